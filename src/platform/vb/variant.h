@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/vb/ole_date.h"
+
+namespace vb {
+
+// The kinds of value a Variant holds; the numbers are the language's VarType codes.
+enum class VarType : int {
+    Empty = 0,
+    Null = 1,
+    Integer = 2,   // 16 bit
+    Long = 3,      // 32 bit
+    Single = 4,
+    Double = 5,
+    Currency = 6,  // fixed point, four decimals
+    Date = 7,
+    String = 8,
+    Boolean = 11,  // True is -1
+    Byte = 17,
+};
+
+// A value of the original language's Variant type: Empty, Null, a number of one of its
+// sizes, a date, a text or a Boolean. Conversions follow the language's rules and raise
+// VbError (13 type mismatch, 94 invalid use of Null, 6 overflow).
+class Variant {
+public:
+    Variant() = default;  // Empty
+    Variant(bool value);
+    Variant(int value);     // Long
+    Variant(double value);  // Double
+    Variant(const QString& value);
+    Variant(const char* value);
+
+    static Variant null();
+    static Variant fromByte(quint8 value);
+    static Variant fromInteger(qint16 value);
+    static Variant fromLong(qint32 value);
+    static Variant fromSingle(float value);
+    static Variant fromDouble(double value);
+    // Currency from its value scaled by 10,000.
+    static Variant fromCurrencyScaled(qint64 scaled);
+    static Variant fromCurrency(double value);  // rounded to four decimals
+    static Variant fromDate(OleDate value);
+
+    VarType type() const { return type_; }
+    bool isEmpty() const { return type_ == VarType::Empty; }
+    bool isNull() const { return type_ == VarType::Null; }
+    // True for numbers, Booleans, dates and Empty (the language's numeric kinds).
+    bool isNumericType() const;
+
+    // The stored value of a date (only meaningful when type() is Date).
+    OleDate dateValue() const { return number_; }
+    // The scaled value of a Currency.
+    qint64 currencyScaled() const { return integer_; }
+
+    // Numeric value: Empty is 0, True -1; a text must read as a number (locale decimal
+    // separator or "."). Null raises 94, other texts 13.
+    double toDouble() const;
+    // The language's CStr: Empty is "", Booleans "True"/"False", dates in the regional
+    // general format, numbers without superfluous digits. Null raises 94.
+    QString toString() const;
+    // The language's CBool: numbers are True unless 0; texts "True"/"False" or numbers.
+    bool toBool() const;
+
+    // Same kind and same value (texts compared exactly).
+    bool operator==(const Variant& other) const;
+    bool operator!=(const Variant& other) const { return !(*this == other); }
+
+private:
+    VarType type_ = VarType::Empty;
+    double number_ = 0.0;  // Single, Double, Date
+    qint64 integer_ = 0;   // Byte, Integer, Long, Boolean, Currency (scaled)
+    QString text_;
+};
+
+// Reads a text as a number the way the language's numeric conversions do: blanks around,
+// a sign, the locale's or ".", an exponent, "&H"/"&O" prefixes. False when it is none.
+bool parseNumericText(const QString& text, double& result);
+
+// Formats a number with up to the given significant digits (15 for Double, 7 for Single)
+// and no superfluous zeros, using the locale's decimal separator, as CStr does.
+QString numberToString(double value, int significantDigits = 15);
+
+// The regional general date form: date only, time only (when the day is 0), or both.
+QString generalDateString(OleDate value);
+
+}  // namespace vb

@@ -1,0 +1,118 @@
+#include "core/texts.h"
+
+#include <QLocale>
+#include <QVector>
+
+#include "core/string_table.h"
+
+#if __has_include("platform/ui/prompts.h")
+#include "platform/ui/prompts.h"
+#define VESK_HAVE_PROMPTS 1
+#else
+#include <QDebug>
+#endif
+
+namespace core {
+
+QString gTitle;
+QString gLanguage;
+QString gVersion;
+QString gLabelPleaseSelect;
+QString gLabelAll;
+QString gSalutationMr;
+QString gSalutationMrs;
+QString gSalutationMrShort;
+QString gSalutationMrsShort;
+
+namespace {
+
+QString& fixedLanguage() {
+    static QString code;
+    return code;
+}
+
+QString languageOfInterface() {
+    const QStringList languages = QLocale().uiLanguages();
+    const QLocale first = languages.isEmpty() ? QLocale() : QLocale(languages.first());
+    switch (first.language()) {
+        case QLocale::German:
+            return QStringLiteral("DE");
+        case QLocale::Spanish:
+            return QStringLiteral("SP");
+        default:
+            return QStringLiteral("EN");
+    }
+}
+
+void showMissingText(int id) {
+    const QString message = QStringLiteral("Resource with identifier '%1' not found").arg(id);
+#ifdef VESK_HAVE_PROMPTS
+    ui::MsgBox(message, ui::vbOKOnly);
+#else
+    qWarning().noquote() << message;
+#endif
+}
+
+// Replaces every occurrence of `placeholder` in `text` by `value`, searching again from
+// the start after each replacement (so that a placeholder formed by joining the text
+// around an empty value is found too) but never inside an inserted value.
+void replacePlaceholder(QString& text, const QString& placeholder, const QString& value) {
+    if (placeholder.isEmpty())
+        return;
+    QVector<bool> inserted(text.size(), false);
+    const qsizetype length = placeholder.size();
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype at = text.indexOf(placeholder, from);
+        while (at >= 0) {
+            bool clear = true;
+            for (qsizetype i = at; i < at + length; ++i) {
+                if (inserted[i]) {
+                    clear = false;
+                    break;
+                }
+            }
+            if (clear)
+                break;
+            at = text.indexOf(placeholder, at + 1);
+        }
+        if (at < 0)
+            return;
+        text.replace(at, length, value);
+        inserted.remove(at, length);
+        inserted.insert(at, value.size(), true);
+        // Every position before this one was searched already; only a match that ends
+        // at or after the change can be new.
+        from = qMax<qsizetype>(0, at - length + 1);
+    }
+}
+
+}  // namespace
+
+QString textLanguage() {
+    const QString& fixed = fixedLanguage();
+    return fixed.isEmpty() ? languageOfInterface() : fixed;
+}
+
+void setTextLanguage(const QString& languageCode) {
+    fixedLanguage() = languageCode;
+}
+
+QString LoadText(int id, const QStringList& pairs) {
+    const StringTable& table = stringTable(textLanguage());
+    const auto it = table.constFind(id);
+    if (it == table.constEnd()) {
+        showMissingText(id);
+        return {};
+    }
+    QString text = it.value();
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+        replacePlaceholder(text, pairs[i], pairs[i + 1]);
+    return text;
+}
+
+QString versionText(int major, int minor, int revision) {
+    return QString::number(major) + u'.' + QString::number(minor) + QString::number(revision);
+}
+
+}  // namespace core

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+// Program-wide texts, set by InitGlobalTexts and kept for the whole run.
+extern QString gTitle;               // text 102, the program title
+extern QString gLanguage;            // text 101, the language code "DE", "EN" or "SP"
+extern QString gVersion;             // major "." minor and revision run together: 3.125
+extern QString gLabelPleaseSelect;   // text 310 and four blanks: the no-choice list entry
+extern QString gLabelAll;            // text 312 and five blanks: the "all" filter entry
+extern QString gSalutationMr;        // text 328
+extern QString gSalutationMrs;       // text 329
+extern QString gSalutationMrShort;   // text 330
+extern QString gSalutationMrsShort;  // text 331
+
+// The text `id` of the string table in the user's language, with placeholders filled.
+// `pairs` alternates placeholder ("%s", "%s1".."%s4") and value; the pairs apply in the
+// order given, each to the text that the earlier ones produced, replacing every
+// occurrence of its placeholder. A value is inserted as it stands and is not searched
+// again by its own pair, so a value holding its own placeholder stays in the text.
+// An id missing from the table shows an error box and gives "".
+QString LoadText(int id, const QStringList& pairs = {});
+
+// The language code of the table LoadText reads: "DE" for a German user interface, "SP"
+// for Spanish, "EN" for any other language, unless fixed with setTextLanguage.
+QString textLanguage();
+// Fixes the table LoadText reads ("DE", "EN" or "SP"); an empty code returns to the
+// choice by the user interface language.
+void setTextLanguage(const QString& languageCode);
+
+// Loads the program-wide texts above, the version text and the date and time patterns.
+void InitGlobalTexts();
+
+// The version text from the program's major and minor version and its revision.
+QString versionText(int major, int minor, int revision);
+
+}  // namespace core

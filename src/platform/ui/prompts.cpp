@@ -1,6 +1,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>

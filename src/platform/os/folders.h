@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Folders the program works with. Every folder is given with a trailing "/".
+namespace os {
+
+// The folder of the running executable.
+QString programFolder();
+// The folder for temporary files.
+QString tempFolder();
+// The user's desktop, documents and autostart folders.
+QString desktopFolder();
+QString documentsFolder();
+QString autostartFolder();
+
+// path with a trailing "/" (unchanged when it has one or is empty).
+QString withTrailingSlash(const QString& path);
+
+}  // namespace os

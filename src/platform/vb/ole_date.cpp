@@ -24,17 +24,23 @@ void splitOleDate(OleDate value, qint64& days, int& seconds) {
 
 OleDate joinOleDate(qint64 days, int seconds) {
     double fraction = seconds / 86400.0;
-    if (days < 0) return static_cast<double>(days) - fraction;
+    if (days < 0)
+        return static_cast<double>(days) - fraction;
     return static_cast<double>(days) + fraction;
 }
 
-OleDate toOleDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)); }
+OleDate toOleDate(const QDate& date) {
+    return static_cast<double>(kEpoch.daysTo(date));
+}
 
 OleDate toOleTime(const QTime& time) {
-    if (!time.isValid()) return 0.0;
+    if (!time.isValid())
+        return 0.0;
     int secs = time.msecsSinceStartOfDay() / 1000;
-    if (time.msec() >= 500) ++secs;
-    if (secs >= 86400) secs = 86399;
+    if (time.msec() >= 500)
+        ++secs;
+    if (secs >= 86400)
+        secs = 86399;
     return secs / 86400.0;
 }
 
@@ -42,7 +48,8 @@ OleDate toOleDate(const QDateTime& dateTime) {
     QDateTime local = dateTime.toLocalTime();
     qint64 days = kEpoch.daysTo(local.date());
     int secs = local.time().msecsSinceStartOfDay() / 1000;
-    if (local.time().msec() >= 500) ++secs;
+    if (local.time().msec() >= 500)
+        ++secs;
     if (secs >= 86400) {
         secs -= 86400;
         ++days;

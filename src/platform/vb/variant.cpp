@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "platform/vb/regional.h"
 #include "platform/vb/vb_error.h"
 
 namespace vb {
@@ -47,7 +48,9 @@ Variant Variant::fromSingle(float value) {
     return v;
 }
 
-Variant Variant::fromDouble(double value) { return Variant(value); }
+Variant Variant::fromDouble(double value) {
+    return Variant(value);
+}
 
 Variant Variant::fromCurrencyScaled(qint64 scaled) {
     Variant v;
@@ -93,10 +96,13 @@ double Variant::toDouble() const {
             return number_;
         case VarType::String: {
             double result;
-            if (parseNumericText(text_, result)) return result;
+            if (parseNumericText(text_, result))
+                return result;
             QString trimmed = text_.trimmed();
-            if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return -1.0;
-            if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return 0.0;
+            if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                return -1.0;
+            if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return 0.0;
             throw VbError(kErrTypeMismatch);
         }
     }
@@ -132,17 +138,21 @@ QString Variant::toString() const {
 bool Variant::toBool() const {
     if (type_ == VarType::String) {
         QString trimmed = text_.trimmed();
-        if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-        if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
         double result;
-        if (parseNumericText(text_, result)) return result != 0.0;
+        if (parseNumericText(text_, result))
+            return result != 0.0;
         throw VbError(kErrTypeMismatch);
     }
     return toDouble() != 0.0;
 }
 
 bool Variant::operator==(const Variant& other) const {
-    if (type_ != other.type_) return false;
+    if (type_ != other.type_)
+        return false;
     switch (type_) {
         case VarType::Empty:
         case VarType::Null:
@@ -160,28 +170,34 @@ bool Variant::operator==(const Variant& other) const {
 
 bool parseNumericText(const QString& text, double& result) {
     QString s = text.trimmed();
-    if (s.isEmpty()) return false;
+    if (s.isEmpty())
+        return false;
     if (s.startsWith(QLatin1Char('&')) && s.size() > 2) {
         QChar kind = s.at(1).toUpper();
         int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
-        if (base == 0) return false;
+        if (base == 0)
+            return false;
         bool ok = false;
         qlonglong v = s.mid(2).toLongLong(&ok, base);
-        if (!ok) return false;
+        if (!ok)
+            return false;
         result = static_cast<double>(v);
         return true;
     }
     QLocale locale;
     bool ok = false;
     double v = locale.toDouble(s, &ok);
-    if (!ok) v = QLocale::c().toDouble(s, &ok);
-    if (!ok || !std::isfinite(v)) return false;
+    if (!ok)
+        v = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
     result = v;
     return true;
 }
 
 QString numberToString(double value, int significantDigits) {
-    if (value == 0.0) return QStringLiteral("0");
+    if (value == 0.0)
+        return QStringLiteral("0");
     QString s = QString::number(value, 'g', significantDigits);
     if (s.contains(QLatin1Char('e'))) {
         // The language writes exponents as "1E+20" / "1E-07".
@@ -189,10 +205,12 @@ QString numberToString(double value, int significantDigits) {
         QString mantissa = s.left(e);
         int exponent = s.mid(e + 1).toInt();
         QString exp = QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
-        s = mantissa + QLatin1String("E") + (exponent < 0 ? QLatin1String("-") : QLatin1String("+")) + exp;
+        s = mantissa + QLatin1String("E") +
+            (exponent < 0 ? QLatin1String("-") : QLatin1String("+")) + exp;
     }
     QChar decimal = QLocale().decimalPoint().at(0);
-    if (decimal != QLatin1Char('.')) s.replace(QLatin1Char('.'), decimal);
+    if (decimal != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), decimal);
     return s;
 }
 
@@ -201,17 +219,12 @@ QString generalDateString(OleDate value) {
     qint64 days;
     int secs;
     splitOleDate(value, days, secs);
-    // A desktop shows four-digit years where the regional short format has two.
-    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    if (!dateFormat.contains(QLatin1String("yyyy")))
-        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString date = locale.toString(oleToDate(value), dateFormat);
-    // The long time format may carry a time zone name; the language shows none.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    QString time = locale.toString(oleToTime(value), timeFormat.trimmed());
-    if (days == 0 && secs != 0) return time;
-    if (secs == 0) return date;
+    QString date = locale.toString(oleToDate(value), regionalShortDatePattern());
+    QString time = locale.toString(oleToTime(value), regionalLongTimePattern());
+    if (days == 0 && secs != 0)
+        return time;
+    if (secs == 0)
+        return date;
     return date + QLatin1Char(' ') + time;
 }
 

@@ -11,8 +11,8 @@ namespace vb {
 enum class VarType : int {
     Empty = 0,
     Null = 1,
-    Integer = 2,   // 16 bit
-    Long = 3,      // 32 bit
+    Integer = 2,  // 16 bit
+    Long = 3,     // 32 bit
     Single = 4,
     Double = 5,
     Currency = 6,  // fixed point, four decimals
@@ -26,7 +26,7 @@ enum class VarType : int {
 // sizes, a date, a text or a Boolean. Conversions follow the language's rules and raise
 // VbError (13 type mismatch, 94 invalid use of Null, 6 overflow).
 class Variant {
-public:
+  public:
     Variant() = default;  // Empty
     Variant(bool value);
     Variant(int value);     // Long
@@ -69,7 +69,7 @@ public:
     bool operator==(const Variant& other) const;
     bool operator!=(const Variant& other) const { return !(*this == other); }
 
-private:
+  private:
     VarType type_ = VarType::Empty;
     double number_ = 0.0;  // Single, Double, Date
     qint64 integer_ = 0;   // Byte, Integer, Long, Boolean, Currency (scaled)

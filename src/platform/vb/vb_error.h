@@ -16,14 +16,14 @@ enum VbErrorNumber : int {
 
 // A run-time error with the number and text that the error boxes show.
 class VbError : public std::runtime_error {
-public:
+  public:
     VbError(int number, const QString& text);
     explicit VbError(int number);  // with the standard text of that number
 
     int number() const { return number_; }
     QString text() const { return QString::fromStdString(what()); }
 
-private:
+  private:
     int number_;
 };
 

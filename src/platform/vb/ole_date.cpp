@@ -5,8 +5,10 @@
 namespace vb {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
-}
+// 30 December 1899 as a Julian day: a constant, so that dates can be converted while
+// other files' static values are being initialised.
+constexpr qint64 kEpochJulianDay = 2415019;
+}  // namespace
 
 void splitOleDate(OleDate value, qint64& days, int& seconds) {
     // The whole part counts days, the magnitude of the fraction the time of day.
@@ -30,7 +32,7 @@ OleDate joinOleDate(qint64 days, int seconds) {
 }
 
 OleDate toOleDate(const QDate& date) {
-    return static_cast<double>(kEpoch.daysTo(date));
+    return static_cast<double>(date.toJulianDay() - kEpochJulianDay);
 }
 
 OleDate toOleTime(const QTime& time) {
@@ -46,7 +48,7 @@ OleDate toOleTime(const QTime& time) {
 
 OleDate toOleDate(const QDateTime& dateTime) {
     QDateTime local = dateTime.toLocalTime();
-    qint64 days = kEpoch.daysTo(local.date());
+    qint64 days = local.date().toJulianDay() - kEpochJulianDay;
     int secs = local.time().msecsSinceStartOfDay() / 1000;
     if (local.time().msec() >= 500)
         ++secs;
@@ -61,7 +63,7 @@ QDate oleToDate(OleDate value) {
     qint64 days;
     int secs;
     splitOleDate(value, days, secs);
-    return kEpoch.addDays(days);
+    return QDate::fromJulianDay(kEpochJulianDay + days);
 }
 
 QTime oleToTime(OleDate value) {

@@ -92,11 +92,17 @@ int noonMarker(const Token& t) {
     return 0;
 }
 
+// Month and day names are also understood in English, whatever the region.
+const QLocale& englishLocale() {
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english;
+}
+
 // The month a word names: a regional or English month name, full or abbreviated, or the
 // first three or more letters of exactly one such full name ("Mär", "Sept").
 int monthOfName(const QString& word) {
     QString key = lettersOf(word);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale& english = englishLocale();
     int prefixMatch = 0;
     bool ambiguous = false;
     for (int m = 1; m <= 12; ++m) {
@@ -116,7 +122,7 @@ int monthOfName(const QString& word) {
 
 bool isDayName(const QString& word) {
     QString key = lettersOf(word);
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale& english = englishLocale();
     for (int d = 1; d <= 7; ++d) {
         int qtDay = d == 1 ? 7 : d - 1;
         if (key == lettersOf(regionalDayName(d, false)) ||

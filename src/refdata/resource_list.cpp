@@ -1,0 +1,202 @@
+#include "refdata/resource_list.h"
+
+#include <algorithm>
+
+#include "platform/ui/prompts.h"
+#include "platform/vb/val.h"
+#include "platform/vb/vb_error.h"
+#include "refdata/colors.h"
+#include "refdata/column_values.h"
+
+namespace refdata {
+
+ResList gResList{};
+
+namespace {
+
+constexpr int kErrSubscriptOutOfRange = 9;
+
+// What the two parsers do differently.
+struct ParseRules {
+    const QList<ResourceRec>& resources;
+    int resourceMax;  // the highest id tested against `resources`
+    const QList<MethodRec>& methods;
+    int methodMax;
+    bool pageEditor;  // the page editor's reading: whole id text, ids from 255 untested
+    const char* procedureName;
+};
+
+[[noreturn]] void subscriptOutOfRange() {
+    throw vb::VbError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+}
+
+qint16 kindOfLetter(QChar letter) {
+    switch (letter.unicode()) {
+        case 'R':
+            return 1;
+        case 'M':
+            return 2;
+        case 'G':
+            return 3;
+        case 'U':
+            return kServiceKind;
+        default:
+            return 0;
+    }
+}
+
+bool isItemLetter(QChar letter) {
+    return letter == QLatin1Char('D') || letter == QLatin1Char('R') || letter == QLatin1Char('M') ||
+           letter == QLatin1Char('G') || letter == QLatin1Char('U');
+}
+
+// Fills `entry` from one item (the text before its ";").
+void parseItem(const QString& item, ResListEntry& entry, const ParseRules& rules) {
+    const QChar letter = item.isEmpty() ? QChar() : item.at(0);
+    const QString idText = item.mid(1);
+    if (!rules.pageEditor && idText.size() > 3) {
+        // An id of more than three characters names no item; reading only its first
+        // digits would name another one.
+        entry[kResKind] = kindOfLetter(letter);
+        entry[kResId] = -1;
+        entry[kResMark] = isItemLetter(letter) ? kInvalidEntry : 0;
+        return;
+    }
+    const qint16 id = toInteger(vb::Val(idText));
+    entry[kResId] = id;
+    const bool untested = rules.pageEditor && id >= 255;
+    switch (letter.unicode()) {
+        case 'D':
+            if (untested)
+                break;
+            if (id < 0 || id > rules.resourceMax || id >= rules.resources.size()) {
+                entry[kResMark] = kInvalidEntry;
+            } else {
+                const ResourceRec& resource = rules.resources.at(id);
+                entry[kResKind] = resource.Type;
+                if (resource.Defined == kFalse)
+                    entry[kResMark] = kInvalidEntry;
+            }
+            break;
+        case 'R':
+        case 'M':
+        case 'G':
+            entry[kResKind] = kindOfLetter(letter);
+            break;
+        case 'U':
+            entry[kResKind] = kServiceKind;
+            if (untested)
+                break;
+            if (id > rules.methodMax) {
+                entry[kResMark] = kInvalidEntry;
+            } else {
+                if (id < 0 || id >= rules.methods.size())
+                    subscriptOutOfRange();
+                const MethodRec& method = rules.methods.at(id);
+                const bool valid =
+                    method.Defined != kFalse && (!rules.pageEditor || method.Active != kFalse);
+                if (!valid)
+                    entry[kResMark] = kInvalidEntry;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+qint16 parse(const QString& text, const ParseRules& rules) {
+    gResList = ResList{};
+    if (text.isEmpty())
+        return -1;
+    int last = -1;
+    qsizetype start = 0;
+    qsizetype end = text.indexOf(QLatin1Char(';'), start);
+    while (end >= 0) {
+        ++last;
+        try {
+            if (last >= kResListSize)
+                subscriptOutOfRange();
+            parseItem(text.mid(start, end - start), gResList[last], rules);
+        } catch (const vb::VbError& error) {
+            const int failed = std::min(last, kResListSize - 1);
+            if (last < kResListSize)
+                gResList[failed][kResMark] = kInvalidEntry;
+            ui::MsgBox(QStringLiteral("Fehler beim Zerlegen einer Ressourcen-Liste in {%1}:")
+                               .arg(QLatin1String(rules.procedureName)) +
+                           QStringLiteral("\r\n") + text + QStringLiteral("\r\n\r\n") +
+                           error.text(),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return static_cast<qint16>(failed);
+        }
+        start = end + 1;
+        end = text.indexOf(QLatin1Char(';'), start);
+    }
+    return static_cast<qint16>(last);
+}
+
+}  // namespace
+
+qint16 GetResFromString(const QString& Resources) {
+    const ParseRules rules{gResources, gResourceMax, gMethods,
+                           gMethodMax, false,        "GetResFromString"};
+    return parse(Resources, rules);
+}
+
+qint16 GetResFromString(const vb::Variant& Resources) {
+    return GetResFromString(columnText(Resources));
+}
+
+qint16 GetResFromTestString(const vb::Variant& Resources, const QList<ResourceRec>& ResourceArray,
+                            const QList<MethodRec>& MethodArray) {
+    if (Resources.isNull()) {
+        gResList = ResList{};
+        return -1;
+    }
+    const ParseRules rules{ResourceArray, static_cast<int>(ResourceArray.size()) - 1,
+                           MethodArray,   static_cast<int>(MethodArray.size()) - 1,
+                           true,          "GetResFromTestString"};
+    return parse(columnText(Resources), rules);
+}
+
+QString GetResNames(qint16 LastIndex, qint16 Which, qint16& ColorId) {
+    ColorId = -1;
+    QString names;
+    const int last = std::min<int>(LastIndex, kResListSize - 1);
+    for (int i = 0; i <= last; ++i) {
+        const qint16 kind = gResList[i][kResKind];
+        const qint16 id = gResList[i][kResId];
+        if (kind >= 0 && kind <= 3) {
+            if (id < 0 || id > gResourceMax || id >= gResources.size())
+                continue;
+            const ResourceRec& resource = gResources.at(id);
+            if (Which == kNamesAll || Which == kNamesResources) {
+                names += QStringLiteral(" [") + resource.Name + QStringLiteral("]");
+                if (IsValidColorID(resource.ColorId))
+                    ColorId = static_cast<qint16>(resource.ColorId);
+            } else if (Which == kNamesPractitioners && kind == 0) {
+                names += resource.Name + QLatin1Char(' ');
+            }
+        } else if (kind == kServiceKind && (Which == kNamesAll || Which == kNamesServices)) {
+            if (id < 0 || id > gMethodMax || id >= gMethods.size())
+                continue;
+            const MethodRec& method = gMethods.at(id);
+            names += QStringLiteral(" [") + method.Name + QStringLiteral("]");
+            if (IsValidColorID(method.Farb_id))
+                ColorId = method.Farb_id;
+        }
+    }
+    return trimBlanks(names);
+}
+
+qint16 GetFirstMarkedResource() {
+    if (gResourceMax < 0)
+        return -1;
+    const int last = std::min<int>(gResourceMax, gResources.size() - 1);
+    for (int id = 0; id <= last; ++id) {
+        if (gResources.at(id).Marked != kFalse)
+            return static_cast<qint16>(id);
+    }
+    return -1;
+}
+
+}  // namespace refdata

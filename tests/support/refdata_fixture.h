@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "refdata/reference_model.h"
+
+// Builds reference models for tests: in memory, installed as the program's model.
+//
+//   ReferenceModelBuilder()
+//       .resource(3, "Dr. Adler", 0, 2)
+//       .method(7, "Massage")
+//       .color(2, "FF0000")
+//       .install();
+//
+// install() sets the bounds as a load would (gResourceMax, gMethodMax and gColorMax the
+// highest ids; an empty table gives a single empty element 0), the TypePos of every
+// resource by kind and id, Position of every service by id, and gStatuses 0 to 20 with
+// the day-note element.
+class ReferenceModelBuilder {
+  public:
+    ReferenceModelBuilder();
+
+    // A loaded resource (Defined and Active set).
+    ReferenceModelBuilder& resource(int id, const QString& name, int type = 0, int colorId = 0);
+    // A loaded service (Defined and Active set).
+    ReferenceModelBuilder& method(int id, const QString& name, int colorId = 0);
+    ReferenceModelBuilder& page(int id, const refdata::PageRec& page);
+    // A colour text as Farben holds it ("FF0000" is blue).
+    ReferenceModelBuilder& color(int id, const QString& hexText);
+    ReferenceModelBuilder& status(int id, const refdata::StatusRec& status);
+    ReferenceModelBuilder& op(int id, const QString& name, const QString& kurz = QString());
+
+    // The model being built, for fields the methods above do not set.
+    refdata::ReferenceModel& model() { return model_; }
+
+    // Replaces the program's model with the one built.
+    void install() const;
+
+  private:
+    refdata::ReferenceModel model_;
+};
+
+// A page of the day plan with a name, a resource list, a slot length and a day window
+// given as "hh:mm".
+refdata::PageRec dayPlanPage(const QString& name, const QString& resources, int slotMinutes = 15,
+                             const QString& begin = QStringLiteral("07:30"),
+                             const QString& end = QStringLiteral("18:00"));
+
+// A time of day given as "hh:mm" as an OLE time value.
+double timeOfDay(const QString& hhmm);

@@ -1,0 +1,1511 @@
+#include "platform/db/jet_parser.h"
+
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db/db_error.h"
+#include "platform/db/jet_column_types.h"
+#include "platform/db/jet_date_literal.h"
+#include "platform/db/jet_functions.h"
+#include "platform/db/jet_tokenizer.h"
+#include "platform/vb/clock.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kErrUndefinedFunction = 3085;
+
+// Words that never stand for a name without brackets.
+const QSet<QString>& reservedWords() {
+    static const QSet<QString> kWords = {
+        QStringLiteral("ALL"),         QStringLiteral("ALTER"),      QStringLiteral("AND"),
+        QStringLiteral("AS"),          QStringLiteral("ASC"),        QStringLiteral("BETWEEN"),
+        QStringLiteral("BY"),          QStringLiteral("CONSTRAINT"), QStringLiteral("CREATE"),
+        QStringLiteral("DELETE"),      QStringLiteral("DESC"),       QStringLiteral("DISTINCT"),
+        QStringLiteral("DISTINCTROW"), QStringLiteral("DROP"),       QStringLiteral("EQV"),
+        QStringLiteral("EXISTS"),      QStringLiteral("FALSE"),      QStringLiteral("FROM"),
+        QStringLiteral("GROUP"),       QStringLiteral("HAVING"),     QStringLiteral("IMP"),
+        QStringLiteral("IN"),          QStringLiteral("INDEX"),      QStringLiteral("INNER"),
+        QStringLiteral("INSERT"),      QStringLiteral("INTO"),       QStringLiteral("IS"),
+        QStringLiteral("JOIN"),        QStringLiteral("LEFT"),       QStringLiteral("LIKE"),
+        QStringLiteral("MOD"),         QStringLiteral("NOT"),        QStringLiteral("NULL"),
+        QStringLiteral("ON"),          QStringLiteral("OR"),         QStringLiteral("ORDER"),
+        QStringLiteral("OUTER"),       QStringLiteral("PRIMARY"),    QStringLiteral("RIGHT"),
+        QStringLiteral("SELECT"),      QStringLiteral("SET"),        QStringLiteral("TABLE"),
+        QStringLiteral("TOP"),         QStringLiteral("TRUE"),       QStringLiteral("UNION"),
+        QStringLiteral("UNIQUE"),      QStringLiteral("UPDATE"),     QStringLiteral("VALUES"),
+        QStringLiteral("WHERE"),       QStringLiteral("WITH"),       QStringLiteral("XOR"),
+    };
+    return kWords;
+}
+
+bool isReserved(const JetToken& token) {
+    return token.kind == JetTokenKind::Word && reservedWords().contains(token.text.toUpper());
+}
+
+bool isNameToken(const JetToken& token) {
+    return token.kind == JetTokenKind::Name ||
+           (token.kind == JetTokenKind::Word && !isReserved(token));
+}
+
+QString sqlString(const QString& value) {
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// A number as an SQLite REAL literal, negative numbers in parentheses.
+QString sqlReal(double value) {
+    QString text = QString::number(value, 'g', 17);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QLatin1String(".0");
+    }
+    if (value < 0)
+        text = QLatin1Char('(') + text + QLatin1Char(')');
+    return text;
+}
+
+enum class NodeKind {
+    Literal,     // text: the SQLite literal
+    Column,      // text: the quoted SQLite name, names: the Jet names
+    Star,        // text: * or "t".*
+    Parameter,   // ?
+    Negate,      // - child
+    Arithmetic,  // text: + - * / \ MOD ^
+    Concat,      // & over all children
+    Compare,     // text: = <> < > <= >=
+    Like,        // children: value, pattern
+    IsNull,      // children: value
+    InList,      // children: value, items...
+    InSelect,    // children: value; text: the SELECT
+    Between,     // children: value, low, high
+    Not,         // children: operand
+    Logical,     // text: AND OR XOR EQV IMP
+    Function,    // function, children: arguments
+    Subquery,    // text: the SELECT
+    Exists,      // text: the SELECT
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Literal;
+    QString text;
+    QStringList names;
+    JetValueType type = JetValueType::Unknown;
+    bool negated = false;
+    bool numericLiteral = false;  // a number or date literal
+    bool nullLiteral = false;
+    const JetFunction* function = nullptr;
+    bool distinctArgument = false;
+    bool starArgument = false;
+    std::vector<std::unique_ptr<Node>> children;
+};
+using NodePtr = std::unique_ptr<Node>;
+
+NodePtr makeNode(NodeKind kind, JetValueType type = JetValueType::Unknown) {
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->type = type;
+    return node;
+}
+
+bool isNumeric(const Node& node) {
+    return node.type == JetValueType::Number || node.type == JetValueType::Boolean;
+}
+
+bool containsAggregate(const Node& node) {
+    if (node.kind == NodeKind::Function &&
+        (node.function->form == JetFunctionForm::Aggregate ||
+         node.function->form == JetFunctionForm::BuiltinAggregate)) {
+        return true;
+    }
+    for (const NodePtr& child : node.children) {
+        if (containsAggregate(*child))
+            return true;
+    }
+    return false;
+}
+
+// A base table named in a FROM clause.
+struct TableRef {
+    QString name;
+    QString alias;
+    QString sql;  // "name" AS "alias"
+    QString qualifier() const { return alias.isEmpty() ? name : alias; }
+};
+
+struct FromClause {
+    QString sql;
+    std::vector<TableRef> tables;
+    QStringList joinTypes;     // INNER, LEFT or RIGHT for each JOIN
+    QStringList onConditions;  // the ON condition of each JOIN
+    int commaJoins = 0;
+    bool hasSubquery = false;
+    bool joined() const { return !joinTypes.isEmpty() || commaJoins > 0 || hasSubquery; }
+    const TableRef* find(const QString& qualifier) const {
+        for (const TableRef& t : tables) {
+            if (t.qualifier().compare(qualifier, Qt::CaseInsensitive) == 0)
+                return &t;
+        }
+        return nullptr;
+    }
+};
+
+struct SelectResult {
+    QString sql;
+    QString intoTable;
+    QString singleTable;  // the one base table of the FROM clause, when it reads only that
+    QString rowidSql;
+};
+
+struct ColumnDef {
+    QString name;
+    JetColumnType type;
+    QStringList constraints;  // NOT NULL, DEFAULT ..., REFERENCES ...
+    bool primaryKey = false;
+    bool unique = false;
+    QString constraintName;  // of the PRIMARY KEY or UNIQUE constraint
+};
+
+class Parser {
+  public:
+    explicit Parser(const QString& statement)
+        : statement_(statement), tokens_(tokenizeJetSql(statement)) {}
+
+    JetParseResult run() {
+        JetParseResult result;
+        const JetToken& first = peek();
+        TranslatedSql& out = result.translated;
+        if (first.isWord("SELECT")) {
+            SelectResult select = parseSelect(true, true);
+            if (!select.intoTable.isEmpty()) {
+                out.kind = StatementKind::SelectInto;
+                out.table = select.intoTable;
+                out.sql = QLatin1String("CREATE TABLE ") + quoteSqlName(select.intoTable) +
+                          QLatin1String(" AS ") + select.sql;
+            } else {
+                out.kind = StatementKind::Select;
+                out.sql = select.sql;
+                out.table = select.singleTable;
+                out.rowidSql = select.rowidSql;
+            }
+        } else if (first.isWord("INSERT")) {
+            parseInsert(out);
+        } else if (first.isWord("UPDATE")) {
+            parseUpdate(out);
+        } else if (first.isWord("DELETE")) {
+            parseDelete(out);
+        } else if (first.isWord("CREATE")) {
+            parseCreate(out);
+        } else if (first.isWord("ALTER")) {
+            parseAlter(out);
+        } else if (first.isWord("DROP")) {
+            parseDrop(out);
+        } else {
+            fail(
+                QStringLiteral("Invalid SQL statement; expected 'DELETE', 'INSERT', "
+                               "'PROCEDURE', 'SELECT', or 'UPDATE'."));
+        }
+        acceptSymbol(";");
+        if (peek().kind != JetTokenKind::End) {
+            fail(QStringLiteral("Characters found after end of SQL statement."));
+        }
+        out.parameterCount = parameterCount_;
+        result.dependsOnToday = dependsOnToday_;
+        return result;
+    }
+
+  private:
+    // ---- tokens ----
+
+    const JetToken& peek(int ahead = 0) const {
+        const size_t index = std::min(pos_ + static_cast<size_t>(ahead), tokens_.size() - 1);
+        return tokens_[index];
+    }
+    const JetToken& next() {
+        const JetToken& token = tokens_[pos_];
+        if (pos_ + 1 < tokens_.size())
+            ++pos_;
+        return token;
+    }
+    bool acceptWord(const char* word) {
+        if (!peek().isWord(word))
+            return false;
+        next();
+        return true;
+    }
+    bool acceptSymbol(const char* symbol) {
+        if (!peek().isSymbol(symbol))
+            return false;
+        next();
+        return true;
+    }
+    void expectWord(const char* word, const QString& message) {
+        if (!acceptWord(word))
+            fail(message);
+    }
+    void expectSymbol(const char* symbol, const QString& message) {
+        if (!acceptSymbol(symbol))
+            fail(message);
+    }
+
+    [[noreturn]] void fail(const QString& message) const { throw DbError(kErrSyntax, message); }
+
+    // The statement from the start of the current expression to the current token.
+    [[noreturn]] void failExpression() const {
+        const int from = expressionStart_;
+        int to = peek().position;
+        if (peek().kind != JetTokenKind::End)
+            to += std::max(1, int(peek().text.size()));
+        QString text = statement_.mid(from, std::max(0, to - from)).trimmed();
+        if (text.isEmpty())
+            text = statement_.mid(from).trimmed();
+        throw DbError(
+            kErrSyntax,
+            QStringLiteral("Syntax error (missing operator) in query expression '%1'.").arg(text));
+    }
+
+    // A table, column or index name: a bare word that is no keyword, or a name in brackets.
+    QString parseName(const QString& message) {
+        if (!isNameToken(peek()))
+            fail(message);
+        return next().text;
+    }
+
+    // A column name that may carry its table in front ("t.c"); the column's own name.
+    QString parseColumnName(const QString& message) {
+        QString name = parseName(message);
+        while (peek().isSymbol(".") || peek().isSymbol("!")) {
+            next();
+            name = parseName(message);
+        }
+        return name;
+    }
+
+    // ---- expressions ----
+
+    NodePtr parseExpressionClause() {
+        expressionStart_ = peek().position;
+        return parseExpression();
+    }
+
+    NodePtr parseExpression() { return parseLogical(0); }
+
+    // Logical operators from the loosest: IMP, EQV, XOR, OR, AND.
+    NodePtr parseLogical(int level) {
+        static const char* const kOperators[] = {"IMP", "EQV", "XOR", "OR", "AND"};
+        if (level == 5)
+            return parseNot();
+        NodePtr left = parseLogical(level + 1);
+        while (acceptWord(kOperators[level])) {
+            NodePtr right = parseLogical(level + 1);
+            NodePtr node = makeNode(NodeKind::Logical, JetValueType::Boolean);
+            node->text = QLatin1String(kOperators[level]);
+            node->children.push_back(std::move(left));
+            node->children.push_back(std::move(right));
+            left = std::move(node);
+        }
+        return left;
+    }
+
+    NodePtr parseNot() {
+        if (acceptWord("NOT")) {
+            NodePtr node = makeNode(NodeKind::Not, JetValueType::Boolean);
+            node->children.push_back(parseNot());
+            return node;
+        }
+        return parseComparison();
+    }
+
+    NodePtr parseComparison() {
+        NodePtr left = parseConcat();
+        for (;;) {
+            const JetToken& token = peek();
+            if (token.kind == JetTokenKind::Symbol &&
+                (token.text == QLatin1String("=") || token.text == QLatin1String("<>") ||
+                 token.text == QLatin1String("<") || token.text == QLatin1String(">") ||
+                 token.text == QLatin1String("<=") || token.text == QLatin1String(">="))) {
+                const QString op = next().text;
+                NodePtr node = makeNode(NodeKind::Compare, JetValueType::Boolean);
+                node->text = op;
+                node->children.push_back(std::move(left));
+                node->children.push_back(parseConcat());
+                left = std::move(node);
+                continue;
+            }
+            bool negated = false;
+            if (token.isWord("NOT") &&
+                (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
+                next();
+                negated = true;
+            }
+            if (acceptWord("LIKE")) {
+                NodePtr node = makeNode(NodeKind::Like, JetValueType::Boolean);
+                node->negated = negated;
+                node->children.push_back(std::move(left));
+                node->children.push_back(parseConcat());
+                left = std::move(node);
+            } else if (acceptWord("IN")) {
+                expectSymbol("(", QString());
+                NodePtr node;
+                if (peek().isWord("SELECT")) {
+                    node = makeNode(NodeKind::InSelect, JetValueType::Boolean);
+                    node->text = parseSelect(false, true).sql;
+                    node->children.push_back(std::move(left));
+                } else {
+                    node = makeNode(NodeKind::InList, JetValueType::Boolean);
+                    node->children.push_back(std::move(left));
+                    do {
+                        node->children.push_back(parseExpression());
+                    } while (acceptSymbol(","));
+                }
+                if (!acceptSymbol(")"))
+                    failExpression();
+                node->negated = negated;
+                left = std::move(node);
+            } else if (acceptWord("BETWEEN")) {
+                NodePtr node = makeNode(NodeKind::Between, JetValueType::Boolean);
+                node->negated = negated;
+                node->children.push_back(std::move(left));
+                node->children.push_back(parseConcat());
+                if (!acceptWord("AND"))
+                    failExpression();
+                node->children.push_back(parseConcat());
+                left = std::move(node);
+            } else if (!negated && acceptWord("IS")) {
+                NodePtr node = makeNode(NodeKind::IsNull, JetValueType::Boolean);
+                node->negated = acceptWord("NOT");
+                if (!acceptWord("NULL"))
+                    failExpression();
+                node->children.push_back(std::move(left));
+                left = std::move(node);
+            } else {
+                break;
+            }
+        }
+        return left;
+    }
+
+    NodePtr parseConcat() {
+        NodePtr first = parseBinary(0);
+        if (!peek().isSymbol("&"))
+            return first;
+        NodePtr node = makeNode(NodeKind::Concat, JetValueType::Text);
+        node->children.push_back(std::move(first));
+        while (acceptSymbol("&"))
+            node->children.push_back(parseBinary(0));
+        return node;
+    }
+
+    // Arithmetic from the loosest: + and -, MOD, \, * and /.
+    NodePtr parseBinary(int level) {
+        if (level == 4)
+            return parseUnary();
+        NodePtr left = parseBinary(level + 1);
+        for (;;) {
+            QString op;
+            const JetToken& token = peek();
+            if (level == 0 && (token.isSymbol("+") || token.isSymbol("-"))) {
+                op = token.text;
+            } else if (level == 1 && token.isWord("MOD")) {
+                op = QStringLiteral("MOD");
+            } else if (level == 2 && token.isSymbol("\\")) {
+                op = token.text;
+            } else if (level == 3 && (token.isSymbol("*") || token.isSymbol("/"))) {
+                op = token.text;
+            } else {
+                break;
+            }
+            next();
+            left = arithmetic(op, std::move(left), parseBinary(level + 1));
+        }
+        return left;
+    }
+
+    NodePtr arithmetic(const QString& op, NodePtr left, NodePtr right) {
+        JetValueType type = JetValueType::Number;
+        if (op == QLatin1String("+")) {
+            if (left->type == JetValueType::Text && right->type == JetValueType::Text) {
+                type = JetValueType::Text;
+            } else if (!(isNumeric(*left) && isNumeric(*right))) {
+                type = JetValueType::Unknown;
+            }
+        }
+        NodePtr node = makeNode(NodeKind::Arithmetic, type);
+        node->text = op;
+        node->children.push_back(std::move(left));
+        node->children.push_back(std::move(right));
+        return node;
+    }
+
+    NodePtr parseUnary() {
+        if (acceptSymbol("-")) {
+            NodePtr node = makeNode(NodeKind::Negate, JetValueType::Number);
+            node->children.push_back(parseUnary());
+            return node;
+        }
+        if (acceptSymbol("+"))
+            return parseUnary();
+        return parsePower();
+    }
+
+    NodePtr parsePower() {
+        NodePtr left = parsePrimary();
+        while (acceptSymbol("^")) {
+            NodePtr right;
+            if (acceptSymbol("-")) {
+                right = makeNode(NodeKind::Negate, JetValueType::Number);
+                right->children.push_back(parsePrimary());
+            } else {
+                right = parsePrimary();
+            }
+            left = arithmetic(QStringLiteral("^"), std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    NodePtr parsePrimary() {
+        const JetToken& token = peek();
+        switch (token.kind) {
+            case JetTokenKind::Number: {
+                NodePtr node = makeNode(NodeKind::Literal, JetValueType::Number);
+                node->text = next().text;
+                node->numericLiteral = true;
+                return node;
+            }
+            case JetTokenKind::String: {
+                NodePtr node = makeNode(NodeKind::Literal, JetValueType::Text);
+                node->text = sqlString(next().text);
+                return node;
+            }
+            case JetTokenKind::Date: {
+                NodePtr node = makeNode(NodeKind::Literal, JetValueType::Number);
+                node->text = dateLiteral(next().text);
+                node->numericLiteral = true;
+                return node;
+            }
+            case JetTokenKind::Parameter: {
+                next();
+                ++parameterCount_;
+                NodePtr node = makeNode(NodeKind::Parameter);
+                node->text = QStringLiteral("?");
+                return node;
+            }
+            case JetTokenKind::Symbol:
+                if (token.isSymbol("(")) {
+                    next();
+                    NodePtr node;
+                    if (peek().isWord("SELECT")) {
+                        node = makeNode(NodeKind::Subquery);
+                        node->text = parseSelect(false, true).sql;
+                    } else {
+                        node = parseExpression();
+                    }
+                    if (!acceptSymbol(")"))
+                        failExpression();
+                    return node;
+                }
+                failExpression();
+            case JetTokenKind::Name:
+                return parseColumnReference();
+            case JetTokenKind::Word:
+                break;
+            case JetTokenKind::End:
+                failExpression();
+        }
+        // A word: a function call, a constant, EXISTS or a name.
+        if (peek(1).isSymbol("(") && !isReserved(token))
+            return parseFunctionCall();
+        if (token.isWord("NULL")) {
+            next();
+            NodePtr node = makeNode(NodeKind::Literal);
+            node->text = QStringLiteral("NULL");
+            node->nullLiteral = true;
+            return node;
+        }
+        if (token.isWord("TRUE") || token.isWord("FALSE")) {
+            NodePtr node = makeNode(NodeKind::Literal, JetValueType::Number);
+            node->text = next().isWord("TRUE") ? QStringLiteral("(-1)") : QStringLiteral("0");
+            node->numericLiteral = true;
+            return node;
+        }
+        if (token.isWord("EXISTS")) {
+            next();
+            if (!acceptSymbol("(") || !peek().isWord("SELECT"))
+                failExpression();
+            NodePtr node = makeNode(NodeKind::Exists, JetValueType::Boolean);
+            node->text = parseSelect(false, true).sql;
+            if (!acceptSymbol(")"))
+                failExpression();
+            return node;
+        }
+        if (isReserved(token))
+            failExpression();
+        return parseColumnReference();
+    }
+
+    QString dateLiteral(const QString& text) {
+        if (jetDateLiteralNeedsYear(text))
+            dependsOnToday_ = true;
+        const int year = vb::oleToDate(vb::Date()).year();
+        const std::optional<vb::OleDate> value = parseJetDateLiteral(text, year);
+        if (!value) {
+            throw DbError(
+                kErrSyntax,
+                QStringLiteral("Syntax error in date in query expression '#%1#'.").arg(text));
+        }
+        return sqlReal(*value);
+    }
+
+    NodePtr parseColumnReference() {
+        NodePtr node = makeNode(NodeKind::Column);
+        node->names.append(next().text);
+        while (peek().isSymbol(".") || peek().isSymbol("!")) {
+            if (peek(1).isSymbol("*")) {
+                next();
+                next();
+                node->kind = NodeKind::Star;
+                break;
+            }
+            if (!isNameToken(peek(1)))
+                failExpression();
+            next();
+            node->names.append(next().text);
+        }
+        QStringList quoted;
+        for (const QString& name : node->names)
+            quoted.append(quoteSqlName(name));
+        node->text = quoted.join(QLatin1Char('.'));
+        if (node->kind == NodeKind::Star)
+            node->text += QLatin1String(".*");
+        return node;
+    }
+
+    NodePtr parseFunctionCall() {
+        const JetToken& nameToken = next();
+        const JetFunction* function = findJetFunction(nameToken.text);
+        if (!function) {
+            throw DbError(
+                kErrUndefinedFunction,
+                QStringLiteral("Undefined function '%1' in expression.").arg(nameToken.text));
+        }
+        next();  // (
+        NodePtr node = makeNode(NodeKind::Function, function->result);
+        node->function = function;
+        if (function->form == JetFunctionForm::BuiltinAggregate && peek().isSymbol("*") &&
+            QLatin1String(function->sqlName) == QLatin1String("count")) {
+            next();
+            node->starArgument = true;
+        } else if (!peek().isSymbol(")")) {
+            if (function->form == JetFunctionForm::BuiltinAggregate && acceptWord("DISTINCT")) {
+                node->distinctArgument = true;
+            }
+            do {
+                node->children.push_back(parseExpression());
+            } while (acceptSymbol(","));
+        }
+        if (!acceptSymbol(")"))
+            failExpression();
+        const int count = node->starArgument ? 1 : int(node->children.size());
+        if (count < function->minArgs || count > function->maxArgs) {
+            throw DbError(kErrSyntax,
+                          QStringLiteral("Wrong number of arguments used with function '%1' in "
+                                         "query expression.")
+                              .arg(nameToken.text));
+        }
+        if (function->form == JetFunctionForm::IIf) {
+            const JetValueType a = node->children[1]->type;
+            const JetValueType b = node->children[2]->type;
+            node->type = a == b ? a : JetValueType::Unknown;
+        }
+        return node;
+    }
+
+    // ---- writing expressions ----
+
+    // An expression whose value is used; conditions give Jet's True (-1) and False (0).
+    QString value(const Node& node) {
+        if (node.type == JetValueType::Boolean)
+            return QLatin1String("(-") + raw(node) + QLatin1Char(')');
+        return raw(node);
+    }
+
+    // An expression used as a condition (WHERE, ON, HAVING, operands of AND, OR, NOT).
+    QString condition(const Node& node) { return raw(node); }
+
+    QString raw(const Node& node) {
+        const auto& c = node.children;
+        switch (node.kind) {
+            case NodeKind::Literal:
+            case NodeKind::Column:
+            case NodeKind::Star:
+            case NodeKind::Parameter:
+                return node.text;
+            case NodeKind::Negate:
+                return QLatin1String("(- ") + value(*c[0]) + QLatin1Char(')');
+            case NodeKind::Arithmetic:
+                return arithmeticSql(node);
+            case NodeKind::Concat: {
+                QStringList parts;
+                for (const NodePtr& child : c)
+                    parts.append(value(*child));
+                return QLatin1String("jet_concat(") + parts.join(QLatin1String(", ")) +
+                       QLatin1Char(')');
+            }
+            case NodeKind::Compare:
+                return compareSql(node);
+            case NodeKind::Like:
+                return QLatin1String(node.negated ? "(NOT jet_like(" : "(jet_like(") +
+                       value(*c[1]) + QLatin1String(", ") + value(*c[0]) + QLatin1String("))");
+            case NodeKind::IsNull:
+                return QLatin1Char('(') + value(*c[0]) +
+                       QLatin1String(node.negated ? " IS NOT NULL)" : " IS NULL)");
+            case NodeKind::InList: {
+                QStringList items;
+                for (size_t i = 1; i < c.size(); ++i)
+                    items.append(value(*c[i]));
+                return QLatin1Char('(') + collatedOperand(*c[0]) +
+                       QLatin1String(node.negated ? " NOT IN (" : " IN (") +
+                       items.join(QLatin1String(", ")) + QLatin1String("))");
+            }
+            case NodeKind::InSelect:
+                return QLatin1Char('(') + collatedOperand(*c[0]) +
+                       QLatin1String(node.negated ? " NOT IN (" : " IN (") + node.text +
+                       QLatin1String("))");
+            case NodeKind::Between:
+                return QLatin1Char('(') + collatedOperand(*c[0]) +
+                       QLatin1String(node.negated ? " NOT BETWEEN " : " BETWEEN ") + value(*c[1]) +
+                       QLatin1String(" AND ") + value(*c[2]) + QLatin1Char(')');
+            case NodeKind::Not:
+                return QLatin1String("(NOT ") + condition(*c[0]) + QLatin1Char(')');
+            case NodeKind::Logical:
+                return logicalSql(node);
+            case NodeKind::Function:
+                return functionSql(node);
+            case NodeKind::Subquery:
+                return QLatin1Char('(') + node.text + QLatin1Char(')');
+            case NodeKind::Exists:
+                return QLatin1String("(EXISTS (") + node.text + QLatin1String("))");
+        }
+        return QString();
+    }
+
+    QString arithmeticSql(const Node& node) {
+        const Node& a = *node.children[0];
+        const Node& b = *node.children[1];
+        const QString& op = node.text;
+        if (op == QLatin1String("+")) {
+            if (isNumeric(a) && isNumeric(b)) {
+                return QLatin1Char('(') + value(a) + QLatin1String(" + ") + value(b) +
+                       QLatin1Char(')');
+            }
+            if (a.type == JetValueType::Text && b.type == JetValueType::Text) {
+                return QLatin1Char('(') + value(a) + QLatin1String(" || ") + value(b) +
+                       QLatin1Char(')');
+            }
+            // Jet joins two texts with + and adds everything else; only the values tell.
+            return QLatin1String("jet_add(") + value(a) + QLatin1String(", ") + value(b) +
+                   QLatin1Char(')');
+        }
+        if (op == QLatin1String("-") || op == QLatin1String("*")) {
+            return QLatin1Char('(') + value(a) + QLatin1Char(' ') + op + QLatin1Char(' ') +
+                   value(b) + QLatin1Char(')');
+        }
+        if (op == QLatin1String("/")) {
+            // Jet divides in floating point, also two whole numbers.
+            return QLatin1String("(CAST(") + value(a) + QLatin1String(" AS REAL) / ") + value(b) +
+                   QLatin1Char(')');
+        }
+        const char* function = op == QLatin1String("\\")    ? "jet_intdiv("
+                               : op == QLatin1String("MOD") ? "jet_mod("
+                                                            : "jet_power(";
+        return QLatin1String(function) + value(a) + QLatin1String(", ") + value(b) +
+               QLatin1Char(')');
+    }
+
+    // The left operand of IN and BETWEEN: an expression that is no column compares texts
+    // the way text columns do.
+    QString collatedOperand(const Node& node) {
+        if (node.kind == NodeKind::Column || isNumeric(node))
+            return value(node);
+        return value(node) + QLatin1String(" COLLATE JETNOCASE");
+    }
+
+    QString compareSql(const Node& node) {
+        const Node& a = *node.children[0];
+        const Node& b = *node.children[1];
+        if (node.text == QLatin1String("=")) {
+            // Int(column) = whole number also bounds the column, so that an index on the
+            // column serves the comparison; the result is the same.
+            const Node* call = nullptr;
+            const Node* constant = nullptr;
+            if (isIntOfColumn(a) && b.numericLiteral) {
+                call = &a;
+                constant = &b;
+            } else if (isIntOfColumn(b) && a.numericLiteral) {
+                call = &b;
+                constant = &a;
+            }
+            if (call) {
+                const QString column = call->children[0]->text;
+                const QString number = constant->text;
+                return QLatin1Char('(') + column + QLatin1String(" >= ") + number +
+                       QLatin1String(" AND ") + column + QLatin1String(" < (") + number +
+                       QLatin1String(" + 1) AND ") + raw(*call) + QLatin1String(" = ") + number +
+                       QLatin1Char(')');
+            }
+        }
+        QString sql = QLatin1Char('(') + value(a) + QLatin1Char(' ') + node.text +
+                      QLatin1Char(' ') + value(b);
+        // Text columns bring their collation; other text comparisons get the same one.
+        if (a.kind != NodeKind::Column && b.kind != NodeKind::Column &&
+            !(isNumeric(a) && isNumeric(b))) {
+            sql += QLatin1String(" COLLATE JETNOCASE");
+        }
+        return sql + QLatin1Char(')');
+    }
+
+    static bool isIntOfColumn(const Node& node) {
+        return node.kind == NodeKind::Function &&
+               QLatin1String(node.function->jetName) == QLatin1String("Int") &&
+               node.children[0]->kind == NodeKind::Column;
+    }
+
+    QString logicalSql(const Node& node) {
+        const QString a = condition(*node.children[0]);
+        const QString b = condition(*node.children[1]);
+        const QString& op = node.text;
+        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+            return QLatin1Char('(') + a + QLatin1Char(' ') + op + QLatin1Char(' ') + b +
+                   QLatin1Char(')');
+        }
+        if (op == QLatin1String("XOR")) {
+            return QLatin1String("((NOT ") + a + QLatin1String(") <> (NOT ") + b +
+                   QLatin1String("))");
+        }
+        if (op == QLatin1String("EQV")) {
+            return QLatin1String("((NOT ") + a + QLatin1String(") = (NOT ") + b +
+                   QLatin1String("))");
+        }
+        return QLatin1String("((NOT ") + a + QLatin1String(") OR ") + b + QLatin1Char(')');  // IMP
+    }
+
+    QString functionSql(const Node& node) {
+        const JetFunction& f = *node.function;
+        const auto& c = node.children;
+        switch (f.form) {
+            case JetFunctionForm::IIf:
+                return QLatin1String("(CASE WHEN ") + condition(*c[0]) + QLatin1String(" THEN ") +
+                       value(*c[1]) + QLatin1String(" ELSE ") + value(*c[2]) +
+                       QLatin1String(" END)");
+            case JetFunctionForm::Nz:
+                return QLatin1String("COALESCE(") + value(*c[0]) + QLatin1String(", ") +
+                       (c.size() > 1 ? value(*c[1]) : QStringLiteral("''")) + QLatin1Char(')');
+            case JetFunctionForm::IsNull:
+                return QLatin1Char('(') + value(*c[0]) + QLatin1String(" IS NULL)");
+            case JetFunctionForm::Scalar:
+            case JetFunctionForm::Aggregate:
+            case JetFunctionForm::BuiltinAggregate:
+                break;
+        }
+        if (node.starArgument)
+            return QLatin1String(f.sqlName) + QLatin1String("(*)");
+        QStringList args;
+        for (const NodePtr& child : c)
+            args.append(value(*child));
+        return QLatin1String(f.sqlName) + QLatin1Char('(') +
+               QLatin1String(node.distinctArgument ? "DISTINCT " : "") +
+               args.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+
+    // ---- SELECT ----
+
+    SelectResult parseSelect(bool allowInto, bool allowOrderBy) {
+        next();  // SELECT
+        bool distinct = false;
+        bool distinctRow = false;
+        if (acceptWord("DISTINCT")) {
+            distinct = true;
+        } else if (acceptWord("DISTINCTROW")) {
+            distinctRow = true;
+        } else {
+            acceptWord("ALL");
+        }
+        QString top;
+        bool percent = false;
+        if (acceptWord("TOP")) {
+            bool ok = false;
+            const int n = peek().kind == JetTokenKind::Number ? peek().text.toInt(&ok) : 0;
+            if (!ok || n <= 0)
+                fail(QStringLiteral("The TOP clause needs a whole number above 0."));
+            top = next().text;
+            percent = acceptWord("PERCENT");
+            if (percent && n > 100)
+                fail(QStringLiteral("The TOP ... PERCENT clause needs a number up to 100."));
+        }
+
+        QStringList items;
+        bool aggregate = false;
+        int unnamed = 0;
+        do {
+            if (acceptSymbol("*")) {
+                items.append(QStringLiteral("*"));
+                continue;
+            }
+            NodePtr item = parseExpressionClause();
+            aggregate = aggregate || containsAggregate(*item);
+            QString sql = value(*item);
+            if (acceptWord("AS")) {
+                sql += QLatin1String(" AS ") +
+                       quoteSqlName(parseName(QStringLiteral(
+                           "Syntax error in query expression: alias missing after AS.")));
+            } else if (item->kind != NodeKind::Column && item->kind != NodeKind::Star) {
+                // Jet names unnamed expressions Expr1000, Expr1001, ...
+                sql += QLatin1String(" AS \"Expr") + QString::number(1000 + unnamed++) +
+                       QLatin1Char('"');
+            }
+            items.append(sql);
+        } while (acceptSymbol(","));
+
+        SelectResult result;
+        if (acceptWord("INTO")) {
+            if (!allowInto)
+                fail(QStringLiteral("SELECT ... INTO is not allowed in a subquery."));
+            result.intoTable =
+                parseName(QStringLiteral("Syntax error in SELECT ... INTO: table name missing."));
+        }
+
+        FromClause from;
+        bool hasFrom = false;
+        if (acceptWord("FROM")) {
+            hasFrom = true;
+            parseFromList(from);
+        }
+        QString tail;
+        if (acceptWord("WHERE"))
+            tail += QLatin1String(" WHERE ") + condition(*parseExpressionClause());
+        bool grouped = false;
+        if (acceptWord("GROUP")) {
+            expectWord("BY", QStringLiteral("Syntax error in GROUP BY clause."));
+            grouped = true;
+            QStringList keys;
+            do {
+                keys.append(value(*parseExpressionClause()));
+            } while (acceptSymbol(","));
+            tail += QLatin1String(" GROUP BY ") + keys.join(QLatin1String(", "));
+        }
+        if (acceptWord("HAVING")) {
+            grouped = true;
+            tail += QLatin1String(" HAVING ") + condition(*parseExpressionClause());
+        }
+        bool hasUnion = false;
+        while (acceptWord("UNION")) {
+            hasUnion = true;
+            const bool all = acceptWord("ALL");
+            if (!peek().isWord("SELECT"))
+                fail(QStringLiteral("Syntax error in UNION query."));
+            tail += QLatin1String(all ? " UNION ALL " : " UNION ") + parseSelect(false, false).sql;
+        }
+        QString orderBy;
+        if (allowOrderBy && acceptWord("ORDER")) {
+            expectWord("BY", QStringLiteral("Syntax error in ORDER BY clause."));
+            QStringList keys;
+            do {
+                QString key = value(*parseExpressionClause());
+                if (acceptWord("DESC")) {
+                    key += QLatin1String(" DESC");
+                } else if (acceptWord("ASC")) {
+                    key += QLatin1String(" ASC");
+                }
+                keys.append(key);
+            } while (acceptSymbol(","));
+            orderBy = QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
+        }
+
+        // DISTINCTROW leaves out repeated rows of the tables read; one table has none, and
+        // a join keeps rows that differ in the columns shown.
+        const bool joined = hasFrom && from.joined();
+        const QString head =
+            QLatin1String(distinct || (distinctRow && joined) ? "SELECT DISTINCT " : "SELECT ");
+        const QString fromSql = hasFrom ? QLatin1String(" FROM ") + from.sql : QString();
+        const QString core = head + items.join(QLatin1String(", ")) + fromSql + tail;
+        QString limit;
+        if (!top.isEmpty() && !percent)
+            limit = QLatin1String(" LIMIT ") + top;
+        if (percent) {
+            if (parameterCount_ > 0)
+                fail(QStringLiteral("TOP ... PERCENT cannot be used with parameters."));
+            limit = QLatin1String(
+                        " LIMIT (SELECT CAST(n AS INTEGER) + (n > CAST(n AS INTEGER)) FROM "
+                        "(SELECT COUNT(*) * ") +
+                    top + QLatin1String(" / 100.0 AS n FROM (") + core + QLatin1String(")))");
+        }
+        result.sql = core + orderBy + limit;
+        if (hasFrom && !joined && from.tables.size() == 1) {
+            const TableRef& table = from.tables.front();
+            result.singleTable = table.name;
+            if (!distinct && !grouped && !aggregate && !hasUnion && top.isEmpty()) {
+                result.rowidSql = head + items.join(QLatin1String(", ")) + QLatin1String(", ") +
+                                  quoteSqlName(table.qualifier()) + QLatin1String(".rowid AS \"") +
+                                  QLatin1String(kJetRowidColumn) + QLatin1Char('"') + fromSql +
+                                  tail + orderBy;
+            }
+        }
+        return result;
+    }
+
+    void parseFromList(FromClause& from) {
+        QStringList parts;
+        parts.append(parseJoinChain(from));
+        while (acceptSymbol(",")) {
+            ++from.commaJoins;
+            parts.append(parseJoinChain(from));
+        }
+        from.sql = parts.join(QLatin1String(", "));
+    }
+
+    QString parseJoinChain(FromClause& from) {
+        QString sql = parseTableReference(from);
+        for (;;) {
+            QString type;
+            if (acceptWord("INNER")) {
+                type = QStringLiteral("INNER");
+            } else if (acceptWord("LEFT")) {
+                acceptWord("OUTER");
+                type = QStringLiteral("LEFT");
+            } else if (acceptWord("RIGHT")) {
+                acceptWord("OUTER");
+                type = QStringLiteral("RIGHT");
+            } else {
+                break;
+            }
+            expectWord("JOIN", QStringLiteral("Syntax error in JOIN operation."));
+            const QString right = parseTableReference(from);
+            expectWord("ON", QStringLiteral("Syntax error in JOIN operation."));
+            const QString on = condition(*parseExpressionClause());
+            from.joinTypes.append(type);
+            from.onConditions.append(on);
+            sql += QLatin1Char(' ') + type + QLatin1String(" JOIN ") + right +
+                   QLatin1String(" ON ") + on;
+        }
+        return sql;
+    }
+
+    QString parseTableReference(FromClause& from) {
+        const QString fromError = QStringLiteral("Syntax error in FROM clause.");
+        if (acceptSymbol("(")) {
+            if (peek().isWord("SELECT")) {
+                QString sql = QLatin1Char('(') + parseSelect(false, true).sql + QLatin1Char(')');
+                expectSymbol(")", fromError);
+                from.hasSubquery = true;
+                const QString alias = parseOptionalAlias();
+                if (!alias.isEmpty())
+                    sql += QLatin1String(" AS ") + quoteSqlName(alias);
+                return sql;
+            }
+            const QString inner = parseJoinChain(from);
+            expectSymbol(")", fromError);
+            return QLatin1Char('(') + inner + QLatin1Char(')');
+        }
+        TableRef table;
+        table.name = parseName(fromError);
+        table.alias = parseOptionalAlias();
+        table.sql = quoteSqlName(table.name);
+        if (!table.alias.isEmpty())
+            table.sql += QLatin1String(" AS ") + quoteSqlName(table.alias);
+        from.tables.push_back(table);
+        return table.sql;
+    }
+
+    QString parseOptionalAlias() {
+        if (acceptWord("AS"))
+            return parseName(QStringLiteral("Syntax error in FROM clause."));
+        if (isNameToken(peek()))
+            return next().text;
+        return QString();
+    }
+
+    // ---- INSERT, UPDATE, DELETE ----
+
+    void parseInsert(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in INSERT INTO statement.");
+        next();  // INSERT
+        expectWord("INTO", error);
+        out.kind = StatementKind::Insert;
+        out.table = parseName(error);
+        QString sql = QLatin1String("INSERT INTO ") + quoteSqlName(out.table);
+        if (acceptSymbol("(")) {
+            QStringList columns;
+            do {
+                columns.append(quoteSqlName(parseColumnName(error)));
+            } while (acceptSymbol(","));
+            expectSymbol(")", error);
+            sql += QLatin1String(" (") + columns.join(QLatin1String(", ")) + QLatin1Char(')');
+        }
+        if (acceptWord("VALUES")) {
+            expectSymbol("(", error);
+            QStringList values;
+            do {
+                values.append(value(*parseExpressionClause()));
+            } while (acceptSymbol(","));
+            expectSymbol(")", error);
+            sql += QLatin1String(" VALUES (") + values.join(QLatin1String(", ")) + QLatin1Char(')');
+        } else if (peek().isWord("SELECT")) {
+            sql += QLatin1Char(' ') + parseSelect(false, true).sql;
+        } else {
+            fail(error);
+        }
+        out.sql = sql;
+    }
+
+    void parseUpdate(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in UPDATE statement.");
+        next();  // UPDATE
+        FromClause from;
+        from.sql = parseJoinChain(from);
+        expectWord("SET", error);
+        struct Assignment {
+            QString qualifier;
+            QString column;
+            QString value;
+        };
+        std::vector<Assignment> assignments;
+        do {
+            Assignment a;
+            QStringList names;
+            names.append(parseName(error));
+            while (acceptSymbol(".") || acceptSymbol("!"))
+                names.append(parseName(error));
+            a.column = names.takeLast();
+            if (!names.isEmpty())
+                a.qualifier = names.takeLast();
+            expectSymbol("=", error);
+            a.value = value(*parseExpressionClause());
+            assignments.push_back(a);
+        } while (acceptSymbol(","));
+        QString where;
+        if (acceptWord("WHERE"))
+            where = condition(*parseExpressionClause());
+        if (from.tables.empty())
+            fail(error);
+
+        // The table written: the one the assignments name, else the first.
+        const TableRef* target = &from.tables.front();
+        if (!assignments.front().qualifier.isEmpty()) {
+            target = from.find(assignments.front().qualifier);
+            if (!target)
+                fail(error);
+        }
+        QStringList sets;
+        for (const Assignment& a : assignments) {
+            if (!a.qualifier.isEmpty() && from.find(a.qualifier) != target) {
+                fail(QStringLiteral(
+                    "An UPDATE statement can change the columns of one table only."));
+            }
+            sets.append(quoteSqlName(a.column) + QLatin1String(" = ") + a.value);
+        }
+        out.kind = StatementKind::Update;
+        out.table = target->name;
+        QString sql = QLatin1String("UPDATE ") + target->sql + QLatin1String(" SET ") +
+                      sets.join(QLatin1String(", "));
+        QStringList conditions;
+        if (from.joined()) {
+            // UPDATE a INNER JOIN b ON ... SET ...: the other tables join through FROM.
+            for (const QString& type : from.joinTypes) {
+                if (type != QLatin1String("INNER")) {
+                    fail(QStringLiteral("Only INNER JOIN is supported in an UPDATE statement."));
+                }
+            }
+            QStringList others;
+            for (const TableRef& t : from.tables) {
+                if (&t != target)
+                    others.append(t.sql);
+            }
+            sql += QLatin1String(" FROM ") + others.join(QLatin1String(", "));
+            conditions = from.onConditions;
+        }
+        if (!where.isEmpty())
+            conditions.append(where);
+        if (!conditions.isEmpty())
+            sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+        out.sql = sql;
+    }
+
+    void parseDelete(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in DELETE statement.");
+        next();  // DELETE
+        QString target;
+        if (!acceptSymbol("*") && !peek().isWord("FROM")) {
+            target = parseName(error);
+            if (!(acceptSymbol(".") || acceptSymbol("!")) || !acceptSymbol("*"))
+                fail(error);
+        }
+        expectWord("FROM", error);
+        FromClause from;
+        parseFromList(from);
+        QString where;
+        if (acceptWord("WHERE"))
+            where = QLatin1String(" WHERE ") + condition(*parseExpressionClause());
+        if (from.tables.empty())
+            fail(error);
+        out.kind = StatementKind::Delete;
+        if (!from.joined()) {
+            out.table = from.tables.front().name;
+            out.sql = QLatin1String("DELETE FROM ") + from.tables.front().sql + where;
+            return;
+        }
+        // DELETE t.* FROM t LEFT JOIN u ...: the rows of t that the join selects.
+        if (target.isEmpty()) {
+            fail(QStringLiteral("Specify the table containing the records you want to delete."));
+        }
+        const TableRef* table = from.find(target);
+        if (!table)
+            fail(QStringLiteral("Could not delete from specified tables."));
+        out.table = table->name;
+        out.sql = QLatin1String("DELETE FROM ") + quoteSqlName(table->name) +
+                  QLatin1String(" WHERE rowid IN (SELECT ") + quoteSqlName(table->qualifier()) +
+                  QLatin1String(".rowid FROM ") + from.sql + where + QLatin1Char(')');
+    }
+
+    // ---- DDL ----
+
+    void parseCreate(TranslatedSql& out) {
+        next();  // CREATE
+        if (acceptWord("TABLE")) {
+            parseCreateTable(out);
+            return;
+        }
+        const bool unique = acceptWord("UNIQUE");
+        if (acceptWord("INDEX")) {
+            parseCreateIndex(out, unique);
+            return;
+        }
+        fail(QStringLiteral("Syntax error in CREATE statement."));
+    }
+
+    void parseCreateTable(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in CREATE TABLE statement.");
+        out.kind = StatementKind::CreateTable;
+        out.table = parseName(error);
+        expectSymbol("(", error);
+        std::vector<ColumnDef> columns;
+        struct TableConstraint {
+            QString name;
+            QString kind;  // PRIMARY KEY, UNIQUE, FOREIGN KEY
+            QStringList columns;
+            QString references;
+        };
+        std::vector<TableConstraint> constraints;
+        do {
+            if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") ||
+                peek().isWord("UNIQUE") || peek().isWord("FOREIGN")) {
+                TableConstraint constraint;
+                if (acceptWord("CONSTRAINT"))
+                    constraint.name = parseName(error);
+                if (acceptWord("PRIMARY")) {
+                    expectWord("KEY", error);
+                    constraint.kind = QStringLiteral("PRIMARY KEY");
+                } else if (acceptWord("UNIQUE")) {
+                    constraint.kind = QStringLiteral("UNIQUE");
+                } else if (acceptWord("FOREIGN")) {
+                    expectWord("KEY", error);
+                    constraint.kind = QStringLiteral("FOREIGN KEY");
+                } else {
+                    fail(error);
+                }
+                constraint.columns = parseNameList(error);
+                if (constraint.kind == QLatin1String("FOREIGN KEY")) {
+                    expectWord("REFERENCES", error);
+                    constraint.references = parseReferences(error);
+                }
+                constraints.push_back(constraint);
+            } else {
+                columns.push_back(parseColumnDefinition());
+            }
+        } while (acceptSymbol(","));
+        expectSymbol(")", error);
+
+        // SQLite allows one primary key; an AutoNumber column is it, and another primary key
+        // becomes a unique constraint.
+        const ColumnDef* counter = nullptr;
+        for (const ColumnDef& column : columns) {
+            if (column.type.autoIncrement) {
+                if (counter)
+                    fail(QStringLiteral("A table can have only one AutoNumber field."));
+                counter = &column;
+            }
+        }
+        QStringList parts;
+        for (const ColumnDef& column : columns) {
+            QString sql = quoteSqlName(column.name) + QLatin1Char(' ') + column.type.declaration;
+            if (column.primaryKey && !column.type.autoIncrement) {
+                if (!column.constraintName.isEmpty()) {
+                    sql += QLatin1String(" CONSTRAINT ") + quoteSqlName(column.constraintName);
+                }
+                sql += QLatin1String(counter ? " UNIQUE" : " PRIMARY KEY");
+            } else if (column.unique && !column.type.autoIncrement) {
+                if (!column.constraintName.isEmpty()) {
+                    sql += QLatin1String(" CONSTRAINT ") + quoteSqlName(column.constraintName);
+                }
+                sql += QLatin1String(" UNIQUE");
+            }
+            if (!column.constraints.isEmpty())
+                sql += QLatin1Char(' ') + column.constraints.join(QLatin1Char(' '));
+            parts.append(sql);
+        }
+        for (const TableConstraint& constraint : constraints) {
+            QString kind = constraint.kind;
+            if (kind == QLatin1String("PRIMARY KEY") && counter) {
+                if (constraint.columns.size() == 1 &&
+                    constraint.columns.front().compare(quoteSqlName(counter->name),
+                                                       Qt::CaseInsensitive) == 0) {
+                    continue;  // the AutoNumber column is the key already
+                }
+                kind = QStringLiteral("UNIQUE");
+            }
+            QString sql;
+            if (!constraint.name.isEmpty())
+                sql =
+                    QLatin1String("CONSTRAINT ") + quoteSqlName(constraint.name) + QLatin1Char(' ');
+            sql += kind + QLatin1String(" (") + constraint.columns.join(QLatin1String(", ")) +
+                   QLatin1Char(')');
+            if (!constraint.references.isEmpty())
+                sql += QLatin1Char(' ') + constraint.references;
+            parts.append(sql);
+        }
+        out.sql = QLatin1String("CREATE TABLE ") + quoteSqlName(out.table) + QLatin1String(" (") +
+                  parts.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+
+    // ( name, name, ... ) as quoted SQLite names.
+    QStringList parseNameList(const QString& error) {
+        expectSymbol("(", error);
+        QStringList names;
+        do {
+            names.append(quoteSqlName(parseName(error)));
+        } while (acceptSymbol(","));
+        expectSymbol(")", error);
+        return names;
+    }
+
+    QString parseReferences(const QString& error) {
+        QString sql = QLatin1String("REFERENCES ") + quoteSqlName(parseName(error));
+        if (peek().isSymbol("("))
+            sql += QLatin1String(" (") + parseNameList(error).join(QLatin1String(", ")) +
+                   QLatin1Char(')');
+        while (acceptWord("ON")) {
+            QString action;
+            if (acceptWord("UPDATE")) {
+                action = QStringLiteral("ON UPDATE");
+            } else if (acceptWord("DELETE")) {
+                action = QStringLiteral("ON DELETE");
+            } else {
+                fail(error);
+            }
+            if (acceptWord("CASCADE")) {
+                sql += QLatin1Char(' ') + action + QLatin1String(" CASCADE");
+            } else if (acceptWord("SET")) {
+                expectWord("NULL", error);
+                sql += QLatin1Char(' ') + action + QLatin1String(" SET NULL");
+            } else if (acceptWord("NO")) {
+                expectWord("ACTION", error);
+            } else {
+                fail(error);
+            }
+        }
+        return sql;
+    }
+
+    ColumnDef parseColumnDefinition() {
+        const QString error = QStringLiteral("Syntax error in field definition.");
+        ColumnDef column;
+        column.name = parseName(error);
+        if (peek().kind != JetTokenKind::Word)
+            fail(error);
+        const QString typeName = next().text;
+        std::optional<int> size;
+        if (acceptSymbol("(")) {
+            bool ok = false;
+            size = peek().kind == JetTokenKind::Number ? next().text.toInt(&ok) : 0;
+            if (!ok)
+                fail(error);
+            expectSymbol(")", error);
+        }
+        const std::optional<JetColumnType> type = jetColumnType(typeName, size);
+        if (!type)
+            fail(error);
+        column.type = *type;
+        for (;;) {
+            if (acceptWord("NOT")) {
+                expectWord("NULL", error);
+                column.constraints.append(QStringLiteral("NOT NULL"));
+            } else if (acceptWord("NULL")) {
+                // the default
+            } else if (acceptWord("DEFAULT")) {
+                column.constraints.append(QLatin1String("DEFAULT ") + defaultValue());
+            } else if (acceptWord("WITH")) {
+                // WITH COMPRESSION keeps Unicode text compressed in Jet; nothing to do here.
+                if (!acceptWord("COMPRESSION") && !acceptWord("COMP"))
+                    fail(error);
+            } else if (acceptWord("CONSTRAINT")) {
+                column.constraintName = parseName(error);
+                if (!parseKeyConstraint(column))
+                    fail(error);
+            } else if (parseKeyConstraint(column)) {
+                // PRIMARY KEY, UNIQUE or REFERENCES without a name
+            } else {
+                break;
+            }
+        }
+        return column;
+    }
+
+    bool parseKeyConstraint(ColumnDef& column) {
+        const QString error = QStringLiteral("Syntax error in field definition.");
+        if (acceptWord("PRIMARY")) {
+            expectWord("KEY", error);
+            column.primaryKey = true;
+        } else if (acceptWord("UNIQUE")) {
+            column.unique = true;
+        } else if (acceptWord("REFERENCES")) {
+            column.constraints.append(parseReferences(error));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A DEFAULT: literals stand as they are, other expressions in parentheses.
+    QString defaultValue() {
+        NodePtr node = parseConcat();
+        if (node->kind == NodeKind::Literal)
+            return node->text;
+        if (node->kind == NodeKind::Negate && node->children[0]->kind == NodeKind::Literal &&
+            node->children[0]->numericLiteral) {
+            return QLatin1Char('-') + node->children[0]->text;
+        }
+        return QLatin1Char('(') + value(*node) + QLatin1Char(')');
+    }
+
+    void parseCreateIndex(TranslatedSql& out, bool unique) {
+        const QString error = QStringLiteral("Syntax error in CREATE INDEX statement.");
+        const QString index = parseName(error);
+        expectWord("ON", error);
+        out.kind = StatementKind::CreateIndex;
+        out.table = parseName(error);
+        expectSymbol("(", error);
+        QStringList columns;
+        QStringList notNull;
+        do {
+            const QString column = quoteSqlName(parseName(error));
+            notNull.append(column + QLatin1String(" IS NOT NULL"));
+            if (acceptWord("DESC")) {
+                columns.append(column + QLatin1String(" DESC"));
+            } else {
+                acceptWord("ASC");
+                columns.append(column);
+            }
+        } while (acceptSymbol(","));
+        expectSymbol(")", error);
+        QString where;
+        if (acceptWord("WITH")) {
+            if (acceptWord("PRIMARY")) {
+                unique = true;
+            } else if (acceptWord("DISALLOW")) {
+                expectWord("NULL", error);
+            } else if (acceptWord("IGNORE")) {
+                expectWord("NULL", error);
+                where = QLatin1String(" WHERE ") + notNull.join(QLatin1String(" AND "));
+            } else {
+                fail(error);
+            }
+        }
+        out.sql = QLatin1String(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                  quoteSqlName(sqliteIndexName(out.table, index)) + QLatin1String(" ON ") +
+                  quoteSqlName(out.table) + QLatin1String(" (") +
+                  columns.join(QLatin1String(", ")) + QLatin1Char(')') + where;
+    }
+
+    void parseDrop(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in DROP TABLE or DROP INDEX.");
+        next();  // DROP
+        if (acceptWord("TABLE")) {
+            out.kind = StatementKind::DropTable;
+            out.table = parseName(error);
+            out.sql = QLatin1String("DROP TABLE ") + quoteSqlName(out.table);
+        } else if (acceptWord("INDEX")) {
+            const QString index = parseName(error);
+            expectWord("ON", error);
+            out.kind = StatementKind::DropIndex;
+            out.table = parseName(error);
+            out.sql =
+                QLatin1String("DROP INDEX ") + quoteSqlName(sqliteIndexName(out.table, index));
+        } else {
+            fail(error);
+        }
+    }
+
+    void parseAlter(TranslatedSql& out) {
+        const QString error = QStringLiteral("Syntax error in ALTER TABLE statement.");
+        next();  // ALTER
+        expectWord("TABLE", error);
+        out.kind = StatementKind::AlterTable;
+        out.table = parseName(error);
+        const QString head = QLatin1String("ALTER TABLE ") + quoteSqlName(out.table);
+        if (acceptWord("ADD")) {
+            if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") ||
+                peek().isWord("UNIQUE")) {
+                fail(QStringLiteral(
+                    "ALTER TABLE ... ADD CONSTRAINT is not supported; use CREATE INDEX."));
+            }
+            acceptWord("COLUMN");
+            const ColumnDef column = parseColumnDefinition();
+            if (column.primaryKey || column.unique || column.type.autoIncrement) {
+                fail(QStringLiteral(
+                    "A key or AutoNumber field cannot be added to an existing table."));
+            }
+            QString sql = head + QLatin1String(" ADD COLUMN ") + quoteSqlName(column.name) +
+                          QLatin1Char(' ') + column.type.declaration;
+            if (!column.constraints.isEmpty())
+                sql += QLatin1Char(' ') + column.constraints.join(QLatin1Char(' '));
+            out.sql = sql;
+        } else if (acceptWord("DROP")) {
+            if (peek().isWord("CONSTRAINT")) {
+                fail(QStringLiteral(
+                    "ALTER TABLE ... DROP CONSTRAINT is not supported; use DROP INDEX."));
+            }
+            acceptWord("COLUMN");
+            out.sql = head + QLatin1String(" DROP COLUMN ") + quoteSqlName(parseName(error));
+        } else {
+            fail(QStringLiteral("ALTER TABLE supports ADD [COLUMN] and DROP [COLUMN] only."));
+        }
+    }
+
+    const QString statement_;
+    const std::vector<JetToken> tokens_;
+    size_t pos_ = 0;
+    int expressionStart_ = 0;
+    int parameterCount_ = 0;
+    bool dependsOnToday_ = false;
+};
+
+}  // namespace
+
+QString quoteSqlName(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString sqliteIndexName(const QString& table, const QString& index) {
+    return table + QLatin1Char('.') + index;
+}
+
+JetParseResult parseJetStatement(const QString& statement) {
+    return Parser(statement).run();
+}
+
+}  // namespace db

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// The kind of a translated statement.
+enum class StatementKind {
+    Select,
+    SelectInto,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    AlterTable,
+    CreateIndex,
+    DropIndex,
+    DropTable,
+    Other,
+};
+
+// A Jet SQL statement written for SQLite on a connection prepared with
+// registerJetExtensions (sql_functions.h).
+struct TranslatedSql {
+    QString sql;  // the SQLite statement
+    StatementKind kind = StatementKind::Other;
+    int parameterCount = 0;  // the "?" of the statement, bound in order
+    // The table the statement works on: the target of INSERT, UPDATE, DELETE, SELECT ... INTO
+    // and of the DDL statements; for a SELECT the one table of its FROM clause (empty when
+    // it reads a join, a subquery or no table).
+    QString table;
+    // For a SELECT whose rows are rows of that one table (no join, grouping, aggregate,
+    // DISTINCT, UNION or TOP): the same statement with the table's rowid added as a last
+    // column named "jet_rowid", so that a dynaset can write its rows back. Empty otherwise.
+    QString rowidSql;
+};
+
+// The name of the result column that rowidSql adds.
+inline constexpr const char* kJetRowidColumn = "jet_rowid";
+
+// Translates one Jet SQL statement (a trailing ";" allowed) for SQLite. Translations are
+// cached per statement text. Throws DbError: kErrSyntax for syntax errors, a second
+// statement, unbalanced quotes, brackets or # characters; 3085 for an unknown function.
+TranslatedSql translateJetSql(const QString& jetSql);
+
+// The SQLite name of a Jet index: the table's name, a dot and the index name.
+QString sqliteIndexName(const QString& table, const QString& index);
+
+}  // namespace db

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+// Jet compares texts without regard to case. The collation JETNOCASE does it the same way
+// on every workstation, whatever its locale: each character is taken by its Unicode simple
+// case folding ("Ä" equals "ä", "ẞ" equals "ß", but "ä" is not "a" and "ß" is not "ss").
+// Texts that differ after folding are ordered first by their letters without accents
+// ("ss" for "ß"), so that "Müller" sorts between "Muller" and "Mx", then by the folded
+// characters themselves.
+
+// The folded characters of a UTF-8 text; invalid bytes read as U+FFFD.
+std::u32string foldUtf8(std::string_view text);
+
+// The JETNOCASE order of two UTF-8 texts: below 0, 0 or above 0.
+int compareJetText(std::string_view a, std::string_view b);
+
+// A pattern of Jet's LIKE: "*" any text, "?" any one character, "#" one digit 0-9,
+// "[a-c]" one character of a set, "[!a-c]" one character not in it, "[*]" a literal "*";
+// letters match without regard to case as in JETNOCASE.
+class JetLikePattern {
+  public:
+    // Nothing when the pattern is invalid (an unclosed "[" or a descending range).
+    static std::optional<JetLikePattern> compile(std::string_view utf8Pattern);
+    bool matches(std::string_view utf8Value) const;
+
+  private:
+    enum class Kind { Literal, AnyChar, Digit, AnyText, Set, Nothing };
+    struct Element {
+        Kind kind = Kind::Literal;
+        char32_t character = 0;
+        bool negated = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        bool accepts(char32_t c) const;
+    };
+    std::vector<Element> elements_;
+};
+
+// Registers the collation JETNOCASE and jet_like(pattern, value) on a connection.
+void registerJetTextFunctions(sqlite3* db);
+
+}  // namespace db

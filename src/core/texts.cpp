@@ -5,12 +5,7 @@
 
 #include "core/string_table.h"
 
-#if __has_include("platform/ui/prompts.h")
 #include "platform/ui/prompts.h"
-#define VESK_HAVE_PROMPTS 1
-#else
-#include <QDebug>
-#endif
 
 namespace core {
 
@@ -46,11 +41,7 @@ QString languageOfInterface() {
 
 void showMissingText(int id) {
     const QString message = QStringLiteral("Resource with identifier '%1' not found").arg(id);
-#ifdef VESK_HAVE_PROMPTS
     ui::MsgBox(message, ui::vbOKOnly);
-#else
-    qWarning().noquote() << message;
-#endif
 }
 
 // Replaces every occurrence of `placeholder` in `text` by `value`, searching again from
@@ -105,7 +96,10 @@ QString LoadText(int id, const QStringList& pairs) {
         showMissingText(id);
         return {};
     }
-    QString text = it.value();
+    return fillPlaceholders(it.value(), pairs);
+}
+
+QString fillPlaceholders(QString text, const QStringList& pairs) {
     for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
         replacePlaceholder(text, pairs[i], pairs[i + 1]);
     return text;
@@ -113,6 +107,33 @@ QString LoadText(int id, const QStringList& pairs) {
 
 QString versionText(int major, int minor, int revision) {
     return QString::number(major) + u'.' + QString::number(minor) + QString::number(revision);
+}
+
+void InitGlobalTexts() {
+    gTitle = LoadText(102);
+    gLanguage = LoadText(101);
+    gVersion = versionText(VESK_VERSION_MAJOR, VESK_VERSION_MINOR, VESK_VERSION_REVISION);
+    // The blanks in front sort these entries before every name of a sorted list.
+    gLabelPleaseSelect = QStringLiteral("    ") + LoadText(310);
+    gLabelAll = QStringLiteral("     ") + LoadText(312);
+    gSalutationMr = LoadText(328);
+    gSalutationMrShort = LoadText(330);
+    gSalutationMrs = LoadText(329);
+    gSalutationMrsShort = LoadText(331);
+    InitDateFormat();
+    gTimeFormat = gUseMilitaryTime ? QStringLiteral("h:nn A/P") : QStringLiteral("hh:nn");
+    gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
+    gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
+    ui::setDefaultTitle(gTitle);
+}
+
+void resetTexts() {
+    for (QString* text :
+         {&gTitle, &gLanguage, &gVersion, &gLabelPleaseSelect, &gLabelAll, &gSalutationMr,
+          &gSalutationMrs, &gSalutationMrShort, &gSalutationMrsShort})
+        text->clear();
+    resetDateFormats();
+    fixedLanguage().clear();
 }
 
 }  // namespace core

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/date_formats.h"
+
 namespace core {
 
 // Program-wide texts, set by InitGlobalTexts and kept for the whole run.
@@ -24,6 +26,12 @@ extern QString gSalutationMrsShort;  // text 331
 // An id missing from the table shows an error box and gives "".
 QString LoadText(int id, const QStringList& pairs = {});
 
+// The placeholder filling of LoadText on any text. After each replacement the search for
+// the placeholder starts again at the first character, so that a placeholder formed by
+// the text around an empty value is found as well; inserted values are not searched by
+// their own pair. A trailing placeholder without value is ignored.
+QString fillPlaceholders(QString text, const QStringList& pairs);
+
 // The language code of the table LoadText reads: "DE" for a German user interface, "SP"
 // for Spanish, "EN" for any other language, unless fixed with setTextLanguage.
 QString textLanguage();
@@ -31,8 +39,13 @@ QString textLanguage();
 // choice by the user interface language.
 void setTextLanguage(const QString& languageCode);
 
-// Loads the program-wide texts above, the version text and the date and time patterns.
+// Loads the program-wide texts above, the version text and the date and time patterns
+// (date_formats.h), and makes the program title the default title of message boxes.
 void InitGlobalTexts();
+
+// Empties the program-wide texts and patterns and returns LoadText to the table of the
+// interface language, as before the first start.
+void resetTexts();
 
 // The version text from the program's major and minor version and its revision.
 QString versionText(int major, int minor, int revision);

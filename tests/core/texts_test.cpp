@@ -2,30 +2,136 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
+#include "platform/ui/prompts.h"
+#include "support/prompt_script.h"
+
 namespace {
 
-class LoadTextTest : public ::testing::Test {
+class TextsTest : public ::testing::Test {
   protected:
-    void SetUp() override { core::setTextLanguage(QStringLiteral("EN")); }
-    void TearDown() override { core::setTextLanguage({}); }
+    void SetUp() override {
+        core::resetTexts();
+        core::setTextLanguage(QStringLiteral("EN"));
+    }
+    void TearDown() override {
+        core::resetTexts();
+        QLocale::setDefault(savedLocale_);
+    }
+
+  private:
+    QLocale savedLocale_;
 };
 
-TEST_F(LoadTextTest, FillsThePlaceholderOfAText) {
-    EXPECT_EQ(core::LoadText(103, {"%s", "Vesk"}), "Do you want to quit Vesk?");
-    EXPECT_EQ(core::LoadText(103), "Do you want to quit %s?");
+TEST_F(TextsTest, LoadTextFillsPlaceholders) {
+    const struct {
+        int id;
+        QStringList pairs;
+        const char* expected;
+    } cases[] = {
+        {103, {"%s", "Vesk"}, "Do you want to quit Vesk?"},
+        {103, {}, "Do you want to quit %s?"},
+        {103, {"%s1", "Vesk"}, "Do you want to quit %s?"},  // placeholder not in the text
+        {103, {"%s", ""}, "Do you want to quit ?"},
+        // a value that holds a later placeholder is filled by the later pair
+        {223,
+         {"%s1", "%s2's patients", "%s2", "Meier"},
+         "Do you want to change the Meier's patients for this appointment to Meier instead?"},
+        // every occurrence is replaced, a value holding its own placeholder stays once each
+        {1903,
+         {"%s1", "Patient", "%s2", "%s2", "%s3", ""},
+         "Patient \"%s2\" already is scheduled at this hour.\n\nDo you want to see a list of "
+         "\"%s2\" appointments?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::LoadText(c.id, c.pairs), QString::fromUtf8(c.expected)) << c.id;
 }
 
-TEST_F(LoadTextTest, PicksTheTableOfTheLanguage) {
+TEST_F(TextsTest, FillPlaceholdersSearchesFromTheStartAfterEachReplacement) {
     const struct {
-        const char* language;
-        const char* name;
-    } cases[] = {{"DE", "Deutsch"}, {"EN", "English"}, {"SP", "Español"}};
+        const char* text;
+        QStringList pairs;
+        const char* expected;
+    } cases[] = {
+        {"%s1 and %s2", {"%s1", "a%s2", "%s2", "b"}, "ab and b"},
+        {"%s%s", {"%s", "%s"}, "%s%s"},
+        {"%s", {"%s", "x%sy%s"}, "x%sy%s"},
+        // an empty value can join the text around it into a new placeholder
+        {"x%%ss", {"%s", ""}, "x"},
+        // an inserted value is not searched by its own pair, even where it meets the text
+        {"%ss", {"%s", "%"}, "%s"},
+        {"%s1 %s", {"%s", "V"}, "V1 V"},
+        {"%s", {"%s", "A", "%s", "B"}, "A"},
+        {"%s", {"%s"}, "%s"},
+        {"no placeholder", {"%s", "V"}, "no placeholder"},
+    };
     for (const auto& c : cases) {
-        core::setTextLanguage(QString::fromLatin1(c.language));
-        EXPECT_EQ(core::LoadText(100), QString::fromUtf8(c.name)) << c.language;
-        EXPECT_EQ(core::LoadText(101), QString::fromLatin1(c.language));
-        EXPECT_EQ(core::LoadText(102), "Vesk");
+        EXPECT_EQ(core::fillPlaceholders(QString::fromUtf8(c.text), c.pairs),
+                  QString::fromUtf8(c.expected))
+            << c.text;
     }
+}
+
+TEST_F(TextsTest, MissingIdShowsTheErrorBoxAndGivesEmptyText) {
+    ui::setDefaultTitle(QStringLiteral("Vesk"));
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly("Resource with identifier '99' not found"),
+                          ui::vbOK);
+    EXPECT_EQ(core::LoadText(99, {"%s", "ignored"}), QString());
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(prompts.shown()[0].icon, 0);
+    EXPECT_EQ(prompts.shown()[0].title, QStringLiteral("Vesk"));
+}
+
+TEST_F(TextsTest, TableFollowsTheInterfaceLanguageUnlessFixed) {
+    core::setTextLanguage({});
+    const struct {
+        const char* locale;
+        const char* language;
+    } cases[] = {{"de_DE", "DE"}, {"de_AT", "DE"}, {"es_ES", "SP"}, {"es_MX", "SP"},
+                 {"en_US", "EN"}, {"fr_FR", "EN"}, {"ja_JP", "EN"}};
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(core::textLanguage(), QString::fromLatin1(c.language)) << c.locale;
+        EXPECT_EQ(core::LoadText(101), QString::fromLatin1(c.language)) << c.locale;
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    core::setTextLanguage(QStringLiteral("SP"));
+    EXPECT_EQ(core::LoadText(100), QStringLiteral("Español"));
+}
+
+TEST_F(TextsTest, InitGlobalTextsLoadsTheProgramWideTexts) {
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    core::setTextLanguage(QStringLiteral("DE"));
+    core::InitGlobalTexts();
+    EXPECT_EQ(core::gTitle, QStringLiteral("Vesk"));
+    EXPECT_EQ(core::gLanguage, QStringLiteral("DE"));
+    EXPECT_EQ(core::gLabelPleaseSelect, QStringLiteral("    bitte wählen"));
+    EXPECT_EQ(core::gLabelAll, QStringLiteral("     alle"));
+    EXPECT_EQ(core::gSalutationMr, QStringLiteral("Herr"));
+    EXPECT_EQ(core::gSalutationMrShort, QStringLiteral("Hr."));
+    EXPECT_EQ(core::gSalutationMrs, QStringLiteral("Frau"));
+    EXPECT_EQ(core::gSalutationMrsShort, QStringLiteral("Fr."));
+    EXPECT_EQ(core::gDateFormat, QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(core::gTimeFormat, QStringLiteral("hh:nn"));
+    EXPECT_EQ(core::gDateTimeFormat, QStringLiteral("dd.mm.yyyy hh:nn"));
+    EXPECT_EQ(core::gDateTimeSecFormat, QStringLiteral("dd.mm.yyyy hh:nn:ss"));
+    EXPECT_EQ(ui::defaultTitle(), QStringLiteral("Vesk"));
+    EXPECT_FALSE(core::gVersion.isEmpty());
+
+    core::gUseMilitaryTime = true;
+    core::setTextLanguage(QStringLiteral("EN"));
+    core::InitGlobalTexts();
+    EXPECT_EQ(core::gTimeFormat, QStringLiteral("h:nn A/P"));
+    EXPECT_EQ(core::gSalutationMr, QStringLiteral("Mr."));
+    EXPECT_EQ(core::gLabelAll, QStringLiteral("     all"));
+}
+
+TEST_F(TextsTest, VersionTextRunsMinorVersionAndRevisionTogether) {
+    EXPECT_EQ(core::versionText(3, 1, 25), QStringLiteral("3.125"));
+    EXPECT_EQ(core::versionText(0, 1, 0), QStringLiteral("0.10"));
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ const char* const GridView::kBlockMimeType = "application/x-vesk-grid-block";
 GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent), model_(new GridModel(this)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // The grid's own acceptDrops() decides; the viewport passes drops on to it.
+    viewport()->setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(model_, &GridModel::repaintNeeded, viewport(), qOverload<>(&QWidget::update));
     connect(model_, &GridModel::geometryNeeded, this, &GridView::updateScrollBars);
@@ -393,10 +395,18 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 // Drops and tool tips
 
 void GridView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!acceptDrops()) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
 }
 
 void GridView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!acceptDrops()) {
+        event->ignore();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     trackMouse(pos);
     emit oleDragOver(model_->mouseRow(), model_->mouseCol(), event->mimeData());
@@ -404,6 +414,10 @@ void GridView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void GridView::dropEvent(QDropEvent* event) {
+    if (!acceptDrops()) {
+        event->ignore();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     trackMouse(pos);
     emit oleDragDrop(model_->mouseRow(), model_->mouseCol(), event->mimeData());

@@ -489,9 +489,10 @@ class Parser {
             }
             case JetTokenKind::Parameter: {
                 next();
-                ++parameterCount_;
+                // Numbered, so that the order in which the translation writes the
+                // operands never changes which value a "?" receives.
                 NodePtr node = makeNode(NodeKind::Parameter);
-                node->text = QStringLiteral("?");
+                node->text = QLatin1Char('?') + QString::number(++parameterCount_);
                 return node;
             }
             case JetTokenKind::Symbol:
@@ -517,7 +518,8 @@ class Parser {
                 failExpression();
         }
         // A word: a function call, a constant, EXISTS or a name.
-        if (peek(1).isSymbol("(") && !isReserved(token))
+        // Left( and Right( are functions; LEFT JOIN never has a "(" after LEFT.
+        if (peek(1).isSymbol("(") && (!isReserved(token) || findJetFunction(token.text)))
             return parseFunctionCall();
         if (token.isWord("NULL")) {
             next();
@@ -742,10 +744,10 @@ class Parser {
             // column serves the comparison; the result is the same.
             const Node* call = nullptr;
             const Node* constant = nullptr;
-            if (isIntOfColumn(a) && b.numericLiteral) {
+            if (isIntOfColumn(a) && isConstant(b)) {
                 call = &a;
                 constant = &b;
-            } else if (isIntOfColumn(b) && a.numericLiteral) {
+            } else if (isIntOfColumn(b) && isConstant(a)) {
                 call = &b;
                 constant = &a;
             }
@@ -766,6 +768,10 @@ class Parser {
             sql += QLatin1String(" COLLATE JETNOCASE");
         }
         return sql + QLatin1Char(')');
+    }
+
+    static bool isConstant(const Node& node) {
+        return node.numericLiteral || node.kind == NodeKind::Parameter;
     }
 
     static bool isIntOfColumn(const Node& node) {
@@ -936,8 +942,6 @@ class Parser {
         if (!top.isEmpty() && !percent)
             limit = QLatin1String(" LIMIT ") + top;
         if (percent) {
-            if (parameterCount_ > 0)
-                fail(QStringLiteral("TOP ... PERCENT cannot be used with parameters."));
             limit = QLatin1String(
                         " LIMIT (SELECT CAST(n AS INTEGER) + (n > CAST(n AS INTEGER)) FROM "
                         "(SELECT COUNT(*) * ") +

@@ -279,8 +279,10 @@ void GridModel::setFormatString(const QString& format) {
     }
     const bool rowHeadings = !rowEntries.isEmpty();
 
-    if (!colEntries.isEmpty() || rowHeadings) {
-        setCols(std::max(static_cast<int>(colEntries.size()), 1));
+    if (!colEntries.isEmpty()) {
+        setCols(static_cast<int>(colEntries.size()));
+    } else if (rowHeadings && cols() == 0) {
+        setCols(1);
     }
     if (!colEntries.isEmpty()) {
         setFixedRows(1);
@@ -820,6 +822,9 @@ void GridModel::setScroll(int topRow, int leftCol) {
 }
 
 void GridModel::clampScroll() {
+    if (topRow_ == fixedRows_ && leftCol_ == fixedCols_) {
+        return;  // not scrolled: always within the limits
+    }
     setScroll(std::clamp(topRow_, fixedRows_, std::max(maxTopRow(), fixedRows_)),
               std::clamp(leftCol_, fixedCols_, std::max(maxLeftCol(), fixedCols_)));
 }

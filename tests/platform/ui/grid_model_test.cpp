@@ -161,6 +161,11 @@ TEST(GridStructure, FormatStringSetsHeadingsAlignmentAndRowHeadings) {
     EXPECT_EQ(grid.textMatrix(1, 0), "First");
     EXPECT_EQ(grid.textMatrix(2, 0), "Second");
     EXPECT_EQ(grid.formatString(), "<Name|^Mid|>Right;|First|Second");
+
+    grid.setFormatString(";Only|Rows");  // row headings alone keep the columns
+    EXPECT_EQ(grid.cols(), 3);
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.textMatrix(1, 0), "Only");
 }
 
 TEST(GridStructure, FormatStringWithEmptyColumnsAndNoRowHeadings) {

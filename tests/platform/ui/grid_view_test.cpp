@@ -106,6 +106,13 @@ TEST_F(GridViewTest, MergedBlockShowsItsFirstCellOverTheWholeBlock) {
     EXPECT_EQ(at(image, x, 2 * kRowHeight - 1), kBlue);      // no line inside the block
     EXPECT_EQ(at(image, x, 4 * kRowHeight - 1), kLineGrey);  // a line below it
 
+    // Scrolled so that the block's first row is out of view, the rest still shows it.
+    grid.setTopRow(2);
+    const QImage scrolled = shot();
+    EXPECT_EQ(at(scrolled, x, kRowHeight + 5), kBlue);
+    EXPECT_EQ(at(scrolled, x, kRowHeight - 5), kLineGrey);  // the header stays on top
+    grid.setTopRow(1);
+
     grid.setMergeCells(ui::flexMergeNever);
     const QImage unmerged = shot();
     EXPECT_EQ(at(unmerged, x, inCell(2, 1).y()), kGreen);

@@ -7,30 +7,60 @@ namespace db {
 
 // Error numbers of the database engine that callers test for or show.
 enum JetErrorNumber : int {
-    kErrSyntax = 3075,               // syntax error in an expression or statement
+    kErrSyntax = 3075,  // syntax error in an expression or statement
     kErrNoCurrentRecord = 3021,
     kErrDuplicateKey = 3022,
-    kErrUnknownColumn = 3061,        // too few parameters / unknown name
+    kErrFileNotFound = 3024,    // the database file does not exist
+    kErrReadOnly = 3027,        // the database or the recordset can't be written
+    kErrFileInUse = 3045,       // the file is locked by another connection
+    kErrCannotOpen = 3051,      // no permission, or the folder is not writable
+    kErrUnknownColumn = 3061,   // too few parameters / unknown name
+    kErrSelectExecuted = 3065,  // Execute was given a SELECT
     kErrNoSuchTable = 3078,
+    kErrTableExists = 3010,
+    kErrInvalidOperation = 3219,
+    kErrUpdateWithoutEdit = 3020,  // Update or CancelUpdate without AddNew or Edit
     kErrFieldTooSmall = 3163,
+    kErrRecordDeleted = 3167,   // the current row was deleted
+    kErrDuplicateField = 3191,  // a column name appears twice
+    kErrInvalidBookmark = 3159,
     kErrCouldNotUpdateLocked = 3218,
     kErrLocked = 3260,
-    kErrItemNotFound = 3265,         // no such item in a collection (field, index, table)
+    kErrNoFieldDefined = 3264,  // a table or index without columns
+    kErrItemNotFound = 3265,    // no such item in a collection (field, index, table)
+    kErrFieldInIndex = 3280,    // a column that an index still uses can't be dropped
+    kErrPrimaryKeyExists = 3283,
+    kErrIndexExists = 3284,
+    kErrRequired = 3314,  // Null in a Required column
     kErrUnrecognizedFormat = 3343,
-    kErrNotAllowed = 3001,           // refused by the console's authorizer
-    kErrGeneral = 3146,              // any other engine failure, with SQLite's message
+    kErrNumericOverflow = 3349,
+    kErrObjectClosed = 3420,  // the database or recordset is closed
+    kErrConversion = 3421,    // a value that the column's type can't take
+    kErrNotAllowed = 3001,    // refused by the console's authorizer
+    kErrGeneral = 3146,       // any other engine failure, with SQLite's message
 };
+
+// The engine's text for an error number; `name` fills the place of a table, column or
+// file name where the text has one.
+QString jetErrorText(int number, const QString& name = QString());
 
 // A database failure with the engine's error number and text.
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(int number, const QString& text)
         : std::runtime_error(text.toStdString()), number_(number) {}
+    // The engine's own text of the number (jetErrorText).
+    explicit DbError(int number) : DbError(number, jetErrorText(number)) {}
 
     int number() const { return number_; }
     QString text() const { return QString::fromStdString(what()); }
+    // The row or the file is locked by another connection (3045, 3218, 3260).
+    bool isLocked() const {
+        return number_ == kErrFileInUse || number_ == kErrCouldNotUpdateLocked ||
+               number_ == kErrLocked;
+    }
 
-private:
+  private:
     int number_;
 };
 

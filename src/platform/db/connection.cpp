@@ -1,0 +1,489 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "platform/db/db_error.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kCacheCapacity = 256;
+// The prefix of the messages that our own triggers raise: "jet:" and the error number.
+constexpr const char* kTriggerErrorPrefix = "jet:";
+
+int& busyTimeoutSetting() {
+    static int milliseconds = 10000;
+    return milliseconds;
+}
+
+QString messageOf(sqlite3* handle) {
+    return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+}
+
+// The name after a fixed beginning of an SQLite message ("no such table: x").
+QString nameAfter(const QString& message, const QString& start) {
+    QString name = message.mid(start.size()).trimmed();
+    // "main.t" names the schema as well.
+    if (name.startsWith(QLatin1String("main.")))
+        name = name.mid(5);
+    return name;
+}
+
+// The SQL console's rules: the administrator may read and change the program's tables but
+// not attach other files, change the connection's settings, hold a transaction open or
+// touch this layer's side tables and triggers.
+int consoleAuthorizer(void*, int action, const char* first, const char* second, const char*,
+                      const char*) {
+    auto ours = [](const char* name) {
+        const QString n = QString::fromUtf8(name);
+        return n.startsWith(QLatin1String("vesk_"), Qt::CaseInsensitive) ||
+               n.contains(QLatin1String(".jet_text_length_"), Qt::CaseInsensitive) ||
+               n.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0;
+    };
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+            return SQLITE_DENY;
+        case SQLITE_PRAGMA: {
+            // Only pragmas that read, asked without a value.
+            static const QStringList reading = {
+                QStringLiteral("table_info"),     QStringLiteral("table_xinfo"),
+                QStringLiteral("index_list"),     QStringLiteral("index_info"),
+                QStringLiteral("index_xinfo"),    QStringLiteral("integrity_check"),
+                QStringLiteral("quick_check"),    QStringLiteral("foreign_key_list"),
+                QStringLiteral("page_count"),     QStringLiteral("freelist_count"),
+                QStringLiteral("page_size"),      QStringLiteral("encoding"),
+                QStringLiteral("user_version"),   QStringLiteral("application_id"),
+                QStringLiteral("schema_version"), QStringLiteral("journal_mode"),
+                QStringLiteral("collation_list"), QStringLiteral("function_list"),
+                QStringLiteral("compile_options")};
+            const QString name = QString::fromUtf8(first).toLower();
+            const bool readsOnly =
+                !second || name == QLatin1String("table_info") ||
+                name.startsWith(QLatin1String("index_")) || name == QLatin1String("table_xinfo") ||
+                name == QLatin1String("integrity_check") || name == QLatin1String("quick_check") ||
+                name == QLatin1String("foreign_key_list");
+            return readsOnly && reading.contains(name) ? SQLITE_OK : SQLITE_DENY;
+        }
+        case SQLITE_FUNCTION:
+            return QString::fromUtf8(second).compare(QLatin1String("load_extension"),
+                                                     Qt::CaseInsensitive) == 0
+                       ? SQLITE_DENY
+                       : SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_DROP_TRIGGER:
+            // The table is the first or the second argument, depending on the action.
+            return ours(first) || ours(second) ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
+}  // namespace
+
+QString quoteName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString quoteText(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// --- Statement -------------------------------------------------------------------------
+
+Statement::Statement(Connection& connection, const QString& sql, bool console)
+    : connection_(connection), sql_(sql) {
+    stmt_ = connection_.takeStatement(sql, cached_, console);
+}
+
+Statement::~Statement() {
+    connection_.returnStatement(sql_, stmt_, cached_);
+}
+
+void Statement::bind(int index, const SqlValue& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+        case SqlValue::Kind::Null:
+            rc = sqlite3_bind_null(stmt_, index);
+            break;
+        case SqlValue::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt_, index, value.integer);
+            break;
+        case SqlValue::Kind::Real:
+            rc = sqlite3_bind_double(stmt_, index, value.real);
+            break;
+        case SqlValue::Kind::Text: {
+            const QByteArray utf8 = value.text.toUtf8();
+            rc = sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK)
+        connection_.raise(rc);
+}
+
+void Statement::bindAll(const QList<SqlValue>& values, int first) {
+    for (int i = 0; i < values.size(); ++i)
+        bind(first + i, values.at(i));
+}
+
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+bool Statement::step() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            started_ = true;
+            return true;
+        }
+        if (rc == SQLITE_DONE)
+            return false;
+        const int primary = rc & 0xFF;
+        // SQLite gives up at once instead of waiting where waiting could dead-lock two
+        // connections; outside a transaction nothing has been written yet, so the
+        // statement simply runs again until the busy timeout has passed.
+        if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !started_ &&
+            sqlite3_get_autocommit(connection_.handle()) &&
+            waited.elapsed() < connection_.timeout()) {
+            sqlite3_reset(stmt_);
+            QThread::msleep(20);
+            continue;
+        }
+        sqlite3_reset(stmt_);
+        connection_.raise(rc);
+    }
+}
+
+int Statement::run() {
+    sqlite3* handle = connection_.handle();
+    const sqlite3_int64 before = sqlite3_total_changes64(handle);
+    while (step()) {
+    }
+    // Statements that change rows report them in sqlite3_changes; the difference of the
+    // totals leaves out rows changed by our own triggers, which only raise errors.
+    const sqlite3_int64 after = sqlite3_total_changes64(handle);
+    return after > before ? static_cast<int>(sqlite3_changes64(handle)) : 0;
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    started_ = false;
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int index) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, index));
+}
+
+QString Statement::columnDeclaredType(int index) const {
+    return QString::fromUtf8(sqlite3_column_decltype(stmt_, index));
+}
+
+QString Statement::columnTable(int index) const {
+    return QString::fromUtf8(sqlite3_column_table_name(stmt_, index));
+}
+
+QString Statement::columnOrigin(int index) const {
+    return QString::fromUtf8(sqlite3_column_origin_name(stmt_, index));
+}
+
+SqlValue Statement::column(int index) const {
+    switch (sqlite3_column_type(stmt_, index)) {
+        case SQLITE_INTEGER:
+            return SqlValue::fromInteger(sqlite3_column_int64(stmt_, index));
+        case SQLITE_FLOAT:
+            return SqlValue::fromReal(sqlite3_column_double(stmt_, index));
+        case SQLITE_NULL:
+            return SqlValue::null();
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+            const int bytes = sqlite3_column_bytes(stmt_, index);
+            return SqlValue::fromText(QString::fromUtf8(text, bytes));
+        }
+    }
+}
+
+// --- Connection ------------------------------------------------------------------------
+
+Connection::Connection(sqlite3* handle, const QString& path)
+    : handle_(handle), path_(path), timeout_(busyTimeoutSetting()) {
+    sqlite3_busy_timeout(handle_, timeout_);
+}
+
+Connection::~Connection() {
+    close();
+}
+
+sqlite3* Connection::handle() const {
+    if (!handle_)
+        throw DbError(kErrObjectClosed);
+    return handle_;
+}
+
+void Connection::close() {
+    if (!handle_)
+        return;
+    clearCache();
+    models_.clear();
+    if (!sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+    depth_ = 0;
+}
+
+int Connection::exec(const QString& sql, const QList<SqlValue>& values) {
+    Statement statement(*this, sql);
+    statement.bindAll(values);
+    return statement.run();
+}
+
+SqlValue Connection::scalar(const QString& sql, const QList<SqlValue>& values) {
+    Statement statement(*this, sql);
+    statement.bindAll(values);
+    if (!statement.step())
+        return SqlValue::null();
+    return statement.column(0);
+}
+
+qint64 Connection::lastInsertRowid() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
+void Connection::begin() {
+    if (depth_ == 0) {
+        try {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const DbError& error) {
+            if (error.isLocked())
+                throw DbError(kErrLocked);
+            throw;
+        }
+    } else {
+        exec(QStringLiteral("SAVEPOINT jet_level_%1").arg(depth_));
+    }
+    ++depth_;
+}
+
+void Connection::commit() {
+    if (depth_ == 0)
+        throw DbError(kErrInvalidOperation, QStringLiteral("CommitTrans without BeginTrans."));
+    if (depth_ == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
+    --depth_;
+}
+
+void Connection::rollback() {
+    if (depth_ == 0)
+        throw DbError(kErrInvalidOperation, QStringLiteral("Rollback without BeginTrans."));
+    --depth_;
+    if (depth_ == 0) {
+        // A failed statement may already have ended the transaction.
+        if (!sqlite3_get_autocommit(handle()))
+            exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO jet_level_%1").arg(depth_));
+        exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_));
+    }
+}
+
+void Connection::raise(int resultCode) const {
+    const QString message = messageOf(handle_);
+    const int primary = resultCode & 0xFF;
+    switch (primary) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            throw DbError(kErrCouldNotUpdateLocked);
+        case SQLITE_NOTADB:
+            throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_));
+        case SQLITE_READONLY:
+            throw DbError(kErrReadOnly);
+        case SQLITE_AUTH:
+            throw DbError(kErrNotAllowed, jetErrorText(kErrNotAllowed, message));
+        case SQLITE_CONSTRAINT:
+            switch (resultCode) {
+                case SQLITE_CONSTRAINT_UNIQUE:
+                case SQLITE_CONSTRAINT_PRIMARYKEY:
+                case SQLITE_CONSTRAINT_ROWID:
+                    throw DbError(kErrDuplicateKey);
+                case SQLITE_CONSTRAINT_NOTNULL: {
+                    QString column =
+                        nameAfter(message, QStringLiteral("NOT NULL constraint failed:"));
+                    column = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+                    throw DbError(kErrRequired, jetErrorText(kErrRequired, column));
+                }
+                default:
+                    if (message.startsWith(QLatin1String(kTriggerErrorPrefix))) {
+                        const int number = message.mid(4).toInt();
+                        throw DbError(number);
+                    }
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    static const QRegularExpression noTable(QStringLiteral("^no such table: "));
+    if (message.contains(noTable))
+        throw DbError(
+            kErrNoSuchTable,
+            jetErrorText(kErrNoSuchTable, nameAfter(message, QStringLiteral("no such table: "))));
+    if (message.startsWith(QLatin1String("no such column: ")))
+        throw DbError(kErrUnknownColumn, jetErrorText(kErrUnknownColumn, message));
+    if (message.startsWith(QLatin1String("table ")) &&
+        message.endsWith(QLatin1String(" already exists"))) {
+        QString name = message.mid(6, message.size() - 6 - 15);
+        throw DbError(kErrTableExists,
+                      jetErrorText(kErrTableExists, name.remove(QLatin1Char('"'))));
+    }
+    if (message.startsWith(QLatin1String("index ")) &&
+        message.endsWith(QLatin1String(" already exists")))
+        throw DbError(kErrIndexExists, jetErrorText(kErrIndexExists, message));
+    if (message.startsWith(QLatin1String("duplicate column name: ")))
+        throw DbError(kErrDuplicateField,
+                      jetErrorText(kErrDuplicateField,
+                                   nameAfter(message, QStringLiteral("duplicate column name: "))));
+    if (message.contains(QLatin1String("after drop column")) ||
+        message.startsWith(QLatin1String("cannot drop ")))
+        throw DbError(kErrFieldInIndex, jetErrorText(kErrFieldInIndex, message));
+    throw DbError(kErrGeneral,
+                  message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : message);
+}
+
+void Connection::schemaChanged() {
+    ++schemaGeneration_;
+    models_.clear();
+}
+
+std::shared_ptr<const TableModel> Connection::cachedModel(const QString& key,
+                                                          qint64 schemaVersion) const {
+    if (schemaVersion != modelsSchemaVersion_)
+        return nullptr;
+    return models_.value(key);
+}
+
+void Connection::storeModel(const QString& key, qint64 schemaVersion,
+                            std::shared_ptr<const TableModel> model) {
+    if (schemaVersion != modelsSchemaVersion_) {
+        models_.clear();
+        modelsSchemaVersion_ = schemaVersion;
+    }
+    models_.insert(key, std::move(model));
+}
+
+sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool console) {
+    sqlite3* db = handle();
+    auto it = console ? cache_.end() : cache_.find(sql);
+    if (it != cache_.end() && !it->inUse) {
+        it->inUse = true;
+        it->lastUse = ++useCounter_;
+        cached = true;
+        return it->stmt;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (console)
+        sqlite3_set_authorizer(db, consoleAuthorizer, nullptr);
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      console ? 0 : SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (console)
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raise(rc);
+    }
+    if (!stmt)
+        throw DbError(kErrSyntax, QStringLiteral("The statement is empty."));
+    if (tail && QByteArray(tail).trimmed().replace(';', QByteArray()).size() > 0) {
+        sqlite3_finalize(stmt);
+        throw DbError(kErrSyntax, QStringLiteral("Characters found after end of SQL statement."));
+    }
+    cached = !console && it == cache_.end();
+    if (cached) {
+        if (cache_.size() >= kCacheCapacity) {
+            auto oldest = cache_.end();
+            for (auto c = cache_.begin(); c != cache_.end(); ++c) {
+                if (!c->inUse && (oldest == cache_.end() || c->lastUse < oldest->lastUse))
+                    oldest = c;
+            }
+            if (oldest != cache_.end()) {
+                sqlite3_finalize(oldest->stmt);
+                cache_.erase(oldest);
+            }
+        }
+        cache_.insert(sql, CachedStatement{stmt, true, ++useCounter_});
+    }
+    return stmt;
+}
+
+void Connection::returnStatement(const QString& sql, sqlite3_stmt* stmt, bool cached) {
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!cached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && it->stmt == stmt)
+        it->inUse = false;
+    else
+        sqlite3_finalize(stmt);
+}
+
+void Connection::clearCache() {
+    for (const CachedStatement& c : std::as_const(cache_))
+        sqlite3_finalize(c.stmt);
+    cache_.clear();
+}
+
+int Connection::busyTimeout() {
+    return busyTimeoutSetting();
+}
+
+void Connection::setBusyTimeout(int milliseconds) {
+    busyTimeoutSetting() = milliseconds;
+}
+
+}  // namespace db

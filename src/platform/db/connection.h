@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/db/sql_value.h"
+#include "platform/vb/variant.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Connection;
+struct TableModel;
+
+// A prepared statement borrowed from the connection's cache for one use: bind, step,
+// read, and on destruction reset at once, so that no read stays open between calls.
+class Statement {
+  public:
+    // A statement prepared for the SQL console is checked by the console's authorizer and
+    // is not taken from the cache.
+    Statement(Connection& connection, const QString& sql, bool console = false);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const SqlValue& value);  // index from 1
+    void bindAll(const QList<SqlValue>& values, int first = 1);
+    int parameterCount() const;
+
+    // Steps to the next row; false at the end. Locks held by other connections are waited
+    // for (busy timeout) and a write that SQLite refused to wait for is tried again.
+    bool step();
+    // Steps through the whole statement and gives the rows it changed.
+    int run();
+    // Resets the statement and clears its bindings for another run.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    QString columnDeclaredType(int index) const;  // empty for an expression
+    QString columnTable(int index) const;         // the table a column comes from, or empty
+    QString columnOrigin(int index) const;        // the column's name in that table
+    SqlValue column(int index) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+  private:
+    Connection& connection_;
+    QString sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
+    bool started_ = false;
+};
+
+// The open SQLite connection behind a Database, shared with its recordsets and table
+// definitions so that they notice when it is closed.
+class Connection {
+  public:
+    Connection(sqlite3* handle, const QString& path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const;  // raises 3420 once closed
+    bool isOpen() const { return handle_ != nullptr; }
+    QString path() const { return path_; }
+    void close();
+
+    // Runs one statement of plain SQLite text with bound values; the rows it changed.
+    int exec(const QString& sql, const QList<SqlValue>& values = {});
+    // The first column of the first row, NULL when there is none.
+    SqlValue scalar(const QString& sql, const QList<SqlValue>& values = {});
+
+    // Transactions: the outermost level is BEGIN IMMEDIATE, inner levels are savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+
+    qint64 lastInsertRowid() const;
+
+    // Raises the DbError that matches an SQLite result code and the connection's message.
+    [[noreturn]] void raise(int resultCode) const;
+
+    // Counts schema changes made through this connection, so that cached descriptions of
+    // tables and statements can tell that they are stale.
+    quint64 schemaGeneration() const { return schemaGeneration_; }
+    void schemaChanged();
+
+    // Table definitions read by this connection, valid while the schema version is the one
+    // they were read under.
+    std::shared_ptr<const TableModel> cachedModel(const QString& key, qint64 schemaVersion) const;
+    void storeModel(const QString& key, qint64 schemaVersion,
+                    std::shared_ptr<const TableModel> model);
+
+    // The statement cache.
+    sqlite3_stmt* takeStatement(const QString& sql, bool& cached, bool console = false);
+    void returnStatement(const QString& sql, sqlite3_stmt* stmt, bool cached);
+
+    // The busy timeout in milliseconds of this connection, and the one every new connection
+    // takes (10 s unless a test sets another).
+    int timeout() const { return timeout_; }
+    static int busyTimeout();
+    static void setBusyTimeout(int milliseconds);
+
+  private:
+    void clearCache();
+
+    sqlite3* handle_ = nullptr;
+    QString path_;
+    int depth_ = 0;
+    int timeout_ = 10000;
+    quint64 schemaGeneration_ = 0;
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, CachedStatement> cache_;
+    QHash<QString, std::shared_ptr<const TableModel>> models_;
+    qint64 modelsSchemaVersion_ = -1;
+    quint64 useCounter_ = 0;
+};
+
+// Quotes a name for SQLite ("name", inner quotes doubled).
+QString quoteName(const QString& name);
+// Quotes a text for SQLite ('text', inner quotes doubled).
+QString quoteText(const QString& text);
+// Names of tables, columns and indexes compare without regard to case, letter by letter.
+bool sameName(const QString& a, const QString& b);
+
+}  // namespace db

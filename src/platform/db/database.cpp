@@ -1,0 +1,295 @@
+#include "platform/db/database.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/field_type.h"
+#include "platform/db/jet_translator.h"
+#include "platform/db/schema_store.h"
+#include "platform/db/sql_functions.h"
+#include "platform/db/table_model.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kErrDatabaseExists = 3204;
+
+QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
+    QList<SqlValue> values;
+    values.reserve(params.size());
+    for (const vb::Variant& v : params)
+        values << sqlForParameter(v);
+    return values;
+}
+
+bool changesSchema(StatementKind kind) {
+    switch (kind) {
+        case StatementKind::SelectInto:
+        case StatementKind::CreateTable:
+        case StatementKind::AlterTable:
+        case StatementKind::CreateIndex:
+        case StatementKind::DropIndex:
+        case StatementKind::DropTable:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A connection with the settings of every connection of the program. The handle is
+// closed again when preparing it fails.
+std::shared_ptr<Connection> connect(const QString& path, int flags) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                                   flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+    }
+    auto connection = std::make_shared<Connection>(handle, path);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    registerJetExtensions(handle);
+    return connection;
+}
+
+// Reading the file's header: a file that is no SQLite database or not one of ours is
+// refused, a lock held beyond the busy timeout means the file is in use.
+void checkFormat(Connection& connection, const QString& path) {
+    qint64 id = 0;
+    try {
+        id = connection.scalar(QStringLiteral("PRAGMA application_id")).integer;
+    } catch (const DbError& error) {
+        if (error.isLocked())
+            throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+        throw;
+    }
+    if (id != Database::kApplicationId)
+        throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path));
+}
+
+void applySettings(Connection& connection, const QString& path) {
+    try {
+        connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        connection.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    } catch (const DbError& error) {
+        if (error.isLocked())
+            throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+        throw;
+    }
+}
+
+// The table that a text names when it is no statement: "Termine", "[Termine]", "Termine;".
+QString tableNameOf(const QString& text) {
+    QString name = text.trimmed();
+    if (name.endsWith(QLatin1Char(';')))
+        name.chop(1);
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::~Database() {
+    close();
+}
+
+Database::Database(Database&& other) noexcept
+    : connection_(std::move(other.connection_)), recordsAffected_(other.recordsAffected_) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        connection_ = std::move(other.connection_);
+        recordsAffected_ = other.recordsAffected_;
+    }
+    return *this;
+}
+
+void Database::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw DbError(kErrDatabaseExists,
+                      QStringLiteral("Database already exists. (%1)").arg(path));
+    auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    connection->exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+    applySettings(*connection, path);
+    schema_store::ensure(*connection);
+    connection->close();
+}
+
+void Database::open(const QString& path) {
+    close();
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw DbError(kErrFileNotFound, jetErrorText(kErrFileNotFound, path));
+    // The journal is written beside the file, so its folder must be writable too.
+    if (file.isDir() || !file.isReadable() || !file.isWritable() ||
+        !QFileInfo(file.absolutePath()).isWritable())
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+    auto connection = connect(path, SQLITE_OPEN_READWRITE);
+    if (sqlite3_db_readonly(connection->handle(), "main") == 1)
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+    checkFormat(*connection, path);
+    applySettings(*connection, path);
+    connection_ = std::move(connection);
+    recordsAffected_ = 0;
+}
+
+void Database::close() {
+    if (connection_) {
+        connection_->close();
+        connection_.reset();
+    }
+}
+
+bool Database::isOpen() const {
+    return connection_ && connection_->isOpen();
+}
+
+QString Database::name() const {
+    return connection_ ? connection_->path() : QString();
+}
+
+Connection& Database::connection() const {
+    if (!isOpen())
+        throw DbError(kErrObjectClosed);
+    return *connection_;
+}
+
+int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool console) {
+    Connection& c = connection();
+    const TranslatedSql translated = translateJetSql(jetSql);
+    if (translated.kind == StatementKind::Select)
+        throw DbError(kErrSelectExecuted);
+    const QList<SqlValue> values = parameterValues(params);
+    if (translated.parameterCount != values.size())
+        throw DbError(
+            kErrUnknownColumn,
+            QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameterCount));
+    int changed = 0;
+    if (!changesSchema(translated.kind)) {
+        Statement statement(c, translated.sql, console);
+        statement.bindAll(values);
+        changed = statement.run();
+    } else {
+        // Our length triggers name the table's columns, so they go while the table changes
+        // and come back in line with its new columns afterwards.
+        c.begin();
+        try {
+            if (!translated.table.isEmpty() && (translated.kind == StatementKind::AlterTable ||
+                                                translated.kind == StatementKind::DropTable))
+                schema_store::dropLengthTriggers(c, translated.table);
+            {
+                Statement statement(c, translated.sql, console);
+                statement.bindAll(values);
+                changed = statement.run();
+            }
+            c.schemaChanged();
+            if (translated.kind == StatementKind::SelectInto && !translated.table.isEmpty())
+                changed = static_cast<int>(
+                    c.scalar(
+                         QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(translated.table)))
+                        .integer);
+            schema_store::sync(c);
+            c.commit();
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    }
+    recordsAffected_ = changed;
+    return changed;
+}
+
+int Database::execute(const QString& jetSql, const QList<vb::Variant>& params) {
+    return run(jetSql, params, false);
+}
+
+int Database::executeConsole(const QString& jetSql) {
+    return run(jetSql, {}, true);
+}
+
+Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType type,
+                                  const QList<vb::Variant>& params) {
+    const std::shared_ptr<Connection> c = connection_;
+    connection();
+    QString jet = sqlOrTableName;
+    const QString name = tableNameOf(sqlOrTableName);
+    if (const auto table = findTableName(*c, name)) {
+        jet = QStringLiteral("SELECT * FROM [%1]").arg(*table);
+    } else {
+        static const QRegularExpression word(QStringLiteral("^\\w+$"));
+        if (word.match(name).hasMatch() || sqlOrTableName.trimmed().startsWith(QLatin1Char('[')))
+            throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
+    }
+    const TranslatedSql translated = translateJetSql(jet);
+    if (translated.kind != StatementKind::Select)
+        throw DbError(kErrInvalidOperation);
+    return Recordset::open(c, translated, type, parameterValues(params));
+}
+
+void Database::beginTrans() {
+    connection().begin();
+}
+
+void Database::commitTrans() {
+    connection().commit();
+}
+
+void Database::rollback() {
+    connection().rollback();
+}
+
+int Database::transactionLevel() const {
+    return isOpen() ? connection_->transactionDepth() : 0;
+}
+
+TableDefs Database::tableDefs() const {
+    connection();
+    return TableDefs(connection_);
+}
+
+TableDef Database::createTableDef(const QString& name) const {
+    connection();
+    return TableDef::newTable(connection_, name);
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    Connection::setBusyTimeout(milliseconds);
+}
+
+int Database::busyTimeout() {
+    return Connection::busyTimeout();
+}
+
+Transaction::Transaction(Database& database) : database_(database) {
+    database_.beginTrans();
+}
+
+Transaction::~Transaction() {
+    if (!open_)
+        return;
+    try {
+        database_.rollback();
+    } catch (const DbError&) {
+        // The connection was closed meanwhile; its transaction ended with it.
+    }
+}
+
+void Transaction::commit() {
+    database_.commitTrans();
+    open_ = false;
+}
+
+}  // namespace db

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "platform/db/recordset.h"
+#include "platform/db/table_defs.h"
+#include "platform/vb/variant.h"
+
+namespace db {
+
+class Connection;
+
+// One connection to a database file of the program, shared for reading and writing by
+// every workstation (journal_mode DELETE, synchronous FULL, a busy timeout, foreign keys
+// off). Statements are Jet SQL; values from outside go in as bound "?" parameters. No lock
+// is held between calls.
+class Database {
+  public:
+    // The application_id that marks a database file of this program.
+    static constexpr int kApplicationId = 0x5645534B;
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+
+    // Creates a new, empty database file of the program (3204 when the file exists).
+    static void create(const QString& path);
+
+    // Opens a database file of the program. 3024 when it is missing, 3051 when it or its
+    // folder can't be written, 3343 when it is not a database of the program, 3045 when
+    // another connection holds it locked beyond the busy timeout.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const;
+    QString name() const;  // the path given to open
+
+    // Runs one action statement (INSERT, UPDATE, DELETE, SELECT ... INTO, DDL); the rows it
+    // changed. A SELECT raises 3065.
+    int execute(const QString& jetSql, const QList<vb::Variant>& params = {});
+    // The rows changed by the last execute.
+    int recordsAffected() const { return recordsAffected_; }
+
+    // The rows of a SELECT, or of a whole table when the text names one.
+    Recordset openRecordset(const QString& sqlOrTableName,
+                            RecordsetType type = RecordsetType::Dynaset,
+                            const QList<vb::Variant>& params = {});
+
+    // Transactions. The outermost BeginTrans takes the write lock at once (waiting up to the
+    // busy timeout, 3260 after it); inner levels nest.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const;
+
+    TableDefs tableDefs() const;
+    // A new table definition; append it to tableDefs() to create the table.
+    TableDef createTableDef(const QString& name) const;
+
+    // Runs an action statement typed by the administrator in the SQL console. ATTACH,
+    // DETACH, PRAGMAs that change settings, transaction statements, extension loading and
+    // changes to this layer's side tables are refused (3001). The console reads rows with
+    // openRecordset, whose SELECTs can't change anything.
+    int executeConsole(const QString& jetSql);
+
+    // How long a statement waits for another connection's lock, in milliseconds, for
+    // connections opened from now on (10 s unless changed).
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
+
+  private:
+    Connection& connection() const;  // 3420 when closed
+    int run(const QString& jetSql, const QList<vb::Variant>& params, bool console);
+
+    std::shared_ptr<Connection> connection_;
+    int recordsAffected_ = 0;
+};
+
+// A transaction that rolls back when it goes out of scope without commit().
+class Transaction {
+  public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+  private:
+    Database& database_;
+    bool open_ = true;
+};
+
+}  // namespace db

@@ -1,0 +1,91 @@
+#include "platform/db/db_error.h"
+
+namespace db {
+
+QString jetErrorText(int number, const QString& name) {
+    switch (number) {
+        case kErrNoCurrentRecord:
+            return QStringLiteral("No current record.");
+        case kErrDuplicateKey:
+            return QStringLiteral(
+                "The changes you requested to the table were not successful because they "
+                "would create duplicate values in the index, primary key, or relationship. "
+                "Change the data in the field or fields that contain duplicate data, remove "
+                "the index, or redefine the index to permit duplicate entries and try again.");
+        case kErrFileNotFound:
+            return QStringLiteral("Could not find file '%1'.").arg(name);
+        case kErrReadOnly:
+            return QStringLiteral("Cannot update. Database or object is read-only.");
+        case kErrFileInUse:
+            return QStringLiteral("Could not use '%1'; file already in use.").arg(name);
+        case kErrCannotOpen:
+            return QStringLiteral(
+                       "The database engine cannot open the file '%1'. It is already opened "
+                       "exclusively by another user, or you need permission to view and "
+                       "write its data.")
+                .arg(name);
+        case kErrUnknownColumn:
+            return name.isEmpty()
+                       ? QStringLiteral("Too few parameters. Expected 1.")
+                       : QStringLiteral("Too few parameters. Expected 1. (%1)").arg(name);
+        case kErrSelectExecuted:
+            return QStringLiteral("Cannot execute a select query.");
+        case kErrNoSuchTable:
+            return QStringLiteral(
+                       "The database engine cannot find the input table or query '%1'. Make "
+                       "sure it exists and that its name is spelled correctly.")
+                .arg(name);
+        case kErrTableExists:
+            return QStringLiteral("Table '%1' already exists.").arg(name);
+        case kErrInvalidOperation:
+            return QStringLiteral("Invalid operation.");
+        case kErrUpdateWithoutEdit:
+            return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+        case kErrFieldTooSmall:
+            return QStringLiteral(
+                "The field is too small to accept the amount of data you attempted to add. "
+                "Try inserting or pasting less data.");
+        case kErrRecordDeleted:
+            return QStringLiteral("Record is deleted.");
+        case kErrDuplicateField:
+            return QStringLiteral("Can't define field more than once. (%1)").arg(name);
+        case kErrInvalidBookmark:
+            return QStringLiteral("Not a valid bookmark.");
+        case kErrCouldNotUpdateLocked:
+            return QStringLiteral("Could not update; currently locked.");
+        case kErrLocked:
+            return QStringLiteral("Couldn't update; currently locked by another workstation.");
+        case kErrNoFieldDefined:
+            return QStringLiteral("No field defined--cannot append TableDef or Index.");
+        case kErrItemNotFound:
+            return QStringLiteral("Item not found in this collection.");
+        case kErrFieldInIndex:
+            return QStringLiteral(
+                       "Can't delete a field that is part of an index or is needed by the "
+                       "system. (%1)")
+                .arg(name);
+        case kErrPrimaryKeyExists:
+            return QStringLiteral("Primary key already exists.");
+        case kErrIndexExists:
+            return QStringLiteral("Index already exists. (%1)").arg(name);
+        case kErrRequired:
+            return QStringLiteral(
+                       "The field '%1' cannot contain a Null value because the Required "
+                       "property for this field is set to True. Enter a value in this field.")
+                .arg(name);
+        case kErrUnrecognizedFormat:
+            return QStringLiteral("Unrecognized database format '%1'.").arg(name);
+        case kErrNumericOverflow:
+            return QStringLiteral("Numeric field overflow.");
+        case kErrObjectClosed:
+            return QStringLiteral("Object invalid or no longer set.");
+        case kErrConversion:
+            return QStringLiteral("Data type conversion error.");
+        case kErrNotAllowed:
+            return QStringLiteral("Not allowed in the SQL console. (%1)").arg(name);
+        default:
+            return name;
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,245 @@
+#include "platform/db/field_type.h"
+
+#include <QRegularExpression>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "platform/db/db_error.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/ole_date.h"
+#include "platform/vb/vb_error.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kDefaultTextSize = 255;
+
+// A whole number from a value, rounded half to even as the engine's conversions do.
+double wholeNumber(const vb::Variant& value) {
+    return std::nearbyint(value.toDouble());
+}
+
+[[noreturn]] void overflow() {
+    throw DbError(kErrNumericOverflow);
+}
+
+SqlValue integerInRange(const vb::Variant& value, double low, double high) {
+    const double n = wholeNumber(value);
+    if (!std::isfinite(n) || n < low || n > high)
+        overflow();
+    return SqlValue::fromInteger(static_cast<qint64>(n));
+}
+
+vb::Variant integerVariant(qint64 v, int type) {
+    switch (type) {
+        case dbByte:
+            if (v >= 0 && v <= 255)
+                return vb::Variant::fromByte(static_cast<quint8>(v));
+            break;
+        case dbInteger:
+            if (v >= -32768 && v <= 32767)
+                return vb::Variant::fromInteger(static_cast<qint16>(v));
+            break;
+        default:
+            break;
+    }
+    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        return vb::Variant::fromLong(static_cast<qint32>(v));
+    return vb::Variant::fromDouble(static_cast<double>(v));
+}
+
+// A value of unknown type: as SQLite holds it.
+vb::Variant plainVariant(const SqlValue& value) {
+    switch (value.kind) {
+        case SqlValue::Kind::Null:
+            return vb::Variant::null();
+        case SqlValue::Kind::Integer:
+            return integerVariant(value.integer, dbLong);
+        case SqlValue::Kind::Real:
+            return vb::Variant::fromDouble(value.real);
+        case SqlValue::Kind::Text:
+            return vb::Variant(value.text);
+    }
+    return vb::Variant::null();
+}
+
+}  // namespace
+
+ColumnType columnTypeOfDeclaration(const QString& declaredType) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*([A-Za-z_][A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,[^)]*)?\\))?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(declaredType);
+    const QString name = match.hasMatch() ? match.captured(1).toUpper() : declaredType.toUpper();
+    const int size = match.hasMatch() && !match.captured(2).isEmpty() ? match.captured(2).toInt()
+                                                                      : kDefaultTextSize;
+    if (name.isEmpty())
+        return {dbUnknownType, 0};
+    if (name == QLatin1String("YESNO") || name == QLatin1String("BIT") ||
+        name == QLatin1String("BOOLEAN") || name == QLatin1String("LOGICAL"))
+        return {dbBoolean, 0};
+    if (name == QLatin1String("TINYINT") || name == QLatin1String("BYTE"))
+        return {dbByte, 0};
+    if (name == QLatin1String("SMALLINT") || name == QLatin1String("SHORT"))
+        return {dbInteger, 0};
+    if (name == QLatin1String("CURRENCY") || name == QLatin1String("MONEY"))
+        return {dbCurrency, 0};
+    if (name == QLatin1String("FLOAT") || name == QLatin1String("SINGLE"))
+        return {dbSingle, 0};
+    if (name == QLatin1String("DATETIME") || name == QLatin1String("DATE") ||
+        name == QLatin1String("TIME"))
+        return {dbDate, 0};
+    if (name == QLatin1String("LONGTEXT") || name == QLatin1String("MEMO"))
+        return {dbMemo, 0};
+    // SQLite's affinity rules for everything else.
+    if (name.contains(QLatin1String("INT")))
+        return {dbLong, 0};
+    if (name.contains(QLatin1String("CHAR")) || name.contains(QLatin1String("CLOB")) ||
+        name.contains(QLatin1String("TEXT")))
+        return {dbText, qBound(1, size, kDefaultTextSize)};
+    if (name.contains(QLatin1String("BLOB")))
+        return {dbUnknownType, 0};
+    return {dbDouble, 0};
+}
+
+int fieldSizeOf(int type, int textSize) {
+    switch (type) {
+        case dbBoolean:
+        case dbByte:
+            return 1;
+        case dbInteger:
+            return 2;
+        case dbLong:
+        case dbSingle:
+            return 4;
+        case dbCurrency:
+        case dbDouble:
+        case dbDate:
+            return 8;
+        case dbText:
+            return textSize;
+        default:
+            return 0;
+    }
+}
+
+vb::Variant variantFromSql(const SqlValue& value, int type) {
+    if (value.isNull())
+        return vb::Variant::null();
+    const bool numeric =
+        value.kind == SqlValue::Kind::Integer || value.kind == SqlValue::Kind::Real;
+    switch (type) {
+        case dbBoolean:
+            if (numeric)
+                return vb::Variant(value.number() != 0.0);
+            break;
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+            if (value.kind == SqlValue::Kind::Integer)
+                return integerVariant(value.integer, type);
+            break;
+        case dbCurrency:
+            if (numeric)
+                return vb::Variant::fromCurrency(value.number());
+            break;
+        case dbSingle:
+            if (numeric)
+                return vb::Variant::fromSingle(static_cast<float>(value.number()));
+            break;
+        case dbDouble:
+            if (numeric)
+                return vb::Variant::fromDouble(value.number());
+            break;
+        case dbDate:
+            if (numeric)
+                return vb::Variant::fromDate(value.number());
+            break;
+        case dbText:
+        case dbMemo:
+            if (value.kind == SqlValue::Kind::Text)
+                return vb::Variant(value.text);
+            return vb::Variant(plainVariant(value).toString());
+        default:
+            break;
+    }
+    return plainVariant(value);
+}
+
+SqlValue sqlForColumn(const vb::Variant& value, int type, int textSize) {
+    if (value.isNull() || value.isEmpty())
+        return SqlValue::null();
+    try {
+        switch (type) {
+            case dbBoolean:
+                return SqlValue::fromInteger(value.toBool() ? -1 : 0);
+            case dbByte:
+                return integerInRange(value, 0, 255);
+            case dbInteger:
+                return integerInRange(value, -32768, 32767);
+            case dbLong:
+                return integerInRange(value, std::numeric_limits<qint32>::min(),
+                                      std::numeric_limits<qint32>::max());
+            case dbCurrency: {
+                const double scaled = std::nearbyint(value.toDouble() * 10000.0);
+                if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2233720368547758e18)
+                    overflow();
+                return SqlValue::fromReal(scaled / 10000.0);
+            }
+            case dbSingle: {
+                const double v = value.toDouble();
+                if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+                    overflow();
+                return SqlValue::fromReal(static_cast<double>(static_cast<float>(v)));
+            }
+            case dbDouble: {
+                const double v = value.toDouble();
+                if (!std::isfinite(v))
+                    overflow();
+                return SqlValue::fromReal(v);
+            }
+            case dbDate:
+                return SqlValue::fromReal(vb::roundToSecond(vb::CDate(value)));
+            case dbText: {
+                const QString text = value.toString();
+                if (text.size() > textSize)
+                    throw DbError(kErrFieldTooSmall);
+                return SqlValue::fromText(text);
+            }
+            case dbMemo:
+                return SqlValue::fromText(value.toString());
+            default:
+                return sqlForParameter(value);
+        }
+    } catch (const vb::VbError& error) {
+        if (error.number() == vb::kErrOverflow)
+            overflow();
+        throw DbError(kErrConversion);
+    }
+}
+
+SqlValue sqlForParameter(const vb::Variant& value) {
+    switch (value.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            return SqlValue::null();
+        case vb::VarType::Boolean:
+            return SqlValue::fromInteger(value.toBool() ? -1 : 0);
+        case vb::VarType::Byte:
+        case vb::VarType::Integer:
+        case vb::VarType::Long:
+            return SqlValue::fromInteger(static_cast<qint64>(value.toDouble()));
+        case vb::VarType::Single:
+        case vb::VarType::Double:
+        case vb::VarType::Currency:
+            return SqlValue::fromReal(value.toDouble());
+        case vb::VarType::Date:
+            return SqlValue::fromReal(vb::roundToSecond(value.dateValue()));
+        case vb::VarType::String:
+            return SqlValue::fromText(value.toString());
+    }
+    return SqlValue::null();
+}
+
+}  // namespace db

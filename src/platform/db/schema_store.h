@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/db/sql_value.h"
+
+namespace db {
+
+class Connection;
+
+// What a declared SQLite type can't hold is kept in two side tables of ours: the columns'
+// AllowZeroLength flag and the engine's text of their default, and the indexes' Primary
+// flag (with the name under which the rowid key is shown). Text columns get triggers that
+// refuse values longer than their size (3163) in every INSERT and UPDATE.
+namespace schema_store {
+
+inline constexpr const char* kColumnsTable = "vesk_columns";
+inline constexpr const char* kIndexesTable = "vesk_indexes";
+
+// Creates the side tables when they are missing.
+void ensure(Connection& connection);
+
+struct ColumnExtras {
+    bool known = false;  // a row exists
+    bool allowZeroLength = false;
+    QString defaultValue;
+};
+ColumnExtras columnExtras(Connection& connection, const QString& table, const QString& column);
+void setAllowZeroLength(Connection& connection, const QString& table, const QString& column,
+                        bool allow);
+void setDefaultText(Connection& connection, const QString& table, const QString& column,
+                    const QString& defaultValue);
+void renameColumn(Connection& connection, const QString& table, const QString& from,
+                  const QString& to);
+void renameTable(Connection& connection, const QString& from, const QString& to);
+
+struct IndexExtras {
+    bool known = false;
+    bool primary = false;
+    bool rowidKey = false;
+    QString name;  // the stored SQLite name ("table.index")
+};
+IndexExtras indexExtras(Connection& connection, const QString& sqliteName);
+// The rowid key's own index entry of a table, when one was named.
+IndexExtras rowidKeyIndex(Connection& connection, const QString& table);
+void setIndexExtras(Connection& connection, const QString& sqliteName, const QString& table,
+                    bool primary, bool rowidKey);
+void removeIndexExtras(Connection& connection, const QString& sqliteName);
+
+// Drops the length triggers of a table, so that its columns can be dropped or renamed.
+void dropLengthTriggers(Connection& connection, const QString& table);
+// Brings the length triggers of every table in line with its columns and forgets side data
+// of columns, indexes and tables that no longer exist. Run after every schema change.
+void sync(Connection& connection);
+
+}  // namespace schema_store
+
+}  // namespace db

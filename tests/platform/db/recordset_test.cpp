@@ -1,0 +1,319 @@
+#include <QLocale>
+
+#include "platform/db/field_type.h"
+#include "platform/vb/ole_date.h"
+#include "temp_database.h"
+
+namespace db::testing {
+namespace {
+
+class RecordsetTest : public TempDatabase {
+  protected:
+    void SetUp() override {
+        TempDatabase::SetUp();
+        db_.execute(
+            "CREATE TABLE Termine (Kennummer COUNTER, Datum_Beginn DATETIME, Name TEXT(10), "
+            "Flag YESNO, B BYTE, I SMALLINT, L LONG, C CURRENCY, S SINGLE, D DOUBLE, Info MEMO)");
+        db_.execute("CREATE UNIQUE INDEX NameIndex ON Termine (Name)");
+    }
+
+    // Adds a row through SQL; its Kennummer.
+    int addRow(const QString& name, vb::OleDate begin = 0, int l = 0) {
+        db_.execute("INSERT INTO Termine (Name, Datum_Beginn, L) VALUES (?, ?, ?)",
+                    {name, vb::Variant::fromDate(begin), l});
+        return static_cast<int>(
+            db_.openRecordset("SELECT Max(Kennummer) AS k FROM Termine", RecordsetType::Snapshot)
+                .value("k")
+                .toDouble());
+    }
+
+    QStringList names(const QString& sql) {
+        QStringList result;
+        Recordset rs = db_.openRecordset(sql, RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            result << rs.value("Name").toString();
+        return result;
+    }
+};
+
+vb::OleDate at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return vb::toOleDate(QDateTime(QDate(y, m, d), QTime(h, n, s)));
+}
+
+TEST_F(RecordsetTest, ValuesComeBackInTheTypeOfTheirColumn) {
+    struct Case {
+        const char* column;
+        vb::Variant written;
+        vb::Variant expected;
+        int type;
+    };
+    const QString memo(1000, QLatin1Char('x'));
+    const vb::OleDate withFraction = at(2024, 3, 5, 14, 7, 9) + 0.6 * vb::kOleOneSecond;
+    const Case cases[] = {
+        {"Flag", vb::Variant(true), vb::Variant(true), dbBoolean},
+        {"Flag", vb::Variant(1), vb::Variant(true), dbBoolean},
+        {"Flag", vb::Variant(0), vb::Variant(false), dbBoolean},
+        {"B", vb::Variant(200), vb::Variant::fromByte(200), dbByte},
+        {"I", vb::Variant(-1234), vb::Variant::fromInteger(-1234), dbInteger},
+        {"I", vb::Variant(2.5), vb::Variant::fromInteger(2), dbInteger},
+        {"L", vb::Variant(100000), vb::Variant::fromLong(100000), dbLong},
+        {"L", vb::Variant("42"), vb::Variant::fromLong(42), dbLong},
+        {"C", vb::Variant(12.34567), vb::Variant::fromCurrency(12.3457), dbCurrency},
+        {"S", vb::Variant(1.5), vb::Variant::fromSingle(1.5f), dbSingle},
+        {"D", vb::Variant(2.25), vb::Variant::fromDouble(2.25), dbDouble},
+        {"Datum_Beginn", vb::Variant::fromDate(withFraction),
+         vb::Variant::fromDate(at(2024, 3, 5, 14, 7, 10)), dbDate},
+        {"Name", vb::Variant("Müller"), vb::Variant("Müller"), dbText},
+        {"Info", vb::Variant(memo), vb::Variant(memo), dbMemo},
+        {"Name", vb::Variant::null(), vb::Variant::null(), dbText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        db_.execute("DELETE FROM Termine");
+        Recordset rs = db_.openRecordset("Termine");
+        rs.addNew();
+        rs.setValue(c.column, c.written);
+        rs.update();
+        Recordset read = db_.openRecordset("SELECT * FROM Termine", RecordsetType::Snapshot);
+        EXPECT_EQ(read.fields(c.column).type(), c.type);
+        EXPECT_EQ(read.value(c.column), c.expected);
+        // SQL sees the same stored value as the recordset wrote.
+        EXPECT_EQ(db_.openRecordset(QStringLiteral("SELECT %1 FROM Termine").arg(c.column),
+                                    RecordsetType::ForwardOnly)
+                      .fields(0)
+                      .value(),
+                  c.expected);
+    }
+}
+
+TEST_F(RecordsetTest, WritesThatTheColumnCantTakeRaiseTheirErrors) {
+    addRow("Taken");
+    struct Case {
+        const char* column;
+        vb::Variant value;
+        int error;
+    };
+    const Case cases[] = {
+        {"Name", vb::Variant("12345678901"), kErrFieldTooSmall},
+        {"B", vb::Variant(256), kErrNumericOverflow},
+        {"B", vb::Variant(-1), kErrNumericOverflow},
+        {"I", vb::Variant(40000), kErrNumericOverflow},
+        {"L", vb::Variant(3e9), kErrNumericOverflow},
+        {"L", vb::Variant("abc"), kErrConversion},
+        {"Datum_Beginn", vb::Variant("no date"), kErrConversion},
+        {"Kennummer", vb::Variant(5), 3164},
+    };
+    Recordset rs = db_.openRecordset("SELECT * FROM Termine");
+    rs.edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(errorNumber([&] { rs.setValue(c.column, c.value); }), c.error);
+    }
+    rs.cancelUpdate();
+
+    // The same limit holds for SQL, and a refused statement changes nothing.
+    EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE Termine SET Name = 'far too long'"); }),
+              kErrFieldTooSmall);
+    EXPECT_EQ(names("SELECT Name FROM Termine"), QStringList{"Taken"});
+
+    rs.addNew();
+    rs.setValue("Name", "taken");  // the unique index ignores case as Jet does
+    EXPECT_EQ(errorNumber([&] { rs.update(); }), kErrDuplicateKey);
+    EXPECT_EQ(rs.editMode(), EditMode::AddNew);  // the buffer stays for a correction
+    rs.setValue("Name", "Other");
+    rs.update();
+    EXPECT_EQ(rs.recordCount(), 2);
+}
+
+TEST_F(RecordsetTest, NamesAndPositionsOutsideTheRowsAreErrors) {
+    addRow("A");
+    Recordset rs = db_.openRecordset("SELECT Name FROM Termine", RecordsetType::Snapshot);
+    EXPECT_EQ(rs.value("NAME").toString(), "A");
+    EXPECT_EQ(errorNumber([&] { rs.fields("Nope"); }), kErrItemNotFound);
+    EXPECT_EQ(errorNumber([&] { rs.fields(1); }), kErrItemNotFound);
+    EXPECT_EQ(errorNumber([&] { rs.movePrevious(); }), 0);
+    EXPECT_TRUE(rs.bof());
+    EXPECT_EQ(errorNumber([&] { rs.value("Name"); }), kErrNoCurrentRecord);
+    EXPECT_EQ(errorNumber([&] { rs.movePrevious(); }), kErrNoCurrentRecord);
+    rs.moveLast();
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorNumber([&] { rs.moveNext(); }), kErrNoCurrentRecord);
+    EXPECT_EQ(errorNumber([&] { rs.edit(); }), kErrReadOnly);
+
+    Recordset empty = db_.openRecordset("SELECT * FROM Termine WHERE Kennummer = 0");
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.recordCount(), 0);
+}
+
+TEST_F(RecordsetTest, DynasetWritesItsRowBackByKeyWhateverOthersChanged) {
+    const int first = addRow("First", 0, 1);
+    const int second = addRow("Second", 0, 2);
+    Recordset rs =
+        db_.openRecordset("SELECT L FROM Termine ORDER BY Kennummer", RecordsetType::Dynaset);
+
+    Database other = otherConnection();
+    other.execute("INSERT INTO Termine (Name, L) VALUES ('Third', 3)");
+    other.execute("UPDATE Termine SET L = 20, Name = 'Changed' WHERE Kennummer = ?", {second});
+    other.execute("UPDATE Termine SET Name = 'Renamed' WHERE Kennummer = ?", {first});
+
+    rs.edit();
+    EXPECT_EQ(rs.value("L"), vb::Variant::fromLong(1));
+    rs.setValue("L", 10);
+    rs.update();
+    rs.moveNext();
+    EXPECT_EQ(rs.value("L"), vb::Variant::fromLong(20));  // the dynaset sees others' changes
+    EXPECT_EQ(rs.recordCount(), 2);
+
+    Recordset check = db_.openRecordset("SELECT Name, L FROM Termine ORDER BY Kennummer",
+                                        RecordsetType::Snapshot);
+    QStringList rows;
+    for (; !check.eof(); check.moveNext())
+        rows << check.value("Name").toString() + "=" + check.value("L").toString();
+    EXPECT_EQ(rows, (QStringList{"Renamed=10", "Changed=20", "Third=3"}));
+}
+
+TEST_F(RecordsetTest, RowsDeletedHereOrElsewhereAreReportedAsDeleted) {
+    addRow("A");
+    const int b = addRow("B");
+    addRow("C");
+    Recordset rs = db_.openRecordset("SELECT * FROM Termine ORDER BY Kennummer");
+    rs.remove();
+    EXPECT_EQ(errorNumber([&] { rs.value("Name"); }), kErrRecordDeleted);
+    EXPECT_EQ(rs.recordCount(), 2);
+    rs.moveNext();
+    EXPECT_EQ(rs.value("Name").toString(), "B");
+
+    otherConnection().execute("DELETE FROM Termine WHERE Kennummer = ?", {b});
+    EXPECT_EQ(errorNumber([&] { rs.edit(); }), kErrRecordDeleted);
+    rs.moveNext();
+    rs.movePrevious();
+    EXPECT_EQ(errorNumber([&] { rs.value("Name"); }), kErrRecordDeleted);
+    rs.moveNext();
+    rs.edit();
+    otherConnection().execute("DELETE FROM Termine");
+    rs.setValue("Name", "Z");
+    EXPECT_EQ(errorNumber([&] { rs.update(); }), kErrRecordDeleted);
+    rs.moveFirst();
+    EXPECT_EQ(rs.absolutePosition(), 0);  // the row deleted here is passed over
+    EXPECT_EQ(errorNumber([&] { rs.value("Name"); }), kErrRecordDeleted);
+    EXPECT_EQ(rs.recordCount(), 2);
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 0);
+}
+
+TEST_F(RecordsetTest, AutoNumberIsKnownRightAfterAddNewAndStaysAfterUpdate) {
+    addRow("A");
+    addRow("B");
+    db_.execute("DELETE FROM Termine WHERE Name = 'B'");  // numbers are never reused
+
+    Recordset rs = db_.openRecordset("SELECT * FROM Termine WHERE Kennummer = 0");
+    rs.addNew();
+    const vb::Variant reserved = rs.value("Kennummer");
+    EXPECT_EQ(reserved, vb::Variant::fromLong(3));
+    rs.setValue("Name", "C");
+    rs.update();
+    EXPECT_EQ(rs.value("Kennummer"), reserved);  // the new row is current: there was none
+    rs.setBookmark(rs.lastModified());
+    EXPECT_EQ(rs.value("Name").toString(), "C");
+
+    rs.addNew();
+    rs.cancelUpdate();  // a cancelled row leaves a gap, as in Jet
+    Database otherDb = otherConnection();
+    Recordset other = otherDb.openRecordset("Termine");
+    other.addNew();
+    rs.addNew();
+    EXPECT_EQ(other.value("Kennummer"), vb::Variant::fromLong(5));
+    EXPECT_EQ(rs.value("Kennummer"), vb::Variant::fromLong(6));
+    rs.setValue("Name", "D");
+    rs.update();
+    other.setValue("Name", "E");
+    other.update();
+    EXPECT_EQ(names("SELECT Name FROM Termine ORDER BY Kennummer"),
+              (QStringList{"A", "C", "E", "D"}));
+
+    // With a current row, the row stays current after adding, as in DAO.
+    Recordset all = db_.openRecordset("SELECT * FROM Termine ORDER BY Kennummer");
+    all.addNew();
+    all.setValue("Name", "F");
+    all.update();
+    EXPECT_EQ(all.value("Name").toString(), "A");
+    EXPECT_EQ(all.recordCount(), 5);
+    all.moveLast();
+    EXPECT_EQ(all.value("Name").toString(), "F");
+}
+
+TEST_F(RecordsetTest, FindUsesJetCriteriaWithDatesAndBoundTexts) {
+    db_.execute("DROP INDEX NameIndex ON Termine");
+    addRow("O'Brien", at(2024, 3, 4, 9));
+    addRow("Smith", at(2024, 3, 5, 9));
+    addRow("O'Brien", at(2024, 3, 6, 9));
+    addRow("O'Brien", at(2024, 3, 7, 9));
+    for (RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Recordset rs = db_.openRecordset("SELECT * FROM Termine ORDER BY Datum_Beginn", type);
+        const QString criteria = "Datum_Beginn >= #03/05/2024 00:00:00# AND Name = ?";
+        rs.findFirst(criteria, {"o'brien"});
+        ASSERT_FALSE(rs.noMatch());
+        EXPECT_EQ(rs.value("Datum_Beginn"), vb::Variant::fromDate(at(2024, 3, 6, 9)));
+        rs.findNext(criteria, {"O'Brien"});
+        EXPECT_EQ(rs.value("Datum_Beginn"), vb::Variant::fromDate(at(2024, 3, 7, 9)));
+        rs.findNext(criteria, {"O'Brien"});
+        EXPECT_TRUE(rs.noMatch());
+        EXPECT_EQ(rs.value("Datum_Beginn"), vb::Variant::fromDate(at(2024, 3, 7, 9)));
+        rs.findPrevious("Name LIKE 'S*'");
+        EXPECT_EQ(rs.value("Name").toString(), "Smith");
+        rs.findLast("Name <> 'Smith'");
+        EXPECT_EQ(rs.value("Datum_Beginn"), vb::Variant::fromDate(at(2024, 3, 7, 9)));
+        EXPECT_EQ(errorNumber([&] { rs.findFirst("Name = ?"); }), kErrUnknownColumn);
+    }
+}
+
+TEST_F(RecordsetTest, RequerySeesRowsOfOtherConnections) {
+    addRow("A");
+    Recordset rs = db_.openRecordset("SELECT * FROM Termine", RecordsetType::Snapshot);
+    rs.moveNext();
+    const QByteArray beforeRequery = db_.openRecordset("Termine").bookmark();
+    otherConnection().execute("INSERT INTO Termine (Name) VALUES ('B')");
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.requery();
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.value("Name").toString(), "A");
+    const QByteArray mark = rs.bookmark();
+    rs.requery();
+    EXPECT_EQ(errorNumber([&] { rs.setBookmark(mark); }), kErrInvalidBookmark);
+    EXPECT_EQ(errorNumber([&] { rs.setBookmark(beforeRequery); }), kErrInvalidBookmark);
+}
+
+TEST_F(RecordsetTest, WholeTableOpensInKeyOrderAndQueriesKeepTheirOwnColumns) {
+    addRow("B");
+    addRow("A");
+    Recordset table = db_.openRecordset("[Termine];", RecordsetType::Table);
+    EXPECT_EQ(table.value("Name").toString(), "B");
+    EXPECT_EQ(table.fieldCount(), 11);
+
+    Recordset query = db_.openRecordset(
+        "SELECT Name, Len(Name) AS n, Kennummer * 2 AS k2 FROM Termine ORDER BY Name");
+    EXPECT_EQ(query.fieldCount(), 3);
+    EXPECT_EQ(query.value("n"), vb::Variant::fromLong(1));
+    EXPECT_FALSE(query.fields("n").updatable());
+    query.edit();
+    EXPECT_EQ(errorNumber([&] { query.setValue("n", 3); }), 3164);
+    query.setValue("Name", "C");
+    query.update();
+    EXPECT_EQ(query.value("Name").toString(), "C");
+    EXPECT_EQ(query.value("k2"), vb::Variant::fromLong(4));
+
+    // A join is read-only, and its columns can be named with their table.
+    db_.execute("CREATE TABLE Patienten (Kennummer COUNTER, Name TEXT(20))");
+    db_.execute("INSERT INTO Patienten (Name) VALUES ('P')");
+    Recordset join = db_.openRecordset(
+        "SELECT * FROM Termine INNER JOIN Patienten ON Termine.Kennummer = Patienten.Kennummer");
+    EXPECT_FALSE(join.updatable());
+    EXPECT_EQ(join.value("Patienten.Name").toString(), "P");
+    EXPECT_EQ(errorNumber([&] { join.addNew(); }), kErrReadOnly);
+}
+
+}  // namespace
+}  // namespace db::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+
+namespace db::testing {
+
+// A new database file of the program in a temporary folder, opened.
+class TempDatabase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("vesk.mdb"));
+        Database::create(path_);
+        db_.open(path_);
+    }
+
+    // A second connection to the same file, as another workstation has it.
+    Database otherConnection() const {
+        Database other;
+        other.open(path_);
+        return other;
+    }
+
+    QString path_;
+    QTemporaryDir dir_;
+    Database db_;
+};
+
+// The Jet error number that a call raises, 0 when it raises none.
+inline int errorNumber(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const DbError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+}  // namespace db::testing

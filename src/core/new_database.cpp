@@ -1,0 +1,425 @@
+#include "core/new_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/database_schema.h"
+#include "platform/db/database.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/variant.h"
+
+namespace core {
+
+namespace {
+
+using vb::Variant;
+
+constexpr double kMinute = 1.0 / 1440.0;
+
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+Variant date(vb::OleDate value) {
+    return Variant::fromDate(vb::roundToSecond(value));
+}
+
+// Colours as the table editor stores them: hexadecimal, blue in the highest byte, no
+// leading zeros; black is 10101 so that 0 can stand for no colour.
+void addColours(db::Database& database) {
+    const char* const colours[] = {
+        "C0FFC0",  // 1 light green
+        "C0C0FF",  // 2 light red
+        "FFC0C0",  // 3 light blue
+        "80FFFF",  // 4 light yellow
+        "FFC0FF",  // 5 light violet
+        "FFFFC0",  // 6 light cyan
+        "80C0FF",  // 7 light orange
+        "C0C0C0",  // 8 grey
+        "FF00",    // 9 green
+        "FF",      // 10 red
+        "FF0000",  // 11 blue
+        "FFFF",    // 12 yellow
+        "808080",  // 13 dark grey
+        "10101",   // 14 black
+        "FFFFFF",  // 15 white
+        "80FF",    // 16 orange
+    };
+    int id = 1;
+    for (const char* colour : colours)
+        database.execute("INSERT INTO Farben (Kennummer, Name) VALUES (?, ?)", {id++, colour});
+}
+
+// Appointment types and statuses. Types 0 and 1 are the plain appointment (1 is also
+// the type of a placeholder without a person); 20 is the built-in day-note status. Ids 9
+// to 19 are left for the installation's own types.
+void addStatuses(db::Database& database) {
+    struct Status {
+        int id;
+        const char* name;
+        int colour;
+        bool collisionAllowed;
+        bool noPersons;
+        bool personRequired;
+    };
+    const Status statuses[] = {
+        {1, "normal", 0, false, false, false},      {2, "Kontrolle", 1, false, false, false},
+        {3, "Urlaub", 4, false, true, false},       {4, "Feiertag", 2, false, true, false},
+        {5, "Pause", 8, false, true, false},        {6, "Freizeit", 6, false, true, false},
+        {7, "Reserviert", 5, true, false, false},   {8, "Notfall", 7, false, false, true},
+        {20, "Tagesnotiz", 12, false, true, false},
+    };
+    for (const Status& s : statuses) {
+        database.execute(
+            "INSERT INTO Status_Termin (Kennummer, Bezeichnung, Color, CollisionAllowed, "
+            "No_Pats, customer_required) VALUES (?, ?, ?, ?, ?, ?)",
+            {s.id, s.name, s.colour, s.collisionAllowed, s.noPersons, s.personRequired});
+    }
+}
+
+// The weekdays as the schema update creates them: all worked.
+void addWeekdays(db::Database& database) {
+    const char* const names[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                 "Donnerstag", "Freitag", "Samstag"};
+    for (int day = 1; day <= 7; ++day) {
+        const Variant docId = (day == 4 || day == 7) ? Variant(1) : Variant::null();
+        database.execute(
+            "INSERT INTO Wochentage (Kennummer, Tag, enabled, Doc_Id) "
+            "VALUES (?, ?, ?, ?)",
+            {day, names[day - 1], true, docId});
+    }
+}
+
+// The words of the interface as the schema update seeds them.
+void addInterfaceWords(db::Database& database) {
+    struct Term {
+        int id;
+        const char* name;
+        const char* singular;
+        const char* plural;
+        const char* genitive;
+    };
+    const Term terms[] = {
+        {0, "Behandler", "Bearbeiter", "Bearbeiter", nullptr},
+        {1, "Raum / Arbeitsplatz", "Raum", "Räume", nullptr},
+        {2, "Assistent", "Assistent", "Assistenten", nullptr},
+        {3, "Gerät / Hilfsmittel", "Gerät", "Geräte", nullptr},
+        {4, "Methode / Service-Leistung", "Methode", "Methoden", nullptr},
+        {5, "Kunde", "Kunde", "Kunden", "Kunden"},
+    };
+    for (const Term& t : terms) {
+        database.execute(
+            "INSERT INTO GUI_Terms (gui_term_id, gui_term_name, Singular, Plural, "
+            "GenitivSingular) VALUES (?, ?, ?, ?, ?)",
+            {t.id, QString::fromUtf8(t.name), QString::fromUtf8(t.singular),
+             QString::fromUtf8(t.plural),
+             t.genitive ? Variant(QString::fromUtf8(t.genitive)) : Variant::null()});
+    }
+}
+
+void addCategoriesAndDocumentationKinds(db::Database& database) {
+    const char* const categories[] = {"Kunde", "Mitarbeiter", "Lieferant"};
+    for (int id = 1; id <= 3; ++id) {
+        database.execute("INSERT INTO AdrCategories (adrcat_id, adrcat_name) VALUES (?, ?)",
+                         {id, categories[id - 1]});
+    }
+    const char* const kinds[] = {"Diagnosis", "Treatment", "Medication", "C", "D", "E"};
+    for (int id = 0; id < 6; ++id) {
+        database.execute(
+            "INSERT INTO tbl_treatment_documentation_type (tdt_id, tdt_name) VALUES (?, ?)",
+            {id, kinds[id]});
+    }
+}
+
+// Three practitioners, three rooms, two assistants and two devices, ids from 1 (0 stands
+// for "no resource" in the default room and practitioner of a service).
+void addResources(db::Database& database) {
+    struct Resource {
+        const char* name;
+        int type;
+        int colour;
+    };
+    const Resource resources[] = {
+        {"Dr. Adler", 0, 1},      {"Dr. Berg", 0, 3},       {"Dr. Conrad", 0, 5},
+        {"Raum 1", 1, 0},         {"Raum 2", 1, 0},         {"Labor", 1, 6},
+        {"Assistenz Dora", 2, 4}, {"Assistenz Emil", 2, 7}, {"Ultraschall", 3, 8},
+        {"EKG", 3, 13},
+    };
+    int id = 1;
+    int position = 0;
+    int lastType = 0;
+    for (const Resource& r : resources) {
+        if (r.type != lastType) {
+            position = 0;
+            lastType = r.type;
+        }
+        database.execute(
+            "INSERT INTO DocRooms (Kennummer, Name, Type, myOrder, Farb_id) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {id++, r.name, r.type, position++, r.colour});
+    }
+}
+
+struct Service {
+    int id;
+    const char* name;
+    const char* shortName;
+    int minutes;
+    int practitioner;
+    int room;
+    int colour;
+    double price;
+};
+
+const Service kServices[] = {
+    {1, "Erstuntersuchung", "EU", 45, 1, 4, 1, 85.0},
+    {2, "Kontrolluntersuchung", "KU", 20, 0, 0, 3, 45.0},
+    {3, "Beratung", "BE", 30, 0, 5, 5, 30.0},
+    {4, "Ultraschall", "US", 30, 0, 6, 6, 60.0},
+    {5, "Blutabnahme", "BA", 15, 0, 6, 2, 15.5},
+};
+
+void addServices(db::Database& database) {
+    int position = 0;
+    for (const Service& s : kServices) {
+        database.execute(
+            "INSERT INTO Untersuchungen (Kennummer, Name, kurz, myOrder, Room_Id, Doc_Id, "
+            "Dauer, Farb_id, Preis, Notiz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {s.id, s.name, s.shortName, position++, s.room, s.practitioner,
+             date(s.minutes * kMinute), s.colour, Variant::fromCurrency(s.price), ""});
+    }
+}
+
+// One page of each main view; page 0 gives the day grid its default times.
+void addPages(db::Database& database) {
+    struct Page {
+        const char* name;
+        const char* resources;
+        int type;
+        int displayDays;
+    };
+    const Page pages[] = {
+        {"Tagesplan", "D1;D2;D3;D4;D5;D6;", 0, 28},
+        {"Woche", "D1;D2;D3;", 9, 28},
+        {"Wochenplan", "D1;D2;D3;D7;D8;", 8, 28},
+        {"Urlaubsplan", "D1;D2;D3;D7;D8;", 7, 28},
+        {"Übersicht", "D1;D2;D3;D4;D5;D6;D7;D8;D9;D10;", 10, 14},
+        {"Jahresplan", "D1;D2;D3;", 15, 28},
+    };
+    int id = 0;
+    for (const Page& p : pages) {
+        database.execute(
+            "INSERT INTO Pages (Kennummer, Name, Resources, PageType, page_order_id, "
+            "TableTimeDiff, ZeitBeginn, ZeitEnde, DisplayDays, pg_min_duration_filter, "
+            "pg_apptype_filter) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, QString::fromUtf8(p.name), p.resources, p.type, id + 1, 15, date(7.5 / 24.0),
+             date(18.0 / 24.0), p.displayDays, 0, ""});
+        ++id;
+    }
+}
+
+void addTextsAndOperator(db::Database& database) {
+    database.execute("INSERT INTO Bearbeiter (Kennummer, Name, Kurz) VALUES (?, ?, ?)",
+                     {1, "Empfang", "emp"});
+    database.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)", {3, ""});
+    const char* const blocks[] = {"Bitte Versichertenkarte mitbringen",
+                                  "Termin telefonisch bestätigt", "Bitte nüchtern erscheinen",
+                                  "Rückruf erbeten"};
+    for (const char* block : blocks) {
+        database.execute("INSERT INTO Textbausteine (myText) VALUES (?)",
+                         {QString::fromUtf8(block)});
+    }
+}
+
+// Person 1 is the dummy person of the program and never a row of its own: the first
+// person entered must get number 2, so number 1 is used once and given back.
+void reserveDummyPersonNumber(db::Database& database) {
+    database.execute("INSERT INTO Patienten (Kennummer, Nachname) VALUES (1, 'dummy')");
+    database.execute("DELETE FROM Patienten WHERE Kennummer = 1");
+}
+
+struct ExamplePerson {
+    const char* surname;
+    const char* firstName;
+    int sex;
+    const char* street;
+    const char* postcode;
+    const char* town;
+    const char* phone;
+    int birthYear;
+    int birthMonth;
+    int birthDay;
+};
+
+const ExamplePerson kExamplePersons[] = {
+    {"Brandt", "Helga", 1, "Lindenweg 4", "12345", "Musterstadt", "0123 45601", 1948, 3, 12},
+    {"Keller", "Jonas", 0, "Am Bach 17", "12345", "Musterstadt", "0123 45602", 1987, 7, 1},
+    {"Vogel", "Sabine", 1, "Gartenstraße 9", "12347", "Neudorf", "0123 45603", 1975, 11, 23},
+    {"Hoffmann", "Lukas", 0, "Ringstraße 2", "12345", "Musterstadt", "0123 45604", 2001, 5, 30},
+    {"Schneider", "Marie", 1, "Feldweg 11", "12349", "Bergheim", "0123 45605", 1963, 9, 8},
+    {"Wolff", "Peter", 0, "Kirchplatz 3", "12345", "Musterstadt", "0123 45606", 1956, 1, 19},
+    {"Neumann", "Anna", 1, "Mühlenstraße 21", "12347", "Neudorf", "0123 45607", 1992, 12, 2},
+    {"Krüger", "Thomas", 0, "Schulstraße 5", "12345", "Musterstadt", "0123 45608", 1980, 4, 14},
+    {"Zimmermann", "Eva", 1, "Birkenallee 8", "12349", "Bergheim", "0123 45609", 1969, 8, 27},
+    {"Fischer", "Paul", 0, "Hafenstraße 14", "12345", "Musterstadt", "0123 45610", 2010, 2, 9},
+    {"Lorenz", "Greta", 1, "Wiesenweg 6", "12347", "Neudorf", "0123 45611", 1938, 6, 5},
+    {"Hartmann", "Ole", 0, "Bahnhofstraße 30", "12345", "Musterstadt", "0123 45612", 1999, 10, 17},
+};
+
+void addExamplePersons(db::Database& database) {
+    for (const ExamplePerson& p : kExamplePersons) {
+        database.execute(
+            "INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Strasse, PLZ, Ort, Land, "
+            "Telefon, eMail, Geburtsdatum, adr_category_id) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {QString::fromUtf8(p.surname), QString::fromUtf8(p.firstName), p.sex,
+             QString::fromUtf8(p.street), p.postcode, p.town, "D", p.phone,
+             QStringLiteral("%1.%2@example.org")
+                 .arg(QString::fromUtf8(p.firstName), QString::fromUtf8(p.surname))
+                 .toLower(),
+             date(vb::toOleDate(QDate(p.birthYear, p.birthMonth, p.birthDay))), 1});
+    }
+    database.execute(
+        "INSERT INTO Patienten (Firma, Nachname, Vorname, Geschlecht, Strasse, PLZ, Ort, "
+        "Telefon, adr_category_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {QString::fromUtf8("Praxisbedarf Sonnenschein"), "Sommer", "Lena", 1, "Industriestraße 1",
+         "12345", "Musterstadt", "0123 45699", 3});
+}
+
+void insertAppointment(db::Database& database, vb::OleDate begin, vb::OleDate end, int personId,
+                       const QString& resources, const QString& info, int status, int presence,
+                       vb::OleDate stamp) {
+    database.execute(
+        "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, Resources, Info, Farb_Id, "
+        "Status_Id, Bearbeiter_Id, Datum_Bearbeitung, Anwesend, Basic) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {date(begin), date(end), personId, resources, info.isEmpty() ? Variant::null() : info, 0,
+         status, 1, date(stamp), presence, false});
+}
+
+}  // namespace
+
+void AddStartingRows(db::Database& database) {
+    addColours(database);
+    addStatuses(database);
+    addWeekdays(database);
+    addInterfaceWords(database);
+    addCategoriesAndDocumentationKinds(database);
+    addResources(database);
+    addServices(database);
+    addPages(database);
+    addTextsAndOperator(database);
+    reserveDummyPersonNumber(database);
+}
+
+void AddExampleData(db::Database& database, vb::OleDate today) {
+    addExamplePersons(database);
+    database.execute("UPDATE Memos SET Notizen = ? WHERE Kennummer = 3",
+                     {QString::fromUtf8("Praxis am Markt\r\nMarktplatz 1\r\n12345 Musterstadt")});
+
+    const vb::OleDate stamp = vb::Now();
+    const int firstPerson = 2;
+    const int personCount = int(std::size(kExamplePersons));
+    const int slotStarts[] = {8 * 60,  8 * 60 + 45, 9 * 60 + 30,  10 * 60 + 15,
+                              11 * 60, 14 * 60,     14 * 60 + 45, 15 * 60 + 30};
+    const QString notes[] = {QString(), QStringLiteral("Befund besprechen"), QString(),
+                             QString::fromUtf8("Überweisung mitbringen"), QString()};
+
+    // Two weeks back to three weeks ahead, working days only: the three practitioners
+    // each in their own room, a service per appointment, some gaps and a free
+    // placeholder slot in the late afternoon.
+    for (int offset = -14; offset <= 21; ++offset) {
+        const vb::OleDate day = today + offset;
+        const int weekday = vb::oleToDate(day).dayOfWeek();  // 1 Monday .. 7 Sunday
+        if (weekday >= 6)
+            continue;
+        for (int practitioner = 1; practitioner <= 3; ++practitioner) {
+            const int room = 3 + practitioner;
+            for (int k = 0; k < int(std::size(slotStarts)); ++k) {
+                if ((offset * 7 + practitioner * 3 + k + 100) % 5 == 0)
+                    continue;  // a gap
+                const Service& service = kServices[(k + practitioner + offset + 21) % 5];
+                const vb::OleDate begin = day + slotStarts[k] * kMinute;
+                const int person =
+                    firstPerson + (offset * 5 + practitioner * 7 + k + 100) % personCount;
+                const QString resources =
+                    QStringLiteral("D%1;D%2;U%3;").arg(practitioner).arg(room).arg(service.id);
+                const int presence = offset < 0 ? 3 : 0;  // past ones are done
+                const int status = service.id == 2 ? 2 : 1;
+                insertAppointment(database, begin, begin + service.minutes * kMinute, person,
+                                  resources, notes[(k + offset + 14) % 5], status, presence, stamp);
+            }
+            if ((offset + practitioner) % 3 == 0) {
+                const vb::OleDate begin = day + 16.5 / 24.0;
+                insertAppointment(database, begin, begin + 30 * kMinute, 0,
+                                  QStringLiteral("D%1;D%2;").arg(practitioner).arg(room), QString(),
+                                  1, 0, stamp);
+            }
+        }
+    }
+
+    // A week of vacation of the second practitioner from next Monday.
+    const int weekday = vb::oleToDate(today).dayOfWeek();
+    const vb::OleDate nextMonday = today + (8 - weekday);
+    insertAppointment(database, nextMonday, nextMonday + 5, 0, QStringLiteral("D2;"),
+                      QStringLiteral("Urlaub"), 3, 0, stamp);
+    // Today's day note.
+    insertAppointment(database, today, today + 0.99, 0, QString(),
+                      QStringLiteral("Teambesprechung um 13:00"), 20, 0, stamp);
+}
+
+void WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
+                          const QString& programFolder) {
+    const QString absoluteDatabase = QFileInfo(databasePath).absoluteFilePath();
+    const QDir folder(programFolder);
+    QString name = folder.relativeFilePath(absoluteDatabase);
+    if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
+        name = absoluteDatabase;
+
+    QFile file(iniPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, file.errorString()));
+    const QByteArray line =
+        (QStringLiteral("DBname=") + name + QStringLiteral("\r\n")).toLocal8Bit();
+    if (file.write(line) != line.size() || !file.flush())
+        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, file.errorString()));
+}
+
+void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
+    const QFileInfo target(path);
+    if (target.exists() && !options.force)
+        fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
+    if (target.exists() && !target.isFile())
+        fail(QStringLiteral("%1 is not a file").arg(path));
+
+    const QString building = target.absoluteFilePath() + QStringLiteral(".new");
+    QFile::remove(building);
+    try {
+        db::Database::create(building);
+        db::Database database;
+        database.open(building);
+        createDatabaseSchema(database);
+        db::Transaction transaction(database);
+        AddStartingRows(database);
+        if (options.examples)
+            AddExampleData(database, vb::Date());
+        transaction.commit();
+        database.close();
+    } catch (...) {
+        QFile::remove(building);
+        throw;
+    }
+    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
+        QFile::remove(building);
+        fail(QStringLiteral("Cannot replace %1").arg(path));
+    }
+    if (!QFile::rename(building, target.absoluteFilePath())) {
+        QFile::remove(building);
+        fail(QStringLiteral("Cannot move the new database to %1").arg(path));
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/vb/ole_date.h"
+
+namespace db {
+class Database;
+}
+
+namespace core {
+
+// How a new installation's database is made.
+struct NewDatabaseOptions {
+    bool examples = false;  // add example persons and appointments around today
+    bool force = false;     // replace an existing file
+};
+
+// Creates the database file `path` for a new installation: every table of the current
+// schema, the reference rows a practice starts with (appointment types, colours,
+// weekdays, interface words, resources, services, an operator, calendar pages ...) and,
+// when asked, the example data. The file is built beside the target and moved into place
+// when complete, so a failure leaves no half-made database. Throws std::runtime_error
+// when the file exists and `force` is not set; db::DbError when the database fails.
+void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
+
+// The reference rows of a new installation, added to a database that has the schema.
+void AddStartingRows(db::Database& database);
+
+// Example persons with fictional names and appointments in the weeks around `today`.
+void AddExampleData(db::Database& database, vb::OleDate today);
+
+// Writes the settings file `iniPath` with the one line that names the database: the path
+// relative to `programFolder` when the database lies in that folder, else the full path.
+// Throws std::runtime_error when the file cannot be written.
+void WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
+                          const QString& programFolder);
+
+}  // namespace core

@@ -1,0 +1,64 @@
+#include "core/table_checks.h"
+
+#include <exception>
+
+#include "core/database_schema.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompts.h"
+
+namespace core {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+bool TableExists(const db::Database& database, const QString& tableName) {
+    if (!database.isOpen())
+        return false;
+    try {
+        const db::TableDefs tables = database.tableDefs();
+        for (int i = 0; i < tables.count(); ++i) {
+            if (tables.item(i).name().compare(tableName, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool FieldExists(const db::Database& database, const QString& tableName,
+                 const QString& columnName) {
+    if (!database.isOpen())
+        return false;
+    try {
+        const db::FieldDefs fields = database.tableDefs().item(tableName).fields();
+        for (int i = 0; i < fields.count(); ++i) {
+            if (fields.item(i).name().compare(columnName, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool CheckRequiredTables(const db::Database& database) {
+    if (!database.isOpen())
+        return true;
+    QString missing;
+    for (const QString& table : requiredTableNames()) {
+        if (!TableExists(database, table))
+            missing += table + kCrLf;
+    }
+    if (missing.isEmpty())
+        return true;
+    ui::MsgBox(QStringLiteral("ALERT : The following tables could not be found in the database.") +
+                   kCrLf + QStringLiteral("Please restore a backup copy of your database,") +
+                   kCrLf + QStringLiteral("or contact the manufacturer of this software.") + kCrLf +
+                   kCrLf + missing,
+               ui::vbCritical);
+    return false;
+}
+
+}  // namespace core

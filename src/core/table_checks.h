@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+namespace core {
+
+// The lookups of the schema and the start's check of the required tables, on an open
+// connection; a closed connection counts as a database that can't be used.
+
+// True when the database has a table of that name, compared without regard to case. A
+// database that can't be used, or any error while reading the table list, gives False
+// without a message.
+bool TableExists(const db::Database& database, const QString& tableName);
+
+// True when the table has a column of that name, compared without regard to case letter
+// by letter ("straße" and "Strasse" are two names). A missing table, a database that
+// can't be used or any other error gives False without a message.
+bool FieldExists(const db::Database& database, const QString& tableName, const QString& columnName);
+
+// True when every table that the start requires exists, or when the database can't be
+// used. Otherwise shows one error box that lists the missing tables in the order of the
+// check, one per line, and gives False. It repairs nothing.
+bool CheckRequiredTables(const db::Database& database);
+
+}  // namespace core

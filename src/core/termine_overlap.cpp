@@ -1,0 +1,50 @@
+#include "core/termine_overlap.h"
+
+#include <QtGlobal>
+
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+
+namespace core {
+
+namespace {
+
+constexpr double kMargin = 1.0 / 1440.0;  // one minute
+
+QString number(double value) {
+    return QString::number(value, 'f', 8);
+}
+
+// The long-row test exactly as the filtered index states it, so that the database can
+// match the query's condition to the index.
+QString longRowTest() {
+    return QStringLiteral("Datum_Ende - Datum_Beginn > %1").arg(kLongAppointmentDays);
+}
+
+}  // namespace
+
+bool createTermineOverlapIndex(db::Database& database) {
+    try {
+        database.execute(
+            QStringLiteral("CREATE INDEX %1 ON Termine (Datum_Ende, Datum_Beginn) WHERE %2")
+                .arg(QLatin1String(kLongAppointmentsIndex), longRowTest()));
+    } catch (const db::DbError& e) {
+        if (e.number() != db::kErrSyntax)
+            throw;
+        qWarning(
+            "Termine: the database SQL takes no filtered index; long appointments are "
+            "found through the index Datum_Ende");
+        return false;
+    }
+    return true;
+}
+
+QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
+    return QStringLiteral(
+               "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > %2 AND "
+               "Datum_Beginn < %3) OR (%4 AND Datum_Ende > %5))")
+        .arg(table, number(start - kLongAppointmentDays - kMargin), number(end + kMargin),
+             longRowTest(), number(start - kMargin));
+}
+
+}  // namespace core

@@ -3,6 +3,7 @@
 #include <QTime>
 #include <algorithm>
 
+#include "core/database_schema.h"
 #include "platform/vb/ole_date.h"
 
 using refdata::kTrue;
@@ -121,4 +122,54 @@ refdata::PageRec dayPlanPage(const QString& name, const QString& resources, int 
 
 double timeOfDay(const QString& hhmm) {
     return vb::toOleTime(QTime::fromString(hhmm, QStringLiteral("hh:mm")));
+}
+
+ReferenceDatabase::ReferenceDatabase() {
+    db::Database::create(path());
+    database_.open(path());
+    core::createDatabaseSchema(database_);
+}
+
+QString ReferenceDatabase::path() const {
+    return folder_.filePath(QStringLiteral("vesk.mdb"));
+}
+
+ReferenceDatabase& ReferenceDatabase::row(const QString& table, const Values& values) {
+    QStringList columns;
+    QStringList marks;
+    QList<vb::Variant> params;
+    for (const auto& [column, value] : values) {
+        columns << QLatin1Char('[') + column + QLatin1Char(']');
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    database_.execute(
+        QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        params);
+    return *this;
+}
+
+ReferenceDatabase& ReferenceDatabase::withoutIndexes(const QString& table) {
+    core::SchemaTable definition = *core::schemaTable(table);
+    definition.indexes.clear();
+    dropTable(table);
+    core::createSchemaTable(database_, definition);
+    return *this;
+}
+
+ReferenceDatabase& ReferenceDatabase::dropTable(const QString& table) {
+    database_.execute(QStringLiteral("DROP TABLE [%1]").arg(table));
+    return *this;
+}
+
+refdata::LoadEnvironment ReferenceDatabase::environment(const QString& visiblePages) {
+    refdata::LoadEnvironment environment;
+    environment.openDatabase = [this] { return &database_; };
+    environment.visiblePages = [visiblePages] { return visiblePages; };
+    return environment;
+}
+
+void ReferenceDatabase::load(const QString& visiblePages) {
+    refdata::FillResourceArrays(environment(visiblePages));
 }

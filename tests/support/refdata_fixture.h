@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QTemporaryDir>
+#include <utility>
 
+#include "platform/db/database.h"
+#include "platform/vb/variant.h"
+#include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
 
 // Builds reference models for tests: in memory, installed as the program's model.
@@ -48,3 +54,36 @@ refdata::PageRec dayPlanPage(const QString& name, const QString& resources, int 
 
 // A time of day given as "hh:mm" as an OLE time value.
 double timeOfDay(const QString& hhmm);
+
+// A database file in a temporary folder with every table of the schema and no rows, to
+// which a test adds the rows it needs.
+//
+//   ReferenceDatabase data;
+//   data.row("DocRooms", {{"Kennummer", 3}, {"Name", "Dr. Adler"}, {"Type", 0}})
+//       .row("Pages", {{"Kennummer", 0}, {"Name", "Day"}, {"Resources", "D3;"}});
+//   data.load();  // FillResourceArrays over this database
+class ReferenceDatabase {
+  public:
+    using Values = QList<std::pair<QString, vb::Variant>>;
+
+    ReferenceDatabase();
+
+    db::Database& database() { return database_; }
+    QString path() const;
+
+    // Adds one row to a table, each value bound to its column.
+    ReferenceDatabase& row(const QString& table, const Values& values);
+    // Re-creates a table of the schema without its indexes, so that ids may repeat or be
+    // Null; the rows it held are gone.
+    ReferenceDatabase& withoutIndexes(const QString& table);
+    ReferenceDatabase& dropTable(const QString& table);
+
+    // An environment for FillResourceArrays over this database.
+    refdata::LoadEnvironment environment(const QString& visiblePages = QString());
+    // Loads the reference model from this database.
+    void load(const QString& visiblePages = QString());
+
+  private:
+    QTemporaryDir folder_;
+    db::Database database_;
+};

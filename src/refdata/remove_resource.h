@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+class Database;
+}
+
+namespace refdata {
+
+// Takes the resource ResIndex (when 1 or more), or else the service UntersuchungIndex
+// (when 1 or more), out of the resource list of every appointment that names it, and
+// appends the item's name to the appointment's note (kept within 255 characters). The
+// name comes from the reference model, so this runs before the model forgets the item.
+// All appointments change together or, on a failure, none does; the failure is shown
+// in an error box. When appointments changed, a box tells how many.
+void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 UntersuchungIndex);
+
+// The resource list without any item equal to `item` ("U7;"); items are compared
+// exactly, so "U17;" and "u7;" stay. Text after the last ";" is kept.
+QString removeResourceItem(const QString& resources, const QString& item);
+
+}  // namespace refdata

@@ -1,0 +1,122 @@
+#include "core/table_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/database_schema.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompts.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// A database file with a few tables made by hand.
+class TableChecksTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedTitle_ = ui::defaultTitle();
+        ui::setDefaultTitle(QStringLiteral("Vesk"));
+        path_ = folder_.filePath(QStringLiteral("vesk.mdb"));
+        db::Database::create(path_);
+        database_.open(path_);
+    }
+    void TearDown() override { ui::setDefaultTitle(savedTitle_); }
+    void createTables(const QStringList& names) {
+        for (const QString& name : names)
+            database_.execute(
+                QStringLiteral("CREATE TABLE [%1] (Kennummer LONG, Name TEXT(20))").arg(name));
+    }
+    void createRequiredTablesBut(const QStringList& missing) {
+        for (const QString& name : core::requiredTableNames()) {
+            if (!missing.contains(name))
+                createTables({name});
+        }
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    QString savedTitle_;
+    db::Database database_;
+};
+
+TEST_F(TableChecksTest, TableExistsComparesNamesWithoutRegardToCase) {
+    createTables({QStringLiteral("termine"), QStringLiteral("Straße")});
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {
+        {"Termine", true}, {"TERMINE", true},  {"termine", true},    {"Straße", true},
+        {"STRAßE", true},  {"Strasse", false}, {"Patienten", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::TableExists(database_, QString::fromUtf8(c.name)), c.exists) << c.name;
+}
+
+TEST_F(TableChecksTest, FieldExistsComparesNamesWithoutRegardToCase) {
+    database_.execute("CREATE TABLE Patienten (Kennummer COUNTER, [straße] TEXT(36))");
+    PromptScript prompts;  // neither lookup shows a message
+    const struct {
+        const char* table;
+        const char* column;
+        bool exists;
+    } cases[] = {
+        {"Patienten", "Kennummer", true}, {"patienten", "KENNUMMER", true},
+        {"Patienten", "straße", true},    {"Patienten", "STRAßE", true},
+        {"Patienten", "Strasse", false},  {"Patienten", "Vorwahl", false},
+        {"Termine", "Kennummer", false},  {"", "Kennummer", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            core::FieldExists(database_, QString::fromUtf8(c.table), QString::fromUtf8(c.column)),
+            c.exists)
+            << c.table << "." << c.column;
+    }
+}
+
+TEST_F(TableChecksTest, ClosedDatabaseFindsNothing) {
+    createTables({QStringLiteral("Termine")});
+    database_.close();
+    EXPECT_FALSE(core::TableExists(database_, QStringLiteral("Termine")));
+    EXPECT_FALSE(
+        core::FieldExists(database_, QStringLiteral("Termine"), QStringLiteral("Kennummer")));
+}
+
+TEST_F(TableChecksTest, CompleteDatabasePassesWithoutMessage) {
+    createRequiredTablesBut({});
+    PromptScript prompts;
+    EXPECT_TRUE(core::CheckRequiredTables(database_));
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(TableChecksTest, MissingTablesAreListedInOneBoxInTheOrderOfTheCheck) {
+    createRequiredTablesBut({"Status_Termin", "Bearbeiter", "Termine"});
+    createTables({QStringLiteral("Users")});  // the legacy operators do not count
+    PromptScript prompts;
+    prompts.expectMessage(
+        PromptScript::exactly("ALERT : The following tables could not be found in the database.\r\n"
+                              "Please restore a backup copy of your database,\r\n"
+                              "or contact the manufacturer of this software.\r\n\r\n"
+                              "Termine\r\nBearbeiter\r\nStatus_Termin\r\n"));
+    EXPECT_FALSE(core::CheckRequiredTables(database_));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().front().icon, ui::vbCritical);
+    EXPECT_EQ(prompts.shown().front().buttons, ui::vbOKOnly);
+    EXPECT_EQ(prompts.shown().front().title, QStringLiteral("Vesk"));
+}
+
+TEST_F(TableChecksTest, TablesInOtherCaseSatisfyTheCheck) {
+    for (const QString& name : core::requiredTableNames())
+        createTables({name.toLower()});
+    PromptScript prompts;
+    EXPECT_TRUE(core::CheckRequiredTables(database_));
+}
+
+TEST_F(TableChecksTest, UnusableDatabaseIsNotChecked) {
+    database_.close();
+    PromptScript prompts;
+    EXPECT_TRUE(core::CheckRequiredTables(database_));
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "core/termine_overlap.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <random>
+
+#include "core/database_schema.h"
+#include "platform/db/database.h"
+#include "platform/db/jet_translator.h"
+#include "platform/db/sql_functions.h"
+#include "platform/vb/variant.h"
+
+namespace {
+
+constexpr double kDay = 45000.0;  // 15 March 2023
+constexpr double kTolerance = 0.00002;
+
+// A database with the whole schema and appointments of every length around kDay.
+class TermineOverlapTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new QTemporaryDir;
+        path_ = folder_->filePath(QStringLiteral("vesk.mdb"));
+        db::Database::create(path_);
+        database_ = new db::Database;
+        database_->open(path_);
+        core::createDatabaseSchema(*database_);
+        fill();
+    }
+    static void TearDownTestSuite() {
+        delete database_;
+        delete folder_;
+    }
+
+    static void add(const vb::Variant& begin, const vb::Variant& end, int status = 1) {
+        database_->execute(
+            "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, Status_Id) "
+            "VALUES (?, ?, 'D1;', ?)",
+            {begin, end, status});
+    }
+    static void add(double begin, double end, int status = 1) {
+        add(vb::Variant::fromDate(begin), vb::Variant::fromDate(end), status);
+    }
+
+    static void fill() {
+        db::Transaction transaction(*database_);
+        // Rows at the edges of the rules: exactly one day, just over one day, touching the
+        // windows below, reversed, without a date, a day note, weeks of vacation.
+        add(kDay - 0.5, kDay + 0.5);
+        add(kDay - 0.6, kDay + 0.40001);
+        add(kDay + 0.25, kDay + 0.4);
+        add(kDay + 0.45, kDay + 0.5);
+        add(kDay + 0.6, kDay + 0.5);
+        add(vb::Variant::null(), vb::Variant::fromDate(kDay + 0.5));
+        add(vb::Variant::fromDate(kDay + 0.4), vb::Variant::null());
+        add(kDay, kDay + 0.99, 20);
+        add(kDay - 20, kDay + 3, 3);
+        add(kDay - 40, kDay - 30, 3);
+        add(kDay + 5, kDay + 12, 3);
+        add(kDay - 400, kDay + 400, 3);
+        // Many appointments of up to a day and some long ones, at seconds of the day.
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> second(-5 * 86400, 5 * 86400);
+        std::uniform_int_distribution<int> shortLength(0, 86400);
+        std::uniform_int_distribution<int> longLength(86401, 20 * 86400);
+        for (int i = 0; i < 3000; ++i) {
+            const double begin = kDay + second(random) / 86400.0;
+            const int length = i % 20 == 0 ? longLength(random) : shortLength(random);
+            add(begin, begin + length / 86400.0);
+        }
+        transaction.commit();
+    }
+
+    static QSet<int> ids(const QString& jetSql) {
+        QSet<int> result;
+        db::Recordset rows = database_->openRecordset(jetSql, db::RecordsetType::ForwardOnly);
+        for (; !rows.eof(); rows.moveNext())
+            result.insert(int(rows.fields(0).value().toDouble()));
+        return result;
+    }
+
+    // The steps of the database's plan for a Jet statement, as EXPLAIN QUERY PLAN gives them.
+    static QStringList plan(const QString& jetSql) {
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        db::registerJetExtensions(handle);
+        const QByteArray sql = ("EXPLAIN QUERY PLAN " + db::translateJetSql(jetSql).sql).toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(handle);
+        QStringList steps;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            steps << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return steps;
+    }
+
+    static bool hasLongAppointmentsIndex() {
+        return database_->tableDefs().item("Termine").indexes().contains(
+            core::kLongAppointmentsIndex);
+    }
+
+    static inline QTemporaryDir* folder_ = nullptr;
+    static inline QString path_;
+    static inline db::Database* database_ = nullptr;
+};
+
+// The overlap test of the collision check, with its tolerance at either end.
+QString overlapQuery(double start, double end) {
+    return QStringLiteral(
+               "SELECT Kennummer FROM Termine WHERE Datum_Beginn < %1 AND Datum_Ende > %2")
+        .arg(end - kTolerance, 0, 'f', 10)
+        .arg(start + kTolerance, 0, 'f', 10);
+}
+
+TEST_F(TermineOverlapTest, FilterKeepsExactlyTheRowsOfThePlainQuery) {
+    const struct {
+        double start;
+        double end;
+    } windows[] = {
+        {kDay + 0.4, kDay + 0.45},
+        {kDay + 0.4, kDay + 0.4 + 1.0 / 24},
+        {kDay, kDay + 1},
+        {kDay + 0.5, kDay + 0.5},
+        {kDay - 2, kDay + 2},
+        {kDay - 0.1, kDay},
+        {kDay + 0.40001, kDay + 0.41},
+        {kDay - 35, kDay - 34},
+        {kDay + 8, kDay + 9},
+        {kDay - 300, kDay - 299},
+        {kDay + 4.99, kDay + 5.01},
+        {kDay - 6, kDay - 5.5},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE((QString::number(w.start - kDay) + " to " + QString::number(w.end - kDay))
+                         .toStdString());
+        const QString plain = overlapQuery(w.start, w.end);
+        const QSet<int> expected = ids(plain);
+        EXPECT_EQ(ids(plain + " AND " + core::TermineOverlapFilter(w.start, w.end)), expected);
+    }
+    // The windows reach rows of every kind.
+    EXPECT_FALSE(ids(overlapQuery(kDay - 35, kDay - 34)).isEmpty());
+    EXPECT_GT(ids(overlapQuery(kDay, kDay + 1)).size(), 300);
+}
+
+TEST_F(TermineOverlapTest, FilterWorksInAJoinedQueryOnTheTableItNames) {
+    const QString query =
+        "SELECT Termine.Kennummer FROM Termine LEFT JOIN Patienten ON Termine.Patient_Id = "
+        "Patienten.Kennummer WHERE Datum_Beginn < 45000.6 AND Datum_Ende > 45000.4";
+    EXPECT_EQ(ids(query + " AND " + core::TermineOverlapFilter(45000.4, 45000.6)), ids(query));
+}
+
+// The collision check and the day plan as the booking and the views write them, with the
+// filter added: both read index ranges, never the whole table.
+TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
+    const double start = kDay + 10.0 / 24;
+    const double end = kDay + 11.0 / 24;
+    const QString collision =
+        "SELECT Termine.Kennummer, Resources, Status_Id, Patient_Id, Patienten.Nachname AS "
+        "PatientName FROM (Termine LEFT JOIN Patienten ON Termine.Patient_Id = "
+        "Patienten.Kennummer) WHERE Datum_Beginn < #03/15/2023 10:59:59# AND Datum_Ende > "
+        "#03/15/2023 10:00:02# AND (Resources LIKE '*D5;*') AND Status_id <> 20 AND " +
+        core::TermineOverlapFilter(start, end) + " ORDER BY Datum_Beginn ASC;";
+    const QString dayPlan =
+        "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, Termine.Info "
+        "AS Info, Status_Id, Anwesend, Farb_Id, Datum_Beginn, Datum_Ende, Datum_Bearbeitung, "
+        "Resources, Basic, Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN "
+        "Patienten ON Termine.Patient_Id = Patienten.Kennummer) WHERE Datum_Beginn <= "
+        "#03/15/2023 18:00:00# AND Datum_Ende > #03/15/2023 07:30:00# AND Status_id <> 20 AND " +
+        core::TermineOverlapFilter(kDay + 7.5 / 24, kDay + 18.0 / 24) +
+        " ORDER BY ABS(Basic) DESC, Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;";
+    const QString longRows = hasLongAppointmentsIndex()
+                                 ? "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
+                                   "(Datum_Ende>?)"
+                                 : "SEARCH Termine USING INDEX Termine.Datum_Ende (Datum_Ende>?)";
+    for (const QString& query : {collision, dayPlan}) {
+        const QStringList steps = plan(query);
+        SCOPED_TRACE(steps.join(" | ").toStdString());
+        EXPECT_TRUE(steps.contains("SEARCH Termine USING INTEGER PRIMARY KEY (rowid=?)"));
+        EXPECT_TRUE(steps.contains("MULTI-INDEX OR"));
+        EXPECT_TRUE(steps.contains(
+            "SEARCH Termine USING INDEX Termine.Datum_Beginn (Datum_Beginn>? AND Datum_Beginn<?)"));
+        EXPECT_TRUE(steps.contains(longRows));
+        for (const QString& step : steps)
+            EXPECT_FALSE(step.startsWith("SCAN Termine")) << step.toStdString();
+    }
+}
+
+}  // namespace

@@ -136,14 +136,10 @@ qint16 parse(const QString& text, const ParseRules& rules) {
 
 }  // namespace
 
-qint16 GetResFromString(const QString& Resources) {
+qint16 GetResFromString(const vb::Variant& Resources) {
     const ParseRules rules{gResources, gResourceMax, gMethods,
                            gMethodMax, false,        "GetResFromString"};
-    return parse(Resources, rules);
-}
-
-qint16 GetResFromString(const vb::Variant& Resources) {
-    return GetResFromString(columnText(Resources));
+    return parse(columnText(Resources), rules);
 }
 
 qint16 GetResFromTestString(const vb::Variant& Resources, const QList<ResourceRec>& ResourceArray,

@@ -42,8 +42,7 @@ extern ResList gResList;
 // index gMethods, shows a warning box and stops the parse; the number of the entry that
 // failed (at most 100) is returned, the entries before it are complete and the failed
 // one is marked invalid.
-qint16 GetResFromString(const QString& Resources);
-// The same for a database value: Null counts as the empty list.
+// A database Null counts as the empty list.
 qint16 GetResFromString(const vb::Variant& Resources);
 
 // The parser of the page editor: checks against the given arrays instead of the

@@ -83,7 +83,7 @@ ReferenceModelBuilder& ReferenceModelBuilder::op(int id, const QString& name, co
     return *this;
 }
 
-void ReferenceModelBuilder::install() const {
+refdata::ReferenceModel ReferenceModelBuilder::build() const {
     refdata::ReferenceModel model = model_;
     model.gResourceMax = upperBound(model.gResources);
     model.gMethodMax = upperBound(model.gMethods);
@@ -105,7 +105,7 @@ void ReferenceModelBuilder::install() const {
     model.gStatuses.resize(refdata::kStatusMax + 1);
     model.gStatuses[refdata::kDayNoteStatusId].Hidden = kTrue;
     model.gStatuses[refdata::kDayNoteStatusId].No_Pats = kTrue;
-    refdata::gReferenceModel = model;
+    return model;
 }
 
 refdata::PageRec dayPlanPage(const QString& name, const QString& resources, int slotMinutes,
@@ -168,8 +168,4 @@ refdata::LoadEnvironment ReferenceDatabase::environment(const QString& visiblePa
     environment.openDatabase = [this] { return &database_; };
     environment.visiblePages = [visiblePages] { return visiblePages; };
     return environment;
-}
-
-void ReferenceDatabase::load(const QString& visiblePages) {
-    refdata::FillResourceArrays(environment(visiblePages));
 }

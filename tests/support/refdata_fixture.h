@@ -39,8 +39,12 @@ class ReferenceModelBuilder {
     // The model being built, for fields the methods above do not set.
     refdata::ReferenceModel& model() { return model_; }
 
-    // Replaces the program's model with the one built.
-    void install() const;
+    // The model with its bounds and positions set as a load sets them.
+    refdata::ReferenceModel build() const;
+    // Replaces the program's model with the one built. (Defined here, like load() below,
+    // so that the program's model is reached from the test itself and the support library
+    // needs nothing of the reference data at link time.)
+    void install() const { refdata::gReferenceModel = build(); }
 
   private:
     refdata::ReferenceModel model_;
@@ -81,7 +85,9 @@ class ReferenceDatabase {
     // An environment for FillResourceArrays over this database.
     refdata::LoadEnvironment environment(const QString& visiblePages = QString());
     // Loads the reference model from this database.
-    void load(const QString& visiblePages = QString());
+    void load(const QString& visiblePages = QString()) {
+        refdata::FillResourceArrays(environment(visiblePages));
+    }
 
   private:
     QTemporaryDir folder_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -19,6 +20,13 @@ constexpr const char* kTriggerErrorPrefix = "jet:";
 int& busyTimeoutSetting() {
     static int milliseconds = 10000;
     return milliseconds;
+}
+
+qint64 monotonicMilliseconds() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 QString messageOf(sqlite3* handle) {
@@ -244,7 +252,25 @@ SqlValue Statement::column(int index) const {
 
 Connection::Connection(sqlite3* handle, const QString& path)
     : handle_(handle), path_(path), timeout_(busyTimeoutSetting()) {
-    sqlite3_busy_timeout(handle_, timeout_);
+    sqlite3_busy_handler(handle_, waitForLock, this);
+}
+
+// A writer that commits and begins again at once leaves the lock free only for moments;
+// SQLite's own handler, which backs off to 100 ms between attempts, would let a waiting
+// workstation starve. Short pauses of varying length find those moments.
+int waitForLock(void* connection, int attempt) {
+    auto* c = static_cast<Connection*>(connection);
+    const qint64 now = monotonicMilliseconds();
+    if (attempt == 0)
+        c->busySince_ = now;
+    if (now - c->busySince_ >= c->timeout_)
+        return 0;
+    // Quick at first, then a little slower, so that a long wait does not keep the file
+    // system busy with lock requests.
+    const quint32 pause = attempt < 50 ? 100 + QRandomGenerator::global()->bounded(200)
+                                       : 500 + QRandomGenerator::global()->bounded(1500);
+    QThread::usleep(pause);
+    return 1;
 }
 
 Connection::~Connection() {
@@ -289,6 +315,10 @@ qint64 Connection::lastInsertRowid() const {
 
 void Connection::begin() {
     if (depth_ == 0) {
+        // Right after this connection's own commit, other workstations may be waiting for
+        // the lock: a moment's pause lets them in before this one takes it again.
+        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2)
+            QThread::usleep(1000);
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& error) {
@@ -305,10 +335,12 @@ void Connection::begin() {
 void Connection::commit() {
     if (depth_ == 0)
         throw DbError(kErrInvalidOperation, QStringLiteral("CommitTrans without BeginTrans."));
-    if (depth_ == 1)
+    if (depth_ == 1) {
         exec(QStringLiteral("COMMIT"));
-    else
+        lastCommit_ = monotonicMilliseconds();
+    } else {
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
+    }
     --depth_;
 }
 

@@ -17,6 +17,10 @@ namespace db {
 class Connection;
 struct TableModel;
 
+// The busy handler of every connection: polls again after a short, varying pause until the
+// connection's timeout has passed since the first attempt.
+int waitForLock(void* connection, int attempt);
+
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
 // read, and on destruction reset at once, so that no read stays open between calls.
 class Statement {
@@ -115,6 +119,9 @@ class Connection {
     QString path_;
     int depth_ = 0;
     int timeout_ = 10000;
+    qint64 busySince_ = 0;  // milliseconds of the monotonic clock when the wait began
+    qint64 lastCommit_ = 0;
+    friend int waitForLock(void* connection, int attempt);
     quint64 schemaGeneration_ = 0;
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;

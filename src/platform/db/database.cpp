@@ -265,6 +265,14 @@ TableDef Database::createTableDef(const QString& name) const {
     return TableDef::newTable(connection_, name);
 }
 
+QStringList Database::integrityCheck() const {
+    QStringList lines;
+    Statement statement(connection(), QStringLiteral("PRAGMA integrity_check"));
+    while (statement.step())
+        lines << statement.column(0).text;
+    return lines;
+}
+
 void Database::setBusyTimeout(int milliseconds) {
     Connection::setBusyTimeout(milliseconds);
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/db/recordset.h"
@@ -66,6 +67,9 @@ class Database {
     // changes to this layer's side tables are refused (3001). The console reads rows with
     // openRecordset, whose SELECTs can't change anything.
     int executeConsole(const QString& jetSql);
+
+    // SQLite's check of the whole file: {"ok"} for a sound file, else one line per fault.
+    QStringList integrityCheck() const;
 
     // How long a statement waits for another connection's lock, in milliseconds, for
     // connections opened from now on (10 s unless changed).

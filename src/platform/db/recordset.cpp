@@ -150,12 +150,17 @@ struct RecordsetData {
     bool liveRow(int row) const { return row >= 0 && row < rows && !deleted[row]; }
 
     void load() {
-        keys.clear();
-        cells.clear();
         Statement statement(db(), sql);
         statement.bindAll(params);
+        readRows(statement, statement.step());
+    }
+
+    // Takes the rows of a statement that has made its first step.
+    void readRows(Statement& statement, bool hasRow) {
+        keys.clear();
+        cells.clear();
         const int n = fieldCount();
-        while (statement.step()) {
+        for (; hasRow; hasRow = statement.step()) {
             if (keyed) {
                 keys.push_back(statement.column(n).integer);
             } else {
@@ -332,26 +337,28 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     }
     d->sql = d->keyed ? translated.rowidSql : translated.sql;
 
-    {
-        Statement statement(*connection, d->sql);
-        const int columns = statement.columnCount() - (d->keyed ? 1 : 0);
-        for (int i = 0; i < columns; ++i) {
-            FieldInfo f;
-            f.name = statement.columnName(i);
-            const ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
-            f.type = t.type;
-            f.textSize = t.type == dbText ? t.size : 0;
-            f.table = statement.columnTable(i);
-            f.origin = statement.columnOrigin(i);
-            if (d->keyed && !f.origin.isEmpty() && sameName(f.table, d->baseTable)) {
-                if (const ColumnModel* c = base->column(f.origin)) {
-                    f.updatable = true;
-                    f.autoIncrement = c->autoIncrement;
-                    f.sqlDefault = c->sqlDefault;
-                }
+    // The columns are read after the first step: a statement from the cache is prepared
+    // again on that step when the table's columns have changed meanwhile.
+    Statement statement(*connection, d->sql);
+    statement.bindAll(params);
+    const bool hasRow = statement.step();
+    const int columns = statement.columnCount() - (d->keyed ? 1 : 0);
+    for (int i = 0; i < columns; ++i) {
+        FieldInfo f;
+        f.name = statement.columnName(i);
+        const ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
+        f.type = t.type;
+        f.textSize = t.type == dbText ? t.size : 0;
+        f.table = statement.columnTable(i);
+        f.origin = statement.columnOrigin(i);
+        if (d->keyed && !f.origin.isEmpty() && sameName(f.table, d->baseTable)) {
+            if (const ColumnModel* c = base->column(f.origin)) {
+                f.updatable = true;
+                f.autoIncrement = c->autoIncrement;
+                f.sqlDefault = c->sqlDefault;
             }
-            d->fields.push_back(f);
         }
+        d->fields.push_back(f);
     }
     if (d->keyed) {
         bool allColumns = true;
@@ -367,7 +374,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
                           : QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?")
                                 .arg(d->sql, QLatin1String(kJetRowidColumn));
     }
-    d->load();
+    d->readRows(statement, hasRow);
     return Recordset(d);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -10,6 +12,15 @@
 #include "platform/db/db_error.h"
 
 namespace db::testing {
+
+// A temporary folder in memory where the system has one: the tests check what the file
+// holds, not how fast the disk syncs it.
+inline QString temporaryFolderTemplate() {
+    const QFileInfo shared(QStringLiteral("/dev/shm"));
+    const QString folder =
+        shared.isDir() && shared.isWritable() ? shared.filePath() : QDir::tempPath();
+    return folder + QStringLiteral("/vesk-test-XXXXXX");
+}
 
 // A new database file of the program in a temporary folder, opened.
 class TempDatabase : public ::testing::Test {
@@ -29,7 +40,7 @@ class TempDatabase : public ::testing::Test {
     }
 
     QString path_;
-    QTemporaryDir dir_;
+    QTemporaryDir dir_{temporaryFolderTemplate()};
     Database db_;
 };
 

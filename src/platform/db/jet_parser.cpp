@@ -754,10 +754,12 @@ class Parser {
             if (call) {
                 const QString column = call->children[0]->text;
                 const QString number = constant->text;
-                return QLatin1Char('(') + column + QLatin1String(" >= ") + number +
-                       QLatin1String(" AND ") + column + QLatin1String(" < (") + number +
-                       QLatin1String(" + 1) AND ") + raw(*call) + QLatin1String(" = ") + number +
-                       QLatin1Char(')');
+                // The bounds are REAL so that the column's values compare as numbers even
+                // when it holds texts.
+                return QLatin1Char('(') + column + QLatin1String(" >= CAST(") + number +
+                       QLatin1String(" AS REAL) AND ") + column + QLatin1String(" < CAST(") +
+                       number + QLatin1String(" + 1 AS REAL) AND ") + raw(*call) +
+                       QLatin1String(" = ") + number + QLatin1Char(')');
             }
         }
         QString sql = QLatin1Char('(') + value(a) + QLatin1Char(' ') + node.text +

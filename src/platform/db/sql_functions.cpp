@@ -539,8 +539,10 @@ void registerJetExtensions(sqlite3* db) {
     };
     for (const ScalarFunction& f : kFunctions) {
         // Texts and numbers read with the regional settings, so results hold for a run of
-        // the program; the clock functions change from call to call.
-        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        // the program; the clock functions change from call to call. None has side effects,
+        // so a column's DEFAULT may call them.
+        const int flags =
+            SQLITE_UTF8 | SQLITE_INNOCUOUS | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.body, nullptr, nullptr,
                                    nullptr);
     }

@@ -317,6 +317,13 @@ TEST_F(JetTranslationTest, ChangingStatements) {
     expectRows("SELECT * FROM Kopie", {{integer(5), text("Müller!")}});
 }
 
+TEST_F(JetTranslationTest, IntOfATextColumnComparesNumbers) {
+    db.execute("CREATE TABLE Werte (W TEXT(10))");
+    db.execute("INSERT INTO Werte (W) VALUES ('99.5')");
+    db.execute("INSERT INTO Werte (W) VALUES ('100')");
+    expectRows("SELECT W FROM Werte WHERE Int(W) = 99", {{text("99.5")}});
+}
+
 TEST_F(JetTranslationTest, StatementKindsAndTables) {
     struct Case {
         const char* jet;

@@ -367,6 +367,11 @@ void Connection::raise(int resultCode) const {
             throw DbError(kErrCouldNotUpdateLocked);
         case SQLITE_NOTADB:
             throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_));
+        case SQLITE_CORRUPT:
+            // Jet reports a damaged file with the same number as a foreign one.
+            throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_) +
+                                                      QStringLiteral(" (") + message +
+                                                      QLatin1Char(')'));
         case SQLITE_READONLY:
             throw DbError(kErrReadOnly);
         case SQLITE_AUTH:

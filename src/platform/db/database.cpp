@@ -128,7 +128,7 @@ void Database::create(const QString& path) {
     connection->close();
 }
 
-void Database::open(const QString& path) {
+void Database::open(const QString& path, OpenMode mode) {
     close();
     const QFileInfo file(path);
     if (!file.exists())
@@ -142,6 +142,18 @@ void Database::open(const QString& path) {
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
     checkFormat(*connection, path);
     applySettings(*connection, path);
+    if (mode == OpenMode::Exclusive) {
+        // The exclusive lock, once taken, stays until the connection closes.
+        try {
+            connection->scalar(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            connection->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            connection->exec(QStringLiteral("COMMIT"));
+        } catch (const DbError& error) {
+            if (error.isLocked())
+                throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+            throw;
+        }
+    }
     connection_ = std::move(connection);
     recordsAffected_ = 0;
 }
@@ -159,6 +171,10 @@ bool Database::isOpen() const {
 
 QString Database::name() const {
     return connection_ ? connection_->path() : QString();
+}
+
+Connection& connectionOf(const Database& database) {
+    return database.connection();
 }
 
 Connection& Database::connection() const {
@@ -267,9 +283,15 @@ TableDef Database::createTableDef(const QString& name) const {
 
 QStringList Database::integrityCheck() const {
     QStringList lines;
-    Statement statement(connection(), QStringLiteral("PRAGMA integrity_check"));
-    while (statement.step())
-        lines << statement.column(0).text;
+    Connection& c = connection();
+    try {
+        Statement statement(c, QStringLiteral("PRAGMA integrity_check"));
+        while (statement.step())
+            lines << statement.column(0).text;
+    } catch (const DbError& error) {
+        // A file too damaged to be checked to the end.
+        lines << error.text();
+    }
     return lines;
 }
 

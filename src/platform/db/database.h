@@ -13,6 +13,12 @@ namespace db {
 
 class Connection;
 
+// How a database file is opened.
+enum class OpenMode {
+    Shared,     // every workstation reads and writes
+    Exclusive,  // no other connection can read or write until this one closes (maintenance)
+};
+
 // One connection to a database file of the program, shared for reading and writing by
 // every workstation (journal_mode DELETE, synchronous FULL, a busy timeout, foreign keys
 // off). Statements are Jet SQL; values from outside go in as bound "?" parameters. No lock
@@ -34,8 +40,9 @@ class Database {
 
     // Opens a database file of the program. 3024 when it is missing, 3051 when it or its
     // folder can't be written, 3343 when it is not a database of the program, 3045 when
-    // another connection holds it locked beyond the busy timeout.
-    void open(const QString& path);
+    // another connection holds it locked beyond the busy timeout (or, for an exclusive
+    // open, reads or writes it at that moment).
+    void open(const QString& path, OpenMode mode = OpenMode::Shared);
     void close();
     bool isOpen() const;
     QString name() const;  // the path given to open
@@ -68,7 +75,8 @@ class Database {
     // openRecordset, whose SELECTs can't change anything.
     int executeConsole(const QString& jetSql);
 
-    // SQLite's check of the whole file: {"ok"} for a sound file, else one line per fault.
+    // SQLite's check of the whole file: {"ok"} for a sound file, else one line per fault
+    // (or the error that stopped the check).
     QStringList integrityCheck() const;
 
     // How long a statement waits for another connection's lock, in milliseconds, for
@@ -77,12 +85,16 @@ class Database {
     static int busyTimeout();
 
   private:
+    friend Connection& connectionOf(const Database& database);
     Connection& connection() const;  // 3420 when closed
     int run(const QString& jetSql, const QList<vb::Variant>& params, bool console);
 
     std::shared_ptr<Connection> connection_;
     int recordsAffected_ = 0;
 };
+
+// The SQLite connection of an open database, for the layer's own maintenance functions.
+Connection& connectionOf(const Database& database);
 
 // A transaction that rolls back when it goes out of scope without commit().
 class Transaction {

@@ -1,0 +1,141 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/maintenance.h"
+#include "temp_database.h"
+
+namespace db::testing {
+namespace {
+
+class MaintenanceTest : public TempDatabase {
+  protected:
+    void SetUp() override {
+        TempDatabase::SetUp();
+        db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Info MEMO)");
+        db_.execute("CREATE INDEX InfoIndex ON Termine (Info)");
+        db_.execute("CREATE TABLE Farben (Kennummer LONG, Name TEXT(20))");
+        for (int i = 1; i <= 3; ++i)
+            db_.execute("INSERT INTO Farben (Kennummer, Name) VALUES (?, ?)",
+                        {i, QStringLiteral("Farbe %1").arg(i)});
+        Transaction transaction(db_);
+        for (int i = 0; i < 400; ++i)
+            db_.execute("INSERT INTO Termine (Info) VALUES (?)",
+                        {QString(500, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+
+    static int rows(Database& database, const QString& table) {
+        return static_cast<int>(
+            database.openRecordset("SELECT Count(*) AS n FROM " + table, RecordsetType::ForwardOnly)
+                .value("n")
+                .toDouble());
+    }
+
+    static int rows(const QString& path, const QString& table) {
+        Database database;
+        database.open(path);
+        return rows(database, table);
+    }
+};
+
+TEST_F(MaintenanceTest, CompactingWritesASmallerSoundCopyAndNeedsTheFileAlone) {
+    db_.execute("DELETE FROM Termine WHERE Kennummer > 10");
+    const QString target = dir_.filePath("Pla~.MDB");
+
+    // Another connection reading or writing at the moment keeps the file from compacting.
+    Database::setBusyTimeout(200);
+    db_.beginTrans();
+    EXPECT_EQ(errorNumber([&] { compactDatabase(path_, target); }), kErrFileInUse);
+    db_.rollback();
+    db_.close();
+    Database::setBusyTimeout(10000);
+
+    compactDatabase(path_, target);
+    EXPECT_LT(QFileInfo(target).size(), QFileInfo(path_).size());
+    EXPECT_EQ(rows(target, "Termine"), 10);
+    EXPECT_EQ(rows(target, "Farben"), 3);
+    Database compacted;
+    compacted.open(target);  // still a database of the program
+    compacted.execute("INSERT INTO Termine (Info) VALUES ('new')");
+    EXPECT_EQ(compacted.openRecordset("SELECT Max(Kennummer) AS k FROM Termine").value("k"),
+              vb::Variant::fromLong(401));  // AutoNumbers go on after the deleted ones
+    EXPECT_EQ(errorNumber([&] { compactDatabase(path_, target); }), kErrGeneral);
+}
+
+TEST_F(MaintenanceTest, AnExclusiveConnectionKeepsOthersOut) {
+    db_.close();
+    Database exclusive;
+    exclusive.open(path_, OpenMode::Exclusive);
+    Database::setBusyTimeout(200);
+    Database other;
+    EXPECT_EQ(errorNumber([&] { other.open(path_); }), kErrFileInUse);
+    Database::setBusyTimeout(10000);
+    exclusive.close();
+    other.open(path_);
+    EXPECT_EQ(rows(other, "Farben"), 3);
+}
+
+TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
+    const qint64 farbenBefore = rows(db_, "Farben");
+    db_.close();
+    repairDatabase(path_);  // a sound file: only its indexes are rebuilt
+    EXPECT_EQ(rows(path_, "Termine"), 400);
+    EXPECT_FALSE(QFile::exists(path_ + ".damaged"));
+
+    // Garbage over pages in the middle of the file, which hold rows of Termine.
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2);
+        file.write(QByteArray(4096 * 3, '\x5A'));
+    }
+    {
+        Database damaged;
+        damaged.open(path_);
+        EXPECT_NE(damaged.integrityCheck(), QStringList{"ok"});
+    }
+    repairDatabase(path_);
+    Database repaired;
+    repaired.open(path_);
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+    EXPECT_EQ(rows(repaired, "Farben"), farbenBefore);
+    EXPECT_LE(rows(repaired, "Termine"), 400);
+    EXPECT_TRUE(QFile::exists(path_ + ".damaged"));
+    // The layer's definitions came along: the text length is still checked.
+    EXPECT_EQ(errorNumber([&] {
+                  repaired.execute("UPDATE Farben SET Name = ?", {QString(21, QLatin1Char('x'))});
+              }),
+              kErrFieldTooSmall);
+}
+
+TEST_F(MaintenanceTest, BackupCopiesWhileTheDatabaseStaysInUse) {
+    const QString target = dir_.filePath("backup.mdb");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older backup");
+    old.close();
+
+    Database other = otherConnection();
+    backupDatabase(path_, target);
+    EXPECT_EQ(rows(target, "Termine"), 400);
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+    other.execute("DELETE FROM Termine");  // the workstations go on working
+    EXPECT_EQ(rows(target, "Termine"), 400);
+}
+
+TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
+    const QString foreign = dir_.filePath("notes.mdb");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a database at all, just some text that is long enough to look like one");
+    file.close();
+    EXPECT_EQ(errorNumber([&] { compactDatabase(foreign, dir_.filePath("x.mdb")); }),
+              kErrUnrecognizedFormat);
+    EXPECT_EQ(errorNumber([&] { repairDatabase(foreign); }), kErrUnrecognizedFormat);
+    EXPECT_EQ(errorNumber([&] { backupDatabase(foreign, dir_.filePath("y.mdb")); }),
+              kErrUnrecognizedFormat);
+    EXPECT_FALSE(QFile::exists(dir_.filePath("x.mdb")));
+}
+
+}  // namespace
+}  // namespace db::testing

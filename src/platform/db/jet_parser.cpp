@@ -71,7 +71,7 @@ QString sqlReal(double value) {
 
 enum class NodeKind {
     Literal,     // text: the SQLite literal
-    Column,      // text: the quoted SQLite name, names: the Jet names
+    Column,      // text: the quoted SQLite name
     Star,        // text: * or "t".*
     Parameter,   // ?
     Negate,      // - child
@@ -93,11 +93,9 @@ enum class NodeKind {
 struct Node {
     NodeKind kind = NodeKind::Literal;
     QString text;
-    QStringList names;
     JetValueType type = JetValueType::Unknown;
     bool negated = false;
     bool numericLiteral = false;  // a number or date literal
-    bool nullLiteral = false;
     const JetFunction* function = nullptr;
     bool distinctArgument = false;
     bool starArgument = false;
@@ -525,7 +523,6 @@ class Parser {
             next();
             NodePtr node = makeNode(NodeKind::Literal);
             node->text = QStringLiteral("NULL");
-            node->nullLiteral = true;
             return node;
         }
         if (token.isWord("TRUE") || token.isWord("FALSE")) {
@@ -564,7 +561,8 @@ class Parser {
 
     NodePtr parseColumnReference() {
         NodePtr node = makeNode(NodeKind::Column);
-        node->names.append(next().text);
+        QStringList quoted;
+        quoted.append(quoteSqlName(next().text));
         while (peek().isSymbol(".") || peek().isSymbol("!")) {
             if (peek(1).isSymbol("*")) {
                 next();
@@ -575,11 +573,8 @@ class Parser {
             if (!isNameToken(peek(1)))
                 failExpression();
             next();
-            node->names.append(next().text);
+            quoted.append(quoteSqlName(next().text));
         }
-        QStringList quoted;
-        for (const QString& name : node->names)
-            quoted.append(quoteSqlName(name));
         node->text = quoted.join(QLatin1Char('.'));
         if (node->kind == NodeKind::Star)
             node->text += QLatin1String(".*");

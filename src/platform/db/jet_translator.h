@@ -24,7 +24,10 @@ enum class StatementKind {
 struct TranslatedSql {
     QString sql;  // the SQLite statement
     StatementKind kind = StatementKind::Other;
-    int parameterCount = 0;  // the "?" of the statement, bound in order
+    // The "?" of the statement. The translation writes them as ?1, ?2, ... in the order in
+    // which they stand in the Jet text, so values are bound by that position even where the
+    // translation moves or repeats an operand.
+    int parameterCount = 0;
     // The table the statement works on: the target of INSERT, UPDATE, DELETE, SELECT ... INTO
     // and of the DDL statements; for a SELECT the one table of its FROM clause (empty when
     // it reads a join, a subquery or no table).

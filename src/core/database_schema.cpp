@@ -63,8 +63,9 @@ std::vector<SchemaTable> buildSchema() {
                       },
                       {
                           primaryKey("PrimaryKey", "Kennummer"),
-                          index("Datum_Beginn", {"Datum_Beginn"}),
-                          index("Datum_Ende", {"Datum_Ende"}),
+                          // both dates in each: an overlap test reads them from the index
+                          index("Datum_Beginn", {"Datum_Beginn", "Datum_Ende"}),
+                          index("Datum_Ende", {"Datum_Ende", "Datum_Beginn"}),
                           index("Patient_Id", {"Patient_Id"}),
                           index("AlarmDateIndex", {"AlarmDate"}),
                       }});
@@ -339,6 +340,15 @@ QString bracketed(const QString& name) {
     return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+QString createIndexSql(const SchemaTable& table, const SchemaIndex& index) {
+    QStringList columns;
+    for (const QString& c : index.columns)
+        columns << bracketed(c);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), bracketed(index.name),
+             bracketed(table.name), columns.join(QStringLiteral(", ")));
+}
+
 // A primary key is made by its column when that column is an AutoNumber; any other one
 // is made through the table definition, which keeps its name and its primary role.
 bool keyOfAutoNumber(const SchemaTable& table, const SchemaIndex& index) {
@@ -423,13 +433,7 @@ QStringList createTableStatements(const SchemaTable& table) {
     for (const SchemaIndex& index : table.indexes) {
         if (index.primary)
             continue;
-        QStringList columns;
-        for (const QString& c : index.columns)
-            columns << bracketed(c);
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                               bracketed(index.name), bracketed(table.name),
-                               columns.join(QStringLiteral(", ")));
+        statements << createIndexSql(table, index);
     }
     return statements;
 }
@@ -452,6 +456,34 @@ void createSchemaTable(db::Database& database, const SchemaTable& table) {
             key.appendField(c);
         definition.indexes().append(key);
     }
+}
+
+QStringList CreateMissingIndexes(db::Database& database) {
+    QStringList made;
+    const db::TableDefs tables = database.tableDefs();
+    for (const SchemaTable& table : databaseSchema()) {
+        if (!tables.contains(table.name))
+            continue;
+        const db::TableDef definition = tables.item(table.name);
+        const db::FieldDefs fields = definition.fields();
+        const db::IndexDefs indexes = definition.indexes();
+        for (const SchemaIndex& index : table.indexes) {
+            if (index.primary || indexes.contains(index.name))
+                continue;
+            bool columnsThere = true;
+            for (const QString& c : index.columns)
+                columnsThere = columnsThere && fields.contains(c);
+            if (!columnsThere)
+                continue;
+            database.execute(createIndexSql(table, index));
+            made << table.name + QLatin1Char('.') + index.name;
+        }
+    }
+    if (tables.contains(QStringLiteral("Termine")) &&
+        !tables.item(QStringLiteral("Termine")).indexes().contains(kLongAppointmentsIndex) &&
+        createTermineOverlapIndex(database))
+        made << QStringLiteral("Termine.") + QLatin1String(kLongAppointmentsIndex);
+    return made;
 }
 
 void createDatabaseSchema(db::Database& database) {

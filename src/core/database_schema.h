@@ -67,6 +67,12 @@ QString columnTypeSql(const SchemaColumn& column);
 // indexes that keep the overlap queries of Termine on an index range.
 void createDatabaseSchema(db::Database& database);
 
+// Adds to a database made by an earlier version the indexes of the schema that its
+// tables lack (the indexes that keep queries on an index range, and the filtered index of
+// the long appointments), leaving out indexes whose columns the table does not have and
+// primary keys, which the key check looks after. Gives "table.index" for each index made.
+QStringList CreateMissingIndexes(db::Database& database);
+
 // Creates one table of the schema with its indexes, primary key and column properties.
 void createSchemaTable(db::Database& database, const SchemaTable& table);
 

@@ -42,7 +42,7 @@ bool createTermineOverlapIndex(db::Database& database) {
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
     return QStringLiteral(
                "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > %2 AND "
-               "Datum_Beginn < %3) OR (%4 AND Datum_Ende > %5))")
+               "Datum_Beginn < %3 AND Datum_Ende > %5) OR (%4 AND Datum_Ende > %5))")
         .arg(table, number(start - kLongAppointmentDays - kMargin), number(end + kMargin),
              longRowTest(), number(start - kMargin));
 }

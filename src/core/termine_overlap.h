@@ -13,8 +13,9 @@ namespace core {
 // Overlap queries on Termine ("Datum_Beginn < end AND Datum_Ende > start") can't read an
 // index range by themselves: either bound alone reaches back to the first appointment or
 // forward to the last. Two indexes give them one:
-//   - the index Datum_Beginn: an appointment of at most kLongAppointmentDays that overlaps
-//     the window starts within kLongAppointmentDays before the window's start;
+//   - the index Datum_Beginn (with Datum_Ende): an appointment of at most
+//     kLongAppointmentDays that overlaps the window starts within kLongAppointmentDays
+//     before the window's start, and its end is tested in the index;
 //   - the filtered index LongAppointments on (Datum_Ende, Datum_Beginn) holds only the few
 //     longer rows (vacations, absences over several days), so that those that reach into
 //     the window are found by their end.

@@ -178,7 +178,7 @@ TEST_F(DatabaseSchemaTest, KeysAndIndexesThatOtherPartsTestForExist) {
         {"Termine", "PrimaryKey", "+Kennummer", true, true},
         {"Patienten", "PrimaryKey", "+Kennummer", true, true},
         {"Termine", "AlarmDateIndex", "+AlarmDate", false, false},
-        {"Termine", "Datum_Beginn", "+Datum_Beginn", false, false},
+        {"Termine", "Datum_Beginn", "+Datum_Beginn;+Datum_Ende", false, false},
         {"Termine", "Patient_Id", "+Patient_Id", false, false},
         {"Patienten", "Nachname", "+Nachname;+Vorname", false, false},
         {"Patienten", "PatId", "+PatId", false, false},
@@ -231,6 +231,35 @@ TEST_F(DatabaseSchemaTest, RequiredTablesAreTheNineOfTheStartInTheirOrder) {
     EXPECT_EQ(core::requiredTableNames(),
               QStringList({"Termine", "Patienten", "DocRooms", "Untersuchungen", "Stations",
                            "Bearbeiter", "Pages", "Farben", "Status_Termin"}));
+}
+
+// A database of an earlier version: the tables without the indexes of the schema, and
+// Patienten without the newer account number.
+TEST(DatabaseSchemaIndexes, MissingIndexesAreAddedOnce) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("old.mdb"));
+    db::Database::create(path);
+    db::Database database;
+    database.open(path);
+    database.execute(
+        "CREATE TABLE Termine (Kennummer COUNTER, Datum_Beginn DATETIME, Datum_Ende DATETIME, "
+        "Patient_Id LONG, AlarmDate DATETIME)");
+    database.execute("CREATE INDEX AlarmDateIndex ON Termine (AlarmDate)");
+    database.execute(
+        "CREATE TABLE Patienten (Kennummer COUNTER, Nachname TEXT(30), Vorname TEXT(25), "
+        "Firma TEXT(64), PatId LONG)");
+
+    const QStringList made = core::CreateMissingIndexes(database);
+    QStringList expected = {"Termine.Datum_Beginn", "Termine.Datum_Ende", "Termine.Patient_Id",
+                            "Patienten.Nachname",   "Patienten.Vorname",  "Patienten.Firma",
+                            "Patienten.PatId"};
+    if (made.contains(QStringLiteral("Termine.LongAppointments")))
+        expected << QStringLiteral("Termine.LongAppointments");
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(database.tableDefs().item("Termine").indexes().item("Datum_Ende").fieldsText(),
+              "+Datum_Ende;+Datum_Beginn");
+    EXPECT_FALSE(database.tableDefs().item("Patienten").indexes().contains("adr_account_nr"));
+    EXPECT_TRUE(core::CreateMissingIndexes(database).isEmpty());
 }
 
 TEST(DatabaseSchemaLookup, FindsTablesAndColumnsWithoutRegardToCase) {

@@ -84,9 +84,9 @@ class TermineOverlapTest : public ::testing::Test {
     }
 
     // The steps of the database's plan for a Jet statement, as EXPLAIN QUERY PLAN gives them.
-    static QStringList plan(const QString& jetSql) {
+    static QStringList plan(const QString& jetSql, const QString& path = path_) {
         sqlite3* handle = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                                   SQLITE_OPEN_READONLY, nullptr),
                   SQLITE_OK);
         db::registerJetExtensions(handle);
@@ -159,8 +159,8 @@ TEST_F(TermineOverlapTest, FilterWorksInAJoinedQueryOnTheTableItNames) {
 }
 
 // The collision check and the day plan as the booking and the views write them, with the
-// filter added: both read index ranges, never the whole table.
-TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
+// filter added.
+QStringList collisionAndDayPlan() {
     const double start = kDay + 10.0 / 24;
     const double end = kDay + 11.0 / 24;
     const QString collision =
@@ -177,20 +177,57 @@ TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
         "#03/15/2023 18:00:00# AND Datum_Ende > #03/15/2023 07:30:00# AND Status_id <> 20 AND " +
         core::TermineOverlapFilter(kDay + 7.5 / 24, kDay + 18.0 / 24) +
         " ORDER BY ABS(Basic) DESC, Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;";
-    const QString longRows = hasLongAppointmentsIndex()
-                                 ? "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
-                                   "(Datum_Ende>?)"
-                                 : "SEARCH Termine USING INDEX Termine.Datum_Ende (Datum_Ende>?)";
-    for (const QString& query : {collision, dayPlan}) {
+    return {collision, dayPlan};
+}
+
+// Both read index ranges, never the whole table.
+TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
+    // With the filtered index, each half of the filter reads its own short range; where
+    // the database's SQL could not make it, the filter reads Datum_Ende from the window on.
+    const QStringList wanted =
+        hasLongAppointmentsIndex()
+            ? QStringList{"MULTI-INDEX OR",
+                          "SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
+                          "(Datum_Beginn>? AND Datum_Beginn<?)",
+                          "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
+                          "(Datum_Ende>?)"}
+            : QStringList{"SEARCH Termine USING COVERING INDEX Termine.Datum_Ende (Datum_Ende>?)"};
+    for (const QString& query : collisionAndDayPlan()) {
         const QStringList steps = plan(query);
         SCOPED_TRACE(steps.join(" | ").toStdString());
         EXPECT_TRUE(steps.contains("SEARCH Termine USING INTEGER PRIMARY KEY (rowid=?)"));
-        EXPECT_TRUE(steps.contains("MULTI-INDEX OR"));
-        EXPECT_TRUE(steps.contains(
-            "SEARCH Termine USING INDEX Termine.Datum_Beginn (Datum_Beginn>? AND Datum_Beginn<?)"));
-        EXPECT_TRUE(steps.contains(longRows));
+        for (const QString& step : wanted)
+            EXPECT_TRUE(steps.contains(step)) << step.toStdString();
         for (const QString& step : steps)
             EXPECT_FALSE(step.startsWith("SCAN Termine")) << step.toStdString();
+    }
+}
+
+// The same with the filtered index in place (made here directly where the database's SQL
+// can't state it): each half of the filter reads its own short range.
+TEST_F(TermineOverlapTest, WithTheFilteredIndexEachHalfReadsItsOwnRange) {
+    const QString copy = folder_->filePath(QStringLiteral("filtered.mdb"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(path_, copy));
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &handle), SQLITE_OK);
+    db::registerJetExtensions(handle);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE INDEX IF NOT EXISTS \"Termine.LongAppointments\" ON \"Termine\" "
+                           "(\"Datum_Ende\", \"Datum_Beginn\") WHERE \"Datum_Ende\" - "
+                           "\"Datum_Beginn\" > 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    for (const QString& query : collisionAndDayPlan()) {
+        const QStringList steps = plan(query, copy);
+        SCOPED_TRACE(steps.join(" | ").toStdString());
+        EXPECT_TRUE(steps.contains("MULTI-INDEX OR"));
+        EXPECT_TRUE(
+            steps.contains("SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
+                           "(Datum_Beginn>? AND Datum_Beginn<?)"));
+        EXPECT_TRUE(steps.contains(
+            "SEARCH Termine USING COVERING INDEX Termine.LongAppointments (Datum_Ende>?)"));
     }
 }
 

@@ -1,0 +1,166 @@
+#include "core/db_connection.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "core/data_storage_test.h"
+#include "core/file_utils.h"
+#include "core/texts.h"
+#include "core/wait_seconds.h"
+#include "platform/db/db_error.h"
+#include "platform/ui/prompts.h"
+
+namespace core {
+
+db::Database gDB;
+bool gDBAssigned = false;
+bool gDBOpenOK = false;
+bool gDBIsOpen = false;
+bool gDBEverOpened = false;
+bool gDB_keep_closed = false;
+QString gDBPath;
+QString gDBFolder;
+bool gDBOnNetwork = false;
+
+namespace {
+
+constexpr int kOpenRetries = 3;
+constexpr float kOpenRetryPauseSeconds = 2.0f;
+
+struct Actions {
+    std::function<void()> openSettings;
+    std::function<void()> endProgram;
+    std::function<void()> retryPause;
+};
+
+Actions& actions() {
+    static Actions installed;
+    return installed;
+}
+
+void openSettingsDialog() {
+    if (actions().openSettings)
+        actions().openSettings();
+}
+
+void endProgram() {
+    if (actions().endProgram)
+        actions().endProgram();
+    else
+        std::exit(0);
+}
+
+void pauseBeforeRetry() {
+    if (actions().retryPause)
+        actions().retryPause();
+    else
+        WaitSeconds(kOpenRetryPauseSeconds);
+}
+
+}  // namespace
+
+bool gDB_Open(const QString& path, bool silent) {
+    gDBOpenOK = false;
+    if (!FileExists(path)) {
+        if (!silent) {
+            const int answer = ui::MsgBox(LoadText(521, {QStringLiteral("%s"), path}),
+                                          ui::vbExclamation | ui::vbOKCancel, LoadText(520));
+            if (answer == ui::vbOK)
+                openSettingsDialog();
+            else
+                endProgram();
+        }
+        return false;
+    }
+
+    std::optional<db::DbError> failure;
+    auto attempt = [&] {
+        try {
+            gDB.open(path);
+            failure.reset();
+        } catch (const db::DbError& error) {
+            failure = error;
+        }
+    };
+    attempt();
+    // Once the database was open in this run, a failure is most likely another workstation
+    // holding the file for a moment: try again.
+    for (int retry = 0; failure && gDBEverOpened && retry < kOpenRetries; ++retry) {
+        pauseBeforeRetry();
+        attempt();
+    }
+    if (failure) {
+        if (!silent) {
+            ui::MsgBox(LoadText(523, {QStringLiteral("%s"), path}) + QStringLiteral("\n\n") +
+                           failure->text() + QStringLiteral("\n\n") + LoadText(524),
+                       ui::vbCritical,
+                       LoadText(522) + QStringLiteral(" #") + QString::number(failure->number()));
+            openSettingsDialog();
+        }
+        return false;
+    }
+    gDBAssigned = true;
+    gDBOpenOK = true;
+    gDBIsOpen = true;
+    gDBEverOpened = true;
+    return true;
+}
+
+bool gDB_Open_Temp() {
+    if (gDB.isOpen())
+        return true;
+    // A connection closed on purpose (maintenance), or one that never opened on a
+    // workstation that keeps it open, can't be used: the caller stops quietly.
+    if (!gDB_keep_closed || gDBAssigned)
+        return false;
+    try {
+        gDB.open(gDBPath);
+        gDBAssigned = true;
+        gDBIsOpen = true;
+        return true;
+    } catch (const db::DbError& error) {
+        gDB_Release();
+        if (gDBOnNetwork)
+            TestDataStorage();
+        ui::MsgBox(
+            LoadText(523, {QStringLiteral("%s"), gDBPath}) + QStringLiteral("\n\n") + error.text(),
+            ui::vbCritical, QStringLiteral("gDB_Open_Temp : ") + LoadText(522));
+        return false;
+    }
+}
+
+void gDB_Close_Temp() {
+    if (gDBIsOpen && gDB_keep_closed)
+        gDB_Release();
+}
+
+void gDB_Release() {
+    gDB.close();
+    gDBAssigned = false;
+    gDBIsOpen = false;
+}
+
+void setSettingsDialogOpener(std::function<void()> open) {
+    actions().openSettings = std::move(open);
+}
+
+void setProgramEnd(std::function<void()> end) {
+    actions().endProgram = std::move(end);
+}
+
+void setOpenRetryPause(std::function<void()> pause) {
+    actions().retryPause = std::move(pause);
+}
+
+void ResetDbConnectionState() {
+    gDB_Release();
+    gDBOpenOK = false;
+    gDBEverOpened = false;
+    gDB_keep_closed = false;
+    gDBPath.clear();
+    gDBFolder.clear();
+    gDBOnNetwork = false;
+    actions() = Actions();
+}
+
+}  // namespace core

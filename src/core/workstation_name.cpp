@@ -1,0 +1,13 @@
+#include "core/workstation_name.h"
+
+#include "platform/os/system_info.h"
+
+namespace core {
+
+QString gStationName;
+
+QString GetMachineName() {
+    return os::computerName().left(15);
+}
+
+}  // namespace core

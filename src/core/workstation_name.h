@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// The workstation's name: the computer name, or the user's name, "@" and the computer
+// name when the preference UserUsername_as_Computername is on. Set by the start once the
+// workstation is named; empty before.
+extern QString gStationName;
+
+// The computer name as the system reports it, at most 15 characters (the system's
+// buffer holds 16 with the terminating zero); empty when the system gives none.
+QString GetMachineName();
+
+}  // namespace core

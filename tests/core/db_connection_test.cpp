@@ -1,0 +1,182 @@
+#include "core/db_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/texts.h"
+#include "platform/db/db_error.h"
+#include "platform/ui/prompts.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// A database file of the program and the connection state as at the start of a run, with
+// the settings dialog, the end of the program and the retry pause counted instead of done.
+class DbConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::ResetDbConnectionState();
+        core::setTextLanguage(QStringLiteral("EN"));
+        path_ = folder_.filePath(QStringLiteral("vesk.mdb"));
+        db::Database::create(path_);
+        core::gDBPath = path_;
+        core::gDBFolder = folder_.path() + QLatin1Char('/');
+        core::setSettingsDialogOpener([this] { ++settingsShown_; });
+        core::setProgramEnd([this] { ++programEnded_; });
+        core::setOpenRetryPause([this] {
+            ++pauses_;
+            if (pauses_ == releaseLockAtPause_)
+                locker_.close();
+        });
+    }
+    void TearDown() override {
+        locker_.close();
+        core::ResetDbConnectionState();
+        db::Database::setBusyTimeout(10000);
+        core::setTextLanguage(QString());
+    }
+
+    // Another program holds the file so that nothing else can open it.
+    void lockFile() {
+        locker_.open(path_, db::OpenMode::Exclusive);
+        db::Database::setBusyTimeout(50);
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    db::Database locker_;
+    int settingsShown_ = 0;
+    int programEnded_ = 0;
+    int pauses_ = 0;
+    int releaseLockAtPause_ = 0;
+};
+
+TEST_F(DbConnectionTest, MissingFileAsksForTheSettingsOrEndsTheProgram) {
+    const QString missing = folder_.filePath(QStringLiteral("other.mdb"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("\"" + missing + "\" could not be found", ui::vbOK);
+        EXPECT_FALSE(core::gDB_Open(missing, false));
+        const ui::PromptRequest& shown = prompts.shown().at(0);
+        EXPECT_EQ(shown.title, "Database not found");
+        EXPECT_EQ(shown.icon, ui::vbExclamation);
+        EXPECT_EQ(shown.buttons, ui::vbOKCancel);
+        EXPECT_EQ(shown.defaultButton, ui::vbOK);
+        EXPECT_EQ(settingsShown_, 1);
+        EXPECT_EQ(programEnded_, 0);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage("could not be found", ui::vbCancel);
+        EXPECT_FALSE(core::gDB_Open(missing, false));
+        EXPECT_EQ(programEnded_, 1);
+        EXPECT_EQ(settingsShown_, 1);
+    }
+    PromptScript silent;  // no message at all
+    EXPECT_FALSE(core::gDB_Open(missing, true));
+    EXPECT_FALSE(core::gDBOpenOK);
+}
+
+TEST_F(DbConnectionTest, AFileThatIsNoDatabaseIsReportedWithItsErrorNumber) {
+    const QString text = folder_.filePath(QStringLiteral("text.mdb"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some text");
+    file.close();
+    PromptScript prompts;
+    prompts.expectMessage("\"" + text + "\" exists, but could not be opened");
+    EXPECT_FALSE(core::gDB_Open(text, false));
+    const ui::PromptRequest& shown = prompts.shown().at(0);
+    EXPECT_EQ(shown.title,
+              QStringLiteral("Error opening the database #%1").arg(db::kErrUnrecognizedFormat));
+    EXPECT_EQ(shown.icon, ui::vbCritical);
+    EXPECT_TRUE(shown.text.contains("Unrecognized database format"));
+    EXPECT_TRUE(shown.text.contains("regular installation (setup)"));
+    EXPECT_EQ(settingsShown_, 1);
+    EXPECT_EQ(pauses_, 0);  // no retry before the first successful open of the run
+    EXPECT_FALSE(core::gDBIsOpen);
+}
+
+TEST_F(DbConnectionTest, ALockedFileIsTriedAgainOnlyOnceTheDatabaseWasOpen) {
+    lockFile();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("exists, but could not be opened");
+        EXPECT_FALSE(core::gDB_Open(path_, false));
+        EXPECT_EQ(pauses_, 0);
+        EXPECT_EQ(prompts.shown().at(0).title,
+                  QStringLiteral("Error opening the database #%1").arg(db::kErrFileInUse));
+    }
+    locker_.close();
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    EXPECT_TRUE(core::gDBOpenOK && core::gDBIsOpen && core::gDBEverOpened);
+    core::gDB_Release();
+
+    // Later opens (after maintenance) try three more times, then report.
+    lockFile();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("exists, but could not be opened");
+        EXPECT_FALSE(core::gDB_Open(path_, false));
+        EXPECT_EQ(pauses_, 3);
+        EXPECT_FALSE(core::gDBOpenOK);
+    }
+    {
+        PromptScript silent;
+        pauses_ = 0;
+        EXPECT_FALSE(core::gDB_Open(path_, true));
+        EXPECT_EQ(pauses_, 3);
+    }
+    // The other program lets go during the second pause: the open succeeds quietly.
+    pauses_ = 0;
+    releaseLockAtPause_ = 2;
+    PromptScript none;
+    EXPECT_TRUE(core::gDB_Open(path_, false));
+    EXPECT_EQ(pauses_, 2);
+    EXPECT_TRUE(core::gDBOpenOK);
+}
+
+TEST_F(DbConnectionTest, KeepClosedWorkstationOpensForEachOperation) {
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    core::gDB_Close_Temp();  // a workstation that keeps the database open: nothing happens
+    EXPECT_TRUE(core::gDB.isOpen());
+
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();
+    EXPECT_FALSE(core::gDB.isOpen());
+    EXPECT_FALSE(core::gDBIsOpen);
+    EXPECT_FALSE(core::gDBAssigned);
+
+    ASSERT_TRUE(core::gDB_Open_Temp());
+    core::gDB.beginTrans();
+    ASSERT_TRUE(core::gDB_Open_Temp());  // the second operation uses the same connection
+    EXPECT_EQ(core::gDB.transactionLevel(), 1);
+    core::gDB.rollback();
+    core::gDB_Close_Temp();
+
+    // A failing open releases the connection and says why, each time it is needed.
+    ASSERT_TRUE(QFile::remove(path_));
+    PromptScript prompts;
+    prompts.expectMessage("exists, but could not be opened");
+    prompts.expectMessage("exists, but could not be opened");
+    EXPECT_FALSE(core::gDB_Open_Temp());
+    EXPECT_FALSE(core::gDB_Open_Temp());
+    EXPECT_EQ(prompts.shown().at(0).title, "gDB_Open_Temp : Error opening the database");
+    EXPECT_EQ(prompts.shown().at(0).icon, ui::vbCritical);
+    EXPECT_FALSE(core::gDBAssigned);
+}
+
+TEST_F(DbConnectionTest, AConnectionClosedOnPurposeIsNotUsed) {
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    core::gDB.close();  // maintenance closes it and keeps the object
+    core::gDBIsOpen = false;
+    PromptScript none;
+    EXPECT_FALSE(core::gDB_Open_Temp());
+    core::gDB_keep_closed = true;
+    EXPECT_FALSE(core::gDB_Open_Temp());
+    EXPECT_FALSE(core::gDB.isOpen());
+}
+
+}  // namespace

@@ -90,6 +90,7 @@ bool gDB_Open(const QString& path, bool silent) {
         attempt();
     }
     if (failure) {
+        gDBIsOpen = false;  // whatever was open before, gDB holds no connection now
         if (!silent) {
             ui::MsgBox(LoadText(523, {QStringLiteral("%s"), path}) + QStringLiteral("\n\n") +
                            failure->text() + QStringLiteral("\n\n") + LoadText(524),

@@ -216,6 +216,12 @@ struct RecordsetData {
     }
 
     vb::Variant value(int field) {
+        if (mode == EditMode::AddNew && fields[field].autoIncrement && !dirty[field]) {
+            // The new row's AutoNumber, taken when it is first asked for.
+            buffer[field] =
+                vb::Variant::fromLong(static_cast<qint32>(reserveAutoNumber(db(), baseTable)));
+            dirty[field] = 1;
+        }
         if (mode != EditMode::None)
             return buffer[field];
         requireCurrent();
@@ -544,11 +550,7 @@ void Recordset::addNew() {
     d.dirty.assign(d.fields.size(), 0);
     for (int i = 0; i < d.fieldCount(); ++i) {
         const FieldInfo& f = d.fields[i];
-        if (f.autoIncrement) {
-            d.buffer[i] = vb::Variant::fromLong(
-                static_cast<qint32>(reserveAutoNumber(connection, d.baseTable)));
-            d.dirty[i] = 1;
-        } else if (f.updatable && !f.sqlDefault.isEmpty()) {
+        if (f.updatable && !f.autoIncrement && !f.sqlDefault.isEmpty()) {
             d.buffer[i] =
                 variantFromSql(connection.scalar(QStringLiteral("SELECT ") + f.sqlDefault), f.type);
         }

@@ -80,8 +80,10 @@ class Recordset {
     vb::Variant value(const QString& name) const;
     void setValue(const QString& name, const vb::Variant& value);
 
-    // Starts a new row. AutoNumber columns show their new number at once; columns with a
-    // default show it. 3027 for a read-only recordset.
+    // Starts a new row. Columns with a default show it. An AutoNumber column shows the new
+    // row's number as soon as it is read: the number is taken then and kept for the row (a
+    // row that is not saved leaves a gap, as in Jet); unread, the row gets its number when
+    // it is saved. 3027 for a read-only recordset.
     void addNew();
     // Starts editing the current row with its values as they stand in the database now.
     void edit();

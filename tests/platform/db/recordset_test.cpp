@@ -219,7 +219,8 @@ TEST_F(RecordsetTest, AutoNumberIsKnownRightAfterAddNewAndStaysAfterUpdate) {
     EXPECT_EQ(rs.value("Name").toString(), "C");
 
     rs.addNew();
-    rs.cancelUpdate();  // a cancelled row leaves a gap, as in Jet
+    EXPECT_EQ(rs.value("Kennummer"), vb::Variant::fromLong(4));
+    rs.cancelUpdate();  // a cancelled row whose number was shown leaves a gap, as in Jet
     Database otherDb = otherConnection();
     Recordset other = otherDb.openRecordset("Termine");
     other.addNew();
@@ -237,11 +238,12 @@ TEST_F(RecordsetTest, AutoNumberIsKnownRightAfterAddNewAndStaysAfterUpdate) {
     Recordset all = db_.openRecordset("SELECT * FROM Termine ORDER BY Kennummer");
     all.addNew();
     all.setValue("Name", "F");
-    all.update();
+    all.update();  // its number was never read: the row takes the next one when saved
     EXPECT_EQ(all.value("Name").toString(), "A");
     EXPECT_EQ(all.recordCount(), 5);
     all.moveLast();
     EXPECT_EQ(all.value("Name").toString(), "F");
+    EXPECT_EQ(all.value("Kennummer"), vb::Variant::fromLong(7));
 }
 
 TEST_F(RecordsetTest, FindUsesJetCriteriaWithDatesAndBoundTexts) {

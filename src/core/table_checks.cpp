@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/database_schema.h"
+#include "core/db_connection.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 
@@ -59,6 +60,18 @@ bool CheckRequiredTables(const db::Database& database) {
                    kCrLf + missing,
                ui::vbCritical);
     return false;
+}
+
+bool TableExists(const QString& tableName) {
+    return gDB_Open_Temp() && TableExists(gDB, tableName);
+}
+
+bool FieldExists(const QString& tableName, const QString& columnName) {
+    return gDB_Open_Temp() && FieldExists(gDB, tableName, columnName);
+}
+
+bool CheckRequiredTables() {
+    return !gDB_Open_Temp() || CheckRequiredTables(gDB);
 }
 
 }  // namespace core

@@ -26,4 +26,11 @@ bool FieldExists(const db::Database& database, const QString& tableName, const Q
 // check, one per line, and gives False. It repairs nothing.
 bool CheckRequiredTables(const db::Database& database);
 
+// The same on the program's connection gDB, after gDB_Open_Temp: when that reports the
+// database unusable, TableExists and FieldExists give False and CheckRequiredTables True,
+// without a message of their own.
+bool TableExists(const QString& tableName);
+bool FieldExists(const QString& tableName, const QString& columnName);
+bool CheckRequiredTables();
+
 }  // namespace core

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "core/database_schema.h"
+#include "core/db_connection.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
@@ -117,6 +119,53 @@ TEST_F(TableChecksTest, UnusableDatabaseIsNotChecked) {
     PromptScript prompts;
     EXPECT_TRUE(core::CheckRequiredTables(database_));
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The lookups on the program's connection.
+class ProgramConnectionChecksTest : public TableChecksTest {
+  protected:
+    void SetUp() override {
+        TableChecksTest::SetUp();
+        core::setTextLanguage(QStringLiteral("EN"));
+        core::ResetDbConnectionState();
+        core::gDBPath = path_;
+    }
+    void TearDown() override {
+        core::ResetDbConnectionState();
+        TableChecksTest::TearDown();
+    }
+};
+
+TEST_F(ProgramConnectionChecksTest, LookupsUseTheOpenConnection) {
+    createRequiredTablesBut({"Farben"});
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    EXPECT_TRUE(core::TableExists(QStringLiteral("termine")));
+    EXPECT_FALSE(core::TableExists(QStringLiteral("Farben")));
+    EXPECT_TRUE(core::FieldExists(QStringLiteral("Pages"), QStringLiteral("NAME")));
+    EXPECT_FALSE(core::FieldExists(QStringLiteral("Farben"), QStringLiteral("Name")));
+    PromptScript prompts;
+    prompts.expectMessage("\r\n\r\nFarben\r\n");
+    EXPECT_FALSE(core::CheckRequiredTables());
+}
+
+TEST_F(ProgramConnectionChecksTest, DatabaseThatCantBeUsedIsNotChecked) {
+    createRequiredTablesBut({"Farben"});
+    {
+        // Never opened on a workstation that keeps the database open: nothing is shown.
+        PromptScript prompts;
+        EXPECT_FALSE(core::TableExists(QStringLiteral("Termine")));
+        EXPECT_TRUE(core::CheckRequiredTables());
+        EXPECT_TRUE(prompts.shown().empty());
+    }
+    // A keep-closed workstation whose database can't be opened: the connection reports
+    // it, the check itself shows nothing.
+    core::gDB_keep_closed = true;
+    core::gDBPath = folder_.filePath(QStringLiteral("missing.mdb"));
+    PromptScript prompts;
+    prompts.expectMessage("");
+    EXPECT_TRUE(core::CheckRequiredTables());
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(prompts.shown().front().title.startsWith(QStringLiteral("gDB_Open_Temp")));
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ class Database {
     QString name() const;  // the path given to open
 
     // Runs one action statement (INSERT, UPDATE, DELETE, SELECT ... INTO, DDL); the rows it
-    // changed. A SELECT raises 3065.
+    // changed. A SELECT raises 3065. Parameters bind as the Variant holds them: Booleans as
+    // -1/0, dates as OLE days (a date typed as text must be converted to a date first, or
+    // it is stored as text), Empty and Null as NULL.
     int execute(const QString& jetSql, const QList<vb::Variant>& params = {});
     // The rows changed by the last execute.
     int recordsAffected() const { return recordsAffected_; }

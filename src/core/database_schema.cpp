@@ -251,7 +251,8 @@ std::vector<SchemaTable> buildSchema() {
                       false,
                       {
                           column("adrcat_id", db::dbLong),
-                          text("adrcat_name", 32, Empty::Refused),
+                          // empty for category 1 when it is made before the words are read
+                          text("adrcat_name", 32),
                       },
                       {}});
 

@@ -40,7 +40,7 @@ const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 constexpr int kCollisionResource = 17;
 
 QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v3.mdb"));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v4.mdb"));
 }
 
 void check(sqlite3* handle, int rc, const char* what) {
@@ -203,11 +203,6 @@ void ensureDatabase() {
     sqlite3* handle = openPlain(building, SQLITE_OPEN_READWRITE);
     exec(handle, "PRAGMA journal_mode = DELETE");
     fillRows(handle);
-    // The filtered index of the long appointments, where the layer's SQL could not make it:
-    // the figures then show the schema as it is meant to be.
-    exec(handle,
-         "CREATE INDEX IF NOT EXISTS \"Termine.LongAppointments\" ON \"Termine\" "
-         "(\"Datum_Ende\", \"Datum_Beginn\") WHERE \"Datum_Ende\" - \"Datum_Beginn\" > 1");
     sqlite3_close(handle);
     QFile::remove(path);
     if (!QFile::rename(building, path))

@@ -481,9 +481,10 @@ QStringList CreateMissingIndexes(db::Database& database) {
         }
     }
     if (tables.contains(QStringLiteral("Termine")) &&
-        !tables.item(QStringLiteral("Termine")).indexes().contains(kLongAppointmentsIndex) &&
-        createTermineOverlapIndex(database))
+        !tables.item(QStringLiteral("Termine")).indexes().contains(kLongAppointmentsIndex)) {
+        createTermineOverlapIndex(database);
         made << QStringLiteral("Termine.") + QLatin1String(kLongAppointmentsIndex);
+    }
     return made;
 }
 

@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 
 namespace core {
 
@@ -23,20 +22,10 @@ QString longRowTest() {
 
 }  // namespace
 
-bool createTermineOverlapIndex(db::Database& database) {
-    try {
-        database.execute(
-            QStringLiteral("CREATE INDEX %1 ON Termine (Datum_Ende, Datum_Beginn) WHERE %2")
-                .arg(QLatin1String(kLongAppointmentsIndex), longRowTest()));
-    } catch (const db::DbError& e) {
-        if (e.number() != db::kErrSyntax)
-            throw;
-        qWarning(
-            "Termine: the database SQL takes no filtered index; long appointments are "
-            "found through the index Datum_Ende");
-        return false;
-    }
-    return true;
+void createTermineOverlapIndex(db::Database& database) {
+    database.execute(
+        QStringLiteral("CREATE INDEX %1 ON Termine (Datum_Ende, Datum_Beginn) WHERE %2")
+            .arg(QLatin1String(kLongAppointmentsIndex), longRowTest()));
 }
 
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {

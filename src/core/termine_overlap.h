@@ -28,11 +28,9 @@ inline constexpr double kLongAppointmentDays = 1.0;
 // The name of the filtered index of the long appointments.
 inline constexpr const char* kLongAppointmentsIndex = "LongAppointments";
 
-// Creates the filtered index of the long appointments on Termine. Where the database's
-// SQL can't state a filtered index, nothing is made and the result is False: the long
-// half of an overlap query then reads the index Datum_Ende from the window's start on,
-// with the same rows as a result.
-bool createTermineOverlapIndex(db::Database& database);
+// Creates the filtered index of the long appointments on Termine, through which the long
+// half of an overlap query reads only the few rows longer than a day.
+void createTermineOverlapIndex(db::Database& database);
 
 // The condition to add with " AND " to a query that selects the rows of `table` (Termine,
 // or another table of its columns) overlapping the time from `start` to `end`. It names

@@ -182,16 +182,14 @@ QStringList collisionAndDayPlan() {
 
 // Both read index ranges, never the whole table.
 TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
-    // With the filtered index, each half of the filter reads its own short range; where
-    // the database's SQL could not make it, the filter reads Datum_Ende from the window on.
-    const QStringList wanted =
-        hasLongAppointmentsIndex()
-            ? QStringList{"MULTI-INDEX OR",
-                          "SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
-                          "(Datum_Beginn>? AND Datum_Beginn<?)",
-                          "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
-                          "(Datum_Ende>?)"}
-            : QStringList{"SEARCH Termine USING COVERING INDEX Termine.Datum_Ende (Datum_Ende>?)"};
+    // The schema makes the filtered index, and each half of the filter reads its own short
+    // range.
+    ASSERT_TRUE(hasLongAppointmentsIndex());
+    const QStringList wanted{"MULTI-INDEX OR",
+                             "SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
+                             "(Datum_Beginn>? AND Datum_Beginn<?)",
+                             "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
+                             "(Datum_Ende>?)"};
     for (const QString& query : collisionAndDayPlan()) {
         const QStringList steps = plan(query);
         SCOPED_TRACE(steps.join(" | ").toStdString());

@@ -1424,6 +1424,10 @@ class Parser {
                 fail(error);
             }
         }
+        // A condition makes a partial index (an extension of ours: the overlap index of the
+        // appointments holds only the few long rows).
+        if (where.isEmpty() && acceptWord("WHERE"))
+            where = QLatin1String(" WHERE ") + condition(*parseExpressionClause());
         out.sql = QLatin1String(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                   quoteSqlName(sqliteIndexName(out.table, index)) + QLatin1String(" ON ") +
                   quoteSqlName(out.table) + QLatin1String(" (") +

@@ -1,5 +1,7 @@
 #include "platform/db/table_model.h"
 
+#include <QHash>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -447,6 +449,19 @@ void rebuildTable(Connection& connection, const TableModel& current, const Table
                                                             "WHERE name = ?"),
                                              {SqlValue::fromText(current.name)})
                          : SqlValue::null();
+        // Partial indexes carry a condition that the index model doesn't hold: they are
+        // made again from their own statement.
+        QHash<QString, QString> partialIndexSql;
+        {
+            Statement statement(connection,
+                                QStringLiteral("SELECT m.name, m.sql FROM sqlite_master AS m JOIN "
+                                               "pragma_index_list(?) AS l ON l.name = m.name WHERE "
+                                               "m.type = 'index' AND l.partial = 1"));
+            statement.bind(1, SqlValue::fromText(current.name));
+            while (statement.step())
+                partialIndexSql.insert(statement.column(0).text.toCaseFolded(),
+                                       statement.column(1).text);
+        }
         schema_store::dropLengthTriggers(connection, current.name);
         connection.exec(QStringLiteral("CREATE TABLE %1 (%2)")
                             .arg(quoteName(temporary), definitions.join(QLatin1String(", "))));
@@ -461,6 +476,11 @@ void rebuildTable(Connection& connection, const TableModel& current, const Table
         for (const IndexModel& index : wanted.indexes) {
             if (index.rowidKey)
                 continue;
+            const auto partial = partialIndexSql.constFind(index.sqliteName.toCaseFolded());
+            if (partial != partialIndexSql.constEnd()) {
+                connection.exec(*partial);
+                continue;
+            }
             IndexModel plain = index;
             if (index.constraint)
                 plain.name = index.primary ? kPrimaryKeyName : index.name;

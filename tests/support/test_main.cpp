@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Every test program runs with a QApplication on the offscreen platform, so that
 // windows can be created and driven without a display.

@@ -12,14 +12,6 @@
 namespace db::testing {
 namespace {
 
-double ole(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
-    return vb::toOleDate(QDateTime(QDate(y, m, d), QTime(h, n, s)));
-}
-
-double oleTime(int h, int n, int s = 0) {
-    return vb::toOleTime(QTime(h, n, s));
-}
-
 // The language's functions in statements, on a German workstation.
 class JetFunctionsTest : public ::testing::Test {
   protected:

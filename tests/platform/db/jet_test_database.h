@@ -9,6 +9,7 @@
 
 #include "platform/db/jet_translator.h"
 #include "platform/db/sql_functions.h"
+#include "platform/vb/ole_date.h"
 
 namespace db::testing {
 
@@ -159,6 +160,15 @@ inline QVariant text(const char* v) {
 }
 inline QVariant null() {
     return QVariant();
+}
+
+// An OLE date and an OLE time of day, for expected values.
+inline double ole(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return vb::toOleDate(QDateTime(QDate(y, m, d), QTime(h, n, s)));
+}
+
+inline double oleTime(int h, int n, int s = 0) {
+    return vb::toOleTime(QTime(h, n, s));
 }
 
 }  // namespace db::testing

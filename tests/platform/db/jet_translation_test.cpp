@@ -13,14 +13,6 @@
 namespace db::testing {
 namespace {
 
-double ole(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
-    return vb::toOleDate(QDateTime(QDate(y, m, d), QTime(h, n, s)));
-}
-
-double oleTime(int h, int n, int s = 0) {
-    return vb::toOleTime(QTime(h, n, s));
-}
-
 // Persons and appointments as the program keeps them.
 class JetTranslationTest : public ::testing::Test {
   protected:

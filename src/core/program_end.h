@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+// The ways the program ends, closes its windows and database for maintenance, and shows
+// its start view.
+namespace core {
+
+// Ends the program at once: logs the workstation out, closes and releases the database
+// and ends the process. Windows are not closed one by one, so no close handler runs.
+// Errors are ignored.
+void QuitProgram();
+
+// Closes the main windows (the calendar, the appointment and the person window, in this
+// order, with ui::gUnloadingAll set so that they really close), lets pending events run,
+// and closes the database, which stays assigned; gDBIsOpen is cleared. Used before
+// maintenance of the database file. Errors are ignored.
+void CloseAllFormsAndDB();
+
+// Shows the main window in the workstation's start view (gStartupForm): 0 the first
+// page, n > 0 the page with index n - 1, n < 0 view mode -n. The calendar installs the
+// function that does it; without one nothing is shown.
+void ShowStartView();
+void setStartViewShower(std::function<void()> show);
+
+// The end of the process used by QuitProgram: std::exit(0) unless another is installed
+// (tests install one that records the end). nullptr restores the default.
+void setProcessEnd(std::function<void()> end);
+
+// Clears the installed functions.
+void resetProgramEnd();
+
+}  // namespace core

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// This workstation's row of Stations: its registration at every start, its own options
+// and its logout at the end.
+namespace core {
+
+// The options of this workstation, read from its row at every start.
+extern QString gStationDisplayName;   // Name: the workstation's display name
+extern bool gReadOnly;                // the workstation may not book, change or configure
+extern bool gTableAutosizeRows;       // grid rows grow with their text
+extern bool gTableMergeRows;          // equal neighbouring grid rows are merged
+extern qint16 gStartupForm;           // start view: 0 first page, n > 0 page n - 1, n < 0 mode -n
+extern QString gVisiblePages;         // the pages shown ("P2;P11;"), trimmed; empty shows all
+extern bool gDesktopLink;             // the settings dialog's desktop shortcut option
+extern bool gAutostart;               // the settings dialog's start-with-the-session option
+extern bool gShowBirthdaysOnStartup;  // today's birthdays are listed at the end of the start
+// gDB_keep_closed, the last option, lives with the connection (core/db_connection.h).
+
+// Registers the workstation stationName: logs out the row of an earlier start of this
+// run, finds or creates its row (the name compared without regard to case), sets its
+// LoginDate to now and reads its options. Columns missing from an older database are
+// added afterwards without a message. Gives the row's Kennummer; 0 when the table is
+// missing or the database can't be used.
+qint32 GetStationPreferences(const QString& stationName);
+
+// Clears LoginDate of this workstation's row (gStationId) while the database is open;
+// errors are ignored.
+void StationLogout();
+
+// Returns the options above to their values before the first start.
+void resetStationOptions();
+
+}  // namespace core

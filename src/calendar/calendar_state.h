@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <vector>
+
+// State of the calendar window that outlives a single view: the cell map that the views
+// write and the window's commands read, the print-line buffer of the view filled last,
+// and the program-wide view mode.
+namespace calendar {
+
+// The view shown in the calendar window: 0 day plan, 1 a person's appointments, 4 SQL
+// result list, 5 free-slot table, 7 rough list, 8 week of one resource, 9 one-week plan,
+// 10 rough overview, 11 week of one person, 15 and 16 year plans, 17 appointment
+// sequences; 255 before the first view.
+inline constexpr int kNoTableMode = 255;
+extern int gTableMode;
+
+// Returns gTableMode to its value before the first view.
+void resetCalendarState();
+
+// The cell map TableCells: three 32-bit values for each grid cell, indexed by row,
+// column and value number (0 the appointment id, below 1 empty; 1 the person id; 2 the
+// presence mark or, in the year plans, the cell's day). Row 0 holds each column's day
+// (value 0) and resource id (value 1). Rows and columns run from 0 to the bounds given,
+// both inclusive, so a map made for a grid has one row and one column to spare.
+// Reading or writing outside the map raises vb::VbError 9 ("Subscript out of range").
+class CellMap {
+  public:
+    static constexpr int kValues = 3;
+
+    CellMap();
+
+    // All values zero for rows 0..rows and columns 0..cols.
+    void recreate(int rows, int cols);
+    // Enlarges (or shrinks) the map to rows 0..rows and columns 0..cols keeping the
+    // values of the cells that remain; new cells are zero.
+    void grow(int rows, int cols);
+
+    qint32& at(int row, int col, int value);
+    qint32 value(int row, int col, int value) const;
+
+    // The number of rows and columns the map holds (the upper bounds plus one).
+    int rowCount() const { return rows_; }
+    int colCount() const { return cols_; }
+
+  private:
+    size_t index(int row, int col, int value) const;
+
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<qint32> values_;
+};
+
+// The print-line buffer PrintLines: the text lines of the view filled last, indexed from
+// 0; element 0 is the title. A fill re-creates it with a starting capacity and cuts it to
+// the lines written; writing beyond the capacity enlarges it, so a long view never loses
+// its last lines.
+class PrintBuffer {
+  public:
+    PrintBuffer() = default;
+
+    // Empty lines 0..capacity-1.
+    void recreate(int capacity);
+    // Sets line index, enlarging the buffer when index lies beyond its end.
+    void set(int index, const QString& line);
+    // Line index for writing, enlarging the buffer as set does.
+    QString& operator[](int index);
+    // The line at index; "" beyond the end.
+    QString at(int index) const;
+    // Keeps lines 0..lastIndex (all of them gone for -1).
+    void cut(int lastIndex);
+    int size() const { return static_cast<int>(lines_.size()); }
+    const QStringList& lines() const { return lines_; }
+
+  private:
+    QStringList lines_;
+};
+
+}  // namespace calendar

@@ -1,0 +1,334 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+#include "calendar/calendar_state.h"
+#include "platform/vb/ole_date.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabBar;
+class QToolButton;
+
+namespace ui {
+class GridView;
+class GridModel;
+class GuardedTimer;
+}  // namespace ui
+
+namespace calendar {
+
+class WheelHook;
+
+// The program's main window: one grid in which every view is shown, the page tabs, the
+// date bar, the menus and the button bar. The views (time-slot and overview views) lay
+// the grid out and fill it through the public members below; the window switches views,
+// moves the date, refreshes itself on a timer and takes commands from other programs.
+class FrmTerminliste : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit FrmTerminliste(QWidget* parent = nullptr);
+    ~FrmTerminliste() override;
+
+    // The grid and its model.
+    ui::GridView* MSFlexGrid1 = nullptr;
+    ui::GridModel& grid();
+
+    // --- Window-level state ----------------------------------------------------------
+    CellMap TableCells;
+    PrintBuffer PrintLines;
+    QString PrintTitle;
+    QString PrintTitle2;
+    qint16 SelRow = 0, SelRow2 = 0, SelCol = 0, SelCol2 = 0;
+    qint32 SelCellPatId = -1;
+    bool SelCellEmpty = false;
+    qint16 SelBlockTop = 0, SelBlockBottom = 0, SelBlockLeft = 0, SelBlockRight = 0;
+    float GridMouseX = 0, GridMouseY = 0;
+    std::vector<qint32> SelectedTermine;
+    QString MarkedTerminIds;
+    bool SortDescending = false;
+    bool DayNoteChanged = false;
+    QString ResWarningText;
+    vb::OleDate CellDate = 0;
+    qint16 CurrentPageId = 0;
+    QString PageStatusFilter;
+    qint16 SelectedResource = -1;
+    qint16 CurrentTimeSpan = 0;
+    qint16 TimeSpanOption = 0;
+    QString DayFilter;
+    QString TitleSuffix;
+    QString TopRowTime;
+    vb::OleDate SlotLength = 0;
+    bool HasTimeRows = false;
+    quint8 LayoutFixedRows = 0, LayoutFixedCols = 0;
+    quint8 GridFixedCols = 0;
+    qint32 StdColWidth = 0;
+    qint32 StdRowHeight = 0;
+    float ColWidthFactor = 1.0F;
+    QChar MergeSeparator = QChar(0x00A0);
+    qint32 ColorGrey = 0x808080;
+    qint32 ColorHighlight = 0x00FF00;
+    bool ShowCollisions = false;
+    bool ShowBasicOnly = false;
+    bool ShowAvailable = false;
+    bool ShowSearchedResources = false;
+    qint32 DayNoteTerminId = 0;
+    QString TerminTableName = QStringLiteral("Termine");
+    bool PrintAsText = false;
+    // Set when a poll of the shutdown request fails; no further polls in this window's life.
+    bool ShutdownPollDisabled = false;
+    // The day bookmarked in this run (0: none yet).
+    vb::OleDate BookmarkDate = 0;
+
+    // --- Controls --------------------------------------------------------------------
+    QTabBar* TabStrip1 = nullptr;
+    QComboBox* listResources = nullptr;
+    QFrame* frameDate = nullptr;
+    QLabel* lbTag = nullptr;
+    QLineEdit* tbFormDate = nullptr;
+    QPushButton* cmdCalendar = nullptr;
+    std::array<QPushButton*, 2> btnDateCount{};
+    std::array<QPushButton*, 2> btnDateAddWeek{};
+    std::array<QPushButton*, 2> btnDateAddMonth{};
+    QPushButton* btnheute = nullptr;
+    QFrame* frameViewOptions = nullptr;
+    std::array<QRadioButton*, 3> optTimeSpan{};
+    QWidget* shapeButtonBarBg = nullptr;
+    QToolButton* btnRefresh = nullptr;
+    QToolButton* btnBackHistory = nullptr;
+    QToolButton* btnShowAvailable = nullptr;
+    QToolButton* btnShowCell_Details = nullptr;
+    QToolButton* btnTerminsuche = nullptr;
+    QToolButton* btnSearch = nullptr;
+    QToolButton* btnDelete = nullptr;
+    QToolButton* btnPersonSuche = nullptr;
+    QToolButton* btnShowPatientenTermine = nullptr;
+    QToolButton* btnPatWeek = nullptr;
+    QToolButton* btnSearchPatTermine = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* cmdExport2Excel = nullptr;
+    QToolButton* cmdStatistik = nullptr;
+    QToolButton* btnHelp = nullptr;
+    QLabel* lblDayDateBig = nullptr;
+    QLabel* lbKalenderwoche = nullptr;
+    QLabel* lbTagesnotizCaption = nullptr;
+    QLabel* lblTagesnotiz = nullptr;
+    QPlainTextEdit* tbTagesnotiz = nullptr;
+    QCheckBox* chkTableMergeRows = nullptr;
+    QCheckBox* chkTableAutosizeRows = nullptr;
+    QLabel* lbUsageHint = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* imgAttention = nullptr;
+    QListWidget* listInkonsistenteTermine = nullptr;
+    QFrame* framePopupInfo = nullptr;
+    QLabel* lbPopupInfo = nullptr;
+    QLabel* imgExtLogo = nullptr;
+    QLabel* picDrag = nullptr;
+    // The hidden measuring label: word-wrapping, in the grid's font.
+    QLabel* lbCellHeight = nullptr;
+    // The hand-over button: its caption is the idle text or a record being handled.
+    QPushButton* btnDataExchangeDummy = nullptr;
+    ui::GuardedTimer* Timer1 = nullptr;
+    ui::GuardedTimer* Timer3 = nullptr;
+    // The line strips of the separator lines: horizontal (black while the hour-line
+    // preference is on, else white) and vertical (always black).
+    QPixmap Picture1;
+    QPixmap Picture3;
+
+    // --- Menus -------------------------------------------------------------------------
+    QMenu* menuFile = nullptr;
+    QAction *menuPrint1 = nullptr, *menuProperties = nullptr, *menuPreferences = nullptr,
+            *menuProgrammende = nullptr;
+    QMenu* menuExport = nullptr;
+    QAction* menuExport2Excel = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuAnwesenheit = nullptr;
+    std::array<QAction*, 5> menuAnwesend{};
+    QAction *menuDetails = nullptr, *menuCreateTermin = nullptr, *menuInsertSamePat = nullptr,
+            *menuPatient = nullptr, *menuPatiententermine = nullptr, *menuPatientenwoche = nullptr,
+            *menuHighlightPatTermine = nullptr, *menuDelete = nullptr, *menuLine6 = nullptr,
+            *menuPatiententermineDeleteDay = nullptr, *menuCopyTermine = nullptr,
+            *menuPrint = nullptr, *menuTagesansicht = nullptr;
+    QMenu* menuConfig = nullptr;
+    QAction *menuConfigDocRoom = nullptr, *menuCol_ShowWeek = nullptr;
+    QMenu* menuView = nullptr;
+    QAction *menuRefresh = nullptr, *menuShowAvailable = nullptr, *menuShowPatTermine = nullptr,
+            *menuShowCollisions = nullptr, *menuShowBasic = nullptr;
+    QMenu* menuMoveTo = nullptr;
+    QAction *menuToday = nullptr, *menuMasterWeek = nullptr, *menuLastPlannedDay = nullptr,
+            *menuBookmarkedGotoDate = nullptr;
+    std::array<QAction*, 2> menuDateCount{};
+    std::array<QAction*, 2> menuDateAddWeek{};
+    QMenu* menuBookmark = nullptr;
+    QAction *menuBookmarkedDate = nullptr, *menuBookmarkThisDay = nullptr,
+            *menuSetMusterwoche = nullptr;
+    QMenu* menuWindow = nullptr;
+    // The page entries by page id (nullptr for pages without an entry).
+    std::vector<QAction*> menuPages;
+    QAction* menuPagesEnd = nullptr;  // the separator after the page entries
+    QAction *menuUrlaubsplan = nullptr, *menuCalendar = nullptr, *menuPat = nullptr,
+            *menuTermindetails = nullptr, *menuTerminsuche = nullptr, *menuBirthdays = nullptr,
+            *menuStatistik = nullptr;
+    QMenu* menuExtras = nullptr;
+    QMenu* menuResourcen = nullptr;
+    QAction *menuDocRoomsDef = nullptr, *menuPagesDef = nullptr, *menuSachbearbeiterDef = nullptr,
+            *menuStationsDef = nullptr, *menuColorsDef = nullptr, *menuTerminTypenDef = nullptr,
+            *menuTextbausteine = nullptr, *menuDocumentationTypes = nullptr,
+            *menuGUI_Terms = nullptr, *menuWeekdaysDef = nullptr, *menuReloadRessources = nullptr;
+    QMenu* menuHelpTitle = nullptr;
+    QAction *menuHelp = nullptr, *menuHelpFirstSteps = nullptr, *menuInfo = nullptr;
+
+    // --- Set-up, layout, caption, position ----------------------------------------------
+    void Form_Load();
+    void Form_Resize();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Form_QueryUnload(bool sessionEnding);
+    void Form_Unload();
+    void SetFormCaption(const QString& Text);
+    void LoadMainWindowPositions();
+    void SaveMainWindowPositions();
+    // The window's place as stored: left, top, width, height in twips and the state.
+    QString MainWindowPositionText() const;
+    void menuProgrammende_Click();
+
+    // --- Refresh timer, shutdown, hooks, hand-over --------------------------------------
+    void Timer3_Timer();
+    void CheckShutdownRequest();
+    void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
+    void MarkDayTableFullHoursEntireRows();
+    void btnDataExchangeDummy_Click();
+    // The answer to a hand-over record from another program: "BUSY" while the window is
+    // not ready for a command, otherwise the record is handled and "OK" given.
+    QString HandOverRecord(const QString& record);
+    // The window is ready for a command (its hand-over button shows the idle caption and
+    // neither a view fill nor a program prompt is under way).
+    bool ReadyForCommand() const;
+
+    // --- View switching ------------------------------------------------------------------
+    void ActualizeTable(int Mode);
+    void Show_PageArrayPage(int Page_id);
+    void Show_Terminplan(const QString& NewDate, int newTableMode, qint32 Pat_id);
+    void ShowDay(const QString& NewDate);
+    void ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id);
+    void ShowPatientenTermine(qint32 PatId);
+    void ShowSQL(const QString& WhereClause, qint16 TimeSpan, const QString& myCaption);
+    void TabStrip1_Click();
+    void TabStrip1_MouseDown(int Button);
+    void menuPages_Click(int Index);
+    void listResources_Click();
+
+    // --- Date navigation -------------------------------------------------------------------
+    void ActualizeFormDate();
+    void tbFormDate_Change();
+    void tbFormDate_KeyDown(int KeyCode);
+    void tbFormDate_DblClick();
+    void btnDateCount_MouseUp(int Index);
+    void btnDateAddWeek_MouseUp(int Index);
+    void btnDateAddMonth_MouseUp(int Index);
+    void Timer1_Timer();
+    void menuDateCount_Click(int Index);
+    void menuDateAddWeek_Click(int Index);
+    void btnheute_Click();
+    void menuToday_Click();
+    void cmdCalendar_Click();
+    void menuCalendar_Click();
+    void menuBookmarkThisDay_Click();
+    void menuBookmarkedDate_Click();
+    void menuBookmarkedGotoDate_Click();
+    void menuLastPlannedDay_Click();
+    void menuMasterWeek_Click();
+    void menuSetMusterwoche_Click();
+
+    // --- Grid preparation ------------------------------------------------------------------
+    void SetStandardRowHeights();
+    void AutosizeTableRows(int FirstRow, int LastRow);
+    void ClearTableBody();
+    void ResetTableCells();
+    void ClearTableWithPictures();
+    void ResetCellAlignment(int FromCol);
+    void ClearPageResourceColumns();
+    void SetTableInterval();
+    void SelectPageTab(const QString& PageIndexText);
+    void SelectListResource(int ResId);
+    void ShowCalendarViewControls();
+    void ShowPatCommands(bool Show);
+    QString AddViewOptionsCaption(const QString& Text) const;
+
+    // --- View options and view commands ----------------------------------------------------
+    void btnShowAvailable_Click();
+    void menuShowAvailable_Click();
+    void menuShowCollisions_Click();
+    void menuShowBasic_Click();
+    void menuShowPatTermine_Click();
+    void optTimeSpan_Click(int Index);
+    void menuTagesansicht_Click();
+    void menuCol_ShowWeek_Click();
+    void menuUrlaubsplan_Click();
+    void btnPatWeek_Click();
+    void menuPatientenwoche_Click();
+    void btnShowPatientenTermine_Click();
+    void menuPatiententermine_Click();
+    void btnRefresh_Click();
+    void menuRefresh_Click();
+    void btnBackHistory_Click();
+    void HighlightPatTermine(int Mode, qint32 PatId);
+    void menuHighlightPatTermine_Click();
+
+    // --- Day note --------------------------------------------------------------------------
+    void GetTagesnotiz(vb::OleDate Day);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createControls();
+    void createMenus();
+    void connectControls();
+    void setTexts();
+    void fillResourcePicker();
+    void buildPages();
+    void paintLineStrips();
+    void paintSeparatorLines(QPainter& painter, const ui::GridModel& model);
+    // Writes a date into the date box in the program's date format.
+    void setFormDate(vb::OleDate date);
+    // Applies the date box and refills the view.
+    void applyFormDateAndRefresh();
+    void restartDateStepTimer();
+    // An empty grid headed with a view's title, for a view whose code is not installed.
+    void showEmptyView(int mode, const QString& title);
+    void layoutPageType(int pageType, const QString& resources);
+
+    WheelHook* wheelHook_ = nullptr;
+    bool positionsApplied_ = false;
+};
+
+// The program's calendar window: created and set up on first use and registered with
+// the form registry.
+FrmTerminliste& frmTerminliste();
+bool frmTerminlisteLoaded();
+// Forgets the window (after it was deleted), so the next use creates it again.
+void releaseFrmTerminliste();
+
+// The idle caption of the hand-over button.
+inline constexpr const char* kReadyForCommand = "Ready for command";
+
+}  // namespace calendar

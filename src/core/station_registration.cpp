@@ -1,7 +1,16 @@
 #include "core/station_registration.h"
 
+#include <QStringList>
+#include <functional>
+
 #include "core/db_connection.h"
 #include "core/program_state.h"
+#include "core/schema_update.h"
+#include "core/table_checks.h"
+#include "platform/db/db_error.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/conversions.h"
 
 namespace core {
 
@@ -14,6 +23,159 @@ QString gVisiblePages;
 bool gDesktopLink = false;
 bool gAutostart = false;
 bool gShowBirthdaysOnStartup = false;
+
+namespace {
+
+const QString kTable = QStringLiteral("Stations");
+constexpr int kMachineNameSize = 50;
+constexpr int kDisplayNameSize = 20;
+
+// The option columns that a registration adds to an older table, in this order, with
+// their type codes and defaults.
+struct OptionColumn {
+    const char* name;
+    qint32 type;
+    const char* defaultValue;
+};
+constexpr OptionColumn kOptionColumns[] = {
+    {"LoginDate", 8, ""},
+    {"Name", 10, ""},
+    {"VisiblePages", 10, ""},
+    {"ReadOnly", 1, "False"},
+    {"TableAutosizeRows", 1, "False"},
+    {"TableMergeRows", 1, "False"},
+    {"DesktopLink", 1, "False"},
+    {"Autostart", 1, "False"},
+    {"ShowBirthdays_on_startup", 1, "False"},
+    {"DB_keep_closed", 1, "False"},
+    {"StartupForm", 3, "1"},
+};
+
+// Runs the statements of one registration, each on its own: a failing statement notes
+// the column it was about and, unless the column is simply missing, tells the user.
+class GuardedSteps {
+  public:
+    void run(const QString& column, const std::function<void()>& statement) {
+        try {
+            statement();
+        } catch (const db::DbError& error) {
+            failed(column, error.number(), error.text());
+        } catch (const std::runtime_error& error) {
+            failed(column, 0, QString::fromStdString(error.what()));
+        }
+    }
+    const QStringList& failedColumns() const { return failedColumns_; }
+
+  private:
+    void failed(const QString& column, int number, const QString& text) {
+        if (!failedColumns_.contains(column, Qt::CaseInsensitive))
+            failedColumns_.append(column);
+        if (number == db::kErrItemNotFound)
+            return;
+        ui::MsgBox(QStringLiteral("Error while activating the preferences for this workstation in "
+                                  "GetStationPreferences()\n\"") +
+                       column + QStringLiteral("\"\n\n") + text,
+                   ui::vbInformation);
+    }
+    QStringList failedColumns_;
+};
+
+bool readBool(const db::Recordset& row, const QString& column, bool previous) {
+    const vb::Variant value = row.value(column);
+    return value.isNull() ? previous : vb::CBool(value);
+}
+
+QString readText(const db::Recordset& row, const QString& column) {
+    const vb::Variant value = row.value(column);
+    return value.isNull() ? QString() : vb::CStr(value);
+}
+
+}  // namespace
+
+qint32 GetStationPreferences(const QString& stationName) {
+    if (!TableExists(kTable)) {
+        ui::MsgBox(QStringLiteral("The table \"Stations\" could not be found in the database.\n"
+                                  "No workstation settings available."),
+                   ui::vbCritical);
+        return 0;
+    }
+    StationLogout();
+    gStartupForm = 1;
+    if (!gDB_Open_Temp())
+        return 0;
+
+    qint32 result = 0;
+    GuardedSteps steps;
+    db::Recordset row;
+    bool opened = false;
+    steps.run(QStringLiteral("MachineName"), [&] {
+        row = gDB.openRecordset(QStringLiteral("SELECT * FROM Stations WHERE MachineName = ?;"),
+                                db::RecordsetType::Dynaset, {stationName});
+        opened = true;
+    });
+    if (opened) {
+        if (row.eof()) {
+            row.addNew();
+            steps.run(QStringLiteral("MachineName"), [&] {
+                row.setValue(QStringLiteral("MachineName"), stationName.left(kMachineNameSize));
+            });
+            steps.run(QStringLiteral("Name"), [&] {
+                row.setValue(QStringLiteral("Name"), stationName.left(kDisplayNameSize));
+            });
+            steps.run(QStringLiteral("StartupForm"), [&] {
+                row.setValue(QStringLiteral("StartupForm"), vb::Variant::fromInteger(1));
+            });
+        } else {
+            steps.run(QStringLiteral("MachineName"), [&] { row.edit(); });
+        }
+        steps.run(QStringLiteral("LoginDate"), [&] {
+            row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(vb::Now()));
+        });
+        steps.run(QStringLiteral("Kennummer"),
+                  [&] { result = vb::CLng(row.value(QStringLiteral("Kennummer"))); });
+        steps.run(QStringLiteral("Name"),
+                  [&] { gStationDisplayName = readText(row, QStringLiteral("Name")); });
+        steps.run(QStringLiteral("ReadOnly"),
+                  [&] { gReadOnly = readBool(row, QStringLiteral("ReadOnly"), gReadOnly); });
+        steps.run(QStringLiteral("TableAutosizeRows"), [&] {
+            gTableAutosizeRows =
+                readBool(row, QStringLiteral("TableAutosizeRows"), gTableAutosizeRows);
+        });
+        steps.run(QStringLiteral("TableMergeRows"), [&] {
+            gTableMergeRows = readBool(row, QStringLiteral("TableMergeRows"), gTableMergeRows);
+        });
+        steps.run(QStringLiteral("StartupForm"), [&] {
+            const vb::Variant value = row.value(QStringLiteral("StartupForm"));
+            if (!value.isNull())
+                gStartupForm = vb::CInt(value);
+        });
+        steps.run(QStringLiteral("VisiblePages"),
+                  [&] { gVisiblePages = readText(row, QStringLiteral("VisiblePages")).trimmed(); });
+        steps.run(QStringLiteral("DesktopLink"), [&] {
+            gDesktopLink = readBool(row, QStringLiteral("DesktopLink"), gDesktopLink);
+        });
+        steps.run(QStringLiteral("Autostart"),
+                  [&] { gAutostart = readBool(row, QStringLiteral("Autostart"), gAutostart); });
+        steps.run(QStringLiteral("ShowBirthdays_on_startup"), [&] {
+            gShowBirthdaysOnStartup =
+                readBool(row, QStringLiteral("ShowBirthdays_on_startup"), gShowBirthdaysOnStartup);
+        });
+        steps.run(QStringLiteral("DB_keep_closed"), [&] {
+            gDB_keep_closed = readBool(row, QStringLiteral("DB_keep_closed"), gDB_keep_closed);
+        });
+        steps.run(QStringLiteral("Update"), [&] {
+            row.update();
+            row.close();
+        });
+    }
+    for (const OptionColumn& column : kOptionColumns) {
+        const QString name = QString::fromLatin1(column.name);
+        if (steps.failedColumns().contains(name, Qt::CaseInsensitive))
+            AddFieldIfMissing(kTable, name, column.type, 0,
+                              QString::fromLatin1(column.defaultValue), kAddField);
+    }
+    return result;
+}
 
 void StationLogout() {
     if (!gDBOpenOK || !gDB_Open_Temp())

@@ -7,7 +7,7 @@ namespace core {
 QString gStationName;
 
 QString GetMachineName() {
-    return os::computerName().left(15);
+    return os::computerName();
 }
 
 }  // namespace core

@@ -9,8 +9,8 @@ namespace core {
 // workstation is named; empty before.
 extern QString gStationName;
 
-// The computer name as the system reports it, at most 15 characters (the system's
-// buffer holds 16 with the terminating zero); empty when the system gives none.
+// The computer's host name as the system reports it, in full (the workstation's row
+// stores it cut to the column's size); empty when the system gives none.
 QString GetMachineName();
 
 }  // namespace core

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/vb/variant.h"
+
+// The program-wide preferences store: one row per name in tbl_preferences2, shared by
+// all workstations. Type codes are the database field types: 1 Boolean, 2 Byte,
+// 3 Integer, 4 Long, 6 Single, 7 Double, 8 Date, 10 Text. A row holds its value in the
+// column of its own type (1, 4, 6, 8 or 10).
+namespace core {
+
+// The value of preference Name. A name read for the first time is stored with Default
+// (with DataType 10 the default is always empty text) and Default is returned. A row's
+// value is read from the column of its own type, or of DataType with UseGivenType, and a
+// text row read as another type is converted. Gives Empty when the database can't be
+// used; a database error shows a box and gives what was read so far.
+vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& Default,
+                          bool UseGivenType = false);
+
+// Stores Value as preference Name. A new row gets the type DataType (2 and 3 stored as
+// 4, 7 as 6); an existing row keeps its type, which chooses the column, unless
+// UseGivenType makes DataType choose it. A database error shows a warning box.
+void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
+                    bool UseGivenType = false);
+
+// Reads every program preference into its variable (core/program_preferences.h),
+// storing the defaults of names not stored yet, and withdraws a pending shutdown
+// request. A value that can't be read keeps its variable's previous value and is
+// reported; loading goes on with the next one.
+void LoadPreferences();
+
+}  // namespace core

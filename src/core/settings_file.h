@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The settings file beside the program: the program's name plus ".ini" (else "vesk.ini"),
+// telling every workstation where the shared database is. Lines beginning with "'" or
+// ";" are comments; "key=value" lines are entries (key without regard to case and
+// blanks, the value trimmed, "=" allowed inside it, the last entry of a key counts).
+namespace core {
+
+// The database's name as the file gives it: a name relative to the program folder, or an
+// absolute path ("/...", a drive "X:..." or a network path "\\..."). Default: the
+// program's name plus ".mdb".
+extern QString gDBName;
+// The folder of the first-steps documents, gAppPath & "help/".
+extern QString gManualFolder;
+// The memo window shows itself at start; cleared by every read of the settings file.
+extern bool gStartPopup;
+// The administrator's master code, accepted by the administrator lock beside the
+// password. The entry "MasterCode" of the settings file sets it; an empty entry switches
+// it off. A value of the form that EncodeAdminPW produces is compared as a hash.
+extern QString gMasterCode;
+inline constexpr const char* kDefaultMasterCode = "881";
+
+// The settings file under the program's own name: gAppPath, the program's name, ".ini".
+QString SettingsFilePath();
+
+// Reads the settings file path (the fallback "vesk.ini" of the program folder when it
+// does not exist) and sets gDBName, gDBPath, gDBFolder, gHelpFolder, gManualFolder and
+// gMasterCode. When neither file exists, tells the user (text 525) and writes a new file
+// with the default name.
+void ReadIniFile(const QString& path);
+
+// Writes the settings file path: the line "DBname=" & gDBName, and the master code's
+// line when it differs from the default. A file that can't be written gives a warning
+// box and nothing is written.
+void WriteIniFile(const QString& path);
+
+// The full path of a database name: the name itself when it is absolute, else gAppPath
+// followed by it; "\" are read as separators.
+QString DatabasePathOfName(const QString& name);
+
+// Takes a database name typed in the settings window: sets gDBPath, gDBName (relative
+// to the program folder when the path lies in it) and gDBFolder.
+void SetDatabaseFromInput(const QString& typed);
+
+// Returns the values above to their start.
+void resetSettingsFile();
+
+}  // namespace core

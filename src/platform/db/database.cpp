@@ -255,6 +255,15 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
     return Recordset::open(c, translated, type, parameterValues(params));
 }
 
+Recordset Database::openConsoleRecordset(const QString& jetSql) {
+    const std::shared_ptr<Connection> c = connection_;
+    connection();
+    const TranslatedSql translated = translateJetSql(jetSql);
+    if (translated.kind != StatementKind::Select)
+        throw DbError(kErrInvalidOperation);
+    return Recordset::open(c, translated, RecordsetType::ForwardOnly, {}, true);
+}
+
 void Database::beginTrans() {
     connection().begin();
 }

@@ -76,6 +76,10 @@ class Database {
     // changes to this layer's side tables are refused (3001). The console reads rows with
     // openRecordset, whose SELECTs can't change anything.
     int executeConsole(const QString& jetSql);
+    // The rows of a SELECT typed by the administrator in the SQL console, read once in
+    // order, prepared under the same authorizer as executeConsole (3001 for a refused
+    // part, 3219 for a statement that is no SELECT).
+    Recordset openConsoleRecordset(const QString& jetSql);
 
     // SQLite's check of the whole file: {"ok"} for a sound file, else one line per fault
     // (or the error that stopped the check).

@@ -113,7 +113,8 @@ struct RecordsetData {
 
     QString sql;  // the statement that reads the rows (with the rowid column when keyed)
     QList<SqlValue> params;
-    bool keyed = false;  // rows are read and written by their rowid
+    bool keyed = false;    // rows are read and written by their rowid
+    bool console = false;  // typed in the SQL console: prepared under its authorizer
     QString baseTable;
     std::vector<FieldInfo> fields;
     QString fetchSql;             // reads one row of a keyed recordset by its rowid
@@ -150,7 +151,7 @@ struct RecordsetData {
     bool liveRow(int row) const { return row >= 0 && row < rows && !deleted[row]; }
 
     void load() {
-        Statement statement(db(), sql);
+        Statement statement(db(), sql, console);
         statement.bindAll(params);
         readRows(statement, statement.step());
     }
@@ -326,12 +327,13 @@ int RecordsetData::find(const QString& criteria, const QList<vb::Variant>& crite
 
 Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
                           const TranslatedSql& translated, RecordsetType type,
-                          const QList<SqlValue>& params) {
+                          const QList<SqlValue>& params, bool console) {
     checkParameterCount(translated.parameterCount, static_cast<int>(params.size()));
     auto d = std::make_shared<RecordsetData>();
     d->connection = connection;
     d->type = type;
     d->params = params;
+    d->console = console;
     const bool wantsKeys = type == RecordsetType::Dynaset || type == RecordsetType::Table;
     std::shared_ptr<const TableModel> base;
     if (wantsKeys && !translated.rowidSql.isEmpty() && !translated.table.isEmpty()) {
@@ -345,7 +347,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
 
     // The columns are read after the first step: a statement from the cache is prepared
     // again on that step when the table's columns have changed meanwhile.
-    Statement statement(*connection, d->sql);
+    Statement statement(*connection, d->sql, console);
     statement.bindAll(params);
     const bool hasRow = statement.step();
     const int columns = statement.columnCount() - (d->keyed ? 1 : 0);

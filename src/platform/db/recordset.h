@@ -120,9 +120,10 @@ class Recordset {
   private:
     friend class Database;
     explicit Recordset(std::shared_ptr<RecordsetData> d) : d_(std::move(d)) {}
-    // Opens the rows of a translated SELECT on a connection.
+    // Opens the rows of a translated SELECT on a connection; a console read is prepared
+    // under the SQL console's authorizer.
     static Recordset open(const std::shared_ptr<Connection>& connection, const TranslatedSql& sql,
-                          RecordsetType type, const QList<SqlValue>& params);
+                          RecordsetType type, const QList<SqlValue>& params, bool console = false);
     RecordsetData& data() const;
     std::shared_ptr<RecordsetData> d_;
 };

@@ -1,0 +1,83 @@
+#include "core/person_search.h"
+
+#include "core/db_connection.h"
+#include "core/person_names.h"
+#include "core/query_helpers.h"
+#include "core/text_utils.h"
+#include "platform/ui/scope_guard.h"
+
+namespace core {
+
+namespace {
+
+const QString kPersons = QStringLiteral("Patienten");
+
+}  // namespace
+
+qint32 BuildPatSearchWhere(const QString& Nachname, const QString& Vorname, const QString& FreeText,
+                           SqlCondition& Where) {
+    const QString n = TrimBlanks(Nachname);
+    const QString v = TrimBlanks(Vorname);
+    const QString star = QStringLiteral("*");
+    SqlCondition condition;
+    if (!n.isEmpty() && !v.isEmpty()) {
+        condition.where = QStringLiteral(
+            "(Nachname Like ? AND Vorname Like ?) OR (Nachname Like ? AND Vorname Like ?)");
+        condition.params = {n + star, v + star, SwapUmlautSpelling(n) + star,
+                            SwapUmlautSpelling(v) + star};
+    } else {
+        condition.where = QStringLiteral("(Nachname Like ?) OR (Nachname Like ?)");
+        condition.params = {n + star, SwapUmlautSpelling(n) + star};
+    }
+    if (!FreeText.isEmpty()) {
+        const QString text = ReplaceText(FreeText, star, QString());
+        static const char* const columns[] = {"Info",     "Firma", "Land",
+                                              "Telefon2", "Fax",   "adr_account_nr"};
+        for (const char* column : columns) {
+            condition.where +=
+                QStringLiteral(" OR (") + QString::fromLatin1(column) + QStringLiteral(" Like ?)");
+            condition.params << star + text + star;
+        }
+    }
+    Where = condition;
+    return CountRecords(kPersons, Where.where, Where.params);
+}
+
+qint32 CountPatByName(const QString& Nachname, const QString& Vorname, SqlCondition& Where) {
+    const QString n = TrimBlanks(Nachname);
+    const QString v = TrimBlanks(Vorname);
+    if (n.isEmpty() || v.isEmpty())
+        return 0;
+    Where.where = QStringLiteral("Nachname = ? AND Vorname = ?");
+    Where.params = {n, v};
+    return CountRecords(kPersons, Where.where, Where.params);
+}
+
+int GuessGeschlecht(const QString& Vorname) {
+    const QString name = TrimBlanks(Vorname);
+    if (name.isEmpty() || !gDB_Open_Temp())
+        return 0;
+    ui::WaitCursor wait;
+    db::Recordset rs =
+        gDB.openRecordset(QStringLiteral("SELECT Geschlecht FROM Patienten WHERE Vorname = ?;"),
+                          db::RecordsetType::ForwardOnly, {name});
+    if (rs.eof()) {
+        const QChar last = name.back();
+        if (last == QLatin1Char('a') || last == QLatin1Char('i'))
+            return 1;
+        if (last == QLatin1Char('o') || last == QLatin1Char('z'))
+            return 0;
+        return 3;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        const vb::Variant code = rs.value(QStringLiteral("Geschlecht"));
+        if (code.isNull() || code.isEmpty())
+            continue;
+        const double value = code.toDouble();
+        if (value == 0 || value == 1)
+            return static_cast<int>(value);
+    }
+    return 3;
+}
+
+}  // namespace core

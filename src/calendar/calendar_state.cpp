@@ -11,9 +11,11 @@ constexpr int kErrSubscriptOutOfRange = 9;
 }
 
 int gTableMode = kNoTableMode;
+bool gPatientenTermineShown = false;
 
 void resetCalendarState() {
     gTableMode = kNoTableMode;
+    gPatientenTermineShown = false;
 }
 
 CellMap::CellMap() {

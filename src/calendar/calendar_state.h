@@ -17,7 +17,11 @@ namespace calendar {
 inline constexpr int kNoTableMode = 255;
 extern int gTableMode;
 
-// Returns gTableMode to its value before the first view.
+// A person's appointment list has been shown in this run (its first showing selects the
+// future as time span).
+extern bool gPatientenTermineShown;
+
+// Returns the values above to their state before the first view.
 void resetCalendarState();
 
 // The cell map TableCells: three 32-bit values for each grid cell, indexed by row,

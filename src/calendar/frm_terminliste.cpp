@@ -4,23 +4,58 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWindow>
+#include <cmath>
+#include <memory>
+#include <optional>
 
+#include "calendar/overview_views.h"
+#include "calendar/refresh_interval.h"
+#include "calendar/session_end.h"
+#include "calendar/time_slot_views.h"
+#include "calendar/wheel_hook.h"
+#include "calendar/window_position.h"
+#include "core/date_formats.h"
+#include "core/date_picker.h"
+#include "core/db_connection.h"
+#include "core/file_utils.h"
+#include "core/program_end.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/query_helpers.h"
+#include "core/scaled_picture.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "core/window_utils.h"
+#include "platform/os/file_patterns.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/val.h"
+#include "refdata/reference_model.h"
 
 namespace calendar {
 
@@ -77,7 +112,11 @@ FrmTerminliste::FrmTerminliste(QWidget* parent) : QMainWindow(parent) {
     createMenus();
 }
 
-FrmTerminliste::~FrmTerminliste() = default;
+FrmTerminliste::~FrmTerminliste() {
+    if (wheelHook_ != nullptr) {
+        wheelHook_->remove();
+    }
+}
 
 ui::GridModel& FrmTerminliste::grid() {
     return MSFlexGrid1->model();
@@ -362,6 +401,634 @@ void FrmTerminliste::createMenus() {
     menuHelpFirstSteps = makeAction(menuHelpTitle, "menuHelpFirstSteps");
     menuHelpTitle->addSeparator();
     menuInfo = makeAction(menuHelpTitle, "menuInfo");
+}
+
+// --- Set-up ------------------------------------------------------------------------------
+
+void FrmTerminliste::connectControls() {
+    connect(TabStrip1, &QTabBar::currentChanged, this,
+            [this] { ui::guarded([this] { TabStrip1_Click(); }); });
+    TabStrip1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TabStrip1, &QWidget::customContextMenuRequested, this,
+            [this] { ui::guarded([this] { TabStrip1_MouseDown(2); }); });
+    connect(listResources, &QComboBox::currentIndexChanged, this,
+            [this] { ui::guarded([this] { listResources_Click(); }); });
+    connect(tbFormDate, &QLineEdit::textChanged, this,
+            [this] { ui::guarded([this] { tbFormDate_Change(); }); });
+    connect(tbFormDate, &QLineEdit::returnPressed, this,
+            [this] { ui::guarded([this] { tbFormDate_KeyDown(13); }); });
+    tbFormDate->installEventFilter(this);
+    connect(cmdCalendar, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { cmdCalendar_Click(); }); });
+    for (int i = 0; i < 2; ++i) {
+        connect(btnDateCount[i], &QPushButton::released, this,
+                [this, i] { ui::guarded([this, i] { btnDateCount_MouseUp(i); }); });
+        connect(btnDateAddWeek[i], &QPushButton::released, this,
+                [this, i] { ui::guarded([this, i] { btnDateAddWeek_MouseUp(i); }); });
+        connect(btnDateAddMonth[i], &QPushButton::released, this,
+                [this, i] { ui::guarded([this, i] { btnDateAddMonth_MouseUp(i); }); });
+        connect(menuDateCount[i], &QAction::triggered, this,
+                [this, i] { ui::guarded([this, i] { menuDateCount_Click(i); }); });
+        connect(menuDateAddWeek[i], &QAction::triggered, this,
+                [this, i] { ui::guarded([this, i] { menuDateAddWeek_Click(i); }); });
+    }
+    connect(btnheute, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { btnheute_Click(); }); });
+    for (int i = 0; i < 3; ++i) {
+        connect(optTimeSpan[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                ui::guarded([this, i] { optTimeSpan_Click(i); });
+            }
+        });
+    }
+    const auto onClick = [this](QToolButton* button, void (FrmTerminliste::*handler)()) {
+        connect(button, &QToolButton::clicked, this,
+                [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(btnRefresh, &FrmTerminliste::btnRefresh_Click);
+    onClick(btnBackHistory, &FrmTerminliste::btnBackHistory_Click);
+    onClick(btnShowAvailable, &FrmTerminliste::btnShowAvailable_Click);
+    onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
+    onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
+    const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onAction(menuProgrammende, &FrmTerminliste::menuProgrammende_Click);
+    onAction(menuPatiententermine, &FrmTerminliste::menuPatiententermine_Click);
+    onAction(menuPatientenwoche, &FrmTerminliste::menuPatientenwoche_Click);
+    onAction(menuHighlightPatTermine, &FrmTerminliste::menuHighlightPatTermine_Click);
+    onAction(menuTagesansicht, &FrmTerminliste::menuTagesansicht_Click);
+    onAction(menuCol_ShowWeek, &FrmTerminliste::menuCol_ShowWeek_Click);
+    onAction(menuRefresh, &FrmTerminliste::menuRefresh_Click);
+    onAction(menuShowAvailable, &FrmTerminliste::menuShowAvailable_Click);
+    onAction(menuShowPatTermine, &FrmTerminliste::menuShowPatTermine_Click);
+    onAction(menuShowCollisions, &FrmTerminliste::menuShowCollisions_Click);
+    onAction(menuShowBasic, &FrmTerminliste::menuShowBasic_Click);
+    onAction(menuToday, &FrmTerminliste::menuToday_Click);
+    onAction(menuMasterWeek, &FrmTerminliste::menuMasterWeek_Click);
+    onAction(menuLastPlannedDay, &FrmTerminliste::menuLastPlannedDay_Click);
+    onAction(menuBookmarkedGotoDate, &FrmTerminliste::menuBookmarkedGotoDate_Click);
+    onAction(menuBookmarkedDate, &FrmTerminliste::menuBookmarkedDate_Click);
+    onAction(menuBookmarkThisDay, &FrmTerminliste::menuBookmarkThisDay_Click);
+    onAction(menuSetMusterwoche, &FrmTerminliste::menuSetMusterwoche_Click);
+    onAction(menuUrlaubsplan, &FrmTerminliste::menuUrlaubsplan_Click);
+    onAction(menuCalendar, &FrmTerminliste::menuCalendar_Click);
+    connect(btnDataExchangeDummy, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { btnDataExchangeDummy_Click(); }); });
+    Timer1->setTick([this] { Timer1_Timer(); });
+    Timer3->setTick([this] { Timer3_Timer(); });
+    MSFlexGrid1->setOverlayPainter([this](QPainter& painter, const ui::GridModel& model) {
+        paintSeparatorLines(painter, model);
+    });
+
+    // Commands whose windows come with later parts of the program stay disabled.
+    for (QAction* later : {menuPrint1,
+                           menuExport2Excel,
+                           menuProperties,
+                           menuPreferences,
+                           menuDetails,
+                           menuCreateTermin,
+                           menuInsertSamePat,
+                           menuPatient,
+                           menuDelete,
+                           menuPatiententermineDeleteDay,
+                           menuCopyTermine,
+                           menuPrint,
+                           menuConfigDocRoom,
+                           menuPat,
+                           menuTermindetails,
+                           menuTerminsuche,
+                           menuBirthdays,
+                           menuStatistik,
+                           menuDocRoomsDef,
+                           menuPagesDef,
+                           menuSachbearbeiterDef,
+                           menuStationsDef,
+                           menuColorsDef,
+                           menuTerminTypenDef,
+                           menuTextbausteine,
+                           menuDocumentationTypes,
+                           menuGUI_Terms,
+                           menuWeekdaysDef,
+                           menuReloadRessources,
+                           menuHelp,
+                           menuHelpFirstSteps,
+                           menuInfo}) {
+        later->setEnabled(false);
+    }
+    for (QAction* mark : menuAnwesend) {
+        mark->setEnabled(false);
+    }
+    for (QToolButton* later :
+         {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
+          btnSearchPatTermine, btnPrint, cmdExport2Excel, cmdStatistik, btnHelp}) {
+        later->setEnabled(false);
+    }
+}
+
+void FrmTerminliste::setTexts() {
+    using core::LoadText;
+    const QString s = QStringLiteral("%s");
+    const QString person = refdata::gTermPerson;
+    const QString persons = refdata::gTermPersons;
+    const QString genitive = refdata::gTermPersonGenitive;
+    cmdStatistik->setToolTip(LoadText(250));
+    btnSearchPatTermine->setToolTip(LoadText(251, {s, genitive}));
+    btnShowPatientenTermine->setToolTip(LoadText(252, {s, genitive}));
+    btnPatWeek->setToolTip(LoadText(141, {s, genitive}));
+    chkTableMergeRows->setText(LoadText(257));
+    chkTableMergeRows->setToolTip(LoadText(258));
+    chkTableAutosizeRows->setText(LoadText(255));
+    chkTableAutosizeRows->setToolTip(LoadText(256));
+    btnSearch->setToolTip(LoadText(259));
+    btnTerminsuche->setToolTip(LoadText(131));
+    btnShowCell_Details->setToolTip(LoadText(130));
+    btnShowAvailable->setToolTip(LoadText(300));
+    cmdCalendar->setToolTip(LoadText(264));
+    btnRefresh->setToolTip(LoadText(265) + QStringLiteral(" [F5]"));
+    btnBackHistory->setToolTip(LoadText(266));
+    cmdExport2Excel->setToolTip(LoadText(260));
+    btnHelp->setToolTip(LoadText(269));
+    btnPersonSuche->setToolTip(LoadText(272, {s, person}));
+    btnDelete->setToolTip(LoadText(273));
+    btnPrint->setToolTip(LoadText(274) + QStringLiteral("..."));
+    btnDateCount[0]->setToolTip(LoadText(154));
+    btnDateCount[1]->setToolTip(LoadText(155));
+    const QString weekLetter = LoadText(428).left(1).toUpper();
+    btnDateAddWeek[0]->setText(weekLetter + QStringLiteral("-"));
+    btnDateAddWeek[1]->setText(weekLetter + QStringLiteral("+"));
+    btnDateAddWeek[0]->setToolTip(LoadText(156));
+    btnDateAddWeek[1]->setToolTip(LoadText(157));
+    btnDateAddMonth[0]->setToolTip(LoadText(158));
+    btnDateAddMonth[1]->setToolTip(LoadText(159));
+    btnheute->setText(LoadText(164));
+    btnheute->setToolTip(LoadText(205));
+    optTimeSpan[0]->setText(LoadText(312));
+    optTimeSpan[1]->setText(LoadText(278));
+    optTimeSpan[2]->setText(LoadText(279));
+    lbUsageHint->setText(LoadText(280));
+    lbTagesnotizCaption->setText(LoadText(281));
+    const QString editNote = LoadText(288, {s, LoadText(281)});
+    lbTagesnotizCaption->setToolTip(editNote);
+    lblTagesnotiz->setToolTip(editNote);
+
+    menuFile->setTitle(LoadText(110));
+    menuPrint1->setText(LoadText(274) + QStringLiteral("..."));
+    menuExport->setTitle(LoadText(112));
+    menuExport2Excel->setText(LoadText(113));
+    menuProperties->setText(LoadText(114));
+    menuPreferences->setText(LoadText(115));
+    menuProgrammende->setText(LoadText(116));
+    menuEdit->setTitle(LoadText(117));
+    menuAnwesenheit->setTitle(LoadText(118) + QStringLiteral("..."));
+    for (int i = 0; i < 5; ++i) {
+        menuAnwesend[i]->setText(LoadText(119 + i) + QStringLiteral("\t   [Alt][%1]").arg(i));
+    }
+    menuDetails->setText(LoadText(130) + QStringLiteral("..."));
+    menuCreateTermin->setText(LoadText(131));
+    menuInsertSamePat->setText(LoadText(132, {s, person}));
+    menuPatient->setText(LoadText(272, {s, person}));
+    menuPatiententermine->setText(LoadText(252, {s, genitive}));
+    menuPatientenwoche->setText(LoadText(141, {s, genitive}));
+    menuHighlightPatTermine->setText(LoadText(129, {s, genitive}));
+    menuDelete->setText(LoadText(134).toUpper());
+    menuPatiententermineDeleteDay->setText(LoadText(133, {s, genitive}));
+    menuCopyTermine->setText(LoadText(136) + QStringLiteral("..."));
+    menuPrint->setText(LoadText(274) + QStringLiteral("..."));
+    menuTagesansicht->setText(LoadText(137));
+    menuConfig->setTitle(LoadText(138));
+    menuConfigDocRoom->setText(LoadText(139));
+    menuCol_ShowWeek->setText(LoadText(140));
+    menuView->setTitle(LoadText(150));
+    menuRefresh->setText(LoadText(151) + QStringLiteral(" [F5]"));
+    menuShowAvailable->setText(LoadText(300));
+    menuShowPatTermine->setText(LoadText(302, {s, persons}));
+    menuShowCollisions->setText(LoadText(301));
+    menuShowBasic->setText(LoadText(152));
+    menuMoveTo->setTitle(LoadText(153));
+    menuToday->setText(LoadText(164));
+    menuDateCount[0]->setText(LoadText(154));
+    menuDateCount[1]->setText(LoadText(155));
+    menuDateAddWeek[0]->setText(LoadText(156));
+    menuDateAddWeek[1]->setText(LoadText(157));
+    menuMasterWeek->setText(LoadText(263));
+    menuLastPlannedDay->setText(LoadText(262));
+    menuBookmark->setTitle(LoadText(170));
+    menuBookmarkThisDay->setText(LoadText(171));
+    menuSetMusterwoche->setText(LoadText(172));
+    menuWindow->setTitle(LoadText(180));
+    menuUrlaubsplan->setText(LoadText(181));
+    menuCalendar->setText(LoadText(264));
+    menuPat->setText(LoadText(182, {s, persons}));
+    menuTermindetails->setText(LoadText(183));
+    menuTerminsuche->setText(LoadText(185));
+    menuBirthdays->setText(LoadText(189));
+    menuStatistik->setText(LoadText(249));
+    menuExtras->setTitle(LoadText(190));
+    menuResourcen->setTitle(LoadText(192));
+    menuDocRoomsDef->setText(QStringList{refdata::gTermPractitioners, refdata::gTermRooms,
+                                         refdata::gTermDevices, refdata::gTermAssistants,
+                                         refdata::gTermMethods}
+                                 .join(QStringLiteral(" / ")));
+    menuPagesDef->setText(LoadText(193));
+    menuSachbearbeiterDef->setText(LoadText(194));
+    menuStationsDef->setText(LoadText(200));
+    menuColorsDef->setText(LoadText(196));
+    menuTerminTypenDef->setText(LoadText(197));
+    menuTextbausteine->setText(LoadText(198));
+    menuDocumentationTypes->setText(QStringLiteral("Documentation types"));
+    menuGUI_Terms->setText(LoadText(1740));
+    menuWeekdaysDef->setText(LoadText(199));
+    menuReloadRessources->setText(LoadText(217));
+    menuHelp->setText(LoadText(201));
+    menuHelpFirstSteps->setText(LoadText(203));
+    menuInfo->setText(LoadText(202));
+}
+
+void FrmTerminliste::fillResourcePicker() {
+    listResources->clear();
+    listResources->addItem(core::LoadText(216), -1);
+    listResources->addItem(core::LoadText(281), -static_cast<int>(refdata::gDayNoteStatusId));
+    for (int kind : {0, 1, 3, 2}) {
+        for (int id = 0; id <= refdata::gResourceMax && id < refdata::gResources.size(); ++id) {
+            const refdata::ResourceRec& resource = refdata::gResources[id];
+            if (resource.Defined == refdata::kTrue && resource.Type == kind) {
+                listResources->addItem(resource.Name, id);
+            }
+        }
+    }
+    listResources->setCurrentIndex(-1);
+    const int rowHeight = std::max(listResources->fontMetrics().height() + 4, 1);
+    listResources->setMaxVisibleItems(std::max(500 / rowHeight, 1));
+}
+
+void FrmTerminliste::buildPages() {
+    QString lastError;
+    const int highest = static_cast<int>(refdata::gPages.size()) - 1;
+    std::vector<int> byPosition(static_cast<size_t>(std::max(highest + 2, 1)), -1);
+    for (QAction* old : menuPages) {
+        delete old;
+    }
+    menuPages.assign(static_cast<size_t>(std::max(highest + 1, 0)), nullptr);
+    for (int id = 0; id <= highest; ++id) {
+        try {
+            const refdata::PageRec& page = refdata::gPages[id];
+            if (page.Name.isEmpty() || page.Visible != refdata::kTrue) {
+                continue;
+            }
+            auto* item = new QAction(page.Name, menuWindow);
+            item->setObjectName(QStringLiteral("menuPages"));
+            item->setData(id);
+            menuWindow->insertAction(menuPagesEnd, item);
+            connect(item, &QAction::triggered, this,
+                    [this, id] { ui::guarded([this, id] { menuPages_Click(id); }); });
+            menuPages[static_cast<size_t>(id)] = item;
+            if (page.TabPos < 0 || page.TabPos >= static_cast<int>(byPosition.size())) {
+                throw std::out_of_range("Subscript out of range");
+            }
+            byPosition[static_cast<size_t>(page.TabPos)] = id;
+        } catch (const std::exception& error) {
+            lastError = QString::fromUtf8(error.what());
+        }
+    }
+    ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+    while (TabStrip1->count() > 0) {
+        TabStrip1->removeTab(0);
+    }
+    for (int id : byPosition) {
+        if (id < 0) {
+            continue;
+        }
+        const int tab = TabStrip1->addTab(refdata::gPages[id].Name);
+        TabStrip1->setTabData(tab, id);
+    }
+    if (!lastError.isEmpty()) {
+        ui::MsgBox(lastError, ui::vbExclamation,
+                   QStringLiteral("Error while displaying Brevanto tabs"));
+    }
+}
+
+void FrmTerminliste::Form_Load() {
+    const QStringList logos =
+        os::findEntries(core::gAppPath, QStringLiteral("ExtLogo*.*"), os::EntryKinds::Files);
+    if (!logos.isEmpty()) {
+        core::LoadScaledPicture(core::gAppPath + logos.first(), imgExtLogo, 600, 70);
+        imgExtLogo->show();
+    }
+    showMaximized();
+    core::ShowFormRestored(this);
+    ui::registerForm(this);
+    ui::gActiveMainForm = this;
+    core::gMainWindowLoaded = true;
+    core::gMainWindowActive = true;
+    if (wheelHook_ == nullptr) {
+        wheelHook_ = new WheelHook(this, [this](int keys, int rotation, int x, int y) {
+            ui::guarded([&] { MouseWheel(keys, rotation, x, y); });
+        });
+    }
+    wheelHook_->install();
+    InstallSessionEndHandler([] {
+        core::gSessionEnding = true;
+        core::QuitProgram();
+    });
+    connectControls();
+    setTexts();
+    cmdStatistik->setVisible(core::gHasStatProgram);
+    menuStatistik->setVisible(core::gHasStatProgram);
+
+    core::gIgnoreEvents = true;
+    gTableMode = kNoTableMode;
+    TerminTableName = QStringLiteral("Termine");
+    SelCellPatId = -1;
+    SelectedResource = -1;
+    TimeSpanOption = 0;
+    optTimeSpan[0]->setChecked(true);
+    TableCells.recreate(0, 0);
+    ColorGrey = 0x808080;
+    ColorHighlight = 0x00FF00;
+    MergeSeparator = QChar(0x00A0);
+    ShutdownPollDisabled = false;
+
+    Timer3->setInterval(RefreshIntervalMs(core::gMailSeekInterval));
+    Timer3->start();
+
+    ui::GridModel& g = grid();
+    if (g.rows() == 0) {
+        g.setRows(1);
+    }
+    if (g.cols() == 0) {
+        g.setCols(1);
+    }
+    g.setBackColorFixed(core::gTableFixedRowColBackColor);
+    ColWidthFactor = 1.0F;
+    if (core::gDayTableFontSize > 0) {
+        g.setFontSize(core::gDayTableFontSize);
+        ColWidthFactor = static_cast<float>(core::gDayTableFontSize) / 8.0F;
+    }
+    lbCellHeight->setFont(g.font());
+    StdRowHeight = g.rowHeight(0);
+
+    fillResourcePicker();
+    buildPages();
+
+    chkTableAutosizeRows->setChecked(core::gTableAutosizeRows);
+    chkTableMergeRows->setChecked(core::gTableMergeRows);
+    LoadMainWindowPositions();
+    core::gIgnoreEvents = false;
+
+    if (core::gPatsDisabled) {
+        btnPersonSuche->hide();
+        menuPat->setVisible(false);
+        menuBirthdays->setVisible(false);
+    }
+    if (core::gReadOnly) {
+        for (QMenu* menu : {menuFile, menuEdit, menuBookmark, menuExtras}) {
+            menu->menuAction()->setVisible(false);
+        }
+        menuTerminsuche->setVisible(false);
+        tbTagesnotiz->setReadOnly(true);
+    }
+    Form_Resize();
+}
+
+// --- Layout, caption, position ----------------------------------------------------------
+
+void FrmTerminliste::paintLineStrips() {
+    const QSize screen = this->screen() != nullptr ? this->screen()->size() : QSize(1920, 1080);
+    Picture1 = QPixmap(std::max(screen.width(), 1), 2);
+    Picture1.fill(core::gHourSeparatorLinesVisible ? Qt::black : Qt::white);
+    Picture3 = QPixmap(2, std::max(screen.height(), 1));
+    Picture3.fill(Qt::black);
+}
+
+void FrmTerminliste::Form_Resize() {
+    if (isMinimized()) {
+        return;
+    }
+    paintLineStrips();
+    QWidget* body = centralWidget();
+    const int w = body->width();
+    const int h = body->height();
+    btnHelp->move(w - btnHelp->width(), 1);
+    if (imgExtLogo->isVisible()) {
+        imgExtLogo->move(w - imgExtLogo->width() - 7, 0);
+    }
+    lblTagesnotiz->resize(std::abs(w - lblTagesnotiz->x() - 7), lblTagesnotiz->height());
+    chkTableAutosizeRows->move(w - chkTableAutosizeRows->width() - 5, h - 35);
+    chkTableMergeRows->move(chkTableAutosizeRows->x() - 33 - chkTableMergeRows->width(), h - 35);
+    lbUsageHint->move(lbUsageHint->x(), h - 35);
+    ui::GridModel& g = grid();
+    const bool redraw = g.redraw();
+    g.setRedraw(false);
+    if (TimeSlotViews* views = timeSlotViews()) {
+        views->FitTableToForm(*this);
+    } else {
+        MSFlexGrid1->resize(std::max(std::abs(w - MSFlexGrid1->x() - 7), 1),
+                            std::max(std::abs(h - MSFlexGrid1->y() - 40), 1));
+    }
+    g.setRedraw(redraw);
+    TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
+    shapeButtonBarBg->setGeometry(0, 0, w, 27);
+    shapeButtonBarBg->lower();
+}
+
+void FrmTerminliste::SetFormCaption(const QString& Text) {
+    setWindowTitle(Text + QString(10, QLatin1Char(' ')) + core::gTitle + QLatin1Char(' ') +
+                   core::gVersion);
+}
+
+void FrmTerminliste::LoadMainWindowPositions() {
+    const vb::Variant stored = core::GetFieldValue(
+        QStringLiteral("Stations"), QStringLiteral("MainWindowPositions"),
+        QStringLiteral("Kennummer = %1").arg(core::gStationId), QString(), vb::Variant(QString()));
+    QString text;
+    try {
+        text = stored.toString();
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::optional<WindowPosition> position = ParseWindowPosition(text);
+    if (!position || position->state != 0) {
+        return;
+    }
+    const double tx = core::TwipsPerPixelX(this);
+    const double ty = core::TwipsPerPixelY(this);
+    const QRect frame(static_cast<int>(position->left / tx), static_cast<int>(position->top / ty),
+                      static_cast<int>(position->width / tx),
+                      static_cast<int>(position->height / ty));
+    // A place that no screen shows any more (a monitor taken away) is not applied.
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(frame)) {
+            onScreen = true;
+        }
+    }
+    if (!onScreen) {
+        return;
+    }
+    showNormal();
+    QCoreApplication::processEvents();
+    const QSize margins = frameGeometry().size() - geometry().size();
+    move(frame.topLeft());
+    resize(std::max(frame.width() - margins.width(), 1),
+           std::max(frame.height() - margins.height(), 1));
+    positionsApplied_ = true;
+}
+
+QString FrmTerminliste::MainWindowPositionText() const {
+    const double tx = core::TwipsPerPixelX(this);
+    const double ty = core::TwipsPerPixelY(this);
+    const QRect frame = frameGeometry();
+    WindowPosition position;
+    position.left = static_cast<int>(std::lround(frame.x() * tx));
+    position.top = static_cast<int>(std::lround(frame.y() * ty));
+    position.width = static_cast<int>(std::lround(frame.width() * tx));
+    position.height = static_cast<int>(std::lround(frame.height() * ty));
+    position.state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
+    return FormatWindowPosition(position);
+}
+
+void FrmTerminliste::SaveMainWindowPositions() {
+    try {
+        core::gDB.execute(QStringLiteral("UPDATE Stations SET MainWindowPositions = ? "
+                                         "WHERE Kennummer = %1;")
+                              .arg(core::gStationId),
+                          {vb::Variant(MainWindowPositionText())});
+    } catch (const std::exception&) {
+        // A place that does not fit the column keeps the stored one.
+    }
+}
+
+void FrmTerminliste::Form_Activate() {
+    ui::gActiveMainForm = this;
+    core::gMainWindowLoaded = true;
+    vb::OleDate picked = 0;
+    if (core::TakeCalendarDate(this, picked)) {
+        setFormDate(picked);
+        ActualizeFormDate();
+        ActualizeTable(0);
+    }
+    core::gMainWindowActive = true;
+}
+
+void FrmTerminliste::Form_Deactivate() {
+    ui::gLastFormName = objectName().toUpper();
+}
+
+void FrmTerminliste::Form_QueryUnload(bool sessionEnding) {
+    if (sessionEnding) {
+        core::gSessionEnding = true;
+    }
+}
+
+void FrmTerminliste::Form_Unload() {
+    if (wheelHook_ != nullptr) {
+        wheelHook_->remove();
+    }
+    if (ui::gUnloadingAll) {
+        core::gMainWindowLoaded = false;
+        return;
+    }
+    if (!core::gSessionEnding) {
+        SaveMainWindowPositions();
+    }
+    core::QuitProgram();
+}
+
+void FrmTerminliste::menuProgrammende_Click() {
+    core::QuitProgram();
+}
+
+void FrmTerminliste::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (core::gMainWindowLoaded) {
+        ui::guarded([this] { Form_Resize(); });
+    }
+}
+
+void FrmTerminliste::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            ui::guarded([this] { Form_Activate(); });
+        } else {
+            ui::guarded([this] { Form_Deactivate(); });
+        }
+    }
+}
+
+void FrmTerminliste::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload(false);
+    event->accept();
+    ui::guarded([this] { Form_Unload(); });
+}
+
+bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tbFormDate && event->type() == QEvent::MouseButtonDblClick) {
+        ui::guarded([this] { tbFormDate_DblClick(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Day note ------------------------------------------------------------------------------
+
+void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
+    DayNoteChanged = false;
+    if (Day <= 0) {
+        DayNoteTerminId = -1;
+        lblTagesnotiz->clear();
+        return;
+    }
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
+    try {
+        db::Recordset rs = core::gDB.openRecordset(
+            QStringLiteral("SELECT Kennummer, Info FROM Termine WHERE INT(Datum_Beginn) = ") +
+                core::SQLDate(Day) + QStringLiteral(" AND Status_id = ") +
+                QString::number(refdata::gDayNoteStatusId) + QStringLiteral(";"),
+            db::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            DayNoteTerminId = -1;
+            lblTagesnotiz->clear();
+        } else {
+            DayNoteTerminId = static_cast<qint32>(rs.value(QStringLiteral("Kennummer")).toDouble());
+            const vb::Variant info = rs.value(QStringLiteral("Info"));
+            lblTagesnotiz->setText(info.isNull() ? QString() : info.toString());
+        }
+    } catch (const std::exception&) {
+        const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
+        ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
+    }
+}
+
+// --- The program's calendar window ------------------------------------------------------------
+
+namespace {
+QPointer<FrmTerminliste>& theWindow() {
+    static QPointer<FrmTerminliste> window;
+    return window;
+}
+}  // namespace
+
+FrmTerminliste& frmTerminliste() {
+    if (theWindow() == nullptr) {
+        auto* window = new FrmTerminliste();
+        window->setAttribute(Qt::WA_DeleteOnClose, true);
+        theWindow() = window;
+        window->Form_Load();
+    }
+    return *theWindow();
+}
+
+bool frmTerminlisteLoaded() {
+    return theWindow() != nullptr;
+}
+
+void releaseFrmTerminliste() {
+    theWindow() = nullptr;
 }
 
 }  // namespace calendar

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/calendar_state.h"
+#include "calendar/repeat_warning_gate.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -298,6 +299,7 @@ class FrmTerminliste : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createControls();
@@ -318,6 +320,9 @@ class FrmTerminliste : public QMainWindow {
     void layoutPageType(int pageType, const QString& resources);
 
     WheelHook* wheelHook_ = nullptr;
+    // Warnings of the periodic checks of the refresh timer, shown once per episode.
+    RepeatWarningGate storageWarnings_;
+    RepeatWarningGate alarmWarnings_;
     bool positionsApplied_ = false;
 };
 

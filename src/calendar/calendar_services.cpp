@@ -1,0 +1,45 @@
+#include "calendar/calendar_services.h"
+
+namespace calendar {
+
+namespace {
+std::function<void()>& alarmCheck() {
+    static std::function<void()> stored;
+    return stored;
+}
+std::function<bool(const QString&)>& personImport() {
+    static std::function<bool(const QString&)> stored;
+    return stored;
+}
+}  // namespace
+
+void setAlarmCheck(std::function<void()> check) {
+    alarmCheck() = std::move(check);
+}
+
+void setPersonRecordImport(std::function<bool(const QString& record)> import) {
+    personImport() = std::move(import);
+}
+
+bool RunAlarmCheck() {
+    if (!alarmCheck()) {
+        return false;
+    }
+    alarmCheck()();
+    return true;
+}
+
+bool RunPersonRecordImport(const QString& record) {
+    if (!personImport()) {
+        return false;
+    }
+    personImport()(record);
+    return true;
+}
+
+void resetCalendarServices() {
+    alarmCheck() = nullptr;
+    personImport() = nullptr;
+}
+
+}  // namespace calendar

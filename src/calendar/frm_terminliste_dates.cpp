@@ -1,0 +1,244 @@
+// Date navigation of the calendar window: the date box, the step buttons, today, the date
+// picker, the bookmark, the last planned day and the pattern week.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <cmath>
+
+#include "calendar/date_steps.h"
+#include "calendar/frm_terminliste.h"
+#include "calendar/last_termin_date.h"
+#include "core/admin_lock.h"
+#include "core/date_formats.h"
+#include "core/date_picker.h"
+#include "core/db_connection.h"
+#include "core/preferences.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/guarded_timer.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/date_arithmetic.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/format.h"
+#include "refdata/reference_model.h"
+
+namespace calendar {
+
+namespace {
+
+constexpr int kDateFieldType = 8;
+
+// The date in the date box, or nothing when it holds no valid date.
+bool formDateValue(const QLineEdit* box, vb::OleDate& date) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty() || !vb::IsDate(vb::Variant(text))) {
+        return false;
+    }
+    date = std::floor(vb::CDate(vb::Variant(text)));
+    return true;
+}
+
+QString dateText(vb::OleDate date) {
+    return vb::Format(vb::Variant::fromDate(date), core::gDateFormat);
+}
+
+}  // namespace
+
+void FrmTerminliste::setFormDate(vb::OleDate date) {
+    tbFormDate->setText(dateText(date));
+}
+
+void FrmTerminliste::applyFormDateAndRefresh() {
+    ActualizeFormDate();
+    ActualizeTable(0);
+}
+
+void FrmTerminliste::ActualizeFormDate() {
+    tbFormDate->setText(core::FormatDateInput(tbFormDate->text()));
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        StatusBar1->showMessage(QStringLiteral("Incorrect date format"));
+        return;
+    }
+    core::gIgnoreEvents = true;
+    core::gCurrentDate = date;
+    setFormDate(core::gCurrentDate);
+    DayFilter = BuildDayFilter(core::gCurrentDate);
+    const qint64 days = vb::DateDiff(QStringLiteral("d"), vb::Date(), core::gCurrentDate);
+    const int textId = RelativeDayTextId(days);
+    TitleSuffix = textId != 0 ? core::LoadText(textId) : QString();
+    core::gIgnoreEvents = false;
+}
+
+void FrmTerminliste::tbFormDate_Change() {
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        return;
+    }
+    lbTag->setText(vb::Format(vb::Variant::fromDate(date), QStringLiteral("Ddd")));
+    lblDayDateBig->setText(lbTag->text() + QLatin1Char(' ') + tbFormDate->text());
+    // Calendar week: Monday the first day, the first week the one with four days in the year.
+    lbKalenderwoche->setText(core::LoadText(296) + QLatin1Char(' ') +
+                             QString::number(vb::oleToDate(date).weekNumber()));
+}
+
+void FrmTerminliste::tbFormDate_KeyDown(int KeyCode) {
+    QCoreApplication::processEvents();
+    constexpr int kEnter = 13;
+    if (KeyCode == kEnter) {
+        applyFormDateAndRefresh();
+    }
+}
+
+void FrmTerminliste::tbFormDate_DblClick() {
+    cmdCalendar_Click();
+}
+
+void FrmTerminliste::restartDateStepTimer() {
+    Timer1->stop();
+    Timer1->start();
+    if (QApplication::overrideCursor() == nullptr) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void FrmTerminliste::btnDateCount_MouseUp(int Index) {
+    if (core::gIgnoreEvents) {
+        return;
+    }
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        date = vb::Date();
+    }
+    setFormDate(DayStep(date, Index));
+    restartDateStepTimer();
+}
+
+void FrmTerminliste::btnDateAddWeek_MouseUp(int Index) {
+    if (core::gIgnoreEvents) {
+        return;
+    }
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        date = vb::Date();
+        setFormDate(date);
+    }
+    setFormDate(WeekStep(date, Index));
+    restartDateStepTimer();
+}
+
+void FrmTerminliste::btnDateAddMonth_MouseUp(int Index) {
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        date = vb::Date();
+        setFormDate(date);
+    }
+    setFormDate(MonthStep(date, Index));
+    restartDateStepTimer();
+}
+
+void FrmTerminliste::Timer1_Timer() {
+    Timer1->stop();
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+    applyFormDateAndRefresh();
+}
+
+void FrmTerminliste::menuDateCount_Click(int Index) {
+    btnDateCount_MouseUp(Index);
+}
+
+void FrmTerminliste::menuDateAddWeek_Click(int Index) {
+    btnDateAddWeek_MouseUp(Index);
+}
+
+void FrmTerminliste::btnheute_Click() {
+    setFormDate(vb::Date());
+    applyFormDateAndRefresh();
+    if (gTableMode != 0 && gTableMode != 8 && gTableMode != 9) {
+        return;
+    }
+    ui::GridModel& g = grid();
+    const vb::OleDate now = vb::Time();
+    const double minutes = (now - refdata::gDayStart) * 1440.0;
+    const int slotMinutes = refdata::gSlotMinutes > 0 ? refdata::gSlotMinutes : 15;
+    const int r = LayoutFixedRows + static_cast<int>(std::trunc(minutes / slotMinutes));
+    if (g.rows() <= g.fixedRows()) {
+        return;
+    }
+    if (r < g.fixedRows()) {
+        g.setTopRow(g.fixedRows());
+    } else if (r < g.rows()) {
+        g.setTopRow(r);
+    } else {
+        g.setTopRow(g.rows() - 1);
+    }
+}
+
+void FrmTerminliste::menuToday_Click() {
+    btnheute_Click();
+}
+
+void FrmTerminliste::cmdCalendar_Click() {
+    core::frmCalendar().ShowDate(core::gCurrentDate, this);
+}
+
+void FrmTerminliste::menuCalendar_Click() {
+    cmdCalendar_Click();
+}
+
+void FrmTerminliste::menuBookmarkThisDay_Click() {
+    BookmarkDate = core::gCurrentDate;
+    menuBookmarkedDate->setText(QStringLiteral(">> ") + dateText(BookmarkDate));
+    menuBookmarkedDate->setVisible(true);
+    menuBookmarkedGotoDate->setText(dateText(BookmarkDate) + QStringLiteral(" (") +
+                                    core::LoadText(170) + QStringLiteral(")"));
+    menuBookmarkedGotoDate->setVisible(true);
+}
+
+void FrmTerminliste::menuBookmarkedDate_Click() {
+    setFormDate(BookmarkDate);
+    applyFormDateAndRefresh();
+}
+
+void FrmTerminliste::menuBookmarkedGotoDate_Click() {
+    menuBookmarkedDate_Click();
+}
+
+void FrmTerminliste::menuLastPlannedDay_Click() {
+    setFormDate(GetLastTerminDate());
+    applyFormDateAndRefresh();
+}
+
+void FrmTerminliste::menuMasterWeek_Click() {
+    setFormDate(core::gCopyMusterDatum);
+    applyFormDateAndRefresh();
+}
+
+void FrmTerminliste::menuSetMusterwoche_Click() {
+    if (!core::CheckAdminPassword()) {
+        return;
+    }
+    const vb::OleDate monday = std::floor(core::GetWeekStart(core::gCurrentDate));
+    const QString question =
+        core::LoadText(1768, {QStringLiteral("%s1"), dateText(core::gCopyMusterDatum),
+                              QStringLiteral("%s2"), dateText(monday)});
+    if (ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion, core::LoadText(263)) != ui::vbOK) {
+        return;
+    }
+    core::gCopyMusterDatum = monday;
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
+    core::SavePreference(QStringLiteral("CopyMusterDatum"), vb::Variant::fromDate(monday),
+                         kDateFieldType);
+}
+
+}  // namespace calendar

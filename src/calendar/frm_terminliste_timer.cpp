@@ -1,0 +1,124 @@
+// The calendar window's refresh timer, the shutdown poll, the mouse wheel, the separator
+// lines over the grid and the hand-over of records from other programs.
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "calendar/calendar_services.h"
+#include "calendar/frm_terminliste.h"
+#include "calendar/separator_lines.h"
+#include "core/data_storage_test.h"
+#include "core/db_connection.h"
+#include "core/preferences.h"
+#include "core/program_end.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/variant.h"
+
+namespace calendar {
+
+namespace {
+constexpr int kBooleanFieldType = 1;
+}
+
+void FrmTerminliste::Timer3_Timer() {
+    if (core::gDBOnNetwork) {
+        storageWarnings_.run([] { core::TestDataStorage(); });
+    }
+    CheckShutdownRequest();
+    if (core::gMainWindowActive && !ui::gModalPromptOpen && !core::gGridBusy &&
+        (gTableMode == 0 || gTableMode == 8 || gTableMode == 9)) {
+        if (tbTagesnotiz->hasFocus()) {
+            // The note being typed is saved before the view is read again.
+            tbTagesnotiz->clearFocus();
+        }
+        btnRefresh_Click();
+    }
+    alarmWarnings_.run([] { RunAlarmCheck(); });
+}
+
+void FrmTerminliste::CheckShutdownRequest() {
+    if (ShutdownPollDisabled || !core::gDB_Open_Temp()) {
+        return;
+    }
+    bool requested = false;
+    try {
+        const vb::Variant flag =
+            core::GetPreference(QStringLiteral("Shutdown"), kBooleanFieldType, vb::Variant(false));
+        requested = !flag.isEmpty() && !flag.isNull() && flag.toBool();
+    } catch (const std::exception&) {
+        ShutdownPollDisabled = true;
+        return;
+    }
+    if (requested) {
+        core::QuitProgram();
+    }
+}
+
+void FrmTerminliste::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos) {
+    Q_UNUSED(MouseKeys);
+    Q_UNUSED(Xpos);
+    Q_UNUSED(Ypos);
+    try {
+        ui::GridModel& g = grid();
+        const int step = std::max(g.rows() / 10, 1);
+        if (Rotation <= 0) {
+            g.setTopRow(std::min(g.topRow() + step, g.rows() - 1));
+        } else {
+            g.setTopRow(std::max(g.topRow() - step, g.fixedRows()));
+        }
+    } catch (const std::exception& error) {
+        ui::MsgBox(QString::fromUtf8(error.what()));
+    }
+}
+
+void FrmTerminliste::MarkDayTableFullHoursEntireRows() {
+    // The lines are drawn after every paint of the grid; asking for a paint draws them anew.
+    MSFlexGrid1->viewport()->update();
+}
+
+void FrmTerminliste::paintSeparatorLines(QPainter& painter, const ui::GridModel& model) {
+    static bool drawing = false;  // a paint that arrives while the lines are drawn
+    if (core::gIgnoreEvents || drawing) {
+        return;
+    }
+    drawing = true;
+    painter.save();
+    // Black strips combined with the cells by AND darken exactly the pixels they cover.
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    for (const QRect& line :
+         SeparatorLineRects(model, core::gHourSeparatorLinesVisible, HasTimeRows, gTableMode)) {
+        painter.fillRect(line, Qt::black);
+    }
+    painter.restore();
+    drawing = false;
+}
+
+bool FrmTerminliste::ReadyForCommand() const {
+    return btnDataExchangeDummy->text() == QLatin1String(kReadyForCommand) && !core::gGridBusy &&
+           !ui::gModalPromptOpen && core::gMainWindowLoaded;
+}
+
+QString FrmTerminliste::HandOverRecord(const QString& record) {
+    if (!ReadyForCommand()) {
+        return QStringLiteral("BUSY");
+    }
+    btnDataExchangeDummy->setText(record);
+    btnDataExchangeDummy->click();
+    return QStringLiteral("OK");
+}
+
+void FrmTerminliste::btnDataExchangeDummy_Click() {
+    struct Idle {
+        QPushButton* button;
+        ~Idle() { button->setText(QString::fromLatin1(kReadyForCommand)); }
+    } idle{btnDataExchangeDummy};
+    QCoreApplication::processEvents();
+    RunPersonRecordImport(btnDataExchangeDummy->text());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace calendar

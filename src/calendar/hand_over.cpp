@@ -1,0 +1,17 @@
+#include "calendar/hand_over.h"
+
+#include "calendar/frm_terminliste.h"
+#include "platform/os/local_instance.h"
+
+namespace calendar {
+
+void InstallHandOver(os::LocalInstance& instance) {
+    instance.setRecordHandler([](const QString& record) {
+        if (!frmTerminlisteLoaded()) {
+            return QStringLiteral("BUSY");
+        }
+        return frmTerminliste().HandOverRecord(record);
+    });
+}
+
+}  // namespace calendar

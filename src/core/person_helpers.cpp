@@ -237,6 +237,12 @@ QString GetPatName(qint32 Kennummer) {
 void StartControlProgram(qint32 Kennummer) {
     if (gControlProgram.isEmpty() || Kennummer <= 0)
         return;
+    const QString argument = ControlProgramArgument(Kennummer);
+    if (!argument.isEmpty())
+        StartExternalProgram(gControlProgram, argument);
+}
+
+QString ControlProgramArgument(qint32 Kennummer) {
     const QList<vb::Variant> key = {vb::Variant::fromLong(Kennummer)};
     vb::Variant argument =
         GetFieldValue(QString::fromLatin1(kPersonTable), QStringLiteral("PatId"),
@@ -245,9 +251,7 @@ void StartControlProgram(qint32 Kennummer) {
         argument =
             GetFieldValue(QString::fromLatin1(kPersonTable), QStringLiteral("adr_account_nr"),
                           QStringLiteral("Kennummer = ?"), QString(), QString(), key);
-    const QString text = textOf(argument);
-    if (!text.isEmpty())
-        StartExternalProgram(gControlProgram, text);
+    return textOf(argument);
 }
 
 void DeleteEmptyPatienten() {

@@ -72,6 +72,9 @@ void setPersonTermSource(std::function<QString()> term);
 // argument. Nothing without a control program, for Kennummer 0 or less, or when the person
 // has neither.
 void StartControlProgram(qint32 Kennummer);
+// The argument StartControlProgram passes for a person: its external number when that is a
+// number above 0, else its account number; "" when it has neither or does not exist.
+QString ControlProgramArgument(qint32 Kennummer);
 
 // Deletes the persons that have neither surname nor first name nor company, leaving those
 // that an appointment still names. Does nothing when the database can't be used; a

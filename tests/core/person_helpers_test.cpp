@@ -428,6 +428,25 @@ TEST_F(PersonHelpersTest, CheckBirthdaysTodayShowsTheListOnlyWhenSomeoneHasBirth
     }
 }
 
+TEST_F(PersonHelpersTest, ControlProgramGetsTheExternalNumberOrTheAccount) {
+    struct Case {
+        const char* name;
+        Values values;
+        QString argument;
+    };
+    const Case cases[] = {
+        {"external number", {{"PatId", 4711}, {"adr_account_nr", "K-12"}}, "4711"},
+        {"no external number", {{"PatId", 0}, {"adr_account_nr", "K-12"}}, "K-12"},
+        {"negative number", {{"PatId", -5}, {"adr_account_nr", "K-13"}}, "K-13"},
+        {"neither", {{"PatId", vb::Variant::null()}, {"adr_account_nr", vb::Variant::null()}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::ControlProgramArgument(person(c.values)), c.argument);
+    }
+    EXPECT_EQ(core::ControlProgramArgument(99999), "");
+}
+
 TEST_F(PersonHelpersTest, DeleteEmptyPatientenKeepsPersonsThatAppointmentsName) {
     const qint32 empty = person({{"Strasse", "Weg 1"}});
     const qint32 booked = person({{"Strasse", "Weg 2"}});

@@ -1,0 +1,173 @@
+#include "core/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/db_connection.h"
+#include "core/help_topics.h"
+#include "core/program_file.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// A program folder holding the program file "praxis" and whatever settings files a test
+// writes there.
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::setTextLanguage(QStringLiteral("EN"));
+        folder_ = dir_.path() + QLatin1Char('/');
+        core::setProgramFilePath(folder_ + QStringLiteral("praxis"));
+        core::gAppPath = folder_;
+    }
+    void TearDown() override {
+        core::setProgramFilePath(QString());
+        core::resetSettingsFile();
+        core::resetProgramState();
+        core::ResetDbConnectionState();
+        core::gHelpFolder.clear();
+        core::setTextLanguage(QString());
+    }
+
+    void write(const QString& name, const QByteArray& content) {
+        QFile file(folder_ + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray read(const QString& name) {
+        QFile file(folder_ + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString ownFile() const { return folder_ + QStringLiteral("praxis.ini"); }
+
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+TEST_F(SettingsFileTest, TheOwnFileLiesBesideTheProgramUnderItsName) {
+    EXPECT_EQ(core::SettingsFilePath(), ownFile());
+}
+
+TEST_F(SettingsFileTest, EntriesGiveTheDatabasePathAndFolder) {
+    struct Case {
+        const char* content;
+        QString name;
+        QString path;  // relative to the program folder when not absolute
+        QString folder;
+    };
+    const QList<Case> cases = {
+        {"DBname=data\\termine.mdb\r\n", "data\\termine.mdb", "data/termine.mdb", "data/"},
+        {"  dbNAME  =   kunden.mdb   \r\n", "kunden.mdb", "kunden.mdb", ""},
+        {"DBname=\\\\server\\share\\v.mdb\r\n", "\\\\server\\share\\v.mdb", "//server/share/v.mdb",
+         "//server/share/"},
+        {"DBname=C:\\Daten\\v.mdb\r\n", "C:\\Daten\\v.mdb", "C:/Daten/v.mdb", "C:/Daten/"},
+        {"DBname=/srv/vesk/v.mdb\n", "/srv/vesk/v.mdb", "/srv/vesk/v.mdb", "/srv/vesk/"},
+        {"DBname=a=b.mdb\r\n", "a=b.mdb", "a=b.mdb", ""},
+        {"DBname=first.mdb\r\nDBNAME=last.mdb\r\n", "last.mdb", "last.mdb", ""},
+        {";DBname=comment.mdb\r\n'DBname=also.mdb\r\n", "praxis.mdb", "praxis.mdb", ""},
+        // A blank in front makes it an entry whose key is not DBNAME.
+        {" ;DBname=x.mdb\r\n", "praxis.mdb", "praxis.mdb", ""},
+        {"", "praxis.mdb", "praxis.mdb", ""},
+        {"something else\r\nOther=1\r\n", "praxis.mdb", "praxis.mdb", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        write(QStringLiteral("praxis.ini"), c.content);
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+        EXPECT_EQ(core::gDBName, c.name);
+        const bool absolute =
+            c.path.startsWith(QLatin1Char('/')) || c.path.contains(QLatin1Char(':'));
+        EXPECT_EQ(core::gDBPath, absolute ? c.path : folder_ + c.path);
+        EXPECT_EQ(core::gDBFolder, absolute ? c.folder : folder_ + c.folder);
+        EXPECT_EQ(core::gHelpFolder, folder_ + "help/");
+        EXPECT_EQ(core::gManualFolder, folder_ + "help/");
+    }
+}
+
+TEST_F(SettingsFileTest, WithoutAnyFileTheUserIsToldAndANewFileNamesTheDefaultDatabase) {
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(
+        "The file  \"" + ownFile() +
+        "\" could not be found.\n\nThe file will now be created with default settings. You may "
+        "have to adapt the program settings - e.g. path to the database."));
+    core::ReadIniFile(ownFile());
+    EXPECT_EQ(prompts.shown().at(0).icon, ui::vbInformation);
+    EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=praxis.mdb\r\n"));
+    EXPECT_EQ(core::gDBPath, folder_ + "praxis.mdb");
+    EXPECT_EQ(core::gDBFolder, folder_);
+}
+
+TEST_F(SettingsFileTest, TheFallbackFileIsReadUntilTheOwnFileIsWritten) {
+    write(QStringLiteral("vesk.ini"), "DBname=shared.mdb\r\n");
+    {
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+    }
+    EXPECT_EQ(core::gDBName, "shared.mdb");
+    EXPECT_FALSE(QFile::exists(ownFile()));
+
+    core::SetDatabaseFromInput(QStringLiteral("own.mdb"));
+    core::WriteIniFile(core::SettingsFilePath());
+    EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=own.mdb\r\n"));
+    EXPECT_EQ(read(QStringLiteral("vesk.ini")), QByteArray("DBname=shared.mdb\r\n"));
+    PromptScript prompts;
+    core::ReadIniFile(ownFile());
+    EXPECT_EQ(core::gDBName, "own.mdb");
+}
+
+TEST_F(SettingsFileTest, TypedDatabaseNamesBecomeRelativeInsideTheProgramFolder) {
+    struct Case {
+        QString typed;
+        QString name;
+        QString path;
+    };
+    const QList<Case> cases = {
+        {"  termine.mdb ", "termine.mdb", folder_ + "termine.mdb"},
+        {folder_ + "data/t.mdb", "data/t.mdb", folder_ + "data/t.mdb"},
+        {folder_.toUpper() + "T.mdb", "T.mdb", folder_ + "T.mdb"},
+        {"/elsewhere/t.mdb", "/elsewhere/t.mdb", "/elsewhere/t.mdb"},
+        {"\\\\server\\share\\t.mdb", "\\\\server\\share\\t.mdb", "//server/share/t.mdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        core::SetDatabaseFromInput(c.typed);
+        EXPECT_EQ(core::gDBName, c.name);
+        EXPECT_EQ(core::gDBPath, c.path);
+        EXPECT_EQ(core::gDBFolder, c.path.left(c.path.lastIndexOf('/') + 1));
+    }
+}
+
+TEST_F(SettingsFileTest, TheMasterCodeIsASettingWrittenOnlyWhenChanged) {
+    write(QStringLiteral("praxis.ini"), "DBname=a.mdb\r\nMasterCode=4711\r\n");
+    PromptScript prompts;
+    core::ReadIniFile(ownFile());
+    EXPECT_EQ(core::gMasterCode, "4711");
+    core::WriteIniFile(ownFile());
+    EXPECT_EQ(read(QStringLiteral("praxis.ini")),
+              QByteArray("DBname=a.mdb\r\nMasterCode=4711\r\n"));
+
+    write(QStringLiteral("praxis.ini"), "DBname=a.mdb\r\n");
+    core::ReadIniFile(ownFile());
+    EXPECT_EQ(core::gMasterCode, "881");
+}
+
+TEST_F(SettingsFileTest, AFileThatCantBeWrittenIsReportedAndNothingIsWritten) {
+    // A folder in the place of the file can't be replaced by a file, not even by root.
+    ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("praxis.ini")));
+    core::gDBName = QStringLiteral("x.mdb");
+    PromptScript prompts;
+    prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+    core::WriteIniFile(ownFile());
+    EXPECT_TRUE(prompts.shown().at(0).title.startsWith("Error #"));
+    EXPECT_EQ(prompts.shown().at(0).icon, ui::vbExclamation);
+    EXPECT_TRUE(QFileInfo(ownFile()).isDir());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "core/station_registration.h"
+
+#include <gtest/gtest.h>
+
+#include "core/table_checks.h"
+#include "platform/vb/conversions.h"
+#include "program_database.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+class StationRegistrationTest : public ProgramDatabaseTest {
+  protected:
+    vb::Variant station(const QString& machineName, const QString& column) {
+        return core::gDB
+            .openRecordset(QStringLiteral("SELECT * FROM Stations WHERE MachineName = ?"),
+                           db::RecordsetType::Snapshot, {machineName})
+            .value(column);
+    }
+};
+
+TEST_F(StationRegistrationTest, ANewWorkstationGetsItsRowLoggedIn) {
+    const QString name = QStringLiteral("empfang-links.praxis-am-markt.example");  // 38 characters
+    PromptScript prompts;
+    const qint32 id = core::GetStationPreferences(name);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(vb::CLng(station(name, QStringLiteral("Kennummer"))), id);
+    EXPECT_EQ(vb::CStr(station(name, QStringLiteral("Name"))), name.left(20));
+    EXPECT_EQ(vb::CInt(station(name, QStringLiteral("StartupForm"))), 1);
+    EXPECT_DOUBLE_EQ(station(name, QStringLiteral("LoginDate")).toDouble(), vb::Now());
+    EXPECT_EQ(core::gStartupForm, 1);
+    EXPECT_EQ(core::gStationDisplayName, name.left(20));
+    EXPECT_TRUE(prompts.shown().empty());
+
+    // The next start finds the same row, whatever the case of the name.
+    EXPECT_EQ(core::GetStationPreferences(name.toUpper()), id);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Stations")), 1);
+}
+
+TEST_F(StationRegistrationTest, TheRowsOptionsAreRead) {
+    core::gDB.execute(QStringLiteral(
+        "INSERT INTO Stations (MachineName, Name, ReadOnly, TableAutosizeRows, TableMergeRows, "
+        "StartupForm, VisiblePages, ShowBirthdays_on_startup, DB_keep_closed) "
+        "VALUES ('PC1', 'Front desk', True, True, False, -9, '  P2;P11;  ', True, False)"));
+    PromptScript prompts;
+    core::GetStationPreferences(QStringLiteral("PC1"));
+    EXPECT_EQ(core::gStationDisplayName, "Front desk");
+    EXPECT_TRUE(core::gReadOnly);
+    EXPECT_TRUE(core::gTableAutosizeRows);
+    EXPECT_FALSE(core::gTableMergeRows);
+    EXPECT_EQ(core::gStartupForm, -9);
+    EXPECT_EQ(core::gVisiblePages, "P2;P11;");
+    EXPECT_TRUE(core::gShowBirthdaysOnStartup);
+    EXPECT_FALSE(core::gDB_keep_closed);
+}
+
+TEST_F(StationRegistrationTest, LogoutClearsTheLoginAndANewStartLogsTheOldRowOut) {
+    PromptScript prompts;
+    core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
+    // The restarted program registers under another name: the old row is logged out.
+    core::gStationId = core::GetStationPreferences(QStringLiteral("anna@PC1"));
+    EXPECT_TRUE(station(QStringLiteral("PC1"), QStringLiteral("LoginDate")).isNull());
+    EXPECT_FALSE(station(QStringLiteral("anna@PC1"), QStringLiteral("LoginDate")).isNull());
+    core::StationLogout();
+    EXPECT_TRUE(station(QStringLiteral("anna@PC1"), QStringLiteral("LoginDate")).isNull());
+}
+
+TEST_F(StationRegistrationTest, LogoutWithoutADatabaseDoesNothing) {
+    core::ResetDbConnectionState();
+    core::gStationId = 3;
+    PromptScript prompts;
+    core::StationLogout();
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(StationRegistrationTest, MissingOptionColumnsAreAddedAfterTheRowIsSaved) {
+    core::gDB.execute(QStringLiteral("ALTER TABLE Stations DROP COLUMN DB_keep_closed"));
+    core::gDB.execute(QStringLiteral("ALTER TABLE Stations DROP COLUMN StartupForm"));
+    core::gStartupForm = -3;
+    PromptScript prompts;
+    prompts.expectMessage("DB_keep_closed");  // the schema update's change notice
+    prompts.expectMessage("StartupForm");
+    const qint32 id = core::GetStationPreferences(QStringLiteral("PC2"));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(core::gStartupForm, 1);
+    EXPECT_TRUE(core::FieldExists(QStringLiteral("Stations"), QStringLiteral("DB_keep_closed")));
+    EXPECT_TRUE(core::FieldExists(QStringLiteral("Stations"), QStringLiteral("StartupForm")));
+    EXPECT_FALSE(station(QStringLiteral("PC2"), QStringLiteral("LoginDate")).isNull());
+    for (const auto& shown : prompts.shown())
+        EXPECT_FALSE(shown.text.contains("GetStationPreferences"));
+}
+
+TEST_F(StationRegistrationTest, AMissingTableIsReported) {
+    core::gDB.execute(QStringLiteral("DROP TABLE Stations"));
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(
+        "The table \"Stations\" could not be found in the database.\nNo workstation settings "
+        "available."));
+    EXPECT_EQ(core::GetStationPreferences(QStringLiteral("PC1")), 0);
+    EXPECT_EQ(prompts.shown().at(0).icon, ui::vbCritical);
+}
+
+TEST_F(StationRegistrationTest, NamesWithApostrophesAreFound) {
+    PromptScript prompts;
+    const qint32 id = core::GetStationPreferences(QStringLiteral("o'neil@PC1"));
+    EXPECT_EQ(core::GetStationPreferences(QStringLiteral("o'neil@PC1")), id);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+}  // namespace

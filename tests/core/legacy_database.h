@@ -60,5 +60,5 @@ class RecordingPrompts : public ui::PromptBackend {
 };
 
 // Closes and deletes the report windows (text windows) that the code under test opened;
-// gives their texts.
+// gives their texts (the window shows each line break as "\n").
 QStringList takeReportWindows();

@@ -162,8 +162,10 @@ FrmCalendar::FrmCalendar(QWidget* parent)
 
 void FrmCalendar::ShowDate(vb::OleDate myDate, QWidget* requester) {
     if (!requester) {
+        // Called from the picker itself (or with no window active): the day still goes to
+        // the window that asked before.
         QWidget* active = QApplication::activeWindow();
-        requester = active == this ? nullptr : active;
+        requester = active && active != this ? active : requester_.data();
     }
     requester_ = requester ? requester->window() : nullptr;
     pending_ = false;

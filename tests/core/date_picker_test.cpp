@@ -251,6 +251,22 @@ TEST_F(DatePickerTest, ThePickedDayGoesBackOnlyToTheWindowThatAsked) {
     EXPECT_FALSE(core::TakeCalendarDate(&requester, date));
 }
 
+TEST_F(DatePickerTest, WithoutRequesterTheActiveWindowAsks) {
+    QWidget requester;
+    requester.show();
+    requester.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&requester));
+    picker().ShowDate(ole(2024, 1, 15));
+    // Shown again from within the picker: the day still goes to the first window.
+    picker().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker()));
+    picker().ShowDate(ole(2024, 2, 10));
+    picker().MSFlexGrid1_DblClick();
+    vb::OleDate date = 0;
+    EXPECT_TRUE(core::TakeCalendarDate(&requester, date));
+    EXPECT_NE(date, 0);
+}
+
 TEST_F(DatePickerTest, UnloadingAllFormsDestroysThePicker) {
     picker().ShowDate(ole(2024, 1, 15));
     EXPECT_TRUE(ui::registeredForms().contains(&picker()));

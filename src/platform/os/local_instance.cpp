@@ -81,12 +81,9 @@ QString LocalInstance::socketName(const QString& key) {
 
 bool LocalInstance::listen() {
     const QString name = socketName(key_);
-    if (server_->listen(name))
-        return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answers: another copy runs. Nobody answers: a copy that ended left its
-    // socket behind.
+    // Qt puts an owner-only socket in place by renaming, which would silently take the name
+    // of a running copy: ask first. Somebody answers: another copy runs. Nobody answers: a
+    // copy that ended may have left its socket behind, which is replaced.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(kConnectTimeoutMs)) {

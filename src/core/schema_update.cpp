@@ -398,7 +398,9 @@ void SetAllowZeroLength(const QString& table, const QString& column) {
     if (!gDB_Open_Temp())
         return;
     try {
-        db::FieldDef field = gDB.tableDefs().item(table).fields().item(column);
+        // The table definition is kept while its column is changed.
+        const db::TableDef definition = gDB.tableDefs().item(table);
+        db::FieldDef field = definition.fields().item(column);
         if (field.allowZeroLength())
             return;
         field.setAllowZeroLength(true);
@@ -412,7 +414,7 @@ void SetAllowZeroLength(const QString& table, const QString& column) {
     ui::MsgBox(QStringLiteral("The table ") + quotedName(table) +
                    QStringLiteral(" was corrected in field ") + quotedName(column) +
                    QStringLiteral(":AllowZeroLength"),
-               ui::vbOKOnly);
+               ui::vbInformation);
 }
 
 void RenameStrasseField() {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/first_use_tables.h"
+#include "core/new_database.h"
 #include "core/table_checks.h"
 #include "core/texts.h"
 #include "legacy_database.h"
 #include "platform/db/connection.h"
 #include "platform/db/field_type.h"
 #include "platform/db/recordset.h"
+#include "platform/db/temp_database.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
 
@@ -506,6 +510,19 @@ TEST_F(SchemaUpdateTest, LongStreetKeepsItsLength) {
     EXPECT_TRUE(values("SELECT Strasse FROM Patienten").contains(street));
 }
 
+TEST_F(SchemaUpdateTest, ZeroLengthIsAllowedOnce) {
+    {
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(
+            "The table \"Patienten\" was corrected in field \"Nachname\":AllowZeroLength"));
+        core::SetAllowZeroLength("Patienten", "Nachname");
+        EXPECT_EQ(prompts.shown().at(0).icon, ui::vbInformation);
+    }
+    EXPECT_TRUE(field("Patienten", "Nachname").allowZeroLength());
+    PromptScript silent;
+    core::SetAllowZeroLength("Patienten", "Nachname");
+}
+
 TEST_F(SchemaUpdateTest, TitleCarriesTheProgramTitleOnceItIsLoaded) {
     core::gTitle = QStringLiteral("Vesk");
     RecordingPrompts prompts;
@@ -519,6 +536,21 @@ TEST_F(SchemaUpdateTest, UnusableDatabaseIsLeftAlone) {
     PromptScript silent;
     core::UpdateMDB();
     EXPECT_FALSE(core::AddFieldIfMissing("Pages", "X", db::dbLong, 0, {}, core::kAddField));
+}
+
+TEST(SchemaUpdateOfCurrentDatabase, DatabaseOfTheCurrentVersionPassesWithoutMessage) {
+    core::ResetDbConnectionState();
+    QTemporaryDir folder(db::testing::temporaryFolderTemplate());
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    core::CreateNewDatabase(path, {});
+    ASSERT_TRUE(core::gDB_Open(path, true));
+    {
+        PromptScript silent;
+        core::UpdateMDB();
+        EXPECT_TRUE(core::CheckRequiredTables());
+    }
+    EXPECT_TRUE(core::gDBOpenOK);
+    core::ResetDbConnectionState();
 }
 
 }  // namespace

@@ -283,10 +283,11 @@ void FrmTerminliste::Show_Terminplan(const QString& NewDate, int newTableMode, q
             break;
         case 8:
             timeSlot != nullptr ? timeSlot->InitResourceWeekTable(*this, QString())
-                             : showEmptyView(8, modeTitle(8));
+                                : showEmptyView(8, modeTitle(8));
             break;
         case 9:
-            timeSlot != nullptr ? timeSlot->InitWeekTable(*this, -1) : showEmptyView(9, modeTitle(9));
+            timeSlot != nullptr ? timeSlot->InitWeekTable(*this, -1)
+                                : showEmptyView(9, modeTitle(9));
             break;
         case 10:
             overview != nullptr ? overview->InitCoarseTable(*this)
@@ -445,7 +446,8 @@ void FrmTerminliste::listResources_Click() {
             break;
         case 8:
             if (timeSlot != nullptr) {
-                timeSlot->InitResourceWeekTable(*this, QStringLiteral("D%1;").arg(SelectedResource));
+                timeSlot->InitResourceWeekTable(*this,
+                                                QStringLiteral("D%1;").arg(SelectedResource));
                 timeSlot->Fill_ResourceWeekTable(*this, SelectedResource);
             }
             break;

@@ -226,6 +226,15 @@ TEST_F(SchemaUpdateTest, UpdateKeepsEveryValue) {
         {"SELECT Info FROM Termine ORDER BY Kennummer", {"Kontrolle", "<null>"}},
         {"SELECT adr_category_id FROM Patienten ORDER BY Kennummer", {"0", "0", "0"}},
         {"SELECT Name FROM Bearbeiter ORDER BY Kennummer", {"Petra Sommer", "Jonas Berg"}},
+        {"SELECT adrcat_name FROM AdrCategories ORDER BY adrcat_id",
+         {"Kunde", "Mitarbeiter", "Lieferant"}},
+        {"SELECT prf_data_type FROM tbl_preferences2 WHERE prf_name = "
+         "'FillSubsequentCelldetails'",
+         {"4"}},
+        {"SELECT prf_text_value FROM tbl_preferences2 WHERE prf_name = 'PraxisName'",
+         {"Praxis O'Neill"}},
+        {"SELECT Count(*) FROM Wochentage", {"7"}},
+        {"SELECT Count(*) FROM GUI_Terms", {"6"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(values(QString::fromUtf8(c.sql)), c.values) << c.sql;

@@ -1,0 +1,80 @@
+// The hand-over client against a running copy of the program in this test.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/os/local_instance.h"
+
+namespace {
+
+struct ClientRun {
+    int exitCode = -1;
+    QString out;
+};
+
+// Runs the client and keeps this process's event loop going, so the copy answers.
+ClientRun runClient(const QStringList& args, const QByteArray& input = {}) {
+    QProcess client;
+    client.start(QStringLiteral(VESK_HANDOVER_PROGRAM), args);
+    EXPECT_TRUE(client.waitForStarted(10000));
+    client.write(input);
+    client.closeWriteChannel();
+    while (client.state() != QProcess::NotRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        client.waitForFinished(20);
+    }
+    return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput()).trimmed()};
+}
+
+class HandOverClient : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        key = QStringLiteral("vesk-handover-test-%1").arg(QCoreApplication::applicationPid());
+        instance = std::make_unique<os::LocalInstance>(key);
+        ASSERT_TRUE(instance->listen());
+        instance->setRecordHandler([this](const QString& record) {
+            received << record;
+            return busy ? QStringLiteral("BUSY") : QStringLiteral("OK");
+        });
+    }
+
+    QString key;
+    std::unique_ptr<os::LocalInstance> instance;
+    QStringList received;
+    bool busy = false;
+};
+
+}  // namespace
+
+TEST_F(HandOverClient, SendsARecordFromStandardInputOrAFile) {
+    const QByteArray record = "NAME=Müller\nVORNAME=Anna\n";
+    ClientRun run = runClient({QStringLiteral("--key"), key}, record);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("OK"));
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("record.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("NAME=Berg\n");
+    file.close();
+    run = runClient({QStringLiteral("--key"), key, file.fileName()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(received, (QStringList{QString::fromUtf8(record), QStringLiteral("NAME=Berg\n")}));
+}
+
+TEST_F(HandOverClient, ReportsABusyProgramAndAMissingOne) {
+    busy = true;
+    ClientRun run = runClient({QStringLiteral("--key"), key}, "NAME=Berg\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, QStringLiteral("BUSY"));
+
+    run = runClient({QStringLiteral("--key"), key + QStringLiteral("-nobody")}, "NAME=Berg\n");
+    EXPECT_EQ(run.exitCode, 3);
+
+    run = runClient({QStringLiteral("--key"), key, QStringLiteral("/no/such/record")});
+    EXPECT_EQ(run.exitCode, 1);
+    run = runClient({QStringLiteral("--key")});
+    EXPECT_EQ(run.exitCode, 1);
+}

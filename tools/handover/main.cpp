@@ -1,0 +1,84 @@
+// vesk-handover [--key NAME] [FILE]
+//
+// Hands a record of KEY=value lines to the running program of this user: read from FILE,
+// or from standard input when no file (or "-") is given. Prints the program's answer.
+// Exit status: 0 the record was taken ("OK"), 2 the program is busy ("BUSY", try again),
+// 3 no program of this user is running, 1 wrong use or an unreadable file.
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+#include "platform/os/local_instance.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitBusy = 2;
+constexpr int kExitNotRunning = 3;
+
+// The key under which the program listens for hand-overs.
+const char* const kDefaultKey = "vesk";
+
+int usage(QTextStream& err) {
+    err << "usage: vesk-handover [--key NAME] [FILE]\n"
+           "Hands the record in FILE (or on standard input) to the running program.\n";
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QString key = QString::fromLatin1(kDefaultKey);
+    QString file;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--key")) {
+            if (i + 1 >= args.size()) {
+                return usage(err);
+            }
+            key = args[++i];
+        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            usage(out);
+            return kExitOk;
+        } else if (file.isEmpty()) {
+            file = arg;
+        } else {
+            return usage(err);
+        }
+    }
+
+    QFile input;
+    const bool fromStdin = file.isEmpty() || file == QLatin1String("-");
+    if (fromStdin) {
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            err << "vesk-handover: cannot read standard input\n";
+            return kExitUsage;
+        }
+    } else {
+        input.setFileName(file);
+        if (!input.open(QIODevice::ReadOnly)) {
+            err << "vesk-handover: " << file << ": " << input.errorString() << "\n";
+            return kExitUsage;
+        }
+    }
+    const QString record = QString::fromUtf8(input.readAll());
+
+    const std::optional<QString> reply = os::LocalInstance::sendRecord(key, record);
+    if (!reply) {
+        err << "vesk-handover: the program is not running\n";
+        return kExitNotRunning;
+    }
+    out << *reply << "\n";
+    if (*reply == QLatin1String("OK")) {
+        return kExitOk;
+    }
+    return kExitBusy;
+}

@@ -290,6 +290,8 @@ TEST_F(FirstUseTablesTest, EmptyLegacyPreferencesAreReported) {
 
 TEST_F(FirstUseTablesTest, LegacySettingsBecomeOneTypedRowEach) {
     LegacyDatabase legacy;  // its Preferences row is the one of the oldest version
+    legacy.database().execute("ALTER TABLE Preferences ADD COLUMN NextBackup DATETIME");
+    legacy.database().execute("UPDATE Preferences SET NextBackup = #03/04/2024 10:30:00#");
     core::ResetDbConnectionState();
     ASSERT_TRUE(core::gDB_Open(legacy.path(), true));
     {
@@ -299,7 +301,7 @@ TEST_F(FirstUseTablesTest, LegacySettingsBecomeOneTypedRowEach) {
     }
     const QString row =
         "SELECT prf_data_type & '|' & prf_text_value & '|' & prf_long_value & '|' & "
-        "prf_bool_value & '|' & Nz(prf_date_value, '-') & '|' & prf_single_value FROM "
+        "prf_bool_value & '|' & Nz(CDbl(prf_date_value), '-') & '|' & prf_single_value FROM "
         "tbl_preferences2 WHERE prf_name = ?";
     const struct {
         const char* name;
@@ -309,7 +311,7 @@ TEST_F(FirstUseTablesTest, LegacySettingsBecomeOneTypedRowEach) {
         {"ShowWeekend", "1||0|-1|-|0"}, {"LastBackup", "8||0|0|-|0"},
         {"StartHour", "6||0|0|-|2"},    {"SlotMinutes", "4||15|0|-|0"},
         {"Fee", "4||12|0|-|0"},         {"FillSubsequentCelldetails", "4||0|-1|-|0"},
-        {"Zoom", "6||0|0|-|1.25"},
+        {"Zoom", "6||0|0|-|1.25"},      {"NextBackup", "8||0|0|45355.4375|0"},
     };
     for (const auto& c : cases) {
         db::Recordset r = core::gDB.openRecordset(row, db::RecordsetType::ForwardOnly,
@@ -317,7 +319,7 @@ TEST_F(FirstUseTablesTest, LegacySettingsBecomeOneTypedRowEach) {
         ASSERT_FALSE(r.eof()) << c.name;
         EXPECT_EQ(r.fields(0).value().toString(), QString::fromUtf8(c.row)) << c.name;
     }
-    EXPECT_EQ(values("SELECT Count(*) FROM tbl_preferences2"), QStringList{"9"});
+    EXPECT_EQ(values("SELECT Count(*) FROM tbl_preferences2"), QStringList{"10"});
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ FrmTerminliste::~FrmTerminliste() {
     if (wheelHook_ != nullptr) {
         wheelHook_->remove();
     }
+    if (stepCursorShown_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 ui::GridModel& FrmTerminliste::grid() {
@@ -873,7 +876,6 @@ void FrmTerminliste::LoadMainWindowPositions() {
     move(frame.topLeft());
     resize(std::max(frame.width() - margins.width(), 1),
            std::max(frame.height() - margins.height(), 1));
-    positionsApplied_ = true;
 }
 
 QString FrmTerminliste::MainWindowPositionText() const {

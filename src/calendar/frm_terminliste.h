@@ -323,7 +323,8 @@ class FrmTerminliste : public QMainWindow {
     // Warnings of the periodic checks of the refresh timer, shown once per episode.
     RepeatWarningGate storageWarnings_;
     RepeatWarningGate alarmWarnings_;
-    bool positionsApplied_ = false;
+    // The hourglass shown while the date steps wait for their refill.
+    bool stepCursorShown_ = false;
 };
 
 // The program's calendar window: created and set up on first use and registered with

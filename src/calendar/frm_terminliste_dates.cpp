@@ -103,8 +103,9 @@ void FrmTerminliste::tbFormDate_DblClick() {
 void FrmTerminliste::restartDateStepTimer() {
     Timer1->stop();
     Timer1->start();
-    if (QApplication::overrideCursor() == nullptr) {
+    if (!stepCursorShown_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        stepCursorShown_ = true;
     }
 }
 
@@ -145,8 +146,9 @@ void FrmTerminliste::btnDateAddMonth_MouseUp(int Index) {
 
 void FrmTerminliste::Timer1_Timer() {
     Timer1->stop();
-    while (QApplication::overrideCursor() != nullptr) {
+    if (stepCursorShown_) {
         QApplication::restoreOverrideCursor();
+        stepCursorShown_ = false;
     }
     applyFormDateAndRefresh();
 }

@@ -16,9 +16,11 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 #include "calendar/hand_over.h"
+#include "calendar/session_end.h"
 #include "calendar/start_view.h"
 #include "core/preferences.h"
 #include "core/query_helpers.h"
@@ -109,6 +111,9 @@ TEST_F(CalendarWindowTest, TabsFollowThePageOrderOfTheDatabase) {
     data.row(QStringLiteral("DocRooms"), {{QStringLiteral("Kennummer"), 1},
                                           {QStringLiteral("Name"), "Dr. Adler"},
                                           {QStringLiteral("Type"), 0}});
+    data.row(QStringLiteral("Bearbeiter"), {{QStringLiteral("Kennummer"), 1},
+                                            {QStringLiteral("Name"), "Front desk"},
+                                            {QStringLiteral("Kurz"), "fd"}});
     page(0, "Monday team", 3, 0);
     page(1, "Week", 1, 9);
     page(2, "Rooms", 2, 8);
@@ -389,4 +394,22 @@ TEST_F(CalendarWindowTest, CaptionCarriesTitleProgramAndVersion) {
     window().SetFormCaption(QStringLiteral("Day"));
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Day") + QString(10, QLatin1Char(' ')) +
                                           core::gTitle + QLatin1Char(' ') + core::gVersion);
+}
+
+TEST_F(CalendarWindowTest, EndOfTheSessionEndsTheProgramWithoutSavingThePlace) {
+    calendar::FrmTerminliste& w = window();
+    w.showNormal();
+    QApplication::processEvents();
+    // The system's termination signal arrives through the pipe and is handled in the loop.
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ended == 1; }, 10000));
+    EXPECT_TRUE(core::gSessionEnding);
+    ASSERT_TRUE(core::gDB_Open(data.path(), true));
+    EXPECT_EQ(storedPosition(), QString());
+
+    // The session manager's request runs the same handler.
+    core::gSessionEnding = false;
+    calendar::RunSessionEndHandler();
+    EXPECT_EQ(ended, 2);
+    EXPECT_TRUE(core::gSessionEnding);
 }

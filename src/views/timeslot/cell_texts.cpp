@@ -1,0 +1,236 @@
+#include "views/timeslot/cell_texts.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include "calendar/calendar_state.h"
+#include "core/date_formats.h"
+#include "core/program_preferences.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/format.h"
+#include "platform/vb/ole_date.h"
+#include "platform/vb/variant.h"
+#include "refdata/colors.h"
+#include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
+
+namespace timeslot {
+
+namespace {
+
+// The view of a person's appointment list and of the rough overview.
+constexpr int kViewPersonList = 1;
+constexpr int kViewRoughOverview = 10;
+// More column resources than this give no resource filter.
+constexpr int kMaxFilterTerms = 10;
+
+QString textOf(const vb::Variant& value) {
+    if (value.isNull() || value.isEmpty())
+        return QString();
+    return value.toString();
+}
+
+// A field of the row as text; "" for Null. A field that the query does not select (a
+// view whose query leaves the optional person fields out) also counts as empty.
+QString fieldText(const db::Recordset& rs, const QString& name) {
+    try {
+        return textOf(rs.value(name));
+    } catch (const db::DbError& error) {
+        if (error.number() == db::kErrItemNotFound)
+            return QString();
+        throw;
+    }
+}
+
+vb::Variant fieldValue(const db::Recordset& rs, const QString& name) {
+    try {
+        return rs.value(name);
+    } catch (const db::DbError& error) {
+        if (error.number() == db::kErrItemNotFound)
+            return vb::Variant::null();
+        throw;
+    }
+}
+
+// A number field read as the language reads it; Null and text that is no number give
+// `otherwise`.
+double numberOf(const vb::Variant& value, double otherwise) {
+    if (value.isNull() || value.isEmpty())
+        return otherwise;
+    try {
+        return value.toDouble();
+    } catch (...) {
+        return otherwise;
+    }
+}
+
+QChar resourceLetter(int kind) {
+    static const char letters[] = {'D', 'R', 'A', 'G'};
+    return QLatin1Char(letters[kind]);
+}
+
+}  // namespace
+
+QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
+    const db::Recordset& rs = Recordset;
+    if (core::gPatsDisabled)
+        return fieldText(rs, QStringLiteral("TName"));
+    if (numberOf(fieldValue(rs, QStringLiteral("Patient_id")), 0) == 1)
+        return QStringLiteral("[[") + refdata::gTermPerson.left(1) + QStringLiteral("]]");
+
+    QString name;
+    const QString surname = fieldText(rs, QStringLiteral("Nachname"));
+    if (!surname.isEmpty()) {
+        const vb::Variant sex = fieldValue(rs, QStringLiteral("Geschlecht"));
+        if (core::gAnrede_im_Tagesplan && !sex.isNull() && !sex.isEmpty()) {
+            const double code = numberOf(sex, -1);
+            if (code == 0)
+                name = core::gSalutationMrShort + QLatin1Char(' ');
+            else if (code == 1)
+                name = core::gSalutationMrsShort + QLatin1Char(' ');
+        }
+        name += surname;
+    }
+    const QString firstName = fieldText(rs, QStringLiteral("Vorname"));
+    if (!firstName.isEmpty())
+        name += QStringLiteral(", ") + firstName;
+    QString text = name;
+    const QString company = fieldText(rs, QStringLiteral("Firma"));
+    if (!company.isEmpty())
+        text = name.isEmpty() ? company : company + QStringLiteral(", ") + name;
+
+    if (NameOnly == 1 || calendar::gTableMode == kViewRoughOverview)
+        return text;
+
+    if (core::gTelefon_im_Tagesplan) {
+        const QString phone = fieldText(rs, QStringLiteral("AllPhone")).trimmed();
+        if (phone.size() > 2)
+            text += QStringLiteral(", Tel. ") + phone;
+    }
+    if (core::gKdNr_im_Tagesplan) {
+        const QString account = fieldText(rs, QStringLiteral("adr_account_nr")).trimmed();
+        if (!account.isEmpty())
+            text += QStringLiteral(", #") + account;
+    }
+    if (core::gGeburtsdatum_im_Tagesplan) {
+        const vb::Variant birth = fieldValue(rs, QStringLiteral("Geburtsdatum"));
+        if (!birth.isNull() && !birth.isEmpty())
+            text += QStringLiteral(", geb.") + vb::Format(birth, QStringLiteral("Short Date"));
+    }
+    if (core::gAdr_im_Tagesplan) {
+        const QString address = fieldText(rs, QStringLiteral("Adresse")).trimmed();
+        if (!address.isEmpty())
+            text += QStringLiteral(", ") + address;
+    }
+    if (core::gPersInfo_im_Tagesplan) {
+        const QString info = fieldText(rs, QStringLiteral("PersInfo")).trimmed();
+        if (!info.isEmpty())
+            text += QStringLiteral(", ") + info;
+    }
+    return text;
+}
+
+void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qint16& MethodId,
+                      QString& MethodText, qint16& MethodColorId, qint64& PriceSum) {
+    ResColorId = -1;
+    MethodColorId = -1;
+    MethodId = -1;
+    MethodText.clear();
+    PriceSum = 0;
+    const int last = qMin<int>(LastIndex, refdata::kResListSize - 1);
+    for (int i = 0; i <= last; ++i) {
+        const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
+        const int kind = entry[refdata::kResKind];
+        const int id = entry[refdata::kResId];
+        if (kind >= 0 && kind <= 3) {
+            if (entry[refdata::kResMark] == refdata::kInvalidEntry) {
+                ResText += QStringLiteral(" [") + resourceLetter(kind) + QString::number(id) +
+                           QStringLiteral("???]");
+                continue;
+            }
+            if (id < 0 || id >= refdata::gResources.size())
+                continue;
+            const refdata::ResourceRec& resource = refdata::gResources[id];
+            if (refdata::IsValidColorID(resource.ColorId))
+                ResColorId = static_cast<qint16>(resource.ColorId);
+            if (resource.GridCol <= 0)
+                ResText += QStringLiteral(" [") + resource.Name + QLatin1Char(']');
+        } else if (kind == refdata::kServiceKind) {
+            if (!MethodText.isEmpty())
+                MethodText += QStringLiteral(" + ");
+            if (id > refdata::gMethodMax || id < 0 || id >= refdata::gMethods.size()) {
+                MethodText += QStringLiteral("U") + QString::number(id) + QStringLiteral("???");
+            } else {
+                const refdata::MethodRec& method = refdata::gMethods[id];
+                if (calendar::gTableMode == kViewPersonList) {
+                    MethodText += method.Name;
+                    if (!method.Notiz.isEmpty())
+                        MethodText += QStringLiteral(", ") + method.Notiz;
+                } else {
+                    MethodText += method.kurz;
+                }
+                if (refdata::IsValidColorID(method.Farb_id))
+                    MethodColorId = method.Farb_id;
+                PriceSum += method.Preis;
+            }
+            MethodId = static_cast<qint16>(id);
+        }
+    }
+    if (!MethodText.isEmpty()) {
+        if (ResText.size() > 2)
+            ResText += QStringLiteral(" : ");
+        ResText += MethodText;
+    }
+}
+
+QString GetTerminResNames(qint16 LastIndex) {
+    QString names;
+    const int last = qMin<int>(LastIndex, refdata::kResListSize - 1);
+    for (int i = 0; i <= last; ++i) {
+        const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
+        const int kind = entry[refdata::kResKind];
+        const int id = entry[refdata::kResId];
+        if (kind >= 0 && kind <= 3) {
+            if (id >= 0 && id <= refdata::gResourceMax && id < refdata::gResources.size())
+                names += QStringLiteral(" [") + refdata::gResources[id].Name + QLatin1Char(']');
+        } else if (kind == refdata::kServiceKind) {
+            if (id >= 0 && id <= refdata::gMethodMax && id < refdata::gMethods.size())
+                names += QStringLiteral(" [") + refdata::gMethods[id].Name + QLatin1Char(']');
+        }
+    }
+    return names;
+}
+
+QString JoinCellText(const QString& Text, const QString& Addition) {
+    if (Addition.isEmpty())
+        return Text;
+    if (Text.isEmpty())
+        return Addition;
+    QString separator = QStringLiteral("; ");
+    if (core::gTableAutosizeRows)
+        separator = QStringLiteral("\r\n");
+    else if (core::gTableMergeRows)
+        separator = kMergeSeparator;
+    return Text + separator + Addition;
+}
+
+QString GetPageResourcesFilter() {
+    QStringList terms;
+    const int last = qMin<int>(refdata::gResourceMax, refdata::gResources.size() - 1);
+    for (int id = 0; id <= last; ++id) {
+        if (refdata::gResources[id].GridCol != 0)
+            terms << QStringLiteral("Resources LIKE '*D%1;*'").arg(id);
+    }
+    if (terms.isEmpty() || terms.size() > kMaxFilterTerms)
+        return QString();
+    return QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+qint16 GetKalenderwoche(vb::OleDate Date) {
+    return static_cast<qint16>(vb::oleToDate(Date).weekNumber());
+}
+
+}  // namespace timeslot

@@ -1,0 +1,491 @@
+#include "views/timeslot/day_plan_fill.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QTabBar>
+#include <cmath>
+
+#include "calendar/calendar_state.h"
+#include "calendar/frm_terminliste.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/query_helpers.h"
+#include "core/station_registration.h"
+#include "core/termine_overlap.h"
+#include "core/text_utils.h"
+#include "core/texts.h"
+#include "core/window_utils.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_arithmetic.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/format.h"
+#include "platform/vb/variant.h"
+#include "platform/vb/vb_error.h"
+#include "refdata/colors.h"
+#include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
+#include "views/timeslot/appointment_selection.h"
+#include "views/timeslot/cell_placement.h"
+#include "views/timeslot/grid_sizing.h"
+
+namespace timeslot {
+
+namespace {
+
+constexpr int kPrintCapacity = 5001;
+constexpr qint32 kGridBackColor = 0xFFFFFF;
+constexpr qint32 kGridLineColor = 0xC0C0C0;
+constexpr qint32 kCollisionsBackColor = 0xD0D0D0;
+constexpr qint32 kCollisionsLineColor = 0xB0B0B0;
+constexpr qint32 kWhite = 0xFFFFFF;
+
+double numberOr(const vb::Variant& value, double otherwise) {
+    if (value.isNull() || value.isEmpty())
+        return otherwise;
+    try {
+        return value.toDouble();
+    } catch (const vb::VbError&) {
+        return otherwise;
+    }
+}
+
+QString textOf(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? QString() : value.toString();
+}
+
+QString timeText(vb::OleDate value) {
+    return vb::Format(vb::Variant::fromDate(value), core::gTimeFormat);
+}
+
+// The follow-up text of the rows after an appointment's first, by the preference
+// FillSubsequentCelldetails; its leading blanks go when the cell is written.
+QString followUpText(const QString& methodText, const QString& personText,
+                     const QString& fullText) {
+    switch (core::gFillSubsequentCelldetails) {
+        case 0:
+            return QStringLiteral("    ||");
+        case 1: {
+            const QString details = (methodText + QStringLiteral("  ") + personText).trimmed();
+            return QStringLiteral("   = ") + (details.isEmpty() ? fullText : details);
+        }
+        case 2: {
+            const QString service = methodText.trimmed();
+            return service.isEmpty() ? QStringLiteral("    ||") : QStringLiteral("   = ") + service;
+        }
+        default:
+            return QString();
+    }
+}
+
+bool isNoPersonsType(int type) {
+    return type >= 0 && type < refdata::gStatuses.size() && refdata::gStatuses[type].No_Pats != 0;
+}
+
+qint32 colorOf(int colorId) {
+    return refdata::GetColorValue(colorId);
+}
+
+// The grid's colours for the view options: white with light lines, green with white lines
+// while free times are shown, grey while overlaps are, dark grey for the searched
+// resources.
+void setGridColours(calendar::FrmTerminliste& w, ui::GridModel& grid) {
+    grid.setBackColor(kGridBackColor);
+    grid.setGridColor(kGridLineColor);
+    if (w.ShowAvailable) {
+        grid.setBackColor(w.ColorHighlight);
+        grid.setGridColor(kWhite);
+    }
+    if (w.ShowCollisions) {
+        grid.setBackColor(kCollisionsBackColor);
+        grid.setGridColor(kCollisionsLineColor);
+    }
+    if (w.ShowSearchedResources) {
+        grid.setBackColor(w.ColorGrey);
+        grid.setGridColor(kWhite);
+    }
+}
+
+void clearCell(ui::GridModel& grid, int row, int col) {
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setCellBackColor(0);
+    grid.setTextMatrix(row, col, QString());
+}
+
+// Blanks what the fill is about to write again: one appointment's cells, one column, or
+// (a full rebuild) the whole data area with a new cell map and its header row.
+void clearForMode(calendar::FrmTerminliste& w, ui::GridModel& grid, qint32 Kennummer) {
+    const int firstRow = w.LayoutFixedRows;
+    if (Kennummer > 0) {
+        const int rows = std::min(grid.rows(), w.TableCells.rowCount());
+        const int cols = std::min(grid.cols(), w.TableCells.colCount());
+        for (int r = firstRow; r < rows; ++r) {
+            for (int c = w.LayoutFixedCols; c < cols; ++c) {
+                if (w.TableCells.value(r, c, 0) == Kennummer)
+                    clearCell(grid, r, c);
+            }
+        }
+    } else if (Kennummer < 0) {
+        const int col = -Kennummer;
+        if (col < grid.cols()) {
+            for (int r = firstRow; r < grid.rows(); ++r)
+                clearCell(grid, r, col);
+        }
+    } else {
+        w.ClearTableBody();
+        w.TableCells.recreate(grid.rows(), grid.cols());
+        const qint32 day = static_cast<qint32>(std::floor(core::gCurrentDate));
+        for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+            w.TableCells.at(0, c, 0) = day;
+            w.TableCells.at(0, c, 1) = grid.colData(c);
+        }
+    }
+}
+
+// Paints the columns of the resources ticked in the appointment window, while the day
+// plan shows where the appointment being edited could go.
+void highlightSearchedColumns(calendar::FrmTerminliste& w, ui::GridModel& grid) {
+    if (!w.ShowSearchedResources || gMarkedMethodCount != 0 || gCurrentTerminType > 1)
+        return;
+    for (const refdata::ResourceRec& resource : refdata::gResources) {
+        if (resource.Marked == 0 || resource.Active == 0 || resource.GridCol <= 0 ||
+            resource.GridCol >= grid.cols())
+            continue;
+        for (int r = w.LayoutFixedRows; r < grid.rows(); ++r) {
+            grid.setRow(r);
+            grid.setCol(resource.GridCol);
+            grid.setCellBackColor(w.ColorHighlight);
+        }
+    }
+}
+
+// Ends a fill that could not read its appointments: drawing, pointer and events again.
+struct FillEnd {
+    ui::GridModel& grid;
+    ~FillEnd() {
+        grid.setRedraw(true);
+        core::gIgnoreEvents = false;
+    }
+};
+
+}  // namespace
+
+SlotRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb::OleDate Begin,
+                    vb::OleDate End) {
+    const double slot = SlotMinutes > 0 ? SlotMinutes : 15;
+    SlotRows rows;
+    rows.first = FirstDataRow +
+                 static_cast<int>(
+                     std::floor(vb::DateDiff(QStringLiteral("n"), DayStart, Begin) / slot + 0.001));
+    rows.last = FirstDataRow +
+                static_cast<int>(
+                    std::floor(vb::DateDiff(QStringLiteral("n"), DayStart, End) / slot - 0.001));
+    if (rows.last < rows.first)
+        rows.last = rows.first;
+    return rows;
+}
+
+QString DayPlanQuery(vb::OleDate Day, qint32 Kennummer, qint16 ResId, qint32 ColumnResId,
+                     bool ShowBasicOnly, bool PrintAsText) {
+    QString sql = QStringLiteral(
+        "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, Termine.Info "
+        "AS Info, Status_Id, Anwesend, Farb_Id, Datum_Beginn, Datum_Ende, Datum_Bearbeitung, "
+        "Resources, Basic,");
+    if (core::gBearbeiter_im_Tagesplan)
+        sql += QStringLiteral(" Bearbeiter_id,");
+    if (core::gGeburtsdatum_im_Tagesplan)
+        sql += QStringLiteral(" Geburtsdatum,");
+    if (core::gTelefon_im_Tagesplan)
+        sql += QStringLiteral(" Telefon & \"    \" & Mobilfunk AS AllPhone,");
+    if (core::gAdr_im_Tagesplan)
+        sql += QStringLiteral(" Strasse & \"     \" & PLZ & \" \" & Ort  AS Adresse,");
+    if (core::gKdNr_im_Tagesplan)
+        sql += QStringLiteral(" adr_account_nr,");
+    if (core::gPersInfo_im_Tagesplan)
+        sql += QStringLiteral(" Patienten.Info AS PersInfo,");
+    sql += QStringLiteral(
+        " Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
+        "Termine.Patient_Id = Patienten.Kennummer) WHERE");
+    if (Kennummer > 0) {
+        sql += QStringLiteral(" Termine.Kennummer = ") + QString::number(Kennummer);
+    } else {
+        const vb::OleDate start = Day + refdata::gDayStart;
+        const vb::OleDate end = Day + refdata::gDayEnd;
+        sql += QStringLiteral(" Datum_Beginn <= ") + core::SQLDate(end) +
+               QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(start);
+        // Keeps the query on the index range of the day.
+        sql += QStringLiteral(" AND ") + core::TermineOverlapFilter(start, end);
+        if (ResId >= 0)
+            sql += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ResId);
+        else if (ColumnResId >= 0)
+            sql += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ColumnResId);
+        else
+            sql += GetPageResourcesFilter();
+        sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+        if (ShowBasicOnly)
+            sql += QStringLiteral(" AND Termine.Basic = -1");
+    }
+    sql += QStringLiteral(" ORDER BY");
+    if (!PrintAsText)
+        sql += QStringLiteral(" ABS(Basic) DESC, ");
+    sql += QStringLiteral(" Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;");
+    return sql;
+}
+
+void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) {
+    ui::GridModel& grid = w.grid();
+    const QString dateText = w.tbFormDate != nullptr ? w.tbFormDate->text() : QString();
+    if (!vb::IsDate(vb::Variant(dateText)) || calendar::gTableMode != 0 || grid.cols() < 2)
+        return;
+    if (ResId > refdata::gResources.size() - 1)
+        ResId = -1;
+
+    w.PrintLines.recreate(kPrintCapacity);
+    const int rememberedCol = grid.col();
+    const QString tabCaption = w.TabStrip1 != nullptr && w.TabStrip1->currentIndex() >= 0
+                                   ? w.TabStrip1->tabText(w.TabStrip1->currentIndex())
+                                   : QString();
+    w.PrintTitle = tabCaption + QStringLiteral(" : ") +
+                   (w.lbTag != nullptr ? w.lbTag->text() : QString()) + QStringLiteral(", ") +
+                   dateText + QLatin1Char(' ') + w.TitleSuffix;
+    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+    w.SetFormCaption(w.PrintTitle);
+    w.PrintLines.set(0, w.PrintTitle + QStringLiteral("\r\n"));
+    int line = 1;  // the next print line
+
+    core::gIgnoreEvents = true;
+    w.GetTagesnotiz(core::gCurrentDate);
+    const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
+    w.PageStatusFilter =
+        pageExists ? refdata::gPages[w.CurrentPageId].pg_apptype_filter : QString();
+    resetPlacementState();
+    if (w.imgAttention != nullptr) {
+        w.imgAttention->setVisible(false);
+        w.imgAttention->setProperty("Tag", QString());
+    }
+    if (w.listInkonsistenteTermine != nullptr) {
+        w.listInkonsistenteTermine->setVisible(false);
+        w.listInkonsistenteTermine->clear();
+    }
+    w.DayNoteChanged = false;
+    w.CellDate = core::gCurrentDate;
+    w.SelectListResource(ResId);
+
+    grid.setRedraw(false);
+    FillEnd fillEnd{grid};
+    SetTableMergeMode(w, false);
+    setGridColours(w, grid);
+    w.LayoutFixedRows = static_cast<quint8>(grid.fixedRows());
+    clearForMode(w, grid, Kennummer);
+    highlightSearchedColumns(w, grid);
+
+    const qint32 columnResId =
+        Kennummer < 0 && -Kennummer < grid.cols() ? grid.colData(-Kennummer) : -1;
+    const QString sql = DayPlanQuery(core::gCurrentDate, Kennummer, ResId, columnResId,
+                                     w.ShowBasicOnly, w.PrintAsText);
+
+    ui::WaitCursor wait;
+    if (!core::gDB_Open_Temp())
+        return;
+    db::Recordset rs;
+    try {
+        rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+    } catch (const db::DbError& error) {
+        ui::MsgBox(error.text() + QStringLiteral("\r\n\r\n") + core::LoadText(529), ui::vbCritical);
+        return;
+    }
+
+    const CellTarget target = cellTarget(w);
+    const vb::OleDate dayStart = core::gCurrentDate + refdata::gDayStart;
+    const int lastGridRow = grid.rows() - 1;
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint32 id = static_cast<qint32>(numberOr(rs.value(QStringLiteral("Kennummer")), 0));
+        const vb::OleDate begin = numberOr(rs.value(QStringLiteral("Datum_Beginn")), 0);
+        const vb::OleDate end = numberOr(rs.value(QStringLiteral("Datum_Ende")), 0);
+        SlotRows rows = slotRowsOf(dayStart, refdata::gSlotMinutes, w.LayoutFixedRows, begin, end);
+
+        int type = static_cast<int>(numberOr(rs.value(QStringLiteral("Status_Id")), 0));
+        if (type > refdata::gStatusMax || type < 0 || type >= refdata::gStatuses.size())
+            type = 0;
+        const refdata::StatusRec& status = refdata::gStatuses[type];
+
+        QString text;
+        if (type > 1)
+            text = status.Bezeichnung + kMergeSeparator;
+        const qint32 personId =
+            static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0));
+        QString personText;
+        if (personId >= 1) {
+            personText = GetPersCellText(rs, 0);
+            text += personText;
+        } else if (status.No_Pats == 0) {
+            text = QLatin1Char('*') + text;
+        }
+        if (numberOr(rs.value(QStringLiteral("Basic")), 0) != 0)
+            text = QLatin1Char('.') + text;
+
+        const qint16 lastEntry = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
+        QString printLine = timeText(begin) + QStringLiteral(" - ") + timeText(end) +
+                            QStringLiteral("    ") + GetTerminResNames(lastEntry) +
+                            QLatin1Char(' ') + text;
+        qint16 resColorId = -1;
+        qint16 methodId = -1;
+        qint16 methodColorId = -1;
+        QString methodText;
+        qint64 priceSum = 0;
+        GetResMethodText(text, lastEntry, resColorId, methodId, methodText, methodColorId,
+                         priceSum);
+        const QString info = textOf(rs.value(QStringLiteral("Info")));
+        if (core::gAppointmentinfo_im_Tagesplan && !info.isEmpty()) {
+            text = JoinCellText(text, info);
+            printLine += QStringLiteral("; ") + info;
+        }
+        w.PrintLines.set(line++, printLine);
+        if (core::gBearbeiter_im_Tagesplan) {
+            const qint32 operatorId =
+                static_cast<qint32>(numberOr(rs.value(QStringLiteral("Bearbeiter_id")), 0));
+            if (operatorId > 0 && operatorId <= refdata::gOperators.size() - 1)
+                text += QStringLiteral(" [::") + refdata::gOperators[operatorId].Name +
+                        QLatin1Char(']');
+        }
+        const QString followText = followUpText(methodText, personText, text);
+
+        qint32 appointmentColor = kWhite;
+        if (!w.ShowCollisions) {
+            appointmentColor = core::gNormalTerminColor;
+            if (refdata::IsValidColorID(methodColorId))
+                appointmentColor = colorOf(methodColorId);
+            if (refdata::IsValidColorID(status.Color))
+                appointmentColor = colorOf(status.Color);
+            const int ownColor = static_cast<int>(numberOr(rs.value(QStringLiteral("Farb_Id")), 0));
+            if (refdata::IsValidColorID(ownColor))
+                appointmentColor = colorOf(ownColor);
+        }
+
+        if (rows.first < w.LayoutFixedRows)
+            rows.first = w.LayoutFixedRows;
+        if (rows.last < rows.first)
+            rows.last = rows.first;
+        if (rows.last > lastGridRow)
+            rows.last = lastGridRow;
+
+        // A refreshed appointment that does not reach into the shown day's time window
+        // (it moved to another day) keeps its print line and places nothing.
+        const bool touchesDay = begin <= core::gCurrentDate + refdata::gDayEnd &&
+                                end > core::gCurrentDate + refdata::gDayStart;
+        if (!touchesDay)
+            rows.last = rows.first - 1;
+
+        const qint32 presence =
+            static_cast<qint32>(numberOr(rs.value(QStringLiteral("Anwesend")), 0));
+        const bool occupied = personId >= 1 || isNoPersonsType(type);
+        bool hasValidResource = false;
+        qint16 rememberedColorId = resColorId;
+        for (int i = 0; i <= lastEntry; ++i) {
+            const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
+            const int resId = entry[refdata::kResId];
+            if (entry[refdata::kResKind] >= 4 || entry[refdata::kResKind] < 0 ||
+                entry[refdata::kResMark] >= refdata::kInvalidEntry || resId < 0 ||
+                resId >= refdata::gResources.size())
+                continue;
+            hasValidResource = true;
+            const refdata::ResourceRec& resource = refdata::gResources[resId];
+            qint32 cellColor = appointmentColor;
+            if (!w.ShowCollisions && appointmentColor == core::gNormalTerminColor) {
+                if (refdata::IsValidColorID(resource.ColorId))
+                    rememberedColorId = static_cast<qint16>(resource.ColorId);
+                if (refdata::IsValidColorID(rememberedColorId))
+                    cellColor = colorOf(rememberedColorId);
+            }
+            const int col = resource.GridCol;
+            if (col <= 0)
+                continue;
+            for (int row = rows.first; row <= rows.last; ++row) {
+                const QString& cellText =
+                    row == rows.first || core::gTableMergeRows ? text : followText;
+                qint32 placedColor = cellColor;
+                quint8 textStyle = 0;
+                qint16 bold = -1;
+                PutTerminInCell(target, row, col, id, personId, presence, cellText, Kennummer,
+                                cellColor, placedColor, textStyle, bold);
+                if (w.ShowAvailable)
+                    placedColor = occupied ? w.ColorGrey : -1;
+                if (w.ShowSearchedResources) {
+                    placedColor = -1;
+                    if (occupied) {
+                        placedColor = w.ColorGrey;
+                    } else {
+                        if (methodId > 0 && methodId < refdata::gMethods.size() &&
+                            refdata::gMethods[methodId].Marked != 0)
+                            placedColor = w.ColorHighlight;
+                        if (gMarkedResourceCount == 0) {
+                            if (type == gCurrentTerminType && gCurrentTerminType > 1)
+                                placedColor = w.ColorHighlight;
+                        } else if (resource.Marked != 0) {
+                            placedColor =
+                                type != gCurrentTerminType ? w.ColorGrey : w.ColorHighlight;
+                        }
+                    }
+                }
+                SetCellColors(grid, row, col, placedColor, -1, 0);
+            }
+        }
+        if (!hasValidResource && w.listInkonsistenteTermine != nullptr) {
+            auto* item = new QListWidgetItem(core::ReplaceLineBreaks(text));
+            item->setData(core::kItemDataRole, id);
+            w.listInkonsistenteTermine->addItem(item);
+        }
+    }
+    rs.close();
+
+    if (core::gCurrentDate == vb::Date()) {
+        const qint64 minutes = vb::DateDiff(QStringLiteral("n"), refdata::gDayStart, vb::Time());
+        const int slot = refdata::gSlotMinutes > 0 ? refdata::gSlotMinutes : 15;
+        MarkTimeCellRow(grid, w.LayoutFixedRows + static_cast<int>(minutes / slot));
+    }
+    if (!w.TopRowTime.isEmpty() && vb::IsDate(vb::Variant(w.TopRowTime))) {
+        const vb::OleDate top = vb::TimeValue(vb::Variant(w.TopRowTime));
+        const int slot = refdata::gSlotMinutes > 0 ? refdata::gSlotMinutes : 15;
+        const int row =
+            w.LayoutFixedRows +
+            static_cast<int>(std::nearbyint(
+                static_cast<double>(vb::DateDiff(QStringLiteral("n"), refdata::gDayStart, top)) /
+                slot));
+        if (row >= grid.fixedRows() && row <= grid.rows() - 1)
+            grid.setTopRow(row);
+    }
+
+    if (rememberedCol < grid.cols())
+        grid.setCol(rememberedCol);
+    SetTableMergeMode(w, core::gTableMergeRows);
+    w.AutosizeTableRows(-1, -1);
+    grid.setRedraw(true);
+    QCoreApplication::processEvents();
+    w.MarkDayTableFullHoursEntireRows();
+    core::gIgnoreEvents = false;
+    ShowInconsistentResWarning(w);
+
+    if (IllegalOverlapFound && w.imgAttention != nullptr) {
+        QString condition = OverlapIdList.trimmed();
+        if (condition.startsWith(QStringLiteral("OR ")))
+            condition = condition.mid(3);
+        w.imgAttention->setProperty("Tag", condition);
+        w.imgAttention->setToolTip(core::LoadText(506));
+        w.imgAttention->setVisible(true);
+    }
+    w.ShowSearchedResources = false;
+    w.PrintLines.cut(line - 1);
+}
+
+}  // namespace timeslot

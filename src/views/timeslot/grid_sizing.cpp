@@ -1,0 +1,171 @@
+#include "views/timeslot/grid_sizing.h"
+
+#include <QCheckBox>
+#include <QString>
+#include <cmath>
+#include <vector>
+
+#include "calendar/calendar_state.h"
+#include "calendar/frm_terminliste.h"
+#include "core/db_connection.h"
+#include "core/program_state.h"
+#include "core/station_registration.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
+
+namespace timeslot {
+
+namespace {
+
+// Twips left free right of the data columns.
+constexpr int kFreeTwips = 350;
+// Each data column is this much narrower than StdColWidth.
+constexpr int kColumnGap = 5;
+// The grid reaches this many pixels before the window's right and bottom edges.
+constexpr int kRightMarginPx = 7;
+constexpr int kBottomMarginPx = 40;
+
+// The width rule of a view: the fixed columns' widths before the factor, the column from
+// which data columns start (-1: LayoutFixedCols), and whether the rest is shared among
+// the data columns or given whole.
+struct WidthRule {
+    std::vector<int> fixedWidths;
+    int firstDataCol = -1;
+    bool divide = true;
+    // The fixed columns whose widths are subtracted from the grid's width (-1: all the
+    // columns before LayoutFixedCols).
+    int subtractCols = 0;
+};
+
+bool ruleOf(int tableMode, WidthRule& rule) {
+    switch (tableMode) {
+        case 0:
+        case 8:
+        case 9:
+        case 11:
+            rule = {{650}, -1, true, 1};
+            return true;
+        case 1:
+        case 4:
+            rule = {{1230, 650, 950, 650}, -1, true, -1};
+            return true;
+        case 5:
+            rule = {{1230}, -1, true, 1};
+            return true;
+        case 7:
+            rule = {{450, 450, 950}, -1, true, 3};
+            return true;
+        case 10:
+            rule = {{2000}, -1, true, 1};
+            return true;
+        case 15:
+        case 16:
+            rule = {{450}, -1, true, 1};
+            return true;
+        case 17:
+            rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6};
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Rounds halves to the even number, as the language's conversions do.
+int roundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+void saveStationOption(const QString& column, bool on) {
+    try {
+        if (!core::gDB_Open_Temp())
+            return;
+        core::gDB.execute(QStringLiteral("UPDATE Stations SET %1  = %2 WHERE Kennummer = %3;")
+                              .arg(column)
+                              .arg(on ? -1 : 0)
+                              .arg(core::gStationId));
+    } catch (...) {
+        // The option stays switched for this run; nothing is shown.
+    }
+}
+
+}  // namespace
+
+void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
+                    float factor, qint32& StdColWidth) {
+    const int cols = grid.cols();
+    if (cols <= layoutFixedCols)
+        return;
+    int visible = 0;
+    for (int c = layoutFixedCols; c < cols; ++c) {
+        if (grid.colWidth(c) > 0)
+            ++visible;
+    }
+    if (visible == 0)
+        return;
+
+    WidthRule rule;
+    int firstDataCol = layoutFixedCols;
+    if (ruleOf(tableMode, rule)) {
+        const int fixedCount = std::min<int>(static_cast<int>(rule.fixedWidths.size()), cols);
+        for (int c = 0; c < fixedCount; ++c)
+            grid.setColWidth(c, roundHalfEven(rule.fixedWidths[static_cast<size_t>(c)] * factor));
+        const int subtract = rule.subtractCols < 0 ? layoutFixedCols : rule.subtractCols;
+        int used = 0;
+        for (int c = 0; c < subtract && c < cols; ++c)
+            used += grid.colWidth(c);
+        const int rest = gridWidthTwips - used - kFreeTwips;
+        StdColWidth = rule.divide ? roundHalfEven(static_cast<double>(rest) / visible) : rest;
+        if (rule.firstDataCol >= 0)
+            firstDataCol = rule.firstDataCol;
+    }
+    for (int c = firstDataCol; c < cols; ++c) {
+        if (grid.colWidth(c) > 0)
+            grid.setColWidth(c, StdColWidth - kColumnGap);
+    }
+}
+
+qint16 FitTableToForm(calendar::FrmTerminliste& w) {
+    if (w.isMinimized() || w.MSFlexGrid1 == nullptr)
+        return 0;
+    ui::GridView* view = w.MSFlexGrid1;
+    const QWidget* area = view->parentWidget() != nullptr ? view->parentWidget() : &w;
+    const int width = std::abs(area->width() - view->x() - kRightMarginPx);
+    const int height = std::abs(area->height() - view->y() - kBottomMarginPx);
+    view->resize(width, height);
+    ui::GridModel& grid = view->model();
+    const int widthTwips = static_cast<int>(width * grid.twipsPerPixelX());
+    FitGridColumns(grid, widthTwips, calendar::gTableMode, w.LayoutFixedCols, w.ColWidthFactor,
+                   w.StdColWidth);
+    return 0;
+}
+
+void SetTableMergeMode(calendar::FrmTerminliste& w, bool Merge) {
+    ui::GridModel& grid = w.grid();
+    grid.setMergeCells(Merge ? ui::flexMergeRestrictColumns : ui::flexMergeNever);
+    for (int c = w.LayoutFixedCols; c < grid.cols(); ++c)
+        grid.setMergeCol(c, Merge);
+    grid.setWordWrap(Merge || core::gTableAutosizeRows);
+}
+
+void chkTableAutosizeRows_Click(calendar::FrmTerminliste& w) {
+    if (core::gIgnoreEvents)
+        return;
+    core::gTableAutosizeRows =
+        w.chkTableAutosizeRows != nullptr && w.chkTableAutosizeRows->checkState() != Qt::Unchecked;
+    if (!core::gTableAutosizeRows)
+        w.SetStandardRowHeights();
+    w.ActualizeTable(0);
+    saveStationOption(QStringLiteral("TableAutosizeRows"), core::gTableAutosizeRows);
+}
+
+void chkTableMergeRows_Click(calendar::FrmTerminliste& w) {
+    if (core::gIgnoreEvents)
+        return;
+    core::gTableMergeRows =
+        w.chkTableMergeRows != nullptr && w.chkTableMergeRows->checkState() != Qt::Unchecked;
+    w.SetStandardRowHeights();
+    w.ActualizeTable(0);
+    saveStationOption(QStringLiteral("TableMergeRows"), core::gTableMergeRows);
+}
+
+}  // namespace timeslot

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ui {
+class GridModel;
+}
+namespace calendar {
+class FrmTerminliste;
+}
+
+// Fitting the calendar grid to its window, and the two grid options of the workstation:
+// rows that grow with their text (auto-size) and equal neighbouring cells that merge.
+namespace timeslot {
+
+// Sets the fixed columns' widths of the view tableMode (scaled by factor) and the width
+// StdColWidth - 5 of every visible data column, with StdColWidth the width that the fixed
+// columns and 350 twips leave, shared by the visible data columns (for the appointment
+// sequences, view 17, the whole rest for its one text column). gridWidthTwips is the
+// grid's width. A view without a rule, a grid without data columns or with every data
+// column hidden changes nothing. StdColWidth keeps its value then.
+void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
+                    float factor, qint32& StdColWidth);
+
+// Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
+// its columns for the current view (FitGridColumns). Nothing for a minimized window.
+// Returns 0 (no caller uses the value).
+qint16 FitTableToForm(calendar::FrmTerminliste& w);
+
+// Merging of equal neighbouring cells in the data columns on or off, and word wrap when
+// merging or the auto-size option is on.
+void SetTableMergeMode(calendar::FrmTerminliste& w, bool Merge);
+
+// The handlers of the two option boxes under the grid: switch the workstation's option,
+// bring the rows back to the standard height, refill the view and save the option in
+// this workstation's row of Stations. Nothing while gIgnoreEvents is set.
+void chkTableAutosizeRows_Click(calendar::FrmTerminliste& w);
+void chkTableMergeRows_Click(calendar::FrmTerminliste& w);
+
+}  // namespace timeslot

@@ -89,6 +89,8 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
     TimeSlotViews* timeSlot = timeSlotViews();
     OverviewViews* overview = overviewViews();
     const QString title = refdata::gPages.value(CurrentPageId).Name;
+    // The layouts select the tab of the page they show; an empty view does the same.
+    SelectPageTab(QString::number(CurrentPageId));
     switch (pageType) {
         case 0:
             if (timeSlot != nullptr) {

@@ -97,6 +97,10 @@ TEST_F(CalendarWindowTest, ViewsWithoutTheirCodeShowAnEmptyGridWithTheirTitle) {
     EXPECT_EQ(calendar::gTableMode, 9);
     EXPECT_EQ(w.grid().textMatrix(0, 0), QStringLiteral("Week"));
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Week ")));
+    EXPECT_EQ(w.TabStrip1->tabText(w.TabStrip1->currentIndex()), QStringLiteral("Week"));
+    w.Show_PageArrayPage(0);
+    EXPECT_EQ(w.TabStrip1->tabText(w.TabStrip1->currentIndex()), QStringLiteral("Day"));
+    EXPECT_FALSE(core::gIgnoreEvents);
     w.Show_Terminplan(QString(), 15, 0);
     EXPECT_EQ(calendar::gTableMode, 15);
     EXPECT_EQ(w.grid().rows(), 2);

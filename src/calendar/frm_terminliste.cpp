@@ -892,6 +892,9 @@ QString FrmTerminliste::MainWindowPositionText() const {
 }
 
 void FrmTerminliste::SaveMainWindowPositions() {
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
     try {
         core::gDB.execute(QStringLiteral("UPDATE Stations SET MainWindowPositions = ? "
                                          "WHERE Kennummer = %1;")

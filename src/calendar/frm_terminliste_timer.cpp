@@ -21,8 +21,30 @@
 namespace calendar {
 
 namespace {
+
 constexpr int kBooleanFieldType = 1;
-}
+
+// Keeps the prompts of one operation from showing: each is answered with its default
+// button, and the operation learns that it reported something.
+class SilentPrompts : public ui::PromptBackend {
+  public:
+    SilentPrompts() : previous_(ui::promptBackend()) { ui::setPromptBackend(this); }
+    ~SilentPrompts() override { ui::setPromptBackend(previous_); }
+    SilentPrompts(const SilentPrompts&) = delete;
+    SilentPrompts& operator=(const SilentPrompts&) = delete;
+
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        reported_ = true;
+        return ui::PromptAnswer{request.defaultButton, {}, false};
+    }
+    bool reported() const { return reported_; }
+
+  private:
+    ui::PromptBackend* previous_;
+    bool reported_ = false;
+};
+
+}  // namespace
 
 void FrmTerminliste::Timer3_Timer() {
     if (core::gDBOnNetwork) {
@@ -46,8 +68,15 @@ void FrmTerminliste::CheckShutdownRequest() {
     }
     bool requested = false;
     try {
+        // The preference store reports its errors in a box; a poll that fails stops
+        // polling without a word instead.
+        SilentPrompts silent;
         const vb::Variant flag =
             core::GetPreference(QStringLiteral("Shutdown"), kBooleanFieldType, vb::Variant(false));
+        if (silent.reported()) {
+            ShutdownPollDisabled = true;
+            return;
+        }
         requested = !flag.isEmpty() && !flag.isNull() && flag.toBool();
     } catch (const std::exception&) {
         ShutdownPollDisabled = true;

@@ -413,3 +413,20 @@ TEST_F(CalendarWindowTest, EndOfTheSessionEndsTheProgramWithoutSavingThePlace) {
     EXPECT_EQ(ended, 2);
     EXPECT_TRUE(core::gSessionEnding);
 }
+
+TEST_F(CalendarWindowTest, FailingShutdownPollStopsPollingSilently) {
+    int alarmChecks = 0;
+    calendar::setAlarmCheck([&] { ++alarmChecks; });
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    core::gDB.execute(QStringLiteral("DROP TABLE tbl_preferences2"));
+    PromptScript prompts;  // no box is expected
+    const int fills = views.fills;
+    w.Timer3->fire();
+    EXPECT_TRUE(w.ShutdownPollDisabled);
+    // Refreshing and the alarm check go on.
+    EXPECT_EQ(views.fills, fills + 1);
+    EXPECT_EQ(alarmChecks, 1);
+    w.Timer3->fire();
+    EXPECT_EQ(ended, 0);
+}

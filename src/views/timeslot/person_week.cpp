@@ -1,0 +1,285 @@
+#include "views/timeslot/person_week.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <limits>
+#include <optional>
+
+#include "calendar/frm_terminliste.h"
+#include "core/db_connection.h"
+#include "core/person_helpers.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/query_helpers.h"
+#include "core/station_registration.h"
+#include "core/termine_overlap.h"
+#include "core/texts.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/date_parse.h"
+#include "refdata/day_range.h"
+#include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
+#include "views/timeslot/appointment_day_slots.h"
+#include "views/timeslot/cell_styles.h"
+#include "views/timeslot/cell_texts.h"
+#include "views/timeslot/day_plan_layout.h"
+#include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/resource_week.h"
+#include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_days.h"
+#include "views/timeslot/week_grid.h"
+
+namespace timeslot {
+
+namespace {
+
+constexpr int kPersonWeekTableMode = 11;
+constexpr int kHeaderRows = 3;
+constexpr int kPrintCapacity = 1000;
+constexpr int kTextWeekSchedule = 142;
+constexpr int kTextTime = 282;
+constexpr int kTextCalendarWeek = 296;
+
+QString personWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
+                        qint32 personId) {
+    const vb::OleDate end = first + dayCount + 1;
+    QString sql = QStringLiteral("SELECT * FROM Termine WHERE Datum_Ende > ") +
+                  core::SQLDate(first) + QStringLiteral(" AND Datum_Beginn < ") +
+                  core::SQLDate(end) + QStringLiteral(" AND ") +
+                  core::TermineOverlapFilter(first, end) + QStringLiteral(" AND Patient_id = ") +
+                  QString::number(personId);
+    if (w.ShowBasicOnly) {
+        sql += QStringLiteral(" AND Termine.Basic = -1");
+    }
+    sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+    return sql + QStringLiteral(
+                     " ORDER BY Datum_Beginn ASC, Datum_Ende DESC, "
+                     "Datum_Bearbeitung ASC;");
+}
+
+struct PersonWeekFill {
+    calendar::FrmTerminliste& w;
+    ui::GridModel& grid;
+    qint32 personId = 0;
+    vb::OleDate firstDay = 0;
+    int lastDay = 0;
+    SlotRows rows;
+    int line = 1;  // the next print line
+    qint64 previousDay = std::numeric_limits<qint64>::min();
+};
+
+// Writes one day range of an appointment as one block of cells: one text assignment,
+// one colour assignment, then the first cell's full text and the cell map.
+void writeBlock(PersonWeekFill& fill, const WeekAppointment& a, const DaySlots& span, int col,
+                const QString& fullText, const QString& followUp, qint32 color) {
+    calendar::FrmTerminliste& w = fill.w;
+    ui::GridModel& grid = fill.grid;
+    grid.setFillStyle(ui::flexFillRepeat);
+    grid.setRow(span.firstRow);
+    grid.setCol(col);
+    grid.setRowSel(span.lastRow);
+    grid.setColSel(col);
+    if (core::gTableMergeRows) {
+        grid.setText(fullText);
+    } else {
+        grid.setText(followUp);
+        grid.setTextMatrix(span.firstRow, col, fullText);
+    }
+    if (w.ShowAvailable) {
+        if (TypeWithoutPersons(a.Type)) {
+            grid.setCellBackColor(w.ColorGrey);
+        }
+    } else {
+        grid.setCellBackColor(color);
+        SetCellFontStyle(grid, -1, col, static_cast<qint16>(a.Anwesend), color);
+    }
+    grid.setFillStyle(ui::flexFillSingle);
+    grid.setRow(span.firstRow);
+    for (int r = span.firstRow; r <= span.lastRow; ++r) {
+        w.TableCells.at(r, col, 0) = a.Kennummer;
+        w.TableCells.at(r, col, 1) = fill.personId;
+        w.TableCells.at(r, col, 2) = a.Anwesend;
+    }
+}
+
+void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
+    calendar::FrmTerminliste& w = fill.w;
+    const WeekAppointment a = ReadWeekAppointment(row);
+
+    QString text = TypeText(a.Type);
+    if (a.Basic) {
+        text.prepend(QLatin1Char('.'));
+    }
+    text = JoinCellText(text, a.Info);
+    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+
+    const qint64 day = DaySerial(a.Begin);
+    if (day != fill.previousDay) {
+        ++fill.line;  // an empty line before the day's heading
+        w.PrintLines.set(fill.line, PrintDayHeading(a.Begin));
+        ++fill.line;
+        fill.previousDay = day;
+    }
+    w.PrintLines.set(fill.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") + text +
+                                    QLatin1Char(' ') + GetTerminResNames(last));
+    ++fill.line;
+
+    qint16 resColorId = -1;
+    qint16 methodId = -1;
+    qint16 methodColorId = -1;
+    QString methodText;
+    qint64 priceSum = 0;
+    GetResMethodText(text, last, resColorId, methodId, methodText, methodColorId, priceSum);
+    text += OperatorText(a.BearbeiterId);
+
+    const QString followUp = FollowUpText(methodText, methodText, text);
+    const qint32 color =
+        FirstValidColor({a.FarbId, TypeColorId(a.Type), methodColorId, resColorId});
+
+    for (const DaySlots& span :
+         AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
+        const int col = fill.grid.fixedCols() + span.day;
+        if (core::gHide_XXXXX_Cols && a.Type != refdata::gXXXStatusId) {
+            w.TableCells.at(0, col, 2) = kColumnBooked;
+        }
+        writeBlock(fill, a, span, col, text, followUp, color);
+    }
+}
+
+}  // namespace
+
+void InitPatWeekTable(calendar::FrmTerminliste& w) {
+    if (refdata::gResourceMax < 0) {
+        return;
+    }
+    const int dayCount = PersonWeekDayCount();
+    w.PageStatusFilter = QStringLiteral("-1");
+    calendar::gTableMode = kPersonWeekTableMode;
+    core::gIgnoreEvents = true;
+
+    ui::GridModel& grid = w.grid();
+    grid.setRedraw(false);
+    ui::ScopeExit finish([&] {
+        grid.setRedraw(true);
+        core::gIgnoreEvents = false;
+    });
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    w.LayoutFixedRows = kHeaderRows;
+    w.LayoutFixedCols = 1;
+    grid.setRows(1);
+    grid.setFixedRows(0);
+    grid.setCols(dayCount + 2);
+    grid.setRows(kHeaderRows + 1);
+    grid.setFixedCols(1);
+    grid.setFixedRows(kHeaderRows);
+    w.GridFixedCols = static_cast<quint8>(grid.fixedCols());
+
+    grid.setTextMatrix(0, 0, core::LoadText(kTextCalendarWeek));
+    grid.setTextMatrix(1, 0, QString());
+    grid.setTextMatrix(2, 0, core::LoadText(kTextTime));
+
+    w.ShowCalendarViewControls();
+    w.lbKalenderwoche->setVisible(false);
+    w.btnShowAvailable->setVisible(false);
+
+    refdata::SetDayRangeAllPages();
+    w.SetTableInterval();
+    w.ClearPageResourceColumns();
+    Fill_TimeRows(w);
+
+    grid.setRedraw(false);
+    grid.setMergeRow(0, true);
+    w.ResetCellAlignment(1);
+}
+
+void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
+    if (Patient_Id < 1 || refdata::gResourceMax < 0) {
+        return;
+    }
+    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+        ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
+                   core::LoadText(kTextWeekSchedule));
+        return;
+    }
+    ui::GridModel& grid = w.grid();
+    if (grid.cols() < 2) {
+        return;
+    }
+
+    w.PrintLines.recreate(kPrintCapacity + 1);
+    w.PrintTitle = core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
+                   w.tbFormDate->text() + QStringLiteral(" : ") + core::GetPatName(Patient_Id);
+    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+    w.SetFormCaption(w.PrintTitle);
+    w.PrintLines.set(0, w.PrintTitle);
+
+    const int dayCount = PersonWeekDayCount();
+    PersonWeekFill fill{w, grid, 0, 0, 0, SlotRows{}};
+    fill.personId = Patient_Id;
+    fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
+
+    core::gIgnoreEvents = true;
+    grid.setRedraw(false);
+    std::optional<ui::WaitCursor> hourglass;
+    ui::ScopeExit finish([&] {
+        grid.setRedraw(true);
+        hourglass.reset();
+        core::gIgnoreEvents = false;
+        w.PrintLines.cut(fill.line - 1);
+    });
+
+    SetTableMergeMode(w, false);
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    w.ClearTableBody();
+    w.TableCells.recreate(grid.rows(), grid.cols());
+    w.ResetTableCells();
+
+    fill.lastDay = LastDayColumn(w, dayCount);
+    WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, 0);
+    fill.rows = GridSlotRows(w);
+
+    const QString sql = personWeekQuery(w, fill.firstDay, dayCount, Patient_Id);
+    hourglass.emplace();
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
+    try {
+        db::Recordset rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        while (!rows.eof()) {
+            placeAppointment(fill, rows);
+            rows.moveNext();
+        }
+        rows.close();
+    } catch (...) {
+        // As in the week of one resource: the box, then the view is finished with what
+        // was written.
+        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
+        hourglass.reset();
+        ui::MsgBox(error.text, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
+    }
+
+    grid.setRow(0);
+    grid.setCol(0);
+    if (core::gHide_XXXXX_Cols) {
+        HideUnbookedColumns(w);
+    }
+    FitTableToForm(w);
+    SetTableMergeMode(w, core::gTableMergeRows);
+    w.AutosizeTableRows(-1, -1);
+    grid.setRedraw(true);
+    hourglass.reset();
+    QCoreApplication::processEvents();
+    w.MarkDayTableFullHoursEntireRows();
+    core::gIgnoreEvents = false;
+    w.ShowBasicOnly = false;
+}
+
+}  // namespace timeslot

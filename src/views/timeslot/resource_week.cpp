@@ -1,0 +1,328 @@
+#include "views/timeslot/resource_week.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <limits>
+#include <optional>
+
+#include "calendar/frm_terminliste.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/val.h"
+#include "refdata/colors.h"
+#include "refdata/column_values.h"
+#include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
+#include "views/timeslot/appointment_day_slots.h"
+#include "views/timeslot/cell_placement.h"
+#include "views/timeslot/cell_styles.h"
+#include "views/timeslot/cell_texts.h"
+#include "views/timeslot/day_plan_layout.h"
+#include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/resource_picker.h"
+#include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_days.h"
+#include "views/timeslot/week_grid.h"
+#include "views/timeslot/week_query.h"
+
+namespace timeslot {
+
+namespace {
+
+constexpr int kResourceWeekTableMode = 8;
+constexpr int kResourceWeekPageType = 8;
+constexpr int kHeaderRows = 3;
+constexpr int kPrintCapacity = 5000;
+constexpr int kTextWeekSchedule = 142;
+constexpr int kTextTime = 282;
+constexpr int kTextCalendarWeek = 296;
+
+bool shownPageIsResourceWeek(const calendar::FrmTerminliste& w) {
+    return w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size() &&
+           refdata::gPages[w.CurrentPageId].PageType == kResourceWeekPageType;
+}
+
+QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
+                          qint16 resourceId) {
+    QString sql = WeekAppointmentSelect() + WeekOverlapCondition(first, first + dayCount + 1) +
+                  QStringLiteral(" AND (Resources LIKE '*D") + QString::number(resourceId) +
+                  QStringLiteral(";*')");
+    if (w.ShowBasicOnly) {
+        sql += QStringLiteral(" AND Termine.Basic = -1");
+    }
+    sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+    return sql + WeekOrderBy(w.PrintAsText);
+}
+
+struct ResourceWeekFill {
+    calendar::FrmTerminliste& w;
+    ui::GridModel& grid;
+    CellTarget target;
+    qint16 resourceId = 0;
+    vb::OleDate firstDay = 0;
+    int lastDay = 0;
+    SlotRows rows;
+    int line = 1;  // the next print line
+    qint64 previousDay = std::numeric_limits<qint64>::min();
+};
+
+void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
+    calendar::FrmTerminliste& w = fill.w;
+    const WeekAppointment a = ReadWeekAppointment(row);
+
+    QString text = a.Type != refdata::gDayNoteStatusId ? TypeText(a.Type) : QString();
+    QString personPart;
+    if (a.PersonId < 1) {
+        if (!TypeWithoutPersons(a.Type)) {
+            text.prepend(QLatin1Char('*'));
+        }
+    } else {
+        personPart = GetPersCellText(row, 0);
+        text += personPart;
+    }
+    if (a.Basic) {
+        text.prepend(QLatin1Char('.'));
+    }
+    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+    qint16 resColorId = -1;
+    qint16 methodId = -1;
+    qint16 methodColorId = -1;
+    QString methodText;
+    qint64 priceSum = 0;
+    GetResMethodText(text, last, resColorId, methodId, methodText, methodColorId, priceSum);
+    if (core::gAppointmentinfo_im_Tagesplan) {
+        text = JoinCellText(text, a.Info);
+    }
+
+    const qint64 day = DaySerial(a.Begin);
+    if (day != fill.previousDay) {
+        ++fill.line;  // an empty line before the day's heading
+        w.PrintLines.set(fill.line, PrintDayHeading(a.Begin));
+        ++fill.line;
+        fill.previousDay = day;
+    }
+    w.PrintLines.set(fill.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") + text);
+    ++fill.line;
+
+    text += OperatorText(a.BearbeiterId);
+    const QString& fullText = text;
+    const QString followUp = FollowUpText(
+        refdata::trimBlanks(methodText + QStringLiteral("  ") + personPart), methodText, fullText);
+    const qint32 color =
+        FirstValidColor({a.FarbId, TypeColorId(a.Type), methodColorId,
+                         refdata::gResources[fill.resourceId].ColorId, resColorId});
+    const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
+
+    for (const DaySlots& span :
+         AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
+        const int col = fill.grid.fixedCols() + span.day;
+        if (core::gHide_XXXXX_Cols && a.Type != refdata::gXXXStatusId) {
+            w.TableCells.at(0, col, 2) = kColumnBooked;
+        }
+        for (int r = span.firstRow; r <= span.lastRow; ++r) {
+            const QString& cellText =
+                r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
+            qint32 cellColor = color;
+            quint8 textStyle = 0;
+            qint16 bold = -1;
+            const qint16 code =
+                PutTerminInCell(fill.target, r, col, a.Kennummer, a.PersonId, a.Anwesend, cellText,
+                                0, color, cellColor, textStyle, bold);
+            if (w.ShowAvailable && greyWhenAvailable) {
+                cellColor = w.ColorGrey;
+            }
+            if (code < kCellKept) {
+                SetCellColors(fill.grid, r, col, cellColor, bold, textStyle);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources) {
+    if (refdata::gResourceMax < 0) {
+        return;
+    }
+    const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
+    if (Resources.isEmpty()) {
+        if (!shownPageIsResourceWeek(w)) {
+            w.SelectedResource = -2;
+        }
+    } else {
+        const double id = vb::Val(Resources.mid(1));
+        w.SelectedResource =
+            id > refdata::gResources.size() - 1 ? qint16(-1) : static_cast<qint16>(id);
+    }
+    calendar::gTableMode = kResourceWeekTableMode;
+    w.SelectPageTab(QString::number(w.CurrentPageId));
+    w.MarkedTerminIds.clear();
+    core::gIgnoreEvents = true;
+
+    ui::GridModel& grid = w.grid();
+    grid.setRedraw(false);
+    ui::ScopeExit finish([&] {
+        grid.setRedraw(true);
+        core::gIgnoreEvents = false;
+    });
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    w.LayoutFixedRows = kHeaderRows;
+    w.LayoutFixedCols = 1;
+    grid.setRows(1);
+    grid.setFixedRows(0);
+    grid.setCols(dayCount + 2);
+    grid.setRows(kHeaderRows + 1);
+    grid.setFixedCols(1);
+    grid.setFixedRows(kHeaderRows);
+    w.GridFixedCols = static_cast<quint8>(grid.fixedCols());
+
+    grid.setTextMatrix(0, 0, core::LoadText(kTextCalendarWeek));
+    grid.setTextMatrix(1, 0, QString());
+    grid.setTextMatrix(2, 0, core::LoadText(kTextTime));
+
+    w.ShowCalendarViewControls();
+    w.lbKalenderwoche->setVisible(true);
+
+    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
+        const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];
+        refdata::gDayStart = page.ZeitBeginn;
+        refdata::gDayEnd = page.ZeitEnde;
+        refdata::gSlotMinutes = page.TableTimeDiff;
+    }
+    w.SetTableInterval();
+
+    Fill_ListResources(w, -1, false, w.CurrentPageId, false);
+    w.listResources->setVisible(true);
+    Fill_TimeRows(w);
+
+    grid.setRedraw(false);
+    grid.setMergeRow(0, true);
+    w.ResetCellAlignment(1);
+}
+
+void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
+    if (refdata::gResourceMax < 0) {
+        return;
+    }
+    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+        ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
+                   core::LoadText(kTextWeekSchedule));
+        return;
+    }
+    ui::GridModel& grid = w.grid();
+    if (grid.cols() < 2) {
+        return;
+    }
+    if (ResIndex < 0 || ResIndex > refdata::gResources.size() - 1) {
+        ResIndex = 0;
+    }
+    const QString resourceName = refdata::gResources[ResIndex].Name;
+    const bool resourceMarked = refdata::gResources[ResIndex].Marked != refdata::kFalse;
+
+    w.PrintLines.recreate(kPrintCapacity + 1);
+    w.PrintTitle = core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
+                   w.tbFormDate->text() + QStringLiteral(" : ") + resourceName;
+    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+    w.SetFormCaption(w.PrintTitle);
+    w.PrintLines.set(0, w.PrintTitle);
+
+    const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
+    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
+        w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
+    }
+
+    w.SelectListResource(ResIndex);
+    w.ClearPageResourceColumns();
+    refdata::gResources[ResIndex].GridCol = 1;  // so the cell texts leave it out
+
+    ResourceWeekFill fill{w, grid, cellTarget(w), 0, 0, 0, SlotRows{}};
+    fill.resourceId = ResIndex;
+    fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
+
+    core::gIgnoreEvents = true;
+    grid.setRedraw(false);
+    std::optional<ui::WaitCursor> hourglass;
+    ui::ScopeExit finish([&] {
+        grid.setRedraw(true);
+        hourglass.reset();
+        core::gIgnoreEvents = false;
+        w.PrintLines.cut(fill.line - 1);
+    });
+
+    SetTableMergeMode(w, false);
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    if (w.ShowAvailable) {
+        grid.setBackColor(w.ColorHighlight);
+        grid.setGridColor(0xFFFFFF);
+    }
+    if (w.ShowSearchedResources) {
+        grid.setBackColor(resourceMarked ? w.ColorHighlight : w.ColorGrey);
+        grid.setGridColor(0xFFFFFF);
+    }
+    OverlapIdList.clear();
+    w.ClearTableBody();
+    w.TableCells.recreate(grid.rows(), grid.cols());
+    w.ResetTableCells();
+
+    fill.lastDay = LastDayColumn(w, dayCount);
+    WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, ResIndex);
+    fill.rows = GridSlotRows(w);
+    fill.target = cellTarget(w);
+
+    const QString sql = resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex);
+    hourglass.emplace();
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
+    try {
+        db::Recordset rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        while (!rows.eof()) {
+            placeAppointment(fill, rows);
+            rows.moveNext();
+        }
+        rows.close();
+    } catch (...) {
+        // A query that can't be read: the box, then the view is finished with what was
+        // placed (the headers at least).
+        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
+        hourglass.reset();
+        ui::MsgBox(error.text, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
+    }
+
+    grid.setRow(0);
+    grid.setCol(0);
+    if (core::gHide_XXXXX_Cols) {
+        HideUnbookedColumns(w);
+    }
+    RestoreTopRowTime(w);
+    FitTableToForm(w);
+    SetTableMergeMode(w, core::gTableMergeRows);
+    w.AutosizeTableRows(-1, -1);
+    hourglass.reset();
+    w.StatusBar1->showMessage(resourceName);
+    core::gIgnoreEvents = false;
+    grid.setRedraw(true);
+    QCoreApplication::processEvents();
+    w.MarkDayTableFullHoursEntireRows();
+
+    w.ShowCollisions = false;
+    w.ShowAvailable = false;
+    w.ShowSearchedResources = false;
+    w.ShowBasicOnly = false;
+}
+
+}  // namespace timeslot

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <initializer_list>
+
+#include "platform/vb/ole_date.h"
+
+namespace db {
+class Recordset;
+}
+
+// The parts of the cell texts and colours of the week views (the one-week plan, the week
+// of one resource and the week of one person) that come from one row of their
+// appointment query. The person part, the resources and services and the joining of
+// texts are the cell texts of every time-slot view (cell_texts.h).
+namespace timeslot {
+
+// The values of one appointment row that the week views read; Null reads as 0 or "".
+struct WeekAppointment {
+    qint32 Kennummer = 0;
+    qint32 PersonId = 0;  // Patient_Id
+    qint16 Type = 0;      // Status_Id, 0 when it lies outside the appointment types
+    qint32 Anwesend = 0;  // the presence mark
+    qint32 FarbId = 0;    // the appointment's own colour id
+    vb::OleDate Begin = 0;
+    vb::OleDate End = 0;
+    bool Basic = false;       // a pattern appointment
+    QString Info;             // the appointment's note
+    QString Resources;        // its resource list
+    qint32 BearbeiterId = 0;  // read only while the operator is shown in the cells
+};
+
+// Reads the current row of an appointment query.
+WeekAppointment ReadWeekAppointment(const db::Recordset& row);
+
+// The type's name and the merge separator for a type above 1; "" otherwise.
+QString TypeText(qint16 type);
+// True when the type takes no person (an empty slot of it gets no "*").
+bool TypeWithoutPersons(qint16 type);
+// The type's colour id (0 for none).
+qint32 TypeColorId(qint16 type);
+
+// " [::" and the operator's name and "]" when the operator is shown in the cells
+// (preference Bearbeiter_im_Tagesplan) and the id names an operator; "" otherwise.
+QString OperatorText(qint32 bearbeiterId);
+
+// The text of the second and later slot rows of an appointment on a day, by the
+// preference FillSubsequentCelldetails (0: "    ||"; 1: "   = " and the services and the
+// person; 2: "   = " and the services, or "    ||" without services; other values: "").
+// For option 1, servicesAndPerson is what follows "   = " (the week views differ in how
+// they compose it); an empty one gives "   = " and the full text.
+QString FollowUpText(const QString& servicesAndPerson, const QString& serviceText,
+                     const QString& fullText);
+
+// The colour value of the first colour id of the list that is valid, else the preference
+// colour of appointments (NormalTerminColor).
+qint32 FirstValidColor(std::initializer_list<qint32> colorIds);
+
+}  // namespace timeslot

@@ -1,0 +1,89 @@
+#include "views/timeslot/week_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calendar/frm_terminliste.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/variant.h"
+#include "refdata/reference_model.h"
+#include "views/timeslot/cell_styles.h"
+#include "views/timeslot/cell_texts.h"
+#include "views/timeslot/week_days.h"
+
+namespace timeslot {
+
+SlotRows GridSlotRows(calendar::FrmTerminliste& w) {
+    SlotRows rows;
+    rows.firstSlotRow = w.LayoutFixedRows;
+    rows.rowCount = w.grid().rows();
+    rows.dayStart = refdata::gDayStart;
+    rows.slotMinutes = refdata::gSlotMinutes > 0 ? refdata::gSlotMinutes : 15;
+    return rows;
+}
+
+int LastDayColumn(calendar::FrmTerminliste& w, int dayCount) {
+    const ui::GridModel& grid = w.grid();
+    return std::min(dayCount, grid.cols() - grid.fixedCols() - 1);
+}
+
+int ShownColumnWidth(const calendar::FrmTerminliste& w) {
+    return w.StdColWidth > 0 ? w.StdColWidth : -1;
+}
+
+void SetCellBackColor(ui::GridModel& grid, int row, int col, qint32 color) {
+    grid.setFillStyle(ui::flexFillSingle);
+    grid.setRow(row);
+    grid.setCol(col);
+    grid.setCellBackColor(color);
+}
+
+void WriteDayColumnHeaders(calendar::FrmTerminliste& w, vb::OleDate firstDay, int lastDay,
+                           qint32 resourceId) {
+    ui::GridModel& grid = w.grid();
+    const qint64 first = DaySerial(firstDay);
+    for (int d = 0; d <= lastDay; ++d) {
+        const int col = d + grid.fixedCols();
+        const vb::OleDate day = static_cast<vb::OleDate>(first + d);
+        const qint32 serial = static_cast<qint32>(first + d);
+        w.TableCells.at(0, col, 0) = serial;
+        w.TableCells.at(0, col, 1) = resourceId;
+        grid.setTextMatrix(0, col, QString::number(GetKalenderwoche(day)));
+        grid.setTextMatrix(1, col, WeekdayShortText(day));
+        grid.setTextMatrix(2, col, DayMonthText(day));
+        grid.setColData(col, serial);
+        const bool worked = IsWorkedWeekday(day);
+        grid.setColWidth(col, worked ? ShownColumnWidth(w) : 0);
+        if (worked && IsWeekend(day)) {
+            SetCellBackColor(grid, 1, col, kFullHourColor);
+        }
+    }
+}
+
+void HideUnbookedColumns(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+        if (c < w.TableCells.colCount() && w.TableCells.value(0, c, 2) == 0) {
+            grid.setColWidth(c, 0);
+        }
+    }
+}
+
+void RestoreTopRowTime(calendar::FrmTerminliste& w) {
+    vb::OleDate time = 0;
+    if (w.TopRowTime.trimmed().isEmpty() || !vb::parseDateText(w.TopRowTime, time)) {
+        return;
+    }
+    ui::GridModel& grid = w.grid();
+    const SlotRows rows = GridSlotRows(w);
+    // The nearest row, halves to the even one.
+    const double slotCount = static_cast<double>(MinutesFromDayStart(rows.dayStart, time)) /
+                             static_cast<double>(rows.slotMinutes);
+    const int row = w.LayoutFixedRows + static_cast<int>(std::nearbyint(slotCount));
+    if (row >= grid.fixedRows() && row < grid.rows()) {
+        grid.setTopRow(row);
+    }
+}
+
+}  // namespace timeslot

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include "platform/vb/ole_date.h"
+#include "views/timeslot/appointment_day_slots.h"
+
+namespace ui {
+class GridModel;
+}
+namespace calendar {
+class FrmTerminliste;
+}
+
+// Steps on the calendar grid that the week views share: the day columns of the views of
+// N + 1 days (the week of one resource and of one person), the hiding of columns without
+// bookings and the scroll position kept as a time of day.
+namespace timeslot {
+
+// The slot rows of the grid as the current layout made them (gDayStart, gSlotMinutes).
+SlotRows GridSlotRows(calendar::FrmTerminliste& w);
+
+// The last day (counted from 0) for which the laid-out grid has a day column, at most
+// `dayCount`.
+int LastDayColumn(calendar::FrmTerminliste& w, int dayCount);
+
+// The headers of the day columns of days 0 to lastDay from `firstDay`: row 0 the calendar
+// week number, row 1 the short weekday name (orange on a worked Saturday or Sunday), row
+// 2 the day and month; ColData the day's serial number; width StdColWidth, or 0 for a
+// weekday that is not worked. Header row 0 of the cell map gets the day's serial number
+// and `resourceId`.
+void WriteDayColumnHeaders(calendar::FrmTerminliste& w, vb::OleDate firstDay, int lastDay,
+                           qint32 resourceId);
+
+// The width of a shown day column: StdColWidth, or the grid's default width while the
+// window has not been fitted yet (a width of 0 would hide the column for good, since the
+// fit shares the width only among the columns already shown).
+int ShownColumnWidth(const calendar::FrmTerminliste& w);
+
+// Gives the back colour `color` to one cell, fixed cells included.
+void SetCellBackColor(ui::GridModel& grid, int row, int col, qint32 color);
+
+// Hides (width 0) every data column whose header in the cell map carries no booking mark.
+void HideUnbookedColumns(calendar::FrmTerminliste& w);
+
+// Scrolls the grid back to the time of day of TopRowTime (the time label of the top row
+// the user scrolled to), when it holds a time and that row lies in the scrolling rows.
+void RestoreTopRowTime(calendar::FrmTerminliste& w);
+
+// The mark in header row 0 of the cell map that a column holds a booking.
+inline constexpr qint32 kColumnBooked = -1;
+
+}  // namespace timeslot

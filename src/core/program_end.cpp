@@ -38,6 +38,10 @@ void QuitProgram() {
         gDB_Release();
     } catch (...) {
     }
+    EndProgramAtOnce();
+}
+
+void EndProgramAtOnce() {
     if (installed().endProcess)
         installed().endProcess();
     else

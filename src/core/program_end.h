@@ -23,8 +23,12 @@ void CloseAllFormsAndDB();
 void ShowStartView();
 void setStartViewShower(std::function<void()> show);
 
-// The end of the process used by QuitProgram: std::exit(0) unless another is installed
-// (tests install one that records the end). nullptr restores the default.
+// Ends the process at once, without logging out or closing anything (Cancel on the
+// missing database, closing the settings window without a database).
+void EndProgramAtOnce();
+
+// The end of the process used by QuitProgram and EndProgramAtOnce: std::exit(0) unless another is
+// installed (tests install one that records the end). nullptr restores the default.
 void setProcessEnd(std::function<void()> end);
 
 // Clears the installed functions.

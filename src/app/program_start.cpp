@@ -1,0 +1,188 @@
+#include "app/program_start.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <memory>
+
+#include "calendar/frm_terminliste.h"
+#include "calendar/hand_over.h"
+#include "core/backup_reminder.h"
+#include "core/data_storage_test.h"
+#include "core/db_connection.h"
+#include "core/file_utils.h"
+#include "core/person_birthdays.h"
+#include "core/preferences.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/schema_update.h"
+#include "core/settings_file.h"
+#include "core/shell_open.h"
+#include "core/station_registration.h"
+#include "core/table_checks.h"
+#include "core/texts.h"
+#include "core/workstation_name.h"
+#include "platform/os/file_patterns.h"
+#include "platform/os/local_instance.h"
+#include "platform/os/network_path.h"
+#include "platform/os/system_info.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/vb/conversions.h"
+#include "refdata/reference_loader.h"
+
+namespace app {
+
+QString gStartCommandLine;
+
+namespace {
+
+QString& keyOverride() {
+    static QString key;
+    return key;
+}
+
+std::unique_ptr<os::LocalInstance>& runningInstance() {
+    static std::unique_ptr<os::LocalInstance> instance;
+    return instance;
+}
+
+// Another copy asked this one to come to the front: the calendar window comes when it is
+// ready for a command; a busy copy, or one that shows only the settings window, stays.
+void bringToFront() {
+    if (!calendar::frmTerminlisteLoaded())
+        return;
+    calendar::FrmTerminliste& window = calendar::frmTerminliste();
+    if (!window.ReadyForCommand())
+        return;
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// True when this is the one copy of the user; a second copy asks the first to come to
+// the front and the process ends.
+bool claimSingleInstance() {
+    if (runningInstance())
+        return true;
+    auto instance = std::make_unique<os::LocalInstance>(instanceKey());
+    if (!instance->listen()) {
+        // Its command line is not passed on.
+        os::LocalInstance::activateRunning(instanceKey());
+        core::EndProgramAtOnce();
+        return false;
+    }
+    QObject::connect(instance.get(), &os::LocalInstance::activationRequested, &bringToFront);
+    calendar::InstallHandOver(*instance);
+    runningInstance() = std::move(instance);
+    return true;
+}
+
+// The name of the first file of the program folder that matches pattern, "" when none.
+QString companionProgram(const QString& pattern) {
+    try {
+        return QFileInfo(os::findCompanionProgram(core::gAppPath, pattern)).fileName();
+    } catch (...) {
+        return {};
+    }
+}
+
+void findCompanionPrograms() {
+    core::gHasStatProgram = !companionProgram(QStringLiteral("stat*.exe")).isEmpty();
+    core::gHasSmsProgram = !companionProgram(QStringLiteral("SMS*.exe")).isEmpty();
+    core::gInvoiceProgram = companionProgram(QStringLiteral("Rechnung*.exe"));
+    core::gControlProgram = companionProgram(QStringLiteral("*steuerung*.exe"));
+}
+
+// The documents folder: set once, beside the database, and kept by repeated starts.
+void setDocumentsFolder() {
+    QString& folder = core::gDocumentsFolder;
+    if (!folder.isEmpty()) {
+        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        return;
+    }
+    folder = (core::gDBPath.isEmpty() ? core::gAppPath : core::GetFolder(core::gDBPath)) +
+             QStringLiteral("Documents/");
+    if (!core::FileExists(folder))
+        QDir().mkpath(folder);  // a failure is ignored
+}
+
+}  // namespace
+
+QString CleanCommandLine(const QString& commandLine) {
+    QString text = commandLine.trimmed();
+    if (text.startsWith(QLatin1Char('"')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('"')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString ProcessCommandLine() {
+    return QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+}
+
+void setInstanceKey(const QString& key) {
+    keyOverride() = key;
+}
+
+QString instanceKey() {
+    return keyOverride().isEmpty() ? QStringLiteral("vesk") : keyOverride();
+}
+
+void Main() {
+    gStartCommandLine = CleanCommandLine(ProcessCommandLine());
+    if (!claimSingleInstance())
+        return;
+    core::gAppPath = core::ProgramFolder();
+    core::ReadIniFile(core::SettingsFilePath());
+    core::gDBOnNetwork = os::IsNetworkPath(core::gDBPath);
+    core::TestDataStorage();
+    if (!core::gDB_Open(core::gDBPath, false))
+        return;
+    core::CheckRequiredTables();
+    core::UpdateMDB();
+    // A failed key check closed the database and opened the data-care tab.
+    if (!core::gDBOpenOK)
+        return;
+    core::InitGlobalTexts();
+    core::gUserUsername_as_Computername = vb::CBool(vb::Nz(
+        core::GetPreference(QStringLiteral("UserUsername_as_Computername"), 1, false), false));
+    core::gWindowsUser = os::userName();
+    core::gStationName = core::gUserUsername_as_Computername
+                             ? core::gWindowsUser + QLatin1Char('@') + core::GetMachineName()
+                             : core::GetMachineName();
+    core::gStationId = core::GetStationPreferences(core::gStationName);
+    core::LoadPreferences();
+    findCompanionPrograms();
+    setDocumentsFolder();
+    refdata::FillResourceArrays();
+    core::CheckBackupReminder();
+    core::ShowStartView();
+    if (core::gShowBirthdaysOnStartup)
+        core::CheckBirthdaysToday();
+}
+
+void RunMain() {
+    if (ui::guarded([] { Main(); }))
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            return;
+    }
+    core::EndProgramAtOnce();
+}
+
+void resetProgramStart() {
+    runningInstance().reset();
+    keyOverride().clear();
+    gStartCommandLine.clear();
+}
+
+}  // namespace app

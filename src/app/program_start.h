@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's start: the one copy per user, the settings file, the database, the
+// workstation, the preferences and the reference data, then the start view.
+namespace app {
+
+// The start's command line: the process's command line trimmed, one leading double quote
+// dropped and then one trailing double quote, trimmed again.
+QString CleanCommandLine(const QString& commandLine);
+
+// The process's command line as one text: the arguments after the program's name, joined
+// by blanks.
+QString ProcessCommandLine();
+
+// The command line of the last start.
+extern QString gStartCommandLine;
+
+// The start sequence. It runs when the program starts and again whenever the settings
+// window closes after saving. It stops after a database that can't be opened (the
+// settings window is open then) and after a failed key check of the database (the
+// settings window shows its data-care tab). A second copy of the program for the same
+// user asks the first to come to the front and ends.
+void Main();
+
+// Runs Main behind an error boundary: an error that no step reported itself is shown in
+// an error box. When the start then leaves no window open, the program ends.
+void RunMain();
+
+// The key of the single-instance socket: "vesk" unless a test sets another.
+void setInstanceKey(const QString& key);
+QString instanceKey();
+
+// Stops listening for other copies and clears the values above (tests).
+void resetProgramStart();
+
+}  // namespace app

@@ -1,0 +1,278 @@
+// The refresh of the week views over a fully booked calendar: 10 resources, each booked
+// with half-hour appointments from 07:00 to 20:00 on every day (26 a day, every slot of
+// the 15-minute grid taken), over a history of 60 days and of 730 days (about 19,000 and
+// 190,000 appointments). Measured:
+//   - the week of one resource over 29 days (DisplayDays 28): 754 appointments placed
+//     into 29 day columns of 53 slot rows;
+//   - the one-week plan of the 10 resources: 1,820 appointments placed into 70 columns.
+// Each run is the whole fill as the refresh timer runs it (query, cells, colours, fonts,
+// print lines, fitting, one repaint). The time should not grow with the history.
+//
+// The databases are generated once into the temporary folder and reused by later runs.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "calendar/frm_terminliste.h"
+#include "core/database_schema.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_functions.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/format.h"
+#include "platform/vb/ole_date.h"
+#include "refdata/reference_model.h"
+#include "views/timeslot/one_week_plan.h"
+#include "views/timeslot/resource_week.h"
+
+namespace {
+
+constexpr int kResources = 10;
+constexpr int kPersons = 5000;
+constexpr int kDayNoteStatus = 20;
+constexpr double kMinute = 1.0 / 1440.0;
+constexpr int kWeekPage = 0;
+constexpr int kResourceWeekPage = 1;
+
+// The Monday shown; every database ends 40 days after it.
+const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
+
+QString databasePath(int days) {
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_week_fill_%1_v1.mdb").arg(days));
+}
+
+void check(sqlite3* handle, int rc, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(handle));
+}
+
+void exec(sqlite3* handle, const char* sql) {
+    check(handle, sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), sql);
+}
+
+void fillRows(sqlite3* handle, int days) {
+    exec(handle, "BEGIN IMMEDIATE");
+    sqlite3_stmt* person = nullptr;
+    check(handle,
+          sqlite3_prepare_v2(handle, "INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)", -1,
+                             &person, nullptr),
+          "prepare person");
+    for (int p = 0; p < kPersons; ++p) {
+        const QByteArray surname = "Name" + QByteArray::number(p);
+        sqlite3_bind_text(person, 1, surname.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(person, 2, "Eva", -1, SQLITE_STATIC);
+        check(handle, sqlite3_step(person), "insert person");
+        sqlite3_reset(person);
+    }
+    sqlite3_finalize(person);
+
+    sqlite3_stmt* appointment = nullptr;
+    check(handle,
+          sqlite3_prepare_v2(handle,
+                             "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
+                             "Resources, Info, Status_Id, Datum_Bearbeitung, Anwesend) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                             -1, &appointment, nullptr),
+          "prepare appointment");
+    const vb::OleDate first = kShownDay + 40 - days;
+    int counter = 0;
+    for (int d = 0; d < days; ++d) {
+        const double day = first + d;
+        for (int r = 1; r <= kResources; ++r) {
+            const QByteArray resources =
+                "D" + QByteArray::number(r) + ";" + (r % 3 == 0 ? QByteArray("U1;") : QByteArray());
+            for (int k = 0; k < 26; ++k) {
+                const double begin = day + 7.0 / 24 + k * 30 * kMinute;
+                ++counter;
+                sqlite3_bind_double(appointment, 1, vb::roundToSecond(begin));
+                sqlite3_bind_double(appointment, 2, vb::roundToSecond(begin + 30 * kMinute));
+                sqlite3_bind_int(appointment, 3, counter % 10 == 0 ? 0 : 2 + counter % kPersons);
+                sqlite3_bind_text(appointment, 4, resources.constData(), -1, SQLITE_TRANSIENT);
+                if (counter % 5 == 0)
+                    sqlite3_bind_text(appointment, 5, "Kontrolle", -1, SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(appointment, 5);
+                sqlite3_bind_int(appointment, 6, counter % 10 == 0 ? 2 : 1);
+                sqlite3_bind_double(appointment, 7, vb::roundToSecond(begin - 3));
+                sqlite3_bind_int(appointment, 8, counter % 7 == 0 ? 1 : 0);
+                check(handle, sqlite3_step(appointment), "insert appointment");
+                sqlite3_reset(appointment);
+            }
+        }
+    }
+    sqlite3_finalize(appointment);
+    exec(handle, "COMMIT");
+}
+
+// Makes the database unless it is there from an earlier run.
+void ensureDatabase(int days) {
+    const QString path = databasePath(days);
+    if (QFile::exists(path))
+        return;
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
+    db::Database::create(building);
+    {
+        db::Database database;
+        database.open(building);
+        core::createDatabaseSchema(database);
+    }
+    sqlite3* handle = nullptr;
+    check(handle,
+          sqlite3_open_v2(QFile::encodeName(building).constData(), &handle, SQLITE_OPEN_READWRITE,
+                          nullptr),
+          "open");
+    db::registerJetExtensions(handle);
+    exec(handle, "PRAGMA journal_mode = DELETE");
+    fillRows(handle, days);
+    exec(handle, "ANALYZE");
+    sqlite3_close(handle);
+    if (!QFile::rename(building, path))
+        throw std::runtime_error("cannot move the generated database into place");
+}
+
+// 10 resources; a one-week page of all of them and a page of the week of one resource
+// over 29 days, both from 07:00 to 20:00 in quarters; every weekday worked.
+void installModel() {
+    refdata::resetReferenceData();
+    refdata::ReferenceModel& model = refdata::gReferenceModel;
+    model.gColors = QStringList{QStringLiteral("0"), QStringLiteral("FFC0C0"),
+                                QStringLiteral("C0FFC0"), QStringLiteral("C0C0FF")};
+    model.gColorMax = 3;
+    model.gResources.resize(kResources + 1);
+    QString pageList;
+    for (int r = 1; r <= kResources; ++r) {
+        refdata::ResourceRec& resource = model.gResources[r];
+        resource.Name = QStringLiteral("Resource %1").arg(r);
+        resource.Type = static_cast<quint8>(r % 4);
+        resource.ColorId = r % 4;
+        resource.Defined = refdata::kTrue;
+        resource.Active = refdata::kTrue;
+        pageList += QStringLiteral("D%1;").arg(r);
+    }
+    model.gResourceMax = kResources;
+    model.gMethods.resize(2);
+    model.gMethods[1].Name = QStringLiteral("Massage");
+    model.gMethods[1].kurz = QStringLiteral("Mas");
+    model.gMethods[1].Farb_id = 2;
+    model.gMethods[1].Defined = refdata::kTrue;
+    model.gMethods[1].Active = refdata::kTrue;
+    model.gMethodMax = 1;
+    model.gStatuses.resize(refdata::kStatusMax + 1);
+    model.gStatusMax = refdata::kStatusMax;
+    model.gStatuses[1].Bezeichnung = QStringLiteral("Appointment");
+    model.gStatuses[2].Bezeichnung = QStringLiteral("Free");
+    model.gStatuses[kDayNoteStatus].Hidden = refdata::kTrue;
+    model.gDayNoteStatusId = kDayNoteStatus;
+    model.gOperators.resize(1);
+    model.gWeekdays.resize(8);
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        model.gWeekdays[weekday].Enabled = refdata::kTrue;
+    model.gTermPerson = QStringLiteral("Patient");
+    refdata::PageRec week;
+    week.Name = QStringLiteral("Week");
+    week.Resources = pageList;
+    week.PageType = 9;
+    week.TableTimeDiff = 15;
+    week.ZeitBeginn = 7.0 / 24;
+    week.ZeitEnde = 20.0 / 24;
+    refdata::PageRec resourceWeek = week;
+    resourceWeek.Name = QStringLiteral("Resource week");
+    resourceWeek.Resources = QStringLiteral("D1;");
+    resourceWeek.PageType = 8;
+    resourceWeek.DisplayDays = 28;
+    model.gPages = {week, resourceWeek};
+    model.gSlotMinutes = 15;
+    model.gDayStart = week.ZeitBeginn;
+    model.gDayEnd = week.ZeitEnde;
+}
+
+calendar::FrmTerminliste& window() {
+    static calendar::FrmTerminliste* w = [] {
+        core::setTextLanguage(QStringLiteral("EN"));
+        core::gTimeFormat = QStringLiteral("hh:nn");
+        core::gDateFormat = QStringLiteral("dd.mm.yyyy");
+        core::gDayMonthFormat = QStringLiteral("dd.mm");
+        core::gNormalTerminColor = 0xEEEEEE;
+        core::gAppointmentinfo_im_Tagesplan = true;
+        core::gFillSubsequentCelldetails = 1;
+        installModel();
+        auto* frm = new calendar::FrmTerminliste();
+        frm->resize(1600, 1000);
+        frm->StdRowHeight = 240;
+        frm->StdColWidth = 600;
+        frm->TabStrip1->addTab(QStringLiteral("Week"));
+        frm->TabStrip1->setTabData(0, kWeekPage);
+        frm->TabStrip1->addTab(QStringLiteral("Resource week"));
+        frm->TabStrip1->setTabData(1, kResourceWeekPage);
+        frm->SetTableInterval();
+        core::gCurrentDate = kShownDay;
+        const QSignalBlocker quiet(frm->tbFormDate);
+        frm->tbFormDate->setText(
+            vb::Format(vb::Variant::fromDate(kShownDay), QStringLiteral("dd.mm.yyyy")));
+        return frm;
+    }();
+    return *w;
+}
+
+void useDatabase(int days) {
+    ensureDatabase(days);
+    const QString path = databasePath(days);
+    if (core::gDB.isOpen() && core::gDB.name() == path)
+        return;
+    core::gDB.close();
+    core::gDB.open(path);
+    core::gDBAssigned = true;
+    core::gDBIsOpen = true;
+}
+
+void BM_ResourceWeek29Days(benchmark::State& state) {
+    useDatabase(static_cast<int>(state.range(0)));
+    calendar::FrmTerminliste& w = window();
+    w.CurrentPageId = kResourceWeekPage;
+    timeslot::InitResourceWeekTable(w, QStringLiteral("D1;"));
+    for (auto _ : state)
+        timeslot::Fill_ResourceWeekTable(w, 1);
+    state.counters["dayColumns"] = w.grid().cols() - 1;
+    state.counters["printLines"] = w.PrintLines.size() - 1;
+}
+BENCHMARK(BM_ResourceWeek29Days)->Arg(60)->Arg(730)->Unit(benchmark::kMillisecond);
+
+void BM_OneWeekPlan10Resources(benchmark::State& state) {
+    useDatabase(static_cast<int>(state.range(0)));
+    calendar::FrmTerminliste& w = window();
+    w.CurrentPageId = kWeekPage;
+    timeslot::InitWeekTable(w, -1);
+    for (auto _ : state)
+        timeslot::Fill_WeekTable(w, -1);
+    state.counters["columns"] = w.grid().cols() - 1;
+    state.counters["printLines"] = w.PrintLines.size() - 1;
+}
+BENCHMARK(BM_OneWeekPlan10Resources)->Arg(60)->Arg(730)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

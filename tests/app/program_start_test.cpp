@@ -1,0 +1,332 @@
+#include "app/program_start.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <atomic>
+#include <thread>
+
+#include "app/subsystem_wiring.h"
+#include "calendar/frm_terminliste.h"
+#include "calendar/start_view.h"
+#include "core/admin_lock.h"
+#include "core/db_connection.h"
+#include "core/help_topics.h"
+#include "core/new_database.h"
+#include "core/preferences.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/settings_file.h"
+#include "core/shell_open.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "core/workstation_name.h"
+#include "platform/os/local_instance.h"
+#include "platform/os/system_info.h"
+#include "platform/ui/form_registry.h"
+#include "platform/vb/conversions.h"
+#include "settings/frm_vorgaben.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// A program folder with the program "vesk", its settings file and a new installation's
+// database; the subsystems wired as the program wires them, with the start view and the
+// end of the process counted instead of done.
+class ProgramStartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::setTextLanguage(QStringLiteral("EN"));
+        folder_ = dir_.path() + QLatin1Char('/');
+        core::setProgramFilePath(folder_ + QStringLiteral("vesk"));
+        app::setInstanceKey(QStringLiteral("vesk-test-") +
+                            QUuid::createUuid().toString(QUuid::Id128));
+        app::InstallSubsystems();
+        core::setStartViewShower([this] { ++startViews_; });
+        core::setProcessEnd([this] { ++ends_; });
+        database_ = folder_ + QStringLiteral("vesk.mdb");
+    }
+    void TearDown() override {
+        settings::resetSettingsWindow();
+        ui::unloadAllForms();
+        ui::resetFormRegistry();
+        app::UninstallSubsystems();
+        app::resetProgramStart();
+        core::resetProgramEnd();
+        core::ResetDbConnectionState();
+        core::resetProgramState();
+        core::resetProgramPreferences();
+        core::resetStationOptions();
+        core::resetSettingsFile();
+        core::resetAdminLock();
+        core::gStationName.clear();
+        core::gDocumentsFolder.clear();
+        core::gHelpFolder.clear();
+        core::setProgramFilePath(QString());
+        core::resetTexts();
+    }
+
+    void createDatabase() { core::CreateNewDatabase(database_, {}); }
+    void writeSettings(const QByteArray& content) {
+        QFile file(folder_ + QStringLiteral("vesk.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Runs a statement on the database file before the program opens it.
+    void prepare(const QString& sql) {
+        db::Database database;
+        database.open(database_);
+        database.execute(sql);
+    }
+    vb::Variant value(const QString& sql, const QString& column) {
+        db::Database database;
+        database.open(database_);
+        const db::Recordset rows = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        return rows.eof() ? vb::Variant() : rows.value(column);
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+    QString database_;
+    int startViews_ = 0;
+    int ends_ = 0;
+};
+
+TEST(CommandLineTest, OnlyTheOuterQuotesAreDropped) {
+    const struct {
+        const char* given;
+        const char* clean;
+    } cases[] = {
+        {"\"NAME=Meier KDNR=12\"", "NAME=Meier KDNR=12"},
+        {"  \" NAME=\"Meier\" \"  ", "NAME=\"Meier\""},
+        {"NAME=Meier\"", "NAME=Meier"},
+        {"\"NAME=Meier", "NAME=Meier"},
+        {"NAME=\"Meier\" X", "NAME=\"Meier\" X"},
+        {"\"\"\"", "\""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::CleanCommandLine(QString::fromUtf8(c.given)), QString::fromUtf8(c.clean))
+            << c.given;
+}
+
+TEST_F(ProgramStartTest, AFirstStartRegistersTheWorkstationAndLoadsEverything) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    PromptScript prompts;
+    app::Main();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    EXPECT_EQ(startViews_, 1);
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(core::gAppPath, folder_);
+    EXPECT_TRUE(core::gDBOpenOK);
+    EXPECT_EQ(core::gStationName, core::GetMachineName());
+    EXPECT_EQ(core::gWindowsUser, os::userName());
+    EXPECT_GT(core::gStationId, 0);
+    EXPECT_EQ(core::gDocumentsFolder, folder_ + "Documents/");
+    EXPECT_TRUE(QFileInfo(folder_ + "Documents").isDir());
+    EXPECT_FALSE(core::gTitle.isEmpty());
+    EXPECT_EQ(core::gMailSeekInterval, 20);
+
+    const QString station =
+        QStringLiteral("SELECT * FROM Stations WHERE Kennummer = %1").arg(core::gStationId);
+    EXPECT_EQ(vb::CStr(value(station, QStringLiteral("MachineName"))),
+              core::GetMachineName().left(50));
+    EXPECT_FALSE(value(station, QStringLiteral("LoginDate")).isNull());
+    // Every program preference has its row with its default.
+    EXPECT_GE(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM tbl_preferences2"), "n")),
+              44);
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT prf_long_value FROM tbl_preferences2 WHERE "
+                                            "prf_name = 'DayTableFontSize'"),
+                             "prf_long_value")),
+              8);
+
+    core::QuitProgram();
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(value(station, QStringLiteral("LoginDate")).isNull());
+}
+
+TEST_F(ProgramStartTest, WithTheUserRuleTheWorkstationIsUserAtHost) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(
+        QStringLiteral("INSERT INTO tbl_preferences2 (prf_name, prf_data_type, prf_bool_value) "
+                       "VALUES ('UserUsername_as_Computername', 1, True)"));
+    PromptScript prompts;
+    app::Main();
+    EXPECT_EQ(core::gStationName, os::userName() + "@" + core::GetMachineName());
+    EXPECT_TRUE(core::gUserUsername_as_Computername);
+}
+
+TEST_F(ProgramStartTest, APendingShutdownRequestIsClearedAtStart) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(
+        QStringLiteral("INSERT INTO tbl_preferences2 (prf_name, prf_data_type, prf_bool_value, "
+                       "prf_text_value) VALUES ('Shutdown', 1, True, 'PC9 / max')"));
+    PromptScript prompts;
+    app::Main();
+    const QString shutdown =
+        QStringLiteral("SELECT * FROM tbl_preferences2 WHERE prf_name = 'Shutdown'");
+    EXPECT_FALSE(value(shutdown, QStringLiteral("prf_bool_value")).toBool());
+    EXPECT_EQ(vb::CStr(value(shutdown, QStringLiteral("prf_text_value"))), "PC9 / max");
+    EXPECT_EQ(ends_, 0);
+}
+
+TEST_F(ProgramStartTest, WithoutSettingsFileANewOneIsWrittenAndTheMissingDatabaseCanEndTheProgram) {
+    PromptScript prompts;
+    prompts.expectMessage("The file  \"" + folder_ + "vesk.ini\" could not be found.");
+    prompts.expectMessage("The database \"" + folder_ + "vesk.mdb\" could not be found.",
+                          ui::vbCancel);
+    app::Main();
+    QFile file(folder_ + QStringLiteral("vesk.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DBname=vesk.mdb\r\n"));
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(startViews_, 0);
+    EXPECT_FALSE(settings::frmVorgabenLoaded());
+}
+
+TEST_F(ProgramStartTest, AMissingDatabaseOpensTheSettingsWhoseSaveStartsAgain) {
+    createDatabase();
+    writeSettings("DBname=old.mdb\r\n");
+    {
+        PromptScript prompts;
+        prompts.expectMessage("The database \"" + folder_ + "old.mdb\" could not be found.",
+                              ui::vbOK);
+        app::Main();
+    }
+    ASSERT_TRUE(settings::frmVorgabenLoaded());
+    settings::FrmVorgaben& window = settings::frmVorgaben();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.tbDBName->text(), "old.mdb");
+    EXPECT_EQ(startViews_, 0);
+
+    window.tbDBName->setText(database_);
+    PromptScript prompts;
+    window.btnSave->click();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    EXPECT_TRUE(core::gDBOpenOK);
+    EXPECT_EQ(core::gDBName, "vesk.mdb");
+    EXPECT_EQ(startViews_, 1);
+    EXPECT_GT(core::gStationId, 0);
+    EXPECT_FALSE(settings::frmVorgabenLoaded());
+}
+
+TEST_F(ProgramStartTest, ARepeatedStartKeepsTheDocumentsFolderOfTheFirst) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    PromptScript prompts;
+    app::Main();
+    const qint32 firstId = core::gStationId;
+    QDir(folder_).mkdir(QStringLiteral("other"));
+    QFile::copy(database_, folder_ + QStringLiteral("other/vesk.mdb"));
+    settings::ShowSettingsWindow();
+    settings::frmVorgaben().tbDBName->setText(folder_ + QStringLiteral("other/vesk.mdb"));
+    settings::frmVorgaben().btnSave_Click();
+    EXPECT_EQ(core::gDBPath, folder_ + "other/vesk.mdb");
+    EXPECT_EQ(core::gDocumentsFolder, folder_ + "Documents/");
+    EXPECT_EQ(startViews_, 2);
+    EXPECT_EQ(core::gStationId, firstId);  // the copy holds the same row
+}
+
+TEST_F(ProgramStartTest, TheStartShowsTheCalendarWindowWithoutAnyBox) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    calendar::InstallStartView();
+    PromptScript prompts;
+    app::RunMain();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    EXPECT_TRUE(calendar::frmTerminliste().isVisible());
+    EXPECT_EQ(ends_, 0);
+}
+
+// A backend that answers every prompt with its default and records it.
+class AnswerAll : public ui::PromptBackend {
+  public:
+    AnswerAll() : previous_(ui::promptBackend()) { ui::setPromptBackend(this); }
+    ~AnswerAll() override { ui::setPromptBackend(previous_); }
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        shown.push_back(request);
+        return {ui::defaultButtonOfStyle(request.style), {}, false};
+    }
+    std::vector<ui::PromptRequest> shown;
+
+  private:
+    ui::PromptBackend* previous_;
+};
+
+TEST_F(ProgramStartTest, AFailedKeyCheckStopsTheStartWithOnlyTheDataCareOpen) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    // An appointment table without any index can't be trusted.
+    prepare(QStringLiteral("DROP TABLE Termine"));
+    prepare(QStringLiteral("CREATE TABLE Termine (Kennummer LONG, Datum_Beginn DATETIME)"));
+    AnswerAll prompts;
+    app::Main();
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.shown.front().text.contains("Index defect"));
+    EXPECT_FALSE(core::gDBOpenOK);
+    EXPECT_EQ(startViews_, 0);
+    EXPECT_EQ(core::gStationId, 0);  // the workstation was not registered
+    ASSERT_TRUE(settings::frmVorgabenLoaded());
+    settings::FrmVorgaben& window = settings::frmVorgaben();
+    EXPECT_EQ(window.SSTab1->currentIndex(), settings::kTabDataCare);
+    EXPECT_TRUE(window.tbDBName->isReadOnly());
+    EXPECT_TRUE(window.btnSearchDB_Path->isHidden());
+}
+
+// The first copy of the program, listening on its own thread as another process would.
+class FirstCopy {
+  public:
+    explicit FirstCopy(const QString& key) {
+        thread_ = std::thread([this, key] {
+            QEventLoop loop;
+            os::LocalInstance instance(key);
+            QObject::connect(&instance, &os::LocalInstance::activationRequested,
+                             [this] { ++activations; });
+            listening = instance.listen();
+            ready = true;
+            while (!stop)
+                loop.processEvents(QEventLoop::AllEvents, 20);
+        });
+        while (!ready)
+            std::this_thread::yield();
+    }
+    ~FirstCopy() {
+        stop = true;
+        thread_.join();
+    }
+    std::atomic<int> activations{0};
+    std::atomic<bool> listening{false};
+
+  private:
+    std::atomic<bool> ready{false};
+    std::atomic<bool> stop{false};
+    std::thread thread_;
+};
+
+TEST_F(ProgramStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    FirstCopy first(app::instanceKey());
+    ASSERT_TRUE(first.listening);
+    PromptScript prompts;
+    app::Main();
+    EXPECT_EQ(first.activations, 1);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_FALSE(core::gDBOpenOK);  // nothing else of the start ran
+    EXPECT_TRUE(core::gAppPath.isEmpty());
+}
+
+}  // namespace

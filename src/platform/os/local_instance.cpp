@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace os {
 
@@ -72,7 +71,9 @@ LocalInstance::LocalInstance(const QString& key, QObject* parent)
 LocalInstance::~LocalInstance() = default;
 
 QString LocalInstance::socketName(const QString& key) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The user's runtime folder is the user's own; the temporary folder is shared, which
+    // is why the socket itself is owner-only and the peer is checked.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::tempPath();
     return QDir(folder).filePath(key + QLatin1Char('-') + QString::number(getuid()) +

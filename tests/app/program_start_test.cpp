@@ -155,6 +155,28 @@ TEST_F(ProgramStartTest, AFirstStartRegistersTheWorkstationAndLoadsEverything) {
     EXPECT_TRUE(value(station, QStringLiteral("LoginDate")).isNull());
 }
 
+TEST_F(ProgramStartTest, CompanionProgramsAreFoundBesideTheProgram) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    const auto place = [this](const QString& name, bool executable) {
+        QFile file(folder_ + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+    };
+    place(QStringLiteral("Statistik"), true);
+    place(QStringLiteral("sms-center.exe"), false);  // not a program
+    place(QStringLiteral("Rechnung2.exe"), true);
+    place(QStringLiteral("Kassensteuerung"), true);
+    PromptScript prompts;
+    app::Main();
+    EXPECT_TRUE(core::gHasStatProgram);
+    EXPECT_FALSE(core::gHasSmsProgram);
+    EXPECT_EQ(core::gInvoiceProgram, "Rechnung2.exe");
+    EXPECT_EQ(core::gControlProgram, "Kassensteuerung");
+}
+
 TEST_F(ProgramStartTest, WithTheUserRuleTheWorkstationIsUserAtHost) {
     createDatabase();
     writeSettings("DBname=vesk.mdb\r\n");

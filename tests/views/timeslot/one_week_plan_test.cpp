@@ -332,3 +332,47 @@ TEST_F(OneWeekPlanTest, ALayoutForAPageThatIsMissingReportsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OneWeekPlanTest, FreeTimesAndSearchedResourcesAreHighlightedForOneFill) {
+    addAppointment(QStringLiteral("2026-12-14 08:00"), QStringLiteral("2026-12-14 08:30"),
+                   QStringLiteral("D3;"), 10);
+    addAppointment(QStringLiteral("2026-12-14 09:00"), QStringLiteral("2026-12-14 09:30"),
+                   QStringLiteral("D3;"), 0, 2);
+    timeslot::InitWeekTable(window(), -1);
+
+    window().ShowAvailable = true;
+    timeslot::Fill_WeekTable(window(), -1);
+    EXPECT_EQ(grid().backColor(), window().ColorHighlight);
+    EXPECT_EQ(backColor(rowOf(QStringLiteral("08:00")), 1), window().ColorGrey);
+    EXPECT_EQ(backColor(rowOf(QStringLiteral("09:00")), 1), 0x00FF00);  // a free slot
+    EXPECT_EQ(backColor(rowOf(QStringLiteral("12:00")), 1), window().ColorHighlight);
+
+    refdata::gResources[5].Marked = refdata::kTrue;
+    window().ShowSearchedResources = true;
+    timeslot::Fill_WeekTable(window(), -1);
+    EXPECT_EQ(grid().backColor(), window().ColorGrey);
+    for (int col : {2, 4, 14}) {
+        EXPECT_EQ(backColor(rowOf(QStringLiteral("12:00")), col), window().ColorHighlight);
+    }
+    EXPECT_EQ(backColor(rowOf(QStringLiteral("12:00")), 3), window().ColorGrey);
+
+    timeslot::Fill_WeekTable(window(), -1);
+    EXPECT_EQ(grid().backColor(), 0xFFFFFF);
+    // Without a colour of its own the appointment takes its resource's.
+    EXPECT_EQ(backColor(rowOf(QStringLiteral("08:00")), 1), 0xFF0000);
+}
+
+TEST_F(OneWeekPlanTest, TheScrolledTimeOfDayIsKeptAcrossRefreshes) {
+    timeslot::InitWeekTable(window(), -1);
+    window().TopRowTime = QStringLiteral("12:00");
+    timeslot::Fill_WeekTable(window(), -1);
+    EXPECT_EQ(grid().topRow(), rowOf(QStringLiteral("12:00")));
+    window().TopRowTime = QStringLiteral("23:00");  // beyond the slot rows: no scrolling
+    grid().setTopRow(5);
+    timeslot::Fill_WeekTable(window(), -1);
+    EXPECT_EQ(grid().topRow(), 5);
+}
+
+}  // namespace

@@ -104,21 +104,23 @@ qint32 GetStationPreferences(const QString& stationName) {
     if (!gDB_Open_Temp())
         return 0;
 
+    // The row holds the name cut to the column's size; a longer name is looked up the same
+    // way, so that its row is found again at the next start.
+    const QString storedName = stationName.left(kMachineNameSize);
     qint32 result = 0;
     GuardedSteps steps;
     db::Recordset row;
     bool opened = false;
     steps.run(QStringLiteral("MachineName"), [&] {
         row = gDB.openRecordset(QStringLiteral("SELECT * FROM Stations WHERE MachineName = ?;"),
-                                db::RecordsetType::Dynaset, {stationName});
+                                db::RecordsetType::Dynaset, {storedName});
         opened = true;
     });
     if (opened) {
         if (row.eof()) {
             row.addNew();
-            steps.run(QStringLiteral("MachineName"), [&] {
-                row.setValue(QStringLiteral("MachineName"), stationName.left(kMachineNameSize));
-            });
+            steps.run(QStringLiteral("MachineName"),
+                      [&] { row.setValue(QStringLiteral("MachineName"), storedName); });
             steps.run(QStringLiteral("Name"), [&] {
                 row.setValue(QStringLiteral("Name"), stationName.left(kDisplayNameSize));
             });

@@ -20,7 +20,8 @@ extern bool gShowBirthdaysOnStartup;  // today's birthdays are listed at the end
 // gDB_keep_closed, the last option, lives with the connection (core/db_connection.h).
 
 // Registers the workstation stationName: logs out the row of an earlier start of this
-// run, finds or creates its row (the name compared without regard to case), sets its
+// run, finds or creates its row (the name cut to the column's 50 characters, compared
+// without regard to case), sets its
 // LoginDate to now and reads its options. Columns missing from an older database are
 // added afterwards without a message. Gives the row's Kennummer; 0 when the table is
 // missing or the database can't be used.

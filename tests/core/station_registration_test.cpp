@@ -100,10 +100,18 @@ TEST_F(StationRegistrationTest, AMissingTableIsReported) {
     EXPECT_EQ(prompts.shown().at(0).icon, ui::vbCritical);
 }
 
-TEST_F(StationRegistrationTest, NamesWithApostrophesAreFound) {
+TEST_F(StationRegistrationTest, ApostrophesAndLongNamesFindTheirRowAgain) {
     PromptScript prompts;
-    const qint32 id = core::GetStationPreferences(QStringLiteral("o'neil@PC1"));
-    EXPECT_EQ(core::GetStationPreferences(QStringLiteral("o'neil@PC1")), id);
+    for (const QString& name :
+         {QStringLiteral("o'neil@PC1"),
+          QStringLiteral("anna.beispiel@arbeitsplatz-empfang-links.praxis.example.org")}) {
+        SCOPED_TRACE(name.toStdString());
+        const qint32 id = core::GetStationPreferences(name);
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(core::GetStationPreferences(name), id);
+        EXPECT_EQ(vb::CStr(station(name.left(50), QStringLiteral("MachineName"))), name.left(50));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Stations")), 2);
     EXPECT_TRUE(prompts.shown().empty());
 }
 

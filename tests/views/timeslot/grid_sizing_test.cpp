@@ -154,6 +154,18 @@ TEST_F(GridOptionsTest, AutosizeBoxSavesAndRestoresStandardHeights) {
     EXPECT_EQ(stored("TableAutosizeRows"), 0);
 }
 
+TEST_F(GridOptionsTest, ViewSetConnectsTheBoxesOnItsFirstUseOfTheWindow) {
+    views.Fill_DayTable(*window, 0, -1);
+    window->chkTableMergeRows->click();
+    EXPECT_TRUE(core::gTableMergeRows);
+    EXPECT_EQ(cellText("09:30", 1), "Muster");
+    EXPECT_EQ(stored("TableMergeRows"), -1);
+    views.FitTableToForm(*window);  // connects once only
+    window->chkTableMergeRows->click();
+    EXPECT_FALSE(core::gTableMergeRows);
+    EXPECT_EQ(stored("TableMergeRows"), 0);
+}
+
 TEST_F(GridOptionsTest, HandlersDoNothingWhileEventsAreIgnored) {
     core::gIgnoreEvents = true;
     window->chkTableMergeRows->setChecked(true);

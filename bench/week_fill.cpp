@@ -1,7 +1,7 @@
 // The refresh of the week views over a fully booked calendar: 10 resources, each booked
 // with half-hour appointments from 07:00 to 20:00 on every day (26 a day, every slot of
-// the 15-minute grid taken), over a history of 60 days and of 730 days (about 19,000 and
-// 190,000 appointments). Measured:
+// the 15-minute grid taken), over 60 days and over 730 days around the shown date (about
+// 16,000 and 190,000 appointments). Measured:
 //   - the week of one resource over 29 days (DisplayDays 28): 754 appointments placed
 //     into 29 day columns of 53 slot rows;
 //   - the one-week plan of the 10 resources: 1,820 appointments placed into 70 columns.
@@ -49,11 +49,11 @@ constexpr double kMinute = 1.0 / 1440.0;
 constexpr int kWeekPage = 0;
 constexpr int kResourceWeekPage = 1;
 
-// The Monday shown; every database ends 40 days after it.
+// The Monday shown, in the middle of every database.
 const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
 
 QString databasePath(int days) {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_week_fill_%1_v1.mdb").arg(days));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_week_fill_%1_v2.mdb").arg(days));
 }
 
 void check(sqlite3* handle, int rc, const char* what) {
@@ -89,7 +89,7 @@ void fillRows(sqlite3* handle, int days) {
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                              -1, &appointment, nullptr),
           "prepare appointment");
-    const vb::OleDate first = kShownDay + 40 - days;
+    const vb::OleDate first = kShownDay - days / 2;
     int counter = 0;
     for (int d = 0; d < days; ++d) {
         const double day = first + d;

@@ -234,3 +234,22 @@ TEST_F(ResourceWeekTest, AQueryThatFailsIsReportedAndTheViewFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceWeekTest, DaysWithoutBookingsAreHiddenOnRequest) {
+    core::gHide_XXXXX_Cols = true;
+    addAppointment(QStringLiteral("2026-12-16 08:00"), QStringLiteral("2026-12-16 08:30"),
+                   QStringLiteral("D3;"), 10);
+    addAppointment(QStringLiteral("2026-12-17 08:00"), QStringLiteral("2026-12-17 08:30"),
+                   QStringLiteral("D3;"), 0, 6);
+    showResourceWeek();
+    EXPECT_GT(grid().colWidth(1), 0);
+    EXPECT_EQ(window().TableCells.value(0, 1, 2), -1);
+    EXPECT_EQ(grid().colWidth(2), 0);  // only the XXX type
+    for (int col = 3; col <= 8; ++col) {
+        EXPECT_EQ(grid().colWidth(col), 0) << "column " << col;
+    }
+}
+
+}  // namespace

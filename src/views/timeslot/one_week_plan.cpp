@@ -57,7 +57,8 @@ bool isResourceId(int id) {
     return id >= 0 && id < refdata::gResources.size();
 }
 
-// Gives one column of day block d of the Monday block's column i.
+// Makes column `col` the column of a resource on day `day` (0 Monday); a Monday column
+// becomes the resource's GridCol. Advances col.
 void addColumn(ui::GridModel& grid, int& col, int resourceId, int day) {
     if (col >= grid.cols()) {
         grid.setCols(col + 1);  // a list that names a resource more than once

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -810,6 +811,10 @@ void FrmTerminliste::Form_Resize() {
         return;
     }
     paintLineStrips();
+    // The window's own layout first gives the interior its size.
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
     QWidget* body = centralWidget();
     const int w = body->width();
     const int h = body->height();

@@ -244,6 +244,26 @@ TEST_F(ProgramStartTest, AMissingDatabaseOpensTheSettingsWhoseSaveStartsAgain) {
     EXPECT_FALSE(settings::frmVorgabenLoaded());
 }
 
+TEST_F(ProgramStartTest, ASavedPathThatStillFailsOpensTheSettingsAnew) {
+    {
+        PromptScript prompts;
+        prompts.expectMessage("The file  \"");
+        prompts.expectMessage("The database \"" + folder_ + "vesk.mdb\" could not be found.");
+        app::Main();
+    }
+    settings::FrmVorgaben* first = &settings::frmVorgaben();
+    first->tbDBName->setText(QStringLiteral("elsewhere.mdb"));
+    PromptScript prompts;
+    prompts.expectMessage("The database \"" + folder_ + "elsewhere.mdb\" could not be found.");
+    first->btnSave_Click();
+    ASSERT_TRUE(settings::frmVorgabenLoaded());
+    EXPECT_NE(&settings::frmVorgaben(), first);
+    EXPECT_TRUE(settings::frmVorgaben().isVisible());
+    EXPECT_EQ(settings::frmVorgaben().tbDBName->text(), "elsewhere.mdb");
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(startViews_, 0);
+}
+
 TEST_F(ProgramStartTest, ARepeatedStartKeepsTheDocumentsFolderOfTheFirst) {
     createDatabase();
     writeSettings("DBname=vesk.mdb\r\n");

@@ -720,6 +720,11 @@ void FrmTerminliste::Form_Load() {
         core::LoadScaledPicture(core::gAppPath + logos.first(), imgExtLogo, 600, 70);
         imgExtLogo->show();
     }
+    // The window opens maximised; without a window manager to maximise it, it still
+    // covers the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
     showMaximized();
     core::ShowFormRestored(this);
     ui::registerForm(this);

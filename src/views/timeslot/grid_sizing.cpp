@@ -118,9 +118,14 @@ void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int 
         if (rule.firstDataCol >= 0)
             firstDataCol = rule.firstDataCol;
     }
+    // Before any view has set a standard width (or in a window too narrow for one) there
+    // is no width to give; a column must never get a negative one.
+    const int width = StdColWidth - kColumnGap;
+    if (width < 1)
+        return;
     for (int c = firstDataCol; c < cols; ++c) {
         if (grid.colWidth(c) > 0)
-            grid.setColWidth(c, StdColWidth - kColumnGap);
+            grid.setColWidth(c, width);
     }
 }
 

@@ -41,6 +41,8 @@ struct FitCase {
     std::vector<int> before;
     int std;
     std::vector<int> after;
+    int stdBefore = 1234;
+    int gridWidth = 12000;
 };
 
 class FitGridColumnsTable : public ::testing::TestWithParam<FitCase> {};
@@ -49,8 +51,8 @@ TEST_P(FitGridColumnsTable, WidthsByView) {
     const FitCase& c = GetParam();
     ui::GridModel grid;
     shape(grid, c.before);
-    qint32 std = 1234;
-    timeslot::FitGridColumns(grid, 12000, c.mode, c.fixedCols, c.factor, std);
+    qint32 std = c.stdBefore;
+    timeslot::FitGridColumns(grid, c.gridWidth, c.mode, c.fixedCols, c.factor, std);
     EXPECT_EQ(std, c.std);
     EXPECT_EQ(widthsOf(grid), c.after);
 }
@@ -89,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                 6000,
                 {450, 950, 650, 950, 650, 2000, 5995}},
         FitCase{"ViewWithoutRuleKeepsStdColWidth", 3, 1, 1.0F, {500, -1}, 1234, {500, 1229}},
+        FitCase{"NoStandardWidthYetChangesNothing", 255, 0, 1.0F, {500, 700}, 0, {500, 700}, 0},
+        FitCase{"TooNarrowForColumnsKeepsThem", 0, 1, 1.0F, {0, 300}, -100, {650, 300}, 0, 900},
         FitCase{"AllDataColumnsHidden", 0, 1, 1.0F, {100, 0, 0}, 1234, {100, 0, 0}},
         FitCase{"NoDataColumns", 0, 1, 1.0F, {100}, 1234, {100}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,6 +17,7 @@
 #include "platform/ui/grid_model.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
+#include "views/timeslot/appointment_selection.h"
 #include "views/timeslot/day_plan_fill.h"
 #include "views/timeslot/day_plan_layout.h"
 
@@ -439,6 +440,53 @@ TEST_F(DayPlanTest, ShowAvailablePaintsBookedCellsGrey) {
     EXPECT_EQ(grid().backColor(), window->ColorHighlight);
     EXPECT_EQ(backColor(rowOf("09:00"), colOf(1)), window->ColorGrey);
     EXPECT_EQ(backColor(rowOf("10:00"), colOf(1)), 0);  // a free pattern slot keeps the grid's
+}
+
+TEST_F(DayPlanTest, SelectedResourcesLayoutUsesTheRangeOfTheirPages) {
+    model.resource(3, "Cart");
+    model.page(1, dayPlanPage("Long", "D2;D3;", 30, "07:00", "19:00"));
+    model.install();
+    refdata::gResources[2].Marked = refdata::kTrue;
+    refdata::gResources[3].Marked = refdata::kTrue;
+    window->ShowCollisions = true;
+    timeslot::InitDayTableSelected(*window, 2);
+    EXPECT_EQ(grid().cols(), 3);
+    EXPECT_EQ(grid().textMatrix(0, 1), "Berg");
+    EXPECT_EQ(grid().textMatrix(0, 2), "Cart");
+    EXPECT_EQ(window->SelectedResource, 2);
+    EXPECT_FALSE(window->listResources->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->ShowCollisions);  // the view options stay
+    EXPECT_EQ(grid().textMatrix(1, 0), "07:00");
+    EXPECT_EQ(grid().textMatrix(grid().rows() - 1, 0), "19:00");
+    EXPECT_EQ(grid().rows(), 1 + 49);
+}
+
+TEST_F(DayPlanTest, SearchedResourcesShowWhereTheAppointmentCouldGo) {
+    model.status(4, refdata::StatusRec{QStringLiteral("Slot")});
+    addTermin("09:00", "09:15", 10, "D2;");                     // booked: grey
+    addTermin("10:00", "10:15", 0, "D2;", {{"Status_Id", 4}});  // free slot of the type
+    addTermin("11:00", "11:15", 0, "D2;", {{"Status_Id", 1}});  // free slot of another type
+    model.install();
+    refdata::gResources[2].Marked = refdata::kTrue;
+    timeslot::InitDayTableSelected(*window, 2);
+    core::gCurrentDate = day();
+    window->tbFormDate->setText(QStringLiteral("02.06.2027"));
+    window->ShowAvailable = true;
+    window->ShowSearchedResources = true;
+    timeslot::gMarkedResourceCount = 1;
+    timeslot::gCurrentTerminType = 4;
+    fill();
+    EXPECT_EQ(grid().backColor(), window->ColorGrey);
+    EXPECT_EQ(backColor(rowOf("09:00"), 1), window->ColorGrey);
+    EXPECT_EQ(backColor(rowOf("10:00"), 1), window->ColorHighlight);
+    EXPECT_EQ(backColor(rowOf("11:00"), 1), window->ColorGrey);
+    EXPECT_FALSE(window->ShowSearchedResources);  // lasts one fill
+
+    // Without a chosen type the marked columns are painted whole.
+    timeslot::gCurrentTerminType = 0;
+    window->ShowSearchedResources = true;
+    fill();
+    EXPECT_EQ(backColor(rowOf("12:00"), 1), window->ColorHighlight);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/date_picker.h"
 #include "core/preferences.h"
 #include "platform/ui/guarded_timer.h"
 #include "support/prompt_script.h"
@@ -555,4 +556,25 @@ TEST_F(CalendarWindowTest, PersonViewsAndTimeSpan) {
     w.ShowPatientenTermine(42);
     EXPECT_EQ(w.grid().cols(), cols);
     EXPECT_EQ(w.CurrentTimeSpan, 2);
+}
+
+TEST_F(CalendarWindowTest, DatePickedInThePickerIsShownOnReturn) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    QTest::mouseClick(w.cmdCalendar, Qt::LeftButton);
+    core::FrmCalendar& picker = core::frmCalendar();
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(picker.Value(), day(2026, 3, 11));
+    picker.FillDateTable(day(2026, 4, 22));
+    const vb::OleDate picked = picker.Value();
+    ASSERT_EQ(picked, day(2026, 4, 22));
+    picker.MSFlexGrid1_DblClick();
+    const int fills = views.fills;
+    w.Form_Activate();
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("22.04.2026"));
+    EXPECT_EQ(core::gCurrentDate, picked);
+    EXPECT_EQ(views.fills, fills + 1);
+    // A later activation after another window leaves the date alone.
+    w.Form_Activate();
+    EXPECT_EQ(views.fills, fills + 1);
 }

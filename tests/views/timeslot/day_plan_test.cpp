@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include "calendar/calendar_state.h"
+#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -487,6 +488,29 @@ TEST_F(DayPlanTest, SearchedResourcesShowWhereTheAppointmentCouldGo) {
     window->ShowSearchedResources = true;
     fill();
     EXPECT_EQ(backColor(rowOf("12:00"), 1), window->ColorHighlight);
+}
+
+TEST_F(DayPlanTest, QueryThatCannotBeOpenedIsReportedAndTheGridDrawsAgain) {
+    showDay();
+    data->dropTable(QStringLiteral("Patienten"));
+    PromptScript prompts;
+    prompts.expectMessage(core::LoadText(529));
+    fill();
+    ASSERT_EQ(prompts.shown().size(), 1U);
+    EXPECT_EQ(prompts.shown().at(0).icon, ui::vbCritical);
+    EXPECT_TRUE(prompts.shown().at(0).text.contains("\r\n\r\n" + core::LoadText(529)));
+    EXPECT_TRUE(grid().redraw());
+    EXPECT_FALSE(core::gIgnoreEvents);
+}
+
+TEST_F(DayPlanTest, DatabaseThatCannotBeUsedEndsTheFillQuietly) {
+    addTermin("09:00", "09:30", 10, "D1;");
+    showDay();
+    core::gDB.close();
+    fill();
+    EXPECT_TRUE(grid().redraw());
+    EXPECT_FALSE(core::gIgnoreEvents);
+    EXPECT_EQ(cellText("09:00", 1), "");  // the body was cleared before the query
 }
 
 }  // namespace

@@ -42,18 +42,29 @@ QString dateText(vb::OleDate date) {
 
 // The title of a view mode, for a view whose code is not installed.
 QString modeTitle(int mode) {
+    const QStringList genitive{QStringLiteral("%s"), refdata::gTermPersonGenitive};
     switch (mode) {
         case 0:
             return core::LoadText(137).trimmed();
-        case 8:
-        case 9:
-            return core::LoadText(140);
-        case 11:
-            return core::LoadText(141, {QStringLiteral("%s"), refdata::gTermPersonGenitive});
         case 1:
-            return core::LoadText(252, {QStringLiteral("%s"), refdata::gTermPersonGenitive});
+            return core::LoadText(252, genitive);
         case 4:
-            return core::LoadText(181);
+            return core::LoadText(186);
+        case 7:
+            return core::LoadText(143);
+        case 8:
+            return core::LoadText(140);
+        case 9:
+            return core::LoadText(142);
+        case 10:
+            return core::LoadText(144);
+        case 11:
+            return core::LoadText(141, genitive);
+        case 15:
+        case 16:
+            return core::LoadText(145);
+        case 17:
+            return core::LoadText(146);
         default:
             return {};
     }
@@ -114,22 +125,41 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
             }
             break;
         case 7:
-            overview != nullptr ? overview->InitGrobListeTable(*this) : showEmptyView(7, title);
+            if (overview != nullptr) {
+                overview->InitGrobListeTable(*this);
+            } else {
+                showEmptyView(7, title);
+            }
             break;
         case 10:
-            overview != nullptr ? overview->InitCoarseTable(*this) : showEmptyView(10, title);
+            if (overview != nullptr) {
+                overview->InitCoarseTable(*this);
+            } else {
+                showEmptyView(10, title);
+            }
             break;
         case 15:
-            overview != nullptr ? overview->InitYearTableWeeks(*this) : showEmptyView(15, title);
+            if (overview != nullptr) {
+                overview->InitYearTableWeeks(*this);
+            } else {
+                showEmptyView(15, title);
+            }
             break;
         case 16:
-            overview != nullptr ? overview->InitYearTableMonths(*this) : showEmptyView(16, title);
+            if (overview != nullptr) {
+                overview->InitYearTableMonths(*this);
+            } else {
+                showEmptyView(16, title);
+            }
             break;
         case 17:
         case 18:
         case 19:
-            overview != nullptr ? overview->InitTerminsequenzTable(*this, pageType - 16)
-                                : showEmptyView(17, title);
+            if (overview != nullptr) {
+                overview->InitTerminsequenzTable(*this, pageType - 16);
+            } else {
+                showEmptyView(17, title);
+            }
             break;
         default:
             break;
@@ -280,20 +310,32 @@ void FrmTerminliste::Show_Terminplan(const QString& NewDate, int newTableMode, q
     OverviewViews* overview = overviewViews();
     switch (newTableMode) {
         case 7:
-            overview != nullptr ? overview->InitGrobListeTable(*this)
-                                : showEmptyView(7, modeTitle(7));
+            if (overview != nullptr) {
+                overview->InitGrobListeTable(*this);
+            } else {
+                showEmptyView(7, modeTitle(7));
+            }
             break;
         case 8:
-            timeSlot != nullptr ? timeSlot->InitResourceWeekTable(*this, QString())
-                                : showEmptyView(8, modeTitle(8));
+            if (timeSlot != nullptr) {
+                timeSlot->InitResourceWeekTable(*this, QString());
+            } else {
+                showEmptyView(8, modeTitle(8));
+            }
             break;
         case 9:
-            timeSlot != nullptr ? timeSlot->InitWeekTable(*this, -1)
-                                : showEmptyView(9, modeTitle(9));
+            if (timeSlot != nullptr) {
+                timeSlot->InitWeekTable(*this, -1);
+            } else {
+                showEmptyView(9, modeTitle(9));
+            }
             break;
         case 10:
-            overview != nullptr ? overview->InitCoarseTable(*this)
-                                : showEmptyView(10, modeTitle(10));
+            if (overview != nullptr) {
+                overview->InitCoarseTable(*this);
+            } else {
+                showEmptyView(10, modeTitle(10));
+            }
             break;
         case 11:
             if (timeSlot != nullptr) {
@@ -305,16 +347,25 @@ void FrmTerminliste::Show_Terminplan(const QString& NewDate, int newTableMode, q
             core::gIgnoreEvents = false;
             return;
         case 15:
-            overview != nullptr ? overview->InitYearTableWeeks(*this)
-                                : showEmptyView(15, modeTitle(15));
+            if (overview != nullptr) {
+                overview->InitYearTableWeeks(*this);
+            } else {
+                showEmptyView(15, modeTitle(15));
+            }
             break;
         case 16:
-            overview != nullptr ? overview->InitYearTableMonths(*this)
-                                : showEmptyView(16, modeTitle(16));
+            if (overview != nullptr) {
+                overview->InitYearTableMonths(*this);
+            } else {
+                showEmptyView(16, modeTitle(16));
+            }
             break;
         case 17:
-            overview != nullptr ? overview->InitTerminsequenzTable(*this, 1)
-                                : showEmptyView(17, modeTitle(17));
+            if (overview != nullptr) {
+                overview->InitTerminsequenzTable(*this, 1);
+            } else {
+                showEmptyView(17, modeTitle(17));
+            }
             break;
         default:
             break;

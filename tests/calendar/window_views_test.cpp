@@ -105,6 +105,7 @@ TEST_F(CalendarWindowTest, ViewsWithoutTheirCodeShowAnEmptyGridWithTheirTitle) {
     w.Show_Terminplan(QString(), 15, 0);
     EXPECT_EQ(calendar::gTableMode, 15);
     EXPECT_EQ(w.grid().rows(), 2);
+    EXPECT_EQ(w.grid().textMatrix(0, 0), QStringLiteral("Year schedule"));
 }
 
 TEST_F(CalendarWindowTest, RefreshKeepsTheSelectionAsFarAsTheGridAllows) {

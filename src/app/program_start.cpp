@@ -72,10 +72,14 @@ bool claimSingleInstance() {
         return true;
     auto instance = std::make_unique<os::LocalInstance>(instanceKey());
     if (!instance->listen()) {
-        // Its command line is not passed on.
-        os::LocalInstance::activateRunning(instanceKey());
-        core::EndProgramAtOnce();
-        return false;
+        // Another copy answers (busy or not): it is asked to come to the front and this
+        // one ends; its command line is not passed on. When none answers, the socket
+        // could not be made for another reason, and the program runs without it.
+        if (os::LocalInstance::activateRunning(instanceKey())) {
+            core::EndProgramAtOnce();
+            return false;
+        }
+        return true;
     }
     QObject::connect(instance.get(), &os::LocalInstance::activationRequested, &bringToFront);
     calendar::InstallHandOver(*instance);

@@ -371,4 +371,16 @@ TEST_F(ProgramStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_TRUE(core::gAppPath.isEmpty());
 }
 
+TEST_F(ProgramStartTest, WithoutASocketTheProgramStillStarts) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    // A socket in a folder that does not exist can't be made, and nobody answers on it.
+    app::setInstanceKey(QStringLiteral("no-such-folder-") +
+                        QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("/vesk"));
+    PromptScript prompts;
+    app::Main();
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(startViews_, 1);
+}
+
 }  // namespace

@@ -338,6 +338,12 @@ TEST_F(CalendarWindowTest, WheelScrollsTheGridByATenthOfItsRows) {
     turnWheel(w.MSFlexGrid1->viewport(), 120);
     EXPECT_EQ(g.topRow(), 1);
 
+    // A wheel turned over another window is that window's own.
+    QWidget other;
+    other.show();
+    turnWheel(&other, -120);
+    EXPECT_EQ(g.topRow(), 1);
+
     g.setRows(9);
     w.MSFlexGrid1->resize(300, 40);
     QApplication::processEvents();

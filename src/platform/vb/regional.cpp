@@ -8,7 +8,12 @@ namespace vb {
 namespace {
 
 QString shortDateFormat() {
-    return QLocale().dateFormat(QLocale::ShortFormat);
+    // Without regional settings (the C locale) Qt's short date names the month; dates are
+    // typed and shown as numbers, so such a workstation gets the international numeric form.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("dd/MM/yyyy");
+    return locale.dateFormat(QLocale::ShortFormat);
 }
 
 // The first character of a pattern that is no letter and no quote.

@@ -4,6 +4,7 @@
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_functions.h"
 #include "platform/vb/date_parse.h"
+#include "platform/vb/regional.h"
 #include "platform/vb/vb_error.h"
 
 using namespace vb;
@@ -97,6 +98,21 @@ TEST(DateParse, ReadsTextsInTheUsOrder) {
         {"January 5 2024", "2024-01-05 00:00:00"},
         {"13/1/2024", nullptr},
         {"2/31/2024", nullptr},
+    };
+    expectParses(cases, std::size(cases));
+}
+
+TEST(DateParse, AWorkstationWithoutRegionalSettingsUsesNumericDates) {
+    // The C locale's own short date names the month ("14 Dec 2026"); typed dates could
+    // then never match it.
+    RegionalTest none(QLocale::C, QLocale::AnyTerritory);
+    EXPECT_EQ(regionalShortDatePattern(), "dd/MM/yyyy");
+    EXPECT_EQ(regionalDateOrder(), DateOrder::DayMonthYear);
+    EXPECT_EQ(regionalDateSeparator(), QChar(u'/'));
+    const ParseCase cases[] = {
+        {"14/12/2026", "2026-12-14 00:00:00"},
+        {"5/1/24", "2024-01-05 00:00:00"},
+        {"12/14/2026", nullptr},
     };
     expectParses(cases, std::size(cases));
 }

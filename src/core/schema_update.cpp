@@ -240,7 +240,7 @@ void addMissingIndexes() {
 }  // namespace
 
 bool AddFieldIfMissing(const QString& table, const QString& column, qint32 type, quint8 size,
-                       const QString& defaultValue, qint16 mode) {
+                       const QString& defaultValue, qint16 mode, bool announce) {
     if (table.isEmpty() || !gDB_Open_Temp())
         return false;
     if (!TableExists(gDB, table))
@@ -260,7 +260,7 @@ bool AddFieldIfMissing(const QString& table, const QString& column, qint32 type,
     } catch (...) {
         warnChangeFailed(table, column, currentErrorText());
     }
-    if (done)
+    if (done && announce)
         announceChange(table, column);
     letEventsRun();
     return done;

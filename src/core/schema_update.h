@@ -30,10 +30,11 @@ enum FieldChangeMode : qint16 {
 // Adds a missing column (mode 0) with its type code, size (Text only) and default (the
 // column default, and the value given to the existing rows), or drops a present one (mode
 // 1). True when it added or dropped the column without an error; a change is announced
-// with text 550, a failure with a warning box. Silent and False when there was nothing to
-// do or the table is missing.
+// with text 550 unless `announce` is false (the workstation's own option columns are added
+// silently), a failure with a warning box. Silent and False when there was nothing to do or
+// the table is missing.
 bool AddFieldIfMissing(const QString& table, const QString& column, qint32 type, quint8 size,
-                       const QString& defaultValue, qint16 mode);
+                       const QString& defaultValue, qint16 mode, bool announce = true);
 
 // Gives a Text column the size `size`, or the length of its longest value when that is
 // larger, through AltesFeld; the values, the default and the indexes of the column are

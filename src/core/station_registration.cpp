@@ -174,7 +174,8 @@ qint32 GetStationPreferences(const QString& stationName) {
         const QString name = QString::fromLatin1(column.name);
         if (steps.failedColumns().contains(name, Qt::CaseInsensitive))
             AddFieldIfMissing(kTable, name, column.type, 0,
-                              QString::fromLatin1(column.defaultValue), kAddField);
+                              QString::fromLatin1(column.defaultValue), kAddField,
+                              /*announce=*/false);
     }
     return result;
 }

@@ -77,17 +77,14 @@ TEST_F(StationRegistrationTest, MissingOptionColumnsAreAddedAfterTheRowIsSaved) 
     core::gDB.execute(QStringLiteral("ALTER TABLE Stations DROP COLUMN DB_keep_closed"));
     core::gDB.execute(QStringLiteral("ALTER TABLE Stations DROP COLUMN StartupForm"));
     core::gStartupForm = -3;
-    PromptScript prompts;
-    prompts.expectMessage("DB_keep_closed");  // the schema update's change notice
-    prompts.expectMessage("StartupForm");
+    PromptScript prompts;  // the columns are added without a message
     const qint32 id = core::GetStationPreferences(QStringLiteral("PC2"));
     EXPECT_GT(id, 0);
     EXPECT_EQ(core::gStartupForm, 1);
     EXPECT_TRUE(core::FieldExists(QStringLiteral("Stations"), QStringLiteral("DB_keep_closed")));
     EXPECT_TRUE(core::FieldExists(QStringLiteral("Stations"), QStringLiteral("StartupForm")));
     EXPECT_FALSE(station(QStringLiteral("PC2"), QStringLiteral("LoginDate")).isNull());
-    for (const auto& shown : prompts.shown())
-        EXPECT_FALSE(shown.text.contains("GetStationPreferences"));
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(StationRegistrationTest, AMissingTableIsReported) {

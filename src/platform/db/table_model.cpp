@@ -323,6 +323,10 @@ QString defaultSql(const QString& defaultValue) {
     expression.remove(select);
     if (expression.endsWith(QLatin1Char(';')))
         expression.chop(1);
+    // The translator names an unnamed expression of a SELECT ("... AS "Expr1000""); a
+    // default is the bare expression.
+    static const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\"Expr\\d+\"$"));
+    expression.remove(alias);
     if (isLiteralSql(expression))
         return expression;
     return QLatin1Char('(') + expression + QLatin1Char(')');

@@ -164,6 +164,9 @@ TEST_F(TableDefsTest, ColumnsChangeTheWayTheSchemaUpdateChangesThem) {
     pages.fields().append(days);
     EXPECT_EQ(days.isAppended(), true);
     EXPECT_EQ(pages.fields().item("displaydays").defaultValue(), "28");
+    FieldDef since = pages.createField("Since", dbDate);
+    since.setDefaultValue("#03/04/2024 00:00:00#");
+    pages.fields().append(since);
 
     // Resizing through a renamed copy, as the schema update does it.
     pages.fields().item("Resources").setName("AltesFeld");
@@ -202,6 +205,9 @@ TEST_F(TableDefsTest, ColumnsChangeTheWayTheSchemaUpdateChangesThem) {
     db_.execute("INSERT INTO Pages (DisplayDays) VALUES (7)");
     EXPECT_EQ(column("Pages", "Kennummer"), (QStringList{"1", "3"}));
     EXPECT_EQ(column("Pages", "Resources"), (QStringList{"D1;D2;", "D9;"}));
+    // The date default, 4 March 2024.
+    EXPECT_EQ(db_.openRecordset("SELECT Since FROM Pages WHERE DisplayDays = 7").value("Since"),
+              vb::Variant::fromDate(45355));
     EXPECT_TRUE(db_.tableDefs().item("Pages").fields().item("DisplayDays").required());
     EXPECT_TRUE(db_.tableDefs().item("Pages").fields().item("Resources").allowZeroLength());
     // The rewritten table still checks the length of its texts.

@@ -45,6 +45,11 @@ struct FitCase {
     int gridWidth = 12000;
 };
 
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FitGridColumnsTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitGridColumnsTable, WidthsByView) {

@@ -1,17 +1,13 @@
 #include "views/timeslot/one_week_plan.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <limits>
-#include <optional>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
-#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -38,6 +34,7 @@
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_days.h"
+#include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
 #include "views/timeslot/week_query.h"
 
@@ -184,8 +181,7 @@ struct WeekFill {
     vb::OleDate weekStart = 0;
     int block = 1;
     SlotRows rows;
-    int line = 1;  // the next print line
-    qint64 previousDay = std::numeric_limits<qint64>::min();
+    WeekPrintLines print = {};
 };
 
 // Builds the texts of the current row, writes its print lines and places it into the
@@ -207,16 +203,10 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     }
     const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
 
-    const qint64 day = DaySerial(a.Begin);
-    if (day != fill.previousDay) {
-        ++fill.line;  // an empty line before the day's heading
-        w.PrintLines.set(fill.line, PrintDayHeading(a.Begin));
-        ++fill.line;
-        fill.previousDay = day;
-    }
-    w.PrintLines.set(fill.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") +
-                                    GetTerminResNames(last) + QLatin1Char(' ') +
-                                    JoinCellText(text, a.Info));
+    fill.print.startDay(w, a.Begin);
+    w.PrintLines.set(fill.print.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") +
+                                          GetTerminResNames(last) + QLatin1Char(' ') +
+                                          JoinCellText(text, a.Info));
 
     qint16 resColorId = -1;
     qint16 methodId = -1;
@@ -227,7 +217,7 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     if (core::gAppointmentinfo_im_Tagesplan && !a.Info.isEmpty()) {
         text = JoinCellText(text, a.Info);
     }
-    ++fill.line;
+    ++fill.print.line;
     text += OperatorText(a.BearbeiterId);
 
     const QString& fullText = text;
@@ -400,40 +390,15 @@ void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
         w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
     }
     const int tab = w.TabStrip1->currentIndex();
-    w.PrintTitle = (tab >= 0 ? w.TabStrip1->tabText(tab) : QString()) + QStringLiteral(" > ") +
-                   vb::Format(vb::Variant::fromDate(weekStart), core::gDateFormat);
-    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
+    ShowWeekPrintTitle(w, (tab >= 0 ? w.TabStrip1->tabText(tab) : QString()) +
+                              QStringLiteral(" > ") +
+                              vb::Format(vb::Variant::fromDate(weekStart), core::gDateFormat));
 
     WeekFill fill{w, grid, cellTarget(w), 0, 1, SlotRows{}};
     fill.weekStart = weekStart;
 
-    core::gIgnoreEvents = true;
-    grid.setRedraw(false);
-    std::optional<ui::WaitCursor> hourglass;
-    // Drawing, the pointer and events come back on every way out of the fill.
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        hourglass.reset();
-        core::gIgnoreEvents = false;
-        w.PrintLines.cut(fill.line - 1);
-    });
-
-    SetTableMergeMode(w, false);
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    if (w.ShowAvailable) {
-        grid.setBackColor(w.ColorHighlight);
-        grid.setGridColor(0xFFFFFF);
-    }
-    if (w.ShowSearchedResources) {
-        grid.setBackColor(w.ColorGrey);
-        grid.setGridColor(0xFFFFFF);
-    }
-    w.ClearTableBody();
-    w.TableCells.recreate(grid.rows(), grid.cols());
-    w.ResetTableCells();
+    WeekGridScope scope(w, fill.print.line);
+    PrepareWeekFill(w, w.ColorGrey);
 
     grid.setTextMatrix(
         0, 0, core::LoadText(kTextCalendarWeek) + QString::number(GetKalenderwoche(weekStart)));
@@ -444,53 +409,13 @@ void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
     fill.target = cellTarget(w);
 
     const QString sql = weekQuery(w, weekStart, ResId);
-    hourglass.emplace();
-    if (!core::gDB_Open_Temp()) {
+    if (!ReadWeekQuery(scope, sql,
+                       {.place = [&](const db::Recordset& row) { placeAppointment(fill, row); },
+                        .showError = showQueryError,
+                        .openErrorEndsFill = true})) {
         return;
     }
-    db::Recordset rows;
-    try {
-        rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
-    } catch (...) {
-        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        grid.setRedraw(true);
-        hourglass.reset();
-        showQueryError(error.text);
-        return;
-    }
-    try {
-        while (!rows.eof()) {
-            placeAppointment(fill, rows);
-            rows.moveNext();
-        }
-    } catch (...) {
-        // A row that can't be read ends the reading; what was placed stays and the view
-        // is finished as usual.
-        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        hourglass.reset();
-        showQueryError(error.text);
-    }
-    rows.close();
-    grid.setRow(0);
-    grid.setCol(0);
-
-    if (core::gHide_XXXXX_Cols) {
-        HideUnbookedColumns(w);
-    }
-    RestoreTopRowTime(w);
-    FitTableToForm(w);
-    SetTableMergeMode(w, core::gTableMergeRows);
-    w.AutosizeTableRows(-1, -1);
-    grid.setRedraw(true);
-    hourglass.reset();
-    QCoreApplication::processEvents();
-    w.MarkDayTableFullHoursEntireRows();
-    core::gIgnoreEvents = false;
-
-    w.ShowCollisions = false;
-    w.ShowAvailable = false;
-    w.ShowSearchedResources = false;
-    w.ShowBasicOnly = false;
+    FinishWeekFill(scope, {});
 }
 
 }  // namespace timeslot

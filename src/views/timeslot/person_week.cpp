@@ -1,14 +1,11 @@
 #include "views/timeslot/person_week.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <limits>
 #include <optional>
 
 #include "calendar/frm_terminliste.h"
-#include "core/db_connection.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -17,7 +14,6 @@
 #include "core/termine_overlap.h"
 #include "core/texts.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -33,6 +29,7 @@
 #include "views/timeslot/resource_week.h"
 #include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_days.h"
+#include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
 
 namespace timeslot {
@@ -70,8 +67,7 @@ struct PersonWeekFill {
     vb::OleDate firstDay = 0;
     int lastDay = 0;
     SlotRows rows;
-    int line = 1;  // the next print line
-    qint64 previousDay = std::numeric_limits<qint64>::min();
+    WeekPrintLines print = {};
 };
 
 // Writes one day range of an appointment as one block of cells: one text assignment,
@@ -119,16 +115,10 @@ void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
     text = JoinCellText(text, a.Info);
     const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
 
-    const qint64 day = DaySerial(a.Begin);
-    if (day != fill.previousDay) {
-        ++fill.line;  // an empty line before the day's heading
-        w.PrintLines.set(fill.line, PrintDayHeading(a.Begin));
-        ++fill.line;
-        fill.previousDay = day;
-    }
-    w.PrintLines.set(fill.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") + text +
-                                    QLatin1Char(' ') + GetTerminResNames(last));
-    ++fill.line;
+    fill.print.startDay(w, a.Begin);
+    w.PrintLines.set(fill.print.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") +
+                                          text + QLatin1Char(' ') + GetTerminResNames(last));
+    ++fill.print.line;
 
     qint16 resColorId = -1;
     qint16 methodId = -1;
@@ -214,72 +204,28 @@ void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
     }
 
     w.PrintLines.recreate(kPrintCapacity + 1);
-    w.PrintTitle = core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
-                   w.tbFormDate->text() + QStringLiteral(" : ") + core::GetPatName(Patient_Id);
-    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
+    ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
+                              w.tbFormDate->text() + QStringLiteral(" : ") +
+                              core::GetPatName(Patient_Id));
 
     const int dayCount = PersonWeekDayCount();
     PersonWeekFill fill{w, grid, 0, 0, 0, SlotRows{}};
     fill.personId = Patient_Id;
     fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
 
-    core::gIgnoreEvents = true;
-    grid.setRedraw(false);
-    std::optional<ui::WaitCursor> hourglass;
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        hourglass.reset();
-        core::gIgnoreEvents = false;
-        w.PrintLines.cut(fill.line - 1);
-    });
-
-    SetTableMergeMode(w, false);
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    w.ClearTableBody();
-    w.TableCells.recreate(grid.rows(), grid.cols());
-    w.ResetTableCells();
+    WeekGridScope scope(w, fill.print.line);
+    PrepareWeekFill(w, std::nullopt);
 
     fill.lastDay = LastDayColumn(w, dayCount);
     WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, 0);
     fill.rows = GridSlotRows(w);
 
     const QString sql = personWeekQuery(w, fill.firstDay, dayCount, Patient_Id);
-    hourglass.emplace();
-    if (!core::gDB_Open_Temp()) {
+    if (!ReadWeekQuery(scope, sql,
+                       {[&](const db::Recordset& row) { placeAppointment(fill, row); }})) {
         return;
     }
-    try {
-        db::Recordset rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
-        while (!rows.eof()) {
-            placeAppointment(fill, rows);
-            rows.moveNext();
-        }
-        rows.close();
-    } catch (...) {
-        // As in the week of one resource: the box, then the view is finished with what
-        // was written.
-        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        hourglass.reset();
-        ui::MsgBox(error.text, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
-    }
-
-    grid.setRow(0);
-    grid.setCol(0);
-    if (core::gHide_XXXXX_Cols) {
-        HideUnbookedColumns(w);
-    }
-    FitTableToForm(w);
-    SetTableMergeMode(w, core::gTableMergeRows);
-    w.AutosizeTableRows(-1, -1);
-    grid.setRedraw(true);
-    hourglass.reset();
-    QCoreApplication::processEvents();
-    w.MarkDayTableFullHoursEntireRows();
-    core::gIgnoreEvents = false;
-    w.ShowBasicOnly = false;
+    FinishWeekFill(scope, {.restoreTopRow = false, .allViewOptionsOff = false});
 }
 
 }  // namespace timeslot

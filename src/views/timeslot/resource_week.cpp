@@ -1,21 +1,15 @@
 #include "views/timeslot/resource_week.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStatusBar>
-#include <limits>
-#include <optional>
 
 #include "calendar/frm_terminliste.h"
-#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -34,6 +28,7 @@
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_days.h"
+#include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
 #include "views/timeslot/week_query.h"
 
@@ -74,8 +69,7 @@ struct ResourceWeekFill {
     vb::OleDate firstDay = 0;
     int lastDay = 0;
     SlotRows rows;
-    int line = 1;  // the next print line
-    qint64 previousDay = std::numeric_limits<qint64>::min();
+    WeekPrintLines print = {};
 };
 
 void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
@@ -106,15 +100,10 @@ void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
         text = JoinCellText(text, a.Info);
     }
 
-    const qint64 day = DaySerial(a.Begin);
-    if (day != fill.previousDay) {
-        ++fill.line;  // an empty line before the day's heading
-        w.PrintLines.set(fill.line, PrintDayHeading(a.Begin));
-        ++fill.line;
-        fill.previousDay = day;
-    }
-    w.PrintLines.set(fill.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") + text);
-    ++fill.line;
+    fill.print.startDay(w, a.Begin);
+    w.PrintLines.set(fill.print.line,
+                     PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") + text);
+    ++fill.print.line;
 
     text += OperatorText(a.BearbeiterId);
     const QString& fullText = text;
@@ -233,11 +222,8 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     const bool resourceMarked = refdata::gResources[ResIndex].Marked != refdata::kFalse;
 
     w.PrintLines.recreate(kPrintCapacity + 1);
-    w.PrintTitle = core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
-                   w.tbFormDate->text() + QStringLiteral(" : ") + resourceName;
-    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
+    ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
+                              w.tbFormDate->text() + QStringLiteral(" : ") + resourceName);
 
     const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
     if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
@@ -252,31 +238,9 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     fill.resourceId = ResIndex;
     fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
 
-    core::gIgnoreEvents = true;
-    grid.setRedraw(false);
-    std::optional<ui::WaitCursor> hourglass;
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        hourglass.reset();
-        core::gIgnoreEvents = false;
-        w.PrintLines.cut(fill.line - 1);
-    });
-
-    SetTableMergeMode(w, false);
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    if (w.ShowAvailable) {
-        grid.setBackColor(w.ColorHighlight);
-        grid.setGridColor(0xFFFFFF);
-    }
-    if (w.ShowSearchedResources) {
-        grid.setBackColor(resourceMarked ? w.ColorHighlight : w.ColorGrey);
-        grid.setGridColor(0xFFFFFF);
-    }
     OverlapIdList.clear();
-    w.ClearTableBody();
-    w.TableCells.recreate(grid.rows(), grid.cols());
-    w.ResetTableCells();
+    WeekGridScope scope(w, fill.print.line);
+    PrepareWeekFill(w, resourceMarked ? w.ColorHighlight : w.ColorGrey);
 
     fill.lastDay = LastDayColumn(w, dayCount);
     WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, ResIndex);
@@ -284,45 +248,11 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     fill.target = cellTarget(w);
 
     const QString sql = resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex);
-    hourglass.emplace();
-    if (!core::gDB_Open_Temp()) {
+    if (!ReadWeekQuery(scope, sql,
+                       {[&](const db::Recordset& row) { placeAppointment(fill, row); }})) {
         return;
     }
-    try {
-        db::Recordset rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
-        while (!rows.eof()) {
-            placeAppointment(fill, rows);
-            rows.moveNext();
-        }
-        rows.close();
-    } catch (...) {
-        // A query that can't be read: the box, then the view is finished with what was
-        // placed (the headers at least).
-        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        hourglass.reset();
-        ui::MsgBox(error.text, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
-    }
-
-    grid.setRow(0);
-    grid.setCol(0);
-    if (core::gHide_XXXXX_Cols) {
-        HideUnbookedColumns(w);
-    }
-    RestoreTopRowTime(w);
-    FitTableToForm(w);
-    SetTableMergeMode(w, core::gTableMergeRows);
-    w.AutosizeTableRows(-1, -1);
-    hourglass.reset();
-    w.StatusBar1->showMessage(resourceName);
-    core::gIgnoreEvents = false;
-    grid.setRedraw(true);
-    QCoreApplication::processEvents();
-    w.MarkDayTableFullHoursEntireRows();
-
-    w.ShowCollisions = false;
-    w.ShowAvailable = false;
-    w.ShowSearchedResources = false;
-    w.ShowBasicOnly = false;
+    FinishWeekFill(scope, {.restoreTopRow = true, .statusText = resourceName});
 }
 
 }  // namespace timeslot

@@ -1,0 +1,150 @@
+#include "views/timeslot/week_fill_steps.h"
+
+#include <QCoreApplication>
+#include <QStatusBar>
+#include <exception>
+
+#include "calendar/frm_terminliste.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/station_registration.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/prompts.h"
+#include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/resource_week.h"
+#include "views/timeslot/week_days.h"
+#include "views/timeslot/week_grid.h"
+
+namespace timeslot {
+
+WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w) : w(w) {
+    core::gIgnoreEvents = true;
+    w.grid().setRedraw(false);
+}
+
+WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine)
+    : WeekGridScope(w) {
+    nextPrintLine_ = &nextPrintLine;
+}
+
+WeekGridScope::~WeekGridScope() {
+    w.grid().setRedraw(true);
+    hourglass.reset();
+    core::gIgnoreEvents = false;
+    if (nextPrintLine_ != nullptr) {
+        w.PrintLines.cut(*nextPrintLine_ - 1);
+    }
+}
+
+void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor) {
+    ui::GridModel& grid = w.grid();
+    SetTableMergeMode(w, false);
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    if (searchedBackColor) {
+        if (w.ShowAvailable) {
+            grid.setBackColor(w.ColorHighlight);
+            grid.setGridColor(0xFFFFFF);
+        }
+        if (w.ShowSearchedResources) {
+            grid.setBackColor(*searchedBackColor);
+            grid.setGridColor(0xFFFFFF);
+        }
+    }
+    w.ClearTableBody();
+    w.TableCells.recreate(grid.rows(), grid.cols());
+    w.ResetTableCells();
+}
+
+void ShowWeekPrintTitle(calendar::FrmTerminliste& w, const QString& title) {
+    w.PrintTitle = title;
+    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+    w.SetFormCaption(w.PrintTitle);
+    w.PrintLines.set(0, w.PrintTitle);
+}
+
+void WeekPrintLines::startDay(calendar::FrmTerminliste& w, vb::OleDate begin) {
+    const qint64 day = DaySerial(begin);
+    if (day != previousDay) {
+        ++line;  // an empty line before the day's heading
+        w.PrintLines.set(line, PrintDayHeading(begin));
+        ++line;
+        previousDay = day;
+    }
+}
+
+void ShowFillScheduleError(const QString& errorText) {
+    ui::MsgBox(errorText, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
+}
+
+bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryReading& reading) {
+    scope.hourglass.emplace();
+    if (!core::gDB_Open_Temp()) {
+        return false;
+    }
+    db::Recordset rows;
+    try {
+        rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+    } catch (...) {
+        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
+        if (reading.openErrorEndsFill) {
+            scope.w.grid().setRedraw(true);
+        }
+        scope.hourglass.reset();
+        reading.showError(error.text);
+        return !reading.openErrorEndsFill;
+    }
+    try {
+        while (!rows.eof()) {
+            reading.place(rows);
+            rows.moveNext();
+        }
+    } catch (...) {
+        // A row that can't be read ends the reading; what was placed stays and the view is
+        // finished as usual.
+        const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
+        scope.hourglass.reset();
+        reading.showError(error.text);
+    }
+    rows.close();
+    return true;
+}
+
+void FinishWeekFill(WeekGridScope& scope, const WeekFillEnd& end) {
+    calendar::FrmTerminliste& w = scope.w;
+    ui::GridModel& grid = w.grid();
+    grid.setRow(0);
+    grid.setCol(0);
+    if (core::gHide_XXXXX_Cols) {
+        HideUnbookedColumns(w);
+    }
+    if (end.restoreTopRow) {
+        RestoreTopRowTime(w);
+    }
+    FitTableToForm(w);
+    SetTableMergeMode(w, core::gTableMergeRows);
+    w.AutosizeTableRows(-1, -1);
+    if (end.statusText) {
+        scope.hourglass.reset();
+        w.StatusBar1->showMessage(*end.statusText);
+        core::gIgnoreEvents = false;
+    }
+    grid.setRedraw(true);
+    scope.hourglass.reset();
+    QCoreApplication::processEvents();
+    w.MarkDayTableFullHoursEntireRows();
+    if (!end.statusText) {
+        core::gIgnoreEvents = false;
+    }
+    if (end.allViewOptionsOff) {
+        w.ShowCollisions = false;
+        w.ShowAvailable = false;
+        w.ShowSearchedResources = false;
+    }
+    w.ShowBasicOnly = false;
+}
+
+}  // namespace timeslot

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/ole_date.h"
+
+namespace calendar {
+class FrmTerminliste;
+}
+namespace db {
+class Recordset;
+}
+
+// The steps that the week views (the one-week plan, the week of one resource and the week
+// of one person) take alike when they lay out and fill the calendar grid: the quiet scope
+// of the work, the grid prepared for a fill, the print title, the print lines grouped by
+// day, the reading of the appointment query and the end of a fill.
+namespace timeslot {
+
+// While a week view is laid out or filled: the window's events are ignored and the grid is
+// not drawn. On every way out of the scope (early returns and errors included) the grid is
+// drawn again, the hourglass goes (when the work showed one), the events come back and,
+// for a fill, the print lines are cut after the last one written.
+class WeekGridScope {
+  public:
+    // For a layout.
+    explicit WeekGridScope(calendar::FrmTerminliste& w);
+    // For a fill whose next print line is `nextPrintLine` (read when the scope ends).
+    WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine);
+    ~WeekGridScope();
+    WeekGridScope(const WeekGridScope&) = delete;
+    WeekGridScope& operator=(const WeekGridScope&) = delete;
+
+    calendar::FrmTerminliste& w;
+    // The hourglass, shown while the query is read.
+    std::optional<ui::WaitCursor> hourglass;
+
+  private:
+    const int* nextPrintLine_ = nullptr;
+};
+
+// The grid made ready for a fill: merging off, white cells and silver lines, the table
+// body and the cell map emptied. With `searchedBackColor`, the view options colour the
+// grid: the highlight colour while the free slots are shown, `searchedBackColor` while the
+// searched resources are shown, both with white lines. Without it the view options leave
+// the colours alone.
+void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor);
+
+// Makes `title` with the shown view options the print title, the window's caption and
+// print line 0.
+void ShowWeekPrintTitle(calendar::FrmTerminliste& w, const QString& title);
+
+// The print lines of a fill, grouped by day.
+struct WeekPrintLines {
+    int line = 1;  // the next print line
+    qint64 previousDay = std::numeric_limits<qint64>::min();
+
+    // Before the first line of an appointment that begins on another day than the one
+    // before: an empty line and the day's heading.
+    void startDay(calendar::FrmTerminliste& w, vb::OleDate begin);
+};
+
+// The box of a fill's query that failed: the error's text, with "Error filling schedule"
+// as its title.
+void ShowFillScheduleError(const QString& errorText);
+
+// How a fill reads its appointment query.
+struct WeekQueryReading {
+    // Called with each row in turn.
+    std::function<void(const db::Recordset&)> place;
+    // Shows the error of a query that cannot be opened or read.
+    void (*showError)(const QString& errorText) = ShowFillScheduleError;
+    // A query that cannot be opened ends the fill with the grid drawn again; otherwise the
+    // view is finished as after a row that can't be read.
+    bool openErrorEndsFill = false;
+};
+
+// Reads the query `sql` with the hourglass on: each row goes to `reading.place`. A row
+// that can't be read ends the reading with the error box; what was placed stays. False
+// when the fill must end here: the database can't be used (quietly), or the query can't be
+// opened and `reading.openErrorEndsFill`.
+bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryReading& reading);
+
+// How a fill ends once its rows are read.
+struct WeekFillEnd {
+    // The grid scrolls back to the time of day the user scrolled to.
+    bool restoreTopRow = true;
+    // With a text: the hourglass goes, the text shows in the status bar and the window's
+    // events come back before the grid is drawn again. Without: the events come back
+    // after the grid is drawn and its full hours are marked.
+    std::optional<QString> statusText = std::nullopt;
+    // All four view options (collisions, free slots, searched resources, pattern
+    // appointments only) are switched off; otherwise only the last one.
+    bool allViewOptionsOff = true;
+};
+
+// The end of a fill: the current cell at the top left, the columns without bookings hidden
+// (preference), the grid fitted to the window, merging and row heights as the options
+// ask, the grid drawn, the full hours marked, the view options switched off.
+void FinishWeekFill(WeekGridScope& scope, const WeekFillEnd& end);
+
+}  // namespace timeslot

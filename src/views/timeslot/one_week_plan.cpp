@@ -16,7 +16,6 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/scope_guard.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/format.h"
 #include "platform/vb/vb_error.h"
@@ -44,7 +43,6 @@ namespace {
 
 constexpr int kWeekTableMode = 9;
 constexpr int kDaysPerWeek = 7;
-constexpr int kHeaderRows = 3;
 constexpr int kPrintCapacity = 5000;
 constexpr int kTextTime = 282;
 constexpr int kTextCalendarWeek = 296;
@@ -253,9 +251,7 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
             if (col >= fill.grid.cols()) {
                 continue;
             }
-            if (core::gHide_XXXXX_Cols && a.Type != refdata::gXXXStatusId) {
-                w.TableCells.at(0, col, 2) = kColumnBooked;
-            }
+            MarkColumnBooked(w, col, a.Type);
             for (int r = span.firstRow; r <= span.lastRow; ++r) {
                 const QString& cellText =
                     r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
@@ -301,25 +297,14 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     w.MarkedTerminIds.clear();
     calendar::gTableMode = kWeekTableMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
-    core::gIgnoreEvents = true;
-
-    ui::GridModel& grid = w.grid();
-    grid.setRedraw(false);
     // Drawing and events come back whatever happens in the layout.
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        core::gIgnoreEvents = false;
-    });
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    w.LayoutFixedRows = kHeaderRows;
-    w.LayoutFixedCols = 1;
-    grid.setRows(1);
-    grid.setFixedRows(0);
+    WeekGridScope scope(w);
+    ui::GridModel& grid = w.grid();
+    StartWeekLayout(w);
     grid.setFixedCols(0);
     grid.setCols(refdata::gResourceMax * kDaysPerWeek + 10);
-    grid.setRows(kHeaderRows + 1);
-    grid.setFixedRows(kHeaderRows);
+    grid.setRows(kWeekHeaderRows + 1);
+    grid.setFixedRows(kWeekHeaderRows);
     w.ClearPageResourceColumns();
     w.ResetTableCells();
     grid.setTextMatrix(2, 0, core::LoadText(kTextTime));

@@ -7,7 +7,6 @@
 
 #include "calendar/frm_terminliste.h"
 #include "core/person_helpers.h"
-#include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/station_registration.h"
@@ -16,7 +15,6 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/scope_guard.h"
 #include "platform/vb/date_parse.h"
 #include "refdata/day_range.h"
 #include "refdata/reference_model.h"
@@ -24,7 +22,6 @@
 #include "views/timeslot/appointment_day_slots.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
-#include "views/timeslot/day_plan_layout.h"
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/resource_week.h"
 #include "views/timeslot/week_cell_text.h"
@@ -37,11 +34,8 @@ namespace timeslot {
 namespace {
 
 constexpr int kPersonWeekTableMode = 11;
-constexpr int kHeaderRows = 3;
 constexpr int kPrintCapacity = 1000;
 constexpr int kTextWeekSchedule = 142;
-constexpr int kTextTime = 282;
-constexpr int kTextCalendarWeek = 296;
 
 QString personWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
                         qint32 personId) {
@@ -135,9 +129,7 @@ void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
     for (const DaySlots& span :
          AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
         const int col = fill.grid.fixedCols() + span.day;
-        if (core::gHide_XXXXX_Cols && a.Type != refdata::gXXXStatusId) {
-            w.TableCells.at(0, col, 2) = kColumnBooked;
-        }
+        MarkColumnBooked(w, col, a.Type);
         writeBlock(fill, a, span, col, text, followUp, color);
     }
 }
@@ -151,42 +143,14 @@ void InitPatWeekTable(calendar::FrmTerminliste& w) {
     const int dayCount = PersonWeekDayCount();
     w.PageStatusFilter = QStringLiteral("-1");
     calendar::gTableMode = kPersonWeekTableMode;
-    core::gIgnoreEvents = true;
+    LayOutDayColumns(w, dayCount, [&] {
+        w.lbKalenderwoche->setVisible(false);
+        w.btnShowAvailable->setVisible(false);
 
-    ui::GridModel& grid = w.grid();
-    grid.setRedraw(false);
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        core::gIgnoreEvents = false;
+        refdata::SetDayRangeAllPages();
+        w.SetTableInterval();
+        w.ClearPageResourceColumns();
     });
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    w.LayoutFixedRows = kHeaderRows;
-    w.LayoutFixedCols = 1;
-    grid.setRows(1);
-    grid.setFixedRows(0);
-    grid.setCols(dayCount + 2);
-    grid.setRows(kHeaderRows + 1);
-    grid.setFixedCols(1);
-    grid.setFixedRows(kHeaderRows);
-    w.GridFixedCols = static_cast<quint8>(grid.fixedCols());
-
-    grid.setTextMatrix(0, 0, core::LoadText(kTextCalendarWeek));
-    grid.setTextMatrix(1, 0, QString());
-    grid.setTextMatrix(2, 0, core::LoadText(kTextTime));
-
-    w.ShowCalendarViewControls();
-    w.lbKalenderwoche->setVisible(false);
-    w.btnShowAvailable->setVisible(false);
-
-    refdata::SetDayRangeAllPages();
-    w.SetTableInterval();
-    w.ClearPageResourceColumns();
-    Fill_TimeRows(w);
-
-    grid.setRedraw(false);
-    grid.setMergeRow(0, true);
-    w.ResetCellAlignment(1);
 }
 
 void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {

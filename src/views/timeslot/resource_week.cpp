@@ -12,7 +12,6 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
-#include "platform/ui/scope_guard.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"
 #include "refdata/colors.h"
@@ -23,7 +22,6 @@
 #include "views/timeslot/cell_placement.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
-#include "views/timeslot/day_plan_layout.h"
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
@@ -38,11 +36,8 @@ namespace {
 
 constexpr int kResourceWeekTableMode = 8;
 constexpr int kResourceWeekPageType = 8;
-constexpr int kHeaderRows = 3;
 constexpr int kPrintCapacity = 5000;
 constexpr int kTextWeekSchedule = 142;
-constexpr int kTextTime = 282;
-constexpr int kTextCalendarWeek = 296;
 
 bool shownPageIsResourceWeek(const calendar::FrmTerminliste& w) {
     return w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size() &&
@@ -117,9 +112,7 @@ void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
     for (const DaySlots& span :
          AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
         const int col = fill.grid.fixedCols() + span.day;
-        if (core::gHide_XXXXX_Cols && a.Type != refdata::gXXXStatusId) {
-            w.TableCells.at(0, col, 2) = kColumnBooked;
-        }
+        MarkColumnBooked(w, col, a.Type);
         for (int r = span.firstRow; r <= span.lastRow; ++r) {
             const QString& cellText =
                 r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
@@ -158,48 +151,20 @@ void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources
     calendar::gTableMode = kResourceWeekTableMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     w.MarkedTerminIds.clear();
-    core::gIgnoreEvents = true;
+    LayOutDayColumns(w, dayCount, [&] {
+        w.lbKalenderwoche->setVisible(true);
 
-    ui::GridModel& grid = w.grid();
-    grid.setRedraw(false);
-    ui::ScopeExit finish([&] {
-        grid.setRedraw(true);
-        core::gIgnoreEvents = false;
+        if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
+            const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];
+            refdata::gDayStart = page.ZeitBeginn;
+            refdata::gDayEnd = page.ZeitEnde;
+            refdata::gSlotMinutes = page.TableTimeDiff;
+        }
+        w.SetTableInterval();
+
+        Fill_ListResources(w, -1, false, w.CurrentPageId, false);
+        w.listResources->setVisible(true);
     });
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    w.LayoutFixedRows = kHeaderRows;
-    w.LayoutFixedCols = 1;
-    grid.setRows(1);
-    grid.setFixedRows(0);
-    grid.setCols(dayCount + 2);
-    grid.setRows(kHeaderRows + 1);
-    grid.setFixedCols(1);
-    grid.setFixedRows(kHeaderRows);
-    w.GridFixedCols = static_cast<quint8>(grid.fixedCols());
-
-    grid.setTextMatrix(0, 0, core::LoadText(kTextCalendarWeek));
-    grid.setTextMatrix(1, 0, QString());
-    grid.setTextMatrix(2, 0, core::LoadText(kTextTime));
-
-    w.ShowCalendarViewControls();
-    w.lbKalenderwoche->setVisible(true);
-
-    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
-        const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];
-        refdata::gDayStart = page.ZeitBeginn;
-        refdata::gDayEnd = page.ZeitEnde;
-        refdata::gSlotMinutes = page.TableTimeDiff;
-    }
-    w.SetTableInterval();
-
-    Fill_ListResources(w, -1, false, w.CurrentPageId, false);
-    w.listResources->setVisible(true);
-    Fill_TimeRows(w);
-
-    grid.setRedraw(false);
-    grid.setMergeRow(0, true);
-    w.ResetCellAlignment(1);
 }
 
 void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {

@@ -39,6 +39,16 @@ WeekGridScope::~WeekGridScope() {
     }
 }
 
+void StartWeekLayout(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    w.LayoutFixedRows = kWeekHeaderRows;
+    w.LayoutFixedCols = 1;
+    grid.setRows(1);
+    grid.setFixedRows(0);
+}
+
 void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor) {
     ui::GridModel& grid = w.grid();
     SetTableMergeMode(w, false);

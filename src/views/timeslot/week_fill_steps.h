@@ -44,6 +44,14 @@ class WeekGridScope {
     const int* nextPrintLine_ = nullptr;
 };
 
+// The number of header rows of every week view.
+inline constexpr int kWeekHeaderRows = 3;
+
+// The start of a week view's layout: white cells and silver lines, kWeekHeaderRows header
+// rows and the time column as the layout's fixed rows and columns, the grid cut down to
+// one row without fixed rows.
+void StartWeekLayout(calendar::FrmTerminliste& w);
+
 // The grid made ready for a fill: merging off, white cells and silver lines, the table
 // body and the cell map emptied. With `searchedBackColor`, the view options colour the
 // grid: the highlight colour while the free slots are shown, `searchedBackColor` while the

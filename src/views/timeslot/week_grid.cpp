@@ -4,15 +4,50 @@
 #include <cmath>
 
 #include "calendar/frm_terminliste.h"
+#include "core/program_preferences.h"
+#include "core/texts.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
+#include "views/timeslot/day_plan_layout.h"
 #include "views/timeslot/week_days.h"
+#include "views/timeslot/week_fill_steps.h"
 
 namespace timeslot {
+
+namespace {
+
+constexpr int kTextTime = 282;
+constexpr int kTextCalendarWeek = 296;
+
+}  // namespace
+
+void LayOutDayColumns(calendar::FrmTerminliste& w, int dayCount,
+                      const std::function<void()>& viewSteps) {
+    WeekGridScope scope(w);
+    ui::GridModel& grid = w.grid();
+    StartWeekLayout(w);
+    grid.setCols(dayCount + 2);
+    grid.setRows(kWeekHeaderRows + 1);
+    grid.setFixedCols(1);
+    grid.setFixedRows(kWeekHeaderRows);
+    w.GridFixedCols = static_cast<quint8>(grid.fixedCols());
+
+    grid.setTextMatrix(0, 0, core::LoadText(kTextCalendarWeek));
+    grid.setTextMatrix(1, 0, QString());
+    grid.setTextMatrix(2, 0, core::LoadText(kTextTime));
+
+    w.ShowCalendarViewControls();
+    viewSteps();
+    Fill_TimeRows(w);
+
+    grid.setRedraw(false);
+    grid.setMergeRow(0, true);
+    w.ResetCellAlignment(1);
+}
 
 SlotRows GridSlotRows(calendar::FrmTerminliste& w) {
     SlotRows rows;
@@ -83,6 +118,12 @@ void RestoreTopRowTime(calendar::FrmTerminliste& w) {
     const int row = w.LayoutFixedRows + static_cast<int>(std::nearbyint(slotCount));
     if (row >= grid.fixedRows() && row < grid.rows()) {
         grid.setTopRow(row);
+    }
+}
+
+void MarkColumnBooked(calendar::FrmTerminliste& w, int col, qint16 type) {
+    if (core::gHide_XXXXX_Cols && type != refdata::gXXXStatusId) {
+        w.TableCells.at(0, col, 2) = kColumnBooked;
     }
 }
 

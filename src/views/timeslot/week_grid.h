@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 #include "platform/vb/ole_date.h"
 #include "views/timeslot/appointment_day_slots.h"
@@ -16,6 +17,14 @@ class FrmTerminliste;
 // N + 1 days (the week of one resource and of one person), the hiding of columns without
 // bookings and the scroll position kept as a time of day.
 namespace timeslot {
+
+// Lays out the grid of a view of N + 1 days with the window's events off and the grid not
+// drawn: the week header rows ("calendar week" over the time column, "time" in its third
+// row), the time column and dayCount + 1 day columns, the calendar view controls; then
+// `viewSteps` (the view's own controls and day range), the slot rows, the header row 0
+// merged and the cells aligned.
+void LayOutDayColumns(calendar::FrmTerminliste& w, int dayCount,
+                      const std::function<void()>& viewSteps);
 
 // The slot rows of the grid as the current layout made them (gDayStart, gSlotMinutes).
 SlotRows GridSlotRows(calendar::FrmTerminliste& w);
@@ -39,6 +48,11 @@ int ShownColumnWidth(const calendar::FrmTerminliste& w);
 
 // Gives the back colour `color` to one cell, fixed cells included.
 void SetCellBackColor(ui::GridModel& grid, int row, int col, qint32 color);
+
+// Marks column `col` in header row 0 of the cell map as holding a booking when the columns
+// without bookings are hidden (preference) and the appointment's type is not the "XXX"
+// type (gXXXStatusId).
+void MarkColumnBooked(calendar::FrmTerminliste& w, int col, qint16 type);
 
 // Hides (width 0) every data column whose header in the cell map carries no booking mark.
 void HideUnbookedColumns(calendar::FrmTerminliste& w);

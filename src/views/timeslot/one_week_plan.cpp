@@ -32,6 +32,7 @@
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_day_cells.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
@@ -189,16 +190,7 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     const WeekAppointment a = ReadWeekAppointment(row);
 
     QString text = TypeText(a.Type);
-    QString personPart;
-    if (a.PersonId > 0) {
-        personPart = GetPersCellText(row, 0);
-        text += personPart;
-    } else if (!TypeWithoutPersons(a.Type)) {
-        text.prepend(QLatin1Char('*'));
-    }
-    if (a.Basic) {
-        text.prepend(QLatin1Char('.'));
-    }
+    const QString personPart = AddPersonMarks(text, a, row);
     const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
 
     fill.print.startDay(w, a.Begin);
@@ -206,12 +198,7 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
                                           GetTerminResNames(last) + QLatin1Char(' ') +
                                           JoinCellText(text, a.Info));
 
-    qint16 resColorId = -1;
-    qint16 methodId = -1;
-    qint16 methodColorId = -1;
-    QString methodText;
-    qint64 priceSum = 0;
-    GetResMethodText(text, last, resColorId, methodId, methodText, methodColorId, priceSum);
+    WeekServices services = AppendResourcesAndServices(text, last);
     if (core::gAppointmentinfo_im_Tagesplan && !a.Info.isEmpty()) {
         text = JoinCellText(text, a.Info);
     }
@@ -219,9 +206,11 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     text += OperatorText(a.BearbeiterId);
 
     const QString& fullText = text;
-    const QString followUp = FollowUpText(
-        refdata::trimBlanks(methodText + QStringLiteral("  ") + personPart), methodText, fullText);
-    const qint32 appointmentColor = FirstValidColor({a.FarbId, TypeColorId(a.Type), methodColorId});
+    const QString followUp =
+        FollowUpText(refdata::trimBlanks(services.methodText + QStringLiteral("  ") + personPart),
+                     services.methodText, fullText);
+    const qint32 appointmentColor =
+        FirstValidColor({a.FarbId, TypeColorId(a.Type), services.methodColorId});
     const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
     const QList<DaySlots> days =
         AppointmentDaySlots(fill.rows, fill.weekStart, kDaysPerWeek - 1, a.Begin, a.End);
@@ -236,10 +225,10 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
         if (appointmentColor == core::gNormalTerminColor) {
             if (isResourceId(resourceId) &&
                 refdata::IsValidColorID(refdata::gResources[resourceId].ColorId)) {
-                resColorId = static_cast<qint16>(refdata::gResources[resourceId].ColorId);
+                services.resColorId = static_cast<qint16>(refdata::gResources[resourceId].ColorId);
             }
-            if (refdata::IsValidColorID(resColorId)) {
-                cellColor = refdata::GetColorValue(resColorId);
+            if (refdata::IsValidColorID(services.resColorId)) {
+                cellColor = refdata::GetColorValue(services.resColorId);
             }
         }
         if (!isResourceId(resourceId) || refdata::gResources[resourceId].GridCol <= 0) {
@@ -252,22 +241,8 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
                 continue;
             }
             MarkColumnBooked(w, col, a.Type);
-            for (int r = span.firstRow; r <= span.lastRow; ++r) {
-                const QString& cellText =
-                    r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
-                qint32 color = cellColor;
-                quint8 textStyle = 0;
-                qint16 bold = -1;
-                const qint16 code =
-                    PutTerminInCell(fill.target, r, col, a.Kennummer, a.PersonId, a.Anwesend,
-                                    cellText, 0, cellColor, color, textStyle, bold);
-                if (w.ShowAvailable && greyWhenAvailable) {
-                    color = w.ColorGrey;
-                }
-                if (code < kCellKept) {
-                    SetCellColors(fill.grid, r, col, color, bold, textStyle);
-                }
-            }
+            PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, cellColor,
+                                     greyWhenAvailable);
         }
     }
 }

@@ -114,17 +114,12 @@ void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
                                           text + QLatin1Char(' ') + GetTerminResNames(last));
     ++fill.print.line;
 
-    qint16 resColorId = -1;
-    qint16 methodId = -1;
-    qint16 methodColorId = -1;
-    QString methodText;
-    qint64 priceSum = 0;
-    GetResMethodText(text, last, resColorId, methodId, methodText, methodColorId, priceSum);
+    const WeekServices services = AppendResourcesAndServices(text, last);
     text += OperatorText(a.BearbeiterId);
 
-    const QString followUp = FollowUpText(methodText, methodText, text);
-    const qint32 color =
-        FirstValidColor({a.FarbId, TypeColorId(a.Type), methodColorId, resColorId});
+    const QString followUp = FollowUpText(services.methodText, services.methodText, text);
+    const qint32 color = FirstValidColor(
+        {a.FarbId, TypeColorId(a.Type), services.methodColorId, services.resColorId});
 
     for (const DaySlots& span :
          AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {

@@ -25,6 +25,7 @@
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_day_cells.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
@@ -72,25 +73,9 @@ void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
     const WeekAppointment a = ReadWeekAppointment(row);
 
     QString text = a.Type != refdata::gDayNoteStatusId ? TypeText(a.Type) : QString();
-    QString personPart;
-    if (a.PersonId < 1) {
-        if (!TypeWithoutPersons(a.Type)) {
-            text.prepend(QLatin1Char('*'));
-        }
-    } else {
-        personPart = GetPersCellText(row, 0);
-        text += personPart;
-    }
-    if (a.Basic) {
-        text.prepend(QLatin1Char('.'));
-    }
+    const QString personPart = AddPersonMarks(text, a, row);
     const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
-    qint16 resColorId = -1;
-    qint16 methodId = -1;
-    qint16 methodColorId = -1;
-    QString methodText;
-    qint64 priceSum = 0;
-    GetResMethodText(text, last, resColorId, methodId, methodText, methodColorId, priceSum);
+    const WeekServices services = AppendResourcesAndServices(text, last);
     if (core::gAppointmentinfo_im_Tagesplan) {
         text = JoinCellText(text, a.Info);
     }
@@ -102,33 +87,20 @@ void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
 
     text += OperatorText(a.BearbeiterId);
     const QString& fullText = text;
-    const QString followUp = FollowUpText(
-        refdata::trimBlanks(methodText + QStringLiteral("  ") + personPart), methodText, fullText);
+    const QString followUp =
+        FollowUpText(refdata::trimBlanks(services.methodText + QStringLiteral("  ") + personPart),
+                     services.methodText, fullText);
     const qint32 color =
-        FirstValidColor({a.FarbId, TypeColorId(a.Type), methodColorId,
-                         refdata::gResources[fill.resourceId].ColorId, resColorId});
+        FirstValidColor({a.FarbId, TypeColorId(a.Type), services.methodColorId,
+                         refdata::gResources[fill.resourceId].ColorId, services.resColorId});
     const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
 
     for (const DaySlots& span :
          AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
         const int col = fill.grid.fixedCols() + span.day;
         MarkColumnBooked(w, col, a.Type);
-        for (int r = span.firstRow; r <= span.lastRow; ++r) {
-            const QString& cellText =
-                r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
-            qint32 cellColor = color;
-            quint8 textStyle = 0;
-            qint16 bold = -1;
-            const qint16 code =
-                PutTerminInCell(fill.target, r, col, a.Kennummer, a.PersonId, a.Anwesend, cellText,
-                                0, color, cellColor, textStyle, bold);
-            if (w.ShowAvailable && greyWhenAvailable) {
-                cellColor = w.ColorGrey;
-            }
-            if (code < kCellKept) {
-                SetCellColors(fill.grid, r, col, cellColor, bold, textStyle);
-            }
-        }
+        PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, color,
+                                 greyWhenAvailable);
     }
 }
 

@@ -61,6 +61,29 @@ qint32 TypeColorId(qint16 type) {
     return status == nullptr ? 0 : status->Color;
 }
 
+QString AddPersonMarks(QString& text, const WeekAppointment& a, const db::Recordset& row) {
+    QString personPart;
+    if (a.PersonId > 0) {
+        personPart = GetPersCellText(row, 0);
+        text += personPart;
+    } else if (!TypeWithoutPersons(a.Type)) {
+        text.prepend(QLatin1Char('*'));
+    }
+    if (a.Basic) {
+        text.prepend(QLatin1Char('.'));
+    }
+    return personPart;
+}
+
+WeekServices AppendResourcesAndServices(QString& text, qint16 last) {
+    WeekServices services;
+    qint16 methodId = -1;
+    qint64 priceSum = 0;
+    GetResMethodText(text, last, services.resColorId, methodId, services.methodText,
+                     services.methodColorId, priceSum);
+    return services;
+}
+
 QString OperatorText(qint32 bearbeiterId) {
     if (!core::gBearbeiter_im_Tagesplan || bearbeiterId <= 0 ||
         bearbeiterId >= refdata::gOperators.size()) {

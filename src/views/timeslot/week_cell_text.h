@@ -41,6 +41,23 @@ bool TypeWithoutPersons(qint16 type);
 // The type's colour id (0 for none).
 qint32 TypeColorId(qint16 type);
 
+// Adds the person marks to an appointment's cell text: the person part (the person's cell
+// text from `row`) for an appointment with a person, else "*" in front unless the type
+// takes no persons; then "." in front of a pattern appointment. Gives the person part (""
+// without a person).
+QString AddPersonMarks(QString& text, const WeekAppointment& a, const db::Recordset& row);
+
+// The resources and services of an appointment as they colour its cells.
+struct WeekServices {
+    qint16 resColorId = -1;     // the last valid resource colour id, -1 for none
+    qint16 methodColorId = -1;  // the last valid service colour id, -1 for none
+    QString methodText;         // the services' text
+};
+
+// Appends to `text` the resources of entries 0 to `last` of the last resource-list parse
+// that are not columns of the view and the services (GetResMethodText).
+WeekServices AppendResourcesAndServices(QString& text, qint16 last);
+
 // " [::" and the operator's name and "]" when the operator is shown in the cells
 // (preference Bearbeiter_im_Tagesplan) and the id names an operator; "" otherwise.
 QString OperatorText(qint32 bearbeiterId);

@@ -159,10 +159,7 @@ void highlightSearchedResources(calendar::FrmTerminliste& w) {
 
 QString weekQuery(calendar::FrmTerminliste& w, vb::OleDate weekStart, qint16 ResId) {
     QString sql = WeekAppointmentSelect() + WeekOverlapCondition(weekStart, weekStart + 7);
-    if (w.ShowBasicOnly) {
-        sql += QStringLiteral(" AND Termine.Basic = -1");
-    }
-    sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+    sql += WeekViewConditions(w.ShowBasicOnly);
     if (ResId >= 0) {
         sql += QStringLiteral(" AND (Resources LIKE '*D") + QString::number(ResId) +
                QStringLiteral(";*')");
@@ -173,15 +170,22 @@ QString weekQuery(calendar::FrmTerminliste& w, vb::OleDate weekStart, qint16 Res
 }
 
 // One fill's running state.
-struct WeekFill {
-    calendar::FrmTerminliste& w;
-    ui::GridModel& grid;
-    CellTarget target;
+struct WeekFill : WeekFillState {
     vb::OleDate weekStart = 0;
-    int block = 1;
-    SlotRows rows;
-    WeekPrintLines print = {};
+    int block = 1;  // the columns of a day
 };
+
+// The headers of the week: the calendar week over the time column, the day headers and
+// the columns of the searched resources highlighted.
+void writeHeaders(WeekFill& fill) {
+    calendar::FrmTerminliste& w = fill.w;
+    w.grid().setTextMatrix(
+        0, 0,
+        core::LoadText(kTextCalendarWeek) + QString::number(GetKalenderwoche(fill.weekStart)));
+    fill.block = std::max(WeekBlockWidth(w), 1);
+    writeDayHeaders(w, fill.weekStart, fill.block);
+    highlightSearchedResources(w);
+}
 
 // Builds the texts of the current row, writes its print lines and places it into the
 // columns of its resources on every day it touches.
@@ -206,12 +210,9 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     text += OperatorText(a.BearbeiterId);
 
     const QString& fullText = text;
-    const QString followUp =
-        FollowUpText(refdata::trimBlanks(services.methodText + QStringLiteral("  ") + personPart),
-                     services.methodText, fullText);
+    const QString followUp = services.followUpWithPerson(personPart, fullText);
     const qint32 appointmentColor =
         FirstValidColor({a.FarbId, TypeColorId(a.Type), services.methodColorId});
-    const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
     const QList<DaySlots> days =
         AppointmentDaySlots(fill.rows, fill.weekStart, kDaysPerWeek - 1, a.Begin, a.End);
 
@@ -237,12 +238,11 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
         const int mondayCol = refdata::gResources[resourceId].GridCol;
         for (const DaySlots& span : days) {
             const int col = mondayCol + span.day * fill.block;
-            if (col >= fill.grid.cols()) {
+            if (col >= w.grid().cols()) {
                 continue;
             }
             MarkColumnBooked(w, col, a.Type);
-            PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, cellColor,
-                                     greyWhenAvailable);
+            PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, cellColor);
         }
     }
 }
@@ -354,28 +354,15 @@ void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
                               QStringLiteral(" > ") +
                               vb::Format(vb::Variant::fromDate(weekStart), core::gDateFormat));
 
-    WeekFill fill{w, grid, cellTarget(w), 0, 1, SlotRows{}};
-    fill.weekStart = weekStart;
-
-    WeekGridScope scope(w, fill.print.line);
-    PrepareWeekFill(w, w.ColorGrey);
-
-    grid.setTextMatrix(
-        0, 0, core::LoadText(kTextCalendarWeek) + QString::number(GetKalenderwoche(weekStart)));
-    fill.block = std::max(WeekBlockWidth(w), 1);
-    writeDayHeaders(w, weekStart, fill.block);
-    highlightSearchedResources(w);
-    fill.rows = GridSlotRows(w);
-    fill.target = cellTarget(w);
-
-    const QString sql = weekQuery(w, weekStart, ResId);
-    if (!ReadWeekQuery(scope, sql,
-                       {.place = [&](const db::Recordset& row) { placeAppointment(fill, row); },
-                        .showError = showQueryError,
-                        .openErrorEndsFill = true})) {
-        return;
-    }
-    FinishWeekFill(scope, {});
+    WeekFill fill{{w}, weekStart};
+    RunWeekFill(fill, {
+                          .searchedBackColor = w.ColorGrey,
+                          .writeHeaders = [&] { writeHeaders(fill); },
+                          .query = [&] { return weekQuery(w, weekStart, ResId); },
+                          .place = [&](const db::Recordset& row) { placeAppointment(fill, row); },
+                          .showError = showQueryError,
+                          .openErrorEndsFill = true,
+                      });
 }
 
 }  // namespace timeslot

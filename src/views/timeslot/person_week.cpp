@@ -1,33 +1,24 @@
 #include "views/timeslot/person_week.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QToolButton>
-#include <optional>
 
 #include "calendar/frm_terminliste.h"
 #include "core/person_helpers.h"
-#include "core/program_state.h"
-#include "core/query_helpers.h"
 #include "core/station_registration.h"
-#include "core/termine_overlap.h"
-#include "core/texts.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
-#include "platform/ui/prompts.h"
-#include "platform/vb/date_parse.h"
 #include "refdata/day_range.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 #include "views/timeslot/appointment_day_slots.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
-#include "views/timeslot/grid_sizing.h"
-#include "views/timeslot/resource_week.h"
 #include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_grid.h"
+#include "views/timeslot/week_query.h"
 
 namespace timeslot {
 
@@ -35,41 +26,22 @@ namespace {
 
 constexpr int kPersonWeekTableMode = 11;
 constexpr int kPrintCapacity = 1000;
-constexpr int kTextWeekSchedule = 142;
 
-QString personWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
-                        qint32 personId) {
-    const vb::OleDate end = first + dayCount + 1;
-    QString sql = QStringLiteral("SELECT * FROM Termine WHERE Datum_Ende > ") +
-                  core::SQLDate(first) + QStringLiteral(" AND Datum_Beginn < ") +
-                  core::SQLDate(end) + QStringLiteral(" AND ") +
-                  core::TermineOverlapFilter(first, end) + QStringLiteral(" AND Patient_id = ") +
-                  QString::number(personId);
-    if (w.ShowBasicOnly) {
-        sql += QStringLiteral(" AND Termine.Basic = -1");
-    }
-    sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
-    return sql + QStringLiteral(
-                     " ORDER BY Datum_Beginn ASC, Datum_Ende DESC, "
-                     "Datum_Bearbeitung ASC;");
+// The appointments of person `personId` over the days from `first` to first + dayCount.
+QString personWeekQuery(vb::OleDate first, int dayCount, qint32 personId, bool basicOnly) {
+    return QStringLiteral("SELECT * FROM Termine WHERE") +
+           WeekOverlapCondition(first, first + dayCount + 1) +
+           QStringLiteral(" AND Patient_id = ") + QString::number(personId) +
+           WeekViewConditions(basicOnly) +
+           QStringLiteral(" ORDER BY Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;");
 }
-
-struct PersonWeekFill {
-    calendar::FrmTerminliste& w;
-    ui::GridModel& grid;
-    qint32 personId = 0;
-    vb::OleDate firstDay = 0;
-    int lastDay = 0;
-    SlotRows rows;
-    WeekPrintLines print = {};
-};
 
 // Writes one day range of an appointment as one block of cells: one text assignment,
 // one colour assignment, then the first cell's full text and the cell map.
-void writeBlock(PersonWeekFill& fill, const WeekAppointment& a, const DaySlots& span, int col,
-                const QString& fullText, const QString& followUp, qint32 color) {
-    calendar::FrmTerminliste& w = fill.w;
-    ui::GridModel& grid = fill.grid;
+void writeBlock(calendar::FrmTerminliste& w, qint32 personId, const WeekAppointment& a,
+                const DaySlots& span, int col, const QString& fullText, const QString& followUp,
+                qint32 color) {
+    ui::GridModel& grid = w.grid();
     grid.setFillStyle(ui::flexFillRepeat);
     grid.setRow(span.firstRow);
     grid.setCol(col);
@@ -93,12 +65,12 @@ void writeBlock(PersonWeekFill& fill, const WeekAppointment& a, const DaySlots& 
     grid.setRow(span.firstRow);
     for (int r = span.firstRow; r <= span.lastRow; ++r) {
         w.TableCells.at(r, col, 0) = a.Kennummer;
-        w.TableCells.at(r, col, 1) = fill.personId;
+        w.TableCells.at(r, col, 1) = personId;
         w.TableCells.at(r, col, 2) = a.Anwesend;
     }
 }
 
-void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
+void placeAppointment(DayColumnsFill& fill, qint32 personId, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
 
@@ -121,11 +93,10 @@ void placeAppointment(PersonWeekFill& fill, const db::Recordset& row) {
     const qint32 color = FirstValidColor(
         {a.FarbId, TypeColorId(a.Type), services.methodColorId, services.resColorId});
 
-    for (const DaySlots& span :
-         AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
-        const int col = fill.grid.fixedCols() + span.day;
+    for (const DaySlots& span : fill.daySlots(a)) {
+        const int col = w.grid().fixedCols() + span.day;
         MarkColumnBooked(w, col, a.Type);
-        writeBlock(fill, a, span, col, text, followUp, color);
+        writeBlock(w, personId, a, span, col, text, followUp, color);
     }
 }
 
@@ -152,39 +123,24 @@ void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
     if (Patient_Id < 1 || refdata::gResourceMax < 0) {
         return;
     }
-    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
-        ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
-                   core::LoadText(kTextWeekSchedule));
+    if (!DayColumnsFillable(w)) {
         return;
     }
-    ui::GridModel& grid = w.grid();
-    if (grid.cols() < 2) {
-        return;
-    }
-
-    w.PrintLines.recreate(kPrintCapacity + 1);
-    ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
-                              w.tbFormDate->text() + QStringLiteral(" : ") +
-                              core::GetPatName(Patient_Id));
+    ShowDayColumnsPrintTitle(w, kPrintCapacity, core::GetPatName(Patient_Id));
 
     const int dayCount = PersonWeekDayCount();
-    PersonWeekFill fill{w, grid, 0, 0, 0, SlotRows{}};
-    fill.personId = Patient_Id;
-    fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
-
-    WeekGridScope scope(w, fill.print.line);
-    PrepareWeekFill(w, std::nullopt);
-
-    fill.lastDay = LastDayColumn(w, dayCount);
-    WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, 0);
-    fill.rows = GridSlotRows(w);
-
-    const QString sql = personWeekQuery(w, fill.firstDay, dayCount, Patient_Id);
-    if (!ReadWeekQuery(scope, sql,
-                       {[&](const db::Recordset& row) { placeAppointment(fill, row); }})) {
-        return;
-    }
-    FinishWeekFill(scope, {.restoreTopRow = false, .allViewOptionsOff = false});
+    DayColumnsFill fill = ShownDaysFill(w);
+    RunWeekFill(
+        fill,
+        {
+            .writeHeaders = [&] { fill.writeHeaders(dayCount, 0); },
+            .query =
+                [&] {
+                    return personWeekQuery(fill.firstDay, dayCount, Patient_Id, w.ShowBasicOnly);
+                },
+            .place = [&](const db::Recordset& row) { placeAppointment(fill, Patient_Id, row); },
+            .end = {.restoreTopRow = false, .allViewOptionsOff = false},
+        });
 }
 
 }  // namespace timeslot

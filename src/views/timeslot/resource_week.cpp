@@ -2,27 +2,18 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "calendar/frm_terminliste.h"
 #include "core/program_preferences.h"
-#include "core/program_state.h"
-#include "core/station_registration.h"
-#include "core/texts.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
-#include "platform/ui/prompts.h"
-#include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"
-#include "refdata/colors.h"
 #include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 #include "views/timeslot/appointment_day_slots.h"
 #include "views/timeslot/cell_placement.h"
-#include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
-#include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_day_cells.h"
@@ -36,39 +27,18 @@ namespace timeslot {
 namespace {
 
 constexpr int kResourceWeekTableMode = 8;
-constexpr int kResourceWeekPageType = 8;
 constexpr int kPrintCapacity = 5000;
-constexpr int kTextWeekSchedule = 142;
-
-bool shownPageIsResourceWeek(const calendar::FrmTerminliste& w) {
-    return w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size() &&
-           refdata::gPages[w.CurrentPageId].PageType == kResourceWeekPageType;
-}
 
 QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
                           qint16 resourceId) {
     QString sql = WeekAppointmentSelect() + WeekOverlapCondition(first, first + dayCount + 1) +
                   QStringLiteral(" AND (Resources LIKE '*D") + QString::number(resourceId) +
                   QStringLiteral(";*')");
-    if (w.ShowBasicOnly) {
-        sql += QStringLiteral(" AND Termine.Basic = -1");
-    }
-    sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+    sql += WeekViewConditions(w.ShowBasicOnly);
     return sql + WeekOrderBy(w.PrintAsText);
 }
 
-struct ResourceWeekFill {
-    calendar::FrmTerminliste& w;
-    ui::GridModel& grid;
-    CellTarget target;
-    qint16 resourceId = 0;
-    vb::OleDate firstDay = 0;
-    int lastDay = 0;
-    SlotRows rows;
-    WeekPrintLines print = {};
-};
-
-void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
+void placeAppointment(DayColumnsFill& fill, qint16 resourceId, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
 
@@ -87,20 +57,15 @@ void placeAppointment(ResourceWeekFill& fill, const db::Recordset& row) {
 
     text += OperatorText(a.BearbeiterId);
     const QString& fullText = text;
-    const QString followUp =
-        FollowUpText(refdata::trimBlanks(services.methodText + QStringLiteral("  ") + personPart),
-                     services.methodText, fullText);
+    const QString followUp = services.followUpWithPerson(personPart, fullText);
     const qint32 color =
         FirstValidColor({a.FarbId, TypeColorId(a.Type), services.methodColorId,
-                         refdata::gResources[fill.resourceId].ColorId, services.resColorId});
-    const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
+                         refdata::gResources[resourceId].ColorId, services.resColorId});
 
-    for (const DaySlots& span :
-         AppointmentDaySlots(fill.rows, fill.firstDay, fill.lastDay, a.Begin, a.End)) {
-        const int col = fill.grid.fixedCols() + span.day;
+    for (const DaySlots& span : fill.daySlots(a)) {
+        const int col = w.grid().fixedCols() + span.day;
         MarkColumnBooked(w, col, a.Type);
-        PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, color,
-                                 greyWhenAvailable);
+        PutAppointmentInDayCells(w, fill.target, a, span, col, fullText, followUp, color);
     }
 }
 
@@ -112,7 +77,7 @@ void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources
     }
     const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
     if (Resources.isEmpty()) {
-        if (!shownPageIsResourceWeek(w)) {
+        if (!IsResourceWeekPage(w.CurrentPageId)) {
             w.SelectedResource = -2;
         }
     } else {
@@ -143,13 +108,7 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     if (refdata::gResourceMax < 0) {
         return;
     }
-    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
-        ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
-                   core::LoadText(kTextWeekSchedule));
-        return;
-    }
-    ui::GridModel& grid = w.grid();
-    if (grid.cols() < 2) {
+    if (!DayColumnsFillable(w)) {
         return;
     }
     if (ResIndex < 0 || ResIndex > refdata::gResources.size() - 1) {
@@ -158,9 +117,7 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     const QString resourceName = refdata::gResources[ResIndex].Name;
     const bool resourceMarked = refdata::gResources[ResIndex].Marked != refdata::kFalse;
 
-    w.PrintLines.recreate(kPrintCapacity + 1);
-    ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
-                              w.tbFormDate->text() + QStringLiteral(" : ") + resourceName);
+    ShowDayColumnsPrintTitle(w, kPrintCapacity, resourceName);
 
     const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
     if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
@@ -171,25 +128,16 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     w.ClearPageResourceColumns();
     refdata::gResources[ResIndex].GridCol = 1;  // so the cell texts leave it out
 
-    ResourceWeekFill fill{w, grid, cellTarget(w), 0, 0, 0, SlotRows{}};
-    fill.resourceId = ResIndex;
-    fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
-
+    DayColumnsFill fill = ShownDaysFill(w);
     OverlapIdList.clear();
-    WeekGridScope scope(w, fill.print.line);
-    PrepareWeekFill(w, resourceMarked ? w.ColorHighlight : w.ColorGrey);
-
-    fill.lastDay = LastDayColumn(w, dayCount);
-    WriteDayColumnHeaders(w, fill.firstDay, fill.lastDay, ResIndex);
-    fill.rows = GridSlotRows(w);
-    fill.target = cellTarget(w);
-
-    const QString sql = resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex);
-    if (!ReadWeekQuery(scope, sql,
-                       {[&](const db::Recordset& row) { placeAppointment(fill, row); }})) {
-        return;
-    }
-    FinishWeekFill(scope, {.restoreTopRow = true, .statusText = resourceName});
+    RunWeekFill(
+        fill, {
+                  .searchedBackColor = resourceMarked ? w.ColorHighlight : w.ColorGrey,
+                  .writeHeaders = [&] { fill.writeHeaders(dayCount, ResIndex); },
+                  .query = [&] { return resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex); },
+                  .place = [&](const db::Recordset& row) { placeAppointment(fill, ResIndex, row); },
+                  .end = {.statusText = resourceName},
+              });
 }
 
 }  // namespace timeslot

@@ -84,6 +84,11 @@ WeekServices AppendResourcesAndServices(QString& text, qint16 last) {
     return services;
 }
 
+QString WeekServices::followUpWithPerson(const QString& personPart, const QString& fullText) const {
+    return FollowUpText(refdata::trimBlanks(methodText + QStringLiteral("  ") + personPart),
+                        methodText, fullText);
+}
+
 QString OperatorText(qint32 bearbeiterId) {
     if (!core::gBearbeiter_im_Tagesplan || bearbeiterId <= 0 ||
         bearbeiterId >= refdata::gOperators.size()) {

@@ -52,6 +52,10 @@ struct WeekServices {
     qint16 resColorId = -1;     // the last valid resource colour id, -1 for none
     qint16 methodColorId = -1;  // the last valid service colour id, -1 for none
     QString methodText;         // the services' text
+
+    // The text of the later slot rows of an appointment whose cells show a person
+    // (FollowUpText with the services and `personPart`).
+    QString followUpWithPerson(const QString& personPart, const QString& fullText) const;
 };
 
 // Appends to `text` the resources of entries 0 to `last` of the last resource-list parse

@@ -8,8 +8,8 @@ namespace timeslot {
 
 void PutAppointmentInDayCells(calendar::FrmTerminliste& w, const CellTarget& target,
                               const WeekAppointment& a, const DaySlots& span, int col,
-                              const QString& fullText, const QString& followUp, qint32 color,
-                              bool greyWhenAvailable) {
+                              const QString& fullText, const QString& followUp, qint32 color) {
+    const bool greyWhenAvailable = a.PersonId > 0 || TypeWithoutPersons(a.Type);
     for (int r = span.firstRow; r <= span.lastRow; ++r) {
         const QString& cellText = r == span.firstRow || core::gTableMergeRows ? fullText : followUp;
         qint32 cellColor = color;

@@ -18,11 +18,10 @@ namespace timeslot {
 // Writes appointment `a` into the slot rows of `span` in column `col`, cell by cell
 // through PutTerminInCell: `fullText` in the first row of the day and in every row while
 // rows merge, `followUp` in the others. Each cell that does not keep what it holds gets
-// the colour, bold and text style the placement gives, grey instead while the free slots
-// are shown and `greyWhenAvailable`.
+// the colour, bold and text style the placement gives; while the free slots are shown, grey
+// instead for an appointment with a person or of a type that takes none.
 void PutAppointmentInDayCells(calendar::FrmTerminliste& w, const CellTarget& target,
                               const WeekAppointment& a, const DaySlots& span, int col,
-                              const QString& fullText, const QString& followUp, qint32 color,
-                              bool greyWhenAvailable);
+                              const QString& fullText, const QString& followUp, qint32 color);
 
 }  // namespace timeslot

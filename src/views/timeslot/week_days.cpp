@@ -27,10 +27,14 @@ qint16 firstResourceWeekPageDays() {
 
 }  // namespace
 
+bool IsResourceWeekPage(int pageId) {
+    return pageId >= 0 && pageId < refdata::gPages.size() &&
+           refdata::gPages[pageId].PageType == kResourceWeekPageType;
+}
+
 qint16 ResourceWeekDayCount(int currentPageId) {
     qint16 days = 0;
-    if (currentPageId >= 0 && currentPageId < refdata::gPages.size() &&
-        refdata::gPages[currentPageId].PageType == kResourceWeekPageType) {
+    if (IsResourceWeekPage(currentPageId)) {
         days = refdata::gPages[currentPageId].DisplayDays;
     } else {
         days = firstResourceWeekPageDays();

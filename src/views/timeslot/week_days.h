@@ -10,6 +10,9 @@
 // and print lines.
 namespace timeslot {
 
+// True when page `pageId` is a page of gPages of the week of one resource (page type 8).
+bool IsResourceWeekPage(int pageId);
+
 // The number N of days after the first one that the week of one resource shows (it shows
 // N + 1 days): the shown page's DisplayDays when that page (`currentPageId` in gPages) is
 // of page type 8, else the DisplayDays of the first page of type 8 (28 when that is below

@@ -20,36 +20,10 @@
 
 namespace timeslot {
 
-WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w) : w(w) {
-    core::gIgnoreEvents = true;
-    w.grid().setRedraw(false);
-}
+namespace {
 
-WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine)
-    : WeekGridScope(w) {
-    nextPrintLine_ = &nextPrintLine;
-}
-
-WeekGridScope::~WeekGridScope() {
-    w.grid().setRedraw(true);
-    hourglass.reset();
-    core::gIgnoreEvents = false;
-    if (nextPrintLine_ != nullptr) {
-        w.PrintLines.cut(*nextPrintLine_ - 1);
-    }
-}
-
-void StartWeekLayout(calendar::FrmTerminliste& w) {
-    ui::GridModel& grid = w.grid();
-    grid.setBackColor(0xFFFFFF);
-    grid.setGridColor(0xC0C0C0);
-    w.LayoutFixedRows = kWeekHeaderRows;
-    w.LayoutFixedCols = 1;
-    grid.setRows(1);
-    grid.setFixedRows(0);
-}
-
-void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor) {
+// The grid made ready for a fill.
+void prepareFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor) {
     ui::GridModel& grid = w.grid();
     SetTableMergeMode(w, false);
     grid.setBackColor(0xFFFFFF);
@@ -69,28 +43,8 @@ void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searched
     w.ResetTableCells();
 }
 
-void ShowWeekPrintTitle(calendar::FrmTerminliste& w, const QString& title) {
-    w.PrintTitle = title;
-    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
-}
-
-void WeekPrintLines::startDay(calendar::FrmTerminliste& w, vb::OleDate begin) {
-    const qint64 day = DaySerial(begin);
-    if (day != previousDay) {
-        ++line;  // an empty line before the day's heading
-        w.PrintLines.set(line, PrintDayHeading(begin));
-        ++line;
-        previousDay = day;
-    }
-}
-
-void ShowFillScheduleError(const QString& errorText) {
-    ui::MsgBox(errorText, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
-}
-
-bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryReading& reading) {
+// Reads the query with the hourglass on. False when the fill must end here.
+bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& steps) {
     scope.hourglass.emplace();
     if (!core::gDB_Open_Temp()) {
         return false;
@@ -100,16 +54,16 @@ bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryRead
         rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
     } catch (...) {
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        if (reading.openErrorEndsFill) {
+        if (steps.openErrorEndsFill) {
             scope.w.grid().setRedraw(true);
         }
         scope.hourglass.reset();
-        reading.showError(error.text);
-        return !reading.openErrorEndsFill;
+        steps.showError(error.text);
+        return !steps.openErrorEndsFill;
     }
     try {
         while (!rows.eof()) {
-            reading.place(rows);
+            steps.place(rows);
             rows.moveNext();
         }
     } catch (...) {
@@ -117,13 +71,14 @@ bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryRead
         // finished as usual.
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
         scope.hourglass.reset();
-        reading.showError(error.text);
+        steps.showError(error.text);
     }
     rows.close();
     return true;
 }
 
-void FinishWeekFill(WeekGridScope& scope, const WeekFillEnd& end) {
+// The end of a fill that read its rows.
+void finishFill(WeekGridScope& scope, const WeekFillEnd& end) {
     calendar::FrmTerminliste& w = scope.w;
     ui::GridModel& grid = w.grid();
     grid.setRow(0);
@@ -155,6 +110,70 @@ void FinishWeekFill(WeekGridScope& scope, const WeekFillEnd& end) {
         w.ShowSearchedResources = false;
     }
     w.ShowBasicOnly = false;
+}
+
+}  // namespace
+
+WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w) : w(w) {
+    core::gIgnoreEvents = true;
+    w.grid().setRedraw(false);
+}
+
+WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine)
+    : WeekGridScope(w) {
+    nextPrintLine_ = &nextPrintLine;
+}
+
+WeekGridScope::~WeekGridScope() {
+    w.grid().setRedraw(true);
+    hourglass.reset();
+    core::gIgnoreEvents = false;
+    if (nextPrintLine_ != nullptr) {
+        w.PrintLines.cut(*nextPrintLine_ - 1);
+    }
+}
+
+void StartWeekLayout(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    grid.setBackColor(0xFFFFFF);
+    grid.setGridColor(0xC0C0C0);
+    w.LayoutFixedRows = kWeekHeaderRows;
+    w.LayoutFixedCols = 1;
+    grid.setRows(1);
+    grid.setFixedRows(0);
+}
+
+void ShowWeekPrintTitle(calendar::FrmTerminliste& w, const QString& title) {
+    w.PrintTitle = title;
+    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+    w.SetFormCaption(w.PrintTitle);
+    w.PrintLines.set(0, w.PrintTitle);
+}
+
+void WeekPrintLines::startDay(calendar::FrmTerminliste& w, vb::OleDate begin) {
+    const qint64 day = DaySerial(begin);
+    if (day != previousDay) {
+        ++line;  // an empty line before the day's heading
+        w.PrintLines.set(line, PrintDayHeading(begin));
+        ++line;
+        previousDay = day;
+    }
+}
+
+void ShowFillScheduleError(const QString& errorText) {
+    ui::MsgBox(errorText, ui::vbExclamation, QString::fromLatin1(kFillScheduleErrorTitle));
+}
+
+void RunWeekFill(WeekFillState& fill, const WeekFillSteps& steps) {
+    calendar::FrmTerminliste& w = fill.w;
+    WeekGridScope scope(w, fill.print.line);
+    prepareFill(w, steps.searchedBackColor);
+    steps.writeHeaders();
+    fill.rows = GridSlotRows(w);
+    fill.target = cellTarget(w);
+    if (readQuery(scope, steps.query(), steps)) {
+        finishFill(scope, steps.end);
+    }
 }
 
 }  // namespace timeslot

@@ -8,6 +8,8 @@
 
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/ole_date.h"
+#include "views/timeslot/appointment_day_slots.h"
+#include "views/timeslot/cell_placement.h"
 
 namespace calendar {
 class FrmTerminliste;
@@ -52,13 +54,6 @@ inline constexpr int kWeekHeaderRows = 3;
 // one row without fixed rows.
 void StartWeekLayout(calendar::FrmTerminliste& w);
 
-// The grid made ready for a fill: merging off, white cells and silver lines, the table
-// body and the cell map emptied. With `searchedBackColor`, the view options colour the
-// grid: the highlight colour while the free slots are shown, `searchedBackColor` while the
-// searched resources are shown, both with white lines. Without it the view options leave
-// the colours alone.
-void PrepareWeekFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBackColor);
-
 // Makes `title` with the shown view options the print title, the window's caption and
 // print line 0.
 void ShowWeekPrintTitle(calendar::FrmTerminliste& w, const QString& title);
@@ -77,23 +72,6 @@ struct WeekPrintLines {
 // as its title.
 void ShowFillScheduleError(const QString& errorText);
 
-// How a fill reads its appointment query.
-struct WeekQueryReading {
-    // Called with each row in turn.
-    std::function<void(const db::Recordset&)> place;
-    // Shows the error of a query that cannot be opened or read.
-    void (*showError)(const QString& errorText) = ShowFillScheduleError;
-    // A query that cannot be opened ends the fill with the grid drawn again; otherwise the
-    // view is finished as after a row that can't be read.
-    bool openErrorEndsFill = false;
-};
-
-// Reads the query `sql` with the hourglass on: each row goes to `reading.place`. A row
-// that can't be read ends the reading with the error box; what was placed stays. False
-// when the fill must end here: the database can't be used (quietly), or the query can't be
-// opened and `reading.openErrorEndsFill`.
-bool ReadWeekQuery(WeekGridScope& scope, const QString& sql, const WeekQueryReading& reading);
-
 // How a fill ends once its rows are read.
 struct WeekFillEnd {
     // The grid scrolls back to the time of day the user scrolled to.
@@ -107,9 +85,43 @@ struct WeekFillEnd {
     bool allViewOptionsOff = true;
 };
 
-// The end of a fill: the current cell at the top left, the columns without bookings hidden
-// (preference), the grid fitted to the window, merging and row heights as the options
-// ask, the grid drawn, the full hours marked, the view options switched off.
-void FinishWeekFill(WeekGridScope& scope, const WeekFillEnd& end);
+// What a week fill keeps while it places the rows of its query.
+struct WeekFillState {
+    calendar::FrmTerminliste& w;
+    CellTarget target = {};  // where the cells go, taken once the headers stand
+    SlotRows rows = {};      // the grid's slot rows, likewise
+    WeekPrintLines print = {};
+};
+
+// The steps in which the fills of the week views differ.
+struct WeekFillSteps {
+    // With a colour, the view options colour the grid: the highlight colour while the free
+    // slots are shown, this colour while the searched resources are shown, both with white
+    // lines. Without, the view options leave the white cells and silver lines alone.
+    std::optional<qint32> searchedBackColor = std::nullopt;
+    // Writes the headers of the data columns.
+    std::function<void()> writeHeaders;
+    // The appointment query.
+    std::function<QString()> query;
+    // Places one row of the query.
+    std::function<void(const db::Recordset&)> place;
+    // Shows the error of a query that cannot be opened or read.
+    void (*showError)(const QString& errorText) = ShowFillScheduleError;
+    // A query that cannot be opened ends the fill with the grid drawn again; otherwise the
+    // view is finished as after a row that can't be read.
+    bool openErrorEndsFill = false;
+    WeekFillEnd end = {};
+};
+
+// Fills a week view in the quiet scope of a fill: merging off, white cells and silver
+// lines (or the view options' colours), the table body and the cell map emptied; the
+// headers written; the slot rows and the placement target taken; then, with the hourglass
+// on, each row of the query placed. A row that can't be read ends the reading with the
+// error box and what was placed stays. Unless the database can't be used (the fill ends
+// quietly) or an unopened query ends it, the view is finished: the current cell at the
+// top left, the columns without bookings hidden (preference), the grid fitted to the
+// window, merging and row heights as the options ask, the grid drawn, the full hours
+// marked, the view options switched off.
+void RunWeekFill(WeekFillState& fill, const WeekFillSteps& steps);
 
 }  // namespace timeslot

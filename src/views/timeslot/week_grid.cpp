@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QLineEdit>
+
 #include "calendar/frm_terminliste.h"
 #include "core/program_preferences.h"
+#include "core/program_state.h"
 #include "core/texts.h"
 #include "platform/ui/grid_model.h"
+#include "platform/ui/prompts.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/day_plan_layout.h"
+#include "views/timeslot/resource_week.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
 
@@ -20,6 +25,7 @@ namespace timeslot {
 
 namespace {
 
+constexpr int kTextWeekSchedule = 142;
 constexpr int kTextTime = 282;
 constexpr int kTextCalendarWeek = 296;
 
@@ -47,6 +53,36 @@ void LayOutDayColumns(calendar::FrmTerminliste& w, int dayCount,
     grid.setRedraw(false);
     grid.setMergeRow(0, true);
     w.ResetCellAlignment(1);
+}
+
+bool DayColumnsFillable(calendar::FrmTerminliste& w) {
+    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+        ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
+                   core::LoadText(kTextWeekSchedule));
+        return false;
+    }
+    return w.grid().cols() >= 2;
+}
+
+void ShowDayColumnsPrintTitle(calendar::FrmTerminliste& w, int printCapacity, const QString& name) {
+    w.PrintLines.recreate(printCapacity + 1);
+    ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
+                              w.tbFormDate->text() + QStringLiteral(" : ") + name);
+}
+
+DayColumnsFill ShownDaysFill(calendar::FrmTerminliste& w) {
+    DayColumnsFill fill{{w}};
+    fill.firstDay = static_cast<vb::OleDate>(DaySerial(core::gCurrentDate));
+    return fill;
+}
+
+void DayColumnsFill::writeHeaders(int dayCount, qint32 resourceId) {
+    lastDay = LastDayColumn(w, dayCount);
+    WriteDayColumnHeaders(w, firstDay, lastDay, resourceId);
+}
+
+QList<DaySlots> DayColumnsFill::daySlots(const WeekAppointment& a) const {
+    return AppointmentDaySlots(rows, firstDay, lastDay, a.Begin, a.End);
 }
 
 SlotRows GridSlotRows(calendar::FrmTerminliste& w) {

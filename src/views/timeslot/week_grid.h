@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
 #include "platform/vb/ole_date.h"
 #include "views/timeslot/appointment_day_slots.h"
+#include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_fill_steps.h"
 
 namespace ui {
 class GridModel;
@@ -25,6 +28,29 @@ namespace timeslot {
 // merged and the cells aligned.
 void LayOutDayColumns(calendar::FrmTerminliste& w, int dayCount,
                       const std::function<void()>& viewSteps);
+
+// The fill of a view of N + 1 days: the days from the shown date that have a column.
+struct DayColumnsFill : WeekFillState {
+    vb::OleDate firstDay = 0;  // the shown date
+    int lastDay = 0;           // the last day with a column, counted from 0
+
+    // Writes the headers of the day columns of days 0 to dayCount that the grid has
+    // (WriteDayColumnHeaders, with `resourceId` in the cell map).
+    void writeHeaders(int dayCount, qint32 resourceId);
+    // The day ranges of the slot rows that an appointment covers in the day columns.
+    QList<DaySlots> daySlots(const WeekAppointment& a) const;
+};
+
+// True when a view of N + 1 days can be filled: the date box holds a date (otherwise the
+// box that asks for the week's start date is shown) and the grid has its columns.
+bool DayColumnsFillable(calendar::FrmTerminliste& w);
+
+// Makes room for printCapacity print lines and makes the week schedule's name, " > ", the
+// date box's text, " : " and `name` the print title.
+void ShowDayColumnsPrintTitle(calendar::FrmTerminliste& w, int printCapacity, const QString& name);
+
+// A fill of the days from the shown date (gCurrentDate).
+DayColumnsFill ShownDaysFill(calendar::FrmTerminliste& w);
 
 // The slot rows of the grid as the current layout made them (gDayStart, gSlotMinutes).
 SlotRows GridSlotRows(calendar::FrmTerminliste& w);

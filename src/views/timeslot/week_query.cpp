@@ -3,6 +3,7 @@
 #include "core/program_preferences.h"
 #include "core/query_helpers.h"
 #include "core/termine_overlap.h"
+#include "refdata/reference_model.h"
 
 namespace timeslot {
 
@@ -39,6 +40,14 @@ QString WeekOverlapCondition(vb::OleDate first, vb::OleDate end) {
     return QStringLiteral(" Datum_Ende > ") + core::SQLDate(first) +
            QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(end) + QStringLiteral(" AND ") +
            core::TermineOverlapFilter(first, end);
+}
+
+QString WeekViewConditions(bool basicOnly) {
+    QString sql;
+    if (basicOnly) {
+        sql += QStringLiteral(" AND Termine.Basic = -1");
+    }
+    return sql + QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
 }
 
 QString WeekOrderBy(bool printAsText) {

@@ -17,6 +17,10 @@ QString WeekAppointmentSelect();
 // database read only the index range of those days.
 QString WeekOverlapCondition(vb::OleDate first, vb::OleDate end);
 
+// " AND Termine.Basic = -1" while only pattern appointments are shown (`basicOnly`), then
+// " AND Status_id <> " and the day-note type: the conditions every week view adds.
+QString WeekViewConditions(bool basicOnly);
+
 // " ORDER BY" by calendar day, pattern appointments first within a day, then by start, the
 // longer first, the one edited earlier first; without the day and pattern grouping while
 // the view is refilled for printing as text.

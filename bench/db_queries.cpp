@@ -16,15 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <cstdio>
 #include <random>
-#include <stdexcept>
 
-#include "core/database_schema.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
-#include "platform/db/sql_functions.h"
 #include "platform/vb/ole_date.h"
+#include "support/fixture_database.h"
 
 namespace {
 
@@ -43,106 +40,42 @@ QString databasePath() {
     return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v4.mdb"));
 }
 
-void check(sqlite3* handle, int rc, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(handle));
-}
-
-sqlite3* openPlain(const QString& path, int flags) {
-    sqlite3* handle = nullptr;
-    check(handle, sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr),
-          "open");
-    db::registerJetExtensions(handle);  // the collation of the text columns
-    return handle;
-}
-
-void exec(sqlite3* handle, const char* sql) {
-    check(handle, sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), sql);
-}
-
-long long countRows(const QString& path) {
-    sqlite3* handle = openPlain(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* statement = nullptr;
-    long long rows = -1;
-    if (sqlite3_prepare_v2(handle, "SELECT count(*) FROM Termine", -1, &statement, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        rows = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    return rows;
-}
-
 // Resources, persons and appointments: each resource works Monday to Friday from 8:00,
 // twelve appointments of 15 to 60 minutes with short gaps, most with a person and some
 // with a service; every resource takes a vacation of one to two weeks every two months;
 // every day has a day note.
 void fillRows(sqlite3* handle) {
     std::mt19937 random(2024);
-    exec(handle, "BEGIN IMMEDIATE");
+    bench::exec(handle, "BEGIN IMMEDIATE");
     sqlite3_stmt* resource = nullptr;
-    check(handle,
-          sqlite3_prepare_v2(handle,
-                             "INSERT INTO DocRooms (Kennummer, Name, Type, myOrder, Farb_id) "
-                             "VALUES (?, ?, ?, ?, 0)",
-                             -1, &resource, nullptr),
-          "prepare resource");
+    bench::check(
+        handle,
+        sqlite3_prepare_v2(handle,
+                           "INSERT INTO DocRooms (Kennummer, Name, Type, myOrder, Farb_id) "
+                           "VALUES (?, ?, ?, ?, 0)",
+                           -1, &resource, nullptr),
+        "prepare resource");
     for (int r = 1; r <= kResources; ++r) {
         const QByteArray name = QStringLiteral("Resource %1").arg(r).toUtf8();
         sqlite3_bind_int(resource, 1, r);
         sqlite3_bind_text(resource, 2, name.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(resource, 3, r % 4);
         sqlite3_bind_int(resource, 4, r);
-        check(handle, sqlite3_step(resource), "insert resource");
+        bench::check(handle, sqlite3_step(resource), "insert resource");
         sqlite3_reset(resource);
     }
     sqlite3_finalize(resource);
 
-    const char* const surnames[] = {"Meier", "Schmidt", "Keller", "Vogel",   "Brandt",
-                                    "Wolff", "Lorenz",  "Krüger", "Fischer", "Neumann"};
-    const char* const firstNames[] = {"Anna", "Paul", "Eva", "Jonas", "Marie", "Ole", "Greta"};
-    sqlite3_stmt* person = nullptr;
-    check(handle,
-          sqlite3_prepare_v2(handle,
-                             "INSERT INTO Patienten (Nachname, Vorname, Firma, Geschlecht) "
-                             "VALUES (?, ?, NULL, ?)",
-                             -1, &person, nullptr),
-          "prepare person");
-    for (int p = 0; p < kPersons; ++p) {
-        const QByteArray surname =
-            (QString::fromUtf8(surnames[p % 10]) + QString::number(p / 10)).toUtf8();
-        sqlite3_bind_text(person, 1, surname.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(person, 2, firstNames[p % 7], -1, SQLITE_STATIC);
-        sqlite3_bind_int(person, 3, p % 2);
-        check(handle, sqlite3_step(person), "insert person");
-        sqlite3_reset(person);
-    }
-    sqlite3_finalize(person);
+    bench::insertPersons(handle,
+                         "INSERT INTO Patienten (Nachname, Vorname, Firma, Geschlecht) "
+                         "VALUES (?, ?, NULL, ?)",
+                         kPersons);
 
-    sqlite3_stmt* appointment = nullptr;
-    check(handle,
-          sqlite3_prepare_v2(handle,
-                             "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
-                             "Resources, Info, Farb_Id, Status_Id, Bearbeiter_Id, "
-                             "Datum_Bearbeitung, Anwesend, Basic) "
-                             "VALUES (?, ?, ?, ?, ?, 0, ?, 1, ?, 0, 0)",
-                             -1, &appointment, nullptr),
-          "prepare appointment");
+    bench::AppointmentWriter writer(handle);
     int written = 0;
     auto add = [&](double begin, double end, int personId, const QByteArray& resources, int status,
                    const char* info) {
-        sqlite3_bind_double(appointment, 1, vb::roundToSecond(begin));
-        sqlite3_bind_double(appointment, 2, vb::roundToSecond(end));
-        sqlite3_bind_int(appointment, 3, personId);
-        sqlite3_bind_text(appointment, 4, resources.constData(), -1, SQLITE_TRANSIENT);
-        if (info)
-            sqlite3_bind_text(appointment, 5, info, -1, SQLITE_STATIC);
-        else
-            sqlite3_bind_null(appointment, 5);
-        sqlite3_bind_int(appointment, 6, status);
-        sqlite3_bind_double(appointment, 7, vb::roundToSecond(begin - 3));
-        check(handle, sqlite3_step(appointment), "insert appointment");
-        sqlite3_reset(appointment);
+        writer.add(begin, end, personId, resources, status, info, 0);
         ++written;
     };
 
@@ -182,31 +115,16 @@ void fillRows(sqlite3* handle) {
             }
         }
     }
-    sqlite3_finalize(appointment);
-    exec(handle, "COMMIT");
+    bench::exec(handle, "COMMIT");
 }
 
 // Makes the database unless a complete one is there from an earlier run.
 void ensureDatabase() {
     const QString path = databasePath();
-    if (QFile::exists(path) && countRows(path) == kAppointments)
+    if (QFile::exists(path) &&
+        bench::countRows(path, "SELECT count(*) FROM Termine") == kAppointments)
         return;
-    const QString building = path + QStringLiteral(".new");
-    QFile::remove(building);
-    std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
-    db::Database::create(building);
-    {
-        db::Database database;
-        database.open(building);
-        core::createDatabaseSchema(database);
-    }
-    sqlite3* handle = openPlain(building, SQLITE_OPEN_READWRITE);
-    exec(handle, "PRAGMA journal_mode = DELETE");
-    fillRows(handle);
-    sqlite3_close(handle);
-    QFile::remove(path);
-    if (!QFile::rename(building, path))
-        throw std::runtime_error("cannot move the generated database into place");
+    bench::buildDatabase(path, fillRows, false);
 }
 
 QString jetDate(vb::OleDate value) {
@@ -300,10 +218,11 @@ void runLayer(benchmark::State& state, const QString& jetSql) {
 
 void runPlain(benchmark::State& state, const QString& sql, Window window, double inclusiveEnd,
               double exclusiveStart) {
-    sqlite3* handle = openPlain(databasePath(), SQLITE_OPEN_READONLY);
+    sqlite3* handle = bench::openPlain(databasePath(), SQLITE_OPEN_READONLY);
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    check(handle, sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr), "prepare");
+    bench::check(handle, sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr),
+                 "prepare");
     const int parameters = sqlite3_bind_parameter_count(statement);
     int rows = 0;
     for (auto _ : state) {

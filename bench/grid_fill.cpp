@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_picture.h"
 #include "platform/ui/grid_view.h"
+#include "support/widget_benchmarks.h"
 
 namespace {
 
@@ -120,10 +120,5 @@ BENCHMARK(BM_WholePicture)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

@@ -13,30 +13,25 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <cstdio>
-#include <stdexcept>
-#include <string>
 
 #include "calendar/frm_terminliste.h"
-#include "core/database_schema.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
-#include "core/texts.h"
-#include "platform/db/database.h"
-#include "platform/db/sql_functions.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
+#include "support/calendar_fixture.h"
+#include "support/fixture_database.h"
+#include "support/widget_benchmarks.h"
 #include "views/timeslot/one_week_plan.h"
 #include "views/timeslot/resource_week.h"
 
@@ -56,39 +51,31 @@ QString databasePath(int days) {
     return QDir::temp().filePath(QStringLiteral("vesk_bench_week_fill_%1_v2.mdb").arg(days));
 }
 
-void check(sqlite3* handle, int rc, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(handle));
-}
-
-void exec(sqlite3* handle, const char* sql) {
-    check(handle, sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), sql);
-}
-
 void fillRows(sqlite3* handle, int days) {
-    exec(handle, "BEGIN IMMEDIATE");
+    bench::exec(handle, "BEGIN IMMEDIATE");
     sqlite3_stmt* person = nullptr;
-    check(handle,
-          sqlite3_prepare_v2(handle, "INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)", -1,
-                             &person, nullptr),
-          "prepare person");
+    bench::check(
+        handle,
+        sqlite3_prepare_v2(handle, "INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)", -1,
+                           &person, nullptr),
+        "prepare person");
     for (int p = 0; p < kPersons; ++p) {
         const QByteArray surname = "Name" + QByteArray::number(p);
         sqlite3_bind_text(person, 1, surname.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(person, 2, "Eva", -1, SQLITE_STATIC);
-        check(handle, sqlite3_step(person), "insert person");
+        bench::check(handle, sqlite3_step(person), "insert person");
         sqlite3_reset(person);
     }
     sqlite3_finalize(person);
 
     sqlite3_stmt* appointment = nullptr;
-    check(handle,
-          sqlite3_prepare_v2(handle,
-                             "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
-                             "Resources, Info, Status_Id, Datum_Bearbeitung, Anwesend) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, &appointment, nullptr),
-          "prepare appointment");
+    bench::check(handle,
+                 sqlite3_prepare_v2(handle,
+                                    "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
+                                    "Resources, Info, Status_Id, Datum_Bearbeitung, Anwesend) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                    -1, &appointment, nullptr),
+                 "prepare appointment");
     const vb::OleDate first = kShownDay - days / 2;
     int counter = 0;
     for (int d = 0; d < days; ++d) {
@@ -110,13 +97,13 @@ void fillRows(sqlite3* handle, int days) {
                 sqlite3_bind_int(appointment, 6, counter % 10 == 0 ? 2 : 1);
                 sqlite3_bind_double(appointment, 7, vb::roundToSecond(begin - 3));
                 sqlite3_bind_int(appointment, 8, counter % 7 == 0 ? 1 : 0);
-                check(handle, sqlite3_step(appointment), "insert appointment");
+                bench::check(handle, sqlite3_step(appointment), "insert appointment");
                 sqlite3_reset(appointment);
             }
         }
     }
     sqlite3_finalize(appointment);
-    exec(handle, "COMMIT");
+    bench::exec(handle, "COMMIT");
 }
 
 // Makes the database unless it is there from an earlier run.
@@ -124,49 +111,15 @@ void ensureDatabase(int days) {
     const QString path = databasePath(days);
     if (QFile::exists(path))
         return;
-    const QString building = path + QStringLiteral(".new");
-    QFile::remove(building);
-    std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
-    db::Database::create(building);
-    {
-        db::Database database;
-        database.open(building);
-        core::createDatabaseSchema(database);
-    }
-    sqlite3* handle = nullptr;
-    check(handle,
-          sqlite3_open_v2(QFile::encodeName(building).constData(), &handle, SQLITE_OPEN_READWRITE,
-                          nullptr),
-          "open");
-    db::registerJetExtensions(handle);
-    exec(handle, "PRAGMA journal_mode = DELETE");
-    fillRows(handle, days);
-    exec(handle, "ANALYZE");
-    sqlite3_close(handle);
-    if (!QFile::rename(building, path))
-        throw std::runtime_error("cannot move the generated database into place");
+    bench::buildDatabase(
+        path, [&](sqlite3* handle) { fillRows(handle, days); }, true);
 }
 
 // 10 resources; a one-week page of all of them and a page of the week of one resource
 // over 29 days, both from 07:00 to 20:00 in quarters; every weekday worked.
 void installModel() {
-    refdata::resetReferenceData();
+    const QString pageList = bench::installBaseModel(kResources, kDayNoteStatus);
     refdata::ReferenceModel& model = refdata::gReferenceModel;
-    model.gColors = QStringList{QStringLiteral("0"), QStringLiteral("FFC0C0"),
-                                QStringLiteral("C0FFC0"), QStringLiteral("C0C0FF")};
-    model.gColorMax = 3;
-    model.gResources.resize(kResources + 1);
-    QString pageList;
-    for (int r = 1; r <= kResources; ++r) {
-        refdata::ResourceRec& resource = model.gResources[r];
-        resource.Name = QStringLiteral("Resource %1").arg(r);
-        resource.Type = static_cast<quint8>(r % 4);
-        resource.ColorId = r % 4;
-        resource.Defined = refdata::kTrue;
-        resource.Active = refdata::kTrue;
-        pageList += QStringLiteral("D%1;").arg(r);
-    }
-    model.gResourceMax = kResources;
     model.gMethods.resize(2);
     model.gMethods[1].Name = QStringLiteral("Massage");
     model.gMethods[1].kurz = QStringLiteral("Mas");
@@ -174,17 +127,10 @@ void installModel() {
     model.gMethods[1].Defined = refdata::kTrue;
     model.gMethods[1].Active = refdata::kTrue;
     model.gMethodMax = 1;
-    model.gStatuses.resize(refdata::kStatusMax + 1);
-    model.gStatusMax = refdata::kStatusMax;
-    model.gStatuses[1].Bezeichnung = QStringLiteral("Appointment");
     model.gStatuses[2].Bezeichnung = QStringLiteral("Free");
-    model.gStatuses[kDayNoteStatus].Hidden = refdata::kTrue;
-    model.gDayNoteStatusId = kDayNoteStatus;
     model.gOperators.resize(1);
-    model.gWeekdays.resize(8);
     for (int weekday = 1; weekday <= 7; ++weekday)
         model.gWeekdays[weekday].Enabled = refdata::kTrue;
-    model.gTermPerson = QStringLiteral("Patient");
     refdata::PageRec week;
     week.Name = QStringLiteral("Week");
     week.Resources = pageList;
@@ -205,17 +151,10 @@ void installModel() {
 
 calendar::FrmTerminliste& window() {
     static calendar::FrmTerminliste* w = [] {
-        core::setTextLanguage(QStringLiteral("EN"));
-        core::gTimeFormat = QStringLiteral("hh:nn");
-        core::gDateFormat = QStringLiteral("dd.mm.yyyy");
+        bench::setViewPreferences();
         core::gDayMonthFormat = QStringLiteral("dd.mm");
-        core::gNormalTerminColor = 0xEEEEEE;
-        core::gAppointmentinfo_im_Tagesplan = true;
-        core::gFillSubsequentCelldetails = 1;
         installModel();
-        auto* frm = new calendar::FrmTerminliste();
-        frm->resize(1600, 1000);
-        frm->StdRowHeight = 240;
+        calendar::FrmTerminliste* frm = bench::newCalendarWindow();
         frm->StdColWidth = 600;
         frm->TabStrip1->addTab(QStringLiteral("Week"));
         frm->TabStrip1->setTabData(0, kWeekPage);
@@ -233,13 +172,7 @@ calendar::FrmTerminliste& window() {
 
 void useDatabase(int days) {
     ensureDatabase(days);
-    const QString path = databasePath(days);
-    if (core::gDB.isOpen() && core::gDB.name() == path)
-        return;
-    core::gDB.close();
-    core::gDB.open(path);
-    core::gDBAssigned = true;
-    core::gDBIsOpen = true;
+    bench::useProgramDatabase(databasePath(days));
 }
 
 void BM_ResourceWeek29Days(benchmark::State& state) {
@@ -269,10 +202,5 @@ BENCHMARK(BM_OneWeekPlan10Resources)->Arg(60)->Arg(730)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

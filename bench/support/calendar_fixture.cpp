@@ -1,0 +1,57 @@
+#include "support/calendar_fixture.h"
+
+#include <QStringList>
+
+#include "calendar/frm_terminliste.h"
+#include "core/date_formats.h"
+#include "core/program_preferences.h"
+#include "core/texts.h"
+#include "refdata/reference_model.h"
+
+namespace bench {
+
+QString installBaseModel(int resources, int dayNoteStatus) {
+    refdata::resetReferenceData();
+    refdata::ReferenceModel& model = refdata::gReferenceModel;
+    model.gColors = QStringList{QStringLiteral("0"), QStringLiteral("FFC0C0"),
+                                QStringLiteral("C0FFC0"), QStringLiteral("C0C0FF")};
+    model.gColorMax = 3;
+    model.gResources.resize(resources + 1);
+    QString pageList;
+    for (int r = 1; r <= resources; ++r) {
+        refdata::ResourceRec& resource = model.gResources[r];
+        resource.Name = QStringLiteral("Resource %1").arg(r);
+        resource.Type = static_cast<quint8>(r % 4);
+        resource.ColorId = r % 4;
+        resource.Defined = refdata::kTrue;
+        resource.Active = refdata::kTrue;
+        pageList += QStringLiteral("D%1;").arg(r);
+    }
+    model.gResourceMax = resources;
+    model.gStatuses.resize(refdata::kStatusMax + 1);
+    model.gStatusMax = refdata::kStatusMax;
+    model.gStatuses[1].Bezeichnung = QStringLiteral("Appointment");
+    model.gStatuses[dayNoteStatus].Hidden = refdata::kTrue;
+    model.gDayNoteStatusId = static_cast<qint16>(dayNoteStatus);
+    model.gWeekdays.resize(8);
+    model.gTermPerson = QStringLiteral("Patient");
+    return pageList;
+}
+
+void setViewPreferences() {
+    core::setTextLanguage(QStringLiteral("EN"));
+    core::gTimeFormat = QStringLiteral("hh:nn");
+    core::gDateFormat = QStringLiteral("dd.mm.yyyy");
+    core::gNormalTerminColor = 0xEEEEEE;
+    core::gAppointmentinfo_im_Tagesplan = true;
+    core::gFillSubsequentCelldetails = 1;
+}
+
+calendar::FrmTerminliste* newCalendarWindow() {
+    auto* frm = new calendar::FrmTerminliste();
+    frm->resize(1600, 1000);
+    frm->StdRowHeight = 240;
+    return frm;
+}
+
+}  // namespace bench

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace calendar {
+class FrmTerminliste;
+}
+
+// The calendar window of the view benchmarks and the reference data behind it.
+namespace bench {
+
+// Installs reference data with `resources` resources named "Resource 1" and so on, all
+// defined and active, with the resource types and colours 0 to 3 in turn, four colours,
+// the appointment type 1 "Appointment", the hidden day-note type `dayNoteStatus`, the
+// weekdays (none worked) and the person word "Patient". Gives the resource list of all
+// of them ("D1;D2;...") for the calendar pages.
+QString installBaseModel(int resources, int dayNoteStatus);
+
+// The preferences of the view benchmarks: English texts, "hh:nn" and "dd.mm.yyyy", the
+// normal appointment colour EEEEEE, the appointment's note in the cells and the services
+// and person in the later rows of an appointment.
+void setViewPreferences();
+
+// A calendar window of 1600 by 1000 pixels with rows of 240 twips.
+calendar::FrmTerminliste* newCalendarWindow();
+
+}  // namespace bench

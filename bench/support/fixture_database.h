@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// The fixture databases of the benchmarks: generated once into the temporary folder
+// through plain sqlite3 (far faster than row by row through the database layer) and
+// reused by later runs.
+namespace bench {
+
+// Throws with sqlite's message unless rc reports success, a row or the end.
+void check(sqlite3* handle, int rc, const char* what);
+
+// Runs a statement without results.
+void exec(sqlite3* handle, const char* sql);
+
+// Opens the file with sqlite3 and the program's SQL functions and collations (the text
+// columns need them).
+sqlite3* openPlain(const QString& path, int flags);
+
+// The one number that `countSql` reads from the database at `path`; -1 when the file is
+// missing or the statement gives no row.
+long long countRows(const QString& path, const char* countSql);
+
+// Generates the database at `path` with the program's schema and the rows `fillRows`
+// writes, statistics for the query planner when `analyze`. The file is built beside the
+// final one and only moved into place once complete, so an interrupted run leaves none.
+void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,
+                   bool analyze);
+
+// Inserts `count` persons through `insertSql`, whose parameters are the surname (one of
+// ten names and a number), the first name and the sex.
+void insertPersons(sqlite3* handle, const char* insertSql, int count);
+
+// Inserts appointments through one prepared statement: no colour of their own, operator
+// 1, last edited three days before their start, no pattern appointment.
+class AppointmentWriter {
+  public:
+    explicit AppointmentWriter(sqlite3* handle);
+    ~AppointmentWriter();
+    AppointmentWriter(const AppointmentWriter&) = delete;
+    AppointmentWriter& operator=(const AppointmentWriter&) = delete;
+
+    // One appointment; `info` null for none.
+    void add(double begin, double end, int personId, const QByteArray& resources, int status,
+             const char* info, int presence);
+
+  private:
+    sqlite3* handle_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// Makes the database at `path` the program's database (gDB), unless it is already.
+void useProgramDatabase(const QString& path);
+
+}  // namespace bench

@@ -295,6 +295,7 @@ TEST_F(OneWeekPlanTest, PrintLinesAreGroupedByDay) {
 TEST_F(OneWeekPlanTest, AQueryThatFailsShowsTheRepairAdviceAndLeavesTheGridUsable) {
     timeslot::InitWeekTable(window(), -1);
     data_.dropTable(QStringLiteral("Patienten"));
+    window().ShowAvailable = true;
     {
         PromptScript prompts;
         prompts.expectMessage("Try to repair the database");
@@ -302,10 +303,11 @@ TEST_F(OneWeekPlanTest, AQueryThatFailsShowsTheRepairAdviceAndLeavesTheGridUsabl
         ASSERT_EQ(prompts.shown().size(), 1U);
         EXPECT_EQ(prompts.shown().at(0).icon, ui::vbCritical);
     }
+    EXPECT_TRUE(window().ShowAvailable);  // the fill ended at the query, before its end
     EXPECT_FALSE(core::gIgnoreEvents);
     EXPECT_TRUE(grid().redraw());
     EXPECT_EQ(text(0, 1), QStringLiteral("Mon"));
-    EXPECT_EQ(printLines(), QStringList{QStringLiteral("Week > 14/12/2026")});
+    EXPECT_EQ(printLines(), QStringList{QStringLiteral("Available times Week > 14/12/2026")});
 }
 
 TEST_F(OneWeekPlanTest, NothingIsFilledWithoutADateOrALayout) {

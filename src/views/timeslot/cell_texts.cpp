@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
+#include <span>
 
 #include "calendar/calendar_state.h"
 #include "core/date_formats.h"
@@ -72,6 +74,12 @@ QChar resourceLetter(int kind) {
     return QLatin1Char(letters[kind]);
 }
 
+// Entries 0 to lastIndex of the last resource-list parse (none below 0).
+std::span<const refdata::ResListEntry> parsedEntries(qint16 lastIndex) {
+    const int last = qMin<int>(lastIndex, refdata::kResListSize - 1);
+    return {refdata::gResList.data(), static_cast<size_t>(std::max(last + 1, 0))};
+}
+
 }  // namespace
 
 QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
@@ -140,9 +148,7 @@ void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qi
     MethodId = -1;
     MethodText.clear();
     PriceSum = 0;
-    const int last = qMin<int>(LastIndex, refdata::kResListSize - 1);
-    for (int i = 0; i <= last; ++i) {
-        const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
+    for (const refdata::ResListEntry& entry : parsedEntries(LastIndex)) {
         const int kind = entry[refdata::kResKind];
         const int id = entry[refdata::kResId];
         if (kind >= 0 && kind <= 3) {
@@ -188,9 +194,7 @@ void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qi
 
 QString GetTerminResNames(qint16 LastIndex) {
     QString names;
-    const int last = qMin<int>(LastIndex, refdata::kResListSize - 1);
-    for (int i = 0; i <= last; ++i) {
-        const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
+    for (const refdata::ResListEntry& entry : parsedEntries(LastIndex)) {
         const int kind = entry[refdata::kResKind];
         const int id = entry[refdata::kResId];
         if (kind >= 0 && kind <= 3) {

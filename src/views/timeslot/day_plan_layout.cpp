@@ -50,6 +50,44 @@ void setShown(QMenu* menu, bool shown) {
         menu->menuAction()->setVisible(shown);
 }
 
+// The common start of both day-plan layouts: no selected cell and no marked
+// appointments, table mode 0, the day plan's controls shown (the big date and the
+// calendar week only with `dateHeadings`), the view-option frame and the day-view menu
+// hidden.
+void startDayPlanControls(calendar::FrmTerminliste& w, bool dateHeadings) {
+    w.SelRow = 0;
+    w.SelCol = 0;
+    w.MarkedTerminIds.clear();
+    calendar::gTableMode = 0;
+
+    setShown(w.lblDayDateBig, dateHeadings);
+    setShown(w.lbKalenderwoche, dateHeadings);
+    setShown(w.frameDate, true);
+    for (QPushButton* button : w.btnDateCount)
+        setShown(button, true);
+    setShown(w.lblTagesnotiz, true);
+    setShown(w.lbTagesnotizCaption, true);
+    setShown(w.btnPrint, true);
+    setShown(w.btnShowAvailable, true);
+    w.ShowPatCommands(true);
+    setShown(w.menuView, true);
+    setShown(w.menuMoveTo, true);
+    setShown(w.menuCreateTermin, true);
+    setShown(w.frameViewOptions, false);
+    setShown(w.menuTagesansicht, false);
+}
+
+// Ignores the window's events and stops the grid's drawing until the returned guard ends
+// (or is released).
+auto quietGrid(ui::GridModel& grid) {
+    core::gIgnoreEvents = true;
+    grid.setRedraw(false);
+    return ui::ScopeExit([&grid] {
+        grid.setRedraw(true);
+        core::gIgnoreEvents = false;
+    });
+}
+
 // The grid's common start of a day-plan layout: white cells, light grid lines, one
 // header row and the time column, room for a column per resource, no resource marked as
 // a column, header texts cleared and "Time" in the corner.
@@ -114,26 +152,7 @@ void InitDayTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     if (refdata::gResourceMax < 0 || refdata::gResources.isEmpty())
         return;
     QString resources = ResIndex >= 0 ? QStringLiteral("D%1;").arg(ResIndex) : QString();
-    w.SelRow = 0;
-    w.SelCol = 0;
-    w.MarkedTerminIds.clear();
-    calendar::gTableMode = 0;
-
-    setShown(w.lblDayDateBig, true);
-    setShown(w.lbKalenderwoche, true);
-    setShown(w.frameDate, true);
-    for (QPushButton* button : w.btnDateCount)
-        setShown(button, true);
-    setShown(w.lblTagesnotiz, true);
-    setShown(w.lbTagesnotizCaption, true);
-    setShown(w.btnPrint, true);
-    setShown(w.btnShowAvailable, true);
-    w.ShowPatCommands(true);
-    setShown(w.menuView, true);
-    setShown(w.menuMoveTo, true);
-    setShown(w.menuCreateTermin, true);
-    setShown(w.frameViewOptions, false);
-    setShown(w.menuTagesansicht, false);
+    startDayPlanControls(w, true);
 
     w.ShowCollisions = false;
     w.ShowAvailable = false;
@@ -144,13 +163,8 @@ void InitDayTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
         w.SelectedResource = ResIndex > refdata::gResources.size() - 1 ? qint16(-1) : ResIndex;
 
     w.SelectPageTab(QString::number(w.CurrentPageId));
-    core::gIgnoreEvents = true;
     ui::GridModel& grid = w.grid();
-    grid.setRedraw(false);
-    ui::ScopeExit drawAgain([&grid] {
-        grid.setRedraw(true);
-        core::gIgnoreEvents = false;
-    });
+    auto drawAgain = quietGrid(grid);
     startLayout(w, grid);
 
     const auto named = [](int page) {
@@ -213,26 +227,7 @@ void InitDayTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
 void InitDayTableSelected(calendar::FrmTerminliste& w, qint16 ResIndex) {
     if (refdata::gResourceMax < 0 || refdata::gResources.isEmpty())
         return;
-    w.SelRow = 0;
-    w.SelCol = 0;
-    w.MarkedTerminIds.clear();
-    calendar::gTableMode = 0;
-
-    setShown(w.lblDayDateBig, false);
-    setShown(w.lbKalenderwoche, false);
-    setShown(w.frameDate, true);
-    for (QPushButton* button : w.btnDateCount)
-        setShown(button, true);
-    setShown(w.lblTagesnotiz, true);
-    setShown(w.lbTagesnotizCaption, true);
-    setShown(w.btnPrint, true);
-    setShown(w.btnShowAvailable, true);
-    w.ShowPatCommands(true);
-    setShown(w.menuView, true);
-    setShown(w.menuMoveTo, true);
-    setShown(w.menuCreateTermin, true);
-    setShown(w.frameViewOptions, false);
-    setShown(w.menuTagesansicht, false);
+    startDayPlanControls(w, false);
     if (w.listResources != nullptr) {
         core::gIgnoreEvents = true;
         w.listResources->setCurrentIndex(-1);
@@ -241,13 +236,8 @@ void InitDayTableSelected(calendar::FrmTerminliste& w, qint16 ResIndex) {
     w.SelectedResource = -1;
 
     w.SelectPageTab(QString::number(w.CurrentPageId));
-    core::gIgnoreEvents = true;
     ui::GridModel& grid = w.grid();
-    grid.setRedraw(false);
-    ui::ScopeExit drawAgain([&grid] {
-        grid.setRedraw(true);
-        core::gIgnoreEvents = false;
-    });
+    auto drawAgain = quietGrid(grid);
     startLayout(w, grid);
 
     int nextCol = w.LayoutFixedCols;

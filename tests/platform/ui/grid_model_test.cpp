@@ -62,6 +62,11 @@ struct StructureCase {
     int fixedCols;
 };
 
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const StructureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GridStructureOrder : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(GridStructureOrder, EndsWithTheIntendedShape) {
@@ -424,6 +429,11 @@ struct MergeCase {
     int col;
     GridBlock expected;
 };
+
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GridMerging : public ::testing::TestWithParam<MergeCase> {};
 

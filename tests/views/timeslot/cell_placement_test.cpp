@@ -76,6 +76,11 @@ struct PlacementCase {
     bool overlap;      // IllegalOverlapFound
 };
 
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const char* const kNew = "New appointment text long";
 const char* const kOld = "Old appointment text long";
 const char* const kBoth = ">< New appointment text >< Old appointment text";

@@ -74,6 +74,11 @@ struct NameCase {
     const char* text;
 };
 
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PersonNameTable : public PersCellTextTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(PersonNameTable, ComposesSalutationNameAndCompany) {

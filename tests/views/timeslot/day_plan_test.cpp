@@ -84,6 +84,11 @@ struct RowCase {
     QStringList rows;
 };
 
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RowArithmetic : public DayPlanTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(RowArithmetic, AppointmentFillsItsSlotRows) {
@@ -279,6 +284,11 @@ struct ColourCase {
     int serviceColor, statusColor, ownColor, resourceColor;
     qint32 cell;
 };
+
+// A case prints as its name, so the test list stays readable.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AppointmentColour : public DayPlanTest, public ::testing::WithParamInterface<ColourCase> {};
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 
 namespace db {
@@ -129,6 +130,56 @@ class BaseLetterReader {
     char32_t pending_ = 0;
     bool ascii_ = true;
 };
+
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The letters without accents that the order compares first.
+std::u32string baseLettersOf(std::string_view text) {
+    std::u32string letters;
+    BaseLetterReader reader(text);
+    char32_t c = 0;
+    while (reader.next(c))
+        letters.push_back(c);
+    return letters;
+}
+
+bool isScalarValue(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+// A character that, written in a text, reads as itself among the letters without accents.
+bool standsForItself(char32_t c) {
+    if (!isScalarValue(c))
+        return false;
+    std::string text;
+    appendUtf8(c, text);
+    return baseLettersOf(text) == std::u32string(1, c);
+}
+
+// The first character after c that stands for itself; 0 when there is none.
+char32_t nextLetterAfter(char32_t c) {
+    for (char32_t next = c + 1; next <= 0x10FFFF; ++next) {
+        if (standsForItself(next))
+            return next;
+    }
+    return 0;
+}
 
 int collationCallback(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return compareJetText(std::string_view(static_cast<const char*>(a), size_t(lengthA)),
@@ -321,6 +372,73 @@ bool JetLikePattern::matches(std::string_view utf8Value) const {
     while (p < n && (elements_[p].kind == Kind::AnyText || elements_[p].kind == Kind::Nothing))
         ++p;
     return p == n;
+}
+
+std::optional<JetTextRange> JetLikePattern::prefixRange() const {
+    // The folded characters every match starts with. A set of one character is one more;
+    // characters that UTF-8 can't carry end the start as a wildcard would.
+    std::u32string start;
+    for (const Element& element : elements_) {
+        char32_t c = 0;
+        if (element.kind == Kind::Literal) {
+            c = element.character;
+        } else if (element.kind == Kind::Set && !element.negated &&
+                   std::all_of(element.ranges.begin(), element.ranges.end(),
+                               [&](const auto& range) {
+                                   return range.first == range.second &&
+                                          range.first == element.ranges.front().first;
+                               })) {
+            c = element.ranges.front().first;
+        } else if (element.kind == Kind::Nothing) {
+            continue;
+        } else {
+            break;
+        }
+        if (!isScalarValue(c))
+            break;
+        start.push_back(c);
+    }
+    if (start.empty())
+        return std::nullopt;
+
+    JetTextRange range;
+    for (const char32_t c : start)
+        appendUtf8(c, range.low);
+    // A match reads as the letters of the start followed by more letters. The text whose
+    // letters are those of the start up to some place, with the next letter stepped up,
+    // lies after all of them; the latest such place gives the closest bound.
+    const std::u32string letters = baseLettersOf(range.low);
+    for (size_t place = letters.size(); place-- > 0;) {
+        const char32_t stepped = nextLetterAfter(letters[place]);
+        if (stepped == 0)
+            continue;
+        // The letters before the place, written as themselves where each one can be (the
+        // smallest text that reads as them); else whole characters of the start, then
+        // single letters.
+        std::string high;
+        size_t covered = 0;
+        if (!std::all_of(letters.begin(), letters.begin() + place, standsForItself)) {
+            for (const char32_t c : start) {
+                std::string one;
+                appendUtf8(c, one);
+                const size_t count = baseLettersOf(one).size();
+                if (covered + count > place)
+                    break;
+                high += one;
+                covered += count;
+            }
+        }
+        for (; covered < place; ++covered)
+            appendUtf8(letters[covered], high);
+        appendUtf8(stepped, high);
+        std::u32string expected = letters.substr(0, place);
+        expected.push_back(stepped);
+        if (baseLettersOf(high) != expected)
+            continue;
+        range.high = std::move(high);
+        return range;
+    }
+    return std::nullopt;
 }
 
 void registerJetTextFunctions(sqlite3* db) {

@@ -4,13 +4,35 @@
 #include "core/person_names.h"
 #include "core/query_helpers.h"
 #include "core/text_utils.h"
+#include "platform/db/text_collation.h"
 #include "platform/ui/scope_guard.h"
+
+#include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace core {
 
 namespace {
 
 const QString kPersons = QStringLiteral("Patienten");
+
+// "column Like ?" for a typed name pattern. When the pattern starts with letters, the
+// range of the column's order that holds every text it matches goes beside it, so that
+// the index on the column serves the search; the LIKE still decides which rows count.
+QString nameLike(const QString& column, const QString& pattern, QList<vb::Variant>& params) {
+    QString condition = column + QStringLiteral(" Like ?");
+    params << pattern;
+    const std::optional<db::JetLikePattern> compiled =
+        db::JetLikePattern::compile(pattern.toUtf8().toStdString());
+    const std::optional<db::JetTextRange> range = compiled ? compiled->prefixRange() : std::nullopt;
+    if (range) {
+        condition += QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column +
+                     QStringLiteral(" < ?");
+        params << QString::fromStdString(range->low) << QString::fromStdString(range->high);
+    }
+    return condition;
+}
 
 }  // namespace
 
@@ -19,16 +41,28 @@ qint32 BuildPatSearchWhere(const QString& Nachname, const QString& Vorname, cons
     const QString n = TrimBlanks(Nachname);
     const QString v = TrimBlanks(Vorname);
     const QString star = QStringLiteral("*");
-    SqlCondition condition;
+    const QString nachname = QStringLiteral("Nachname");
+    const QString vorname = QStringLiteral("Vorname");
+    // One branch for each spelling of the typed names; the parameters follow in the order
+    // of the text.
+    using NamePatterns = QList<std::pair<QString, QString>>;
+    QList<NamePatterns> branches;
     if (!n.isEmpty() && !v.isEmpty()) {
-        condition.where = QStringLiteral(
-            "(Nachname Like ? AND Vorname Like ?) OR (Nachname Like ? AND Vorname Like ?)");
-        condition.params = {n + star, v + star, SwapUmlautSpelling(n) + star,
-                            SwapUmlautSpelling(v) + star};
+        branches = {
+            {{nachname, n + star}, {vorname, v + star}},
+            {{nachname, SwapUmlautSpelling(n) + star}, {vorname, SwapUmlautSpelling(v) + star}}};
     } else {
-        condition.where = QStringLiteral("(Nachname Like ?) OR (Nachname Like ?)");
-        condition.params = {n + star, SwapUmlautSpelling(n) + star};
+        branches = {{{nachname, n + star}}, {{nachname, SwapUmlautSpelling(n) + star}}};
     }
+    SqlCondition condition;
+    QStringList parts;
+    for (const NamePatterns& branch : branches) {
+        QStringList tests;
+        for (const auto& [column, pattern] : branch)
+            tests << nameLike(column, pattern, condition.params);
+        parts << QLatin1Char('(') + tests.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    condition.where = parts.join(QStringLiteral(" OR "));
     if (!FreeText.isEmpty()) {
         const QString text = ReplaceText(FreeText, star, QString());
         static const char* const columns[] = {"Info",     "Firma", "Land",

@@ -10,9 +10,9 @@
 
 #include "core/database_schema.h"
 #include "platform/db/database.h"
-#include "platform/db/jet_translator.h"
 #include "platform/db/sql_functions.h"
 #include "platform/vb/variant.h"
+#include "query_plan.h"
 
 namespace {
 
@@ -85,22 +85,7 @@ class TermineOverlapTest : public ::testing::Test {
 
     // The steps of the database's plan for a Jet statement, as EXPLAIN QUERY PLAN gives them.
     static QStringList plan(const QString& jetSql, const QString& path = path_) {
-        sqlite3* handle = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                  SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        db::registerJetExtensions(handle);
-        const QByteArray sql = ("EXPLAIN QUERY PLAN " + db::translateJetSql(jetSql).sql).toUtf8();
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(handle);
-        QStringList steps;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            steps << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
-        sqlite3_finalize(statement);
-        sqlite3_close(handle);
-        return steps;
+        return queryPlan(path, jetSql);
     }
 
     static bool hasLongAppointmentsIndex() {

@@ -1,7 +1,9 @@
 #include "refdata/reference_loader.h"
 
 #include <QSet>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "core/texts.h"
 #include "platform/db/database.h"
@@ -611,37 +613,22 @@ class ReferenceLoader {
         forEachRow(*rows, [&] {
             attempt([&] {
                 const qint16 id = toInteger(columnNumber(value(*rows, "gui_term_id")));
-                QString* singular = nullptr;
-                QString* plural = nullptr;
-                switch (id) {
-                    case 0:
-                        singular = &model_.gTermPractitioner;
-                        plural = &model_.gTermPractitioners;
-                        break;
-                    case 1:
-                        singular = &model_.gTermRoom;
-                        plural = &model_.gTermRooms;
-                        break;
-                    case 2:
-                        singular = &model_.gTermAssistant;
-                        plural = &model_.gTermAssistants;
-                        break;
-                    case 3:
-                        singular = &model_.gTermDevice;
-                        plural = &model_.gTermDevices;
-                        break;
-                    case 4:
-                        singular = &model_.gTermMethod;
-                        plural = &model_.gTermMethods;
-                        break;
-                    case 5:
-                        singular = &model_.gTermPerson;
-                        plural = &model_.gTermPersons;
-                        model_.gTermPersonGenitive = columnText(value(*rows, "GenitivSingular"));
-                        break;
-                    default:
-                        return;
-                }
+                // The singular and plural word of each term id, in id order.
+                using Words = std::pair<QString ReferenceModel::*, QString ReferenceModel::*>;
+                static const Words kWords[] = {
+                    {&ReferenceModel::gTermPractitioner, &ReferenceModel::gTermPractitioners},
+                    {&ReferenceModel::gTermRoom, &ReferenceModel::gTermRooms},
+                    {&ReferenceModel::gTermAssistant, &ReferenceModel::gTermAssistants},
+                    {&ReferenceModel::gTermDevice, &ReferenceModel::gTermDevices},
+                    {&ReferenceModel::gTermMethod, &ReferenceModel::gTermMethods},
+                    {&ReferenceModel::gTermPerson, &ReferenceModel::gTermPersons},
+                };
+                if (id < 0 || id >= qint16(std::size(kWords)))
+                    return;
+                if (id == 5)
+                    model_.gTermPersonGenitive = columnText(value(*rows, "GenitivSingular"));
+                QString* singular = &(model_.*kWords[id].first);
+                QString* plural = &(model_.*kWords[id].second);
                 *singular = columnText(value(*rows, "Singular"));
                 *plural = columnText(value(*rows, "Plural"));
             });

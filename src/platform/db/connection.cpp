@@ -15,6 +15,10 @@ namespace db {
 namespace {
 
 constexpr int kCacheCapacity = 256;
+// Transactions begun one right after the other by one connection before it pauses for
+// waiting workstations, and the pause (longer than their slowest poll, see waitForLock).
+constexpr int kQuickBeginsBeforePause = 16;
+constexpr unsigned long kFairnessPauseMicroseconds = 2500;
 
 int& busyTimeoutSetting() {
     static int milliseconds = 10000;
@@ -335,7 +339,7 @@ void Connection::reopenMoved() {
 
 sqlite3* Connection::release() {
     clearCache();
-    models_.clear();
+    forgetSchema();
     sqlite3* handle = handle_;
     if (handle)
         sqlite3_busy_handler(handle, nullptr, nullptr);
@@ -354,7 +358,7 @@ void Connection::close() {
     if (!handle_)
         return;
     clearCache();
-    models_.clear();
+    forgetSchema();
     if (!sqlite3_get_autocommit(handle_))
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(handle_);
@@ -384,10 +388,18 @@ qint64 Connection::lastInsertRowid() const {
 
 void Connection::begin() {
     if (depth_ == 0) {
-        // Right after this connection's own commit, other workstations may be waiting for
-        // the lock: a moment's pause lets them in before this one takes it again.
-        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2)
-            QThread::usleep(1000);
+        // A connection that begins again right after its own commit leaves the lock free only
+        // for moments, which workstations waiting for it hardly ever meet. Single bookings
+        // go on at once; a long run of them pauses now and then for longer than a waiting
+        // workstation's slowest poll, so that it gets its turn within that run.
+        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2) {
+            if (++quickBegins_ >= kQuickBeginsBeforePause) {
+                QThread::usleep(kFairnessPauseMicroseconds);
+                quickBegins_ = 0;
+            }
+        } else {
+            quickBegins_ = 0;
+        }
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& error) {
@@ -430,6 +442,8 @@ void Connection::rollback() {
     if (depth_ == 0)
         throw DbError(kErrInvalidOperation, QStringLiteral("Rollback without BeginTrans."));
     --depth_;
+    // What was read of the schema inside the transaction may be undone with it.
+    forgetSchema();
     if (depth_ == 0) {
         failed_ = false;
         // A failed statement may already have ended the transaction; a moved file's
@@ -513,7 +527,27 @@ void Connection::raise(int resultCode) const {
 
 void Connection::schemaChanged() {
     ++schemaGeneration_;
+    forgetSchema();
+}
+
+void Connection::forgetSchema() {
     models_.clear();
+    tableNames_.reset();
+    schemaVersion_ = -1;
+}
+
+int Connection::dataVersion() const {
+    int version = 0;
+    sqlite3_file_control(handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+qint64 Connection::schemaVersion(bool reread) {
+    if (reread || schemaVersion_ < 0 || dataVersion() != schemaDataVersion_) {
+        schemaVersion_ = scalar(QStringLiteral("PRAGMA schema_version")).integer;
+        schemaDataVersion_ = dataVersion();
+    }
+    return schemaVersion_;
 }
 
 std::shared_ptr<const TableModel> Connection::cachedModel(const QString& key,
@@ -527,9 +561,22 @@ void Connection::storeModel(const QString& key, qint64 schemaVersion,
                             std::shared_ptr<const TableModel> model) {
     if (schemaVersion != modelsSchemaVersion_) {
         models_.clear();
+        tableNames_.reset();
         modelsSchemaVersion_ = schemaVersion;
     }
     models_.insert(key, std::move(model));
+}
+
+std::shared_ptr<const QStringList> Connection::cachedTableNames(qint64 schemaVersion) const {
+    return schemaVersion == modelsSchemaVersion_ ? tableNames_ : nullptr;
+}
+
+void Connection::storeTableNames(qint64 schemaVersion, std::shared_ptr<const QStringList> names) {
+    if (schemaVersion != modelsSchemaVersion_) {
+        models_.clear();
+        modelsSchemaVersion_ = schemaVersion;
+    }
+    tableNames_ = std::move(names);
 }
 
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool console) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,11 +117,19 @@ class Connection {
     quint64 schemaGeneration() const { return schemaGeneration_; }
     void schemaChanged();
 
-    // Table definitions read by this connection, valid while the schema version is the one
-    // they were read under.
+    // The file's schema version (PRAGMA schema_version). It is read again only when the
+    // file has changed since it was last read (SQLite's data version, which moves with every
+    // commit, this connection's own included, and is known without reading the file), after
+    // a schema change through this connection and after a rollback, or when `reread`.
+    qint64 schemaVersion(bool reread = false);
+
+    // Table definitions and the list of table names read by this connection, valid while
+    // the schema version is the one they were read under.
     std::shared_ptr<const TableModel> cachedModel(const QString& key, qint64 schemaVersion) const;
     void storeModel(const QString& key, qint64 schemaVersion,
                     std::shared_ptr<const TableModel> model);
+    std::shared_ptr<const QStringList> cachedTableNames(qint64 schemaVersion) const;
+    void storeTableNames(qint64 schemaVersion, std::shared_ptr<const QStringList> names);
 
     // The statement cache.
     sqlite3_stmt* takeStatement(const QString& sql, bool& cached, bool console = false);
@@ -134,6 +143,8 @@ class Connection {
 
   private:
     void clearCache();
+    void forgetSchema();
+    int dataVersion() const;
 
     sqlite3* handle_ = nullptr;
     QString path_;
@@ -146,6 +157,7 @@ class Connection {
     qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
     bool keepWaitStart_ = false;  // a step's waits all count from the step's start
     qint64 lastCommit_ = 0;
+    int quickBegins_ = 0;  // transactions begun right after this connection's own commit
     friend int waitForLock(void* connection, int attempt);
     friend class Statement;
     quint64 schemaGeneration_ = 0;
@@ -156,7 +168,10 @@ class Connection {
     };
     QHash<QString, CachedStatement> cache_;
     QHash<QString, std::shared_ptr<const TableModel>> models_;
+    std::shared_ptr<const QStringList> tableNames_;
     qint64 modelsSchemaVersion_ = -1;
+    qint64 schemaVersion_ = -1;  // -1 until read
+    int schemaDataVersion_ = 0;  // the data version when it was read
     quint64 useCounter_ = 0;
 };
 

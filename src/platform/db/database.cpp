@@ -22,6 +22,7 @@ namespace db {
 namespace {
 
 constexpr int kErrDatabaseExists = 3204;
+constexpr int kCacheKibibytes = 64 * 1024;
 
 QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
     QList<SqlValue> values;
@@ -109,6 +110,10 @@ void applySettings(Connection& connection, const QString& path) {
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
         connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         connection.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // The pages of a view's queries (a day plan of a busy practice reads more than
+        // SQLite's default 2 MB) stay in memory from one refresh to the next, until another
+        // connection writes to the file.
+        connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKibibytes));
     } catch (const DbError& error) {
         if (error.isLocked())
             throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
@@ -292,12 +297,19 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
     connection();
     QString jet = sqlOrTableName;
     const QString name = tableNameOf(sqlOrTableName);
-    if (const auto table = findTableName(*c, name)) {
-        jet = QStringLiteral("SELECT * FROM [%1]").arg(*table);
-    } else {
-        static const QRegularExpression word(QStringLiteral("^\\w+$"));
-        if (word.match(name).hasMatch() || sqlOrTableName.trimmed().startsWith(QLatin1Char('[')))
-            throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
+    // A statement is no table's name (and is not looked up as one).
+    static const QRegularExpression statement(
+        QStringLiteral("^\\s*\\(*\\s*(SELECT|TRANSFORM|PARAMETERS)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!statement.match(sqlOrTableName).hasMatch()) {
+        if (const auto table = findTableName(*c, name)) {
+            jet = QStringLiteral("SELECT * FROM [%1]").arg(*table);
+        } else {
+            static const QRegularExpression word(QStringLiteral("^\\w+$"));
+            if (word.match(name).hasMatch() ||
+                sqlOrTableName.trimmed().startsWith(QLatin1Char('[')))
+                throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
+        }
     }
     TranslatedSql translated = translateJetSql(jet);
     if (translated.kind != StatementKind::Select)

@@ -47,6 +47,8 @@ QString jetErrorText(int number, const QString& name) {
                 "Try inserting or pasting less data.");
         case kErrRecordDeleted:
             return QStringLiteral("Record is deleted.");
+        case kErrDataChanged:
+            return QStringLiteral("Data has changed; operation stopped.");
         case kErrDuplicateField:
             return QStringLiteral("Can't define field more than once. (%1)").arg(name);
         case kErrInvalidBookmark:

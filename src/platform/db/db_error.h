@@ -23,6 +23,7 @@ enum JetErrorNumber : int {
     kErrUpdateWithoutEdit = 3020,  // Update or CancelUpdate without AddNew or Edit
     kErrFieldTooSmall = 3163,
     kErrRecordDeleted = 3167,   // the current row was deleted
+    kErrDataChanged = 3197,     // another connection changed the row since Edit read it
     kErrDuplicateField = 3191,  // a column name appears twice
     kErrInvalidBookmark = 3159,
     kErrCouldNotUpdateLocked = 3218,

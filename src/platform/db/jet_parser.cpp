@@ -1067,10 +1067,14 @@ class Parser {
             const TableRef& table = from.tables.front();
             result.singleTable = table.name;
             if (!distinct && !grouped && !aggregate && !hasUnion && top.isEmpty()) {
-                result.rowidSql = head + items.join(QLatin1String(", ")) + QLatin1String(", ") +
-                                  quoteSqlName(table.qualifier()) + QLatin1String(".rowid AS \"") +
-                                  QLatin1String(kJetRowidColumn) + QLatin1Char('"') + fromSql +
-                                  tail + orderBy;
+                // Without an order of its own, a dynaset holds its rows in key order, also
+                // when it reads only their keys through another index.
+                const QString rowid = quoteSqlName(table.qualifier()) + QLatin1String(".rowid");
+                result.rowidSql =
+                    head + items.join(QLatin1String(", ")) + QLatin1String(", ") + rowid +
+                    QLatin1String(" AS \"") + QLatin1String(kJetRowidColumn) + QLatin1Char('"') +
+                    fromSql + tail +
+                    (orderBy.isEmpty() ? QLatin1String(" ORDER BY ") + rowid : orderBy);
             }
         }
         return result;

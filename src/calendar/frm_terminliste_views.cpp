@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <cmath>
 
@@ -173,6 +174,11 @@ void FrmTerminliste::ActualizeTable(int Mode) {
     const int rowSel = g.rowSel();
     const int colSel = g.colSel();
     framePopupInfo->hide();
+    // A view shows its own status (a resource's name, a warning) while it is shown; the
+    // warning on the date box stays until a valid date is taken.
+    if (StatusBar1->currentMessage() != QLatin1String(kIncorrectDateFormat)) {
+        StatusBar1->clearMessage();
+    }
     core::gGridBusy = true;
     ui::ScopeExit done([] {
         core::gDB_Close_Temp();

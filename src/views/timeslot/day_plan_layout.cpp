@@ -276,6 +276,7 @@ void Fill_TimeRows(calendar::FrmTerminliste& w) {
 
     const int first = grid.fixedRows();
     grid.setRows(first + static_cast<int>(labels.size()));
+    ForgetTimeCellMark();  // the labels are written anew
     for (int i = 0; i < labels.size(); ++i) {
         grid.setTextMatrix(first + i, 0, labels[i]);
         if (fullHours[i])

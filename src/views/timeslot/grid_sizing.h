@@ -13,7 +13,8 @@ class FrmTerminliste;
 // rows that grow with their text (auto-size) and equal neighbouring cells that merge.
 namespace timeslot {
 
-// Sets the fixed columns' widths of the view tableMode (scaled by factor) and the width
+// Sets the fixed columns' widths of the view tableMode (scaled by factor; a time column
+// is widened to its widest label in the grid's font) and the width
 // StdColWidth - 5 of every visible data column, with StdColWidth the width that the fixed
 // columns and 350 twips leave, shared by the visible data columns (for the appointment
 // sequences, view 17, the whole rest for its one text column). gridWidthTwips is the

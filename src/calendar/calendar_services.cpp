@@ -11,7 +11,27 @@ std::function<bool(const QString&)>& personImport() {
     static std::function<bool(const QString&)> stored;
     return stored;
 }
+std::function<void(int)>& printDialog() {
+    static std::function<void(int)> stored;
+    return stored;
+}
 }  // namespace
+
+void setPrintDialogOpener(std::function<void(int tableMode)> open) {
+    printDialog() = std::move(open);
+}
+
+bool PrintDialogInstalled() {
+    return static_cast<bool>(printDialog());
+}
+
+bool RunPrintDialog(int tableMode) {
+    if (!printDialog()) {
+        return false;
+    }
+    printDialog()(tableMode);
+    return true;
+}
 
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
@@ -40,6 +60,7 @@ bool RunPersonRecordImport(const QString& record) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    printDialog() = nullptr;
 }
 
 }  // namespace calendar

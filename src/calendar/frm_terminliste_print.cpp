@@ -2,6 +2,7 @@
 
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
+#include "core/program_state.h"
 #include "platform/ui/grid_model.h"
 
 namespace calendar {
@@ -19,6 +20,9 @@ void FrmTerminliste::menuPrint_Click() {
 }
 
 void FrmTerminliste::NoteGridSelection() {
+    // Cells moved by code that fills or lays out the grid are no selection of the user's.
+    if (core::gIgnoreEvents || core::gGridBusy)
+        return;
     const ui::GridModel& model = grid();
     GridFixedCols = static_cast<quint8>(std::max(model.col(), model.fixedCols()));
     const int row = model.row();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,11 @@
 #include "core/preferences.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "cups_daemon.h"
 #include "platform/os/shell.h"
+#include "platform/print/output_printer.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/grid_model.h"
 #include "platform/vb/conversions.h"
 #include "print_fixture.h"
 #include "support/prompt_script.h"
@@ -164,6 +168,51 @@ TEST_F(FrmPrintOptionsTest, ChangingTheModeRedrawsThePreviewButTheOrientationDoe
     EXPECT_NE(detailed, picture);
     d.optOrientation[2]->setChecked(true);
     EXPECT_EQ(d.Picture1->pixmap().toImage(), picture);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmPrintOptionsTest, EscClosesTheDialogAndTheColourlessBoxStripsTheGrid) {
+    output::FrmPrintOptions& d = open(0);
+    d.optPrintMode[0]->setChecked(true);
+    const int row = rowOf("09:00");
+    const int col = colOf(1);
+    const qint32 coloured = backColor(row, col);
+    ASSERT_NE(coloured, 0);
+    d.chkTableWithoutColor->setChecked(true);
+    EXPECT_EQ(window->grid().backColor(), 0xFFFFFF);
+    EXPECT_EQ(backColor(row, col), 0);
+    d.chkTableWithoutColor->setChecked(false);  // the view is filled again
+    EXPECT_EQ(backColor(row, col), coloured);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(output::frmPrintOptionsLoaded());
+}
+
+TEST_F(FrmPrintOptionsTest, TheSavedPrinterBinAndSizeAreRestoredOnTheOutputPrinter) {
+    CupsDaemon cups;
+    const QString failure = cups.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << "CUPS test skipped: " << failure.toStdString();
+    // Saved by another workstation with other capitals.
+    core::SavePreference(QStringLiteral("PrinterName"), QStringLiteral("VESK_PDF"), 10);
+    core::SavePreference(QStringLiteral("PrinterPaperBin"), vb::Variant::fromLong(2), 4);
+    core::SavePreference(QStringLiteral("PrinterPaperSize"), vb::Variant::fromLong(9), 4);
+    output::FrmPrintOptions& d = open(0);
+    EXPECT_EQ(d.listPrinters->currentText(), "vesk_pdf");
+    EXPECT_EQ(print::outputPrinter().name, "vesk_pdf");  // the job goes where the list says
+    QStringList bins;
+    for (int i = 0; i < d.listPaperBin->count(); ++i)
+        bins << d.listPaperBin->itemText(i);
+    EXPECT_EQ(bins, (QStringList{"", "1  Top", "2  Bottom", "4  Manual"}));
+    EXPECT_EQ(d.listPaperBin->currentIndex(), 2);
+    EXPECT_EQ(print::outputPrinter().paperBin, 2);
+    EXPECT_EQ(d.listPaperSize->currentData().toInt(), 9);
+    EXPECT_EQ(print::outputPrinter().paperSize, 9);
+    // The print system's own list holds the same printer.
+    d.chkWMI->setChecked(true);
+    EXPECT_EQ(d.listPrinters->currentText(), "vesk_pdf");
 }
 
 }  // namespace

@@ -176,13 +176,7 @@ void installModel() {
     model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
     model.gStatuses[3].No_Pats = refdata::kTrue;
     model.gOperators.resize(2);
-    refdata::PageRec page;
-    page.Name = QStringLiteral("Day");
-    page.Resources = pageList;
-    page.TableTimeDiff = 15;
-    page.ZeitBeginn = 7.0 / 24;
-    page.ZeitEnde = 20.0 / 24;
-    model.gPages = {page};
+    bench::installDayPlanPage(pageList);
 }
 
 // The calendar window laid out for the day plan of the shown day.
@@ -191,15 +185,7 @@ calendar::FrmTerminliste& window() {
         bench::setViewPreferences();
         core::gTelefon_im_Tagesplan = true;
         installModel();
-        calendar::FrmTerminliste* frm = bench::newCalendarWindow();
-        frm->TabStrip1->addTab(QStringLiteral("Day"));
-        frm->TabStrip1->setTabData(0, 0);
-        frm->CurrentPageId = 0;
-        timeslot::InitDayTable(*frm, -1);
-        core::gCurrentDate = kShownDay;
-        frm->tbFormDate->setText(
-            vb::Format(vb::Variant::fromDate(kShownDay), QStringLiteral("dd.mm.yyyy")));
-        return frm;
+        return bench::newDayPlanWindow(kShownDay);
     }();
     return *w;
 }

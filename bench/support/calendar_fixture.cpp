@@ -1,12 +1,17 @@
 #include "support/calendar_fixture.h"
 
+#include <QLineEdit>
 #include <QStringList>
+#include <QTabBar>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/program_preferences.h"
+#include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/vb/format.h"
 #include "refdata/reference_model.h"
+#include "views/timeslot/day_plan_layout.h"
 
 namespace bench {
 
@@ -51,6 +56,27 @@ calendar::FrmTerminliste* newCalendarWindow() {
     auto* frm = new calendar::FrmTerminliste();
     frm->resize(1600, 1000);
     frm->StdRowHeight = 240;
+    return frm;
+}
+
+void installDayPlanPage(const QString& resources) {
+    refdata::PageRec page;
+    page.Name = QStringLiteral("Day");
+    page.Resources = resources;
+    page.TableTimeDiff = 15;
+    page.ZeitBeginn = 7.0 / 24;
+    page.ZeitEnde = 20.0 / 24;
+    refdata::gReferenceModel.gPages = {page};
+}
+
+calendar::FrmTerminliste* newDayPlanWindow(double day) {
+    calendar::FrmTerminliste* frm = newCalendarWindow();
+    frm->TabStrip1->addTab(QStringLiteral("Day"));
+    frm->TabStrip1->setTabData(0, 0);
+    frm->CurrentPageId = 0;
+    timeslot::InitDayTable(*frm, -1);
+    core::gCurrentDate = day;
+    frm->tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
     return frm;
 }
 

@@ -24,4 +24,11 @@ void setViewPreferences();
 // A calendar window of 1600 by 1000 pixels with rows of 240 twips.
 calendar::FrmTerminliste* newCalendarWindow();
 
+// Makes the day-plan page "Day" of `resources` from 07:00 to 20:00 in quarter hours the
+// only page of the model.
+void installDayPlanPage(const QString& resources);
+
+// A new calendar window with the day plan of page 0 laid out for `day` (not filled yet).
+calendar::FrmTerminliste* newDayPlanWindow(double day);
+
 }  // namespace bench

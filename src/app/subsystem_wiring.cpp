@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
@@ -14,6 +15,7 @@
 #include "core/person_helpers.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "output/frm_print_options.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
@@ -64,6 +66,8 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setPrintDialogOpener(
+        [](int tableMode) { output::frmPrintOptions().InitPrinterOptions(tableMode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -81,6 +85,7 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setPrintDialogOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

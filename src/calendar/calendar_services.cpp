@@ -11,7 +11,27 @@ std::function<ImportAnswer(const QString&)>& personImport() {
     static std::function<ImportAnswer(const QString&)> stored;
     return stored;
 }
+std::function<void(int)>& printDialog() {
+    static std::function<void(int)> stored;
+    return stored;
+}
 }  // namespace
+
+void setPrintDialogOpener(std::function<void(int tableMode)> open) {
+    printDialog() = std::move(open);
+}
+
+bool PrintDialogInstalled() {
+    return static_cast<bool>(printDialog());
+}
+
+bool RunPrintDialog(int tableMode) {
+    if (!printDialog()) {
+        return false;
+    }
+    printDialog()(tableMode);
+    return true;
+}
 
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
@@ -39,6 +59,7 @@ ImportAnswer RunPersonRecordImport(const QString& record) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    printDialog() = nullptr;
 }
 
 }  // namespace calendar

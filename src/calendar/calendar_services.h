@@ -20,13 +20,20 @@ struct ImportAnswer {
 // goes back to the program that handed the record over.
 void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import);
 
+// Opens the print dialog for a view mode (the calendar window's print commands pass
+// gTableMode); the print commands are enabled only while one is installed.
+void setPrintDialogOpener(std::function<void(int tableMode)> open);
+bool PrintDialogInstalled();
+// Opens the installed print dialog; false when none is installed.
+bool RunPrintDialog(int tableMode);
+
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import and gives its answer; without an import the
 // record is refused, since nothing takes it.
 ImportAnswer RunPersonRecordImport(const QString& record);
 
-// Removes both (tests).
+// Removes all of them (tests).
 void resetCalendarServices();
 
 }  // namespace calendar

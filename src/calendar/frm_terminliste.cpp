@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+#include "calendar/calendar_services.h"
 #include "calendar/overview_views.h"
 #include "calendar/refresh_interval.h"
 #include "calendar/session_end.h"
@@ -486,9 +487,18 @@ void FrmTerminliste::connectControls() {
         paintSeparatorLines(painter, model);
     });
 
+    connect(btnPrint, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { btnPrint_Click(); }); });
+    onAction(menuPrint1, &FrmTerminliste::menuPrint1_Click);
+    onAction(menuPrint, &FrmTerminliste::menuPrint_Click);
+    connect(&grid(), &ui::GridModel::selChange, this, [this] { NoteGridSelection(); });
+    const bool printing = PrintDialogInstalled();
+    menuPrint1->setEnabled(printing);
+    menuPrint->setEnabled(printing);
+    btnPrint->setEnabled(printing);
+
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuPrint1,
-                           menuExport2Excel,
+    for (QAction* later : {menuExport2Excel,
                            menuProperties,
                            menuPreferences,
                            menuDetails,
@@ -498,7 +508,6 @@ void FrmTerminliste::connectControls() {
                            menuDelete,
                            menuPatiententermineDeleteDay,
                            menuCopyTermine,
-                           menuPrint,
                            menuConfigDocRoom,
                            menuPat,
                            menuTermindetails,
@@ -526,7 +535,7 @@ void FrmTerminliste::connectControls() {
     }
     for (QToolButton* later :
          {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
-          btnSearchPatTermine, btnPrint, cmdExport2Excel, cmdStatistik, btnHelp}) {
+          btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }

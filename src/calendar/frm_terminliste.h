@@ -295,6 +295,16 @@ class FrmTerminliste : public QMainWindow {
     void HighlightPatTermine(int Mode, qint32 PatId);
     void menuHighlightPatTermine_Click();
 
+    // --- Printing ----------------------------------------------------------------------------
+    // The print picture and the print entries of the File and Edit menus: the print
+    // dialog for the view shown.
+    void btnPrint_Click();
+    void menuPrint1_Click();
+    void menuPrint_Click();
+    // A selection in the grid: its column becomes the print column (never a fixed one)
+    // and its appointment the selected one.
+    void NoteGridSelection();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

@@ -36,6 +36,7 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/val.h"
 
@@ -47,18 +48,6 @@ QPointer<FrmPrintOptions>& instance() {
     static QPointer<FrmPrintOptions> window;
     return window;
 }
-
-// Sets gIgnoreEvents for its lifetime.
-class IgnoreEvents {
-  public:
-    IgnoreEvents() : previous_(core::gIgnoreEvents) { core::gIgnoreEvents = true; }
-    ~IgnoreEvents() { core::gIgnoreEvents = previous_; }
-    IgnoreEvents(const IgnoreEvents&) = delete;
-    IgnoreEvents& operator=(const IgnoreEvents&) = delete;
-
-  private:
-    bool previous_;
-};
 
 template <size_t N>
 int firstChecked(const std::array<QRadioButton*, N>& options) {
@@ -88,7 +77,7 @@ void addEntry(QComboBox* list, const QString& text, int data) {
 void fillCodeList(QComboBox* list, const QList<QPair<int, QString>>& entries, int selected) {
     int found = -1;
     {
-        IgnoreEvents quiet;
+        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
         clearList(list);
         addEntry(list, QString(), 0);
         if (entries.size() > 100)
@@ -331,7 +320,7 @@ void FrmPrintOptions::InitPrinterOptions(int TableMode) {
         FillPrinterList(SavedPrinterName);
     }
     {
-        IgnoreEvents quiet;
+        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
         tbCopyCount->setText(QStringLiteral("1"));
         chkPrintHeader->setChecked(core::gPrintHeaderEnabled);
         chkPrintGaps->hide();
@@ -398,7 +387,7 @@ void FrmPrintOptions::FillPrinterList(const QString& PrinterName) {
     const QString wanted = PrinterName.isEmpty() ? print::outputPrinterName() : PrinterName;
     int found = -1;
     {
-        IgnoreEvents quiet;
+        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
         clearList(listPrinters);
         const QStringList names =
             chkWMI->isChecked() ? print::cupsDestinationNames() : print::installedPrinterNames();

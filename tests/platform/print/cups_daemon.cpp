@@ -184,13 +184,25 @@ QString CupsDaemon::start() {
                                         QStringLiteral("-E"), QStringLiteral("-P"), ppd});
     if (!added.isEmpty())
         return QStringLiteral("the test printer could not be added: ") + added;
+    // A first job shows that the scheduler can run its backend here.
+    const QString lp = findProgram(QStringLiteral("lp"));
+    const QString probe = root + QStringLiteral("/probe.txt");
+    if (lp.isEmpty() || !writeFile(probe, "probe\n"))
+        return QStringLiteral("no lp to try the test printer");
+    const QString sent = run(lp, {QStringLiteral("-d"), QString::fromLatin1(kPrinter),
+                                  QStringLiteral("-o"), QStringLiteral("raw"), probe});
+    if (!sent.isEmpty())
+        return QStringLiteral("the test printer takes no job: ") + sent;
+    if (waitForOutput(10000).isEmpty())
+        return QStringLiteral("the test printer writes no output here");
+    QFile::remove(output_);
     qputenv("CUPS_SERVER", socket_.toUtf8());
     cupsSetServer(socket_.toUtf8().constData());
     return {};
 }
 
-QString CupsDaemon::waitForOutput() {
-    QDeadlineTimer deadline(20000);
+QString CupsDaemon::waitForOutput(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
     while (!QFileInfo::exists(output_)) {
         if (deadline.hasExpired())
             return {};

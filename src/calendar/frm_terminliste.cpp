@@ -836,6 +836,7 @@ void FrmTerminliste::Form_Resize() {
     if (imgExtLogo->isVisible()) {
         imgExtLogo->move(w - imgExtLogo->width() - 7, 0);
     }
+    layoutTextControls();
     lblTagesnotiz->resize(std::abs(w - lblTagesnotiz->x() - 7), lblTagesnotiz->height());
     chkTableAutosizeRows->move(w - chkTableAutosizeRows->width() - 5, h - 35);
     chkTableMergeRows->move(chkTableAutosizeRows->x() - 33 - chkTableMergeRows->width(), h - 35);
@@ -853,6 +854,25 @@ void FrmTerminliste::Form_Resize() {
     TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
     shapeButtonBarBg->setGeometry(0, 0, w, 27);
     shapeButtonBarBg->lower();
+}
+
+void FrmTerminliste::layoutTextControls() {
+    // Controls that show a text take the width it needs in the interface's language.
+    for (QWidget* control :
+         {static_cast<QWidget*>(chkTableAutosizeRows), static_cast<QWidget*>(chkTableMergeRows),
+          static_cast<QWidget*>(lbUsageHint)}) {
+        control->resize(std::max(control->sizeHint().width(), 1), control->height());
+    }
+    // The resource picker, the double-booking mark beside its arrow, the day note's caption
+    // and the day note, side by side.
+    constexpr int kGap = 3;
+    imgAttention->move(listResources->geometry().right() + kGap, imgAttention->y());
+    lbTagesnotizCaption->setGeometry(
+        imgAttention->geometry().right() + kGap, lbTagesnotizCaption->y(),
+        lbTagesnotizCaption->sizeHint().width(), lbTagesnotizCaption->height());
+    const int noteLeft = lbTagesnotizCaption->geometry().right() + kGap;
+    lblTagesnotiz->move(noteLeft, lblTagesnotiz->y());
+    tbTagesnotiz->move(noteLeft, tbTagesnotiz->y());
 }
 
 void FrmTerminliste::SetFormCaption(const QString& Text) {

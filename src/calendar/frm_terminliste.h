@@ -321,6 +321,8 @@ class FrmTerminliste : public QMainWindow {
     ImportAnswer handOverAnswer_;
 
     void createControls();
+    // Sizes the controls that show a text to it and places the row of the resource picker.
+    void layoutTextControls();
     void createMenus();
     void connectControls();
     void setTexts();

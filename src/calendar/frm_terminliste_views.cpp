@@ -86,6 +86,8 @@ void FrmTerminliste::showEmptyView(int mode, const QString& title) {
     g.setFixedCols(1);
     g.setMergeCells(ui::flexMergeNever);
     g.setTextMatrix(0, 0, title);
+    // The title is shown whole.
+    g.setColWidth(0, std::max(g.colWidth(0), g.cellTextWidthTwips(0, 0)));
     g.setRedraw(true);
     LayoutFixedRows = 1;
     LayoutFixedCols = 1;

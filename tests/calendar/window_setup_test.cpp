@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,35 @@ TEST_F(CalendarWindowTest, StartViewByWorkstationSetting) {
         EXPECT_EQ(window().CurrentPageId, c.page) << c.startup;
         EXPECT_EQ(calendar::gTableMode, c.mode) << c.startup;
         EXPECT_EQ(window().tbFormDate->text(), QStringLiteral("11.03.2026")) << c.startup;
+    }
+}
+
+TEST_F(CalendarWindowTest, ControlsShowTheirTextsWholeInEveryLanguage) {
+    for (const char* language : {"DE", "EN", "SP"}) {
+        SCOPED_TRACE(language);
+        unloadWindow();
+        core::setTextLanguage(QString::fromLatin1(language));
+        calendar::FrmTerminliste& w = window();
+        w.Show_PageArrayPage(0);
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        w.Form_Resize();
+        for (const QWidget* control :
+             {static_cast<QWidget*>(w.chkTableAutosizeRows),
+              static_cast<QWidget*>(w.chkTableMergeRows), static_cast<QWidget*>(w.lbUsageHint),
+              static_cast<QWidget*>(w.lbTagesnotizCaption),
+              static_cast<QWidget*>(w.lbKalenderwoche)}) {
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->objectName().toStdString();
+        }
+        // Side by side, none covering another: the two boxes, the picker with the
+        // double-booking mark beside its arrow, the day note's caption and the note.
+        EXPECT_FALSE(
+            w.chkTableMergeRows->geometry().intersects(w.chkTableAutosizeRows->geometry()));
+        EXPECT_FALSE(w.imgAttention->geometry().intersects(w.listResources->geometry()));
+        EXPECT_FALSE(w.lbTagesnotizCaption->geometry().intersects(w.imgAttention->geometry()));
+        EXPECT_FALSE(w.lblTagesnotiz->geometry().intersects(w.lbTagesnotizCaption->geometry()));
     }
 }
 

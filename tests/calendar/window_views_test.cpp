@@ -108,6 +108,8 @@ TEST_F(CalendarWindowTest, ViewsWithoutTheirCodeShowAnEmptyGridWithTheirTitle) {
     EXPECT_EQ(calendar::gTableMode, 15);
     EXPECT_EQ(w.grid().rows(), 2);
     EXPECT_EQ(w.grid().textMatrix(0, 0), QStringLiteral("Year schedule"));
+    // The title is shown whole.
+    EXPECT_GE(w.grid().colWidth(0), w.grid().cellTextWidthTwips(0, 0));
 }
 
 TEST_F(CalendarWindowTest, RefreshKeepsTheSelectionAsFarAsTheGridAllows) {

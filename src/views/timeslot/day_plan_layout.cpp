@@ -282,6 +282,10 @@ void Fill_TimeRows(calendar::FrmTerminliste& w) {
         if (fullHours[i])
             ColorTableRow(grid, first + i, kFullHourColor, 0);
     }
+    // The labels are shown whole in any time format ("10:00 A"); the data columns share
+    // what a wider time column leaves.
+    if (FitColumnToTexts(grid, 0))
+        FitTableToForm(w);
     w.HasTimeRows = true;
 }
 

@@ -39,15 +39,6 @@ struct WidthRule {
     bool timeLabels = false;
 };
 
-// Widens column 0 to its widest text, when that is wider than the column.
-void fitColumnToTexts(ui::GridModel& grid, int col) {
-    int widest = 0;
-    for (int r = 0; r < grid.rows(); ++r)
-        widest = std::max(widest, grid.cellTextWidthTwips(r, col));
-    if (widest > grid.colWidth(col))
-        grid.setColWidth(col, widest);
-}
-
 bool ruleOf(int tableMode, WidthRule& rule) {
     switch (tableMode) {
         case 0:
@@ -101,6 +92,16 @@ void saveStationOption(const QString& column, bool on) {
 
 }  // namespace
 
+bool FitColumnToTexts(ui::GridModel& grid, int col) {
+    int widest = 0;
+    for (int r = 0; r < grid.rows(); ++r)
+        widest = std::max(widest, grid.cellTextWidthTwips(r, col));
+    if (widest <= grid.colWidth(col))
+        return false;
+    grid.setColWidth(col, widest);
+    return true;
+}
+
 void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
                     float factor, qint32& StdColWidth) {
     const int cols = grid.cols();
@@ -121,7 +122,7 @@ void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int 
         for (int c = 0; c < fixedCount; ++c)
             grid.setColWidth(c, roundHalfEven(rule.fixedWidths[static_cast<size_t>(c)] * factor));
         if (rule.timeLabels)
-            fitColumnToTexts(grid, 0);
+            FitColumnToTexts(grid, 0);
         const int subtract = rule.subtractCols < 0 ? layoutFixedCols : rule.subtractCols;
         int used = 0;
         for (int c = 0; c < subtract && c < cols; ++c)

@@ -23,6 +23,10 @@ namespace timeslot {
 void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
                     float factor, qint32& StdColWidth);
 
+// Widens a column to its widest text in the cells' fonts, when that is wider than it;
+// true when it did.
+bool FitColumnToTexts(ui::GridModel& grid, int col);
+
 // Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
 // its columns for the current view (FitGridColumns). Nothing for a minimized window.
 // Returns 0 (no caller uses the value).

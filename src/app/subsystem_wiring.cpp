@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "booking/frm_copy_termine.h"
+#include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
@@ -12,8 +14,10 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "core/window_utils.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
+#include "views/overview/overview_view_set.h"
 #include "views/timeslot/time_slot_view_set.h"
 
 namespace app {
@@ -22,6 +26,11 @@ namespace {
 
 timeslot::TimeSlotViewSet& timeSlotViews() {
     static timeslot::TimeSlotViewSet views;
+    return views;
+}
+
+overview::OverviewViewSet& overviewViews() {
+    static overview::OverviewViewSet views;
     return views;
 }
 
@@ -40,6 +49,13 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setOverviewViews(&overviewViews());
+    calendar::setCopyTermineOpener([] {
+        booking::FrmCopyTermine& window = booking::frmCopyTermine();
+        core::ShowFormRestored(&window);
+        window.raise();
+        window.activateWindow();
+    });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -55,6 +71,8 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setOverviewViews(nullptr);
+    calendar::setCopyTermineOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -11,7 +11,23 @@ std::function<bool(const QString&)>& personImport() {
     static std::function<bool(const QString&)> stored;
     return stored;
 }
+std::function<void()>& copyTermineOpener() {
+    static std::function<void()> stored;
+    return stored;
+}
 }  // namespace
+
+void setCopyTermineOpener(std::function<void()> open) {
+    copyTermineOpener() = std::move(open);
+}
+
+bool RunCopyTermineOpener() {
+    if (!copyTermineOpener()) {
+        return false;
+    }
+    copyTermineOpener()();
+    return true;
+}
 
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
@@ -40,6 +56,7 @@ bool RunPersonRecordImport(const QString& record) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    copyTermineOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -14,12 +14,17 @@ void setAlarmCheck(std::function<void()> check);
 // is not used by the window.
 void setPersonRecordImport(std::function<bool(const QString& record)> import);
 
+// Opens the window that copies a pattern week or day onto later dates.
+void setCopyTermineOpener(std::function<void()> open);
+// Opens it; false when none is installed.
+bool RunCopyTermineOpener();
+
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import; false when none is installed.
 bool RunPersonRecordImport(const QString& record);
 
-// Removes both (tests).
+// Removes all of them (tests).
 void resetCalendarServices();
 
 }  // namespace calendar

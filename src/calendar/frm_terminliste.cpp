@@ -477,6 +477,7 @@ void FrmTerminliste::connectControls() {
     onAction(menuBookmarkThisDay, &FrmTerminliste::menuBookmarkThisDay_Click);
     onAction(menuSetMusterwoche, &FrmTerminliste::menuSetMusterwoche_Click);
     onAction(menuUrlaubsplan, &FrmTerminliste::menuUrlaubsplan_Click);
+    onAction(menuCopyTermine, &FrmTerminliste::menuCopyTermine_Click);
     onAction(menuCalendar, &FrmTerminliste::menuCalendar_Click);
     connect(btnDataExchangeDummy, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { btnDataExchangeDummy_Click(); }); });
@@ -497,7 +498,6 @@ void FrmTerminliste::connectControls() {
                            menuPatient,
                            menuDelete,
                            menuPatiententermineDeleteDay,
-                           menuCopyTermine,
                            menuPrint,
                            menuConfigDocRoom,
                            menuPat,

@@ -11,9 +11,11 @@
 #include <QTabBar>
 #include <cmath>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
+#include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_end.h"
@@ -449,7 +451,7 @@ void FrmTerminliste::ShowPatientenTermine(qint32 PatId) {
     }
 }
 
-void FrmTerminliste::ShowSQL(const QString& WhereClause, qint16 TimeSpan,
+void FrmTerminliste::ShowSQL(const core::SqlCondition& WhereClause, qint16 TimeSpan,
                              const QString& myCaption) {
     if (OverviewViews* overview = overviewViews()) {
         overview->ShowSQL(*this, WhereClause, TimeSpan, myCaption);
@@ -458,6 +460,21 @@ void FrmTerminliste::ShowSQL(const QString& WhereClause, qint16 TimeSpan,
     core::ShowFormRestored(this);
     CurrentTimeSpan = TimeSpan;
     showEmptyView(4, myCaption);
+}
+
+void FrmTerminliste::Fill_GapTable(const QString& StartDate) {
+    if (OverviewViews* overview = overviewViews()) {
+        overview->Fill_GapTable(*this, StartDate);
+        return;
+    }
+    core::ShowFormRestored(this);
+    showEmptyView(5, core::LoadText(399) + QStringLiteral(" : ") + core::LoadText(400));
+}
+
+void FrmTerminliste::menuCopyTermine_Click() {
+    if (core::CheckAdminPassword()) {
+        RunCopyTermineOpener();
+    }
 }
 
 void FrmTerminliste::TabStrip1_Click() {
@@ -601,7 +618,7 @@ void FrmTerminliste::menuCol_ShowWeek_Click() {
 }
 
 void FrmTerminliste::menuUrlaubsplan_Click() {
-    ShowSQL(refdata::gAbsenceStatusFilter, 1, core::LoadText(181));
+    ShowSQL(core::SqlCondition{refdata::gAbsenceStatusFilter, {}}, 1, core::LoadText(181));
 }
 
 void FrmTerminliste::btnPatWeek_Click() {

@@ -454,6 +454,7 @@ void FrmTerminliste::connectControls() {
     onClick(btnShowAvailable, &FrmTerminliste::btnShowAvailable_Click);
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
+    onClick(btnSearchPatTermine, &FrmTerminliste::btnSearchPatTermine_Click);
     const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });

@@ -69,6 +69,8 @@ class FrmTerminliste : public QMainWindow {
     core::SqlCondition ListWhereClause;
     // The appointments of a person's list marked for printing: ids, each followed by ",".
     QString PrintSelection;
+    // The person whose list the print marks belong to.
+    qint32 PrintSelectionPerson = -1;
     bool DayNoteChanged = false;
     QString ResWarningText;
     vb::OleDate CellDate = 0;
@@ -292,6 +294,7 @@ class FrmTerminliste : public QMainWindow {
     void btnPatWeek_Click();
     void menuPatientenwoche_Click();
     void btnShowPatientenTermine_Click();
+    void btnSearchPatTermine_Click();
     void menuPatiententermine_Click();
     void btnRefresh_Click();
     void menuRefresh_Click();

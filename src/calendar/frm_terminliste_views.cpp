@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <cmath>
 
+#include "calendar/appointment_search.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
@@ -18,6 +19,7 @@
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/input_box.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -637,6 +639,19 @@ void FrmTerminliste::menuPatientenwoche_Click() {
 
 void FrmTerminliste::btnShowPatientenTermine_Click() {
     ShowPatientenTermine(core::gSelectedPatId);
+}
+
+void FrmTerminliste::btnSearchPatTermine_Click() {
+    const QStringList genitive{QStringLiteral("%s"), refdata::gTermPersonGenitive};
+    const QString typed = core::AskInputBox(core::LoadText(561, genitive),
+                                            core::LoadText(560, genitive), false, nullptr, this)
+                              .trimmed();
+    if (typed.isEmpty()) {
+        return;
+    }
+    ShowSQL(AppointmentSearchCondition(typed), 1,
+            core::LoadText(275, {QStringLiteral("%s"), refdata::gTermPersons}) +
+                QStringLiteral(" \"") + typed + QLatin1Char('"'));
 }
 
 void FrmTerminliste::menuPatiententermine_Click() {

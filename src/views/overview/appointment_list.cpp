@@ -324,8 +324,8 @@ void Fill_SQLTable(calendar::FrmTerminliste& w) {
                     headingDay = DayOf(a.Begin);
                     w.PrintLines.set(++line, ListDayHeading(a.Begin));
                 }
-                const QString printStart = timeslot::PrintTimeRange(a.Begin, a.End) +
-                                           QStringLiteral("    ") + text + QStringLiteral(" >   ");
+                const QString printStart = PrintTimes(a.Begin, a.End) + QStringLiteral("    ") +
+                                           text + QStringLiteral(" >   ");
                 text += timeslot::OperatorText(a.BearbeiterId);
                 if (text.trimmed().isEmpty()) {
                     text = QStringLiteral("          X");
@@ -363,6 +363,11 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
         return;
     }
     w.PrintLines.recreate(kPersonPrintCapacity);
+    // Marks made in one person's list never select lines of another's.
+    if (Patient_Id != w.PrintSelectionPerson) {
+        w.PrintSelection.clear();
+        w.PrintSelectionPerson = Patient_Id;
+    }
     const QString name = core::GetPatName(Patient_Id);
     w.PrintTitle =
         core::LoadText(399) + QLatin1Char(' ') + core::LoadText(294) + QLatin1Char(' ') + name;

@@ -231,8 +231,8 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
                 g.setTextMatrix(r, 1, DateText(a.Begin));
                 w.PrintLines.set(++line, ListDayHeading(a.Begin));
             }
-            w.PrintLines.set(++line, timeslot::PrintTimeRange(a.Begin, a.End) +
-                                         QStringLiteral("    ") + text + QStringLiteral(" >   "));
+            w.PrintLines.set(++line, PrintTimes(a.Begin, a.End) + QStringLiteral("    ") + text +
+                                         QStringLiteral(" >   "));
             text += timeslot::OperatorText(a.BearbeiterId);
             g.setTextMatrix(r, 6, text);
             const qint32 color = timeslot::FirstValidColor(

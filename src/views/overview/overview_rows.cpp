@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -96,32 +97,94 @@ QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordse
     return text;
 }
 
-void AppendDayCell(calendar::FrmTerminliste& w, int row, int col, const QString& line,
-                   const timeslot::WeekAppointment& a, qint32 color) {
-    ui::GridModel& g = w.grid();
-    QString cell = g.textMatrix(row, col);
-    if (!cell.isEmpty()) {
-        cell += QStringLiteral("\r\n");
+StackedCells::StackedCells(calendar::FrmTerminliste& w, bool mapPresence)
+    : w_(w), mapPresence_(mapPresence) {}
+
+void StackedCells::append(int row, int col, const QString& line, const timeslot::WeekAppointment& a,
+                          qint32 color) {
+    const qint64 key = (static_cast<qint64>(row) << 32) | static_cast<quint32>(col);
+    auto found = cells_.find(key);
+    if (found == cells_.end()) {
+        found = cells_.insert(key, Cell{row, col, w_.grid().textMatrix(row, col)});
     }
-    g.setTextMatrix(row, col, cell + line);
-    g.setRow(row);
-    g.setCol(col);
-    g.setCellBackColor(color);
-    w.TableCells.at(row, col, 0) = a.Kennummer;
-    w.TableCells.at(row, col, 1) = a.PersonId;
-    timeslot::SetCellFontStyle(g, row, col, static_cast<qint16>(a.Anwesend), color);
+    Cell& cell = *found;
+    if (!cell.text.isEmpty()) {
+        cell.text += QStringLiteral("\r\n");
+    }
+    cell.text += line;
+    cell.kennummer = a.Kennummer;
+    cell.person = a.PersonId;
+    cell.presence = a.Anwesend;
+    cell.color = color;
+}
+
+void StackedCells::write() {
+    ui::GridModel& g = w_.grid();
+    for (const Cell& cell : std::as_const(cells_)) {
+        g.setTextMatrix(cell.row, cell.col, cell.text);
+        g.setRow(cell.row);
+        g.setCol(cell.col);
+        g.setCellBackColor(cell.color);
+        w_.TableCells.at(cell.row, cell.col, 0) = cell.kennummer;
+        w_.TableCells.at(cell.row, cell.col, 1) = cell.person;
+        if (mapPresence_) {
+            w_.TableCells.at(cell.row, cell.col, 2) = cell.presence;
+        }
+        timeslot::SetCellFontStyle(g, cell.row, cell.col, static_cast<qint16>(cell.presence),
+                                   cell.color);
+    }
+    cells_.clear();
 }
 
 QString DayLabel(vb::OleDate day) {
     return timeslot::WeekdayShortText(day) + QStringLiteral(", ") + DateText(day);
 }
 
+namespace {
+
+// Texts of dates or times in one format, kept by their day or second: a fill formats the
+// same few hundred values thousands of times.
+class FormatCache {
+  public:
+    QString text(qint64 key, vb::OleDate value, const QString& format) {
+        if (format != format_ || texts_.size() > kMostTexts) {
+            texts_.clear();
+            format_ = format;
+        }
+        auto found = texts_.constFind(key);
+        if (found != texts_.constEnd()) {
+            return *found;
+        }
+        return *texts_.insert(key, vb::Format(vb::Variant::fromDate(value), format));
+    }
+
+  private:
+    static constexpr int kMostTexts = 20000;
+    QString format_;
+    QHash<qint64, QString> texts_;
+};
+
+}  // namespace
+
 QString DateText(vb::OleDate value) {
-    return vb::Format(vb::Variant::fromDate(value), core::gDateFormat);
+    static FormatCache dates;
+    return dates.text(DayOf(value), value, core::gDateFormat);
 }
 
 QString TimeText(vb::OleDate value) {
-    return vb::Format(vb::Variant::fromDate(value), core::gTimeFormat);
+    static FormatCache times;
+    qint64 days = 0;
+    int seconds = 0;
+    vb::splitOleDate(value, days, seconds);
+    return times.text(seconds, value, core::gTimeFormat);
+}
+
+QString PrintTimes(vb::OleDate begin, vb::OleDate end) {
+    QString text = TimeText(begin) + QStringLiteral(" - ");
+    if (DayOf(end) != DayOf(begin)) {
+        text += DateText(end) + QLatin1Char(' ');
+    }
+    return text + TimeText(end);
 }
 
 qint64 DayOf(vb::OleDate value) {

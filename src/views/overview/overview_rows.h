@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -60,17 +61,43 @@ QList<int> PageResourceIds(const QString& resources);
 QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
                           qint16 NameOnly);
 
-// Appends a line to a day cell of the rough overview or a year plan (a line break first
-// when it holds text), colours it and its font by the appointment, and keeps the
-// appointment and its person in the cell map.
-void AppendDayCell(calendar::FrmTerminliste& w, int row, int col, const QString& line,
-                   const timeslot::WeekAppointment& a, qint32 color);
+// The day cells of the rough overview and the year plans, into which appointments are
+// stacked line by line: the texts grow here and go into the grid once, each cell with the
+// colour, font and cell-map entries of the last appointment written into it.
+class StackedCells {
+  public:
+    // `mapPresence`: the presence mark goes into value 2 of the cell map.
+    StackedCells(calendar::FrmTerminliste& w, bool mapPresence);
+
+    // Appends a line to a cell (after a line break when the cell holds text).
+    void append(int row, int col, const QString& line, const timeslot::WeekAppointment& a,
+                qint32 color);
+    // Writes the cells into the grid and the cell map.
+    void write();
+
+  private:
+    struct Cell {
+        int row = 0;
+        int col = 0;
+        QString text;
+        qint32 kennummer = 0;
+        qint32 person = 0;
+        qint32 presence = 0;
+        qint32 color = 0;
+    };
+    calendar::FrmTerminliste& w_;
+    bool mapPresence_;
+    QHash<qint64, Cell> cells_;
+};
 
 // The short weekday name, ", " and the date ("Wed, 16/12/2026").
 QString DayLabel(vb::OleDate day);
 // A date in the workstation's date format, a time in its time format.
 QString DateText(vb::OleDate value);
 QString TimeText(vb::OleDate value);
+// An appointment's times for its print line: the start time, " - ", the end date and a
+// blank when it ends on another day, and the end time.
+QString PrintTimes(vb::OleDate begin, vb::OleDate end);
 // The whole day of a date and time.
 qint64 DayOf(vb::OleDate value);
 

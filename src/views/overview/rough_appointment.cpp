@@ -62,9 +62,8 @@ void RoughPrintLines::add(calendar::FrmTerminliste& w, const RoughAppointment& r
         day = DayOf(r.a.Begin);
         w.PrintLines.set(++line, ListDayHeading(r.a.Begin));
     }
-    w.PrintLines.set(++line, timeslot::PrintTimeRange(r.a.Begin, r.a.End) + QStringLiteral("    ") +
-                                 r.printText + QLatin1Char(' ') +
-                                 timeslot::GetTerminResNames(r.last));
+    w.PrintLines.set(++line, PrintTimes(r.a.Begin, r.a.End) + QStringLiteral("    ") + r.printText +
+                                 QLatin1Char(' ') + timeslot::GetTerminResNames(r.last));
 }
 
 }  // namespace overview

@@ -189,6 +189,8 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
     try {
         db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         g.setFillStyle(ui::flexFillSingle);
+        StackedCells cells(w, true);
+        ui::ScopeExit written([&] { cells.write(); });
         for (; !rs.eof(); rs.moveNext()) {
             const RoughAppointment r =
                 ReadRoughAppointment(rs, core::gAppointmentinfo_im_Tagesplan);
@@ -211,11 +213,9 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
                 }
                 for (int c = firstCol; c <= lastCol && c < g.cols(); ++c) {
                     const bool withTime = c == firstCol || core::gTableMergeRows;
-                    AppendDayCell(
-                        w, row, c,
-                        withTime ? TimeText(r.a.Begin) + QLatin1Char(' ') + r.text : r.text, r.a,
-                        back);
-                    w.TableCells.at(row, c, 2) = r.a.Anwesend;
+                    cells.append(
+                        row, c, withTime ? TimeText(r.a.Begin) + QLatin1Char(' ') + r.text : r.text,
+                        r.a, back);
                 }
             }
         }

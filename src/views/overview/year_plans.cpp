@@ -231,6 +231,8 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
     try {
         db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         g.setFillStyle(ui::flexFillSingle);
+        StackedCells cells(w, false);
+        ui::ScopeExit written([&] { cells.write(); });
         for (; !rs.eof(); rs.moveNext()) {
             const timeslot::WeekAppointment a = timeslot::ReadWeekAppointment(rs);
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
@@ -256,9 +258,9 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             for (qint64 d = firstOffset; d <= lastOffset; ++d) {
                 const DayCell cell = shape.cellOf(static_cast<int>(d));
                 const bool withTime = d == firstOffset && !dayNote;
-                AppendDayCell(w, cell.row, cell.col,
-                              withTime ? TimeText(a.Begin) + QLatin1Char(' ') + text : text, a,
-                              color);
+                cells.append(cell.row, cell.col,
+                             withTime ? TimeText(a.Begin) + QLatin1Char(' ') + text : text, a,
+                             color);
             }
         }
     } catch (const std::exception& e) {

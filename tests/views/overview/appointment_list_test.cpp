@@ -236,9 +236,13 @@ TEST_F(PersonListTest, PrintMarksKeepOnlyTheirLinesAndRoomsCanBeLeftOut) {
     overview::Fill_PatientenTermineTable(window(), 10);
     EXPECT_EQ(printLines().size(), 2);
     EXPECT_EQ(backColor(1, 0), 0x00FF00);
-    // The marks belong to one person's list: another person's list prints only its name.
-    showPerson(11);
+    // The marks belong to one person's list: another person's list, shown while the list
+    // stays, prints all its lines.
+    addAppointment(QStringLiteral("2026-12-19 08:00"), QStringLiteral("2026-12-19 09:00"),
+                   QStringLiteral("D3;"), 11);
+    overview::Fill_PatientenTermineTable(window(), 11);
     EXPECT_TRUE(window().PrintSelection.isEmpty());
+    EXPECT_EQ(printLines().size(), 2);
 }
 
 TEST_F(PersonListTest, MoreThan2000RowsEndWithTheOverflowRow) {

@@ -216,6 +216,8 @@ void ShowSQL(calendar::FrmTerminliste& w, const core::SqlCondition& WhereClause,
     w.ListWhereClause = WhereClause;
     w.PrintTitle = myCaption;
     w.SetFormCaption(myCaption);
+    // The title label that a person's list shows names this list once it replaces it.
+    w.lbKalenderwoche->setText(myCaption);
     Fill_SQLTable(w);
 }
 

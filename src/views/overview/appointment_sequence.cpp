@@ -212,6 +212,11 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
             qint64 price = 0;
             timeslot::GetResMethodText(resText, last, resColor, methodId, methodText, methodColor,
                                        price);
+            // The column names the resources alone, without the services.
+            resText.chop(methodText.size());
+            if (!methodText.isEmpty() && resText.endsWith(QStringLiteral(" : "))) {
+                resText.chop(3);
+            }
             g.setTextMatrix(r, 5, resText.trimmed());
             QString text = TypeAndPersonText(a, rs, 0);
             if (a.PersonId >= 1) {

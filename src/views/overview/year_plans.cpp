@@ -20,6 +20,7 @@
 #include "platform/vb/date_functions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/format.h"
+#include "platform/vb/val.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 #include "views/overview/overview_rows.h"
@@ -99,8 +100,9 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
     calendar::gTableMode = mode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
+    // The id of the page's first token ("D12;..." gives 12).
     w.SelectedResource =
-        page.Resources.isEmpty() ? -2 : static_cast<qint16>(page.Resources.mid(1).toInt());
+        page.Resources.isEmpty() ? -2 : static_cast<qint16>(vb::Val(page.Resources.mid(1)));
     {
         OverviewScope scope(w);
         ui::GridModel& g = w.grid();

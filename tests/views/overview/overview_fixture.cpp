@@ -22,7 +22,7 @@ void OverviewTest::SetUp() {
     model()
         .page(kRoughPage, overviewPage(QStringLiteral("Rough"), 7, QStringLiteral("D3;D4;"), 7))
         .page(kCoarsePage, overviewPage(QStringLiteral("Coarse"), 10, QStringLiteral("D3;D4;"), 6))
-        .page(kYearPage, overviewPage(QStringLiteral("Year"), 15, QStringLiteral("D3;"), 0))
+        .page(kYearPage, overviewPage(QStringLiteral("Year"), 15, QStringLiteral("D3;D4;"), 0))
         .page(kMonthsPage, overviewPage(QStringLiteral("Months"), 16, QString(), 0))
         .page(kSequencePage, overviewPage(QStringLiteral("Seq"), 17, QStringLiteral("D3;D4;"), 7))
         .page(kDaySequencePage, overviewPage(QStringLiteral("Day seq"), 18, QString(), 0))

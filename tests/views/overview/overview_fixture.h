@@ -7,7 +7,7 @@
 
 // The practice of the week views (week_view_fixture.h) with the pages of the overview
 // views added: page 2 "Rough" (type 7, "D3;D4;", 7 days), 3 "Coarse" (type 10, "D3;D4;",
-// 6 days), 4 "Year" (type 15, "D3;"), 5 "Months" (type 16, no resources), 6 "Seq"
+// 6 days), 4 "Year" (type 15, "D3;D4;"), 5 "Months" (type 16, no resources), 6 "Seq"
 // (type 17, "D3;D4;", 7 days), 7 "Day seq" (type 18), 8 "All seq" (type 19).
 class OverviewTest : public WeekViewTest {
   protected:

@@ -35,7 +35,7 @@ TEST_F(SequenceTest, EachKindListsItsPeriodWithANewEntryRow) {
                                     QStringLiteral("2026-12-10 09:00"), QStringLiteral("D3;"), 10);
     const int today =
         addAppointment(QStringLiteral("2026-12-16 08:00"), QStringLiteral("2026-12-16 09:00"),
-                       QStringLiteral("D3;"), 10, 2, false, QStringLiteral("x-ray"));
+                       QStringLiteral("D3;U7;"), 10, 2, false, QStringLiteral("x-ray"));
     const int night = addAppointment(QStringLiteral("2026-12-16 22:00"),
                                      QStringLiteral("2026-12-17 02:00"), QStringLiteral("D4;"));
     const int saturday =

@@ -4,6 +4,7 @@
 
 #include "core/program_state.h"
 #include "overview_fixture.h"
+#include "platform/db/database.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
@@ -176,6 +177,28 @@ TEST_F(FreeSlotTableTest, GapsOfMarkedResourcesAroundBookings) {
     EXPECT_FALSE(sunday);
     EXPECT_EQ(text(grid().rows() - 1, 0), QStringLiteral("Mon, 15/03/2027"));
     EXPECT_TRUE(printLines() == QStringList{window().PrintTitle});
+}
+
+TEST_F(FreeSlotTableTest, TheDayThatPasses150RowsIsTheLast) {
+    refdata::gResources[3].Marked = refdata::kTrue;
+    refdata::gDayStart = t(8, 0);
+    refdata::gDayEnd = t(17, 45);
+    // Two bookings a day leave three gaps: the table passes 150 rows on its 50th day.
+    db::Transaction transaction(data_.database());
+    for (int d = 0; d < 70; ++d) {
+        for (int hour : {9, 11}) {
+            const vb::OleDate begin = at(QStringLiteral("2026-12-16 00:00")) + d + t(hour, 0);
+            data_.database().execute(
+                QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, "
+                               "Patient_Id, Status_Id) VALUES (?, ?, 'D3;', 10, 0)"),
+                {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + t(1, 0))});
+        }
+    }
+    transaction.commit();
+    overview::Fill_GapTable(window(), QStringLiteral("16/12/2026"));
+    EXPECT_EQ(grid().rows(), 1 + 50 * 3);
+    EXPECT_EQ(text(grid().rows() - 3, 1), QStringLiteral("08:00-09:00"));
+    EXPECT_EQ(text(grid().rows() - 1, 1), QStringLiteral("12:00-18:00"));
 }
 
 TEST_F(FreeSlotTableTest, WithoutMarkedResourcesThereIsNoTable) {

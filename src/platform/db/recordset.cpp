@@ -1,6 +1,5 @@
 #include "platform/db/recordset.h"
 
-#include <QHash>
 #include <QSet>
 #include <atomic>
 
@@ -118,9 +117,6 @@ struct RecordsetData {
     bool console = false;  // typed in the SQL console: prepared under its authorizer
     QString baseTable;
     std::vector<FieldInfo> fields;
-    // The index of each field name asked for so far, as it was written: a fill reads the
-    // same few names on every row.
-    QHash<QString, int> fieldIndexByName;
     QString fetchSql;             // reads one row of a keyed recordset by its rowid
     bool fetchFromTable = false;  // fetchSql reads the table itself (no extra parameters)
 
@@ -523,15 +519,14 @@ Field Recordset::fields(int index) const {
 
 Field Recordset::fields(const QString& name) const {
     RecordsetData& d = data();
-    const auto known = d.fieldIndexByName.constFind(name);
-    if (known != d.fieldIndexByName.constEnd())
-        return Field(d_, *known);
-    for (int i = 0; i < d.fieldCount(); ++i) {
-        if (sameName(d.fields[i].name, name)) {
-            d.fieldIndexByName.insert(name, i);
+    // Names are mostly asked for as the query wrote them: an exact match first is far
+    // cheaper than comparing every name without regard to case.
+    for (int i = 0; i < d.fieldCount(); ++i)
+        if (d.fields[i].name == name)
             return Field(d_, i);
-        }
-    }
+    for (int i = 0; i < d.fieldCount(); ++i)
+        if (sameName(d.fields[i].name, name))
+            return Field(d_, i);
     // "Table.Column" names a column of a query that reads several tables.
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot > 0) {

@@ -174,6 +174,16 @@ TEST_F(AppointmentListTest, MarksTextsAndInconsistentAppointments) {
         QStringLiteral("There are appointments with missing resources associated. (See list...)"));
 }
 
+TEST_F(AppointmentListTest, ARejectedConditionLeavesOneRowAndSaysSo) {
+    addAppointment(QStringLiteral("2026-12-17 08:00"), QStringLiteral("2026-12-17 09:00"),
+                   QStringLiteral("D3;"), 10);
+    showCondition({QStringLiteral("NoSuchColumn = ?"), {1}}, 0);
+    EXPECT_EQ(grid().rows(), 2);
+    EXPECT_EQ(text(1, 0), QStringLiteral(" ? "));
+    EXPECT_EQ(status(), QStringLiteral("Error filling the table"));
+    EXPECT_EQ(printLines(), QStringList{QStringLiteral("Found")});
+}
+
 // --- A person's appointments ----------------------------------------------------------
 
 class PersonListTest : public AppointmentListTest {

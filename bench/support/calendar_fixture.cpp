@@ -1,6 +1,7 @@
 #include "support/calendar_fixture.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTabBar>
 
@@ -78,6 +79,24 @@ calendar::FrmTerminliste* newDayPlanWindow(double day) {
     core::gCurrentDate = day;
     frm->tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
     return frm;
+}
+
+calendar::FrmTerminliste* newCalendarWindow(const QStringList& tabs, double day) {
+    calendar::FrmTerminliste* frm = newCalendarWindow();
+    frm->StdColWidth = 600;
+    for (int i = 0; i < tabs.size(); ++i) {
+        frm->TabStrip1->addTab(tabs[i]);
+        frm->TabStrip1->setTabData(i, i);
+    }
+    frm->SetTableInterval();
+    showDate(*frm, day);
+    return frm;
+}
+
+void showDate(calendar::FrmTerminliste& w, double day) {
+    core::gCurrentDate = day;
+    const QSignalBlocker quiet(w.tbFormDate);
+    w.tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
 }
 
 }  // namespace bench

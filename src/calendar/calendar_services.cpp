@@ -15,6 +15,10 @@ std::function<void(int)>& printDialog() {
     static std::function<void(int)> stored;
     return stored;
 }
+std::function<void()>& copyTermineOpener() {
+    static std::function<void()> stored;
+    return stored;
+}
 }  // namespace
 
 void setPrintDialogOpener(std::function<void(int tableMode)> open) {
@@ -30,6 +34,18 @@ bool RunPrintDialog(int tableMode) {
         return false;
     }
     printDialog()(tableMode);
+    return true;
+}
+
+void setCopyTermineOpener(std::function<void()> open) {
+    copyTermineOpener() = std::move(open);
+}
+
+bool RunCopyTermineOpener() {
+    if (!copyTermineOpener()) {
+        return false;
+    }
+    copyTermineOpener()();
     return true;
 }
 
@@ -60,6 +76,7 @@ void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
     printDialog() = nullptr;
+    copyTermineOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -27,6 +27,11 @@ bool PrintDialogInstalled();
 // Opens the installed print dialog; false when none is installed.
 bool RunPrintDialog(int tableMode);
 
+// Opens the window that copies a pattern week or day onto later dates.
+void setCopyTermineOpener(std::function<void()> open);
+// Opens it; false when none is installed.
+bool RunCopyTermineOpener();
+
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import and gives its answer; without an import the

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
@@ -12,6 +13,7 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/frm_terminsuche.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -40,6 +42,8 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -55,6 +59,7 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -282,7 +282,7 @@ TEST_F(CollisionFixture, SavedAppointmentNeverCollidesWithItself) {
 
 TEST_F(CollisionFixture, FailingQueryLeavesTheStateUnknown) {
     add({at(11, "10:00"), at(11, "11:00"), "D1;"});
-    data.dropTable(QStringLiteral("Patienten"));
+    data.dropTable(QStringLiteral("Termine"));
     booking::CollisionRequest r = request({});
     r.ticked = {1};
     const booking::CollisionResult result = booking::CheckCollisions(data.database(), r);

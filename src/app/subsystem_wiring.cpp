@@ -17,6 +17,7 @@
 #include "core/program_end.h"
 #include "core/station_registration.h"
 #include "core/window_utils.h"
+#include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
@@ -83,6 +84,8 @@ void InstallSubsystems() {
         window.raise();
         window.activateWindow();
     });
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -103,6 +106,7 @@ void UninstallSubsystems() {
     calendar::setPrintDialogOpener(nullptr);
     calendar::setOverviewViews(nullptr);
     calendar::setCopyTermineOpener(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

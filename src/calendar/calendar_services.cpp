@@ -19,6 +19,10 @@ std::function<void()>& copyTermineOpener() {
     static std::function<void()> stored;
     return stored;
 }
+std::function<void(qint32, int)>& terminOpener() {
+    static std::function<void(qint32, int)> stored;
+    return stored;
+}
 }  // namespace
 
 void setPrintDialogOpener(std::function<void(int tableMode)> open) {
@@ -72,11 +76,24 @@ ImportAnswer RunPersonRecordImport(const QString& record) {
     return personImport()(record);
 }
 
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {
+    terminOpener() = std::move(open);
+}
+
+bool OpenTermin(qint32 id, int Mode) {
+    if (!terminOpener()) {
+        return false;
+    }
+    terminOpener()(id, Mode);
+    return true;
+}
+
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
     printDialog() = nullptr;
     copyTermineOpener() = nullptr;
+    terminOpener() = nullptr;
 }
 
 }  // namespace calendar

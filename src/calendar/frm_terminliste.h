@@ -314,6 +314,9 @@ class FrmTerminliste : public QMainWindow {
     // A selection in the grid: its column becomes the print column (never a fixed one)
     // and its appointment the selected one.
     void NoteGridSelection();
+    // --- Grid cells -------------------------------------------------------------------------
+    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    void MSFlexGrid1_DblClick();
 
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);

@@ -43,18 +43,50 @@ QStringList createTermineOverlapIndexes(db::Database& database) {
     return made;
 }
 
-QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
-    const QString endsAfter = QStringLiteral("Datum_Ende > ") + number(start - kMargin);
-    QString rows =
-        QStringLiteral("(Datum_Beginn > %1 AND Datum_Beginn < %2 AND %3)")
-            .arg(number(start - kLongAppointmentDays - kMargin), number(end + kMargin), endsAfter);
+namespace {
+
+// The filter with its bounds handed to `bound`, which gives each as a literal or as a "?"
+// parameter; it is called in the order the bounds stand in the text. Every branch also
+// passes over rows that begin after the window inside its index, so that next year's long
+// absences are not read.
+template <typename Bound>
+QString overlapFilterText(vb::OleDate start, vb::OleDate end, const QString& table, Bound bound) {
+    QString rows = QStringLiteral("(Datum_Beginn > ");
+    rows += bound(start - kLongAppointmentDays - kMargin);
+    rows += QStringLiteral(" AND Datum_Beginn < ");
+    rows += bound(end + kMargin);
+    rows += QStringLiteral(" AND Datum_Ende > ");
+    rows += bound(start - kMargin);
+    rows += QLatin1Char(')');
     for (const LongAppointmentClass& lengths : kLongAppointmentClasses) {
-        rows += QStringLiteral(" OR (") + classTest(lengths) + QStringLiteral(" AND ") + endsAfter;
-        if (lengths.maxDays > 0)
-            rows += QStringLiteral(" AND Datum_Ende < ") + number(end + kMargin + lengths.maxDays);
+        rows += QStringLiteral(" OR (");
+        rows += classTest(lengths);
+        rows += QStringLiteral(" AND Datum_Ende > ");
+        rows += bound(start - kMargin);
+        if (lengths.maxDays > 0) {
+            rows += QStringLiteral(" AND Datum_Ende < ");
+            rows += bound(end + kMargin + lengths.maxDays);
+        }
+        rows += QStringLiteral(" AND Datum_Beginn < ");
+        rows += bound(end + kMargin);
         rows += QLatin1Char(')');
     }
     return QStringLiteral("%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE %2)").arg(table, rows);
+}
+
+}  // namespace
+
+QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
+    return overlapFilterText(start, end, table, [](double value) { return number(value); });
+}
+
+SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end, const QString& table) {
+    SqlCondition condition;
+    condition.where = overlapFilterText(start, end, table, [&](double value) {
+        condition.params.push_back(vb::Variant(value));
+        return QStringLiteral("?");
+    });
+    return condition;
 }
 
 }  // namespace core

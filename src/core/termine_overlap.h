@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 
 namespace db {
@@ -57,5 +58,10 @@ QStringList createTermineOverlapIndexes(db::Database& database);
 // still decides every row.
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end,
                              const QString& table = QStringLiteral("Termine"));
+
+// The same condition with its bounds as "?" parameters, for queries that run in loops
+// (one statement text for every window, so the translation cache keeps one entry).
+SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end,
+                                     const QString& table = QStringLiteral("Termine"));
 
 }  // namespace core

@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "booking/alarm_check.h"
+#include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
@@ -39,6 +41,7 @@ void InstallSubsystems() {
     });
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
+    calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
     calendar::setTimeSlotViews(&timeSlotViews());
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
@@ -55,6 +58,7 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setAlarmCheck(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -36,4 +36,17 @@ QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& 
              longRowTest(), number(start - kMargin));
 }
 
+QString TermineOverlapFilterBound(const QString& table) {
+    return QStringLiteral(
+               "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > ? AND "
+               "Datum_Beginn < ? AND Datum_Ende > ?) OR (%2 AND Datum_Ende > ?))")
+        .arg(table, longRowTest());
+}
+
+QList<vb::Variant> TermineOverlapParameters(vb::OleDate start, vb::OleDate end) {
+    const vb::Variant after = vb::Variant::fromDouble(start - kMargin);
+    return {vb::Variant::fromDouble(start - kLongAppointmentDays - kMargin),
+            vb::Variant::fromDouble(end + kMargin), after, after};
+}
+
 }  // namespace core

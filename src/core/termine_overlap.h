@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "platform/vb/ole_date.h"
+#include "platform/vb/variant.h"
 
 namespace db {
 class Database;
@@ -39,5 +41,11 @@ void createTermineOverlapIndex(db::Database& database);
 // still decides every row.
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end,
                              const QString& table = QStringLiteral("Termine"));
+
+// The same condition with its bounds as "?" parameters, for overlap queries run in a loop
+// (the statement text stays the same, so it is translated once);
+// TermineOverlapParameters(start, end) gives its values in order.
+QString TermineOverlapFilterBound(const QString& table = QStringLiteral("Termine"));
+QList<vb::Variant> TermineOverlapParameters(vb::OleDate start, vb::OleDate end);
 
 }  // namespace core

@@ -14,6 +14,7 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/frm_terminsuche.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -43,6 +44,8 @@ void InstallSubsystems() {
     calendar::InstallStartView();
     calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -59,6 +62,7 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     calendar::setAlarmCheck(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -1,7 +1,7 @@
 #include "booking/collision_recheck.h"
 
+#include "booking/collision_check.h"
 #include "core/program_preferences.h"
-#include "core/termine_overlap.h"
 #include "platform/db/database.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
@@ -44,17 +44,13 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
     QList<CollidingRow> rows;
     if (resourceIds.isEmpty())
         return rows;
-    QList<vb::Variant> params{vb::Variant::fromDouble(end - kOverlapTolerance),
-                              vb::Variant::fromDouble(begin + kOverlapTolerance),
-                              vb::Variant::fromLong(excludeId),
-                              vb::Variant::fromInteger(refdata::kDayNoteStatusId)};
-    params << core::TermineOverlapParameters(begin, end);
-    db::Recordset rs = database.openRecordset(
-        QStringLiteral("SELECT Kennummer, Resources, Status_Id, Patient_Id, Datum_Beginn "
-                       "FROM Termine WHERE Datum_Beginn < ? AND Datum_Ende > ? "
-                       "AND Kennummer <> ? AND Status_Id <> ? AND ") +
-            core::TermineOverlapFilterBound() + QStringLiteral(" ORDER BY Datum_Beginn ASC"),
-        db::RecordsetType::ForwardOnly, params);
+    CollisionRequest request;
+    request.begin = begin;
+    request.end = end;
+    request.terminId = excludeId;
+    const core::SqlCondition query = CollisionQuery(request);
+    db::Recordset rs =
+        database.openRecordset(query.where, db::RecordsetType::ForwardOnly, query.params);
     for (; !rs.eof(); rs.moveNext()) {
         if (!NamesAnyResource(rs.value(QStringLiteral("Resources")).toString(), resourceIds))
             continue;
@@ -62,7 +58,6 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
         row.id = longOf(rs.value(QStringLiteral("Kennummer")));
         row.patientId = longOf(rs.value(QStringLiteral("Patient_Id")));
         row.statusId = longOf(rs.value(QStringLiteral("Status_Id")));
-        row.begin = rs.value(QStringLiteral("Datum_Beginn")).toDouble();
         row.collisionClass = CollisionClassOf(row.patientId, row.statusId);
         rows << row;
     }
@@ -84,20 +79,6 @@ int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& co
         return i;
     }
     return -1;
-}
-
-bool PersonHasOtherAppointment(db::Database& database, qint32 patientId, vb::OleDate begin,
-                               vb::OleDate end, qint32 excludeId) {
-    return !database
-                .openRecordset(QStringLiteral("SELECT TOP 1 Kennummer FROM Termine WHERE "
-                                              "Patient_Id = ? AND Datum_Ende > ? AND "
-                                              "Datum_Beginn < ? AND Kennummer <> ?"),
-                               db::RecordsetType::ForwardOnly,
-                               {vb::Variant::fromLong(patientId),
-                                vb::Variant::fromDouble(begin + kOverlapTolerance),
-                                vb::Variant::fromDouble(end - kOverlapTolerance),
-                                vb::Variant::fromLong(excludeId > 0 ? excludeId : 0)})
-                .eof();
 }
 
 }  // namespace booking

@@ -16,9 +16,6 @@ class Database;
 // another workstation booked since.
 namespace booking {
 
-// The overlap tolerance at either end: about 1.7 seconds.
-inline constexpr double kOverlapTolerance = 0.00002;
-
 // The classes of a collision, worst last.
 enum CollisionClass : int {
     kCollisionFree = 0,    // may be booked over
@@ -30,13 +27,12 @@ struct CollidingRow {
     qint32 id = 0;
     qint32 patientId = 0;
     qint32 statusId = 0;
-    vb::OleDate begin = 0;
     int collisionClass = kCollisionFree;
 };
 
-// The appointments other than day notes and other than `excludeId` (when above 0) that
-// overlap begin to end by more than the tolerance and name one of `resourceIds` as a
-// "D" entry, in start order.
+// The appointments of the collision check's query (other than day notes and other than
+// `excludeId` when above 0, overlapping begin to end by more than the tolerance) that name
+// one of `resourceIds` as a "D" entry, in start order.
 QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin, vb::OleDate end,
                                       const QList<int>& resourceIds, qint32 excludeId);
 
@@ -62,10 +58,5 @@ bool DeletedByConsent(const CollidingRow& row, const CollisionConsent& consent);
 // preference AllowCollisions is on), and not among the rows the user was shown. -1 when
 // none blocks, else its index in rows.
 int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& consent);
-
-// True when the person has another appointment (other than excludeId when above 0) that
-// overlaps begin to end by more than the tolerance.
-bool PersonHasOtherAppointment(db::Database& database, qint32 patientId, vb::OleDate begin,
-                               vb::OleDate end, qint32 excludeId);
 
 }  // namespace booking

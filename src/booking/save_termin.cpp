@@ -1,6 +1,7 @@
 #include "booking/save_termin.h"
 
 #include "booking/change_log.h"
+#include "booking/collision_check.h"
 #include "booking/documentation_entries.h"
 #include "booking/edit_stamp.h"
 #include "core/texts.h"
@@ -86,10 +87,14 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
             ReadCollidingRows(database, request.begin, request.end, resourceIds, request.terminId);
         if (const int blocking = FirstBlockingRow(rows, request.consent); blocking >= 0)
             return BookingResult::collision(collisionText(rows.at(blocking)));
-        if (request.patSimultaneousProhibit && parts.TerminPatId > 0 &&
-            PersonHasOtherAppointment(database, parts.TerminPatId, request.begin, request.end,
-                                      request.terminId))
-            return BookingResult::collision(core::LoadText(1902));
+        if (request.patSimultaneousProhibit && parts.TerminPatId > 0) {
+            const PatCollision own = FindPatCollision(database, parts.TerminPatId, request.terminId,
+                                                      request.begin, request.end);
+            if (own.failed)
+                return BookingResult::failed(WriteFailureText(core::LoadText(1902)));
+            if (own.count > 0)
+                return BookingResult::collision(core::LoadText(1902));
+        }
 
         TerminStatementParts stamped = parts;
         result.stamp = UniqueEditStamp(database, request.now);

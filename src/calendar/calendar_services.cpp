@@ -11,6 +11,10 @@ std::function<bool(const QString&)>& personImport() {
     static std::function<bool(const QString&)> stored;
     return stored;
 }
+std::function<void(qint32, int)>& terminOpener() {
+    static std::function<void(qint32, int)> stored;
+    return stored;
+}
 }  // namespace
 
 void setAlarmCheck(std::function<void()> check) {
@@ -37,9 +41,22 @@ bool RunPersonRecordImport(const QString& record) {
     return true;
 }
 
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {
+    terminOpener() = std::move(open);
+}
+
+bool OpenTermin(qint32 id, int Mode) {
+    if (!terminOpener()) {
+        return false;
+    }
+    terminOpener()(id, Mode);
+    return true;
+}
+
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    terminOpener() = nullptr;
 }
 
 }  // namespace calendar

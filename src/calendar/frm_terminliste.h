@@ -292,6 +292,10 @@ class FrmTerminliste : public QMainWindow {
     void HighlightPatTermine(int Mode, qint32 PatId);
     void menuHighlightPatTermine_Click();
 
+    // --- Grid cells -------------------------------------------------------------------------
+    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    void MSFlexGrid1_DblClick();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

@@ -20,6 +20,15 @@ QString longRowTest() {
     return QStringLiteral("Datum_Ende - Datum_Beginn > %1").arg(kLongAppointmentDays);
 }
 
+// The filter with its three bounds as given: literals or "?" parameters.
+QString overlapFilterText(const QString& table, const QString& earliestBegin,
+                          const QString& latestBegin, const QString& earliestEnd) {
+    return QStringLiteral(
+               "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > %2 AND "
+               "Datum_Beginn < %3 AND Datum_Ende > %5) OR (%4 AND Datum_Ende > %5))")
+        .arg(table, earliestBegin, latestBegin, longRowTest(), earliestEnd);
+}
+
 }  // namespace
 
 void createTermineOverlapIndex(db::Database& database) {
@@ -29,24 +38,15 @@ void createTermineOverlapIndex(db::Database& database) {
 }
 
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
-    return QStringLiteral(
-               "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > %2 AND "
-               "Datum_Beginn < %3 AND Datum_Ende > %5) OR (%4 AND Datum_Ende > %5))")
-        .arg(table, number(start - kLongAppointmentDays - kMargin), number(end + kMargin),
-             longRowTest(), number(start - kMargin));
+    return overlapFilterText(table, number(start - kLongAppointmentDays - kMargin),
+                             number(end + kMargin), number(start - kMargin));
 }
 
-QString TermineOverlapFilterBound(const QString& table) {
-    return QStringLiteral(
-               "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > ? AND "
-               "Datum_Beginn < ? AND Datum_Ende > ?) OR (%2 AND Datum_Ende > ?))")
-        .arg(table, longRowTest());
-}
-
-QList<vb::Variant> TermineOverlapParameters(vb::OleDate start, vb::OleDate end) {
-    const vb::Variant after = vb::Variant::fromDouble(start - kMargin);
-    return {vb::Variant::fromDouble(start - kLongAppointmentDays - kMargin),
-            vb::Variant::fromDouble(end + kMargin), after, after};
+SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end, const QString& table) {
+    const QString bound = QStringLiteral("?");
+    return {overlapFilterText(table, bound, bound, bound),
+            {vb::Variant(start - kLongAppointmentDays - kMargin), vb::Variant(end + kMargin),
+             vb::Variant(start - kMargin), vb::Variant(start - kMargin)}};
 }
 
 }  // namespace core

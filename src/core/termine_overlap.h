@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
+#include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
-#include "platform/vb/variant.h"
 
 namespace db {
 class Database;
@@ -42,10 +41,9 @@ void createTermineOverlapIndex(db::Database& database);
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end,
                              const QString& table = QStringLiteral("Termine"));
 
-// The same condition with its bounds as "?" parameters, for overlap queries run in a loop
-// (the statement text stays the same, so it is translated once);
-// TermineOverlapParameters(start, end) gives its values in order.
-QString TermineOverlapFilterBound(const QString& table = QStringLiteral("Termine"));
-QList<vb::Variant> TermineOverlapParameters(vb::OleDate start, vb::OleDate end);
+// The same condition with its bounds as "?" parameters, for queries that run in loops
+// (one statement text for every window, so the translation cache keeps one entry).
+SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end,
+                                     const QString& table = QStringLiteral("Termine"));
 
 }  // namespace core

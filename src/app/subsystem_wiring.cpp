@@ -7,6 +7,7 @@
 #include "booking/alarm_check.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
+#include "editor/alarm_window.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
 #include "core/db_connection.h"
@@ -43,6 +44,7 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
+    booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
@@ -62,6 +64,7 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     calendar::setAlarmCheck(nullptr);
+    booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }

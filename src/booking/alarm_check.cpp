@@ -69,7 +69,8 @@ void CheckAlarmTermine() {
     if (!alarm || !window)
         return;
     if (!AlarmToBeShown(alarm->terminId, gSession.LastAlarmTerminId, core::gAlarmRepeat,
-                        gTerminWindowActive, gSelectedTerminId, window->holdsUnsavedChanges()))
+                        core::gTerminWindowActive, core::gSelectedTerminId,
+                        window->holdsUnsavedChanges()))
         return;
     gSession.LastAlarmTerminId = alarm->terminId;
     window->showAlarm(alarm->terminId);

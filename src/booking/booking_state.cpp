@@ -4,11 +4,8 @@
 
 namespace booking {
 
-qint32 gSelectedTerminId = 0;
-bool gTerminWindowActive = false;
 qint32 gLastBearbeiterId = -1;
 vb::OleDate gLastBearbeiterTime = 0;
-qint32 gCurrentTerminType = 0;
 AlarmSession gSession;
 
 bool OperatorChoiceStillValid(vb::OleDate chosenAt, vb::OleDate now) {
@@ -16,11 +13,8 @@ bool OperatorChoiceStillValid(vb::OleDate chosenAt, vb::OleDate now) {
 }
 
 void resetBookingState() {
-    gSelectedTerminId = 0;
-    gTerminWindowActive = false;
     gLastBearbeiterId = -1;
     gLastBearbeiterTime = 0;
-    gCurrentTerminType = 0;
     gSession = AlarmSession();
 }
 

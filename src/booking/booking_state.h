@@ -4,15 +4,12 @@
 
 #include "platform/vb/ole_date.h"
 
-// Program-wide values of booking that the appointment window, the calendar grid and the
-// alarm check share. They live for the run.
+// Program-wide values of booking that the appointment window and the alarm check share.
+// They live for the run.
 namespace booking {
 
-extern qint32 gSelectedTerminId;         // selected in the grid, or last loaded or saved
-extern bool gTerminWindowActive;         // the appointment window is the active window
 extern qint32 gLastBearbeiterId;         // the operator chosen last, -1 none
 extern vb::OleDate gLastBearbeiterTime;  // when an operator other than the first entry was chosen
-extern qint32 gCurrentTerminType;        // the type chosen last in the type list
 
 // The session's alarm state.
 struct AlarmSession {

@@ -125,6 +125,9 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     createControls();
     createMenus();
     connectControls();
+    setupBookingControls();
+    setupOptionControls();
+    setupAlarmControls();
     setFixedSize(960, 640);
     // The window sees every key before the focused control does.
     qApp->installEventFilter(this);

@@ -216,3 +216,70 @@ TEST_F(WindowBookingTest, ADueAlarmWaitsWhileTheWindowHoldsUnsavedChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowOptionsTest : public WindowBookingTest {};
+
+TEST_F(WindowOptionsTest, SplitIntervalStepsByWholeGridSteps) {
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("10:00"));
+    const struct {
+        const char* before;
+        int index;
+        const char* after;
+    } cases[] = {{"0:20", 0, "0:30"}, {"0:20", 1, "0:15"}, {"0:15", 1, "0:15"}, {"", 0, "0:15"}};
+    for (const auto& c : cases) {
+        w.tbSplitIntervall->setText(QString::fromLatin1(c.before));
+        w.btnIntervallStep[c.index]->click();
+        EXPECT_EQ(w.tbSplitIntervall->text(), QString::fromLatin1(c.after)) << c.before;
+    }
+    w.tbRepeatDays->setText(QStringLiteral("2"));
+    PromptScript prompts;
+    prompts.expectMessage("Splitting is not allowed");
+    w.btnIntervallStep[0]->click();
+    EXPECT_TRUE(w.tbSplitIntervall->text().isEmpty());
+}
+
+TEST_F(WindowOptionsTest, RepeatDaysShowTheWeekdaysAndTheEndDate) {
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    w.btnShowReserveDetails->click();
+    w.btnRepeatDaysStep[0]->click();
+    EXPECT_EQ(w.tbRepeatDays->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.frameWeekdays->isVisible());
+    EXPECT_EQ(w.lbRepeatEndDate->text(), QStringLiteral("12.03.2026"));
+    w.btnRepeatDaysStep[1]->click();
+    EXPECT_TRUE(w.tbRepeatDays->text().isEmpty());
+    EXPECT_FALSE(w.frameWeekdays->isVisible());
+    EXPECT_FALSE(w.tbOmitWeeks->isVisible());
+}
+
+TEST_F(WindowOptionsTest, UntilTheLastBookedDayFillsTheDaysUnlessTooMany) {
+    const int last = addTermin(at(11, "09:00") + 999, at(11, "10:00") + 999, "D2;");
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    w.btnShowReserveDetails->click();
+    w.chkUntilLastPlannedDay->setChecked(true);
+    EXPECT_EQ(w.tbRepeatDays->text(), QStringLiteral("999"));
+    EXPECT_TRUE(w.chkUntilLastPlannedDay->isChecked());
+
+    core::gDB.execute("UPDATE Termine SET Datum_Ende = Datum_Ende + 1 WHERE Kennummer = ?", {last});
+    w.chkUntilLastPlannedDay->setChecked(false);
+    PromptScript prompts;
+    prompts.expectMessage("This would result in 1000 repeating days");
+    w.chkUntilLastPlannedDay->setChecked(true);
+    EXPECT_EQ(w.tbRepeatDays->text(), QStringLiteral("999"));
+}
+
+TEST_F(WindowOptionsTest, OperatorCountsForTwoClockMinutes) {
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 0, 50)); });
+    w.listBearbeiter->setCurrentIndex(w.listBearbeiter->findText(QStringLiteral("Berta")));
+    EXPECT_EQ(booking::gLastBearbeiterId, 1);
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 2, 10)); });
+    w.RestoreBearbeiter(true);
+    EXPECT_EQ(booking::gLastBearbeiterId, 1);
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 5, 0)); });
+    w.RestoreBearbeiter(true);
+    EXPECT_EQ(booking::gLastBearbeiterId, -1);
+}
+
+}  // namespace

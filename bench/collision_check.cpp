@@ -128,14 +128,14 @@ void installModel() {
     refdata::gReferenceModel = model;
 }
 
-booking::CollisionRequest request(double hour) {
+booking::CollisionRequest request(double hour, bool withPerson = true) {
     booking::CollisionRequest r;
     r.begin = kToday - 30 + hour / 24;
     r.end = r.begin + 1.0 / 24;
     r.ticked = {17, 18};
     r.patId = 4711;
     r.patText = QStringLiteral("Person 4711");
-    r.patSimultaneousProhibit = true;
+    r.patSimultaneousProhibit = withPerson;
     return r;
 }
 
@@ -159,15 +159,16 @@ bool printPlan() {
     return !scans;
 }
 
-// One check per run, the hour moving through the day as the free-slot search steps.
+// One check per run, the hour moving through the day as the free-slot search steps; with
+// argument 1 the person's own double booking is checked as well.
 void BM_CollisionCheck(benchmark::State& state) {
     db::Database database;
     database.open(databasePath());
     int step = 0;
     int collisions = 0;
     for (auto _ : state) {
-        const booking::CollisionResult result =
-            booking::CheckCollisions(database, request(8 + (step++ % 36) * 0.25));
+        const booking::CollisionResult result = booking::CheckCollisions(
+            database, request(8 + (step++ % 36) * 0.25, state.range(0) != 0));
         collisions += result.HasCollisions ? 1 : 0;
         benchmark::DoNotOptimize(result.CollisionText);
     }
@@ -175,7 +176,7 @@ void BM_CollisionCheck(benchmark::State& state) {
         benchmark::Counter(collisions, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_CollisionCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -25,9 +25,18 @@ QString textOf(const vb::Variant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
+// The surname of a person, "" for one that is not found.
+QString surname(db::Database& database, qint32 personId) {
+    const db::Recordset rs = database.openRecordset(
+        QStringLiteral("SELECT Nachname FROM Patienten WHERE Kennummer = ?;"),
+        db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(personId)});
+    return rs.eof() ? QString() : textOf(rs.value(QStringLiteral("Nachname")));
+}
+
 // One stored appointment that overlaps the one being checked: judged against the ticked
 // resources and added to the result when it collides.
-void judgeRow(const db::Recordset& rs, const CollisionRequest& request, CollisionResult& result) {
+void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRequest& request,
+              CollisionResult& result) {
     QString suffix = request.display ? QStringLiteral("-") + core::LoadText(573) : QString();
     QString serviceText;
     bool collides = false;
@@ -63,8 +72,9 @@ void judgeRow(const db::Recordset& rs, const CollisionRequest& request, Collisio
     if (status > 1) {
         entry += refdata::gStatuses[status].Bezeichnung;
     }
-    if (longOf(rs.value(QStringLiteral("Patient_Id"))) > 0) {
-        entry += textOf(rs.value(QStringLiteral("PatientName")));
+    const qint32 personId = longOf(rs.value(QStringLiteral("Patient_Id")));
+    if (personId > 0) {
+        entry += surname(database, personId);
         result.CollisionClass = 2;
         suffix.clear();
     }
@@ -92,10 +102,11 @@ core::SqlCondition CollisionQuery(const CollisionRequest& request) {
     const vb::OleDate earliestEnd = request.begin + kOverlapTolerance;
     const core::SqlCondition overlap = core::TermineOverlapCondition(earliestEnd, latestBegin);
     core::SqlCondition query;
+    // The persons' surnames are read for the colliding rows only (see judgeRow): a join
+    // would read a person's row for every overlapping appointment of every resource.
     query.where = QStringLiteral(
-        "SELECT Termine.Kennummer, Resources, Status_Id, Patient_Id, Patienten.Nachname AS "
-        "PatientName FROM (Termine LEFT JOIN Patienten ON Termine.Patient_Id = "
-        "Patienten.Kennummer) WHERE Datum_Beginn < ? AND Datum_Ende > ?");
+        "SELECT Termine.Kennummer, Resources, Status_Id, Patient_Id FROM Termine WHERE "
+        "Datum_Beginn < ? AND Datum_Ende > ?");
     query.params = {vb::Variant::fromDate(latestBegin), vb::Variant::fromDate(earliestEnd)};
     if (request.terminId > 0) {
         query.where += QStringLiteral(" AND Termine.Kennummer <> ?");
@@ -115,7 +126,7 @@ CollisionResult CheckCollisions(db::Database& database, const CollisionRequest& 
         db::Recordset rs =
             database.openRecordset(query.where, db::RecordsetType::ForwardOnly, query.params);
         for (; !rs.eof(); rs.moveNext()) {
-            judgeRow(rs, request, result);
+            judgeRow(database, rs, request, result);
         }
         rs.close();
         if (request.anyFree) {

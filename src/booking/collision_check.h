@@ -55,7 +55,8 @@ struct CollisionResult {
 };
 
 // The query of the check: the appointments overlapping the request's time (with the
-// tolerance), its own row and day notes left out, in start order; values bound.
+// tolerance), its own row and day notes left out, in start order; values bound. The
+// surnames of colliding appointments' persons are read by their key afterwards.
 core::SqlCondition CollisionQuery(const CollisionRequest& request);
 
 // Checks the appointment against the table Termine of `database` (day notes never

@@ -20,12 +20,14 @@ QString longRowTest() {
     return QStringLiteral("Datum_Ende - Datum_Beginn > %1").arg(kLongAppointmentDays);
 }
 
-// The filter with its three bounds as given: literals or "?" parameters.
+// The filter with its bounds given as literals or "?" parameters (the latest begin and
+// the earliest end stand twice).
 QString overlapFilterText(const QString& table, const QString& earliestBegin,
                           const QString& latestBegin, const QString& earliestEnd) {
     return QStringLiteral(
                "%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE (Datum_Beginn > %2 AND "
-               "Datum_Beginn < %3 AND Datum_Ende > %5) OR (%4 AND Datum_Ende > %5))")
+               "Datum_Beginn < %3 AND Datum_Ende > %5) OR (%4 AND Datum_Ende > %5 AND "
+               "Datum_Beginn < %3))")
         .arg(table, earliestBegin, latestBegin, longRowTest(), earliestEnd);
 }
 
@@ -44,9 +46,10 @@ QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& 
 
 SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end, const QString& table) {
     const QString bound = QStringLiteral("?");
-    return {overlapFilterText(table, bound, bound, bound),
-            {vb::Variant(start - kLongAppointmentDays - kMargin), vb::Variant(end + kMargin),
-             vb::Variant(start - kMargin), vb::Variant(start - kMargin)}};
+    return {
+        overlapFilterText(table, bound, bound, bound),
+        {vb::Variant(start - kLongAppointmentDays - kMargin), vb::Variant(end + kMargin),
+         vb::Variant(start - kMargin), vb::Variant(start - kMargin), vb::Variant(end + kMargin)}};
 }
 
 }  // namespace core

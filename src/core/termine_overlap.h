@@ -19,7 +19,8 @@ namespace core {
 //     before the window's start, and its end is tested in the index;
 //   - the filtered index LongAppointments on (Datum_Ende, Datum_Beginn) holds only the few
 //     longer rows (vacations, absences over several days), so that those that reach into
-//     the window are found by their end.
+//     the window are found by their end, and those that begin after it (next year's
+//     vacations) are passed over inside the index.
 // An overlap query adds TermineOverlapFilter(start, end) to its conditions; the rows it
 // returns stay exactly those of its own conditions.
 

@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "calendar/frm_terminliste.h"
@@ -107,6 +109,8 @@ QMenu* makeMenu(QMenuBar* bar, QMenu* parentMenu, const char* name) {
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     return menu;
 }
+
+constexpr int kInfoMaxLength = 255;
 
 // Runs a handler inside the error boundary of the window's events.
 template <typename F>
@@ -503,6 +507,15 @@ void FrmTerminsuche::connectControls() {
     connect(btnUntersuchungen_Def, &QPushButton::clicked, this,
             handler([this] { btnUntersuchungen_Def_Click(); }));
     connect(VScroll1, &QScrollBar::valueChanged, this, handler([this] { VScroll1_Change(); }));
+    // The notes hold at most 255 characters, as their column does.
+    connect(tbInfo, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = tbInfo->toPlainText();
+        if (text.size() > kInfoMaxLength) {
+            const QSignalBlocker quiet(tbInfo);
+            tbInfo->setPlainText(text.left(kInfoMaxLength));
+            tbInfo->moveCursor(QTextCursor::End);
+        }
+    });
     connectTimeFields();
     connectPersonControls();
     // Commands whose work belongs to windows and procedures not installed in this window

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "core/date_formats.h"
 #include "core/date_picker.h"
@@ -108,70 +109,43 @@ void FrmTerminsuche::connectTimeFields() {
 }
 
 bool FrmTerminsuche::timeFieldEvent(QObject* watched, QEvent* event) {
-    for (int i = 0; i < 2; ++i) {
-        if (watched == tbDatum[i]) {
-            switch (event->type()) {
-                case QEvent::FocusIn:
-                    ui::guarded([&] { tbDatum_GotFocus(i); });
-                    return false;
-                case QEvent::FocusOut:
-                    if (leftByUser(event)) {
-                        ui::guarded([&] { CheckDatumInput(i); });
-                    }
-                    return false;
-                case QEvent::KeyPress:
-                    if (isEnter(static_cast<QKeyEvent*>(event))) {
-                        ui::guarded([&] { CheckDatumInput(i); });
-                        return true;
-                    }
-                    return false;
-                case QEvent::MouseButtonDblClick:
-                    ui::guarded([&] { cmdCalendar_Click(i); });
-                    return true;
-                default:
-                    return false;
-            }
-        }
-        if (watched == tbZeit[i]) {
-            switch (event->type()) {
-                case QEvent::FocusIn:
-                    ui::guarded([&] { tbZeit_GotFocus(i); });
-                    return false;
-                case QEvent::FocusOut:
-                    if (leftByUser(event)) {
-                        ui::guarded([&] { CheckZeitDauerInput(tbZeit[i]); });
-                    }
-                    return false;
-                case QEvent::KeyPress:
-                    if (isEnter(static_cast<QKeyEvent*>(event))) {
-                        ui::guarded([&] { CheckZeitDauerInput(tbZeit[i]); });
-                        return true;
-                    }
-                    return false;
-                default:
-                    return false;
-            }
-        }
-    }
-    if (watched == tbDauer) {
+    // The field's focus proposal and its check when it is left or Enter is pressed (Enter
+    // puts nothing into the field).
+    const auto fieldEvent = [event](const std::function<void()>& gotFocus,
+                                    const std::function<void()>& check) {
         switch (event->type()) {
             case QEvent::FocusIn:
-                ui::guarded([&] { tbDauer_GotFocus(); });
+                ui::guarded(gotFocus);
                 return false;
             case QEvent::FocusOut:
                 if (leftByUser(event)) {
-                    ui::guarded([&] { CheckZeitDauerInput(tbDauer); });
+                    ui::guarded(check);
                 }
                 return false;
             case QEvent::KeyPress:
-                if (isEnter(static_cast<QKeyEvent*>(event))) {
-                    ui::guarded([&] { CheckZeitDauerInput(tbDauer); });
-                    return true;
+                if (!isEnter(static_cast<QKeyEvent*>(event))) {
+                    return false;
                 }
-                return false;
+                ui::guarded(check);
+                return true;
             default:
                 return false;
         }
+    };
+    for (int i = 0; i < 2; ++i) {
+        if (watched == tbDatum[i]) {
+            if (event->type() == QEvent::MouseButtonDblClick) {
+                ui::guarded([&] { cmdCalendar_Click(i); });
+                return true;
+            }
+            return fieldEvent([&] { tbDatum_GotFocus(i); }, [&] { CheckDatumInput(i); });
+        }
+        if (watched == tbZeit[i]) {
+            return fieldEvent([&] { tbZeit_GotFocus(i); }, [&] { CheckZeitDauerInput(tbZeit[i]); });
+        }
+    }
+    if (watched == tbDauer) {
+        return fieldEvent([&] { tbDauer_GotFocus(); }, [&] { CheckZeitDauerInput(tbDauer); });
     }
     return false;
 }

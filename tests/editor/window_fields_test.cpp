@@ -167,7 +167,7 @@ TEST_F(EditorFieldsTest, CollisionDisplayColoursBoxesAndFields) {
 
 TEST_F(EditorFieldsTest, FailingCheckShowsUnknown) {
     editor::FrmTerminsuche& w = prepared();
-    core::gDB.execute(QStringLiteral("DROP TABLE Patienten"));
+    core::gDB.execute(QStringLiteral("DROP TABLE Termine"));
     w.btnZeitEndeStep[0]->click();
     EXPECT_EQ(w.CollisionCheckState, booking::CollisionState::Unknown);
     EXPECT_TRUE(w.HasCollisions);

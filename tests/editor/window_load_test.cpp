@@ -142,6 +142,8 @@ TEST_F(EditorWindowTest, SetUpPlacesCaptionsAndPanel) {
     EXPECT_EQ(w.panelTopTwips(w.ShpUntersuchung(3)), 2 * 215 + 45);
     EXPECT_TRUE(w.VScroll1->isHidden());
     EXPECT_EQ(w.TerminTableName, QStringLiteral("Termine"));
+    w.tbInfo->setPlainText(QString(300, QLatin1Char('x')));
+    EXPECT_EQ(w.tbInfo->toPlainText().size(), 255);
 }
 
 TEST_F(EditorWindowTest, ReadOnlyAndPersonlessWorkstationsHideTheirControls) {

@@ -133,7 +133,9 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     setupOptionControls();
     setupAlarmControls();
     setFixedSize(960, 640);
-    // The window sees every key before the focused control does.
+    // The window sees every key before the focused control does, and the events of its
+    // fields (focus, leaving, Enter, double-clicks) before they do: one filter on the
+    // program's events serves both.
     qApp->installEventFilter(this);
 }
 
@@ -153,7 +155,6 @@ void FrmTerminsuche::createControls() {
     auto* body = named(new QWidget(this), QStringLiteral("body"));
     setCentralWidget(body);
     body->setMouseTracking(true);
-    body->installEventFilter(this);
     createToolRow(body);
     createAppointmentFields(body);
     createBookingTabs(body);
@@ -288,7 +289,6 @@ void FrmTerminsuche::createAppointmentFields(QWidget* body) {
     lbCollisions = makeLabel(body, QStringLiteral("lbCollisions"), 90, 328, 420, 36);
     lbCollisions->setWordWrap(true);
     lbCollisions->setToolTip(QStringLiteral("double-click to show collision appointment"));
-    lbCollisions->installEventFilter(this);
     lbCollisiontitle->hide();
     lbCollisions->hide();
 }

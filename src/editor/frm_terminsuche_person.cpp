@@ -77,7 +77,6 @@ QStringList personPair() {
 }  // namespace
 
 void FrmTerminsuche::connectPersonControls() {
-    tbPatient->installEventFilter(this);
     connect(btnPastePat, &QToolButton::clicked, this,
             [this] { ui::guarded([this] { btnPastePat_Click(); }); });
     connect(btnPatDel, &QToolButton::clicked, this,

@@ -79,9 +79,6 @@ bool FrmTerminsuche::refuseDate(vb::OleDate date) const {
 }
 
 void FrmTerminsuche::connectTimeFields() {
-    for (QLineEdit* field : {tbDatum[0], tbDatum[1], tbZeit[0], tbZeit[1], tbDauer}) {
-        field->installEventFilter(this);
-    }
     for (int i = 0; i < 2; ++i) {
         connect(tbDatum[i], &QLineEdit::textChanged, this,
                 [this, i] { ui::guarded([&] { tbDatum_Change(i); }); });

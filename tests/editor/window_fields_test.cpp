@@ -1,5 +1,6 @@
 // The appointment window's date, time and duration fields, its service boxes and its
 // collision display, driven through the controls.
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -118,6 +119,18 @@ TEST_F(EditorFieldsTest, TypedTimesAndDurations) {
     QSignalSpy saves(&w, &editor::FrmTerminsuche::saveKeyPressed);
     type(w.tbZeit[0], QStringLiteral("8"));
     EXPECT_EQ(saves.count(), 0);
+}
+
+TEST_F(EditorFieldsTest, LeavingAFieldChecksItOnce) {
+    editor::FrmTerminsuche& w = prepared();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tbZeit[0]->setFocus();
+    w.tbZeit[0]->setText(QStringLiteral("9"));
+    QSignalSpy recomputed(&w, &editor::FrmTerminsuche::alarmDisplayStale);
+    w.tbInfo->setFocus();
+    EXPECT_EQ(w.tbZeit[0]->text(), QStringLiteral("09:00"));
+    EXPECT_EQ(recomputed.count(), 1);
 }
 
 TEST_F(EditorFieldsTest, ServicesSetDurationColourAndDefaults) {

@@ -59,6 +59,13 @@ TEST_F(EditorPersonTest, NumberFindsThePersonAndReplacesWithoutQuestion) {
     EXPECT_EQ(w.tbPatient->text(), QString());
     typePerson(QStringLiteral("4711'"));
     EXPECT_EQ(w.TerminPatId, -1);
+    // A negative number is the account number's pattern, minus sign included.
+    data.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 8},
+                                           {QStringLiteral("Nachname"), "Vogel"},
+                                           {QStringLiteral("Vorname"), "Karl"},
+                                           {QStringLiteral("adr_account_nr"), "-12"}});
+    typePerson(QStringLiteral("-12"));
+    EXPECT_EQ(w.TerminPatId, 8);
 }
 
 TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {

@@ -13,6 +13,7 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
@@ -44,6 +45,8 @@ void InstallSubsystems() {
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setPrintDialogOpener(
         [](int tableMode) { output::frmPrintOptions().InitPrinterOptions(tableMode); });
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -60,6 +63,7 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     calendar::setPrintDialogOpener(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 // Work of higher subsystems that the calendar window starts: the alarm check of its
-// refresh timer and the hand-over of a person record from another program. The program
+// refresh timer, the hand-over of a person record from another program and the opening
+// of an appointment in the appointment window. The program
 // installs them at start; the window skips what is not installed.
 namespace calendar {
 
@@ -20,11 +22,17 @@ void setPrintDialogOpener(std::function<void(int tableMode)> open);
 bool PrintDialogInstalled();
 // Opens the installed print dialog; false when none is installed.
 bool RunPrintDialog(int tableMode);
+// Opens a stored appointment in the appointment window (Mode as that window's ShowTermin
+// takes it).
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
 
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import; false when none is installed.
 bool RunPersonRecordImport(const QString& record);
+
+// Opens appointment `id` in the installed appointment window; false when none is installed.
+bool OpenTermin(qint32 id, int Mode);
 
 // Removes all of them (tests).
 void resetCalendarServices();

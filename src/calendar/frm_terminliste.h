@@ -302,6 +302,10 @@ class FrmTerminliste : public QMainWindow {
     // and its appointment the selected one.
     void NoteGridSelection();
 
+    // --- Grid cells -------------------------------------------------------------------------
+    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    void MSFlexGrid1_DblClick();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

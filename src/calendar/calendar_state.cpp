@@ -11,12 +11,10 @@ constexpr int kErrSubscriptOutOfRange = 9;
 }
 
 int gTableMode = kNoTableMode;
-qint32 gSelectedTerminId = 0;
 bool gPatientenTermineShown = false;
 
 void resetCalendarState() {
     gTableMode = kNoTableMode;
-    gSelectedTerminId = 0;
     gPatientenTermineShown = false;
 }
 

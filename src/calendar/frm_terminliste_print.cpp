@@ -28,7 +28,7 @@ void FrmTerminliste::NoteGridSelection() {
     const int row = model.row();
     const int col = model.col();
     if (row >= model.fixedRows() && row < TableCells.rowCount() && col < TableCells.colCount())
-        gSelectedTerminId = TableCells.value(row, col, 0);
+        core::gSelectedTerminId = TableCells.value(row, col, 0);
 }
 
 }  // namespace calendar

@@ -494,6 +494,7 @@ void FrmTerminsuche::createMenus() {
 
 void FrmTerminsuche::connectControls() {
     connect(btnNeu, &QToolButton::clicked, this, handler([this] { btnNeu_Click(); }));
+    connect(btnPrint, &QToolButton::clicked, this, handler([this] { btnPrint_Click(); }));
     connect(menuNew, &QAction::triggered, this, handler([this] { menuNew_Click(); }));
     connect(menuClose, &QAction::triggered, this, handler([this] { menuClose_Click(); }));
     connect(SSTab1, &QTabWidget::currentChanged, this, handler([this] { SSTab1_Click(); }));
@@ -526,7 +527,6 @@ void FrmTerminsuche::connectControls() {
                                                             btnReservierung[1],
                                                             cmdAnschlusstermin,
                                                             btnDelete1,
-                                                            btnPrint,
                                                             cmdExport_to_Word,
                                                             btnCopyToClipboard,
                                                             btnHelp,

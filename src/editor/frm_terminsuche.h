@@ -187,6 +187,8 @@ class FrmTerminsuche : public QMainWindow {
     void ResetTerminOptions();
     void btnNeu_Click();
     void menuNew_Click();
+    // The print button: the print dialog offering the printout of this appointment.
+    void btnPrint_Click();
     void SSTab1_Click();
     void SSTab2_Click();
     void AddDocumentationRow();

@@ -21,6 +21,7 @@
 #include "editor/appointment_times.h"
 #include "editor/control_colors.h"
 #include "editor/frm_terminsuche.h"
+#include "output/frm_print_options.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/grid_view.h"
@@ -129,6 +130,10 @@ void FrmTerminsuche::btnNeu_Click() {
 
 void FrmTerminsuche::menuNew_Click() {
     NewTermin();
+}
+
+void FrmTerminsuche::btnPrint_Click() {
+    output::frmPrintOptions().InitPrinterOptions(-1);
 }
 
 void FrmTerminsuche::ShowTermin(qint32 id, int Mode) {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/mail_link.h"
 #include "core/person_helpers.h"
+#include "core/program_state.h"
 #include "core/texts.h"
 #include "output/grid_picture_print.h"
 #include "output/print_failure.h"
@@ -65,7 +65,7 @@ void Print_Parser(calendar::FrmTerminliste& w, print::PrintSurface* preview, int
             break;
         case kPrintAppointment:
             PrintStep([&] { s->setOrientation(print::kPortrait); });
-            PrintTerminDetails(*s, calendar::gSelectedTerminId);
+            PrintTerminDetails(*s, core::gSelectedTerminId);
             break;
         default:
             break;

@@ -35,10 +35,10 @@ TEST_F(CalendarWindowTest, ASelectionChoosesThePrintColumnAndTheAppointment) {
     grid.setRow(1);
     grid.setCol(2);
     EXPECT_EQ(w.GridFixedCols, 2);
-    EXPECT_EQ(calendar::gSelectedTerminId, 101);
+    EXPECT_EQ(core::gSelectedTerminId, 101);
     grid.setCol(1);
-    EXPECT_EQ(calendar::gSelectedTerminId, 0);  // an empty cell: no appointment
-    grid.setCol(0);                             // never a fixed column
+    EXPECT_EQ(core::gSelectedTerminId, 0);  // an empty cell: no appointment
+    grid.setCol(0);                         // never a fixed column
     EXPECT_EQ(w.GridFixedCols, grid.fixedCols());
 }
 

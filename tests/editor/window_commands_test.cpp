@@ -1,13 +1,17 @@
 // Commands around the appointment window's fields: the date picker, the free-slot
 // preparation, a chosen day from outside, the collision line, the panel's scrolling and
 // the definition headings behind the administrator lock.
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/admin_lock.h"
 #include "core/date_picker.h"
+#include "output/frm_print_options.h"
 #include "platform/ui/grid_view.h"
 #include "window_fixture.h"
 
@@ -123,3 +127,23 @@ TEST_F(EditorWindowTest, DefinitionHeadingsWaitForTheEditor) {
 }
 
 }  // namespace
+
+TEST_F(EditorWindowTest, PrintOffersOnlyTheAppointmentShown) {
+    data.row(QStringLiteral("Termine"),
+             {{QStringLiteral("Kennummer"), 42},
+              {QStringLiteral("Datum_Beginn"), vb::Variant::fromDate(at(11, "09:00"))},
+              {QStringLiteral("Datum_Ende"), vb::Variant::fromDate(at(11, "10:15"))},
+              {QStringLiteral("Resources"), "D1;D3;U3;"},
+              {QStringLiteral("Patient_Id"), 7},
+              {QStringLiteral("Datum_Bearbeitung"), vb::Variant::fromDate(at(2, "08:00"))}});
+    editor::FrmTerminsuche& w = window();
+    w.ShowTermin(42, 0);
+    ASSERT_TRUE(w.btnPrint->isEnabled());
+    w.btnPrint->click();
+    ASSERT_TRUE(output::frmPrintOptionsLoaded());
+    output::FrmPrintOptions& dialog = output::frmPrintOptions();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.optPrintMode[i]->isHidden(), i != 2) << i;
+    EXPECT_TRUE(dialog.optPrintMode[2]->isChecked());
+    EXPECT_FALSE(dialog.Picture1->pixmap().isNull());
+}

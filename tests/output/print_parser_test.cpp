@@ -8,6 +8,7 @@
 #include "calendar/calendar_state.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
+#include "core/program_state.h"
 #include "output/termin_details_print.h"
 #include "platform/os/shell.h"
 #include "print_fixture.h"
@@ -104,7 +105,7 @@ TEST_F(PrintParserTest, DetailPrintoutLaysOutTheAppointment) {
     const int id =
         addTermin("09:00", "09:30", 10, "D1;U7;U8;D2;", {{QStringLiteral("Info"), note}});
     showDay();
-    calendar::gSelectedTerminId = id;
+    core::gSelectedTerminId = id;
     core::gPrintHeaderEnabled = true;
     refdata::gReferenceModel.gCompanyHeader = QStringLiteral("Praxis Sonne");
     const print::RecordingSurface out = printOnPrinter(output::kPrintAppointment);
@@ -138,7 +139,7 @@ TEST_F(PrintParserTest, DetailPrintoutLaysOutTheAppointment) {
 TEST_F(PrintParserTest, DetailPrintoutOfNoAppointmentStartsNoJob) {
     showDay();
     for (qint32 id : {0, 4711}) {
-        calendar::gSelectedTerminId = id;
+        core::gSelectedTerminId = id;
         const print::RecordingSurface out = printOnPrinter(output::kPrintAppointment);
         EXPECT_TRUE(out.items().empty()) << id;
     }
@@ -147,7 +148,7 @@ TEST_F(PrintParserTest, DetailPrintoutOfNoAppointmentStartsNoJob) {
 TEST_F(PrintParserTest, DetailPrintoutOnThePreviewWithoutPersonOrNote) {
     const int id = addTermin("09:00", "09:30", 0, "D1;");
     showDay();
-    calendar::gSelectedTerminId = id;
+    core::gSelectedTerminId = id;
     const print::RecordingSurface out = printOnPreview(output::kPrintAppointment);
     EXPECT_EQ(out.lines(),
               (QStringList{"Patient", "", "", "Appointment", "Wednesday, 02.06.2027", "09:00"}));

@@ -147,6 +147,10 @@ void fillRows(sqlite3* handle, int appointments) {
 
 // Makes the database unless a complete one is there from an earlier run.
 void ensureDatabase(int appointments) {
+    static QList<int> checked;  // counting the rows of the large file takes a while
+    if (checked.contains(appointments))
+        return;
+    checked << appointments;
     const QString path = databasePath(appointments);
     const long long expected =
         static_cast<long long>(appointments / (kResources * kPerResourceAndDay)) *
@@ -278,26 +282,31 @@ BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 // The day-plan query of a new day at each iteration (a new text: translated and prepared
 // anew), read through, on the large database: near the shown day (0) or seven years
 // before it (1). Once through the database layer, once through plain sqlite3 with the
-// statement the layer runs, reading the same columns.
-constexpr int kDaysInTurn = 400;  // more than the caches of translations and statements hold
+// statement the layer runs, reading the same columns. The texts are written before the
+// time is taken.
+constexpr int kQueryIterations = 300;
 
-vb::OleDate dayOfIteration(int region, int iteration) {
-    return kShownDay - (region == 1 ? 7 * 365 : 0) - iteration % kDaysInTurn;
-}
-
-QString dayPlanQuery(vb::OleDate day) {
-    return timeslot::DayPlanQuery(day, 0, -1, -1, false, false);
+// The queries of the next days of a region that a benchmark has not read yet: through the
+// layer no text comes from a cache, and plain sqlite3 reads the same days after it.
+std::vector<QString> newDayPlanQueries(int region, bool layer) {
+    static int queriedDays[2][2] = {};
+    int& queried = queriedDays[layer ? 1 : 0][region];
+    std::vector<QString> texts;
+    for (int i = 0; i < kQueryIterations; ++i)
+        texts.push_back(timeslot::DayPlanQuery(kShownDay - (region == 1 ? 7 * 365 : 0) - queried++,
+                                               0, -1, -1, false, false));
+    return texts;
 }
 
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const int region = static_cast<int>(state.range(0));
+    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
     int rows = 0;
-    int iteration = 0;
+    size_t iteration = 0;
     for (auto _ : state) {
-        db::Recordset rs = core::gDB.openRecordset(
-            dayPlanQuery(dayOfIteration(region, iteration++)), db::RecordsetType::ForwardOnly);
+        db::Recordset rs =
+            core::gDB.openRecordset(texts[iteration++], db::RecordsetType::ForwardOnly);
         rows = 0;
         const int fields = rs.fieldCount();
         for (; !rs.eof(); rs.moveNext()) {
@@ -308,25 +317,28 @@ void BM_DayPlanQueryLayer(benchmark::State& state) {
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DayPlanQueryLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanQueryLayer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const int region = static_cast<int>(state.range(0));
     std::vector<QByteArray> texts;
-    for (int i = 0; i < kDaysInTurn; ++i)
-        texts.push_back(db::translateJetSql(dayPlanQuery(dayOfIteration(region, i))).sql.toUtf8());
+    for (const QString& jet : newDayPlanQueries(static_cast<int>(state.range(0)), false))
+        texts.push_back(db::translateJetSql(jet).sql.toUtf8());
     sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
     bench::exec(handle, "PRAGMA cache_size = -65536");
     int rows = 0;
-    int iteration = 0;
+    size_t iteration = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
-        bench::check(handle,
-                     sqlite3_prepare_v2(handle, texts[iteration++ % kDaysInTurn].constData(), -1,
-                                        &statement, nullptr),
-                     "prepare");
+        bench::check(
+            handle,
+            sqlite3_prepare_v2(handle, texts[iteration++].constData(), -1, &statement, nullptr),
+            "prepare");
         rows = 0;
         const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -343,7 +355,11 @@ void BM_DayPlanQuerySqlite(benchmark::State& state) {
     sqlite3_close(handle);
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DayPlanQuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanQuerySqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
 
 // One appointment added the usual way: a dynaset on the whole appointment table, AddNew,
 // the values, Update. The rows added are deleted afterwards.

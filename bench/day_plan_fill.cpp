@@ -12,8 +12,11 @@
 //   - one appointment added through a dynaset on the whole appointment table.
 // The time should not grow with the size of the database or the age of the day.
 //
-// The databases are generated once into the temporary folder (or VESK_BENCH_FOLDER, for
-// example a simulated network share) and reused by later runs.
+// The databases are generated once into the temporary folder and reused by later runs.
+// VESK_BENCH_FOLDER names another folder for them, for example the simulated network
+// share (the delayfs tool): with VESK_BENCH_SHARE_CONTROL naming the share's control file
+// the benchmarks count its delayed calls. Copy the files there first; building them on
+// the share takes long.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -41,6 +44,7 @@
 #include "refdata/reference_model.h"
 #include "support/calendar_fixture.h"
 #include "support/fixture_database.h"
+#include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
 #include "views/timeslot/day_plan_fill.h"
 #include "views/timeslot/day_plan_layout.h"
@@ -61,7 +65,7 @@ const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
 QString databasePath(int appointments) {
     // A folder of its own where the file should lie elsewhere (a simulated network share).
     const QString folder = qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
-    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v2.mdb").arg(appointments));
+    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v3.mdb").arg(appointments));
 }
 
 // One appointment of the fixture before it is written.
@@ -155,7 +159,9 @@ void ensureDatabase(int appointments) {
     const long long expected =
         static_cast<long long>(appointments / (kResources * kPerResourceAndDay)) *
         (kResources * kPerResourceAndDay);
-    if (bench::countRows(path, "SELECT count(*) FROM Termine WHERE Status_Id <> 20") >= expected)
+    // A file is only moved into place once complete; its highest key tells its size
+    // without reading every row (slow on a share).
+    if (bench::countRows(path, "SELECT max(Kennummer) FROM Termine") >= expected)
         return;
     bench::buildDatabase(
         path, [&](sqlite3* handle) { fillRows(handle, appointments); }, true);
@@ -223,16 +229,22 @@ int pageMisses() {
 }
 
 // The refresh of the day shown, after one to warm the cache: no page should be read again.
+// The delayed calls of the simulated share per iteration, when the file lies on one.
+benchmark::Counter perIteration(quint64 count) {
+    return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+}
+
 void BM_DayPlanFill(benchmark::State& state) {
     useDatabase(static_cast<int>(state.range(0)));
     calendar::FrmTerminliste& w = window();
     timeslot::Fill_DayTable(w, 0, -1);
     pageMisses();
+    const quint64 callsBefore = bench::shareCalls();
     for (auto _ : state)
         timeslot::Fill_DayTable(w, 0, -1);
     state.counters["printLines"] = w.PrintLines.size() - 1;
-    state.counters["pageMisses"] =
-        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
+    state.counters["pageMisses"] = perIteration(pageMisses());
+    state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
@@ -244,14 +256,17 @@ void BM_DayPlanFillAfterCommit(benchmark::State& state) {
     other.open(databasePath(kLarge));
     timeslot::Fill_DayTable(w, 0, -1);
     pageMisses();
+    quint64 calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         other.execute("UPDATE Termine SET Anwesend = 1 - Anwesend WHERE Kennummer = 1");
+        const quint64 callsBefore = bench::shareCalls();
         state.ResumeTiming();
         timeslot::Fill_DayTable(w, 0, -1);
+        calls += bench::shareCalls() - callsBefore;
     }
-    state.counters["pageMisses"] =
-        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
+    state.counters["pageMisses"] = perIteration(pageMisses());
+    state.counters["shareCalls"] = perIteration(calls);
 }
 BENCHMARK(BM_DayPlanFillAfterCommit)->Unit(benchmark::kMillisecond);
 
@@ -261,6 +276,7 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
     useDatabase(kLarge);
     calendar::FrmTerminliste& w = window();
     int statements = 0;
+    const quint64 callsBefore = bench::shareCalls();
     for (auto _ : state) {
         core::gDB.close();
         core::gDB.open(databasePath(kLarge));
@@ -276,6 +292,7 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
     }
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     state.counters["statements"] = statements;
+    state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 

@@ -128,6 +128,7 @@ void Database::create(const QString& path) {
         throw DbError(kErrDatabaseExists,
                       QStringLiteral("Database already exists. (%1)").arg(path));
     auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    connection->exec(QStringLiteral("PRAGMA page_size = %1").arg(kPageSize));
     connection->exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     applySettings(*connection, path);
     schema_store::ensure(*connection);

@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/expression_type.h"
 #include "platform/db/field_type.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/table_model.h"
@@ -408,7 +409,9 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     for (int i = 0; i < columns; ++i) {
         FieldInfo f;
         f.name = statement.columnName(i);
-        const ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
+        ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
+        if (t.type == dbUnknownType)
+            t = expressionColumnType(*connection, translated, i);
         f.type = t.type;
         f.textSize = t.type == dbText ? t.size : 0;
         f.table = statement.columnTable(i);

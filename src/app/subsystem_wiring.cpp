@@ -4,14 +4,21 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
+#include "config/color_mixer.h"
+#include "config/editor_support.h"
+#include "config/frm_pages_config.h"
+#include "config/frm_resource_config.h"
+#include "config/frm_resourcen.h"
 #include "core/backup_reminder.h"
 #include "core/db_connection.h"
 #include "core/help_topics.h"
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -45,6 +52,14 @@ void InstallSubsystems() {
         [] { return core::gVisiblePages; },
         [](const QString& topic) { core::ShowHelpTopic(topic); },
     });
+    calendar::setConfigurationEditors({
+        [](int resId, int pageId) { config::frmPagesConfig().ShowResource(resId, pageId); },
+        [](int resId) { config::frmResourceConfig().ShowResource(resId); },
+        [](const QString& table, const QString& caption) {
+            config::frmResourcen().ShowRessources(table, caption);
+        },
+    });
+    config::installColorMixer();
 }
 
 void UninstallSubsystems() {
@@ -56,6 +71,9 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     refdata::setLoadEnvironment({});
+    calendar::setConfigurationEditors({});
+    config::setNewAppointmentOpener(nullptr);
+    refdata::setColorMixerFactory(nullptr);
 }
 
 }  // namespace app

@@ -11,7 +11,19 @@ std::function<bool(const QString&)>& personImport() {
     static std::function<bool(const QString&)> stored;
     return stored;
 }
+ConfigurationEditors& editors() {
+    static ConfigurationEditors stored;
+    return stored;
+}
 }  // namespace
+
+void setConfigurationEditors(ConfigurationEditors installed) {
+    editors() = std::move(installed);
+}
+
+const ConfigurationEditors& configurationEditors() {
+    return editors();
+}
 
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
@@ -40,6 +52,7 @@ bool RunPersonRecordImport(const QString& record) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    editors() = {};
 }
 
 }  // namespace calendar

@@ -4,7 +4,8 @@
 #include <functional>
 
 // Work of higher subsystems that the calendar window starts: the alarm check of its
-// refresh timer and the hand-over of a person record from another program. The program
+// refresh timer, the hand-over of a person record from another program and the
+// configuration editors. The program
 // installs them at start; the window skips what is not installed.
 namespace calendar {
 
@@ -19,7 +20,19 @@ bool RunAlarmCheck();
 // Hands a record to the installed import; false when none is installed.
 bool RunPersonRecordImport(const QString& record);
 
-// Removes both (tests).
+// The configuration editors that the calendar window's commands open.
+struct ConfigurationEditors {
+    // The page editor on a resource and a page (-1: the last ones).
+    std::function<void(int resId, int pageId)> pageEditor;
+    // The resource and service editor (-1: the first resource).
+    std::function<void(int resId)> resourceEditor;
+    // The table editor on a table with a window caption.
+    std::function<void(const QString& table, const QString& caption)> tableEditor;
+};
+void setConfigurationEditors(ConfigurationEditors editors);
+const ConfigurationEditors& configurationEditors();
+
+// Removes all of them (tests).
 void resetCalendarServices();
 
 }  // namespace calendar

@@ -489,7 +489,6 @@ void FrmTerminliste::connectControls() {
     // Commands whose windows come with later parts of the program stay disabled.
     for (QAction* later : {menuPrint1,
                            menuExport2Excel,
-                           menuProperties,
                            menuPreferences,
                            menuDetails,
                            menuCreateTermin,
@@ -499,23 +498,11 @@ void FrmTerminliste::connectControls() {
                            menuPatiententermineDeleteDay,
                            menuCopyTermine,
                            menuPrint,
-                           menuConfigDocRoom,
                            menuPat,
                            menuTermindetails,
                            menuTerminsuche,
                            menuBirthdays,
                            menuStatistik,
-                           menuDocRoomsDef,
-                           menuPagesDef,
-                           menuSachbearbeiterDef,
-                           menuStationsDef,
-                           menuColorsDef,
-                           menuTerminTypenDef,
-                           menuTextbausteine,
-                           menuDocumentationTypes,
-                           menuGUI_Terms,
-                           menuWeekdaysDef,
-                           menuReloadRessources,
                            menuHelp,
                            menuHelpFirstSteps,
                            menuInfo}) {
@@ -524,6 +511,7 @@ void FrmTerminliste::connectControls() {
     for (QAction* mark : menuAnwesend) {
         mark->setEnabled(false);
     }
+    connectConfigurationCommands();
     for (QToolButton* later :
          {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
           btnSearchPatTermine, btnPrint, cmdExport2Excel, cmdStatistik, btnHelp}) {

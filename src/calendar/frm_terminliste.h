@@ -292,6 +292,15 @@ class FrmTerminliste : public QMainWindow {
     void HighlightPatTermine(int Mode, qint32 PatId);
     void menuHighlightPatTermine_Click();
 
+    // --- Commands that open the configuration editors (behind the administrator lock) --
+    void menuDocRoomsDef_Click();
+    void menuPagesDef_Click();
+    void menuConfigDocRoom_Click();
+    void menuProperties_Click();
+    // The table editor on a table with the caption text 340 around a text id's text.
+    void OpenTableDefinition(const QString& table, const QString& caption);
+    void menuReloadRessources_Click();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 
@@ -305,6 +314,7 @@ class FrmTerminliste : public QMainWindow {
     void createControls();
     void createMenus();
     void connectControls();
+    void connectConfigurationCommands();
     void setTexts();
     void fillResourcePicker();
     void buildPages();

@@ -234,6 +234,9 @@ void FrmPagesConfig::createControls() {
     grid().setCols(0);
     grid().setBackColorFixed(0xF0F0F0);
     grid().setScrollBars(ui::flexScrollBarNone);
+    // The one row fills the grid's height.
+    grid().setRowHeight(0, qRound((MSFlexGrid1->height() - 2 * MSFlexGrid1->frameWidth()) *
+                                  core::TwipsPerPixelY(this)));
     page->addWidget(MSFlexGrid1, 7, 0, 1, 4);
     btnDeleteSelectedPageResource = tool("btnDeleteSelectedPageResource", QStringLiteral("x"));
     btnMovePageResourcePosition[0] = tool("btnMovePageResourcePosition", QStringLiteral("<"));
@@ -255,6 +258,7 @@ void FrmPagesConfig::createControls() {
     auto* all = new QVBoxLayout(frameResources);
     listResources = new QListWidget(frameResources);
     listResources->setObjectName(QStringLiteral("listResources"));
+    listResources->setMinimumWidth(300);
     all->addWidget(listResources);
     btnAddPageResource = tool("btnAddPageResource", QStringLiteral("<<"));
     lbAddPageRes_Hint = new QLabel(frameResources);

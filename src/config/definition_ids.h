@@ -14,28 +14,24 @@ class Database;
 // id nothing names any more, so that old references never point at the new item.
 namespace config {
 
-// Adds to `ids` the id of every item of the resource list `list` whose letter is
-// `letter` ("D3;D12;U7;" with 'D' adds 3 and 12). Items are matched whole.
-void collectItemIds(const QString& list, QChar letter, QSet<int>& ids);
+// True when an appointment or a page names the resource id ("D" item).
+bool resourceIdInUse(db::Database& database, int id);
+// True when an appointment names the service id ("U" item).
+bool methodIdInUse(db::Database& database, int id);
+// True when a workstation names the page id: in its visible pages ("P" item) or as its
+// start view (a start view n above 0 is page n - 1).
+bool pageIdInUse(db::Database& database, int id);
 
-// Resource ids named by appointments and pages ("D" items).
-QSet<int> referencedResourceIds(db::Database& database);
-// Service ids named by appointments ("U" items).
-QSet<int> referencedMethodIds(db::Database& database);
-// Page ids named by workstations: their visible pages ("P" items) and their start views
-// (a start view n above 0 is page n - 1).
-QSet<int> referencedPageIds(db::Database& database);
-
-// The slot for a new item: the lowest index from `first` whose name is blank and that is
-// not in `taken`; else the lowest index past the end that is not in `taken`.
-template <typename Rec>
-int newDefinitionSlot(const QList<Rec>& items, int first, const QSet<int>& taken) {
+// The slot for a new item: the lowest index from `first` whose name is blank and that
+// `taken` does not claim; else the lowest such index past the end.
+template <typename Rec, typename Taken>
+int newDefinitionSlot(const QList<Rec>& items, int first, Taken&& taken) {
     for (int i = first; i < items.size(); ++i) {
-        if (items.at(i).Name.trimmed().isEmpty() && !taken.contains(i))
+        if (items.at(i).Name.trimmed().isEmpty() && !taken(i))
             return i;
     }
     int slot = std::max<int>(static_cast<int>(items.size()), first);
-    while (taken.contains(slot))
+    while (taken(slot))
         ++slot;
     return slot;
 }

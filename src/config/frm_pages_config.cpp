@@ -442,7 +442,8 @@ void FrmPagesConfig::ShowResource(int Res_id, int Page_id) {
     mColumnRemovalConfirmed = false;
     mPages = refdata::gPages;
     pagesStamp_ = refdata::gReferenceModel.gPagesStamp;
-    takenPages_.reset();
+    openedPageIds_ = namedIds(refdata::gPages);
+    pageIdUse_.clear();
     FillResourceListByType();
     ShowPageTabs();
     ShowPageProperties();
@@ -586,14 +587,12 @@ void FrmPagesConfig::tbDisplayDays_LostFocus() {
     tbDisplayDays->setText(QString::number(days));
 }
 
-const QSet<int>& FrmPagesConfig::takenPageIds() {
-    if (!takenPages_) {
-        QSet<int> taken = namedIds(refdata::gPages);
-        if (core::gDB_Open_Temp())
-            taken.unite(referencedPageIds(core::gDB));
-        takenPages_ = taken;
-    }
-    return *takenPages_;
+bool FrmPagesConfig::pageIdTaken(int id) {
+    if (openedPageIds_.contains(id))
+        return true;
+    if (!pageIdUse_.contains(id))
+        pageIdUse_.insert(id, core::gDB_Open_Temp() && pageIdInUse(core::gDB, id));
+    return pageIdUse_.value(id);
 }
 
 void FrmPagesConfig::NewPage(bool Clone) {
@@ -605,7 +604,7 @@ void FrmPagesConfig::NewPage(bool Clone) {
                 ++page.TabPos;
         }
     }
-    const int slot = newDefinitionSlot(mPages, 0, takenPageIds());
+    const int slot = newDefinitionSlot(mPages, 0, [this](int id) { return pageIdTaken(id); });
     if (slot >= mPages.size())
         mPages.resize(slot + 1);
     if (validPage())

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtGlobal>
 #include <array>
-#include <optional>
 
 #include "refdata/reference_model.h"
 
@@ -141,13 +141,15 @@ class FrmPagesConfig : public QDialog {
     void Form_Load();
     bool validPage() const;
     QString selectedTabCaption() const;
-    // Page ids that a new page must not take (see definition_ids.h).
-    const QSet<int>& takenPageIds();
+    // Whether a new page must not take the id (see definition_ids.h).
+    bool pageIdTaken(int id);
     void setColumn(int col, const QString& text, qint32 color, qint32 data, bool bold);
 
     LostFocusHandlers* lostFocus_ = nullptr;
     QByteArray pagesStamp_;
-    std::optional<QSet<int>> takenPages_;
+    // The ids named in the model at the opening, and what the database said of others.
+    QSet<int> openedPageIds_;
+    QHash<int, bool> pageIdUse_;
 };
 
 // The program's page editor, created on first use.

@@ -366,8 +366,10 @@ void FrmResourceConfig::ShowResource(int Res_id) {
     resourcesStamp_ = refdata::gReferenceModel.gResourcesStamp;
     methodsStamp_ = refdata::gReferenceModel.gMethodsStamp;
     deletedServices_.clear();
-    takenResources_.reset();
-    takenMethods_.reset();
+    openedResourceIds_ = namedIds(refdata::gResources);
+    openedMethodIds_ = namedIds(refdata::gMethods);
+    resourceIdUse_.clear();
+    methodIdUse_.clear();
     FillResourceConfigLists();
     // The fields show the current resource from the start, so that what they edit is
     // always what they show; without such a resource they stay empty and store nothing.
@@ -538,24 +540,20 @@ bool FrmResourceConfig::validMethod() const {
     return mMethodIndex >= 0 && mMethodIndex < mMethods.size();
 }
 
-const QSet<int>& FrmResourceConfig::takenResourceIds() {
-    if (!takenResources_) {
-        QSet<int> taken = namedIds(refdata::gResources);
-        if (core::gDB_Open_Temp())
-            taken.unite(referencedResourceIds(core::gDB));
-        takenResources_ = taken;
-    }
-    return *takenResources_;
+bool FrmResourceConfig::resourceIdTaken(int id) {
+    if (openedResourceIds_.contains(id))
+        return true;
+    if (!resourceIdUse_.contains(id))
+        resourceIdUse_.insert(id, core::gDB_Open_Temp() && resourceIdInUse(core::gDB, id));
+    return resourceIdUse_.value(id);
 }
 
-const QSet<int>& FrmResourceConfig::takenMethodIds() {
-    if (!takenMethods_) {
-        QSet<int> taken = namedIds(openedMethods_);
-        if (core::gDB_Open_Temp())
-            taken.unite(referencedMethodIds(core::gDB));
-        takenMethods_ = taken;
-    }
-    return *takenMethods_;
+bool FrmResourceConfig::methodIdTaken(int id) {
+    if (openedMethodIds_.contains(id))
+        return true;
+    if (!methodIdUse_.contains(id))
+        methodIdUse_.insert(id, core::gDB_Open_Temp() && methodIdInUse(core::gDB, id));
+    return methodIdUse_.value(id);
 }
 
 void FrmResourceConfig::FillResourceConfigLists() {
@@ -649,7 +647,8 @@ void FrmResourceConfig::Receive_SelectedColor(int myColor_Id) {
 }
 
 void FrmResourceConfig::btnNeu_Click() {
-    const int slot = newDefinitionSlot(mResources, 1, takenResourceIds());
+    const int slot =
+        newDefinitionSlot(mResources, 1, [this](int id) { return resourceIdTaken(id); });
     if (slot >= mResources.size())
         mResources.resize(slot + 1);
     if (validResource())
@@ -854,7 +853,7 @@ void FrmResourceConfig::tbUntersuchungNotiz_LostFocus() {
 
 void FrmResourceConfig::btnNeueUntersuchung_Click() {
     QApplication::processEvents();
-    const int slot = newDefinitionSlot(mMethods, 1, takenMethodIds());
+    const int slot = newDefinitionSlot(mMethods, 1, [this](int id) { return methodIdTaken(id); });
     if (slot >= mMethods.size())
         mMethods.resize(slot + 1);
     if (validMethod())

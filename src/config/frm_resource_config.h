@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtGlobal>
 #include <array>
-#include <optional>
 
 #include "config/color_selector.h"
 #include "config/definition_save.h"
@@ -123,9 +123,9 @@ class FrmResourceConfig : public QDialog, public ColorReceiver {
     void createControls();
     void connectControls();
     void Form_Load();
-    // Resource and service ids that a new item must not take (see definition_ids.h).
-    const QSet<int>& takenResourceIds();
-    const QSet<int>& takenMethodIds();
+    // Whether a new item must not take the id (see definition_ids.h).
+    bool resourceIdTaken(int id);
+    bool methodIdTaken(int id);
     bool validResource() const;
     bool validMethod() const;
 
@@ -134,7 +134,9 @@ class FrmResourceConfig : public QDialog, public ColorReceiver {
     QList<refdata::MethodRec> openedMethods_;
     QByteArray resourcesStamp_, methodsStamp_;
     QList<DeletedService> deletedServices_;
-    std::optional<QSet<int>> takenResources_, takenMethods_;
+    // The ids named in the model at the opening, and what the database said of others.
+    QSet<int> openedResourceIds_, openedMethodIds_;
+    QHash<int, bool> resourceIdUse_, methodIdUse_;
 };
 
 // The program's editor, created on first use.

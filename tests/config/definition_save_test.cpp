@@ -183,7 +183,8 @@ TEST_P(NewDefinitionSlot, TakesTheLowestFreeIdNothingNames) {
     QList<refdata::ResourceRec> items;
     for (const QString& name : c.names)
         items.append(refdata::ResourceRec{name});
-    EXPECT_EQ(newDefinitionSlot(items, c.first, c.taken), c.expected);
+    EXPECT_EQ(newDefinitionSlot(items, c.first, [&c](int id) { return c.taken.contains(id); }),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,22 +197,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"PastTheEnd", {"", "A"}, 1, {2, 3}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CollectItemIds, MatchesWholeItemsOfOneLetter) {
-    QSet<int> ids;
-    collectItemIds(QStringLiteral("D3;D12;U7;R1;D;x"), QLatin1Char('D'), ids);
-    EXPECT_EQ(ids, (QSet<int>{3, 12}));
-    collectItemIds(QStringLiteral("P0;P11;"), QLatin1Char('P'), ids);
-    EXPECT_EQ(ids, (QSet<int>{0, 3, 11, 12}));
-}
-
 TEST_F(DefinitionSaveTest, IdsStillNamedAnywhereAreFound) {
     data.row("Termine", {{"Resources", "D7;U4;"}})
         .row("Termine", {{"Resources", "D17;"}})
         .row("Stations", {{"MachineName", "ws2"}, {"VisiblePages", "P5;"}, {"StartupForm", 9}});
-    EXPECT_EQ(referencedResourceIds(data.database()), (QSet<int>{1, 2, 7, 17}));
-    EXPECT_EQ(referencedMethodIds(data.database()), (QSet<int>{4}));
-    // Page 8 is the start view 9 of the second workstation.
-    EXPECT_EQ(referencedPageIds(data.database()), (QSet<int>{0, 5, 8}));
+    const auto used = [this](auto inUse, std::initializer_list<int> ids) {
+        QList<int> found;
+        for (int id : ids) {
+            if (inUse(data.database(), id))
+                found.append(id);
+        }
+        return found;
+    };
+    // Whole items only: D7 and D17 are named, D1 by a page; U4 only as a service.
+    EXPECT_EQ(used(resourceIdInUse, {1, 3, 4, 7, 17, 71}), (QList<int>{1, 7, 17}));
+    EXPECT_EQ(used(methodIdInUse, {1, 4, 7}), (QList<int>{4}));
+    // Page 8 is the start view 9 of the second workstation, page 0 the first one's.
+    EXPECT_EQ(used(pageIdInUse, {0, 1, 5, 8, 55}), (QList<int>{0, 5, 8}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 
+#include "config/editor_support.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "platform/ui/error_boundary.h"
@@ -114,11 +115,7 @@ void FrmColorSelector::hideEvent(QHideEvent* event) {
 }
 
 FrmColorSelector& frmColorSelector() {
-    if (instance().isNull()) {
-        instance() = new FrmColorSelector;
-        ui::registerForm(instance());
-    }
-    return *instance();
+    return programWindow(instance());
 }
 
 bool frmColorSelectorLoaded() {

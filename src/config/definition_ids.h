@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 namespace db {
 class Database;
@@ -35,6 +37,28 @@ int newDefinitionSlot(const QList<Rec>& items, int first, Taken&& taken) {
         ++slot;
     return slot;
 }
+
+// Which ids a new item must not take during one opening of an editor: the ids named in
+// the model when it opened, and the ids that the look-up finds still named elsewhere
+// (each looked up once).
+class TakenIds {
+  public:
+    TakenIds() = default;
+    TakenIds(QSet<int> named, std::function<bool(int)> lookUp)
+        : named_(std::move(named)), lookUp_(std::move(lookUp)) {}
+    bool operator()(int id) {
+        if (named_.contains(id))
+            return true;
+        if (!found_.contains(id))
+            found_.insert(id, lookUp_ && lookUp_(id));
+        return found_.value(id);
+    }
+
+  private:
+    QSet<int> named_;
+    std::function<bool(int)> lookUp_;
+    QHash<int, bool> found_;
+};
 
 // The ids of the named items of a list (the items a model defines).
 template <typename Rec>

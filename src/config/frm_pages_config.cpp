@@ -87,16 +87,6 @@ int typedNumber(const QString& text) {
     return vb::CInt(vb::Variant(value));
 }
 
-QListWidgetItem* newItem(const QString& text, int data) {
-    auto* item = new QListWidgetItem(text);
-    item->setData(core::kItemDataRole, data);
-    return item;
-}
-
-int itemData(const QListWidgetItem* item) {
-    return item == nullptr ? -1 : item->data(core::kItemDataRole).toInt();
-}
-
 struct Column {
     QString text;
     qint32 color = 0;
@@ -118,13 +108,16 @@ void writeColumn(ui::GridModel& g, int col, const Column& c, bool withBold) {
         g.setCellFontBold(c.bold);
 }
 
+// A column move needs two columns and two different places within the grid.
+bool columnsCanMove(int count, int FromCol, int ToCol) {
+    return count >= 2 && FromCol != ToCol && FromCol >= 0 && ToCol >= 0 && FromCol < count &&
+           ToCol < count;
+}
+
 }  // namespace
 
 FrmPagesConfig::FrmPagesConfig(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmPagesConfig"));
-    setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialog(this, "frmPagesConfig");
     lostFocus_ = new LostFocusHandlers(this);
     createControls();
     connectControls();
@@ -141,23 +134,6 @@ void FrmPagesConfig::createControls() {
         Label1[i]->setObjectName(QStringLiteral("Label1"));
         Label1[i]->setProperty("Index", static_cast<int>(i));
     }
-    const auto tool = [this](const char* name, const QString& text) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        return button;
-    };
-    const auto push = [this](const char* name) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    const auto line = [this](const char* name) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        return box;
-    };
     auto* main = new QVBoxLayout(this);
     auto* upper = new QHBoxLayout;
     main->addLayout(upper);
@@ -169,32 +145,32 @@ void FrmPagesConfig::createControls() {
     TabStrip1 = new QTabBar(Frame1);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->setExpanding(false);
-    btnNewPage = tool("btnNewPage", QStringLiteral("+"));
-    btnCopy = tool("btnCopy", QStringLiteral("++"));
+    btnNewPage = newToolButton(this, "btnNewPage", QStringLiteral("+"));
+    btnCopy = newToolButton(this, "btnCopy", QStringLiteral("++"));
     btnCopy->setToolTip(QStringLiteral("clone page"));
-    btnDeletePage = tool("btnDeletePage", QStringLiteral("x"));
+    btnDeletePage = newToolButton(this, "btnDeletePage", QStringLiteral("x"));
     auto* tabs = new QHBoxLayout;
     tabs->addWidget(TabStrip1, 1);
     tabs->addWidget(btnNewPage);
     tabs->addWidget(btnCopy);
     tabs->addWidget(btnDeletePage);
     page->addLayout(tabs, 0, 0, 1, 4);
-    tbPageName = line("tbPageName");
+    tbPageName = newLineEdit(this, "tbPageName");
     tbPageName->setMaxLength(20);
     QFont bold = tbPageName->font();
     bold.setBold(true);
     tbPageName->setFont(bold);
     listPageType = new QComboBox(Frame1);
     listPageType->setObjectName(QStringLiteral("listPageType"));
-    tbPagePosition = line("tbPagePosition");
+    tbPagePosition = newLineEdit(this, "tbPagePosition");
     tbPagePosition->setEnabled(false);
     tbPagePosition->setFixedWidth(40);
-    btnPagePositionStep[0] = tool("btnPagePositionStep", QStringLiteral("<"));
-    btnPagePositionStep[1] = tool("btnPagePositionStep", QStringLiteral(">"));
-    tbPageZeit[0] = line("tbPageZeit");
-    tbPageZeit[1] = line("tbPageZeit");
-    tbPageIntervall = line("tbPageIntervall");
-    tbDisplayDays = line("tbDisplayDays");
+    btnPagePositionStep[0] = newToolButton(this, "btnPagePositionStep", QStringLiteral("<"));
+    btnPagePositionStep[1] = newToolButton(this, "btnPagePositionStep", QStringLiteral(">"));
+    tbPageZeit[0] = newLineEdit(this, "tbPageZeit");
+    tbPageZeit[1] = newLineEdit(this, "tbPageZeit");
+    tbPageIntervall = newLineEdit(this, "tbPageIntervall");
+    tbDisplayDays = newLineEdit(this, "tbDisplayDays");
     lblDisplayDays = new QLabel(Frame1);
     lblDisplayDays->setObjectName(QStringLiteral("lblDisplayDays"));
     page->addWidget(Label1[10], 1, 0);
@@ -238,9 +214,12 @@ void FrmPagesConfig::createControls() {
     grid().setRowHeight(0, qRound((MSFlexGrid1->height() - 2 * MSFlexGrid1->frameWidth()) *
                                   core::TwipsPerPixelY(this)));
     page->addWidget(MSFlexGrid1, 7, 0, 1, 4);
-    btnDeleteSelectedPageResource = tool("btnDeleteSelectedPageResource", QStringLiteral("x"));
-    btnMovePageResourcePosition[0] = tool("btnMovePageResourcePosition", QStringLiteral("<"));
-    btnMovePageResourcePosition[1] = tool("btnMovePageResourcePosition", QStringLiteral(">"));
+    btnDeleteSelectedPageResource =
+        newToolButton(this, "btnDeleteSelectedPageResource", QStringLiteral("x"));
+    btnMovePageResourcePosition[0] =
+        newToolButton(this, "btnMovePageResourcePosition", QStringLiteral("<"));
+    btnMovePageResourcePosition[1] =
+        newToolButton(this, "btnMovePageResourcePosition", QStringLiteral(">"));
     auto* columnButtons = new QHBoxLayout;
     columnButtons->addWidget(btnMovePageResourcePosition[0]);
     columnButtons->addWidget(btnMovePageResourcePosition[1]);
@@ -260,14 +239,14 @@ void FrmPagesConfig::createControls() {
     listResources->setObjectName(QStringLiteral("listResources"));
     listResources->setMinimumWidth(300);
     all->addWidget(listResources);
-    btnAddPageResource = tool("btnAddPageResource", QStringLiteral("<<"));
+    btnAddPageResource = newToolButton(this, "btnAddPageResource", QStringLiteral("<<"));
     lbAddPageRes_Hint = new QLabel(frameResources);
     lbAddPageRes_Hint->setObjectName(QStringLiteral("lbAddPageRes_Hint"));
     auto* add = new QHBoxLayout;
     add->addWidget(btnAddPageResource);
     add->addWidget(lbAddPageRes_Hint, 1);
     all->addLayout(add);
-    btnShowResourceTableDB = push("btnShowResourceTableDB");
+    btnShowResourceTableDB = newPushButton(this, "btnShowResourceTableDB");
     all->addWidget(btnShowResourceTableDB);
     upper->addWidget(frameResources);
 
@@ -279,27 +258,25 @@ void FrmPagesConfig::createControls() {
     listStationPages->setObjectName(QStringLiteral("listStationPages"));
     listStationPages->setMaximumHeight(110);
     listStationPages->installEventFilter(this);
-    btnAddPage_to_StationPages = tool("btnAddPage_to_StationPages", QStringLiteral("+"));
-    btnDeletePageFromStation = tool("btnDeletePageFromStation", QStringLiteral("x"));
+    btnAddPage_to_StationPages =
+        newToolButton(this, "btnAddPage_to_StationPages", QStringLiteral("+"));
+    btnDeletePageFromStation = newToolButton(this, "btnDeletePageFromStation", QStringLiteral("x"));
     station->addWidget(listStationPages, 0, 0, 2, 1);
     station->addWidget(btnDeletePageFromStation, 0, 1);
     station->addWidget(btnAddPage_to_StationPages, 2, 1);
     station->addWidget(Label1[5], 2, 0);
-    btnShowPageTableDB = push("btnShowPageTableDB");
-    btnShowStationsTableDB = push("btnShowStationsTableDB");
+    btnShowPageTableDB = newPushButton(this, "btnShowPageTableDB");
+    btnShowStationsTableDB = newPushButton(this, "btnShowStationsTableDB");
     station->addWidget(btnShowPageTableDB, 3, 0);
     station->addWidget(btnShowStationsTableDB, 4, 0);
     main->addWidget(Frame3);
 
     auto* commands = new QHBoxLayout;
-    btnTest = push("btnTest");
-    btnHelp = push("btnHelp");
-    btnClose = push("btnClose");
-    btnSave = push("btnSave");
-    FocusDummy = new QWidget(this);
-    FocusDummy->setObjectName(QStringLiteral("FocusDummy"));
-    FocusDummy->setFocusPolicy(Qt::StrongFocus);
-    FocusDummy->setFixedSize(1, 1);
+    btnTest = newPushButton(this, "btnTest");
+    btnHelp = newPushButton(this, "btnHelp");
+    btnClose = newPushButton(this, "btnClose");
+    btnSave = newPushButton(this, "btnSave");
+    FocusDummy = newFocusDummy(this);
     commands->addWidget(FocusDummy);
     commands->addWidget(btnTest);
     commands->addWidget(btnHelp);
@@ -310,27 +287,23 @@ void FrmPagesConfig::createControls() {
 }
 
 void FrmPagesConfig::connectControls() {
-    const auto click = [this](QAbstractButton* button, std::function<void()> handler) {
-        connect(button, &QAbstractButton::clicked, this,
-                [handler] { ui::guarded([&handler] { handler(); }); });
-    };
-    click(btnNewPage, [this] { NewPage(false); });
-    click(btnCopy, [this] { NewPage(true); });
-    click(btnDeletePage, [this] { btnDeletePage_Click(); });
-    click(btnSave, [this] { btnSave_Click(); });
-    click(btnTest, [this] { btnTest_Click(); });
-    click(btnClose, [this] { btnClose_Click(); });
-    click(btnHelp, [this] { btnHelp_Click(); });
-    click(btnShowPageTableDB, [this] { btnShowPageTableDB_Click(); });
-    click(btnShowStationsTableDB, [this] { btnShowStationsTableDB_Click(); });
-    click(btnShowResourceTableDB, [this] { btnShowResourceTableDB_Click(); });
-    click(btnAddPageResource, [this] { btnAddPageResource_Click(); });
-    click(btnDeleteSelectedPageResource, [this] { btnDeleteSelectedPageResource_Click(); });
-    click(btnAddPage_to_StationPages, [this] { btnAddPage_to_StationPages_Click(); });
-    click(btnDeletePageFromStation, [this] { btnDeletePageFromStation_Click(); });
+    onClick(btnNewPage, [this] { NewPage(false); });
+    onClick(btnCopy, [this] { NewPage(true); });
+    onClick(btnDeletePage, [this] { btnDeletePage_Click(); });
+    onClick(btnSave, [this] { btnSave_Click(); });
+    onClick(btnTest, [this] { btnTest_Click(); });
+    onClick(btnClose, [this] { btnClose_Click(); });
+    onClick(btnHelp, [this] { btnHelp_Click(); });
+    onClick(btnShowPageTableDB, [this] { btnShowPageTableDB_Click(); });
+    onClick(btnShowStationsTableDB, [this] { btnShowStationsTableDB_Click(); });
+    onClick(btnShowResourceTableDB, [this] { btnShowResourceTableDB_Click(); });
+    onClick(btnAddPageResource, [this] { btnAddPageResource_Click(); });
+    onClick(btnDeleteSelectedPageResource, [this] { btnDeleteSelectedPageResource_Click(); });
+    onClick(btnAddPage_to_StationPages, [this] { btnAddPage_to_StationPages_Click(); });
+    onClick(btnDeletePageFromStation, [this] { btnDeletePageFromStation_Click(); });
     for (int i = 0; i < 2; ++i) {
-        click(btnPagePositionStep[static_cast<size_t>(i)],
-              [this, i] { btnPagePositionStep_Click(i); });
+        onClick(btnPagePositionStep[static_cast<size_t>(i)],
+                [this, i] { btnPagePositionStep_Click(i); });
         // The column arrows act when pressed, not on the click.
         connect(
             btnMovePageResourcePosition[static_cast<size_t>(i)], &QToolButton::pressed, this,
@@ -442,8 +415,9 @@ void FrmPagesConfig::ShowResource(int Res_id, int Page_id) {
     mColumnRemovalConfirmed = false;
     mPages = refdata::gPages;
     pagesStamp_ = refdata::gReferenceModel.gPagesStamp;
-    openedPageIds_ = namedIds(refdata::gPages);
-    pageIdUse_.clear();
+    takenPages_ = TakenIds(namedIds(refdata::gPages), [](int id) {
+        return core::gDB_Open_Temp() && pageIdInUse(core::gDB, id);
+    });
     FillResourceListByType();
     ShowPageTabs();
     ShowPageProperties();
@@ -587,14 +561,6 @@ void FrmPagesConfig::tbDisplayDays_LostFocus() {
     tbDisplayDays->setText(QString::number(days));
 }
 
-bool FrmPagesConfig::pageIdTaken(int id) {
-    if (openedPageIds_.contains(id))
-        return true;
-    if (!pageIdUse_.contains(id))
-        pageIdUse_.insert(id, core::gDB_Open_Temp() && pageIdInUse(core::gDB, id));
-    return pageIdUse_.value(id);
-}
-
 void FrmPagesConfig::NewPage(bool Clone) {
     int position = GetMaxPageOrder() + 1;
     if (validPage()) {
@@ -604,7 +570,7 @@ void FrmPagesConfig::NewPage(bool Clone) {
                 ++page.TabPos;
         }
     }
-    const int slot = newDefinitionSlot(mPages, 0, [this](int id) { return pageIdTaken(id); });
+    const int slot = newDefinitionSlot(mPages, 0, takenPages_);
     if (slot >= mPages.size())
         mPages.resize(slot + 1);
     if (validPage())
@@ -667,13 +633,8 @@ void FrmPagesConfig::btnDeletePage_Click() {
 // --- Saving, testing, closing --------------------------------------------------------------
 
 void FrmPagesConfig::btnSave_Click() {
-    if (ui::MsgBox(LoadText(551), ui::vbQuestion | ui::vbOKCancel, LoadText(549)) != ui::vbOK)
+    if (!beginSave(this, *lostFocus_, FocusDummy))
         return;
-    lostFocus_->commit(this, FocusDummy);
-    if (core::gReadOnly) {
-        ui::MsgBox(LoadText(390), ui::vbCritical);
-        return;
-    }
     StorePageArray();
     if (!core::gDB_Open_Temp())
         return;
@@ -682,15 +643,8 @@ void FrmPagesConfig::btnSave_Click() {
         ui::WaitCursor hourglass;
         outcome = savePageDefinitions(core::gDB, {refdata::gPages, core::gStationId, pagesStamp_});
     }
-    if (outcome.kind == SaveOutcome::Kind::Conflict) {
-        ui::MsgBox(LoadText(1666, {QStringLiteral("%s"), outcome.table}), ui::vbExclamation,
-                   LoadText(1667));
+    if (!reportSaveOutcome(outcome, QStringLiteral("entry")))
         return;
-    }
-    if (outcome.kind == SaveOutcome::Kind::Failed) {
-        ui::MsgBox(saveErrorText(QStringLiteral("entry"), outcome), ui::vbExclamation);
-        return;
-    }
     // The model now holds what the table holds.
     refdata::gReferenceModel.gPagesStamp = outcome.pagesStamp;
     core::gVisiblePages = stationPageList(refdata::gPages);
@@ -718,20 +672,12 @@ void FrmPagesConfig::btnHelp_Click() {
 }
 
 void FrmPagesConfig::closeEvent(QCloseEvent* event) {
-    if (ui::gUnloadingAll) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    ui::gLastFormName = QStringLiteral("FRMPAGESCONFIG");
-    hide();
+    hideUnlessUnloadingAll(this, event);
 }
 
 void FrmPagesConfig::btnShowPageTableDB_Click() {
     const QString caption = btnShowPageTableDB->text();
-    if (ui::MsgBox(
-            LoadText(1316) + QStringLiteral(" : ") + LoadText(552, {QStringLiteral("%s"), caption}),
-            ui::vbQuestion | ui::vbOKCancel, caption) != ui::vbOK)
+    if (!confirmRawTable(caption))
         return;
     frmResourcen().ShowRessources(QStringLiteral("Pages"),
                                   LoadText(340, {QStringLiteral("%s"), LoadText(193)}));
@@ -763,10 +709,10 @@ void FrmPagesConfig::FillResourceListByType() {
     ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
     listResources->clear();
     for (int kind = 0; kind <= 3; ++kind) {
-        listResources->addItem(newItem(QString(10, QLatin1Char('=')) + QLatin1Char(' ') +
-                                           refdata::termPlural(kind) + QLatin1Char(' ') +
-                                           QString(30, QLatin1Char('=')),
-                                       -1));
+        listResources->addItem(newListItem(QString(10, QLatin1Char('=')) + QLatin1Char(' ') +
+                                               refdata::termPlural(kind) + QLatin1Char(' ') +
+                                               QString(30, QLatin1Char('=')),
+                                           -1));
         QList<int> ids;
         for (int id = 0; id < refdata::gResources.size(); ++id) {
             const refdata::ResourceRec& resource = refdata::gResources.at(id);
@@ -777,7 +723,7 @@ void FrmPagesConfig::FillResourceListByType() {
             return refdata::gResources.at(a).TypePos < refdata::gResources.at(b).TypePos;
         });
         for (int id : ids)
-            listResources->addItem(newItem(refdata::gResources.at(id).Name, id));
+            listResources->addItem(newListItem(refdata::gResources.at(id).Name, id));
     }
     listResources->setCurrentRow(-1);
 }
@@ -888,13 +834,13 @@ void FrmPagesConfig::AddResourceToPage(int ResId) {
 void FrmPagesConfig::listResources_Click() {
     if (core::gIgnoreEvents || listResources->currentItem() == nullptr)
         return;
-    const int id = itemData(listResources->currentItem());
+    const int id = listItemData(listResources->currentItem());
     if (id >= 0)
         mCurrentResId = id;
 }
 
 void FrmPagesConfig::btnAddPageResource_Click() {
-    const int id = itemData(listResources->currentItem());
+    const int id = listItemData(listResources->currentItem());
     if (listResources->currentItem() != nullptr && id >= 0)
         AddResourceToPage(id);
 }
@@ -935,9 +881,7 @@ void FrmPagesConfig::btnMovePageResourcePosition_MouseDown(int Index) {
 
 void FrmPagesConfig::MovePageResourceColumn(int FromCol, int ToCol) {
     ui::GridModel& g = grid();
-    const int count = g.cols();
-    if (count < 2 || FromCol == ToCol || FromCol < 0 || ToCol < 0 || FromCol >= count ||
-        ToCol >= count)
+    if (!columnsCanMove(g.cols(), FromCol, ToCol))
         return;
     {
         ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
@@ -954,9 +898,7 @@ void FrmPagesConfig::MovePageResourceColumn(int FromCol, int ToCol) {
 
 void FrmPagesConfig::DropPageResourceColumn(int FromCol, int ToCol) {
     ui::GridModel& g = grid();
-    const int count = g.cols();
-    if (count < 2 || FromCol == ToCol || FromCol < 0 || ToCol < 0 || FromCol >= count ||
-        ToCol >= count)
+    if (!columnsCanMove(g.cols(), FromCol, ToCol))
         return;
     {
         ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
@@ -1024,16 +966,16 @@ void FrmPagesConfig::FillStationPagesList() {
     listStationPages->clear();
     for (int i = 0; i < mPages.size(); ++i) {
         if (!mPages.at(i).Name.isEmpty() && mPages.at(i).Visible != refdata::kFalse)
-            listStationPages->addItem(newItem(mPages.at(i).Name, i));
+            listStationPages->addItem(newListItem(mPages.at(i).Name, i));
     }
     if (listStationPages->count() == 0)
         listStationPages->addItem(
-            newItem(QStringLiteral(" [ ") + LoadText(210) + QStringLiteral(" ]"), -1000));
+            newListItem(QStringLiteral(" [ ") + LoadText(210) + QStringLiteral(" ]"), -1000));
 }
 
 void FrmPagesConfig::btnAddPage_to_StationPages_Click() {
     for (int row = 0; row < listStationPages->count(); ++row) {
-        if (itemData(listStationPages->item(row)) == mCurrentPage) {
+        if (listItemData(listStationPages->item(row)) == mCurrentPage) {
             ui::MsgBox(
                 QStringLiteral("\"") + tbPageName->text() + QStringLiteral("\" ") + LoadText(1507),
                 ui::vbOKOnly, LoadText(1505));
@@ -1044,7 +986,7 @@ void FrmPagesConfig::btnAddPage_to_StationPages_Click() {
         return;
     ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
     const int row = listStationPages->currentRow();
-    QListWidgetItem* item = newItem(tbPageName->text(), mCurrentPage);
+    QListWidgetItem* item = newListItem(tbPageName->text(), mCurrentPage);
     if (row >= 0)
         listStationPages->insertItem(row, item);
     else
@@ -1053,26 +995,26 @@ void FrmPagesConfig::btnAddPage_to_StationPages_Click() {
     for (refdata::PageRec& page : mPages)
         page.Visible = refdata::kFalse;
     for (int r = 0; r < listStationPages->count(); ++r) {
-        const int id = itemData(listStationPages->item(r));
+        const int id = listItemData(listStationPages->item(r));
         if (id >= 0 && id < mPages.size())
             mPages[id].Visible = kTrue;
     }
     for (int r = listStationPages->count() - 1; r >= 0; --r) {
-        if (itemData(listStationPages->item(r)) == -1000)
+        if (listItemData(listStationPages->item(r)) == -1000)
             delete listStationPages->takeItem(r);
     }
 }
 
 void FrmPagesConfig::btnDeletePageFromStation_Click() {
     QListWidgetItem* item = listStationPages->currentItem();
-    if (item == nullptr || itemData(item) < 0)
+    if (item == nullptr || listItemData(item) < 0)
         return;
     QString question = LoadText(1529, {QStringLiteral("%s"), item->text()});
     if (listStationPages->count() <= 1)
         question += QStringLiteral("\r\n\r\n") + LoadText(1528);
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel, LoadText(1506)) != ui::vbOK)
         return;
-    const int id = itemData(item);
+    const int id = listItemData(item);
     if (id < mPages.size())
         mPages[id].Visible = refdata::kFalse;
     ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
@@ -1083,18 +1025,14 @@ void FrmPagesConfig::btnDeletePageFromStation_Click() {
                 page.Visible = kTrue;
         }
         listStationPages->addItem(
-            newItem(QStringLiteral(" [ ") + LoadText(210) + QStringLiteral(" ]"), -1000));
+            newListItem(QStringLiteral(" [ ") + LoadText(210) + QStringLiteral(" ]"), -1000));
     }
 }
 
 // --- The program's page editor ---------------------------------------------------------------
 
 FrmPagesConfig& frmPagesConfig() {
-    if (instance().isNull()) {
-        instance() = new FrmPagesConfig;
-        ui::registerForm(instance());
-    }
-    return *instance();
+    return programWindow(instance());
 }
 
 bool frmPagesConfigLoaded() {

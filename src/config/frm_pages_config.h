@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtGlobal>
 #include <array>
 
+#include "config/definition_ids.h"
 #include "refdata/reference_model.h"
 
 class QComboBox;
@@ -141,15 +141,12 @@ class FrmPagesConfig : public QDialog {
     void Form_Load();
     bool validPage() const;
     QString selectedTabCaption() const;
-    // Whether a new page must not take the id (see definition_ids.h).
-    bool pageIdTaken(int id);
     void setColumn(int col, const QString& text, qint32 color, qint32 data, bool bold);
 
     LostFocusHandlers* lostFocus_ = nullptr;
     QByteArray pagesStamp_;
-    // The ids named in the model at the opening, and what the database said of others.
-    QSet<int> openedPageIds_;
-    QHash<int, bool> pageIdUse_;
+    // The ids that new pages must not take (see definition_ids.h).
+    TakenIds takenPages_;
 };
 
 // The program's page editor, created on first use.

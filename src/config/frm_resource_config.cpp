@@ -49,16 +49,6 @@ QPointer<FrmResourceConfig>& instance() {
     return window;
 }
 
-int itemData(const QListWidgetItem* item) {
-    return item == nullptr ? -1 : item->data(core::kItemDataRole).toInt();
-}
-
-QListWidgetItem* newItem(const QString& text, int data) {
-    auto* item = new QListWidgetItem(text);
-    item->setData(core::kItemDataRole, data);
-    return item;
-}
-
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
@@ -71,17 +61,25 @@ QString noEntry() {
     return QStringLiteral(" [ ") + LoadText(313) + QStringLiteral(" ]");
 }
 
-// Moves the selected row of a list one place up (0) or down (1); false when it can't.
-bool moveSelectedRow(QListWidget* list, int Index) {
+// Moves the selected row of a list one place up (0) or down (1), then gives every row's
+// item its row counted from 1 through `position` and selects the row of `current` again.
+// Nothing when the row can't move.
+void moveSelectedRow(QListWidget* list, int Index, int current,
+                     const std::function<void(int id, qint16 row)>& position) {
+    ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
     const int row = list->currentRow();
     if (list->count() < 2 || row < 0)
-        return false;
+        return;
     const int target = Index == 0 ? row - 1 : row + 1;
     if (target < 0 || target >= list->count())
-        return false;
-    QListWidgetItem* item = list->takeItem(row);
-    list->insertItem(target, item);
-    return true;
+        return;
+    list->insertItem(target, list->takeItem(row));
+    for (int r = 0; r < list->count(); ++r)
+        position(listItemData(list->item(r)), static_cast<qint16>(r + 1));
+    for (int r = 0; r < list->count(); ++r) {
+        if (listItemData(list->item(r)) == current)
+            list->setCurrentRow(r);
+    }
 }
 
 // Removes the selected row and selects the one that took its place (or the new last).
@@ -95,10 +93,7 @@ void removeSelectedRow(QListWidget* list) {
 }  // namespace
 
 FrmResourceConfig::FrmResourceConfig(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmResourceConfig"));
-    setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedDialog(this, "frmResourceConfig");
     lostFocus_ = new LostFocusHandlers(this);
     createControls();
     connectControls();
@@ -114,24 +109,6 @@ void FrmResourceConfig::createControls() {
         Label1[i]->setObjectName(QStringLiteral("Label1"));
         Label1[i]->setProperty("Index", static_cast<int>(i));
     }
-    const auto tool = [this](const char* name, const QString& text) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        return button;
-    };
-    const auto push = [this](const char* name, const QString& text = QString()) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    const auto line = [this](const char* name, int maxLength) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMaxLength(maxLength);
-        return box;
-    };
 
     // The resources.
     frameResources = new QGroupBox(this);
@@ -141,10 +118,12 @@ void FrmResourceConfig::createControls() {
     listResources->setObjectName(QStringLiteral("listResources"));
     listResources->setMinimumHeight(260);
     listResources->installEventFilter(this);
-    btnNeu = tool("btnNeu", QStringLiteral("+"));
-    btnDelete = tool("btnDelete", QStringLiteral("x"));
-    btnMoveResourceRowOrder[0] = tool("btnMoveResourceRowOrder", QStringLiteral("\u25b2"));
-    btnMoveResourceRowOrder[1] = tool("btnMoveResourceRowOrder", QStringLiteral("\u25bc"));
+    btnNeu = newToolButton(this, "btnNeu", QStringLiteral("+"));
+    btnDelete = newToolButton(this, "btnDelete", QStringLiteral("x"));
+    btnMoveResourceRowOrder[0] =
+        newToolButton(this, "btnMoveResourceRowOrder", QStringLiteral("\u25b2"));
+    btnMoveResourceRowOrder[1] =
+        newToolButton(this, "btnMoveResourceRowOrder", QStringLiteral("\u25bc"));
     auto* resourceButtons = new QVBoxLayout;
     for (QToolButton* b :
          {btnNeu, btnDelete, btnMoveResourceRowOrder[0], btnMoveResourceRowOrder[1]})
@@ -152,17 +131,17 @@ void FrmResourceConfig::createControls() {
     resourceButtons->addStretch();
     resources->addWidget(listResources, 0, 0, 1, 2);
     resources->addLayout(resourceButtons, 0, 2);
-    tbResourceName = line("tbResourceName", 128);
+    tbResourceName = newLineEdit(this, "tbResourceName", 128);
     listResTypes = new QComboBox(frameResources);
     listResTypes->setObjectName(QStringLiteral("listResTypes"));
-    lbColor[0] = line("lbColor", 50);
-    lbColor[1] = line("lbColor", 50);
+    lbColor[0] = newLineEdit(this, "lbColor", 50);
+    lbColor[1] = newLineEdit(this, "lbColor", 50);
     for (int i = 0; i < 2; ++i) {
         lbColor[static_cast<size_t>(i)]->setReadOnly(true);
         lbColor[static_cast<size_t>(i)]->setProperty("Index", i);
         lbColor[static_cast<size_t>(i)]->installEventFilter(this);
     }
-    btnShowResourceTableDB = push("btnShowResourceTableDB");
+    btnShowResourceTableDB = newPushButton(this, "btnShowResourceTableDB");
     resources->addWidget(Label1[0], 1, 0);
     resources->addWidget(tbResourceName, 1, 1, 1, 2);
     resources->addWidget(Label1[1], 2, 0);
@@ -180,10 +159,12 @@ void FrmResourceConfig::createControls() {
     listUntersuchungen->setObjectName(QStringLiteral("listUntersuchungen"));
     listUntersuchungen->setMinimumHeight(160);
     listUntersuchungen->installEventFilter(this);
-    btnNeueUntersuchung = tool("btnNeueUntersuchung", QStringLiteral("+"));
-    btnDeleteUntersuchung = tool("btnDeleteUntersuchung", QStringLiteral("x"));
-    btnMoveUntersuchungRowOrder[0] = tool("btnMoveUntersuchungRowOrder", QStringLiteral("\u25b2"));
-    btnMoveUntersuchungRowOrder[1] = tool("btnMoveUntersuchungRowOrder", QStringLiteral("\u25bc"));
+    btnNeueUntersuchung = newToolButton(this, "btnNeueUntersuchung", QStringLiteral("+"));
+    btnDeleteUntersuchung = newToolButton(this, "btnDeleteUntersuchung", QStringLiteral("x"));
+    btnMoveUntersuchungRowOrder[0] =
+        newToolButton(this, "btnMoveUntersuchungRowOrder", QStringLiteral("\u25b2"));
+    btnMoveUntersuchungRowOrder[1] =
+        newToolButton(this, "btnMoveUntersuchungRowOrder", QStringLiteral("\u25bc"));
     auto* serviceButtons = new QVBoxLayout;
     for (QToolButton* b : {btnNeueUntersuchung, btnDeleteUntersuchung,
                            btnMoveUntersuchungRowOrder[0], btnMoveUntersuchungRowOrder[1]})
@@ -191,9 +172,10 @@ void FrmResourceConfig::createControls() {
     serviceButtons->addStretch();
     services->addWidget(listUntersuchungen, 0, 0, 1, 3);
     services->addLayout(serviceButtons, 0, 3);
-    tbUntersuchungName = line("tbUntersuchungName", 30);
-    tbUntersuchungKurz = line("tbUntersuchungKurz", kShortNameSize);
-    cmdMethodShort_equal_MethodLong = push("cmdMethodShort_equal_MethodLong", QStringLiteral("="));
+    tbUntersuchungName = newLineEdit(this, "tbUntersuchungName", 30);
+    tbUntersuchungKurz = newLineEdit(this, "tbUntersuchungKurz", kShortNameSize);
+    cmdMethodShort_equal_MethodLong =
+        newPushButton(this, "cmdMethodShort_equal_MethodLong", QStringLiteral("="));
     cmdMethodShort_equal_MethodLong->setFixedWidth(28);
     lbU_RoomDefault = new QLabel(this);
     lbU_RoomDefault->setObjectName(QStringLiteral("lbU_RoomDefault"));
@@ -203,15 +185,15 @@ void FrmResourceConfig::createControls() {
     lbU_DocDefault->setObjectName(QStringLiteral("lbU_DocDefault"));
     listUntersuchungDocs = new QComboBox(this);
     listUntersuchungDocs->setObjectName(QStringLiteral("listUntersuchungDocs"));
-    tbUntersuchungDauer = line("tbUntersuchungDauer", 10);
-    btnDauerStep[0] = push("btnDauerStep", QStringLiteral("+"));
-    btnDauerStep[1] = push("btnDauerStep", QStringLiteral("-"));
-    tbUntersuchungPreis = line("tbUntersuchungPreis", 10);
+    tbUntersuchungDauer = newLineEdit(this, "tbUntersuchungDauer", 10);
+    btnDauerStep[0] = newPushButton(this, "btnDauerStep", QStringLiteral("+"));
+    btnDauerStep[1] = newPushButton(this, "btnDauerStep", QStringLiteral("-"));
+    tbUntersuchungPreis = newLineEdit(this, "tbUntersuchungPreis", 10);
     tbUntersuchungPreis->setAlignment(Qt::AlignRight);
-    tbUntersuchungNotiz = line("tbUntersuchungNotiz", 30);
+    tbUntersuchungNotiz = newLineEdit(this, "tbUntersuchungNotiz", 30);
     tbUntersuchungNotiz->setVisible(false);
     Label1[12]->setVisible(false);
-    btnShowUntersuchungenTableDB = push("btnShowUntersuchungenTableDB");
+    btnShowUntersuchungenTableDB = newPushButton(this, "btnShowUntersuchungenTableDB");
     services->addWidget(Label1[6], 1, 0);
     services->addWidget(tbUntersuchungName, 1, 1, 1, 3);
     services->addWidget(Label1[11], 2, 0);
@@ -239,14 +221,11 @@ void FrmResourceConfig::createControls() {
 
     // The commands.
     auto* commands = new QHBoxLayout;
-    btnHelp = push("btnHelp");
-    btnTest = push("btnTest");
-    btnSave = push("btnSave");
-    btnClose = push("btnClose");
-    FocusDummy = new QWidget(this);
-    FocusDummy->setObjectName(QStringLiteral("FocusDummy"));
-    FocusDummy->setFocusPolicy(Qt::StrongFocus);
-    FocusDummy->setFixedSize(1, 1);
+    btnHelp = newPushButton(this, "btnHelp");
+    btnTest = newPushButton(this, "btnTest");
+    btnSave = newPushButton(this, "btnSave");
+    btnClose = newPushButton(this, "btnClose");
+    FocusDummy = newFocusDummy(this);
     commands->addWidget(FocusDummy);
     commands->addWidget(btnHelp);
     commands->addStretch();
@@ -257,27 +236,23 @@ void FrmResourceConfig::createControls() {
 }
 
 void FrmResourceConfig::connectControls() {
-    const auto click = [this](QAbstractButton* button, std::function<void()> handler) {
-        connect(button, &QAbstractButton::clicked, this,
-                [handler] { ui::guarded([&handler] { handler(); }); });
-    };
-    click(btnSave, [this] { btnSave_Click(); });
-    click(btnTest, [this] { btnTest_Click(); });
-    click(btnClose, [this] { btnClose_Click(); });
-    click(btnHelp, [this] { btnHelp_Click(); });
-    click(btnShowResourceTableDB, [this] { btnShowResourceTableDB_Click(); });
-    click(btnShowUntersuchungenTableDB, [this] { btnShowUntersuchungenTableDB_Click(); });
-    click(btnNeu, [this] { btnNeu_Click(); });
-    click(btnDelete, [this] { btnDelete_Click(); });
-    click(btnNeueUntersuchung, [this] { btnNeueUntersuchung_Click(); });
-    click(btnDeleteUntersuchung, [this] { btnDeleteUntersuchung_Click(); });
-    click(cmdMethodShort_equal_MethodLong, [this] { cmdMethodShort_equal_MethodLong_Click(); });
+    onClick(btnSave, [this] { btnSave_Click(); });
+    onClick(btnTest, [this] { btnTest_Click(); });
+    onClick(btnClose, [this] { btnClose_Click(); });
+    onClick(btnHelp, [this] { btnHelp_Click(); });
+    onClick(btnShowResourceTableDB, [this] { btnShowResourceTableDB_Click(); });
+    onClick(btnShowUntersuchungenTableDB, [this] { btnShowUntersuchungenTableDB_Click(); });
+    onClick(btnNeu, [this] { btnNeu_Click(); });
+    onClick(btnDelete, [this] { btnDelete_Click(); });
+    onClick(btnNeueUntersuchung, [this] { btnNeueUntersuchung_Click(); });
+    onClick(btnDeleteUntersuchung, [this] { btnDeleteUntersuchung_Click(); });
+    onClick(cmdMethodShort_equal_MethodLong, [this] { cmdMethodShort_equal_MethodLong_Click(); });
     for (int i = 0; i < 2; ++i) {
-        click(btnMoveResourceRowOrder[static_cast<size_t>(i)],
-              [this, i] { btnMoveResourceRowOrder_Click(i); });
-        click(btnMoveUntersuchungRowOrder[static_cast<size_t>(i)],
-              [this, i] { btnMoveUntersuchungRowOrder_Click(i); });
-        click(btnDauerStep[static_cast<size_t>(i)], [this, i] { btnDauerStep_Click(i); });
+        onClick(btnMoveResourceRowOrder[static_cast<size_t>(i)],
+                [this, i] { btnMoveResourceRowOrder_Click(i); });
+        onClick(btnMoveUntersuchungRowOrder[static_cast<size_t>(i)],
+                [this, i] { btnMoveUntersuchungRowOrder_Click(i); });
+        onClick(btnDauerStep[static_cast<size_t>(i)], [this, i] { btnDauerStep_Click(i); });
     }
     connect(listResources, &QListWidget::currentRowChanged, this,
             [this] { ui::guarded([this] { listResources_Click(); }); });
@@ -366,10 +341,12 @@ void FrmResourceConfig::ShowResource(int Res_id) {
     resourcesStamp_ = refdata::gReferenceModel.gResourcesStamp;
     methodsStamp_ = refdata::gReferenceModel.gMethodsStamp;
     deletedServices_.clear();
-    openedResourceIds_ = namedIds(refdata::gResources);
-    openedMethodIds_ = namedIds(refdata::gMethods);
-    resourceIdUse_.clear();
-    methodIdUse_.clear();
+    takenResources_ = TakenIds(namedIds(refdata::gResources), [](int id) {
+        return core::gDB_Open_Temp() && resourceIdInUse(core::gDB, id);
+    });
+    takenMethods_ = TakenIds(namedIds(refdata::gMethods), [](int id) {
+        return core::gDB_Open_Temp() && methodIdInUse(core::gDB, id);
+    });
     FillResourceConfigLists();
     // The fields show the current resource from the start, so that what they edit is
     // always what they show; without such a resource they stay empty and store nothing.
@@ -410,7 +387,7 @@ void FrmResourceConfig::StoreResourceArrays() {
         }
     }
     for (int row = 0; row < listUntersuchungen->count(); ++row) {
-        const int id = itemData(listUntersuchungen->item(row));
+        const int id = listItemData(listUntersuchungen->item(row));
         if (id < 0 || id > gMethodMax)
             continue;
         mMethods[id].Position = static_cast<qint16>(row);
@@ -419,13 +396,8 @@ void FrmResourceConfig::StoreResourceArrays() {
 }
 
 void FrmResourceConfig::btnSave_Click() {
-    if (ui::MsgBox(LoadText(551), ui::vbQuestion | ui::vbOKCancel, LoadText(549)) != ui::vbOK)
+    if (!beginSave(this, *lostFocus_, FocusDummy))
         return;
-    lostFocus_->commit(this, FocusDummy);
-    if (core::gReadOnly) {
-        ui::MsgBox(LoadText(390), ui::vbCritical);
-        return;
-    }
     StoreResourceArrays();
     if (!core::gDB_Open_Temp())
         return;
@@ -436,15 +408,8 @@ void FrmResourceConfig::btnSave_Click() {
         ui::WaitCursor hourglass;
         outcome = saveResourceDefinitions(core::gDB, definitions);
     }
-    if (outcome.kind == SaveOutcome::Kind::Conflict) {
-        ui::MsgBox(LoadText(1666, {QStringLiteral("%s"), outcome.table}), ui::vbExclamation,
-                   LoadText(1667));
+    if (!reportSaveOutcome(outcome, QStringLiteral("resource")))
         return;
-    }
-    if (outcome.kind == SaveOutcome::Kind::Failed) {
-        ui::MsgBox(saveErrorText(QStringLiteral("resource"), outcome), ui::vbExclamation);
-        return;
-    }
     for (const auto& [name, count] : outcome.adaptedAppointments) {
         ui::MsgBox(QString::number(count) + QStringLiteral(" \"") + name +
                        QStringLiteral("\" appointments adapted."),
@@ -477,9 +442,7 @@ void FrmResourceConfig::btnHelp_Click() {
 
 void FrmResourceConfig::btnShowResourceTableDB_Click() {
     const QString caption = btnShowResourceTableDB->text();
-    if (ui::MsgBox(
-            LoadText(1316) + QStringLiteral(" : ") + LoadText(552, {QStringLiteral("%s"), caption}),
-            ui::vbQuestion | ui::vbOKCancel, caption) != ui::vbOK)
+    if (!confirmRawTable(caption))
         return;
     frmResourcen().ShowRessources(
         QStringLiteral("DocRooms"),
@@ -490,22 +453,14 @@ void FrmResourceConfig::btnShowResourceTableDB_Click() {
 
 void FrmResourceConfig::btnShowUntersuchungenTableDB_Click() {
     const QString caption = btnShowUntersuchungenTableDB->text();
-    if (ui::MsgBox(
-            LoadText(1316) + QStringLiteral(" : ") + LoadText(552, {QStringLiteral("%s"), caption}),
-            ui::vbQuestion | ui::vbOKCancel, caption) != ui::vbOK)
+    if (!confirmRawTable(caption))
         return;
     frmResourcen().ShowRessources(QStringLiteral("Untersuchungen"),
                                   LoadText(340, {QStringLiteral("%s"), refdata::gTermMethods}));
 }
 
 void FrmResourceConfig::closeEvent(QCloseEvent* event) {
-    if (ui::gUnloadingAll) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    ui::gLastFormName = QStringLiteral("FRMRESOURCECONFIG");
-    hide();
+    hideUnlessUnloadingAll(this, event);
 }
 
 bool FrmResourceConfig::eventFilter(QObject* watched, QEvent* event) {
@@ -540,22 +495,6 @@ bool FrmResourceConfig::validMethod() const {
     return mMethodIndex >= 0 && mMethodIndex < mMethods.size();
 }
 
-bool FrmResourceConfig::resourceIdTaken(int id) {
-    if (openedResourceIds_.contains(id))
-        return true;
-    if (!resourceIdUse_.contains(id))
-        resourceIdUse_.insert(id, core::gDB_Open_Temp() && resourceIdInUse(core::gDB, id));
-    return resourceIdUse_.value(id);
-}
-
-bool FrmResourceConfig::methodIdTaken(int id) {
-    if (openedMethodIds_.contains(id))
-        return true;
-    if (!methodIdUse_.contains(id))
-        methodIdUse_.insert(id, core::gDB_Open_Temp() && methodIdInUse(core::gDB, id));
-    return methodIdUse_.value(id);
-}
-
 void FrmResourceConfig::FillResourceConfigLists() {
     ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
     for (QComboBox* list : {listUntersuchungDocs, listUntersuchungRooms}) {
@@ -573,7 +512,7 @@ void FrmResourceConfig::FillResourceConfigLists() {
             return mResources.at(a).TypePos < mResources.at(b).TypePos;
         });
         for (int id : ids)
-            listResources->addItem(newItem(mResources.at(id).Name, id));
+            listResources->addItem(newListItem(mResources.at(id).Name, id));
     }
     for (int id = 0; id < mResources.size(); ++id) {
         const refdata::ResourceRec& resource = mResources.at(id);
@@ -607,7 +546,7 @@ bool FrmResourceConfig::IsResourceOfType(int ResIndex, int Kind) const {
 void FrmResourceConfig::listResources_Click() {
     if (core::gIgnoreEvents || listResources->currentItem() == nullptr)
         return;
-    mResIndex = itemData(listResources->currentItem());
+    mResIndex = listItemData(listResources->currentItem());
     ShowResourceProperties();
 }
 
@@ -647,8 +586,7 @@ void FrmResourceConfig::Receive_SelectedColor(int myColor_Id) {
 }
 
 void FrmResourceConfig::btnNeu_Click() {
-    const int slot =
-        newDefinitionSlot(mResources, 1, [this](int id) { return resourceIdTaken(id); });
+    const int slot = newDefinitionSlot(mResources, 1, takenResources_);
     if (slot >= mResources.size())
         mResources.resize(slot + 1);
     if (validResource())
@@ -658,7 +596,7 @@ void FrmResourceConfig::btnNeu_Click() {
     mResIndex = slot;
     {
         ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-        listResources->addItem(newItem(mResources.at(slot).Name, slot));
+        listResources->addItem(newListItem(mResources.at(slot).Name, slot));
         listResources->setCurrentRow(listResources->count() - 1);
     }
     ShowResourceProperties();
@@ -691,18 +629,10 @@ void FrmResourceConfig::btnDelete_Click() {
 }
 
 void FrmResourceConfig::btnMoveResourceRowOrder_Click(int Index) {
-    ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-    if (!moveSelectedRow(listResources, Index))
-        return;
-    for (int row = 0; row < listResources->count(); ++row) {
-        const int id = itemData(listResources->item(row));
+    moveSelectedRow(listResources, Index, mResIndex, [this](int id, qint16 row) {
         if (id >= 0 && id < mResources.size())
-            mResources[id].TypePos = static_cast<qint16>(row + 1);
-    }
-    for (int row = 0; row < listResources->count(); ++row) {
-        if (itemData(listResources->item(row)) == mResIndex)
-            listResources->setCurrentRow(row);
-    }
+            mResources[id].TypePos = row;
+    });
 }
 
 // --- Services -----------------------------------------------------------------------------
@@ -723,7 +653,7 @@ void FrmResourceConfig::FillUntersuchungList() {
         for (int id : ids) {
             if (id == mMethodIndex)
                 selected = listUntersuchungen->count();
-            listUntersuchungen->addItem(newItem(mMethods.at(id).Name, id));
+            listUntersuchungen->addItem(newListItem(mMethods.at(id).Name, id));
         }
     }
     if (listUntersuchungen->count() > 0) {
@@ -757,7 +687,7 @@ void FrmResourceConfig::ShowUntersuchung() {
 void FrmResourceConfig::listUntersuchungen_Click() {
     if (core::gIgnoreEvents || listUntersuchungen->currentItem() == nullptr)
         return;
-    mMethodIndex = itemData(listUntersuchungen->currentItem());
+    mMethodIndex = listItemData(listUntersuchungen->currentItem());
     ShowUntersuchung();
 }
 
@@ -853,7 +783,7 @@ void FrmResourceConfig::tbUntersuchungNotiz_LostFocus() {
 
 void FrmResourceConfig::btnNeueUntersuchung_Click() {
     QApplication::processEvents();
-    const int slot = newDefinitionSlot(mMethods, 1, [this](int id) { return methodIdTaken(id); });
+    const int slot = newDefinitionSlot(mMethods, 1, takenMethods_);
     if (slot >= mMethods.size())
         mMethods.resize(slot + 1);
     if (validMethod())
@@ -863,7 +793,7 @@ void FrmResourceConfig::btnNeueUntersuchung_Click() {
     mMethodIndex = slot;
     {
         ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-        listUntersuchungen->addItem(newItem(mMethods.at(slot).Name, slot));
+        listUntersuchungen->addItem(newListItem(mMethods.at(slot).Name, slot));
         listUntersuchungen->setCurrentRow(listUntersuchungen->count() - 1);
     }
     ShowUntersuchung();
@@ -907,28 +837,16 @@ void FrmResourceConfig::btnDeleteUntersuchung_Click() {
 }
 
 void FrmResourceConfig::btnMoveUntersuchungRowOrder_Click(int Index) {
-    ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-    if (!moveSelectedRow(listUntersuchungen, Index))
-        return;
-    for (int row = 0; row < listUntersuchungen->count(); ++row) {
-        const int id = itemData(listUntersuchungen->item(row));
+    moveSelectedRow(listUntersuchungen, Index, mMethodIndex, [this](int id, qint16 row) {
         if (id >= 0 && id < mMethods.size())
-            mMethods[id].Position = static_cast<qint16>(row + 1);
-    }
-    for (int row = 0; row < listUntersuchungen->count(); ++row) {
-        if (itemData(listUntersuchungen->item(row)) == mMethodIndex)
-            listUntersuchungen->setCurrentRow(row);
-    }
+            mMethods[id].Position = row;
+    });
 }
 
 // --- The program's editor -------------------------------------------------------------------
 
 FrmResourceConfig& frmResourceConfig() {
-    if (instance().isNull()) {
-        instance() = new FrmResourceConfig;
-        ui::registerForm(instance());
-    }
-    return *instance();
+    return programWindow(instance());
 }
 
 bool frmResourceConfigLoaded() {

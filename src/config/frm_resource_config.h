@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtGlobal>
 #include <array>
 
 #include "config/color_selector.h"
+#include "config/definition_ids.h"
 #include "config/definition_save.h"
 #include "refdata/reference_model.h"
 
@@ -123,9 +123,6 @@ class FrmResourceConfig : public QDialog, public ColorReceiver {
     void createControls();
     void connectControls();
     void Form_Load();
-    // Whether a new item must not take the id (see definition_ids.h).
-    bool resourceIdTaken(int id);
-    bool methodIdTaken(int id);
     bool validResource() const;
     bool validMethod() const;
 
@@ -134,9 +131,8 @@ class FrmResourceConfig : public QDialog, public ColorReceiver {
     QList<refdata::MethodRec> openedMethods_;
     QByteArray resourcesStamp_, methodsStamp_;
     QList<DeletedService> deletedServices_;
-    // The ids named in the model at the opening, and what the database said of others.
-    QSet<int> openedResourceIds_, openedMethodIds_;
-    QHash<int, bool> resourceIdUse_, methodIdUse_;
+    // The ids that new resources and services must not take (see definition_ids.h).
+    TakenIds takenResources_, takenMethods_;
 };
 
 // The program's editor, created on first use.

@@ -159,17 +159,13 @@ FrmResourcen::FrmResourcen(QWidget* parent) : QDialog(parent) {
             return vb::Variant(value.toString().left(24));
         return value;
     });
-    const auto click = [this](QAbstractButton* button, std::function<void()> handler) {
-        connect(button, &QAbstractButton::clicked, this,
-                [handler] { ui::guarded([&handler] { handler(); }); });
-    };
-    click(chkLock, [this] { chkLock_Click(); });
-    click(cmdSchliessen, [this] { cmdSchliessen_Click(); });
-    click(btnSave, [this] { btnSave_Click(); });
-    click(btnNeu, [this] { btnNeu_Click(); });
-    click(btnDelete, [this] { btnDelete_Click(); });
-    click(cmdHelp, [this] { cmdHelp_Click(); });
-    click(cmdNeulesen, [this] {
+    onClick(chkLock, [this] { chkLock_Click(); });
+    onClick(cmdSchliessen, [this] { cmdSchliessen_Click(); });
+    onClick(btnSave, [this] { btnSave_Click(); });
+    onClick(btnNeu, [this] { btnNeu_Click(); });
+    onClick(btnDelete, [this] { btnDelete_Click(); });
+    onClick(cmdHelp, [this] { cmdHelp_Click(); });
+    onClick(cmdNeulesen, [this] {
         if (datPrimaryRS->isOpen())
             ShowRessources(mTableName, windowTitle());
     });
@@ -179,10 +175,10 @@ FrmResourcen::FrmResourcen(QWidget* parent) : QDialog(parent) {
         row = std::clamp(row, 0, datPrimaryRS->recordCount() - 1);
         grdDataGrid->setCurrentIndex(datPrimaryRS->index(row, std::max(mCurrentCol, 0)));
     };
-    click(datButtons[0], [moveTo] { moveTo(0); });
-    click(datButtons[1], [this, moveTo] { moveTo(mCurrentRow - 1); });
-    click(datButtons[2], [this, moveTo] { moveTo(mCurrentRow + 1); });
-    click(datButtons[3], [this, moveTo] { moveTo(datPrimaryRS->recordCount() - 1); });
+    onClick(datButtons[0], [moveTo] { moveTo(0); });
+    onClick(datButtons[1], [this, moveTo] { moveTo(mCurrentRow - 1); });
+    onClick(datButtons[2], [this, moveTo] { moveTo(mCurrentRow + 1); });
+    onClick(datButtons[3], [this, moveTo] { moveTo(datPrimaryRS->recordCount() - 1); });
     Form_Load();
 }
 
@@ -387,11 +383,7 @@ void FrmResourcen::Form_Unload() {
 }
 
 FrmResourcen& frmResourcen() {
-    if (instance().isNull()) {
-        instance() = new FrmResourcen;
-        ui::registerForm(instance());
-    }
-    return *instance();
+    return programWindow(instance());
 }
 
 bool frmResourcenLoaded() {

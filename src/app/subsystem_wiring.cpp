@@ -13,11 +13,16 @@
 #include "config/frm_resource_config.h"
 #include "config/frm_resourcen.h"
 #include "core/backup_reminder.h"
+#include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/help_topics.h"
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/editor_services.h"
+#include "editor/frm_terminsuche.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/format.h"
 #include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
@@ -47,6 +52,8 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -60,6 +67,14 @@ void InstallSubsystems() {
         },
     });
     config::installColorMixer();
+    editor::setResourceEditorOpener(
+        [](int resId) { config::frmResourceConfig().ShowResource(resId); });
+    // The resource and service editor's Test: a new appointment for today.
+    config::setNewAppointmentOpener([] {
+        editor::frmTerminsuche().CreateTermin(
+            QString(), QString(), vb::Format(vb::Variant::fromDate(vb::Date()), core::gDateFormat),
+            QString(), -1, -1, 0, -1);
+    });
 }
 
 void UninstallSubsystems() {
@@ -70,9 +85,11 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
     calendar::setConfigurationEditors({});
     config::setNewAppointmentOpener(nullptr);
+    editor::setResourceEditorOpener(nullptr);
     refdata::setColorMixerFactory(nullptr);
 }
 

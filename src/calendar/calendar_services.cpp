@@ -15,6 +15,10 @@ ConfigurationEditors& editors() {
     static ConfigurationEditors stored;
     return stored;
 }
+std::function<void(qint32, int)>& terminOpener() {
+    static std::function<void(qint32, int)> stored;
+    return stored;
+}
 }  // namespace
 
 void setConfigurationEditors(ConfigurationEditors installed) {
@@ -49,10 +53,23 @@ bool RunPersonRecordImport(const QString& record) {
     return true;
 }
 
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {
+    terminOpener() = std::move(open);
+}
+
+bool OpenTermin(qint32 id, int Mode) {
+    if (!terminOpener()) {
+        return false;
+    }
+    terminOpener()(id, Mode);
+    return true;
+}
+
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
     editors() = {};
+    terminOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 // Work of higher subsystems that the calendar window starts: the alarm check of its
-// refresh timer, the hand-over of a person record from another program and the
-// configuration editors. The program
+// refresh timer, the hand-over of a person record from another program, the opening of
+// an appointment in the appointment window and the configuration editors. The program
 // installs them at start; the window skips what is not installed.
 namespace calendar {
 
@@ -14,6 +15,10 @@ void setAlarmCheck(std::function<void()> check);
 // Takes a hand-over record (KEY=value lines) and books or assigns its person; the result
 // is not used by the window.
 void setPersonRecordImport(std::function<bool(const QString& record)> import);
+
+// Opens a stored appointment in the appointment window (Mode as that window's ShowTermin
+// takes it).
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
 
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
@@ -31,6 +36,9 @@ struct ConfigurationEditors {
 };
 void setConfigurationEditors(ConfigurationEditors editors);
 const ConfigurationEditors& configurationEditors();
+
+// Opens appointment `id` in the installed appointment window; false when none is installed.
+bool OpenTermin(qint32 id, int Mode);
 
 // Removes all of them (tests).
 void resetCalendarServices();

@@ -301,6 +301,10 @@ class FrmTerminliste : public QMainWindow {
     void OpenTableDefinition(const QString& table, const QString& caption);
     void menuReloadRessources_Click();
 
+    // --- Grid cells -------------------------------------------------------------------------
+    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    void MSFlexGrid1_DblClick();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

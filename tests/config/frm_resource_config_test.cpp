@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "config/color_selector.h"
+#include "config/editor_support.h"
 #include "config_fixture.h"
 
 namespace {
@@ -169,6 +170,28 @@ TEST_F(ResourceEditorTest, TheColourPopUpHandsTheChosenColourToTheField) {
     popup.close();
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(editor.mMethods[1].Farb_id, 0);
+}
+
+TEST_F(ResourceEditorTest, TestPutsTheCopiesIntoTheModelAndOpensANewAppointment) {
+    int appointments = 0;
+    config::setNewAppointmentOpener([&appointments] { ++appointments; });
+    FrmResourceConfig& editor = open();
+    editor.listResources->setCurrentRow(0);
+    editor.tbResourceName->setText(QStringLiteral("Tested"));
+    editor.btnNeueUntersuchung->click();
+    editor.btnTest->click();
+    config::setNewAppointmentOpener(nullptr);
+    EXPECT_EQ(appointments, 1);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(refdata::gResources.value(1).Name, "Tested");
+    EXPECT_EQ(refdata::gMethods.value(3).Name, " (unnamed)");
+    EXPECT_EQ(refdata::gMethods.value(3).kurz, " (unnamed)");  // a blank short name takes the name
+    EXPECT_EQ(rows("SELECT Name FROM DocRooms WHERE Kennummer = 1"), QStringList{"Dr. Adler"});
+    EXPECT_TRUE(calendar::frmTerminlisteLoaded());
+    // Cancel keeps the tested state, and the next opening starts from it.
+    editor.btnClose->click();
+    open();
+    EXPECT_EQ(editor.listResources->item(0)->text(), "Tested");
 }
 
 TEST_F(ResourceEditorTest, AReadOnlyWorkstationGetsNoEditor) {

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 
 #include "config/frm_pages_config.h"
 #include "config/frm_resource_config.h"
@@ -55,6 +56,18 @@ TEST_F(CalendarCommandsTest, TheAdministratorLockStandsInFront) {
     EXPECT_TRUE(config::frmPagesConfig().isVisible());
     window().menuDocRoomsDef->trigger();  // asked once per run
     EXPECT_TRUE(config::frmResourceConfig().isVisible());
+}
+
+TEST_F(CalendarCommandsTest, ReloadingReadsTheDefinitionsAndRebuildsTheWindows) {
+    window().Show_PageArrayPage(0);
+    config::frmPagesConfig().ShowResource(-1, -1);
+    data.database().execute("UPDATE Pages SET Name = 'Renamed' WHERE Kennummer = 1");
+    window().menuReloadRessources->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(refdata::gPages.value(1).Name, "Renamed");
+    EXPECT_FALSE(config::frmPagesConfigLoaded());
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    EXPECT_EQ(calendarTabs(), (QStringList{"Day", "Renamed"}));
 }
 
 }  // namespace

@@ -370,7 +370,6 @@ void FrmResourcen::Form_Unload() {
     if (instance() == this)
         instance() = nullptr;
     hide();
-    deleteLater();
     if (mDataChanged && !ui::gUnloadingAll) {
         ui::MsgBox(LoadText(1699), ui::vbInformation, windowTitle());
         unloadWindows({QStringLiteral("frmTerminliste"), QStringLiteral("frmTerminsuche"),
@@ -380,6 +379,8 @@ void FrmResourcen::Form_Unload() {
         refdata::FillResourceArrays();
         core::ShowStartView();
     }
+    // Released once the close has returned: the reload above lets events run.
+    deleteLater();
 }
 
 FrmResourcen& frmResourcen() {

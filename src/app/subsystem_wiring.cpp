@@ -9,7 +9,13 @@
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
+#include "config/color_mixer.h"
+#include "config/editor_support.h"
+#include "config/frm_pages_config.h"
+#include "config/frm_resource_config.h"
+#include "config/frm_resourcen.h"
 #include "core/backup_reminder.h"
+#include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/first_use_tables.h"
 #include "core/help_topics.h"
@@ -19,8 +25,12 @@
 #include "core/station_registration.h"
 #include "core/window_utils.h"
 #include "editor/alarm_window.h"
+#include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/format.h"
+#include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
@@ -95,6 +105,22 @@ void InstallSubsystems() {
         [] { return core::gVisiblePages; },
         [](const QString& topic) { core::ShowHelpTopic(topic); },
     });
+    calendar::setConfigurationEditors({
+        [](int resId, int pageId) { config::frmPagesConfig().ShowResource(resId, pageId); },
+        [](int resId) { config::frmResourceConfig().ShowResource(resId); },
+        [](const QString& table, const QString& caption) {
+            config::frmResourcen().ShowRessources(table, caption);
+        },
+    });
+    config::installColorMixer();
+    editor::setResourceEditorOpener(
+        [](int resId) { config::frmResourceConfig().ShowResource(resId); });
+    // The resource and service editor's Test: a new appointment for today.
+    config::setNewAppointmentOpener([] {
+        editor::frmTerminsuche().CreateTermin(
+            QString(), QString(), vb::Format(vb::Variant::fromDate(vb::Date()), core::gDateFormat),
+            QString(), -1, -1, 0, -1);
+    });
 }
 
 void UninstallSubsystems() {
@@ -114,6 +140,10 @@ void UninstallSubsystems() {
     booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
+    calendar::setConfigurationEditors({});
+    config::setNewAppointmentOpener(nullptr);
+    editor::setResourceEditorOpener(nullptr);
+    refdata::setColorMixerFactory(nullptr);
 }
 
 }  // namespace app

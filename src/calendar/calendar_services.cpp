@@ -19,6 +19,10 @@ std::function<void()>& copyTermineOpener() {
     static std::function<void()> stored;
     return stored;
 }
+ConfigurationEditors& editors() {
+    static ConfigurationEditors stored;
+    return stored;
+}
 std::function<void(qint32, int)>& terminOpener() {
     static std::function<void(qint32, int)> stored;
     return stored;
@@ -51,6 +55,14 @@ bool RunCopyTermineOpener() {
     }
     copyTermineOpener()();
     return true;
+}
+
+void setConfigurationEditors(ConfigurationEditors installed) {
+    editors() = std::move(installed);
+}
+
+const ConfigurationEditors& configurationEditors() {
+    return editors();
 }
 
 void setAlarmCheck(std::function<void()> check) {
@@ -93,6 +105,7 @@ void resetCalendarServices() {
     personImport() = nullptr;
     printDialog() = nullptr;
     copyTermineOpener() = nullptr;
+    editors() = {};
     terminOpener() = nullptr;
 }
 

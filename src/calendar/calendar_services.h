@@ -5,8 +5,8 @@
 #include <functional>
 
 // Work of higher subsystems that the calendar window starts: the alarm check of its
-// refresh timer, the hand-over of a person record from another program and the opening
-// of an appointment in the appointment window. The program
+// refresh timer, the hand-over of a person record from another program, the opening of
+// an appointment in the appointment window and the configuration editors. The program
 // installs them at start; the window skips what is not installed.
 namespace calendar {
 
@@ -43,6 +43,18 @@ bool RunAlarmCheck();
 // Hands a record to the installed import and gives its answer; without an import the
 // record is refused, since nothing takes it.
 ImportAnswer RunPersonRecordImport(const QString& record);
+
+// The configuration editors that the calendar window's commands open.
+struct ConfigurationEditors {
+    // The page editor on a resource and a page (-1: the last ones).
+    std::function<void(int resId, int pageId)> pageEditor;
+    // The resource and service editor (-1: the first resource).
+    std::function<void(int resId)> resourceEditor;
+    // The table editor on a table with a window caption.
+    std::function<void(const QString& table, const QString& caption)> tableEditor;
+};
+void setConfigurationEditors(ConfigurationEditors editors);
+const ConfigurationEditors& configurationEditors();
 
 // Opens appointment `id` in the installed appointment window; false when none is installed.
 bool OpenTermin(qint32 id, int Mode);

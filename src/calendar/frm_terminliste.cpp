@@ -502,40 +502,16 @@ void FrmTerminliste::connectControls() {
     btnPrint->setEnabled(printing);
 
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuExport2Excel,
-                           menuProperties,
-                           menuPreferences,
-                           menuDetails,
-                           menuCreateTermin,
-                           menuInsertSamePat,
-                           menuPatient,
-                           menuDelete,
-                           menuPatiententermineDeleteDay,
-                           menuConfigDocRoom,
-                           menuPat,
-                           menuTermindetails,
-                           menuTerminsuche,
-                           menuBirthdays,
-                           menuStatistik,
-                           menuDocRoomsDef,
-                           menuPagesDef,
-                           menuSachbearbeiterDef,
-                           menuStationsDef,
-                           menuColorsDef,
-                           menuTerminTypenDef,
-                           menuTextbausteine,
-                           menuDocumentationTypes,
-                           menuGUI_Terms,
-                           menuWeekdaysDef,
-                           menuReloadRessources,
-                           menuHelp,
-                           menuHelpFirstSteps,
-                           menuInfo}) {
+    for (QAction* later :
+         {menuExport2Excel, menuPreferences, menuDetails, menuCreateTermin, menuInsertSamePat,
+          menuPatient, menuDelete, menuPatiententermineDeleteDay, menuPat, menuTermindetails,
+          menuTerminsuche, menuBirthdays, menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
         later->setEnabled(false);
     }
     for (QAction* mark : menuAnwesend) {
         mark->setEnabled(false);
     }
+    connectConfigurationCommands();
     for (QToolButton* later :
          {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
           btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {

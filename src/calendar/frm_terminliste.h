@@ -314,6 +314,15 @@ class FrmTerminliste : public QMainWindow {
     // A selection in the grid: its column becomes the print column (never a fixed one)
     // and its appointment the selected one.
     void NoteGridSelection();
+    // --- Commands that open the configuration editors (behind the administrator lock) --
+    void menuDocRoomsDef_Click();
+    void menuPagesDef_Click();
+    void menuConfigDocRoom_Click();
+    void menuProperties_Click();
+    // The table editor on a table with the caption text 340 around a text id's text.
+    void OpenTableDefinition(const QString& table, const QString& caption);
+    void menuReloadRessources_Click();
+
     // --- Grid cells -------------------------------------------------------------------------
     // A double-click on a cell that holds an appointment opens it in the appointment window.
     void MSFlexGrid1_DblClick();
@@ -338,6 +347,7 @@ class FrmTerminliste : public QMainWindow {
     void layoutTextControls();
     void createMenus();
     void connectControls();
+    void connectConfigurationCommands();
     void setTexts();
     void fillResourcePicker();
     void buildPages();

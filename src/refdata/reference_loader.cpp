@@ -17,6 +17,7 @@
 #include "platform/vb/vb_error.h"
 #include "refdata/colors.h"
 #include "refdata/column_values.h"
+#include "refdata/definition_stamp.h"
 #include "refdata/reference_model.h"
 
 namespace refdata {
@@ -112,12 +113,15 @@ class ReferenceLoader {
     }
 
     // Calls `row` for each row of the query; reading stops when moving fails.
+    // While a table's fingerprint is taken (stamp_), every row read enters it.
     template <typename Row>
     void forEachRow(db::Recordset& rows, Row&& row) {
         for (;;) {
             bool atEnd = true;
             if (!attempt([&] { atEnd = rows.eof(); }) || atEnd)
                 return;
+            if (stamp_ != nullptr)
+                attempt([&] { stamp_->addRow(rows); });
             row();
             if (!attempt([&] { rows.moveNext(); }))
                 return;
@@ -161,10 +165,11 @@ class ReferenceLoader {
 
     void readResources() {
         std::optional<db::Recordset> rows =
-            open(QStringLiteral("DocRooms"),
-                 QStringLiteral("SELECT * FROM DocRooms ORDER BY Type, myOrder, Kennummer;"));
+            open(QStringLiteral("DocRooms"), QString::fromLatin1(kResourcesQuery));
         if (!rows)
             return;
+        DefinitionStamp stamp;
+        stamp_ = &stamp;
         QList<ResourceRec> resources;
         QString issues;
         int highest = -1;
@@ -218,6 +223,8 @@ class ReferenceLoader {
             }
             resource.TypePos = position++;
         });
+        stamp_ = nullptr;
+        model_.gResourcesStamp = stamp.result();
         if (highest < 0) {
             issues += QStringLiteral("No resources defined") + kLineBreak;
             resources = QList<ResourceRec>(1);
@@ -232,10 +239,11 @@ class ReferenceLoader {
 
     void readMethods() {
         std::optional<db::Recordset> rows =
-            open(QStringLiteral("Untersuchungen"),
-                 QStringLiteral("SELECT * FROM Untersuchungen ORDER BY myOrder, Kennummer;"));
+            open(QStringLiteral("Untersuchungen"), QString::fromLatin1(kMethodsQuery));
         if (!rows)
             return;
+        DefinitionStamp stamp;
+        stamp_ = &stamp;
         QList<MethodRec> methods;
         QString issues;
         int highest = -1;
@@ -284,6 +292,8 @@ class ReferenceLoader {
             take("Notiz", [&](const vb::Variant& v) { method.Notiz = columnText(v); });
             ++position;
         });
+        stamp_ = nullptr;
+        model_.gMethodsStamp = stamp.result();
         if (highest < 0) {
             methods = QList<MethodRec>(1);
             highest = 0;
@@ -352,10 +362,11 @@ class ReferenceLoader {
 
     void readPages() {
         std::optional<db::Recordset> rows =
-            open(QStringLiteral("Pages"),
-                 QStringLiteral("SELECT * FROM Pages ORDER BY page_order_id, Kennummer;"));
+            open(QStringLiteral("Pages"), QString::fromLatin1(kPagesQuery));
         if (!rows)
             return;
+        DefinitionStamp stamp;
+        stamp_ = &stamp;
         const QString visiblePages =
             environment_.visiblePages ? environment_.visiblePages() : QString();
         QList<PageRec> pages;
@@ -409,6 +420,8 @@ class ReferenceLoader {
                 [&] { page.pg_apptype_filter = columnText(value(*rows, "pg_apptype_filter")); });
             page.TabPos = tabs;
         });
+        stamp_ = nullptr;
+        model_.gPagesStamp = stamp.result();
         if (highest < 0) {
             issues += QStringLiteral("You didn't define calendar pages.");
             pages = QList<PageRec>(1);
@@ -668,6 +681,7 @@ class ReferenceLoader {
     ReferenceModel model_;
     QString table_;  // the table read last, for the error box
     QString field_;  // the field named last while resources are read
+    DefinitionStamp* stamp_ = nullptr;  // the fingerprint of the table being read
     QSet<QString> reported_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,10 @@ struct ReferenceModel {
     vb::OleDate gDayStart = 0;     // first time of the day grid
     vb::OleDate gDayEnd = 0;       // last time of the day grid
     QString gCompanyHeader;        // company name and address for print headers
+
+    // Fingerprints of the rows of DocRooms, Untersuchungen and Pages as the model was
+    // read from them (or as an editor last wrote them); see definition_stamp.h.
+    QByteArray gResourcesStamp, gMethodsStamp, gPagesStamp;
 };
 
 // The program's model. Empty until the first load.

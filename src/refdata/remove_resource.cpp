@@ -35,6 +35,26 @@ QString removeResourceItem(const QString& resources, const QString& item) {
     return kept + pieces.constLast();
 }
 
+int removeItemFromTermine(db::Database& database, const QString& item, const QString& name) {
+    int adapted = 0;
+    db::Recordset rows = database.openRecordset(
+        QStringLiteral("SELECT Kennummer, Resources, Info FROM Termine WHERE Resources LIKE ?;"),
+        db::RecordsetType::Snapshot, {vb::Variant(QLatin1Char('*') + item + QLatin1Char('*'))});
+    for (; !rows.eof(); rows.moveNext()) {
+        const QString resources = columnText(rows.fields(QStringLiteral("Resources")).value());
+        const QString rewritten = removeResourceItem(resources, item);
+        if (rewritten == resources)
+            continue;  // the pattern matched text that is not this item
+        const QString note = columnText(rows.fields(QStringLiteral("Info")).value());
+        database.execute(
+            QStringLiteral("UPDATE Termine SET Resources = ?, Info = ? WHERE Kennummer = ?;"),
+            {vb::Variant(rewritten), vb::Variant(noteWithName(note, name)),
+             rows.fields(QStringLiteral("Kennummer")).value()});
+        ++adapted;
+    }
+    return adapted;
+}
+
 void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 UntersuchungIndex) {
     QString item;
     QString name;
@@ -56,22 +76,7 @@ void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 Unters
     try {
         ui::WaitCursor hourglass;
         db::Transaction transaction(database);
-        db::Recordset rows = database.openRecordset(
-            QStringLiteral(
-                "SELECT Kennummer, Resources, Info FROM Termine WHERE Resources LIKE ?;"),
-            db::RecordsetType::Snapshot, {vb::Variant(QLatin1Char('*') + item + QLatin1Char('*'))});
-        for (; !rows.eof(); rows.moveNext()) {
-            const QString resources = columnText(rows.fields(QStringLiteral("Resources")).value());
-            const QString rewritten = removeResourceItem(resources, item);
-            if (rewritten == resources)
-                continue;  // the pattern matched text that is not this item
-            const QString note = columnText(rows.fields(QStringLiteral("Info")).value());
-            database.execute(
-                QStringLiteral("UPDATE Termine SET Resources = ?, Info = ? WHERE Kennummer = ?;"),
-                {vb::Variant(rewritten), vb::Variant(noteWithName(note, name)),
-                 rows.fields(QStringLiteral("Kennummer")).value()});
-            ++adapted;
-        }
+        adapted = removeItemFromTermine(database, item, name);
         transaction.commit();
     } catch (...) {
         ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical | ui::vbOKOnly,

@@ -4,8 +4,10 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "booking/alarm_check.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
+#include "editor/alarm_window.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
 #include "core/db_connection.h"
@@ -41,6 +43,8 @@ void InstallSubsystems() {
     });
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
+    calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
+    booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
@@ -59,6 +63,8 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setAlarmCheck(nullptr);
+    booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }

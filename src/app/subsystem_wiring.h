@@ -3,7 +3,8 @@
 // Connects the subsystems through the functions and interfaces that the lower levels
 // offer for it: the settings window for the database connection, the key check and the
 // backup reminder; the calendar window's start view; the time-slot views; the program
-// start that a save of the settings runs again; the reference data's environment.
+// start that a save of the settings runs again; the reference data's environment; the
+// alarm check of the refresh timer.
 namespace app {
 
 void InstallSubsystems();

@@ -5,9 +5,9 @@
 
 #include "app/program_start.h"
 #include "booking/alarm_check.h"
+#include "booking/grid_write_service.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
-#include "editor/alarm_window.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
 #include "core/db_connection.h"
@@ -15,6 +15,7 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/alarm_window.h"
 #include "editor/frm_terminsuche.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
@@ -48,6 +49,12 @@ void InstallSubsystems() {
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
+    calendar::setTerminCreator([](const calendar::NewTerminValues& v) {
+        editor::frmTerminsuche().CreateTermin(v.Uhrzeit0, v.Uhrzeit1, v.myDate1, v.myDate2,
+                                              v.DocRoomId, v.TempPatId, v.Anwesend, v.TerminTyp_Id);
+    });
+    calendar::setGridWriteService(&booking::bookingGridWrites());
+    calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -66,6 +73,9 @@ void UninstallSubsystems() {
     calendar::setAlarmCheck(nullptr);
     booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
+    calendar::setTerminCreator(nullptr);
+    calendar::setGridWriteService(nullptr);
+    calendar::setSettingsWindowOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

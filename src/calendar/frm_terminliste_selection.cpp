@@ -191,7 +191,7 @@ void FrmTerminliste::MSFlexGrid1_MouseDown(int Button, int Shift) {
 }
 
 void FrmTerminliste::MSFlexGrid1_EnterCell() {
-    if (core::gIgnoreEvents || core::gGridBusy) {
+    if (core::gIgnoreEvents || core::gGridBusy || DragActive) {
         return;
     }
     const ui::GridModel& g = grid();
@@ -199,7 +199,7 @@ void FrmTerminliste::MSFlexGrid1_EnterCell() {
 }
 
 void FrmTerminliste::MSFlexGrid1_SelChange() {
-    if (core::gIgnoreEvents || core::gGridBusy) {
+    if (core::gIgnoreEvents || core::gGridBusy || DragActive) {
         return;
     }
     ui::GridModel& g = grid();
@@ -207,8 +207,22 @@ void FrmTerminliste::MSFlexGrid1_SelChange() {
     SelBlockBottom = static_cast<qint16>(std::max(g.row(), g.rowSel()));
     SelBlockLeft = static_cast<qint16>(std::min(g.col(), g.colSel()));
     SelBlockRight = static_cast<qint16>(std::max(g.col(), g.colSel()));
-    if (core::gTableMergeRows && (g.row() != g.rowSel() || g.col() != g.colSel())) {
+    if (g.row() == g.rowSel() && g.col() == g.colSel()) {
+        return;
+    }
+    if (core::gTableMergeRows) {
         g.setMergeCells(ui::flexMergeNever);
+    }
+    // The grid raises the press before it stretches the range, so the stretched range is
+    // recorded here: judged by its anchor, with the commands for several cells.
+    SelRow = static_cast<qint16>(g.row());
+    SelRow2 = static_cast<qint16>(g.rowSel());
+    SelCol = static_cast<qint16>(g.col());
+    SelCol2 = static_cast<qint16>(g.colSel());
+    if (g.row() != g.rowSel()) {
+        btnDelete->setVisible(true);
+        menuDelete->setVisible(true);
+        menuDetails->setVisible(false);
     }
 }
 

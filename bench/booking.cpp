@@ -96,14 +96,15 @@ void BM_SaveTermin_Booking(benchmark::State& state) {
     db::Database database;
     database.open(workPath());
     const booking::TerminStatementParts parts = eveningParts(7);
-    int n = 0;
+    static int n =
+        0;  // goes on across the runs of the benchmark: each save its own slot and second
     for (auto _ : state) {
         booking::SaveRequest request;
         request.parts = parts;
-        request.begin = slotOf(n++);
+        request.begin = slotOf(n);
         request.end = request.begin + 15 * kMinute;
         request.typeSelected = true;
-        request.now = kToday;
+        request.now = kToday + n++ * vb::kOleOneSecond;  // one save per second, as at a desk
         const booking::BookingResult result = booking::SaveTermin(database, request);
         if (!result.done())
             state.SkipWithError(result.reason.toUtf8().constData());
@@ -144,7 +145,7 @@ void BM_SaveTermin_Sqlite(benchmark::State& state) {
                            "NULL, NULL, ?2, ?3)",
                            -1, &insert, nullptr),
         "prepare insert");
-    int n = 100000;  // steps apart from those of the other benchmark
+    static int n = 100000;  // apart from the slots of the other benchmark
     for (auto _ : state) {
         const double begin = slotOf(n++);
         const double end = begin + 15 * kMinute;
@@ -157,12 +158,13 @@ void BM_SaveTermin_Sqlite(benchmark::State& state) {
         while (sqlite3_step(collisions) == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_text(collisions, 1));
         sqlite3_reset(collisions);
-        sqlite3_bind_double(stamp, 1, kToday - 0.5 / 86400);
-        sqlite3_bind_double(stamp, 2, kToday + 0.5 / 86400);
+        const double now = kToday + n * vb::kOleOneSecond;
+        sqlite3_bind_double(stamp, 1, now - 0.5 / 86400);
+        sqlite3_bind_double(stamp, 2, now + 0.5 / 86400);
         while (sqlite3_step(stamp) == SQLITE_ROW) {
         }
         sqlite3_reset(stamp);
-        sqlite3_bind_double(insert, 1, kToday);
+        sqlite3_bind_double(insert, 1, now);
         sqlite3_bind_double(insert, 2, begin);
         sqlite3_bind_double(insert, 3, end);
         bench::check(handle, sqlite3_step(insert), "insert");
@@ -181,7 +183,7 @@ void BM_RepeatRun365(benchmark::State& state) {
     booking::RepeatRule rule;
     rule.followingDays = 364;
     rule.weekdayWorked.fill(true);
-    int n = 0;
+    static int n = 0;  // goes on across the runs of the benchmark: each run its own time
     for (auto _ : state) {
         booking::RunRequest request;
         request.parts = eveningParts(1 + n % kResources);

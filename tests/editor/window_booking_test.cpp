@@ -8,6 +8,7 @@
 #include "booking/booking_state.h"
 #include "core/program_preferences.h"
 #include "core/station_registration.h"
+#include "platform/os/sound.h"
 #include "window_fixture.h"
 
 // Saving and booking runs driven through the appointment window's controls.
@@ -280,6 +281,44 @@ TEST_F(WindowOptionsTest, OperatorCountsForTwoClockMinutes) {
     vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 5, 0)); });
     w.RestoreBearbeiter(true);
     EXPECT_EQ(booking::gLastBearbeiterId, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowOptionsTest, ATypeWithoutPersonsRemovesThePersonAfterItsMessage) {
+    refdata::gStatuses[4].No_Pats = refdata::kTrue;
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    w.AddMainAdress(7, 0);
+    ASSERT_EQ(w.TerminPatId, 7);
+    PromptScript prompts;
+    prompts.expectMessage("You cannot book patients into Reserve appointments");
+    w.listTerminType->setCurrentIndex(w.listTerminType->findText(QStringLiteral("Reserve")));
+    EXPECT_LT(w.TerminPatId, 1);
+}
+
+TEST_F(WindowOptionsTest, SoundTestAndFileChoiceOfTheAlarmTab) {
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    QStringList sounds;
+    const os::SoundOutput previous =
+        os::setSoundOutput([&](os::SoundAction action, const QString&) {
+            sounds << QString::number(int(action));
+            return true;
+        });
+    w.tbAlarmSoundFile->setText(QStringLiteral("[System]"));
+    w.cmdPlayAlarmSound_MouseDown(Qt::LeftButton);
+    w.cmdPlayAlarmSound_MouseDown(Qt::RightButton);
+    os::setSoundOutput(previous);
+    EXPECT_EQ(sounds.size(), 2);  // no such file: the desktop's alert, for a stop as well
+
+    // A bare name gets the program folder in front, also when the choice is cancelled.
+    core::gAppPath = QStringLiteral("/opt/vesk/");
+    w.tbAlarmSoundFile->setText(QStringLiteral("bell.wav"));
+    PromptScript prompts;
+    prompts.expectOpenFile("Select file to execute", QString());
+    w.cmdSearchAlarmSoundPath_Click();
+    EXPECT_EQ(w.tbAlarmSoundFile->text(), QStringLiteral("/opt/vesk/bell.wav"));
 }
 
 }  // namespace

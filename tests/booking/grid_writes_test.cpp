@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "booking/grid_writes.h"
+#include "booking/termin_text.h"
 #include "booking_fixture.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
@@ -220,6 +221,38 @@ TEST_F(Drops, AnAppointmentDeletedMeanwhileIsPassedOver) {
 TEST(ResourceEntries, OnlyTheWholeEntryIsReplaced) {
     EXPECT_EQ(booking::ReplaceResourceEntry("D1;D11;U1;", 1, 2), "D2;D11;U1;");
     EXPECT_EQ(booking::ReplaceResourceEntry("", 1, 2), "");
+}
+
+}  // namespace
+
+namespace {
+
+class TerminTextTest : public BookingFixture {};
+
+TEST_F(TerminTextTest, PersonBlockTypeResourcesAndNoStalePerson) {
+    refdata::gTermPerson = "Kunde";
+    core::gDB.execute(
+        "INSERT INTO Patienten (Kennummer, Firma, Vorname, Nachname, PLZ, Ort, Telefon) VALUES "
+        "(12, 'Meier GmbH', 'Hans', 'Meier', '10115', 'Berlin', '030 1234')");
+    const int booked = addTermin(at("10:00"), at("11:00"), 12, "D1;U7;", kBlockingType,
+                                 {{"Info", "bring papers"}});
+    const QString text = booking::GetTerminText(database(), booked);
+    EXPECT_TRUE(
+        text.startsWith("Kunde:\r\nMeier GmbH\r\nHans Meier\r\n10115 Berlin\r\n"
+                        "Phone: 030 1234\r\n\r\n\r\nDatum/Zeit : "))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("\r\nTermin-Typ : Surgery\r\nRessourcen : [Adler] [Massage]\r\n"
+                      "Info : bring papers"))
+        << text.toStdString();
+    // Without a person: the heading, one empty name line, never the person loaded before.
+    const int free = addTermin(at("12:00"), at("13:00"), 0, "D1;", kPlaceholderType);
+    const QString empty = booking::GetTerminText(database(), free);
+    EXPECT_TRUE(empty.startsWith("Kunde:\r\n\r\n\r\n\r\nDatum/Zeit : ")) << empty.toStdString();
+    EXPECT_FALSE(empty.contains("Meier"));
+    EXPECT_FALSE(empty.contains("Termin-Typ"));
+    EXPECT_EQ(booking::GetTerminText(database(), 0), "");
+    EXPECT_EQ(booking::GetTerminText(database(), 999), "");
 }
 
 }  // namespace

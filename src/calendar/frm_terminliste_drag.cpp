@@ -158,7 +158,14 @@ void FrmTerminliste::DropCellTermin() {
     ui::GridModel& g = grid();
     const int mouseRow = g.mouseRow();
     const int col = g.mouseCol();
-    if (col == SelCol && mouseRow == SelRow) {
+    // Released on the mouse-down cell, or on the time column (which stands for no
+    // resource): nothing moves.
+    if ((col == SelCol && mouseRow == SelRow) || col < g.fixedCols()) {
+        SelectMouseCell();
+        return;
+    }
+    if (core::gReadOnly) {
+        ui::MsgBox(core::LoadText(390), ui::vbCritical);
         SelectMouseCell();
         return;
     }
@@ -219,11 +226,6 @@ void FrmTerminliste::DropCellTermin() {
                        core::LoadText(502, {QStringLiteral("%s"), refdata::gTermPersons}) + kCrLf +
                        kCrLf + core::LoadText(1132),
                    ui::vbExclamation | ui::vbOKCancel, title) != ui::vbOK) {
-        SelectMouseCell();
-        return;
-    }
-    if (core::gReadOnly) {
-        ui::MsgBox(core::LoadText(390), ui::vbCritical);
         SelectMouseCell();
         return;
     }

@@ -392,6 +392,17 @@ TEST_F(GridWindow, DragMovesCopiesAndRefusesCollisions) {
         drag(w, 2, 2, 5, 2, Qt::AltModifier);
     }
     EXPECT_NEAR(value(1001, "Datum_Beginn").toDouble(), day + 9.0 / 24, 1e-6);
+
+    // Onto the time column nothing moves; a read-only workstation is refused.
+    drag(w, 2, 2, 3, 0, Qt::AltModifier);
+    EXPECT_EQ(value(1001, "Resources").toString(), "D2;");
+    core::gReadOnly = true;
+    {
+        PromptScript prompts;
+        prompts.expectMessage("This station is read only.");
+        drag(w, 2, 2, 1, 1, Qt::AltModifier);
+    }
+    EXPECT_NEAR(value(1001, "Datum_Beginn").toDouble(), day + 9.0 / 24, 1e-6);
 }
 
 }  // namespace

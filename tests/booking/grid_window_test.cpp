@@ -2,10 +2,13 @@
 // procedures into the window fixture's database.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -223,6 +226,46 @@ TEST_F(GridWindow, DoubleClickOnAnEmptyCellCreatesWithTheViewsValues) {
     created.clear();
     doubleClick(w, 2, 1);
     EXPECT_TRUE(created.isEmpty());
+}
+
+TEST_F(GridWindow, RightClicksOpenTheCellsContextMenus) {
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 201, 55, "Smith"}});
+    QTest::mousePress(w.MSFlexGrid1->viewport(), Qt::RightButton, Qt::NoModifier, at(w, 0, 1));
+    EXPECT_EQ(w.menuConfigDocRoom->text(), "Settings for Col1 ....");
+    EXPECT_TRUE(w.menuConfig->isVisible());
+    w.menuConfig->hide();
+    QTest::mousePress(w.MSFlexGrid1->viewport(), Qt::RightButton, Qt::NoModifier, at(w, 2, 1));
+    EXPECT_TRUE(w.menuEdit->isVisible());
+    EXPECT_FALSE(w.menuCopyTermine->isVisible());
+    w.menuEdit->hide();
+    EXPECT_TRUE(w.menuCopyTermine->isVisible());
+    // A row label offers nothing.
+    QTest::mousePress(w.MSFlexGrid1->viewport(), Qt::RightButton, Qt::NoModifier, at(w, 2, 0));
+    EXPECT_FALSE(w.menuEdit->isVisible());
+    EXPECT_FALSE(w.menuConfig->isVisible());
+}
+
+TEST_F(GridWindow, KeysOpenCopyAndSwitchPages) {
+    store(201, 2, 1, 1, 0, {{"Info", "call back"}});
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 201, 0, "x"}});
+    click(w, 2, 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("The appointment was copied to the Windows clipboard.");
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_C, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("Info : call back"));
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_F2);
+    EXPECT_EQ(opened, QList<qint32>{201});
+    click(w, 3, 2);
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_Return);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].Uhrzeit0, "10:00");
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(w.TabStrip1->currentIndex(), 1);
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(w.TabStrip1->currentIndex(), 1);
 }
 
 TEST_F(GridWindow, TwoSelectedRowsGiveOneAppointmentOverBoth) {

@@ -6,6 +6,7 @@
 #include "app/program_start.h"
 #include "booking/alarm_check.h"
 #include "booking/frm_copy_termine.h"
+#include "booking/grid_write_service.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
@@ -100,6 +101,12 @@ void InstallSubsystems() {
     });
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
+    calendar::setTerminCreator([](const calendar::NewTerminValues& v) {
+        editor::frmTerminsuche().CreateTermin(v.Uhrzeit0, v.Uhrzeit1, v.myDate1, v.myDate2,
+                                              v.DocRoomId, v.TempPatId, v.Anwesend, v.TerminTyp_Id);
+    });
+    calendar::setGridWriteService(&booking::bookingGridWrites());
+    calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -139,6 +146,9 @@ void UninstallSubsystems() {
     calendar::setAlarmCheck(nullptr);
     booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
+    calendar::setTerminCreator(nullptr);
+    calendar::setGridWriteService(nullptr);
+    calendar::setSettingsWindowOpener(nullptr);
     refdata::setLoadEnvironment({});
     calendar::setConfigurationEditors({});
     config::setNewAppointmentOpener(nullptr);

@@ -1,5 +1,7 @@
 #include "calendar/calendar_services.h"
 
+#include "calendar/grid_write_service.h"
+
 namespace calendar {
 
 namespace {
@@ -25,6 +27,18 @@ ConfigurationEditors& editors() {
 }
 std::function<void(qint32, int)>& terminOpener() {
     static std::function<void(qint32, int)> stored;
+    return stored;
+}
+std::function<void(const NewTerminValues&)>& terminCreator() {
+    static std::function<void(const NewTerminValues&)> stored;
+    return stored;
+}
+std::function<void()>& settingsOpener() {
+    static std::function<void()> stored;
+    return stored;
+}
+GridWriteService*& writeService() {
+    static GridWriteService* stored = nullptr;
     return stored;
 }
 }  // namespace
@@ -63,6 +77,38 @@ void setConfigurationEditors(ConfigurationEditors installed) {
 
 const ConfigurationEditors& configurationEditors() {
     return editors();
+}
+
+void setSettingsWindowOpener(std::function<void()> open) {
+    settingsOpener() = std::move(open);
+}
+
+bool OpenSettingsWindow() {
+    if (!settingsOpener()) {
+        return false;
+    }
+    settingsOpener()();
+    return true;
+}
+
+void setGridWriteService(GridWriteService* service) {
+    writeService() = service;
+}
+
+GridWriteService* gridWriteService() {
+    return writeService();
+}
+
+void setTerminCreator(std::function<void(const NewTerminValues&)> create) {
+    terminCreator() = std::move(create);
+}
+
+bool CreateNewTermin(const NewTerminValues& values) {
+    if (!terminCreator()) {
+        return false;
+    }
+    terminCreator()(values);
+    return true;
 }
 
 void setAlarmCheck(std::function<void()> check) {
@@ -107,6 +153,9 @@ void resetCalendarServices() {
     copyTermineOpener() = nullptr;
     editors() = {};
     terminOpener() = nullptr;
+    terminCreator() = nullptr;
+    writeService() = nullptr;
+    settingsOpener() = nullptr;
 }
 
 }  // namespace calendar

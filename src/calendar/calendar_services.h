@@ -59,6 +59,25 @@ const ConfigurationEditors& configurationEditors();
 // Opens appointment `id` in the installed appointment window; false when none is installed.
 bool OpenTermin(qint32 id, int Mode);
 
+// The values with which the appointment window opens a new appointment.
+struct NewTerminValues {
+    QString Uhrzeit0, Uhrzeit1;  // start time; end time (the window adds one slot)
+    QString myDate1, myDate2;    // first and last day (texts as the date box shows them)
+    qint32 DocRoomId = -1;       // the resource to tick; -1 none
+    qint32 TempPatId = -1;       // the person; -1 none
+    quint8 Anwesend = 0;
+    int TerminTyp_Id = -1;  // the type; -1 and 0 none
+};
+
+// Opens the appointment window with a new appointment.
+void setTerminCreator(std::function<void(const NewTerminValues&)> create);
+// Opens a new appointment in the installed appointment window; false when none is installed.
+bool CreateNewTermin(const NewTerminValues& values);
+
+// Shows the program settings window (Alt+F2, without the administrator password).
+void setSettingsWindowOpener(std::function<void()> open);
+bool OpenSettingsWindow();
+
 // Removes all of them (tests).
 void resetCalendarServices();
 

@@ -1,6 +1,7 @@
 #include "calendar/frm_terminliste.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -52,6 +54,7 @@
 #include "platform/os/file_patterns.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/grid_input.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
@@ -458,6 +461,9 @@ void FrmTerminliste::connectControls() {
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
     onClick(btnSearchPatTermine, &FrmTerminliste::btnSearchPatTermine_Click);
+    onClick(btnShowCell_Details, &FrmTerminliste::btnShowCell_Details_Click);
+    onClick(btnTerminsuche, &FrmTerminliste::btnTerminsuche_Click);
+    onClick(btnDelete, &FrmTerminliste::btnDelete_Click);
     const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -483,6 +489,46 @@ void FrmTerminliste::connectControls() {
     onAction(menuUrlaubsplan, &FrmTerminliste::menuUrlaubsplan_Click);
     onAction(menuCopyTermine, &FrmTerminliste::menuCopyTermine_Click);
     onAction(menuCalendar, &FrmTerminliste::menuCalendar_Click);
+    onAction(menuDetails, &FrmTerminliste::menuDetails_Click);
+    onAction(menuTermindetails, &FrmTerminliste::menuTermindetails_Click);
+    onAction(menuCreateTermin, &FrmTerminliste::menuCreateTermin_Click);
+    onAction(menuInsertSamePat, &FrmTerminliste::menuInsertSamePat_Click);
+    onAction(menuDelete, &FrmTerminliste::menuDelete_Click);
+    onAction(menuPatiententermineDeleteDay, &FrmTerminliste::menuPatiententermineDeleteDay_Click);
+    for (int i = 0; i < static_cast<int>(menuAnwesend.size()); ++i) {
+        connect(menuAnwesend[i], &QAction::triggered, this,
+                [this, i] { ui::guarded([this, i] { menuAnwesend_Click(i); }); });
+    }
+    // The context menu of a data cell offers the view-wide copy command again once closed.
+    connect(menuEdit, &QMenu::aboutToHide, this, [this] { menuCopyTermine->setVisible(true); });
+
+    // The grid's mouse, selection and key events.
+    connect(MSFlexGrid1, &ui::GridView::mouseDown, this,
+            [this](int button, int shift, const QPoint&) {
+                ui::guarded([this, button, shift] { MSFlexGrid1_MouseDown(button, shift); });
+            });
+    connect(MSFlexGrid1, &ui::GridView::mouseMove, this,
+            [this](int button, int shift, const QPoint& pos) {
+                ui::guarded([&] { MSFlexGrid1_MouseMove(button, shift, pos); });
+            });
+    connect(MSFlexGrid1, &ui::GridView::mouseUp, this,
+            [this](int button, int shift, const QPoint& pos) {
+                ui::guarded([&] { MSFlexGrid1_MouseUp(button, shift, pos); });
+            });
+    connect(MSFlexGrid1, &ui::GridView::keyDown, this, [this](int keyCode, int shift) {
+        ui::guarded([&] { MSFlexGrid1_KeyDown(keyCode, shift); });
+    });
+    ui::GridModel& model = grid();
+    connect(&model, &ui::GridModel::enterCell, this,
+            [this] { ui::guarded([this] { MSFlexGrid1_EnterCell(); }); });
+    connect(&model, &ui::GridModel::selChange, this,
+            [this] { ui::guarded([this] { MSFlexGrid1_SelChange(); }); });
+    connect(&model, &ui::GridModel::scroll, this,
+            [this] { ui::guarded([this] { MSFlexGrid1_Scroll(); }); });
+    lbPopupInfo->installEventFilter(this);
+    MSFlexGrid1->installEventFilter(this);
+    // The window previews every key of its controls.
+    qApp->installEventFilter(this);
     connect(btnDataExchangeDummy, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { btnDataExchangeDummy_Click(); }); });
     Timer1->setTick([this] { Timer1_Timer(); });
@@ -502,19 +548,13 @@ void FrmTerminliste::connectControls() {
     btnPrint->setEnabled(printing);
 
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later :
-         {menuExport2Excel, menuPreferences, menuDetails, menuCreateTermin, menuInsertSamePat,
-          menuPatient, menuDelete, menuPatiententermineDeleteDay, menuPat, menuTermindetails,
-          menuTerminsuche, menuBirthdays, menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
+    for (QAction* later : {menuExport2Excel, menuPreferences, menuPatient, menuPat, menuTerminsuche,
+                           menuBirthdays, menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
         later->setEnabled(false);
-    }
-    for (QAction* mark : menuAnwesend) {
-        mark->setEnabled(false);
     }
     connectConfigurationCommands();
     for (QToolButton* later :
-         {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
-          btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
+         {btnSearch, btnPersonSuche, btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }
@@ -996,6 +1036,26 @@ void FrmTerminliste::closeEvent(QCloseEvent* event) {
 }
 
 bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Only once per key: at the focused control of this window (or the window itself).
+        QWidget* focus = QApplication::focusWidget();
+        const bool mine =
+            focus != nullptr ? watched == focus && focus->window() == this : watched == this;
+        if (mine) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            int keyCode = ui::vbKeyCode(*key);
+            const int shift = ui::vbShiftState(key->modifiers());
+            bool taken = false;
+            ui::guarded([&] { taken = Form_KeyDown(keyCode, shift); });
+            return taken;
+        }
+        return false;
+    }
+    if ((watched == lbPopupInfo && event->type() == QEvent::MouseMove) ||
+        (watched == MSFlexGrid1 && event->type() == QEvent::Leave)) {
+        HidePopupInfo();
+        return false;
+    }
     if (watched == tbFormDate && event->type() == QEvent::MouseButtonDblClick) {
         ui::guarded([this] { tbFormDate_DblClick(); });
         return true;

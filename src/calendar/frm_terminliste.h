@@ -22,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPoint;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -323,9 +324,60 @@ class FrmTerminliste : public QMainWindow {
     void OpenTableDefinition(const QString& table, const QString& caption);
     void menuReloadRessources_Click();
 
-    // --- Grid cells -------------------------------------------------------------------------
-    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    // --- Selection and cell information (frm_terminliste_selection.cpp) --------------------
+    void HandleCellSelection(int Row, int Col, int Button, int Shift);
+    void ShowCellInfo(int Row, int Col);
+    void MSFlexGrid1_MouseDown(int Button, int Shift);
+    void MSFlexGrid1_EnterCell();
+    void MSFlexGrid1_SelChange();
+    void MSFlexGrid1_Scroll();
+    // Form_MouseMove and lbPopupInfo_MouseMove: the pop-up goes.
+    void HidePopupInfo();
+
+    // --- Creating and opening from cells (frm_terminliste_cells.cpp) -----------------------
     void MSFlexGrid1_DblClick();
+    void ShowCellDetails(int Row, int Row2, int Col, int Col2, bool AltHeld);
+    void CreateCellTermin(int myRow, int myRow2, int myCol, int myCol2);
+    bool CheckOverbooking(qint32 Kennummer);
+    void btnShowCell_Details_Click();
+    void menuTermindetails_Click();
+    void menuDetails_Click();
+    void btnTerminsuche_Click();
+    void menuCreateTermin_Click();
+
+    // --- Persons, deletions, presence, clipboard (frm_terminliste_writes.cpp) --------------
+    void AddMainAdress(qint32 New_Pat_Id, bool Entered_remotely);
+    void menuInsertSamePat_Click();
+    void menuDelete_Click();
+    void btnDelete_Click();
+    void DeleteCellTermin(qint32 Kennummer);
+    void menuPatiententermineDeleteDay_Click();
+    void SetAnwesend(quint8 Anwesend);
+    qint32 GetArrivalId(qint32 Kennummer);
+    void menuAnwesend_Click(int Index);
+    void CopyTerminToClipboard(qint32 Kennummer);
+
+    // --- Keys (frm_terminliste_keys.cpp) -----------------------------------------------------
+    // Returns true when the key was taken as a command; KeyCode may be changed (keypad
+    // digits become main-row digits).
+    bool Form_KeyDown(int& KeyCode, int Shift);
+    void MSFlexGrid1_KeyDown(int KeyCode, int Shift);
+
+    // --- Drag and drop (frm_terminliste_drag.cpp) ---------------------------------------------
+    bool DragActive = false;
+    bool DragCopy = false;
+    qint16 DragOriginRow = 0, DragRowOffset = 0, DragRowCount = 0;
+    vb::OleDate DragOriginTime = 0;
+    float DragOffsetX = 0, DragOffsetY = 0;
+    int HoverRow = -1, HoverCol = -1;
+    void StartDragTermin(int Shift);
+    void DropCellTermin();
+    void SelectMouseCell();
+    void ExpandSelectionToTermin(qint32 Id);
+    void CollectSelectedTermine();
+    vb::OleDate GetCellDateTime(int Row, int Col) const;
+    void MSFlexGrid1_MouseMove(int Button, int Shift, const QPoint& Pos);
+    void MSFlexGrid1_MouseUp(int Button, int Shift, const QPoint& Pos);
 
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
@@ -342,6 +394,10 @@ class FrmTerminliste : public QMainWindow {
     // The person import's answer to the record of the last click of the hand-over button.
     ImportAnswer handOverAnswer_;
 
+    // The read-only workstation is told so (text 390); true when it is.
+    bool refusedReadOnly() const;
+    // The cell map value, 0 outside the map.
+    qint32 cellValue(int row, int col, int value) const;
     void createControls();
     // Sizes the controls that show a text to it and places the row of the resource picker.
     void layoutTextControls();

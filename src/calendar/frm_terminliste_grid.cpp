@@ -240,20 +240,6 @@ void FrmTerminliste::ShowPatCommands(bool Show) {
     }
 }
 
-void FrmTerminliste::MSFlexGrid1_DblClick() {
-    const ui::GridModel& g = grid();
-    const int row = g.row();
-    const int col = g.col();
-    if (row < g.fixedRows() || col < g.fixedCols() || row >= TableCells.rowCount() ||
-        col >= TableCells.colCount()) {
-        return;
-    }
-    const qint32 id = TableCells.value(row, col, 0);
-    if (id > 0) {
-        OpenTermin(id, 0);
-    }
-}
-
 QString FrmTerminliste::AddViewOptionsCaption(const QString& Text) const {
     QString result = Text;
     if (ShowBasicOnly) {

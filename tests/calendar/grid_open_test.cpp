@@ -17,9 +17,11 @@ TEST_F(CalendarWindowTest, DoubleClickOnAnAppointmentOpensIt) {
     g.setFixedCols(1);
     w.TableCells.recreate(4, 3);
     w.TableCells.at(2, 1, 0) = 57;
-    for (const auto& [row, col] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{0, 1}}) {
-        g.setRow(row);
-        g.setCol(col);
+    // The press before the double-click records the cell; an empty cell opens nothing
+    // stored (no appointment window for new ones is installed here).
+    for (const auto& [row, col] : {std::pair{2, 1}, std::pair{2, 2}}) {
+        g.setMouseCell(row, col);
+        w.MSFlexGrid1_MouseDown(1, 0);
         emit w.MSFlexGrid1->dblClick();
     }
     EXPECT_EQ(opened, (QList<std::pair<qint32, int>>{{57, 0}}));

@@ -541,7 +541,6 @@ void FrmTerminliste::connectControls() {
             [this] { ui::guarded([this] { btnPrint_Click(); }); });
     onAction(menuPrint1, &FrmTerminliste::menuPrint1_Click);
     onAction(menuPrint, &FrmTerminliste::menuPrint_Click);
-    connect(&grid(), &ui::GridModel::selChange, this, [this] { NoteGridSelection(); });
     const bool printing = PrintDialogInstalled();
     menuPrint1->setEnabled(printing);
     menuPrint->setEnabled(printing);

@@ -312,9 +312,6 @@ class FrmTerminliste : public QMainWindow {
     void btnPrint_Click();
     void menuPrint1_Click();
     void menuPrint_Click();
-    // A selection in the grid: its column becomes the print column (never a fixed one)
-    // and its appointment the selected one.
-    void NoteGridSelection();
     // --- Commands that open the configuration editors (behind the administrator lock) --
     void menuDocRoomsDef_Click();
     void menuPagesDef_Click();

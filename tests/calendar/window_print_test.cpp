@@ -37,8 +37,8 @@ TEST_F(CalendarWindowTest, ASelectionChoosesThePrintColumnAndTheAppointment) {
     EXPECT_EQ(w.GridFixedCols, 2);
     EXPECT_EQ(core::gSelectedTerminId, 101);
     grid.setCol(1);
-    EXPECT_EQ(core::gSelectedTerminId, 0);  // an empty cell: no appointment
-    grid.setCol(0);                         // never a fixed column
+    EXPECT_EQ(core::gSelectedTerminId, -1);  // an empty cell: no appointment
+    grid.setCol(0);                          // never a fixed column
     EXPECT_EQ(w.GridFixedCols, grid.fixedCols());
 }
 

@@ -104,6 +104,9 @@ TEST_F(JetSemantics, NamesMatchWithoutRegardToCaseBeyondAscii) {
     db_.execute("UPDATE geräte SET größe = größe + 1");
     Recordset rs = db_.openRecordset("SELECT GRÖßE FROM GERÄTE WHERE Bezeichnung = 'waage'");
     EXPECT_EQ(rs.fields(0).value().toDouble(), 6);
+    // Values keep their column's type under any spelling of its name.
+    EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE GERÄTE SET GRÖßE = 1E+12"); }),
+              kErrNumericOverflow);
     // Letter by letter: "ß" is not "SS".
     EXPECT_NE(errorNumber([&] { db_.openRecordset("SELECT GROESSE FROM Geräte"); }), 0);
 }

@@ -2,11 +2,12 @@
 // person table of 100,000 rows: a one-row dynaset read and written back (preferences,
 // workstation row, saving a person), a dynaset over the whole table searched with a
 // criterion and a bound value (the person hand-over), a forward-only read of a list, and a
-// single-row transaction as bookings write them.
+// single-row transaction as bookings write them, beside the same through plain sqlite3.
 //
 // The database is generated once into the temporary folder and reused by later runs.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 constexpr int kPersons = 100000;
 
 QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_dao_recordsets_v1.mdb"));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_dao_recordsets_v2.mdb"));
 }
 
 db::Database& database() {
@@ -103,6 +104,30 @@ void SingleRowTransaction(benchmark::State& state) {
     }
 }
 BENCHMARK(SingleRowTransaction)->Unit(benchmark::kMicrosecond);
+
+// The same transactions one right after the other through plain sqlite3 with the layer's
+// settings: what the layer adds to back-to-back bookings.
+void SingleRowTransactionPlainSqlite(benchmark::State& state) {
+    const QString path = database().name();
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(handle, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr,
+                 nullptr, nullptr);
+    sqlite3_busy_timeout(handle, 10000);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(handle, "INSERT INTO Journal (Text1, Datum) VALUES (?, julianday('now'))",
+                       -1, &insert, nullptr);
+    for (auto _ : state) {
+        sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(insert, 1, "booked", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(handle);
+}
+BENCHMARK(SingleRowTransactionPlainSqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,8 +12,11 @@
 //   - one appointment added through a dynaset on the whole appointment table.
 // The time should not grow with the size of the database or the age of the day.
 //
-// The databases are generated once into the temporary folder (or VESK_BENCH_FOLDER, for
-// example a simulated network share) and reused by later runs.
+// The databases are generated once into the temporary folder and reused by later runs.
+// VESK_BENCH_FOLDER names another folder for them, for example the simulated network
+// share (the delayfs tool): with VESK_BENCH_SHARE_CONTROL naming the share's control file
+// the benchmarks count its delayed calls. Copy the files there first; building them on
+// the share takes long.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -41,6 +44,7 @@
 #include "refdata/reference_model.h"
 #include "support/calendar_fixture.h"
 #include "support/fixture_database.h"
+#include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
 #include "views/timeslot/day_plan_fill.h"
 #include "views/timeslot/day_plan_layout.h"
@@ -61,7 +65,7 @@ const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
 QString databasePath(int appointments) {
     // A folder of its own where the file should lie elsewhere (a simulated network share).
     const QString folder = qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
-    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v2.mdb").arg(appointments));
+    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v3.mdb").arg(appointments));
 }
 
 // One appointment of the fixture before it is written.
@@ -147,11 +151,17 @@ void fillRows(sqlite3* handle, int appointments) {
 
 // Makes the database unless a complete one is there from an earlier run.
 void ensureDatabase(int appointments) {
+    static QList<int> checked;  // counting the rows of the large file takes a while
+    if (checked.contains(appointments))
+        return;
+    checked << appointments;
     const QString path = databasePath(appointments);
     const long long expected =
         static_cast<long long>(appointments / (kResources * kPerResourceAndDay)) *
         (kResources * kPerResourceAndDay);
-    if (bench::countRows(path, "SELECT count(*) FROM Termine WHERE Status_Id <> 20") >= expected)
+    // A file is only moved into place once complete; its highest key tells its size
+    // without reading every row (slow on a share).
+    if (bench::countRows(path, "SELECT max(Kennummer) FROM Termine") >= expected)
         return;
     bench::buildDatabase(
         path, [&](sqlite3* handle) { fillRows(handle, appointments); }, true);
@@ -219,16 +229,22 @@ int pageMisses() {
 }
 
 // The refresh of the day shown, after one to warm the cache: no page should be read again.
+// The delayed calls of the simulated share per iteration, when the file lies on one.
+benchmark::Counter perIteration(quint64 count) {
+    return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+}
+
 void BM_DayPlanFill(benchmark::State& state) {
     useDatabase(static_cast<int>(state.range(0)));
     calendar::FrmTerminliste& w = window();
     timeslot::Fill_DayTable(w, 0, -1);
     pageMisses();
+    const quint64 callsBefore = bench::shareCalls();
     for (auto _ : state)
         timeslot::Fill_DayTable(w, 0, -1);
     state.counters["printLines"] = w.PrintLines.size() - 1;
-    state.counters["pageMisses"] =
-        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
+    state.counters["pageMisses"] = perIteration(pageMisses());
+    state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
@@ -240,14 +256,17 @@ void BM_DayPlanFillAfterCommit(benchmark::State& state) {
     other.open(databasePath(kLarge));
     timeslot::Fill_DayTable(w, 0, -1);
     pageMisses();
+    quint64 calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         other.execute("UPDATE Termine SET Anwesend = 1 - Anwesend WHERE Kennummer = 1");
+        const quint64 callsBefore = bench::shareCalls();
         state.ResumeTiming();
         timeslot::Fill_DayTable(w, 0, -1);
+        calls += bench::shareCalls() - callsBefore;
     }
-    state.counters["pageMisses"] =
-        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
+    state.counters["pageMisses"] = perIteration(pageMisses());
+    state.counters["shareCalls"] = perIteration(calls);
 }
 BENCHMARK(BM_DayPlanFillAfterCommit)->Unit(benchmark::kMillisecond);
 
@@ -257,6 +276,7 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
     useDatabase(kLarge);
     calendar::FrmTerminliste& w = window();
     int statements = 0;
+    const quint64 callsBefore = bench::shareCalls();
     for (auto _ : state) {
         core::gDB.close();
         core::gDB.open(databasePath(kLarge));
@@ -272,32 +292,38 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
     }
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     state.counters["statements"] = statements;
+    state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 
 // The day-plan query of a new day at each iteration (a new text: translated and prepared
 // anew), read through, on the large database: near the shown day (0) or seven years
 // before it (1). Once through the database layer, once through plain sqlite3 with the
-// statement the layer runs, reading the same columns.
-constexpr int kDaysInTurn = 400;  // more than the caches of translations and statements hold
+// statement the layer runs, reading the same columns. The texts are written before the
+// time is taken.
+constexpr int kQueryIterations = 300;
 
-vb::OleDate dayOfIteration(int region, int iteration) {
-    return kShownDay - (region == 1 ? 7 * 365 : 0) - iteration % kDaysInTurn;
-}
-
-QString dayPlanQuery(vb::OleDate day) {
-    return timeslot::DayPlanQuery(day, 0, -1, -1, false, false);
+// The queries of the next days of a region that a benchmark has not read yet: through the
+// layer no text comes from a cache, and plain sqlite3 reads the same days after it.
+std::vector<QString> newDayPlanQueries(int region, bool layer) {
+    static int queriedDays[2][2] = {};
+    int& queried = queriedDays[layer ? 1 : 0][region];
+    std::vector<QString> texts;
+    for (int i = 0; i < kQueryIterations; ++i)
+        texts.push_back(timeslot::DayPlanQuery(kShownDay - (region == 1 ? 7 * 365 : 0) - queried++,
+                                               0, -1, -1, false, false));
+    return texts;
 }
 
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const int region = static_cast<int>(state.range(0));
+    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
     int rows = 0;
-    int iteration = 0;
+    size_t iteration = 0;
     for (auto _ : state) {
-        db::Recordset rs = core::gDB.openRecordset(
-            dayPlanQuery(dayOfIteration(region, iteration++)), db::RecordsetType::ForwardOnly);
+        db::Recordset rs =
+            core::gDB.openRecordset(texts[iteration++], db::RecordsetType::ForwardOnly);
         rows = 0;
         const int fields = rs.fieldCount();
         for (; !rs.eof(); rs.moveNext()) {
@@ -308,25 +334,28 @@ void BM_DayPlanQueryLayer(benchmark::State& state) {
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DayPlanQueryLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanQueryLayer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const int region = static_cast<int>(state.range(0));
     std::vector<QByteArray> texts;
-    for (int i = 0; i < kDaysInTurn; ++i)
-        texts.push_back(db::translateJetSql(dayPlanQuery(dayOfIteration(region, i))).sql.toUtf8());
+    for (const QString& jet : newDayPlanQueries(static_cast<int>(state.range(0)), false))
+        texts.push_back(db::translateJetSql(jet).sql.toUtf8());
     sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
     bench::exec(handle, "PRAGMA cache_size = -65536");
     int rows = 0;
-    int iteration = 0;
+    size_t iteration = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
-        bench::check(handle,
-                     sqlite3_prepare_v2(handle, texts[iteration++ % kDaysInTurn].constData(), -1,
-                                        &statement, nullptr),
-                     "prepare");
+        bench::check(
+            handle,
+            sqlite3_prepare_v2(handle, texts[iteration++].constData(), -1, &statement, nullptr),
+            "prepare");
         rows = 0;
         const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -343,7 +372,11 @@ void BM_DayPlanQuerySqlite(benchmark::State& state) {
     sqlite3_close(handle);
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DayPlanQuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanQuerySqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
 
 // One appointment added the usual way: a dynaset on the whole appointment table, AddNew,
 // the values, Update. The rows added are deleted afterwards.

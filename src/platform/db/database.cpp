@@ -77,8 +77,9 @@ bool changesSchema(StatementKind kind) {
 // closed again when preparing it fails.
 std::shared_ptr<Connection> connect(const QString& path, int flags) {
     sqlite3* handle = nullptr;
+    // A connection is used by one thread at a time: SQLite need not lock it on every call.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                   flags | SQLITE_OPEN_EXRESCODE, nullptr);
+                                   flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(handle);
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
@@ -157,6 +158,7 @@ void Database::create(const QString& path) {
         throw DbError(kErrDatabaseExists,
                       QStringLiteral("Database already exists. (%1)").arg(path));
     auto connection = connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    connection->exec(QStringLiteral("PRAGMA page_size = %1").arg(kPageSize));
     connection->exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     applySettings(*connection, path);
     schema_store::ensure(*connection);

@@ -27,6 +27,11 @@ class Database {
   public:
     // The application_id that marks a database file of this program.
     static constexpr int kApplicationId = 0x5645534B;
+    // The page size of new and compacted files, SQLite's largest. On a network share every
+    // page read is a round trip: a view's rows lie scattered over the file (in the order in
+    // which they were booked) and its persons over their table, and larger pages hold more
+    // of them, so a refresh after another workstation's commit reads far fewer pages.
+    static constexpr int kPageSize = 65536;
 
     Database();
     ~Database();

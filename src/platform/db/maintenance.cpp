@@ -137,6 +137,9 @@ void compactDatabase(const QString& source, const QString& target) {
     {
         Database database;
         database.open(source, OpenMode::Exclusive);
+        // The copy takes the page size of new files, whatever the source had.
+        connectionOf(database).exec(
+            QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
         connectionOf(database).exec(QStringLiteral("VACUUM INTO ?"), {SqlValue::fromText(target)});
     }
     checkWrittenFile(target);

@@ -15,6 +15,7 @@ namespace db {
 namespace {
 
 constexpr int kErrFieldNotUpdatable = 3164;
+constexpr size_t kRowsReserved = 512;
 
 std::atomic<quint64> nextRecordsetId{1};
 
@@ -182,6 +183,9 @@ struct RecordsetData {
     void readCells(Statement& statement, bool hasRow) {
         cells.clear();
         const int n = fieldCount();
+        // Room for the rows of a day's view at once, instead of growing it row by row.
+        if (hasRow)
+            cells.reserve(static_cast<size_t>(n) * kRowsReserved);
         for (; hasRow; hasRow = statement.step())
             for (int i = 0; i < n; ++i)
                 cells.push_back(statement.column(i));

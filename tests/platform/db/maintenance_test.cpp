@@ -1,6 +1,9 @@
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
 #include "temp_database.h"
 
@@ -62,6 +65,35 @@ TEST_F(MaintenanceTest, CompactingWritesASmallerSoundCopyAndNeedsTheFileAlone) {
     EXPECT_EQ(errorNumber([&] { compactDatabase(path_, target); }), kErrGeneral);
 }
 
+// New files and compacted copies have large pages, which a network share reads in fewer
+// round trips; a file of small pages keeps them until it is compacted.
+TEST_F(MaintenanceTest, NewAndCompactedFilesHaveLargePages) {
+    auto pageSize = [](const QString& path) {
+        Database database;
+        database.open(path);
+        return connectionOf(database).scalar("PRAGMA page_size").integer;
+    };
+    EXPECT_EQ(pageSize(path_), Database::kPageSize);
+
+    const QString small = dir_.filePath("small.mdb");
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(small).constData(), &handle), SQLITE_OK);
+    const QByteArray setup = QStringLiteral(
+                                 "PRAGMA page_size = 4096; PRAGMA application_id = %1; CREATE "
+                                 "TABLE Farben (Kennummer INTEGER, Name TEXT); INSERT INTO Farben "
+                                 "VALUES (1, 'Rot');")
+                                 .arg(Database::kApplicationId)
+                                 .toUtf8();
+    ASSERT_EQ(sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    EXPECT_EQ(pageSize(small), 4096);
+
+    const QString compacted = dir_.filePath("compacted.mdb");
+    compactDatabase(small, compacted);
+    EXPECT_EQ(pageSize(compacted), Database::kPageSize);
+    EXPECT_EQ(rows(compacted, "Farben"), 1);
+}
+
 TEST_F(MaintenanceTest, AnExclusiveConnectionKeepsOthersOut) {
     db_.close();
     Database exclusive;
@@ -82,12 +114,13 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
     EXPECT_EQ(rows(path_, "Termine"), 400);
     EXPECT_FALSE(QFile::exists(path_ + ".damaged"));
 
-    // Garbage over pages in the middle of the file, which hold rows of Termine.
+    // Garbage over the last page of the file, one of those written last with the rows of
+    // Termine and their index.
     {
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.seek(file.size() / 2);
-        file.write(QByteArray(4096 * 3, '\x5A'));
+        file.seek(file.size() - Database::kPageSize);
+        file.write(QByteArray(Database::kPageSize, '\x5A'));
     }
     {
         Database damaged;

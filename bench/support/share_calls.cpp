@@ -1,0 +1,50 @@
+#include "support/share_calls.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <atomic>
+#include <cstdint>
+
+namespace bench {
+
+namespace {
+
+// The start of the share's control block: three settings, then one counter per kind of
+// call in this order.
+enum Call { Read, SmallRead, Write, GetLock, SetLock, Sync, Kinds = 14 };
+struct ShareControl {
+    std::atomic<std::uint64_t> settings[3];
+    std::atomic<std::uint64_t> count[Kinds];
+};
+
+const ShareControl* control() {
+    static const ShareControl* mapped = []() -> const ShareControl* {
+        const QByteArray path = QFile::encodeName(qEnvironmentVariable("VESK_BENCH_SHARE_CONTROL"));
+        if (path.isEmpty())
+            return nullptr;
+        const int fd = open(path.constData(), O_RDONLY);
+        if (fd < 0)
+            return nullptr;
+        void* block = mmap(nullptr, sizeof(ShareControl), PROT_READ, MAP_SHARED, fd, 0);
+        close(fd);
+        return block == MAP_FAILED ? nullptr : static_cast<const ShareControl*>(block);
+    }();
+    return mapped;
+}
+
+}  // namespace
+
+quint64 shareCalls() {
+    const ShareControl* c = control();
+    if (!c)
+        return 0;
+    quint64 calls = 0;
+    for (const Call kind : {Read, Write, GetLock, SetLock, Sync})
+        calls += c->count[kind].load();
+    return calls;
+}
+
+}  // namespace bench

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The counters of the simulated network share (the delayfs tool, which delays every read,
+// write, lock and sync of the files on it and counts them), for benchmarks run on a file
+// there.
+namespace bench {
+
+// The delayed calls (reads, writes, lock requests and syncs) since the share's counters
+// were last reset, when VESK_BENCH_SHARE_CONTROL names the share's control file; 0
+// otherwise.
+quint64 shareCalls();
+
+}  // namespace bench

@@ -15,9 +15,10 @@ namespace db {
 namespace {
 
 constexpr int kCacheCapacity = 256;
-// Transactions begun one right after the other by one connection before it pauses for
-// waiting workstations, and the pause (longer than their slowest poll, see waitForLock).
-constexpr int kQuickBeginsBeforePause = 16;
+// How long one connection's transactions, begun one right after the other, hold the file
+// before it pauses for waiting workstations, and the pause (longer than their slowest
+// poll, see waitForLock).
+constexpr qint64 kRunBeforePauseMilliseconds = 50;
 constexpr unsigned long kFairnessPauseMicroseconds = 2500;
 
 int& busyTimeoutSetting() {
@@ -390,15 +391,18 @@ void Connection::begin() {
     if (depth_ == 0) {
         // A connection that begins again right after its own commit leaves the lock free only
         // for moments, which workstations waiting for it hardly ever meet. Single bookings
-        // go on at once; a long run of them pauses now and then for longer than a waiting
-        // workstation's slowest poll, so that it gets its turn within that run.
-        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2) {
-            if (++quickBegins_ >= kQuickBeginsBeforePause) {
+        // go on at once; a run of them that has held the file for a while pauses for longer
+        // than a waiting workstation's slowest poll, so that it gets its turn.
+        const qint64 now = monotonicMilliseconds();
+        if (lastCommit_ > 0 && now - lastCommit_ < 2) {
+            if (runStart_ == 0) {
+                runStart_ = lastCommit_;
+            } else if (now - runStart_ >= kRunBeforePauseMilliseconds) {
                 QThread::usleep(kFairnessPauseMicroseconds);
-                quickBegins_ = 0;
+                runStart_ = 0;
             }
         } else {
-            quickBegins_ = 0;
+            runStart_ = 0;
         }
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));

@@ -157,7 +157,7 @@ class Connection {
     qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
     bool keepWaitStart_ = false;  // a step's waits all count from the step's start
     qint64 lastCommit_ = 0;
-    int quickBegins_ = 0;  // transactions begun right after this connection's own commit
+    qint64 runStart_ = 0;  // when the run of transactions begun right after commits began
     friend int waitForLock(void* connection, int attempt);
     friend class Statement;
     quint64 schemaGeneration_ = 0;

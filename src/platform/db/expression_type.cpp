@@ -22,7 +22,7 @@ ColumnType expressionColumnType(Connection& connection, const TranslatedSql& sql
         return {};
     }
     const ColumnType type = columnTypeOfDeclaration(QString::fromUtf8(declared ? declared : ""));
-    if (result.currencyOnly && type.type != dbCurrency)
+    if (result.onlyType != dbUnknownType && type.type != result.onlyType)
         return {};
     return type;
 }

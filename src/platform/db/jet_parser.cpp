@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/field_type.h"
 #include "platform/db/jet_column_types.h"
 #include "platform/db/jet_date_literal.h"
 #include "platform/db/jet_functions.h"
@@ -942,12 +943,23 @@ class Parser {
                 if (item->kind == NodeKind::Function && item->children.size() == 1 &&
                     item->children[0]->kind == NodeKind::Column) {
                     const QLatin1String name(item->function->jetName);
-                    type.currencyOnly = name == QLatin1String("Sum");
-                    if (type.currencyOnly || name == QLatin1String("Min") ||
+                    if (name == QLatin1String("Sum")) {
+                        type.onlyType = dbCurrency;
+                    } else if (name == QLatin1String("Int") || name == QLatin1String("Fix")) {
+                        type.onlyType = dbDate;  // the day of a date is a date
+                    }
+                    if (type.onlyType != dbUnknownType || name == QLatin1String("Min") ||
                         name == QLatin1String("Max") || name == QLatin1String("First") ||
                         name == QLatin1String("Last")) {
                         read = item->children[0]->names;
                     }
+                } else if (item->kind == NodeKind::Arithmetic &&
+                           (item->text == QLatin1String("+") || item->text == QLatin1String("-")) &&
+                           item->children[0]->kind == NodeKind::Column &&
+                           item->children[1]->type == JetValueType::Number) {
+                    // A date column plus or minus a number of days is a date.
+                    type.onlyType = dbDate;
+                    read = item->children[0]->names;
                 }
                 resultTypes.push_back(type);
                 readColumns.push_back(read);

@@ -24,13 +24,14 @@ enum class StatementKind {
 };
 
 // What the translation tells of a result column that SQLite reports without a declared type
-// (an expression): that it yields a date, or that it is Min, Max, First, Last or Sum of a
-// table's column and so has that column's type (a Sum only when the column is Currency).
+// (an expression): that it yields a date, or that it has the type of the table's column it
+// reads - Min, Max, First and Last of a column always, Sum of a Currency column, and Int,
+// Fix, "+ n" and "- n" of a Date column.
 struct ResultColumnType {
     bool date = false;
     QString table;  // empty when the expression reads no single column
     QString column;
-    bool currencyOnly = false;
+    int onlyType = 0;  // the only column type that counts (a FieldType); 0 for any
 };
 
 // CREATE INDEX ... WITH PRIMARY: the index that becomes the table's primary key.

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/db/db_error.h"
 #include "platform/db/field_type.h"
@@ -474,32 +477,80 @@ void firstLastFinal(sqlite3_context* c) {
 
 // ---- writing a column ----
 
+// The names a query gives (with an optional text bound to ?1), and among them the one
+// that matches `name` letter by letter without regard to case, also beyond ASCII ("GERÄTE"
+// is "Geräte"); the name itself when none does.
+QList<QByteArray> namesOf(sqlite3* db, const char* sql, const QByteArray& argument = {}) {
+    QList<QByteArray> names;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        if (!argument.isNull())
+            sqlite3_bind_text(stmt, 1, argument.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+QByteArray storedName(const QList<QByteArray>& names, const QByteArray& name) {
+    const QString wanted = QString::fromUtf8(name);
+    for (const QByteArray& candidate : names) {
+        if (QString::fromUtf8(candidate).compare(wanted, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return name;
+}
+
+// The DAO type of a declared column type, remembered per declaration.
+ColumnType typeOfDeclaration(const char* declared) {
+    thread_local QHash<QByteArray, ColumnType> known;
+    const QByteArray key(declared ? declared : "");
+    auto it = known.constFind(key);
+    if (it == known.constEnd())
+        it = known.insert(key, columnTypeOfDeclaration(QString::fromUtf8(key)));
+    return *it;
+}
+
+// The declared type of a table's column, when both exist under these names.
+std::optional<ColumnType> declaredType(sqlite3* db, const QByteArray& table,
+                                       const QByteArray& column) {
+    const char* declared = nullptr;
+    if (column.isEmpty() ||
+        sqlite3_table_column_metadata(db, nullptr, table.constData(), column.constData(), &declared,
+                                      nullptr, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return std::nullopt;
+    }
+    return typeOfDeclaration(declared);
+}
+
 // The type of the column that jet_store writes, read once per statement from the table's
 // declaration. The column is named, or counted from 0 for an INSERT without a column list.
 ColumnType storedColumnType(sqlite3_context* c, sqlite3_value* table, sqlite3_value* column) {
     sqlite3* db = sqlite3_context_db_handle(c);
-    const QByteArray tableName(reinterpret_cast<const char*>(sqlite3_value_text(table)));
+    const QByteArray written(reinterpret_cast<const char*>(sqlite3_value_text(table)));
+    const bool counted = sqlite3_value_type(column) == SQLITE_INTEGER;
+    if (!counted) {
+        const QByteArray name(reinterpret_cast<const char*>(sqlite3_value_text(column)));
+        if (const auto type = declaredType(db, written, name))
+            return *type;
+    }
+    // Counted, or named with letters beyond ASCII in another case than stored.
+    const QByteArray tableName =
+        storedName(namesOf(db, "SELECT name FROM sqlite_master WHERE type = 'table'"), written);
+    const QList<QByteArray> columns =
+        namesOf(db, "SELECT name FROM pragma_table_info(?1)", tableName);
     QByteArray columnName;
-    if (sqlite3_value_type(column) == SQLITE_INTEGER) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) LIMIT 1 OFFSET ?2", -1,
-                               &stmt, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, tableName.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 2, sqlite3_value_int64(column));
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                columnName = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
+    if (counted) {
+        const sqlite3_int64 index = sqlite3_value_int64(column);
+        if (index >= 0 && index < columns.size())
+            columnName = columns.at(index);
     } else {
-        columnName = reinterpret_cast<const char*>(sqlite3_value_text(column));
+        columnName = storedName(
+            columns, QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(column))));
     }
-    const char* declared = nullptr;
-    if (columnName.isEmpty() ||
-        sqlite3_table_column_metadata(db, nullptr, tableName.constData(), columnName.constData(),
-                                      &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return {};  // SQLite itself reports the unknown column
-    }
-    return columnTypeOfDeclaration(QString::fromUtf8(declared ? declared : ""));
+    // An unknown column is left to SQLite to report.
+    return declaredType(db, tableName, columnName).value_or(ColumnType{});
 }
 
 // jet_store(value, table, column): the value as the column's type stores it - Booleans

@@ -26,7 +26,8 @@ TEST_F(JetSemantics, DateExpressionsReadBackAsDates) {
     Recordset rs = db_.openRecordset(
         "SELECT #3/1/2026#, DateSerial(2026, 3, 1), DateAdd('d', 1, Wann), "
         "DateValue('1.3.2026'), Int(Now()), Max(Wann), Min(Wann), #3/1/2026# - 1, "
-        "Wann - Wann, Year(Wann) FROM Posten GROUP BY Wann ORDER BY Wann");
+        "Wann - Wann, Year(Wann), Int(Wann), Wann + 1, Int(Menge), Menge + 1 FROM Posten GROUP "
+        "BY Wann, Menge ORDER BY Wann");
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(rs.fields(i).type(), dbDate) << i;
         EXPECT_EQ(rs.fields(i).value().type(), vb::VarType::Date) << i;
@@ -34,6 +35,11 @@ TEST_F(JetSemantics, DateExpressionsReadBackAsDates) {
     EXPECT_EQ(rs.fields(7).type(), dbDate);
     EXPECT_NE(rs.fields(8).type(), dbDate) << "the difference of two dates is a number";
     EXPECT_NE(rs.fields(9).type(), dbDate);
+    // Of a date column, its day and a number of days later are dates; of a number, numbers.
+    EXPECT_EQ(rs.fields(10).type(), dbDate);
+    EXPECT_EQ(rs.fields(11).value().type(), vb::VarType::Date);
+    EXPECT_NE(rs.fields(12).type(), dbDate);
+    EXPECT_NE(rs.fields(13).type(), dbDate);
     EXPECT_EQ(rs.fields(5).value().dateValue(), 46000);
 }
 
@@ -104,6 +110,9 @@ TEST_F(JetSemantics, NamesMatchWithoutRegardToCaseBeyondAscii) {
     db_.execute("UPDATE geräte SET größe = größe + 1");
     Recordset rs = db_.openRecordset("SELECT GRÖßE FROM GERÄTE WHERE Bezeichnung = 'waage'");
     EXPECT_EQ(rs.fields(0).value().toDouble(), 6);
+    // Values keep their column's type under any spelling of its name.
+    EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE GERÄTE SET GRÖßE = 1E+12"); }),
+              kErrNumericOverflow);
     // Letter by letter: "ß" is not "SS".
     EXPECT_NE(errorNumber([&] { db_.openRecordset("SELECT GROESSE FROM Geräte"); }), 0);
 }

@@ -56,6 +56,8 @@ std::vector<WriteCase> writeCases() {
         {"DateNoDate", "T", "'soon'", vb::Variant("soon"), {}, kErrConversion},
         {"DateOutOfRange", "T", "1E+10", vb::Variant(1e10), {}, kErrNumericOverflow},
         {"NullStaysNull", "L", "Null", vb::Variant::null(), SqlValue::null()},
+        {"TextFits", "N", "'abcde'", vb::Variant("abcde"), SqlValue::fromText("abcde")},
+        {"TextTooLong", "N", "'abcdef'", vb::Variant("abcdef"), {}, kErrFieldTooSmall},
     };
 }
 
@@ -69,7 +71,7 @@ class WriteTypes : public TempDatabase, public ::testing::WithParamInterface<Wri
         TempDatabase::SetUp();
         db_.execute(
             "CREATE TABLE Werte (Kennummer COUNTER, B YESNO, Y BYTE, I SMALLINT, L LONG, "
-            "C CURRENCY, S SINGLE, T DATETIME)");
+            "C CURRENCY, S SINGLE, T DATETIME, N TEXT(5))");
     }
 
     // The stored value of the one row, or nothing when there is no row.
@@ -139,6 +141,8 @@ TEST_P(WriteTypes, EveryPathStoresTheSameValueOrRaisesTheSameError) {
             EXPECT_EQ(value->real, c.stored.real) << "rounded exactly";
         } else if (c.stored.kind == SqlValue::Kind::Integer) {
             EXPECT_EQ(value->integer, c.stored.integer);
+        } else if (c.stored.kind == SqlValue::Kind::Text) {
+            EXPECT_EQ(value->text, c.stored.text);
         }
     }
 }

@@ -287,17 +287,5 @@ BENCHMARK(BM_Collision_SqliteUnfiltered)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        ensureDatabase();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_db_queries: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_db_queries", ensureDatabase);
 }

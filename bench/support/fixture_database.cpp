@@ -1,5 +1,7 @@
 #include "support/fixture_database.h"
 
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
 #include <stdexcept>
@@ -114,6 +116,23 @@ void AppointmentWriter::add(double begin, double end, int personId, const QByteA
     sqlite3_bind_int(statement_, 8, presence);
     check(handle_, sqlite3_step(statement_), "insert appointment");
     sqlite3_reset(statement_);
+}
+
+int runDatabaseBenchmarks(int argc, char** argv, const char* name,
+                          const std::function<void()>& prepare) {
+    QCoreApplication app(argc, argv);
+    try {
+        prepare();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 void useProgramDatabase(const QString& path) {

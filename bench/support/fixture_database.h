@@ -54,6 +54,12 @@ class AppointmentWriter {
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The main of the benchmark programs over a fixture database: runs `prepare` (which builds
+// or copies the fixture) inside a QCoreApplication, then the program's benchmarks; a
+// failing preparation ends the program with its message under `name`.
+int runDatabaseBenchmarks(int argc, char** argv, const char* name,
+                          const std::function<void()>& prepare);
+
 // Makes the database at `path` the program's database (gDB), unless it is already.
 void useProgramDatabase(const QString& path);
 

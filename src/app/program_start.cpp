@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
 #include "core/backup_reminder.h"
@@ -172,6 +173,7 @@ void Main() {
     refdata::FillResourceArrays();
     core::CheckBackupReminder();
     core::ShowStartView();
+    calendar::RunAlarmCheck();
     if (core::gShowBirthdaysOnStartup)
         core::CheckBirthdaysToday();
 }

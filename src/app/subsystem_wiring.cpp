@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "booking/alarm_check.h"
 #include "booking/frm_copy_termine.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
@@ -17,6 +18,7 @@
 #include "core/program_end.h"
 #include "core/station_registration.h"
 #include "core/window_utils.h"
+#include "editor/alarm_window.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "refdata/reference_loader.h"
@@ -74,6 +76,8 @@ void InstallSubsystems() {
     });
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
+    calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
+    booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setPrintDialogOpener(
         [](int tableMode) { output::frmPrintOptions().InitPrinterOptions(tableMode); });
@@ -106,6 +110,8 @@ void UninstallSubsystems() {
     calendar::setPrintDialogOpener(nullptr);
     calendar::setOverviewViews(nullptr);
     calendar::setCopyTermineOpener(nullptr);
+    calendar::setAlarmCheck(nullptr);
+    booking::setAlarmWindow(nullptr);
     calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }

@@ -4,7 +4,8 @@
 // offer for it: the interface words of the reference data for the table seeding and the
 // person names; the settings window for the database connection, the key check and the
 // backup reminder; the calendar window's start view; the time-slot views; the program
-// start that a save of the settings runs again; the reference data's environment.
+// start that a save of the settings runs again; the reference data's environment; the
+// alarm check of the refresh timer.
 namespace app {
 
 void InstallSubsystems();

@@ -68,6 +68,8 @@ std::vector<SchemaTable> buildSchema() {
                           index("Datum_Ende", {"Datum_Ende", "Datum_Beginn"}),
                           index("Patient_Id", {"Patient_Id"}),
                           index("AlarmDateIndex", {"AlarmDate"}),
+                          // the rows of one booking run, and the search for a free run stamp
+                          index("Datum_Bearbeitung", {"Datum_Bearbeitung"}),
                       }});
 
     // Persons: patients or customers, by category also staff and suppliers.

@@ -129,6 +129,9 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     createControls();
     createMenus();
     connectControls();
+    setupBookingControls();
+    setupOptionControls();
+    setupAlarmControls();
     setFixedSize(960, 640);
     // The window sees every key before the focused control does, and the events of its
     // fields (focus, leaving, Enter, double-clicks) before they do: one filter on the

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "booking/collision_check.h"
+#include "booking/collision_recheck.h"
+#include "booking/termin_statement.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -261,6 +263,56 @@ class FrmTerminsuche : public QMainWindow {
     void clearOccupationWarnDisplay();
     void lbCollisions_DblClick();
 
+    // --- Saving (frm_terminsuche_booking.cpp) ----------------------------------------------
+    bool BookingDone = false;      // the last booking wrote at least one row
+    vb::OleDate NewEditStamp = 0;  // the stamp of the last statement parts, then of the write
+    booking::TerminStatementParts TerminParts;  // the outputs of BuildTerminSQL
+    // The window's values as the statements take them.
+    booking::TerminFields TerminFieldValues() const;
+    void BuildTerminSQL();
+    void StartReservierung(bool Force);
+    bool ReserveTermin(bool HideWhenDone);
+    void SaveTermin();
+    void RestoreBearbeiter(bool Keep);
+    void Receive_SelectedColor(qint32 myColor_Id);
+    void btnReservierung_Click(int Index);
+    void cmdAnschlusstermin_Click();
+    void btnCopy_Click();
+    void menuDuplicate_Click();
+    void listBearbeiter_Click();
+
+    // --- Booking options (frm_terminsuche_options.cpp) -------------------------------------
+    QFrame* frameReserveDetails = nullptr;  // the expert options, hidden at first
+    QFrame* frameWeekdays = nullptr;
+    std::array<QPushButton*, 2> btnIntervallStep{}, btnRepeatDaysStep{};
+    QLabel* lbRepeatEndDate = nullptr;
+    vb::OleDate LastPlannedDay = 0;
+    void btnShowReserveDetails_Click();
+    void btnIntervallStep_Click(int Index);
+    void tbSplitIntervall_MouseDown();
+    void tbSplitIntervall_LostFocus();
+    void btnRepeatDaysStep_Click(int Index);
+    void tbRepeatDays_Change();
+    void chkUntilLastPlannedDay_Click();
+    void chkDeleteCollisions_Click();
+    // The type's rules beyond its colour: a type without persons unticks the services and
+    // removes the person (runs after listTerminType_Click).
+    void applyTerminTypeRules();
+
+    // --- Alarm settings (frm_terminsuche_alarm.cpp) ----------------------------------------
+    void Fill_StationsList();
+    void ShowAlarm();
+    void CalcAlarmFromDistance();
+    void btnAlarmDaysStep_Click(int Index);
+    void btnAlarmDatumStep_Click(int Index);
+    void btnAlarmZeitStep_Click(int Index);
+    void cmdDeleteAlarm_Click();
+    void cmdPlayAlarmSound_MouseDown(Qt::MouseButton Button);
+    void cmdSearchAlarmSoundPath_Click();
+    // The window is shown and its fields differ from the stored appointment (or hold a
+    // new appointment being prepared): an alarm must not replace them.
+    bool holdsUnsavedChanges() const;
+
   signals:
     // Enter (outside the fields that give it their own meaning) or Ctrl+S asks to save,
     // as the save buttons do.
@@ -286,6 +338,11 @@ class FrmTerminsuche : public QMainWindow {
     void connectPersonControls();
     void setTexts();
     void setupDocumentationGrid();
+    // The saving, booking options and alarm controls: created and connected by their own
+    // files.
+    void setupBookingControls();
+    void setupOptionControls();
+    void setupAlarmControls();
     // The window's place, as the set-up gives it.
     void placeWindow();
     void hideForWorkstationMode();
@@ -308,6 +365,8 @@ class FrmTerminsuche : public QMainWindow {
     // Ticks the boxes of a stored resource list; tells of undefined and hidden entries.
     void tickResourceList(const vb::Variant& Resources);
 
+    // What the user agreed to before the save of one appointment (frm_terminsuche_booking).
+    booking::CollisionConsent saveConsent_;
     std::map<int, QCheckBox*> docRoomBoxes_;
     std::map<int, QCheckBox*> methodBoxes_;
     std::map<int, QLabel*> methodMarkers_;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/subsystem_wiring.h"
+#include "booking/booking_state.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/start_view.h"
 #include "core/admin_lock.h"
@@ -39,7 +40,9 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
+#include "editor/frm_terminsuche.h"
 #include "platform/os/local_instance.h"
+#include "platform/os/sound.h"
 #include "platform/os/system_info.h"
 #include "platform/ui/form_registry.h"
 #include "platform/vb/conversions.h"
@@ -66,6 +69,7 @@ class ProgramStartTest : public ::testing::Test {
         database_ = folder_ + QStringLiteral("vesk.mdb");
     }
     void TearDown() override {
+        booking::resetBookingState();
         settings::resetSettingsWindow();
         ui::unloadAllForms();
         ui::resetFormRegistry();
@@ -163,6 +167,29 @@ TEST_F(ProgramStartTest, AFirstStartRegistersTheWorkstationAndLoadsEverything) {
     core::QuitProgram();
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(value(station, QStringLiteral("LoginDate")).isNull());
+}
+
+TEST_F(ProgramStartTest, ADueAlarmOpensItsAppointmentOnTheAlarmTabAtTheStart) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(
+        QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, AlarmDate, "
+                       "AlarmUser) VALUES (Now() + 1, Now() + 1.01, '', Now() - 0.5, 0)"));
+    const int id = vb::CLng(
+        value(QStringLiteral("SELECT Max(Kennummer) AS id FROM Termine"), QStringLiteral("id")));
+    QStringList sounds;
+    const os::SoundOutput previous =
+        os::setSoundOutput([&](os::SoundAction action, const QString&) {
+            sounds << QString::number(int(action));
+            return true;
+        });
+    PromptScript prompts;
+    app::Main();
+    os::setSoundOutput(previous);
+    ASSERT_TRUE(editor::frmTerminsucheLoaded());
+    EXPECT_EQ(editor::frmTerminsuche().TerminId, id);
+    EXPECT_EQ(editor::frmTerminsuche().SSTab2->currentIndex(), 1);
+    EXPECT_EQ(sounds, QStringList{QString::number(int(os::SoundAction::Alert))});
 }
 
 TEST_F(ProgramStartTest, CompanionProgramsAreFoundBesideTheProgram) {

@@ -180,6 +180,7 @@ TEST_F(DatabaseSchemaTest, KeysAndIndexesThatOtherPartsTestForExist) {
         {"Termine", "AlarmDateIndex", "+AlarmDate", false, false},
         {"Termine", "Datum_Beginn", "+Datum_Beginn;+Datum_Ende", false, false},
         {"Termine", "Patient_Id", "+Patient_Id", false, false},
+        {"Termine", "Datum_Bearbeitung", "+Datum_Bearbeitung", false, false},
         {"Patienten", "Nachname", "+Nachname;+Vorname", false, false},
         {"Patienten", "PatId", "+PatId", false, false},
         {"tbl_preferences2", "idx_prf_name", "+prf_name", true, true},

@@ -1,0 +1,84 @@
+#include "booking/collision_recheck.h"
+
+#include "booking/collision_check.h"
+#include "core/program_preferences.h"
+#include "platform/db/database.h"
+#include "platform/vb/variant.h"
+#include "refdata/reference_model.h"
+
+namespace booking {
+
+namespace {
+
+qint32 longOf(const vb::Variant& value) {
+    return value.isNull() ? 0 : static_cast<qint32>(value.toDouble());
+}
+
+}  // namespace
+
+bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds) {
+    for (const QStringView entry : QStringView(resources).split(QLatin1Char(';'))) {
+        if (entry.size() < 2 || entry.front().toUpper() != QLatin1Char('D'))
+            continue;
+        bool ok = false;
+        const int id = entry.mid(1).toInt(&ok);
+        if (ok && resourceIds.contains(id))
+            return true;
+    }
+    return false;
+}
+
+int CollisionClassOf(qint32 patientId, qint32 statusId) {
+    if (patientId > 0)
+        return kCollisionPerson;
+    if (statusId < 0 || statusId > refdata::gStatusMax || statusId >= refdata::gStatuses.size())
+        statusId = 0;
+    if (statusId < refdata::gStatuses.size() &&
+        refdata::gStatuses.at(statusId).CollisionAllowed == refdata::kFalse)
+        return kCollisionType;
+    return kCollisionFree;
+}
+
+QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin, vb::OleDate end,
+                                      const QList<int>& resourceIds, qint32 excludeId) {
+    QList<CollidingRow> rows;
+    if (resourceIds.isEmpty())
+        return rows;
+    CollisionRequest request;
+    request.begin = begin;
+    request.end = end;
+    request.terminId = excludeId;
+    const core::SqlCondition query = CollisionQuery(request);
+    db::Recordset rs =
+        database.openRecordset(query.where, db::RecordsetType::ForwardOnly, query.params);
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!NamesAnyResource(rs.value(QStringLiteral("Resources")).toString(), resourceIds))
+            continue;
+        CollidingRow row;
+        row.id = longOf(rs.value(QStringLiteral("Kennummer")));
+        row.patientId = longOf(rs.value(QStringLiteral("Patient_Id")));
+        row.statusId = longOf(rs.value(QStringLiteral("Status_Id")));
+        row.collisionClass = CollisionClassOf(row.patientId, row.statusId);
+        rows << row;
+    }
+    return rows;
+}
+
+bool DeletedByConsent(const CollidingRow& row, const CollisionConsent& consent) {
+    return consent.deleteCollisions && !(consent.keepPatCollisions && row.patientId > 0);
+}
+
+int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& consent) {
+    if (core::gAllowCollisions)
+        return -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        const CollidingRow& row = rows.at(i);
+        if (row.collisionClass == kCollisionFree || DeletedByConsent(row, consent) ||
+            consent.shownIds.contains(row.id))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace booking

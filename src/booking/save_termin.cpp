@@ -1,0 +1,152 @@
+#include "booking/save_termin.h"
+
+#include "booking/change_log.h"
+#include "booking/collision_check.h"
+#include "booking/documentation_entries.h"
+#include "booking/edit_stamp.h"
+#include "core/texts.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "refdata/reference_model.h"
+
+namespace booking {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\n");
+
+// The appointment whose collision stopped a write, for the refusal.
+QString collisionText(const CollidingRow& row) {
+    return core::LoadText(1160, {QStringLiteral("%s"), QString::number(row.id)});
+}
+
+}  // namespace
+
+QString ModifiedElsewhereText() {
+    return QStringLiteral(
+               "Der Termin wurde zwischenzeitlich an einem anderen Arbeitsplatz "
+               "bearbeitet.") +
+           kCrLf + kCrLf + QStringLiteral("Speichern nicht möglich.");
+}
+
+QString WriteFailureText(const QString& error) {
+    return error + kCrLf + kCrLf + core::LoadText(529);
+}
+
+QString ResourcesTooLongText(const TerminStatementParts& parts) {
+    if (parts.TerminResources.size() <= kResourcesColumnSize)
+        return QString();
+    return core::LoadText(1165,
+                          {QStringLiteral("%s1"), QString::number(parts.TerminResources.size()),
+                           QStringLiteral("%s2"), QString::number(kResourcesColumnSize)});
+}
+
+vb::OleDate GetTerminEditDate(db::Database& database, qint32 id) {
+    if (id <= 0)
+        return 0;
+    db::Recordset rs = database.openRecordset(
+        QStringLiteral("SELECT Datum_Bearbeitung FROM Termine WHERE Kennummer = ?"),
+        db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(id)});
+    if (rs.eof() || rs.value(QStringLiteral("Datum_Bearbeitung")).isNull())
+        return 0;
+    return rs.value(QStringLiteral("Datum_Bearbeitung")).toDouble();
+}
+
+bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
+                               vb::OleDate loadedEditStamp) {
+    // Both stamps are whole seconds; compare them as such.
+    return qRound64(GetTerminEditDate(database, terminId) * 86400.0) !=
+           qRound64(loadedEditStamp * 86400.0);
+}
+
+BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
+    const TerminStatementParts& parts = request.parts;
+    const bool existing = request.terminId >= 0;
+    if (request.typeSelected && !parts.AnyDocRoomTicked)
+        return BookingResult::refused(core::LoadText(
+            1104, {QStringLiteral("%s"),
+                   refdata::gTermPractitioner + QLatin1Char('/') + refdata::gTermRoom}));
+    if (const QString tooLong = ResourcesTooLongText(parts); !tooLong.isEmpty())
+        return BookingResult::refused(tooLong);
+
+    BookingResult result;
+    try {
+        db::Transaction transaction(database);
+        if (existing &&
+            IsTerminModifiedElsewhere(database, request.terminId, request.loadedEditStamp))
+            return BookingResult::refused(ModifiedElsewhereText());
+
+        // What was booked since the window's check decides again, inside the lock.
+        QList<int> resourceIds;
+        for (const QString& entry :
+             parts.TerminResources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (entry.startsWith(QLatin1Char('D')))
+                resourceIds << entry.mid(1).toInt();
+        const QList<CollidingRow> rows =
+            ReadCollidingRows(database, request.begin, request.end, resourceIds, request.terminId);
+        if (const int blocking = FirstBlockingRow(rows, request.consent); blocking >= 0)
+            return BookingResult::collision(collisionText(rows.at(blocking)));
+        if (request.patSimultaneousProhibit && parts.TerminPatId > 0) {
+            const PatCollision own = FindPatCollision(database, parts.TerminPatId, request.terminId,
+                                                      request.begin, request.end);
+            if (own.failed)
+                return BookingResult::failed(WriteFailureText(core::LoadText(1902)));
+            if (own.count > 0)
+                return BookingResult::collision(core::LoadText(1902));
+        }
+
+        TerminStatementParts stamped = parts;
+        result.stamp = UniqueEditStamp(database, request.now);
+        stamped.NewEditStamp = result.stamp;
+        stamped.values[stamped.stampIndex] = vb::Variant::fromDate(result.stamp);
+
+        if (request.consent.deleteCollisions && parts.AnyDocRoomTicked) {
+            QList<vb::Variant> ids;
+            QStringList marks;
+            for (const CollidingRow& row : rows) {
+                if (DeletedByConsent(row, request.consent)) {
+                    ids << vb::Variant::fromLong(row.id);
+                    marks << QStringLiteral("?");
+                }
+            }
+            if (!ids.isEmpty()) {
+                result.rowsDeleted =
+                    database.execute(QStringLiteral("DELETE FROM Termine WHERE Kennummer IN (") +
+                                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                     ids);
+                QStringList idTexts;
+                for (const vb::Variant& id : ids)
+                    idTexts << id.toString();
+                WriteChangeLog(database, request.terminId, request.operatorName,
+                               kActionDeleteCollisions + QStringLiteral("Kennummer IN (") +
+                                   idTexts.join(QLatin1Char(',')) + QLatin1Char(')'));
+            }
+        }
+
+        if (!existing) {
+            const BoundStatement insert =
+                InsertTerminStatement(stamped, request.begin, request.end);
+            database.execute(insert.sql, insert.params);
+            result.terminId = static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
+            WriteChangeLog(database, result.terminId, request.operatorName, kActionNew);
+        } else {
+            const BoundStatement update =
+                UpdateTerminStatement(stamped, request.terminId, request.begin, request.end);
+            // The row went between the stamp test and here only if the stamp test failed
+            // to see it; either way an update that changes no row is no save.
+            if (database.execute(update.sql, update.params) != 1)
+                return BookingResult::refused(ModifiedElsewhereText());
+            result.terminId = request.terminId;
+            UpdateDocumentationTermin(database, request.terminId, parts.TerminPatId, request.begin);
+            WriteChangeLog(database, result.terminId, request.operatorName, kActionChange);
+        }
+        transaction.commit();
+        result.rowsWritten = 1;
+        return result;
+    } catch (const db::DbError& error) {
+        return BookingResult::failed(WriteFailureText(error.text()));
+    }
+}
+
+}  // namespace booking

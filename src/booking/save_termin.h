@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "booking/booking_result.h"
+#include "booking/collision_recheck.h"
+#include "booking/termin_statement.h"
+#include "platform/vb/ole_date.h"
+
+namespace db {
+class Database;
+}
+
+// The save of one appointment of the appointment window: the concurrency test, the
+// collision re-check, the deletion of colliding appointments the user agreed to, the
+// insert or update, the change log and the documentation entries, all in one write
+// transaction, which either commits all of it or leaves the table as it was.
+namespace booking {
+
+// The refusal when another workstation changed or deleted the appointment since it was
+// loaded (a fixed text, the same in every language).
+QString ModifiedElsewhereText();
+
+struct SaveRequest {
+    TerminStatementParts parts;       // from BuildTerminSQL
+    qint32 terminId = -1;             // below 0 for a new appointment
+    vb::OleDate loadedEditStamp = 0;  // Datum_Bearbeitung as loaded, 0 for Null
+    vb::OleDate begin = 0;
+    vb::OleDate end = 0;
+    bool typeSelected = false;  // the type list has a selection
+    CollisionConsent consent;
+    bool patSimultaneousProhibit = false;  // the person may not be booked twice at once
+    QString operatorName;                  // the operator list's text, for the change log
+    vb::OleDate now = 0;
+};
+
+// Datum_Bearbeitung of appointment id; 0 for an id not above 0, a missing row or Null.
+vb::OleDate GetTerminEditDate(db::Database& database, qint32 id);
+
+// True when the stored stamp differs from the loaded one (changed or deleted elsewhere).
+bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
+                               vb::OleDate loadedEditStamp);
+
+// Saves the appointment. Done: terminId holds the row's id (the new one taken from its
+// insert), stamp the edit stamp written. Refused: changed or deleted elsewhere, a type
+// without a resource (text 1104), a resource list too long for its column; Collision: a
+// blocking appointment booked since the window's check; Failed: the database failed. In
+// every case but Done nothing was written.
+BookingResult SaveTermin(db::Database& database, const SaveRequest& request);
+
+// The refusal of a resource list that does not fit its column, or "" when it fits.
+QString ResourcesTooLongText(const TerminStatementParts& parts);
+
+// The text of a failed write: the error, an empty line and text 529.
+QString WriteFailureText(const QString& error);
+
+}  // namespace booking

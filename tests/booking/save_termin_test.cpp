@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "booking/booking_state.h"
+#include "booking/change_log.h"
+#include "booking/documentation_entries.h"
+#include "booking/save_termin.h"
+#include "booking_fixture.h"
+#include "core/program_preferences.h"
+#include "platform/db/database.h"
+
+namespace {
+
+using booking::Outcome;
+
+class SaveTerminTest : public BookingFixture {
+  protected:
+    // A save of the window's values over 10:00 to 10:30 on the resources.
+    booking::SaveRequest request(const booking::TerminFields& fields, qint32 terminId = -1,
+                                 vb::OleDate loadedStamp = 0) {
+        booking::SaveRequest r;
+        r.parts = booking::BuildTerminSQL(fields, now(), QString());
+        r.terminId = terminId;
+        r.loadedEditStamp = loadedStamp;
+        r.begin = at("10:00");
+        r.end = at("10:30");
+        r.typeSelected = fields.typeId.has_value();
+        r.operatorName = QStringLiteral("Dr. Maximilian Mustermann");
+        r.now = now();
+        return r;
+    }
+    QStringList log(int id) {
+        QStringList actions;
+        db::Recordset rs = database().openRecordset(
+            QStringLiteral("SELECT tcl_aktion, tcl_bearbeiter FROM tbl_termin_changelog WHERE "
+                           "tcl_termin_id = ?"),
+            db::RecordsetType::ForwardOnly, {id});
+        for (; !rs.eof(); rs.moveNext())
+            actions << rs.value("tcl_aktion").toString() + " / " +
+                           rs.value("tcl_bearbeiter").toString();
+        return actions;
+    }
+};
+
+TEST_F(SaveTerminTest, NewThenChangedGivesTwoRowsAndTwoLogRows) {
+    core::gChangeLogEnabled = true;
+    booking::TerminFields fields = newAppointment({1});
+    fields.info = QStringLiteral("first");
+    const booking::BookingResult saved = booking::SaveTermin(database(), request(fields));
+    ASSERT_EQ(saved.outcome, Outcome::Done) << saved.reason.toStdString();
+    ASSERT_GT(saved.terminId, 0);
+
+    fields.info = QStringLiteral("second");
+    const booking::BookingResult changed =
+        booking::SaveTermin(database(), request(fields, saved.terminId, saved.stamp));
+    ASSERT_EQ(changed.outcome, Outcome::Done) << changed.reason.toStdString();
+    // Saving the same window again passes the stamp test with the stamp of the last save.
+    const booking::BookingResult again =
+        booking::SaveTermin(database(), request(fields, saved.terminId, changed.stamp));
+    EXPECT_EQ(again.outcome, Outcome::Done);
+
+    EXPECT_EQ(count("Termine"), 1);
+    EXPECT_EQ(column(saved.terminId, "Info").toString(), QStringLiteral("second"));
+    EXPECT_EQ(log(saved.terminId),
+              (QStringList{"Neu / Dr. Maximilian M", "Ändern / Dr. Maximilian M",
+                           "Ändern / Dr. Maximilian M"}));
+}
+
+TEST_F(SaveTerminTest, ChangeLogOffWritesNoLogRow) {
+    const booking::BookingResult saved =
+        booking::SaveTermin(database(), request(newAppointment({1})));
+    ASSERT_TRUE(saved.done());
+    EXPECT_EQ(count("tbl_termin_changelog"), 0);
+}
+
+TEST_F(SaveTerminTest, NewIdComesFromItsOwnInsertWhateverElseCarriesTheStamp) {
+    // Another workstation's row with the same stamp and start.
+    addTermin(at("10:00"), at("10:30"), 0, "D2;", kPlaceholderType,
+              {{"Datum_Bearbeitung", vb::Variant::fromDate(now())}});
+    const int other = addTermin(at("10:30"), at("11:00"), 0, "D3;", kPlaceholderType,
+                                {{"Datum_Bearbeitung", vb::Variant::fromDate(now())}});
+    const booking::BookingResult saved =
+        booking::SaveTermin(database(), request(newAppointment({1})));
+    ASSERT_TRUE(saved.done());
+    EXPECT_GT(saved.terminId, other);
+    EXPECT_EQ(column(saved.terminId, "Resources").toString(), QStringLiteral("D1;"));
+    // Its stamp is its own: the second of the clock was taken.
+    EXPECT_GT(saved.stamp, now());
+}
+
+TEST_F(SaveTerminTest, ChangedOrDeletedElsewhereIsRefusedAndTheRowKept) {
+    const int id =
+        addTermin(at("10:00"), at("10:30"), 0, "D1;", kPlaceholderType, {{"Info", "theirs"}});
+    const vb::OleDate loaded = column(id, "Datum_Bearbeitung").toDouble();
+    database().execute(
+        "UPDATE Termine SET Datum_Bearbeitung = ?, Info = 'changed' WHERE Kennummer = ?",
+        {vb::Variant::fromDate(now()), id});
+    booking::TerminFields fields = newAppointment({1});
+    fields.info = QStringLiteral("mine");
+    booking::BookingResult result = booking::SaveTermin(database(), request(fields, id, loaded));
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.reason, booking::ModifiedElsewhereText());
+    EXPECT_EQ(column(id, "Info").toString(), QStringLiteral("changed"));
+
+    database().execute("DELETE FROM Termine WHERE Kennummer = ?", {id});
+    result = booking::SaveTermin(database(), request(fields, id, loaded));
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(count("Termine"), 0);
+}
+
+TEST_F(SaveTerminTest, TypeWithoutResourceIsRefusedWithoutTypeSaved) {
+    booking::TerminFields fields = newAppointment({});
+    EXPECT_EQ(booking::SaveTermin(database(), request(fields)).outcome, Outcome::Refused);
+    fields.typeId.reset();
+    EXPECT_TRUE(booking::SaveTermin(database(), request(fields)).done());
+    EXPECT_EQ(count("Termine"), 1);
+}
+
+TEST_F(SaveTerminTest, ResourceListLongerThanItsColumnIsRefusedBeforeWriting) {
+    booking::TerminFields fields = newAppointment({});
+    for (int id = 100; id < 170; ++id)
+        fields.resourceIds << id;
+    const booking::BookingResult result = booking::SaveTermin(database(), request(fields));
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.reason.contains(QStringLiteral("characters")))
+        << result.reason.toStdString();
+    EXPECT_EQ(count("Termine"), 0);
+}
+
+TEST_F(SaveTerminTest, DeletionKeepsPersonsAppointmentsAndNeverTheSavedOne) {
+    core::gChangeLogEnabled = true;
+    const int own = addTermin(at("10:00"), at("10:30"), 0, "D1;");
+    const int withPerson = addTermin(at("10:10"), at("10:20"), 12, "D1;");
+    const int without = addTermin(at("10:15"), at("10:45"), 0, "D1;", kBlockingType);
+    const int otherResource = addTermin(at("10:00"), at("10:30"), 0, "D2;");
+    booking::SaveRequest r =
+        request(newAppointment({1}), own, column(own, "Datum_Bearbeitung").toDouble());
+    r.consent.deleteCollisions = true;
+    r.consent.keepPatCollisions = true;
+    r.consent.shownIds = {withPerson, without};
+    const booking::BookingResult result = booking::SaveTermin(database(), r);
+    ASSERT_TRUE(result.done()) << result.reason.toStdString();
+    EXPECT_EQ(result.rowsDeleted, 1);
+    EXPECT_EQ(count("Termine", QStringLiteral("Kennummer = %1").arg(without)), 0);
+    for (int id : {own, withPerson, otherResource})
+        EXPECT_EQ(count("Termine", QStringLiteral("Kennummer = %1").arg(id)), 1) << id;
+    EXPECT_EQ(
+        log(own),
+        (QStringList{QStringLiteral("Kollisionen löschen : Kennummer IN (%1) / Dr. Maximilian M")
+                         .arg(without),
+                     "Ändern / Dr. Maximilian M"}));
+}
+
+// The window checked an empty slot; another workstation booked it before the save.
+TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
+    const struct {
+        const char* name;
+        int person;
+        int type;
+        bool allowCollisions;
+        bool shown;
+        Outcome expected;
+    } cases[] = {
+        {"a person's appointment", 14, kPlaceholderType, false, false, Outcome::Collision},
+        {"a type that may not be overbooked", 0, kBlockingType, false, false, Outcome::Collision},
+        {"the same, shown and accepted", 0, kBlockingType, false, true, Outcome::Done},
+        {"a placeholder", 0, kPlaceholderType, false, false, Outcome::Done},
+        {"a person's appointment, collisions allowed", 14, kPlaceholderType, true, false,
+         Outcome::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database().execute("DELETE FROM Termine");
+        core::gAllowCollisions = c.allowCollisions;
+        const int other = addTermin(at("10:15"), at("11:00"), c.person, "D2;D1;", c.type);
+        booking::SaveRequest r = request(newAppointment({1}));
+        if (c.shown)
+            r.consent.shownIds = {other};
+        const booking::BookingResult result = booking::SaveTermin(database(), r);
+        EXPECT_EQ(result.outcome, c.expected) << result.reason.toStdString();
+        EXPECT_EQ(count("Termine"), c.expected == Outcome::Done ? 2 : 1);
+    }
+}
+
+TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {
+    addTermin(at("10:00"), at("10:30"), 12, "D3;");
+    booking::TerminFields fields = newAppointment({1});
+    fields.patId = 12;
+    booking::SaveRequest r = request(fields);
+    r.patSimultaneousProhibit = true;
+    EXPECT_EQ(booking::SaveTermin(database(), r).outcome, Outcome::Collision);
+    r.patSimultaneousProhibit = false;
+    EXPECT_EQ(booking::SaveTermin(database(), r).outcome, Outcome::Done);
+}
+
+TEST_F(SaveTerminTest, DocumentationFollowsTheMovedAppointment) {
+    const int id = addTermin(at("10:00"), at("10:30"), 12, "D1;");
+    booking::DocumentationEntry entry{
+        0, id, 12, at("10:00"), 1, QString(300, QLatin1Char('x')), "a.pdf"};
+    const qint32 entryId = booking::SaveDocumentationEntry(entry);
+    ASSERT_GT(entryId, 0);
+    entry.id = entryId;
+    entry.text = QStringLiteral("changed");
+    EXPECT_EQ(booking::SaveDocumentationEntry(entry), 0);
+    EXPECT_EQ(count("tbl_treatment_documentation"), 1);
+
+    booking::TerminFields fields = newAppointment({1});
+    fields.patId = 15;
+    booking::SaveRequest r = request(fields, id, column(id, "Datum_Bearbeitung").toDouble());
+    r.begin = at("14:00", 1);
+    r.end = at("14:30", 1);
+    ASSERT_TRUE(booking::SaveTermin(database(), r).done());
+    db::Recordset rs = database().openRecordset("SELECT * FROM tbl_treatment_documentation",
+                                                db::RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.value("trd_customer_id").toDouble(), 15);
+    EXPECT_DOUBLE_EQ(rs.value("trd_date").toDouble(), at("14:00", 1));
+    EXPECT_EQ(rs.value("trd_text").toString(), QStringLiteral("changed"));
+}
+
+TEST_F(SaveTerminTest, DocumentationTextIsCutTo255) {
+    const qint32 id =
+        booking::SaveDocumentationEntry({0, 1, 2, at("10:00"), 1, QString(300, 'y'), {}});
+    ASSERT_GT(id, 0);
+    db::Recordset rs = database().openRecordset("SELECT trd_text FROM tbl_treatment_documentation",
+                                                db::RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.value("trd_text").toString().size(), 255);
+}
+
+TEST_F(SaveTerminTest, LogTextsAreCutToTheirColumns) {
+    core::gChangeLogEnabled = true;
+    const QString action = QStringLiteral("Löschen : Resources LIKE '*D1;*'") + QString(300, 'z');
+    EXPECT_TRUE(booking::WriteChangeLog(database(), 0, QStringLiteral("A station name of 30 chars"),
+                                        action));
+    db::Recordset rs = database().openRecordset("SELECT * FROM tbl_termin_changelog",
+                                                db::RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.value("tcl_bearbeiter").toString(), QStringLiteral("A station name o"));
+    EXPECT_EQ(rs.value("tcl_aktion").toString(), action.left(255));
+    EXPECT_DOUBLE_EQ(rs.value("tcl_datum").toDouble(), now());
+}
+
+// Another connection holds the write lock beyond the busy timeout: nothing changes.
+TEST_F(SaveTerminTest, LockHeldTooLongFailsAndChangesNothing) {
+    const int id =
+        addTermin(at("10:00"), at("10:30"), 0, "D1;", kPlaceholderType, {{"Info", "kept"}});
+    booking::TerminFields fields = newAppointment({1});
+    fields.info = QStringLiteral("lost?");
+    const booking::SaveRequest change =
+        request(fields, id, column(id, "Datum_Bearbeitung").toDouble());
+    booking::BookingResult changed;
+    booking::BookingResult inserted;
+    {
+        WriteLockHolder lock(path());
+        db::Database mine;
+        mine.open(path());
+        changed = booking::SaveTermin(mine, change);
+        inserted = booking::SaveTermin(mine, request(fields));
+    }
+    EXPECT_EQ(changed.outcome, Outcome::Failed);
+    EXPECT_EQ(inserted.outcome, Outcome::Failed);
+    EXPECT_FALSE(changed.reason.isEmpty());
+    EXPECT_EQ(count("Termine"), 1);
+    EXPECT_EQ(column(id, "Info").toString(), QStringLiteral("kept"));
+}
+
+}  // namespace

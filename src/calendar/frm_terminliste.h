@@ -319,15 +319,32 @@ class FrmTerminliste : public QMainWindow {
     void MSFlexGrid1_DblClick();
 
     // --- Day note --------------------------------------------------------------------------
+    // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
+    // Opens the editor over the label (not on a read-only workstation).
+    void lblTagesnotiz_Click();
+    // Saves when the editor is open, otherwise opens it.
+    void lbTagesnotizCaption_Click();
+    // A click on the window's free area saves an open note.
+    void Form_Click();
+    void tbTagesnotiz_Change();
+    // Escape saves; every key restarts the refresh timer's interval.
+    void tbTagesnotiz_KeyUp(int KeyCode, int Shift);
+    // Hides the editor and stores a changed note on its own day (CellDate).
+    void tbTagesnotiz_LostFocus();
+    // Saves an open editor's note before the view is filled again (the date may change).
+    void SaveOpenDayNote();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    void ConnectDayNote();
+    bool DayNoteEvent(QObject* watched, QEvent* event);
     // Takes the day picked in the date picker for this window, shows it and fills the view.
     void takePickedDate();
     // The person import's answer to the record of the last click of the hand-over button.

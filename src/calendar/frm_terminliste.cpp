@@ -426,6 +426,7 @@ void FrmTerminliste::connectControls() {
             [this] { ui::guarded([this] { tbFormDate_KeyDown(13); }); });
     tbFormDate->installEventFilter(this);
     ConnectDayNote();
+    ConnectDoubleBookings();
     connect(cmdCalendar, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { cmdCalendar_Click(); }); });
     for (int i = 0; i < 2; ++i) {

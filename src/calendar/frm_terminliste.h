@@ -335,6 +335,12 @@ class FrmTerminliste : public QMainWindow {
     // Saves an open editor's note before the view is filled again (the date may change).
     void SaveOpenDayNote();
 
+    // --- Double bookings of the day ---------------------------------------------------------
+    // Lists the day's double bookings (once per fill), or explains the missing resources.
+    void imgAttention_Click();
+    // Opens the chosen appointment with missing resources (not the fill's own selection).
+    void listInkonsistenteTermine_Click();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -344,6 +350,7 @@ class FrmTerminliste : public QMainWindow {
 
   private:
     void ConnectDayNote();
+    void ConnectDoubleBookings();
     bool DayNoteEvent(QObject* watched, QEvent* event);
     // Takes the day picked in the date picker for this window, shows it and fills the view.
     void takePickedDate();

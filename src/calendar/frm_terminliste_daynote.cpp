@@ -48,6 +48,10 @@ bool FrmTerminliste::DayNoteEvent(QObject* watched, QEvent* event) {
         ui::guarded([this] { lbTagesnotizCaption_Click(); });
         return true;
     }
+    if (watched == imgAttention && event->type() == QEvent::MouseButtonRelease) {
+        ui::guarded([this] { imgAttention_Click(); });
+        return true;
+    }
     if (watched == tbTagesnotiz && event->type() == QEvent::FocusOut) {
         ui::guarded([this] { tbTagesnotiz_LostFocus(); });
         return false;

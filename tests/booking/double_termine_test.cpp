@@ -1,7 +1,9 @@
 #include "booking/double_termine.h"
+#include "booking/double_termine_command.h"
 #include "booking_fixture.h"
 #include "core/marked_termine.h"
 #include "platform/db/database.h"
+#include "support/prompt_script.h"
 
 namespace {
 
@@ -82,6 +84,28 @@ TEST_F(DoubleTermineTest, NullsNeverMatchAndAVanishedKeptRowSavesItsCopy) {
                        QString::number(kept));
     EXPECT_EQ(booking::DeleteDoubles(database(), doubles), 0);
     EXPECT_TRUE(exists(copy));
+}
+
+TEST_F(DoubleTermineTest, TheCommandAsksFirstAndReportsTheCount) {
+    add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    add(17, QStringLiteral("D1;"), 1, QStringLiteral("11:00"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("identical in date, time, type and resources", ui::vbCancel);
+        EXPECT_EQ(booking::DeleteDoubleTermine(), 0);
+        EXPECT_EQ(count(QStringLiteral("Termine")), 2);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to delete double appointments?", ui::vbOK);
+        prompts.expectMessage("1 double appointments were deleted.", ui::vbOK);
+        EXPECT_EQ(booking::DeleteDoubleTermine(), 1);
+    }
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to delete double appointments?", ui::vbOK);
+    prompts.expectMessage("No double appointments were found.", ui::vbOK);
+    EXPECT_EQ(booking::DeleteDoubleTermine(), 0);
+    EXPECT_EQ(prompts.shown().at(1).icon, ui::vbInformation);
 }
 
 TEST_F(DoubleTermineTest, MarkedRowsArePurged) {

@@ -100,5 +100,8 @@ BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runDatabaseBenchmarks(argc, argv, "bench_double_termine", ensureDatabase);
+    const int result =
+        bench::runDatabaseBenchmarks(argc, argv, "bench_double_termine", ensureDatabase);
+    QFile::remove(workPath());
+    return result;
 }

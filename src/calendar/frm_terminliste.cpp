@@ -428,6 +428,8 @@ void FrmTerminliste::connectControls() {
     connect(tbFormDate, &QLineEdit::returnPressed, this,
             [this] { ui::guarded([this] { tbFormDate_KeyDown(13); }); });
     tbFormDate->installEventFilter(this);
+    ConnectDayNote();
+    ConnectDoubleBookings();
     connect(cmdCalendar, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { cmdCalendar_Click(); }); });
     for (int i = 0; i < 2; ++i) {
@@ -1059,39 +1061,10 @@ bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
         ui::guarded([this] { tbFormDate_DblClick(); });
         return true;
     }
+    if (DayNoteEvent(watched, event)) {
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// --- Day note ------------------------------------------------------------------------------
-
-void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
-    DayNoteChanged = false;
-    if (Day <= 0) {
-        DayNoteTerminId = -1;
-        lblTagesnotiz->clear();
-        return;
-    }
-    if (!core::gDB_Open_Temp()) {
-        return;
-    }
-    try {
-        db::Recordset rs = core::gDB.openRecordset(
-            QStringLiteral("SELECT Kennummer, Info FROM Termine WHERE INT(Datum_Beginn) = ") +
-                core::SQLDate(Day) + QStringLiteral(" AND Status_id = ") +
-                QString::number(refdata::gDayNoteStatusId) + QStringLiteral(";"),
-            db::RecordsetType::Snapshot);
-        if (rs.eof()) {
-            DayNoteTerminId = -1;
-            lblTagesnotiz->clear();
-        } else {
-            DayNoteTerminId = static_cast<qint32>(rs.value(QStringLiteral("Kennummer")).toDouble());
-            const vb::Variant info = rs.value(QStringLiteral("Info"));
-            lblTagesnotiz->setText(info.isNull() ? QString() : info.toString());
-        }
-    } catch (const std::exception&) {
-        const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
-        ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
-    }
 }
 
 // --- The program's calendar window ------------------------------------------------------------

@@ -377,15 +377,39 @@ class FrmTerminliste : public QMainWindow {
     void MSFlexGrid1_MouseUp(int Button, int Shift, const QPoint& Pos);
 
     // --- Day note --------------------------------------------------------------------------
+    // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
+    // Opens the editor over the label (not on a read-only workstation).
+    void lblTagesnotiz_Click();
+    // Saves when the editor is open, otherwise opens it.
+    void lbTagesnotizCaption_Click();
+    // A click on the window's free area saves an open note.
+    void Form_Click();
+    void tbTagesnotiz_Change();
+    // Escape saves; every key restarts the refresh timer's interval.
+    void tbTagesnotiz_KeyUp(int KeyCode, int Shift);
+    // Hides the editor and stores a changed note on its own day (CellDate).
+    void tbTagesnotiz_LostFocus();
+    // Saves an open editor's note before the view is filled again (the date may change).
+    void SaveOpenDayNote();
+
+    // --- Double bookings of the day ---------------------------------------------------------
+    // Lists the day's double bookings (once per fill), or explains the missing resources.
+    void imgAttention_Click();
+    // Opens the chosen appointment with missing resources (not the fill's own selection).
+    void listInkonsistenteTermine_Click();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    void ConnectDayNote();
+    void ConnectDoubleBookings();
+    bool DayNoteEvent(QObject* watched, QEvent* event);
     // Takes the day picked in the date picker for this window, shows it and fills the view.
     void takePickedDate();
     // The person import's answer to the record of the last click of the hand-over button.

@@ -174,6 +174,7 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
 }
 
 void FrmTerminliste::ActualizeTable(int Mode) {
+    SaveOpenDayNote();
     ui::GridModel& g = grid();
     const int row = g.row();
     const int col = g.col();

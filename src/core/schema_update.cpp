@@ -8,6 +8,7 @@
 #include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/first_use_tables.h"
+#include "core/marked_termine.h"
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/schema_update_messages.h"
@@ -441,12 +442,7 @@ void CheckUpgradeCleanup() {
     if (FieldExists(QStringLiteral("Patienten"), QStringLiteral("adr_account_nr")))
         return;
     // The appointments marked for purging go once, at the first start on such a database.
-    if (!gDB_Open_Temp())
-        return;
-    try {
-        gDB.execute(QStringLiteral("DELETE * FROM Termine WHERE Anwesend = 254;"));
-    } catch (...) {
-    }
+    DeleteMarkedTermine();
 }
 
 void UpdateMDB() {

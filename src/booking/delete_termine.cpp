@@ -1,0 +1,102 @@
+#include "booking/delete_termine.h"
+
+#include <cmath>
+
+#include "booking/change_log.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+
+namespace booking {
+
+namespace {
+
+// Twice the tolerance of a range's ends, in days (about two seconds).
+constexpr double kRangeTolerance = 0.00002;
+
+void appendPersonCondition(core::SqlCondition& condition, bool personlessOnly, qint32 personId) {
+    if (personlessOnly) {
+        condition.where += QStringLiteral(" AND Patient_Id <= 0");
+    } else if (personId > 0) {
+        condition.where += QStringLiteral(" AND Patient_Id = ?");
+        condition.params.append(vb::Variant::fromLong(personId));
+    }
+}
+
+// The time of day of an OLE date as whole seconds: the comparison of times is exact.
+int secondsOfDay(vb::OleDate value) {
+    const double fraction = value - std::floor(value);
+    return static_cast<int>(std::lround(fraction * 86400.0)) % 86400;
+}
+
+QString secondsOfDayExpression(const char* column) {
+    return QStringLiteral("Round((%1 - Int(%1)) * 86400, 0)").arg(QLatin1String(column));
+}
+
+}  // namespace
+
+core::SqlCondition SingleTerminCondition(qint32 terminId) {
+    return {QStringLiteral("Kennummer = ?"), {vb::Variant::fromLong(terminId)}};
+}
+
+core::SqlCondition BookingRunCondition(vb::OleDate runStamp, bool personlessOnly) {
+    core::SqlCondition condition{QStringLiteral("Datum_Bearbeitung = ?"),
+                                 {vb::Variant::fromDate(runStamp)}};
+    appendPersonCondition(condition, personlessOnly, 0);
+    return condition;
+}
+
+core::SqlCondition EqualTerminCondition(const EqualTerminCriteria& c) {
+    core::SqlCondition condition;
+    condition.where = secondsOfDayExpression("Datum_Beginn") + QStringLiteral(" = ? AND ") +
+                      secondsOfDayExpression("Datum_Ende") +
+                      QStringLiteral(" = ? AND Status_Id = ? AND Resources = ?");
+    condition.params = {vb::Variant(secondsOfDay(c.beginTime)),
+                        vb::Variant(secondsOfDay(c.endTime)), vb::Variant(c.statusId),
+                        vb::Variant(c.resources)};
+    if (c.after > 0) {
+        condition.where += QStringLiteral(" AND Datum_Beginn > ?");
+        condition.params.append(vb::Variant::fromDate(c.after));
+        if (c.sameWeekday) {
+            condition.where += QStringLiteral(" AND Weekday(Datum_Beginn) = ?");
+            // Sunday is 1, as Weekday counts; OLE day 1 (31 Dec 1899) was a Sunday.
+            const long long day = static_cast<long long>(std::floor(c.after));
+            condition.params.append(vb::Variant(static_cast<int>(((day - 1) % 7 + 7) % 7 + 1)));
+        }
+    }
+    appendPersonCondition(condition, c.personlessOnly, c.personId);
+    return condition;
+}
+
+core::SqlCondition RangeCondition(vb::OleDate begin, vb::OleDate end,
+                                  const QString& resourceCondition, bool personlessOnly) {
+    core::SqlCondition condition;
+    if (!resourceCondition.isEmpty()) {
+        condition.where = resourceCondition + QStringLiteral(" AND ");
+    }
+    condition.where += QStringLiteral("Datum_Ende > ? AND Datum_Beginn < ?");
+    condition.params = {vb::Variant::fromDate(begin + kRangeTolerance),
+                        vb::Variant::fromDate(end - kRangeTolerance)};
+    appendPersonCondition(condition, personlessOnly, 0);
+    return condition;
+}
+
+BookingResult DeleteTermineWhere(db::Database& database, const core::SqlCondition& condition,
+                                 qint32 terminId, const QString& stationName) {
+    if (condition.where.trimmed().isEmpty()) {
+        return BookingResult::refused(QString());
+    }
+    const QString statement =
+        QStringLiteral("DELETE * FROM Termine WHERE ") + condition.where + QStringLiteral(";");
+    try {
+        db::Transaction transaction(database);
+        BookingResult result;
+        result.rowsDeleted = database.execute(statement, condition.params);
+        WriteChangeLog(database, terminId, stationName, statement);
+        transaction.commit();
+        return result;
+    } catch (const db::DbError& error) {
+        return BookingResult::failed(error.text());
+    }
+}
+
+}  // namespace booking

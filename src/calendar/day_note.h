@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/vb/ole_date.h"
+
+namespace db {
+class Database;
+}
+
+// The note of a calendar day: one row of Termine with the day-note status, from the day's
+// 00:00 to 23:45:36. It is found by a range on the indexed Datum_Beginn, and saved in one
+// write transaction that updates the day's note or inserts it, so a day never gets two.
+namespace calendar {
+
+struct DayNote {
+    qint32 terminId = -1;  // -1 when the day has no note
+    QString text;
+};
+
+// The note of Day (its date part); terminId -1 and an empty text when it has none.
+DayNote LoadDayNote(db::Database& database, vb::OleDate day);
+
+// The text as stored: "'" becomes "´", double quotes are dropped, blanks and leading and
+// trailing line breaks are trimmed.
+QString CleanDayNoteText(const QString& text);
+
+struct DayNoteSave {
+    qint32 terminId = -1;  // the note's row when saved
+    QString error;         // the database's error when the write failed (rolled back)
+    bool saved() const { return error.isEmpty(); }
+};
+
+// Stores Text as the note of Day: updates the day's note row (found again inside the
+// transaction, so a note deleted or added elsewhere is handled) or inserts one.
+DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& text,
+                        vb::OleDate now);
+
+}  // namespace calendar

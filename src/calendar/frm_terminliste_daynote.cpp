@@ -1,0 +1,174 @@
+// The note of the day above the grid: loading, the editor in place and its save.
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "calendar/day_note.h"
+#include "calendar/frm_terminliste.h"
+#include "core/db_connection.h"
+#include "core/program_state.h"
+#include "core/station_registration.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/guarded_timer.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/clock.h"
+
+namespace calendar {
+
+void FrmTerminliste::ConnectDayNote() {
+    connect(tbTagesnotiz, &QPlainTextEdit::textChanged, this, [this] {
+        // The editor holds at most 255 characters, like the column.
+        if (tbTagesnotiz->toPlainText().size() > 255) {
+            tbTagesnotiz->setPlainText(tbTagesnotiz->toPlainText().left(255));
+            tbTagesnotiz->moveCursor(QTextCursor::End);
+        }
+        ui::guarded([this] { tbTagesnotiz_Change(); });
+    });
+    lblTagesnotiz->installEventFilter(this);
+    lbTagesnotizCaption->installEventFilter(this);
+    tbTagesnotiz->installEventFilter(this);
+    lblTagesnotiz->setCursor(Qt::PointingHandCursor);
+    lbTagesnotizCaption->setCursor(Qt::PointingHandCursor);
+    lblTagesnotiz->setWordWrap(true);
+    lblTagesnotiz->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lbTagesnotizCaption->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+}
+
+bool FrmTerminliste::DayNoteEvent(QObject* watched, QEvent* event) {
+    if (watched == lblTagesnotiz && event->type() == QEvent::MouseButtonRelease) {
+        ui::guarded([this] { lblTagesnotiz_Click(); });
+        return true;
+    }
+    if (watched == lbTagesnotizCaption && event->type() == QEvent::MouseButtonRelease) {
+        ui::guarded([this] { lbTagesnotizCaption_Click(); });
+        return true;
+    }
+    if (watched == imgAttention && event->type() == QEvent::MouseButtonRelease) {
+        ui::guarded([this] { imgAttention_Click(); });
+        return true;
+    }
+    if (watched == tbTagesnotiz && event->type() == QEvent::FocusOut) {
+        ui::guarded([this] { tbTagesnotiz_LostFocus(); });
+        return false;
+    }
+    if (watched == tbTagesnotiz && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        ui::guarded([this, key] {
+            tbTagesnotiz_KeyUp(key->key() == Qt::Key_Escape ? 27 : key->key(),
+                               static_cast<int>(key->modifiers()));
+        });
+        return false;
+    }
+    return false;
+}
+
+void FrmTerminliste::mousePressEvent(QMouseEvent* event) {
+    ui::guarded([this] { Form_Click(); });
+    QMainWindow::mousePressEvent(event);
+}
+
+void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
+    DayNoteChanged = false;
+    if (Day <= 0) {
+        DayNoteTerminId = -1;
+        lblTagesnotiz->clear();
+        return;
+    }
+    if (!core::gDB_Open_Temp()) {
+        return;
+    }
+    try {
+        const DayNote note = LoadDayNote(core::gDB, Day);
+        DayNoteTerminId = note.terminId;
+        lblTagesnotiz->setText(note.text);
+    } catch (const std::exception&) {
+        const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
+        ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
+    }
+}
+
+void FrmTerminliste::lblTagesnotiz_Click() {
+    if (core::gReadOnly || !lbTagesnotizCaption->isVisible()) {
+        return;
+    }
+    tbTagesnotiz->setGeometry(lblTagesnotiz->geometry());
+    core::gIgnoreEvents = true;
+    tbTagesnotiz->setPlainText(lblTagesnotiz->text());
+    core::gIgnoreEvents = false;
+    tbTagesnotiz->show();
+    tbTagesnotiz->raise();
+    tbTagesnotiz->setFocus();
+}
+
+void FrmTerminliste::lbTagesnotizCaption_Click() {
+    if (tbTagesnotiz->isVisible()) {
+        tbTagesnotiz_LostFocus();
+    } else {
+        lblTagesnotiz_Click();
+    }
+}
+
+void FrmTerminliste::Form_Click() {
+    if (tbTagesnotiz->isVisible()) {
+        tbTagesnotiz_LostFocus();
+    }
+}
+
+void FrmTerminliste::tbTagesnotiz_Change() {
+    if (!core::gIgnoreEvents) {
+        DayNoteChanged = true;
+    }
+}
+
+void FrmTerminliste::tbTagesnotiz_KeyUp(int KeyCode, int /*Shift*/) {
+    if (KeyCode == 27) {
+        tbTagesnotiz_LostFocus();
+    }
+    // The refresh waits a full interval after the last key typed.
+    if (Timer3->isActive()) {
+        Timer3->start();
+    }
+}
+
+void FrmTerminliste::SaveOpenDayNote() {
+    if (tbTagesnotiz->isVisible()) {
+        tbTagesnotiz_LostFocus();
+    }
+}
+
+void FrmTerminliste::tbTagesnotiz_LostFocus() {
+    tbTagesnotiz->hide();
+    if (!DayNoteChanged) {
+        return;
+    }
+    // The editor gives its lines with LF only; the note keeps Windows line breaks (CR LF),
+    // which the cleaning trims at either end.
+    QString typed = tbTagesnotiz->toPlainText();
+    typed.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QString text = CleanDayNoteText(typed);
+    core::gIgnoreEvents = true;
+    tbTagesnotiz->setPlainText(text);
+    core::gIgnoreEvents = false;
+    lblTagesnotiz->setText(text);
+    if (core::gReadOnly || !core::gDB_Open_Temp()) {
+        return;  // not stored; DayNoteChanged stays set so the next save tries again
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DayNoteSave result = SaveDayNote(core::gDB, CellDate, text, vb::Now());
+    QApplication::restoreOverrideCursor();
+    if (!result.saved()) {
+        ui::MsgBox(result.error, ui::vbExclamation);
+        return;
+    }
+    DayNoteTerminId = result.terminId;
+    if ((gTableMode == 15 || gTableMode == 16) && SelectedResource < 0) {
+        ActualizeTable(0);
+    }
+}
+
+}  // namespace calendar

@@ -1,0 +1,50 @@
+// The attention image of the day plan: the day's double bookings listed on a click, and
+// the list of appointments with missing resources, each opened by choosing it.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "calendar/calendar_services.h"
+#include "calendar/frm_terminliste.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "core/window_utils.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/prompts.h"
+
+namespace calendar {
+
+void FrmTerminliste::ConnectDoubleBookings() {
+    imgAttention->installEventFilter(this);
+    connect(listInkonsistenteTermine, &QListWidget::currentRowChanged, this,
+            [this] { ui::guarded([this] { listInkonsistenteTermine_Click(); }); });
+}
+
+void FrmTerminliste::imgAttention_Click() {
+    // The tag holds "Termine.Kennummer = id OR ..." over the program's own ids.
+    const QString tag = imgAttention->property("Tag").toString();
+    if (tag.isEmpty()) {
+        ui::MsgBox(ResWarningText, ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    const QString title = core::LoadText(504) + QStringLiteral(" : ") + lbTag->text() +
+                          QStringLiteral(", ") + tbFormDate->text() + QLatin1Char(' ') +
+                          TitleSuffix;
+    ShowSQL(core::SqlCondition{tag, {}}, 0, title);
+    imgAttention->setProperty("Tag", QString());
+    lblTagesnotiz->setText(core::LoadText(506) + QStringLiteral("\r\n") + core::LoadText(507));
+    lblTagesnotiz->show();
+}
+
+void FrmTerminliste::listInkonsistenteTermine_Click() {
+    if (core::gIgnoreEvents) {
+        return;
+    }
+    const QListWidgetItem* item = listInkonsistenteTermine->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    OpenTermin(item->data(core::kItemDataRole).toInt(), 0);
+}
+
+}  // namespace calendar

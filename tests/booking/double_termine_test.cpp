@@ -1,0 +1,119 @@
+#include "booking/double_termine.h"
+#include "booking/double_termine_command.h"
+#include "booking_fixture.h"
+#include "core/marked_termine.h"
+#include "platform/db/database.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+class DoubleTermineTest : public BookingFixture {
+  protected:
+    int add(int person, const QString& resources, int type, const QString& stamp,
+            const QString& begin = QStringLiteral("10:00")) {
+        return addTermin(at(begin), at(begin) + 1.0 / 24, person, resources, type,
+                         {{"Datum_Bearbeitung", at(stamp)}});
+    }
+    bool exists(int id) {
+        return count(QStringLiteral("Termine"),
+                     QStringLiteral("Kennummer = ") + QString::number(id)) == 1;
+    }
+    int cleanUp() {
+        const booking::DoubleCleanupResult result = booking::DeleteDoubleTermineRows(database());
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        return result.deleted;
+    }
+};
+
+TEST_F(DoubleTermineTest, ExactCopiesKeepTheMostRecentlyEditedRow) {
+    const int a = add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    const int b = add(17, QStringLiteral("D1;"), 1, QStringLiteral("12:00"));
+    const int c = add(17, QStringLiteral("D1;"), 1, QStringLiteral("11:00"));
+    const int other = add(17, QStringLiteral("D2;"), 1, QStringLiteral("11:00"));
+    EXPECT_EQ(cleanUp(), 2);
+    EXPECT_FALSE(exists(a));
+    EXPECT_TRUE(exists(b));
+    EXPECT_FALSE(exists(c));
+    EXPECT_TRUE(exists(other));
+}
+
+TEST_F(DoubleTermineTest, PersonlessCopiesOfASlotGoRowsWithPersonsStay) {
+    // Slot 10:00: a person and a person-less row of another type.
+    const int withPerson = add(17, QStringLiteral("D1;"), 1, QStringLiteral("09:00"));
+    const int empty = add(0, QStringLiteral("D1;"), 3, QStringLiteral("11:00"));
+    // Slot 12:00: two persons.
+    const int p17 =
+        add(17, QStringLiteral("D2;"), 1, QStringLiteral("09:00"), QStringLiteral("12:00"));
+    const int p18 =
+        add(18, QStringLiteral("D2;"), 1, QStringLiteral("09:00"), QStringLiteral("12:00"));
+    // Slot 14:00: two person-less rows of types 1 and 3.
+    const int older =
+        add(0, QStringLiteral("D3;"), 1, QStringLiteral("09:00"), QStringLiteral("14:00"));
+    const int newer =
+        add(0, QStringLiteral("D3;"), 3, QStringLiteral("10:00"), QStringLiteral("14:00"));
+    EXPECT_EQ(cleanUp(), 2);
+    EXPECT_TRUE(exists(withPerson));
+    EXPECT_FALSE(exists(empty));
+    EXPECT_TRUE(exists(p17));
+    EXPECT_TRUE(exists(p18));
+    EXPECT_FALSE(exists(older));
+    EXPECT_TRUE(exists(newer));
+}
+
+TEST_F(DoubleTermineTest, BothPassesTogetherLeaveOneRowOfTheSlot) {
+    add(0, QStringLiteral("D1;"), 1, QStringLiteral("09:00"));
+    add(0, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    const int third = add(0, QStringLiteral("D1;"), 3, QStringLiteral("08:00"));
+    EXPECT_EQ(cleanUp(), 2);
+    EXPECT_EQ(count(QStringLiteral("Termine")), 1);
+    EXPECT_FALSE(exists(third));
+    EXPECT_EQ(cleanUp(), 0);
+}
+
+TEST_F(DoubleTermineTest, NullsNeverMatchAndAVanishedKeptRowSavesItsCopy) {
+    addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("n"), 1);
+    addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("n"), 1);
+    database().execute(QStringLiteral("UPDATE Termine SET Resources = Null;"));
+    const int kept = add(17, QStringLiteral("D1;"), 1, QStringLiteral("12:00"));
+    const int copy = add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    const QList<booking::DoubleTermin> doubles = booking::FindExactDoubles(database());
+    ASSERT_EQ(doubles.size(), 1);
+    EXPECT_EQ(doubles[0].deleteId, copy);
+    // Another workstation deletes the row that was to stay before the batch runs.
+    database().execute(QStringLiteral("DELETE FROM Termine WHERE Kennummer = ") +
+                       QString::number(kept));
+    EXPECT_EQ(booking::DeleteDoubles(database(), doubles), 0);
+    EXPECT_TRUE(exists(copy));
+}
+
+TEST_F(DoubleTermineTest, TheCommandAsksFirstAndReportsTheCount) {
+    add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    add(17, QStringLiteral("D1;"), 1, QStringLiteral("11:00"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("identical in date, time, type and resources", ui::vbCancel);
+        EXPECT_EQ(booking::DeleteDoubleTermine(), 0);
+        EXPECT_EQ(count(QStringLiteral("Termine")), 2);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to delete double appointments?", ui::vbOK);
+        prompts.expectMessage("1 double appointments were deleted.", ui::vbOK);
+        EXPECT_EQ(booking::DeleteDoubleTermine(), 1);
+    }
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to delete double appointments?", ui::vbOK);
+    prompts.expectMessage("No double appointments were found.", ui::vbOK);
+    EXPECT_EQ(booking::DeleteDoubleTermine(), 0);
+    EXPECT_EQ(prompts.shown().at(1).icon, ui::vbInformation);
+}
+
+TEST_F(DoubleTermineTest, MarkedRowsArePurged) {
+    addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("D1;"), 1, {{"Anwesend", 254}});
+    const int stays = addTermin(at("12:00"), at("13:00"), 17, QStringLiteral("D1;"), 1);
+    core::DeleteMarkedTermine();
+    EXPECT_EQ(count(QStringLiteral("Termine")), 1);
+    EXPECT_TRUE(exists(stays));
+}
+
+}  // namespace

@@ -9,12 +9,15 @@
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
 #include "core/db_connection.h"
+#include "core/first_use_tables.h"
 #include "core/help_topics.h"
 #include "core/key_check.h"
+#include "core/person_helpers.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
 #include "editor/frm_terminsuche.h"
 #include "refdata/reference_loader.h"
+#include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
 
@@ -27,9 +30,30 @@ timeslot::TimeSlotViewSet& timeSlotViews() {
     return views;
 }
 
+// The seeding of GUI_Terms puts its words into the words in memory at once.
+void setInterfaceWords(const core::GuiTermWords& words) {
+    refdata::gTermPractitioner = words.practitioner;
+    refdata::gTermPractitioners = words.practitioners;
+    refdata::gTermRoom = words.room;
+    refdata::gTermRooms = words.rooms;
+    refdata::gTermAssistant = words.assistant;
+    refdata::gTermAssistants = words.assistants;
+    refdata::gTermMethod = words.method;
+    refdata::gTermMethods = words.methods;
+    refdata::gTermPerson = words.person;
+    refdata::gTermPersons = words.persons;
+    refdata::gTermPersonGenitive = words.personGenitive;
+}
+
+QString personWord() {
+    return refdata::gTermPerson;
+}
+
 }  // namespace
 
 void InstallSubsystems() {
+    core::setInterfaceWordsAccess(&personWord, &setInterfaceWords);
+    core::setPersonTermSource(&personWord);
     core::setSettingsDialogOpener([] { settings::ShowSettingsWindow(); });
     core::setProgramEnd([] { core::EndProgramAtOnce(); });
     core::setBackupWindowOpener([] { settings::ShowSettingsWindow(settings::kTabDataCare); });
@@ -52,6 +76,8 @@ void InstallSubsystems() {
 }
 
 void UninstallSubsystems() {
+    core::resetInterfaceWordsAccess();
+    core::setPersonTermSource(nullptr);
     core::setSettingsDialogOpener(nullptr);
     core::setProgramEnd(nullptr);
     core::setBackupWindowOpener(nullptr);

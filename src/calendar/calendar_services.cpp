@@ -7,8 +7,8 @@ std::function<void()>& alarmCheck() {
     static std::function<void()> stored;
     return stored;
 }
-std::function<bool(const QString&)>& personImport() {
-    static std::function<bool(const QString&)> stored;
+std::function<ImportAnswer(const QString&)>& personImport() {
+    static std::function<ImportAnswer(const QString&)> stored;
     return stored;
 }
 std::function<void(qint32, int)>& terminOpener() {
@@ -21,7 +21,7 @@ void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
 }
 
-void setPersonRecordImport(std::function<bool(const QString& record)> import) {
+void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import) {
     personImport() = std::move(import);
 }
 
@@ -33,12 +33,11 @@ bool RunAlarmCheck() {
     return true;
 }
 
-bool RunPersonRecordImport(const QString& record) {
+ImportAnswer RunPersonRecordImport(const QString& record) {
     if (!personImport()) {
-        return false;
+        return {false, QStringLiteral("no person import")};
     }
-    personImport()(record);
-    return true;
+    return personImport()(record);
 }
 
 void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {

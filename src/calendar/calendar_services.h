@@ -12,9 +12,15 @@ namespace calendar {
 
 // Looks for the latest due alarm of this workstation and opens it; handles its own errors.
 void setAlarmCheck(std::function<void()> check);
-// Takes a hand-over record (KEY=value lines) and books or assigns its person; the result
-// is not used by the window.
-void setPersonRecordImport(std::function<bool(const QString& record)> import);
+// The import's answer to a hand-over record: taken, or refused with the reason.
+struct ImportAnswer {
+    bool accepted = false;
+    QString reason;  // why a record was refused
+};
+
+// Takes a hand-over record (KEY=value lines) and books or assigns its person; its answer
+// goes back to the program that handed the record over.
+void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import);
 
 // Opens a stored appointment in the appointment window (Mode as that window's ShowTermin
 // takes it).
@@ -22,8 +28,9 @@ void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
 
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
-// Hands a record to the installed import; false when none is installed.
-bool RunPersonRecordImport(const QString& record);
+// Hands a record to the installed import and gives its answer; without an import the
+// record is refused, since nothing takes it.
+ImportAnswer RunPersonRecordImport(const QString& record);
 
 // Opens appointment `id` in the installed appointment window; false when none is installed.
 bool OpenTermin(qint32 id, int Mode);

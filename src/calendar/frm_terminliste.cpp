@@ -711,7 +711,7 @@ void FrmTerminliste::buildPages() {
     }
     if (!lastError.isEmpty()) {
         ui::MsgBox(lastError, ui::vbExclamation,
-                   QStringLiteral("Error while displaying Brevanto tabs"));
+                   QStringLiteral("Error while displaying Vesk tabs"));
     }
 }
 
@@ -829,6 +829,7 @@ void FrmTerminliste::Form_Resize() {
     if (imgExtLogo->isVisible()) {
         imgExtLogo->move(w - imgExtLogo->width() - 7, 0);
     }
+    layoutTextControls();
     lblTagesnotiz->resize(std::abs(w - lblTagesnotiz->x() - 7), lblTagesnotiz->height());
     chkTableAutosizeRows->move(w - chkTableAutosizeRows->width() - 5, h - 35);
     chkTableMergeRows->move(chkTableAutosizeRows->x() - 33 - chkTableMergeRows->width(), h - 35);
@@ -846,6 +847,25 @@ void FrmTerminliste::Form_Resize() {
     TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
     shapeButtonBarBg->setGeometry(0, 0, w, 27);
     shapeButtonBarBg->lower();
+}
+
+void FrmTerminliste::layoutTextControls() {
+    // Controls that show a text take the width it needs in the interface's language.
+    for (QWidget* control :
+         {static_cast<QWidget*>(chkTableAutosizeRows), static_cast<QWidget*>(chkTableMergeRows),
+          static_cast<QWidget*>(lbUsageHint)}) {
+        control->resize(std::max(control->sizeHint().width(), 1), control->height());
+    }
+    // The resource picker, the double-booking mark beside its arrow, the day note's caption
+    // and the day note, side by side.
+    constexpr int kGap = 3;
+    imgAttention->move(listResources->geometry().right() + kGap, imgAttention->y());
+    lbTagesnotizCaption->setGeometry(
+        imgAttention->geometry().right() + kGap, lbTagesnotizCaption->y(),
+        lbTagesnotizCaption->sizeHint().width(), lbTagesnotizCaption->height());
+    const int noteLeft = lbTagesnotizCaption->geometry().right() + kGap;
+    lblTagesnotiz->move(noteLeft, lblTagesnotiz->y());
+    tbTagesnotiz->move(noteLeft, tbTagesnotiz->y());
 }
 
 void FrmTerminliste::SetFormCaption(const QString& Text) {
@@ -869,36 +889,40 @@ void FrmTerminliste::LoadMainWindowPositions() {
     }
     const double tx = core::TwipsPerPixelX(this);
     const double ty = core::TwipsPerPixelY(this);
-    const QRect frame(static_cast<int>(position->left / tx), static_cast<int>(position->top / ty),
-                      static_cast<int>(position->width / tx),
-                      static_cast<int>(position->height / ty));
+    // The stored place is the window's normal geometry without the frame that the window
+    // manager adds, which is known only after the window is shown; setting the geometry
+    // places the inside exactly, so a close and a start give the same frame.
+    const QRect place(static_cast<int>(std::lround(position->left / tx)),
+                      static_cast<int>(std::lround(position->top / ty)),
+                      static_cast<int>(std::lround(position->width / tx)),
+                      static_cast<int>(std::lround(position->height / ty)));
     // A place that no screen shows any more (a monitor taken away) is not applied.
     bool onScreen = false;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(frame)) {
+        if (screen->availableGeometry().intersects(place)) {
             onScreen = true;
         }
     }
     if (!onScreen) {
         return;
     }
+    // Out of a maximised or minimised state first, so that the geometry is the normal one;
+    // a window not shown yet is mapped at its place.
+    setWindowState(windowState() &
+                   ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    setGeometry(place);
     showNormal();
-    QCoreApplication::processEvents();
-    const QSize margins = frameGeometry().size() - geometry().size();
-    move(frame.topLeft());
-    resize(std::max(frame.width() - margins.width(), 1),
-           std::max(frame.height() - margins.height(), 1));
 }
 
 QString FrmTerminliste::MainWindowPositionText() const {
     const double tx = core::TwipsPerPixelX(this);
     const double ty = core::TwipsPerPixelY(this);
-    const QRect frame = frameGeometry();
+    const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     WindowPosition position;
-    position.left = static_cast<int>(std::lround(frame.x() * tx));
-    position.top = static_cast<int>(std::lround(frame.y() * ty));
-    position.width = static_cast<int>(std::lround(frame.width() * tx));
-    position.height = static_cast<int>(std::lround(frame.height() * ty));
+    position.left = static_cast<int>(std::lround(place.x() * tx));
+    position.top = static_cast<int>(std::lround(place.y() * ty));
+    position.width = static_cast<int>(std::lround(place.width() * tx));
+    position.height = static_cast<int>(std::lround(place.height() * ty));
     position.state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     return FormatWindowPosition(position);
 }
@@ -920,13 +944,17 @@ void FrmTerminliste::SaveMainWindowPositions() {
 void FrmTerminliste::Form_Activate() {
     ui::gActiveMainForm = this;
     core::gMainWindowLoaded = true;
+    takePickedDate();
+    core::gMainWindowActive = true;
+}
+
+void FrmTerminliste::takePickedDate() {
     vb::OleDate picked = 0;
     if (core::TakeCalendarDate(this, picked)) {
         setFormDate(picked);
         ActualizeFormDate();
         ActualizeTable(0);
     }
-    core::gMainWindowActive = true;
 }
 
 void FrmTerminliste::Form_Deactivate() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/repeat_warning_gate.h"
 #include "platform/vb/ole_date.h"
@@ -216,7 +217,9 @@ class FrmTerminliste : public QMainWindow {
     void MarkDayTableFullHoursEntireRows();
     void btnDataExchangeDummy_Click();
     // The answer to a hand-over record from another program: "BUSY" while the window is
-    // not ready for a command, otherwise the record is handled and "OK" given.
+    // not ready for a command; otherwise the record goes through the hand-over button to
+    // the person import, whose answer is given: "OK" when it took the record, else
+    // "REFUSED" and its reason.
     QString HandOverRecord(const QString& record);
     // The window is ready for a command (its hand-over button shows the idle caption and
     // neither a view fill nor a program prompt is under way).
@@ -306,7 +309,14 @@ class FrmTerminliste : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Takes the day picked in the date picker for this window, shows it and fills the view.
+    void takePickedDate();
+    // The person import's answer to the record of the last click of the hand-over button.
+    ImportAnswer handOverAnswer_;
+
     void createControls();
+    // Sizes the controls that show a text to it and places the row of the resource picker.
+    void layoutTextControls();
     void createMenus();
     void connectControls();
     void setTexts();
@@ -324,9 +334,8 @@ class FrmTerminliste : public QMainWindow {
     void layoutPageType(int pageType, const QString& resources);
 
     WheelHook* wheelHook_ = nullptr;
-    // Warnings of the periodic checks of the refresh timer, shown once per episode.
-    RepeatWarningGate storageWarnings_;
-    RepeatWarningGate alarmWarnings_;
+    // Warnings of the refresh timer's ticks, shown once per episode.
+    RepeatWarningGate tickWarnings_;
     // The hourglass shown while the date steps wait for their refill.
     bool stepCursorShown_ = false;
 };
@@ -340,5 +349,7 @@ void releaseFrmTerminliste();
 
 // The idle caption of the hand-over button.
 inline constexpr const char* kReadyForCommand = "Ready for command";
+// The status text of a date box that holds no date.
+inline constexpr const char* kIncorrectDateFormat = "Incorrect date format";
 
 }  // namespace calendar

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <cmath>
 
@@ -85,6 +86,8 @@ void FrmTerminliste::showEmptyView(int mode, const QString& title) {
     g.setFixedCols(1);
     g.setMergeCells(ui::flexMergeNever);
     g.setTextMatrix(0, 0, title);
+    // The title is shown whole.
+    g.setColWidth(0, std::max(g.colWidth(0), g.cellTextWidthTwips(0, 0)));
     g.setRedraw(true);
     LayoutFixedRows = 1;
     LayoutFixedCols = 1;
@@ -173,6 +176,11 @@ void FrmTerminliste::ActualizeTable(int Mode) {
     const int rowSel = g.rowSel();
     const int colSel = g.colSel();
     framePopupInfo->hide();
+    // A view shows its own status (a resource's name, a warning) while it is shown; the
+    // warning on the date box stays until a valid date is taken.
+    if (StatusBar1->currentMessage() != QLatin1String(kIncorrectDateFormat)) {
+        StatusBar1->clearMessage();
+    }
     core::gGridBusy = true;
     ui::ScopeExit done([] {
         core::gDB_Close_Temp();

@@ -1,11 +1,16 @@
 #include "support/calendar_fixture.h"
 
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStringList>
+#include <QTabBar>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/program_preferences.h"
+#include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/vb/format.h"
 #include "refdata/reference_model.h"
 
 namespace bench {
@@ -52,6 +57,24 @@ calendar::FrmTerminliste* newCalendarWindow() {
     frm->resize(1600, 1000);
     frm->StdRowHeight = 240;
     return frm;
+}
+
+calendar::FrmTerminliste* newCalendarWindow(const QStringList& tabs, double day) {
+    calendar::FrmTerminliste* frm = newCalendarWindow();
+    frm->StdColWidth = 600;
+    for (int i = 0; i < tabs.size(); ++i) {
+        frm->TabStrip1->addTab(tabs[i]);
+        frm->TabStrip1->setTabData(i, i);
+    }
+    frm->SetTableInterval();
+    showDate(*frm, day);
+    return frm;
+}
+
+void showDate(calendar::FrmTerminliste& w, double day) {
+    core::gCurrentDate = day;
+    const QSignalBlocker quiet(w.tbFormDate);
+    w.tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "booking/frm_copy_termine.h"
 #include "calendar/calendar_services.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
@@ -15,10 +16,12 @@
 #include "core/person_helpers.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "core/window_utils.h"
 #include "editor/frm_terminsuche.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
+#include "views/overview/overview_view_set.h"
 #include "views/timeslot/time_slot_view_set.h"
 
 namespace app {
@@ -49,6 +52,11 @@ QString personWord() {
     return refdata::gTermPerson;
 }
 
+overview::OverviewViewSet& overviewViews() {
+    static overview::OverviewViewSet views;
+    return views;
+}
+
 }  // namespace
 
 void InstallSubsystems() {
@@ -68,6 +76,13 @@ void InstallSubsystems() {
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
+    calendar::setOverviewViews(&overviewViews());
+    calendar::setCopyTermineOpener([] {
+        booking::FrmCopyTermine& window = booking::frmCopyTermine();
+        core::ShowFormRestored(&window);
+        window.raise();
+        window.activateWindow();
+    });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -86,6 +101,8 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     calendar::setTerminOpener(nullptr);
+    calendar::setOverviewViews(nullptr);
+    calendar::setCopyTermineOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -15,7 +15,23 @@ std::function<void(qint32, int)>& terminOpener() {
     static std::function<void(qint32, int)> stored;
     return stored;
 }
+std::function<void()>& copyTermineOpener() {
+    static std::function<void()> stored;
+    return stored;
+}
 }  // namespace
+
+void setCopyTermineOpener(std::function<void()> open) {
+    copyTermineOpener() = std::move(open);
+}
+
+bool RunCopyTermineOpener() {
+    if (!copyTermineOpener()) {
+        return false;
+    }
+    copyTermineOpener()();
+    return true;
+}
 
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
@@ -56,6 +72,7 @@ void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
     terminOpener() = nullptr;
+    copyTermineOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -26,6 +26,11 @@ void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> im
 // takes it).
 void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
 
+// Opens the window that copies a pattern week or day onto later dates.
+void setCopyTermineOpener(std::function<void()> open);
+// Opens it; false when none is installed.
+bool RunCopyTermineOpener();
+
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import and gives its answer; without an import the

@@ -456,6 +456,7 @@ void FrmTerminliste::connectControls() {
     onClick(btnShowAvailable, &FrmTerminliste::btnShowAvailable_Click);
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
+    onClick(btnSearchPatTermine, &FrmTerminliste::btnSearchPatTermine_Click);
     const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -479,6 +480,7 @@ void FrmTerminliste::connectControls() {
     onAction(menuBookmarkThisDay, &FrmTerminliste::menuBookmarkThisDay_Click);
     onAction(menuSetMusterwoche, &FrmTerminliste::menuSetMusterwoche_Click);
     onAction(menuUrlaubsplan, &FrmTerminliste::menuUrlaubsplan_Click);
+    onAction(menuCopyTermine, &FrmTerminliste::menuCopyTermine_Click);
     onAction(menuCalendar, &FrmTerminliste::menuCalendar_Click);
     connect(btnDataExchangeDummy, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { btnDataExchangeDummy_Click(); }); });
@@ -499,7 +501,6 @@ void FrmTerminliste::connectControls() {
                            menuPatient,
                            menuDelete,
                            menuPatiententermineDeleteDay,
-                           menuCopyTermine,
                            menuPrint,
                            menuConfigDocRoom,
                            menuPat,

@@ -10,6 +10,7 @@
 #include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/repeat_warning_gate.h"
+#include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -65,6 +66,12 @@ class FrmTerminliste : public QMainWindow {
     std::vector<qint32> SelectedTermine;
     QString MarkedTerminIds;
     bool SortDescending = false;
+    // The condition of the appointment list (view 4), kept for every refill.
+    core::SqlCondition ListWhereClause;
+    // The appointments of a person's list marked for printing: ids, each followed by ",".
+    QString PrintSelection;
+    // The person whose list the print marks belong to.
+    qint32 PrintSelectionPerson = -1;
     bool DayNoteChanged = false;
     QString ResWarningText;
     vb::OleDate CellDate = 0;
@@ -232,7 +239,9 @@ class FrmTerminliste : public QMainWindow {
     void ShowDay(const QString& NewDate);
     void ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id);
     void ShowPatientenTermine(qint32 PatId);
-    void ShowSQL(const QString& WhereClause, qint16 TimeSpan, const QString& myCaption);
+    void ShowSQL(const core::SqlCondition& WhereClause, qint16 TimeSpan, const QString& myCaption);
+    void Fill_GapTable(const QString& StartDate);
+    void menuCopyTermine_Click();
     void TabStrip1_Click();
     void TabStrip1_MouseDown(int Button);
     void menuPages_Click(int Index);
@@ -288,6 +297,7 @@ class FrmTerminliste : public QMainWindow {
     void btnPatWeek_Click();
     void menuPatientenwoche_Click();
     void btnShowPatientenTermine_Click();
+    void btnSearchPatTermine_Click();
     void menuPatiententermine_Click();
     void btnRefresh_Click();
     void menuRefresh_Click();

@@ -519,6 +519,11 @@ Field Recordset::fields(int index) const {
 
 Field Recordset::fields(const QString& name) const {
     RecordsetData& d = data();
+    // Names are mostly asked for as the query wrote them: an exact match first is far
+    // cheaper than comparing every name without regard to case.
+    for (int i = 0; i < d.fieldCount(); ++i)
+        if (d.fields[i].name == name)
+            return Field(d_, i);
     for (int i = 0; i < d.fieldCount(); ++i)
         if (sameName(d.fields[i].name, name))
             return Field(d_, i);

@@ -17,7 +17,11 @@
 #include "core/program_end.h"
 #include "core/station_registration.h"
 #include "core/window_utils.h"
+#include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
+#include "persons/frm_adressen.h"
+#include "persons/frm_birthdays.h"
+#include "persons/person_hand_over.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
@@ -83,6 +87,11 @@ void InstallSubsystems() {
         window.raise();
         window.activateWindow();
     });
+    calendar::setPersonRecordImport(&persons::ImportPersonRecord);
+    calendar::setPersonWindowOpener([](qint32 id) { persons::frmAdressen().ShowAdresse(id); });
+    calendar::setBirthdayListOpener(&persons::ShowBirthdayList);
+    core::setBirthdayListShower([](qint16 days) { persons::ShowBirthdayList(days); });
+    editor::setPersonWindow(&persons::PersonWindowService());
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -103,6 +112,11 @@ void UninstallSubsystems() {
     calendar::setTerminOpener(nullptr);
     calendar::setOverviewViews(nullptr);
     calendar::setCopyTermineOpener(nullptr);
+    calendar::setPersonRecordImport(nullptr);
+    calendar::setPersonWindowOpener(nullptr);
+    calendar::setBirthdayListOpener(nullptr);
+    core::setBirthdayListShower(nullptr);
+    editor::setPersonWindow(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+#include "calendar/calendar_services.h"
 #include "calendar/overview_views.h"
 #include "calendar/refresh_interval.h"
 #include "calendar/session_end.h"
@@ -462,6 +463,17 @@ void FrmTerminliste::connectControls() {
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     };
     onAction(menuProgrammende, &FrmTerminliste::menuProgrammende_Click);
+    // The person window and the birthday list are installed by the program.
+    const auto openPersons = [this] {
+        ui::guarded([this] {
+            if (!core::gPatsDisabled)
+                OpenPersonWindow(SelCellPatId);
+        });
+    };
+    connect(btnPersonSuche, &QToolButton::clicked, this, openPersons);
+    connect(menuPat, &QAction::triggered, this, openPersons);
+    connect(menuBirthdays, &QAction::triggered, this,
+            [] { ui::guarded([] { OpenBirthdayList(0); }); });
     onAction(menuPatiententermine, &FrmTerminliste::menuPatiententermine_Click);
     onAction(menuPatientenwoche, &FrmTerminliste::menuPatientenwoche_Click);
     onAction(menuHighlightPatTermine, &FrmTerminliste::menuHighlightPatTermine_Click);
@@ -503,10 +515,8 @@ void FrmTerminliste::connectControls() {
                            menuPatiententermineDeleteDay,
                            menuPrint,
                            menuConfigDocRoom,
-                           menuPat,
                            menuTermindetails,
                            menuTerminsuche,
-                           menuBirthdays,
                            menuStatistik,
                            menuDocRoomsDef,
                            menuPagesDef,
@@ -528,8 +538,8 @@ void FrmTerminliste::connectControls() {
         mark->setEnabled(false);
     }
     for (QToolButton* later :
-         {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
-          btnSearchPatTermine, btnPrint, cmdExport2Excel, cmdStatistik, btnHelp}) {
+         {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnSearchPatTermine, btnPrint,
+          cmdExport2Excel, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }

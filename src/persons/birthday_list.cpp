@@ -6,8 +6,8 @@
 
 #include "core/date_formats.h"
 #include "core/person_birthdays.h"
+#include "persons/date_text_cache.h"
 #include "platform/db/database.h"
-#include "platform/vb/format.h"
 
 namespace persons {
 
@@ -46,6 +46,7 @@ QList<BirthdayEntry> ReadBirthdays(db::Database& database, vb::OleDate today, in
         QString Nachname, Vorname;
     };
     QList<Sortable> found;
+    DateTextCache dates(core::gDateFormat), datesWithTime(core::gDateTimeFormat);
     for (db::Recordset rs = rows; !rs.eof(); rs.moveNext()) {
         const vb::Variant born = rs.value(QStringLiteral("Geburtsdatum"));
         const QDate birth = vb::oleToDate(born.toDouble());
@@ -60,9 +61,9 @@ QList<BirthdayEntry> ReadBirthdays(db::Database& database, vb::OleDate today, in
         entry.daysAhead = static_cast<int>(first.daysTo(birthday));
         entry.age = birthday.year() - birth.year() - 1;
         const bool withTime = std::abs(born.toDouble() - std::floor(born.toDouble())) > 1e-9;
-        entry.line = vb::Format(born, withTime ? core::gDateTimeFormat : core::gDateFormat) +
-                     QStringLiteral("  ") + item.Nachname + QStringLiteral(", ") + item.Vorname +
-                     QStringLiteral("  [") + QString::number(entry.age) + QStringLiteral("]");
+        entry.line = (withTime ? datesWithTime : dates).text(born) + QStringLiteral("  ") +
+                     item.Nachname + QStringLiteral(", ") + item.Vorname + QStringLiteral("  [") +
+                     QString::number(entry.age) + QStringLiteral("]");
         found.append(item);
     }
     std::stable_sort(found.begin(), found.end(), [](const Sortable& a, const Sortable& b) {

@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
+#include "persons/date_text_cache.h"
 #include "persons/frm_adressen.h"
 #include "persons/person_search_term.h"
 #include "platform/db/field_type.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
-#include "platform/vb/format.h"
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
 
@@ -73,6 +73,7 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
     }
     QList<QTreeWidgetItem*> items;
     QTreeWidgetItem* current = nullptr;
+    DateTextCache dates(core::gDateFormat);
     for (; !rows.eof(); rows.moveNext()) {
         const qint32 id = static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
         const QString surname = textOf(rows.value(QStringLiteral("Nachname")));
@@ -83,12 +84,10 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
         if (account.isEmpty() && patId > 0)
             account = QString::number(static_cast<qint64>(patId));
         const vb::Variant born = rows.value(QStringLiteral("Geburtsdatum"));
-        auto* item =
-            new QTreeWidgetItem({!surname.isEmpty()     ? surname
-                                 : !firstName.isEmpty() ? firstName
-                                                        : company,
-                                 firstName, company, account,
-                                 born.isNull() ? QString() : vb::Format(born, core::gDateFormat)});
+        auto* item = new QTreeWidgetItem({!surname.isEmpty()     ? surname
+                                          : !firstName.isEmpty() ? firstName
+                                                                 : company,
+                                          firstName, company, account, dates.text(born)});
         item->setData(0, Qt::UserRole, id);
         if (id == CurrentAdrId)
             current = item;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/file_utils.h"
@@ -381,6 +382,14 @@ void FrmAdressen::setTexts() {
 }
 
 void FrmAdressen::Form_Load() {
+    // 150 twips right of the calendar window's left edge, 300 twips from the top.
+    const int top = static_cast<int>(std::lround(300 / core::TwipsPerPixelY(this)));
+    if (core::gMainWindowLoaded)
+        move(calendar::frmTerminliste().x() +
+                 static_cast<int>(std::lround(150 / core::TwipsPerPixelX(this))),
+             top);
+    else
+        move(x(), top);
     setTexts();
     const int width = std::max(ListView1->width(), 600);
     const int widths[] = {width / 6, width / 9, width / 6, width / 5, width / 9};

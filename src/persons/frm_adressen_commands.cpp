@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "calendar/frm_terminliste.h"
+#include "core/address_receiver.h"
 #include "core/db_connection.h"
 #include "core/external_program.h"
 #include "core/help_topics.h"
@@ -17,7 +18,6 @@
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "editor/frm_terminsuche.h"
-#include "persons/address_receiver.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "platform/ui/error_boundary.h"
@@ -137,7 +137,7 @@ void FrmAdressen::btnPassData_Click() {
     ui::guarded([receiver, id] {
         if (auto* editorWindow = qobject_cast<editor::FrmTerminsuche*>(receiver))
             editorWindow->AddMainAdress(id, 1);
-        else if (auto* other = dynamic_cast<AddressReceiver*>(receiver))
+        else if (auto* other = dynamic_cast<core::AddressReceiver*>(receiver))
             other->AddMainAdress(id, true);
     });
 }

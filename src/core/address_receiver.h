@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // A window that takes a person chosen in the person window: the calendar window books or
-// assigns it, the appointment window puts it into its appointment.
-namespace persons {
+// assigns it, the appointment window puts it into its appointment. The person window hands
+// the person back to the window that opened it through this interface.
+namespace core {
 
 class AddressReceiver {
   public:
@@ -12,4 +13,4 @@ class AddressReceiver {
     virtual void AddMainAdress(qint32 Pat_id, bool Entered_remotely) = 0;
 };
 
-}  // namespace persons
+}  // namespace core

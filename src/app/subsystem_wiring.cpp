@@ -29,6 +29,9 @@
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
+#include "persons/frm_adressen.h"
+#include "persons/frm_birthdays.h"
+#include "persons/person_hand_over.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/format.h"
 #include "refdata/colors.h"
@@ -107,6 +110,11 @@ void InstallSubsystems() {
     });
     calendar::setGridWriteService(&booking::bookingGridWrites());
     calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
+    calendar::setPersonRecordImport(&persons::ImportPersonRecord);
+    calendar::setPersonWindowOpener([](qint32 id) { persons::frmAdressen().ShowAdresse(id); });
+    calendar::setBirthdayListOpener(&persons::ShowBirthdayList);
+    core::setBirthdayListShower([](qint16 days) { persons::ShowBirthdayList(days); });
+    editor::setPersonWindow(&persons::PersonWindowService());
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -149,6 +157,11 @@ void UninstallSubsystems() {
     calendar::setTerminCreator(nullptr);
     calendar::setGridWriteService(nullptr);
     calendar::setSettingsWindowOpener(nullptr);
+    calendar::setPersonRecordImport(nullptr);
+    calendar::setPersonWindowOpener(nullptr);
+    calendar::setBirthdayListOpener(nullptr);
+    core::setBirthdayListShower(nullptr);
+    editor::setPersonWindow(nullptr);
     refdata::setLoadEnvironment({});
     calendar::setConfigurationEditors({});
     config::setNewAppointmentOpener(nullptr);

@@ -146,7 +146,45 @@ bool OpenTermin(qint32 id, int Mode) {
     return true;
 }
 
+namespace {
+
+std::function<void(qint32)>& personWindowOpener() {
+    static std::function<void(qint32)> open;
+    return open;
+}
+
+std::function<void(int)>& birthdayListOpener() {
+    static std::function<void(int)> open;
+    return open;
+}
+
+}  // namespace
+
+void setPersonWindowOpener(std::function<void(qint32 AdrId)> open) {
+    personWindowOpener() = std::move(open);
+}
+
+bool OpenPersonWindow(qint32 AdrId) {
+    if (!personWindowOpener())
+        return false;
+    personWindowOpener()(AdrId);
+    return true;
+}
+
+void setBirthdayListOpener(std::function<void(int days)> open) {
+    birthdayListOpener() = std::move(open);
+}
+
+bool OpenBirthdayList(int days) {
+    if (!birthdayListOpener())
+        return false;
+    birthdayListOpener()(days);
+    return true;
+}
+
 void resetCalendarServices() {
+    personWindowOpener() = nullptr;
+    birthdayListOpener() = nullptr;
     alarmCheck() = nullptr;
     personImport() = nullptr;
     printDialog() = nullptr;

@@ -78,6 +78,17 @@ bool CreateNewTermin(const NewTerminValues& values);
 void setSettingsWindowOpener(std::function<void()> open);
 bool OpenSettingsWindow();
 
+// Opens the person window: AdrId above 1 that person, -1 a new empty one, 0 the record it
+// shows.
+void setPersonWindowOpener(std::function<void(qint32 AdrId)> open);
+// Opens it; false when none is installed.
+bool OpenPersonWindow(qint32 AdrId);
+
+// Shows the birthday list for today and the following `days` days.
+void setBirthdayListOpener(std::function<void(int days)> open);
+// Shows it; false when none is installed.
+bool OpenBirthdayList(int days);
+
 // Removes all of them (tests).
 void resetCalendarServices();
 

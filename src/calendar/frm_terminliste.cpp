@@ -471,6 +471,17 @@ void FrmTerminliste::connectControls() {
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     };
     onAction(menuProgrammende, &FrmTerminliste::menuProgrammende_Click);
+    // The person window and the birthday list are installed by the program.
+    const auto openPersons = [this] {
+        ui::guarded([this] {
+            if (!core::gPatsDisabled)
+                OpenPersonWindow(SelCellPatId);
+        });
+    };
+    connect(btnPersonSuche, &QToolButton::clicked, this, openPersons);
+    connect(menuPat, &QAction::triggered, this, openPersons);
+    connect(menuBirthdays, &QAction::triggered, this,
+            [] { ui::guarded([] { OpenBirthdayList(0); }); });
     onAction(menuPatiententermine, &FrmTerminliste::menuPatiententermine_Click);
     onAction(menuPatientenwoche, &FrmTerminliste::menuPatientenwoche_Click);
     onAction(menuHighlightPatTermine, &FrmTerminliste::menuHighlightPatTermine_Click);
@@ -549,13 +560,13 @@ void FrmTerminliste::connectControls() {
     btnPrint->setEnabled(printing);
 
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuExport2Excel, menuPreferences, menuPatient, menuPat, menuTerminsuche,
-                           menuBirthdays, menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
+    for (QAction* later : {menuExport2Excel, menuPreferences, menuPatient, menuTerminsuche,
+                           menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
         later->setEnabled(false);
     }
     connectConfigurationCommands();
     for (QToolButton* later :
-         {btnSearch, btnPersonSuche, btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
+         {btnSearch, btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }

@@ -1,14 +1,13 @@
 #include "core/person_search.h"
 
 #include "core/db_connection.h"
+#include "core/name_pattern.h"
 #include "core/person_names.h"
 #include "core/query_helpers.h"
 #include "core/text_utils.h"
-#include "platform/db/text_collation.h"
 #include "platform/ui/scope_guard.h"
 
 #include <QStringList>
-#include <optional>
 #include <utility>
 
 namespace core {
@@ -16,23 +15,6 @@ namespace core {
 namespace {
 
 const QString kPersons = QStringLiteral("Patienten");
-
-// "column Like ?" for a typed name pattern. When the pattern starts with letters, the
-// range of the column's order that holds every text it matches goes beside it, so that
-// the index on the column serves the search; the LIKE still decides which rows count.
-QString nameLike(const QString& column, const QString& pattern, QList<vb::Variant>& params) {
-    QString condition = column + QStringLiteral(" Like ?");
-    params << pattern;
-    const std::optional<db::JetLikePattern> compiled =
-        db::JetLikePattern::compile(pattern.toUtf8().toStdString());
-    const std::optional<db::JetTextRange> range = compiled ? compiled->prefixRange() : std::nullopt;
-    if (range) {
-        condition += QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column +
-                     QStringLiteral(" < ?");
-        params << QString::fromStdString(range->low) << QString::fromStdString(range->high);
-    }
-    return condition;
-}
 
 }  // namespace
 
@@ -59,7 +41,7 @@ qint32 BuildPatSearchWhere(const QString& Nachname, const QString& Vorname, cons
     for (const NamePatterns& branch : branches) {
         QStringList tests;
         for (const auto& [column, pattern] : branch)
-            tests << nameLike(column, pattern, condition.params);
+            tests << NameLike(column, pattern, condition.params);
         parts << QLatin1Char('(') + tests.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
     condition.where = parts.join(QStringLiteral(" OR "));

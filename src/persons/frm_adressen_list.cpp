@@ -1,0 +1,249 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/preferences.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "core/window_utils.h"
+#include "persons/date_text_cache.h"
+#include "persons/frm_adressen.h"
+#include "persons/person_search_term.h"
+#include "platform/db/field_type.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/val.h"
+#include "refdata/reference_model.h"
+
+namespace persons {
+
+namespace {
+
+QString textOf(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? QString() : value.toString();
+}
+
+}  // namespace
+
+void FrmAdressen::SearchAdressen(const QString& Term, bool SurnameOnly) {
+    if (Term.trimmed().isEmpty())
+        return;
+    const int category = listCategoriesFilter->currentIndex() >= 0
+                             ? listCategoriesFilter->currentData().toInt()
+                             : kNoCategory;
+    vb::OleDate date = 0;
+    if (vb::Val(Term.trimmed()) != 0 && vb::parseDateText(Term.trimmed(), date))
+        tbSuche->setText(Term.trimmed());
+    LastSearchWhere = PersonSearchCondition(Term, SurnameOnly, category);
+    ShowSimilarRecordsX(LastSearchWhere, -1, true);
+}
+
+int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
+                                     bool ActivateListEntry) {
+    if (Where.where.trimmed().isEmpty())
+        return 0;
+    rememberCaller();
+    core::ShowFormRestored(this);
+    QCoreApplication::processEvents();
+    const ui::WaitCursor busy;
+    if (!core::gDB_Open_Temp())
+        return 0;
+    db::Recordset rows;
+    try {
+        rows = core::gDB.openRecordset(
+            QStringLiteral("SELECT Kennummer, Vorname, Nachname, Firma, PatId, adr_account_nr, "
+                           "Geburtsdatum FROM Patienten WHERE ") +
+                Where.where + QStringLiteral(" ORDER BY Nachname, Vorname"),
+            db::RecordsetType::ForwardOnly, Where.params);
+    } catch (const std::exception&) {
+        ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical,
+                   QStringLiteral("Error in your search term"));
+        return 0;
+    }
+    QList<QTreeWidgetItem*> items;
+    QTreeWidgetItem* current = nullptr;
+    DateTextCache dates(core::gDateFormat);
+    for (; !rows.eof(); rows.moveNext()) {
+        const qint32 id = static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
+        const QString surname = textOf(rows.value(QStringLiteral("Nachname")));
+        const QString firstName = textOf(rows.value(QStringLiteral("Vorname")));
+        const QString company = textOf(rows.value(QStringLiteral("Firma")));
+        QString account = textOf(rows.value(QStringLiteral("adr_account_nr")));
+        const double patId = vb::Nz(rows.value(QStringLiteral("PatId")), 0).toDouble();
+        if (account.isEmpty() && patId > 0)
+            account = QString::number(static_cast<qint64>(patId));
+        const vb::Variant born = rows.value(QStringLiteral("Geburtsdatum"));
+        auto* item = new QTreeWidgetItem({!surname.isEmpty()     ? surname
+                                          : !firstName.isEmpty() ? firstName
+                                                                 : company,
+                                          firstName, company, account, dates.text(born)});
+        item->setData(0, Qt::UserRole, id);
+        if (id == CurrentAdrId)
+            current = item;
+        items.append(item);
+    }
+    const int count = static_cast<int>(items.size());
+    {
+        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        ListView1->clear();
+        if (items.isEmpty())
+            ListView1->addTopLevelItem(new QTreeWidgetItem({core::LoadText(1352)}));
+        else
+            ListView1->addTopLevelItems(items);
+        if (LastSortColumn > 0)
+            ListView1->sortItems(LastSortColumn - 1, ListView1->header()->sortIndicatorOrder());
+    }
+    if (count > 0 && ActivateListEntry) {
+        QTreeWidgetItem* chosen = current ? current : ListView1->topLevelItem(0);
+        ListView1->setCurrentItem(chosen);
+        ListView1->scrollToItem(chosen);
+        ListView1->setFocus();
+        ListView1_ItemClick(chosen);
+        lbListCount->setText(QString::number(count) + QLatin1Char(' ') + refdata::gTermPersons);
+    } else if (count > 0) {
+        lbListCount->clear();
+    }
+    return count;
+}
+
+void FrmAdressen::FillCategoryLists() {
+    listCategoriesFilter->clear();
+    listCategories->clear();
+    listCategoriesFilter->addItem(core::gLabelAll, kNoCategory);
+    listCategories->addItem(QStringLiteral("- - -"), kNoCategory);
+    if (!core::gDB_Open_Temp())
+        return;
+    QList<std::pair<int, QString>> categories;
+    for (db::Recordset rs = core::gDB.openRecordset(QStringLiteral("SELECT * FROM AdrCategories"),
+                                                    db::RecordsetType::ForwardOnly);
+         !rs.eof(); rs.moveNext()) {
+        const QString name = textOf(rs.value(QStringLiteral("adrcat_name")));
+        if (!name.isEmpty())
+            categories.append(
+                {static_cast<int>(rs.value(QStringLiteral("adrcat_id")).toDouble()), name});
+    }
+    for (const auto& [id, name] : categories) {
+        listCategoriesFilter->addItem(name, id);
+        listCategories->addItem(name, id);
+    }
+    for (const auto& [id, name] : categories)
+        listCategoriesFilter->addItem(
+            QStringLiteral("- ") + core::LoadText(1318) + QStringLiteral(" - ") + name, -id);
+    listCategoriesFilter->setCurrentIndex(0);
+    listCategories->setCurrentIndex(-1);
+}
+
+void FrmAdressen::SelectListEntry(qint32 AdrId) {
+    if (ListView1->topLevelItemCount() == 0)
+        return;
+    const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+    const ui::WaitCursor busy;
+    for (int i = 0; AdrId != -1 && i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).isValid() && item->data(0, Qt::UserRole).toInt() == AdrId) {
+            ListView1->scrollToItem(item);
+            ListView1->setCurrentItem(item);
+            ListView1->setFocus();
+            return;
+        }
+    }
+    ListView1->clearSelection();
+    ListView1->setCurrentItem(nullptr);
+}
+
+void FrmAdressen::SwitchToAdresse(qint32 AdrId) {
+    if (AdrId == CurrentAdrId)
+        return;
+    QCoreApplication::processEvents();
+    AskSaveChanges();
+    LoadAdresse(AdrId);
+}
+
+void FrmAdressen::btnSearch_Click() {
+    QString term = tbSuche->text().trimmed();
+    if (term.isEmpty()) {
+        tbSuche->setFocus();
+        ui::MsgBox(core::LoadText(1350), ui::vbInformation,
+                   refdata::gTermPersons + QStringLiteral("-Suche"));
+        term = QStringLiteral("*");
+    }
+    SearchAdressen(term, false);
+}
+
+void FrmAdressen::cmdAlphabeticRegister_Click(int Index) {
+    SearchAdressen(cmdAlphabeticRegister[Index]->text(), true);
+}
+
+void FrmAdressen::listCategoriesFilter_Click() {
+    if (core::gIgnoreEvents || listCategoriesFilter->currentIndex() < 0)
+        return;
+    const int value = listCategoriesFilter->currentData().toInt();
+    if ((value < 0 && value != kNoCategory) ||
+        (value == kNoCategory && tbSuche->text().trimmed().isEmpty())) {
+        ListView1->clear();
+        return;
+    }
+    btnSearch_Click();
+}
+
+void FrmAdressen::ListView1_ItemClick(QTreeWidgetItem* Item) {
+    if (core::gIgnoreEvents || !Item)
+        return;
+    ListClickedIndex = ListView1->indexOfTopLevelItem(Item) + 1;
+    const QVariant tag = Item->data(0, Qt::UserRole);
+    if (tag.isValid())
+        SwitchToAdresse(tag.toInt());
+}
+
+void FrmAdressen::ListView1_DblClick() {
+    if (ListClickedIndex > 0)
+        btnPassData_Click();
+}
+
+void FrmAdressen::ListView1_ColumnClick(int Column) {
+    QHeaderView* header = ListView1->header();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (LastSortColumn == Column && header->isSortIndicatorShown())
+        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                   : Qt::AscendingOrder;
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(Column - 1, order);
+    ListView1->sortItems(Column - 1, order);
+    LastSortColumn = Column;
+}
+
+void FrmAdressen::chkKeepAdrList_Click() {
+    if (core::gIgnoreEvents)
+        return;
+    core::gKeepAdrList = chkKeepAdrList->isChecked();
+    if (core::gDB_Open_Temp()) {
+        try {
+            core::SavePreference(QStringLiteral("KeepAdrList"), core::gKeepAdrList, db::dbBoolean);
+        } catch (const std::exception&) {
+            // The option still applies for the rest of the run.
+        }
+    }
+}
+
+void FrmAdressen::btnListView_Click() {
+    if (IsEmptyAdresse() && CurrentAdrId > 0) {
+        // Emptied names delete the person only after the delete question.
+        btnDelete_Click();
+    } else {
+        SaveAdresse(false);
+    }
+    ShowSimilarRecordsX(LastSearchWhere, CurrentAdrId, true);
+}
+
+}  // namespace persons

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "calendar/calendar_services.h"
+
+// The hand-over of a person from another program as the calendar window receives it: the
+// record is read, the person found or added, and a new appointment opened for it.
+namespace persons {
+
+// Kennummer of the person of the last hand-over of this run that stored or found one; 0
+// when the last one carried no person.
+extern qint32 gImportedPatId;
+
+// Reads a hand-over record, finds or adds its person and opens a new appointment on the
+// calendar's current date with that person. The answer is accepted only when the person
+// was really found or stored (or when the record carried no person and the appointment
+// opened without one); a refused or failed person books no one, and a failed write shows
+// its error.
+calendar::ImportAnswer ImportPersonRecord(const QString& Text);
+
+}  // namespace persons

@@ -1,0 +1,220 @@
+#include "persons/person_import.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+#include "core/date_formats.h"
+#include "core/person_names.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_arithmetic.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/val.h"
+
+namespace persons {
+
+namespace {
+
+constexpr int kMaxLines = 101;
+
+// The numeric value of a text as a whole number, false when it does not fit `low`..`high`.
+bool wholeNumber(const QString& text, double low, double high, double& result) {
+    const double value = std::round(vb::Val(text));
+    if (!std::isfinite(value) || value < low || value > high)
+        return false;
+    result = value;
+    return true;
+}
+
+vb::OleDate birthDate(const QString& text) {
+    const QString normalized = core::FormatDateInput(text);
+    vb::OleDate date = 0;
+    if (normalized.isEmpty() || !vb::parseDateText(normalized, date))
+        return 0;
+    date = std::floor(date);
+    // A two-digit year read into this century may lie ahead: nobody is born in the future.
+    if (date > vb::Date())
+        date = vb::DateAdd(QStringLiteral("yyyy"), -100, date);
+    return date > 0 ? date : 0;
+}
+
+void applyLine(const QString& key, const QString& value, HandOverPerson& person) {
+    core::PersonRec& rec = person.rec;
+    double number = 0;
+    if (key == QLatin1String("ID")) {
+        rec.PatId = wholeNumber(value, std::numeric_limits<qint32>::min(),
+                                std::numeric_limits<qint32>::max(), number)
+                        ? static_cast<qint32>(number)
+                        : 0;
+    } else if (key == QLatin1String("NACHNAME")) {
+        rec.Nachname = value.left(30);
+        person.hasNachname = true;
+    } else if (key == QLatin1String("VORNAME")) {
+        rec.Vorname = value.left(25);
+    } else if (key == QLatin1String("GEBURTSDATUM")) {
+        rec.Geburtsdatum = birthDate(value);
+    } else if (key == QLatin1String("TITEL")) {
+        rec.Titel = value;
+    } else if (key == QLatin1String("STRASSE")) {
+        rec.Strasse = core::ConvertDosUmlauts(value);
+    } else if (key == QLatin1String("GESCHLECHT")) {
+        // Only the codes Patienten knows: 0 male, 1 female, 2 couple, 3 none.
+        if (wholeNumber(value, 0, 3, number))
+            rec.Geschlecht = static_cast<int>(number);
+    } else if (key == QLatin1String("PLZ")) {
+        rec.PLZ = value;
+    } else if (key == QLatin1String("ORT")) {
+        rec.Ort = core::ConvertDosUmlauts(value);
+    } else if (key == QLatin1String("TELEFON")) {
+        rec.Telefon = value;
+    }
+}
+
+// One way of finding the handed-over person: a condition with its values.
+struct Criterion {
+    QString where;
+    QList<vb::Variant> params;
+};
+
+QList<Criterion> criteriaFor(const core::PersonRec& rec) {
+    const QString N = rec.Nachname.trimmed();
+    const QString V = rec.Vorname.trimmed();
+    const bool withDate = rec.Geburtsdatum > 0;
+    const vb::Variant D = vb::Variant::fromDate(rec.Geburtsdatum);
+    // A match by surname and birth date is never a twin with another first name; a match
+    // by name never a namesake born on another day.
+    const QString sameOrNoFirstName =
+        QStringLiteral(" AND (Vorname IS NULL OR Vorname = '' OR Vorname = ?)");
+    const QString noOtherBirthDate =
+        withDate ? QStringLiteral(" AND Geburtsdatum IS NULL") : QString();
+    const QString unnumbered =
+        rec.PatId >= 1 ? QStringLiteral("(PatId = 0 OR PatId IS NULL) AND ") : QString();
+    QList<Criterion> criteria;
+    if (rec.PatId >= 1)
+        criteria.append({QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}});
+    if (withDate) {
+        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND Vorname = ? AND "
+                                                     "Geburtsdatum = ?"),
+                         {N, V, D}});
+        criteria.append(
+            {unnumbered + QStringLiteral("Nachname = ? AND Geburtsdatum = ?") + sameOrNoFirstName,
+             {N, D, V}});
+    }
+    criteria.append(
+        {unnumbered + QStringLiteral("Nachname = ? AND Vorname = ?") + noOtherBirthDate, {N, V}});
+    return criteria;
+}
+
+qint32 findPerson(db::Database& database, const core::PersonRec& rec) {
+    for (const Criterion& criterion : criteriaFor(rec)) {
+        const db::Recordset rows =
+            database.openRecordset(QStringLiteral("SELECT TOP 1 Kennummer FROM Patienten WHERE ") +
+                                       criterion.where + QStringLiteral(" ORDER BY Kennummer"),
+                                   db::RecordsetType::ForwardOnly, criterion.params);
+        if (!rows.eof())
+            return static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
+    }
+    return 0;
+}
+
+// Sets a text column cut to the column's size.
+void setText(db::Recordset& row, const char* column, const QString& text) {
+    db::Field field = row.fields(QLatin1String(column));
+    field.setValue(field.size() > 0 ? text.left(field.size()) : text);
+}
+
+void writePerson(db::Recordset& row, const core::PersonRec& rec) {
+    if (rec.PatId >= 1) {
+        const qint32 stored =
+            static_cast<qint32>(vb::Nz(row.value(QStringLiteral("PatId")), 0).toDouble());
+        if (stored > 0 && stored != rec.PatId)
+            row.setValue(QStringLiteral("PatId2"), vb::Variant::fromLong(stored));
+        row.setValue(QStringLiteral("PatId"), vb::Variant::fromLong(rec.PatId));
+    }
+    if (!rec.Nachname.trimmed().isEmpty())
+        setText(row, "Nachname", rec.Nachname);
+    QString firstName = rec.Vorname.trimmed().isEmpty() ? QString() : rec.Vorname;
+    const QString title = rec.Titel.trimmed();
+    if (!title.isEmpty() && rec.Titel.size() < 10)
+        firstName = (rec.Titel + QLatin1Char(' ') + rec.Vorname).trimmed();
+    if (!firstName.isEmpty())
+        setText(row, "Vorname", firstName);
+    if (rec.Geburtsdatum > 0)
+        row.setValue(QStringLiteral("Geburtsdatum"), vb::Variant::fromDate(rec.Geburtsdatum));
+    if (!rec.Strasse.trimmed().isEmpty())
+        setText(row, "Strasse", rec.Strasse);
+    if (!rec.Ort.trimmed().isEmpty())
+        setText(row, "Ort", rec.Ort);
+    if (!rec.PLZ.trimmed().isEmpty())
+        setText(row, "PLZ", rec.PLZ.trimmed());
+    if (rec.Geschlecht >= 0 && rec.Geschlecht <= 3)
+        row.setValue(QStringLiteral("Geschlecht"),
+                     vb::Variant::fromInteger(static_cast<qint16>(rec.Geschlecht)));
+    if (!rec.Telefon.trimmed().isEmpty())
+        setText(row, "Telefon", rec.Telefon);
+    row.setValue(QStringLiteral("New"), false);
+}
+
+}  // namespace
+
+HandOverPerson ParseHandOverRecord(const QString& text) {
+    HandOverPerson person;
+    int lines = 0;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        if (lines >= kMaxLines)
+            break;
+        const QString line = raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
+        if (line.isEmpty() && raw.isEmpty())
+            continue;
+        ++lines;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        applyLine(line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed(), person);
+    }
+    return person;
+}
+
+ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly) {
+    ImportResult result;
+    if (rec.Nachname.trimmed().isEmpty() && rec.Vorname.trimmed().isEmpty()) {
+        result.outcome = ImportOutcome::Refused;
+        result.reason = QStringLiteral("no surname and no first name");
+        return result;
+    }
+    try {
+        if (readOnly) {
+            result.Kennummer = findPerson(database, rec);
+            result.outcome = result.Kennummer > 0 ? ImportOutcome::Found : ImportOutcome::Refused;
+            if (result.Kennummer <= 0)
+                result.reason = QStringLiteral("read-only workstation: person not found");
+            return result;
+        }
+        db::Transaction transaction(database);
+        const qint32 found = findPerson(database, rec);
+        db::Recordset row = database.openRecordset(
+            QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+            db::RecordsetType::Dynaset, {vb::Variant::fromLong(found > 0 ? found : -1)});
+        if (found > 0) {
+            row.edit();
+        } else {
+            row.addNew();
+            // A new person's texts start empty, never Null; the street as one blank.
+            row.setValue(QStringLiteral("Strasse"), QStringLiteral(" "));
+        }
+        const qint32 id = static_cast<qint32>(row.value(QStringLiteral("Kennummer")).toDouble());
+        writePerson(row, rec);
+        row.update();
+        transaction.commit();
+        result.outcome = found > 0 ? ImportOutcome::Found : ImportOutcome::Added;
+        result.Kennummer = id;
+    } catch (const db::DbError& error) {
+        result = {ImportOutcome::Failed, 0, error.text()};
+    }
+    return result;
+}
+
+}  // namespace persons

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "core/person_helpers.h"
+
+namespace db {
+class Database;
+}
+
+// The hand-over of a person from another program on this workstation: a record of
+// KEY=value lines is read into a person, found in or added to Patienten, and handed back
+// as the person of a new appointment.
+namespace persons {
+
+// A person read from a hand-over record. Fields that were not handed over stay empty,
+// the birth date 0 and the sex code 255.
+struct HandOverPerson {
+    core::PersonRec rec;
+    bool hasNachname = false;  // the record carried a NACHNAME line
+};
+
+// Reads a hand-over record: lines of KEY=value ended by CR LF (a lone LF and a last line
+// without its end count as well); keys without regard to case, the last of a repeated key
+// wins, unknown keys and lines without "=" are passed over, at most 101 lines are read.
+HandOverPerson ParseHandOverRecord(const QString& text);
+
+// What the hand-over did with a person.
+enum class ImportOutcome {
+    Found,    // a stored person matched (and was brought up to date unless read-only)
+    Added,    // a new person was added
+    Refused,  // nothing was written: a read-only workstation would have had to add one
+    Failed,   // the database refused; nothing was written
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Failed;
+    qint32 Kennummer = 0;  // the person found or added, 0 otherwise
+    QString reason;        // why it was refused or failed
+};
+
+// Finds the handed-over person in Patienten or adds it, and writes the handed-over fields,
+// in one write transaction, so that two workstations receiving the same new person add
+// one row. Values are bound, never spliced, and cut to their columns. With a program
+// number, a person carrying another program number is never taken by name. A name match
+// is skipped when its stored birth date differs from the handed-over one, and a match by
+// surname and birth date when its stored first name differs: a new person is added
+// instead. Without a program number the stored numbers stay as they are. A read-only
+// workstation only looks the person up. A person with neither surname nor first name
+// is refused.
+ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly);
+
+}  // namespace persons

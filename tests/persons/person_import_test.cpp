@@ -1,0 +1,227 @@
+#include "persons/person_import.h"
+
+#include <memory>
+
+#include "person_fixture.h"
+
+namespace {
+
+using persons::ImportOutcome;
+using persons::ParseHandOverRecord;
+using persons::SavePersonRecord;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString record(const QStringList& lines) {
+    return lines.join(kCrLf) + kCrLf;
+}
+
+class HandOverRecordTest : public PersonDataTest {};
+
+TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
+    const persons::HandOverPerson person = ParseHandOverRecord(record({
+        QStringLiteral("id=4711"),
+        QStringLiteral(" Nachname = ") + QString(35, QLatin1Char('N')),
+        QStringLiteral("VORNAME=") + QString(30, QLatin1Char('V')),
+        QStringLiteral("GEBURTSDATUM=01.02.60"),
+        QStringLiteral("TITEL=Dr."),
+        QStringLiteral("STRASSE=Hauptstra\u00e1e 1"),
+        QStringLiteral("GESCHLECHT=1"),
+        QStringLiteral("PLZ=70173"),
+        QStringLiteral("ORT=K\u201eln=Nord"),
+        QStringLiteral("NOPOPUP=1"),
+        QStringLiteral("TELEFON=0711 123"),
+    }));
+    EXPECT_TRUE(person.hasNachname);
+    EXPECT_EQ(person.rec.PatId, 4711);
+    EXPECT_EQ(person.rec.Nachname, QString(30, QLatin1Char('N')));
+    EXPECT_EQ(person.rec.Vorname, QString(25, QLatin1Char('V')));
+    EXPECT_EQ(person.rec.Geburtsdatum, vb::toOleDate(QDate(1960, 2, 1)));
+    EXPECT_EQ(person.rec.Titel, QStringLiteral("Dr."));
+    EXPECT_EQ(person.rec.Strasse, QStringLiteral("Hauptstraße 1"));
+    EXPECT_EQ(person.rec.Geschlecht, 1);
+    EXPECT_EQ(person.rec.Ort, QStringLiteral("Käln=Nord"));
+    EXPECT_EQ(person.rec.Telefon, QStringLiteral("0711 123"));
+}
+
+TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) {
+    // 2028 lies ahead of the clock's 2026: born 1928.
+    EXPECT_EQ(
+        ParseHandOverRecord(record({QStringLiteral("GEBURTSDATUM=05.05.28")})).rec.Geburtsdatum,
+        vb::toOleDate(QDate(1928, 5, 5)));
+    const persons::HandOverPerson bad = ParseHandOverRecord(
+        record({QStringLiteral("GEBURTSDATUM=soon"), QStringLiteral("GESCHLECHT=300"),
+                QStringLiteral("ID=99999999999")}));
+    EXPECT_EQ(bad.rec.Geburtsdatum, 0);
+    EXPECT_EQ(bad.rec.Geschlecht, 255);
+    EXPECT_EQ(bad.rec.PatId, 0);
+    EXPECT_FALSE(bad.hasNachname);
+}
+
+TEST_F(HandOverRecordTest, ReadsAtMost101LinesAndALastLineWithoutItsEnd) {
+    QStringList lines;
+    for (int i = 0; i < 101; ++i)
+        lines << QStringLiteral("X%1=1").arg(i);
+    lines << QStringLiteral("NACHNAME=Late");
+    EXPECT_FALSE(ParseHandOverRecord(record(lines)).hasNachname);
+    const persons::HandOverPerson last =
+        ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nVORNAME=Bo"));
+    EXPECT_EQ(last.rec.Vorname, QStringLiteral("Bo"));
+    // A repeated key: the last line wins.
+    EXPECT_EQ(ParseHandOverRecord(record({"NACHNAME=A", "NACHNAME=B"})).rec.Nachname,
+              QStringLiteral("B"));
+}
+
+core::PersonRec person(qint32 id, const QString& surname, const QString& firstName,
+                       vb::OleDate born = 0) {
+    core::PersonRec rec;
+    rec.PatId = id;
+    rec.Nachname = surname;
+    rec.Vorname = firstName;
+    rec.Geburtsdatum = born;
+    return rec;
+}
+
+vb::OleDate born(int y, int m, int d) {
+    return vb::toOleDate(QDate(y, m, d));
+}
+
+// Who a hand-over takes, among stored persons: 1 Meier Hans (PatId 4711, 1.2.1960),
+// 2 Meier Hans (no number, 1.2.1960), 3 Schulz Eva (no number, born 3.3.1970),
+// 4 Schulz Eva (PatId 17, no birth date), 5 Roth Max (no number, no first name, 1.1.1950).
+class HandOverMatchTest : public PersonDataTest {
+  protected:
+    void SetUp() override {
+        PersonDataTest::SetUp();
+        addPerson({{"Nachname", "Meier"},
+                   {"Vorname", "Hans"},
+                   {"PatId", 4711},
+                   {"Geburtsdatum", date(1960, 2, 1)},
+                   {"Strasse", "Alt 1"}});
+        addPerson({{"Nachname", "Meier"}, {"Vorname", "Hans"}, {"Geburtsdatum", date(1960, 2, 1)}});
+        addPerson({{"Nachname", "Schulz"}, {"Vorname", "Eva"}, {"Geburtsdatum", date(1970, 3, 3)}});
+        addPerson({{"Nachname", "Schulz"}, {"Vorname", "Eva"}, {"PatId", 17}});
+        addPerson({{"Nachname", "Roth"}, {"Vorname", ""}, {"Geburtsdatum", date(1950, 1, 1)}});
+    }
+};
+
+TEST_F(HandOverMatchTest, FindsOrAddsThePersonTheRecordNames) {
+    struct Case {
+        const char* what;
+        core::PersonRec rec;
+        ImportOutcome outcome;
+        qint32 id;  // 0: a new person
+    };
+    const QList<Case> cases = {
+        {"known by its program number", person(4711, "Other", "Name"), ImportOutcome::Found, 1},
+        {"by name and birth date, unnumbered only", person(900, "Meier", "Hans", born(1960, 2, 1)),
+         ImportOutcome::Found, 2},
+        {"a twin born the same day with another first name is added",
+         person(0, "Schulz", "Anna", born(1970, 3, 3)), ImportOutcome::Added, 0},
+        {"surname and birth date take a person without first name",
+         person(0, "Roth", "Max", born(1950, 1, 1)), ImportOutcome::Found, 5},
+        {"a name match takes a namesake without a stored birth date",
+         person(0, "Schulz", "Eva", born(1980, 1, 1)), ImportOutcome::Found, 4},
+        {"a namesake born on another day is added", person(0, "Schulz", "Eva", born(1990, 1, 1)),
+         ImportOutcome::Added, 0},
+        {"a numbered person is never taken by name for another number",
+         person(901, "Schulz", "Eva"), ImportOutcome::Found, 3},
+        {"quotes in names are values", person(0, "O'Neil \"x\" ' OR 1=1", "Jo"),
+         ImportOutcome::Added, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const persons::ImportResult result = SavePersonRecord(db(), c.rec, false);
+        EXPECT_EQ(result.outcome, c.outcome) << result.reason.toStdString();
+        if (c.id > 0)
+            EXPECT_EQ(result.Kennummer, c.id);
+        else
+            EXPECT_GT(result.Kennummer, 5);
+    }
+    EXPECT_EQ(column(3, "PatId").toDouble(), 901);
+    // A record with quotes found again is the same person, not a new duplicate.
+    const int persons = count(QStringLiteral("1=1"));
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "O'Neil \"x\" ' OR 1=1", "Jo"), false).outcome,
+              ImportOutcome::Found);
+    EXPECT_EQ(count(QStringLiteral("1=1")), persons);
+}
+
+TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
+    core::PersonRec rec = person(4712, "Meier", "Hans", born(1960, 2, 1));
+    rec.PatId = 4711;
+    rec.Titel = QStringLiteral("Dr.");
+    rec.Telefon = QStringLiteral("0711");
+    ASSERT_EQ(SavePersonRecord(db(), rec, false).Kennummer, 1);
+    EXPECT_EQ(column(1, "Vorname").toString(), QStringLiteral("Dr. Hans"));
+    EXPECT_EQ(column(1, "Strasse").toString(), QStringLiteral("Alt 1"));
+    EXPECT_EQ(column(1, "Telefon").toString(), QStringLiteral("0711"));
+
+    // A new number for a person found by name moves the old one to PatId2; a long title is
+    // dropped.
+    core::PersonRec renumbered = person(0, "Schulz", "Eva", born(1970, 3, 3));
+    renumbered.Titel = QStringLiteral("Prof. Dr. med.");
+    const qint32 lang = addPerson({{"Nachname", "Lang"}, {"Vorname", "Uwe"}, {"PatId", 17}});
+    ASSERT_EQ(SavePersonRecord(db(), person(18, "Lang", "Uwe"), false).outcome,
+              ImportOutcome::Added);  // numbered 17: not taken by name for number 18
+    ASSERT_EQ(SavePersonRecord(db(), renumbered, false).Kennummer, 3);
+    EXPECT_EQ(column(3, "Vorname").toString(), QStringLiteral("Eva"));
+    // Without a number the stored links stay.
+    ASSERT_EQ(SavePersonRecord(db(), person(0, "Lang", "Uwe"), false).Kennummer, lang);
+    EXPECT_EQ(column(lang, "PatId").toDouble(), 17);
+    EXPECT_EQ(column(lang, "PatId2").toDouble(), 0);
+}
+
+TEST_F(HandOverMatchTest, AReadOnlyWorkstationOnlyLooksUp) {
+    const persons::ImportResult found =
+        SavePersonRecord(db(), person(4711, "Changed", "Name"), true);
+    EXPECT_EQ(found.outcome, ImportOutcome::Found);
+    EXPECT_EQ(column(1, "Nachname").toString(), QStringLiteral("Meier"));
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "Neu", "Nina"), true).outcome,
+              ImportOutcome::Refused);
+    EXPECT_EQ(count(QStringLiteral("Nachname = 'Neu'")), 0);
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "", ""), false).outcome, ImportOutcome::Refused);
+}
+
+TEST_F(HandOverMatchTest, AFailedWriteAddsNobody) {
+    db().execute(QStringLiteral("DROP TABLE Patienten"));
+    const persons::ImportResult result = SavePersonRecord(db(), person(0, "Neu", "Nina"), false);
+    EXPECT_EQ(result.outcome, ImportOutcome::Failed);
+    EXPECT_EQ(result.Kennummer, 0);
+    EXPECT_FALSE(result.reason.isEmpty());
+}
+
+// Two workstations receive the same 200 new persons at once.
+constexpr const char* kHandOverDatabase = "VESK_TEST_HANDOVER_DATABASE";
+constexpr int kHandedOver = 200;
+
+void handOverAll(const QString& path) {
+    db::Database database;
+    database.open(path);
+    for (int i = 1; i <= kHandedOver; ++i) {
+        core::PersonRec rec = person(i % 2 ? 10000 + i : 0, QStringLiteral("Same%1").arg(i),
+                                     QStringLiteral("Person"), born(1950, 1, 1) + i);
+        const persons::ImportResult result = SavePersonRecord(database, rec, false);
+        ASSERT_NE(result.outcome, ImportOutcome::Failed) << result.reason.toStdString();
+    }
+}
+
+TEST(HandOverWorkstation, HandsOverThePersons) {
+    const QString path = qEnvironmentVariable(kHandOverDatabase);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of HandOverMatchTest";
+    handOverAll(path);
+}
+
+TEST_F(PersonDataTest, TwoWorkstationsHandingOverTheSamePersonsAddOneRowEach) {
+    std::unique_ptr<QProcess> second(startWorkstation("HandOverWorkstation.HandsOverThePersons",
+                                                      kHandOverDatabase, data.path()));
+    ASSERT_TRUE(second->waitForStarted());
+    handOverAll(data.path());
+    ASSERT_TRUE(second->waitForFinished(120000));
+    EXPECT_EQ(second->exitCode(), 0);
+    // Each name is handed over once by each workstation: one row per name.
+    EXPECT_EQ(count(QStringLiteral("1=1")), kHandedOver);
+    EXPECT_EQ(count(QStringLiteral("Nachname = ?"), {QStringLiteral("Same77")}), 1);
+}
+
+}  // namespace

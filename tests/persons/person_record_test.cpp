@@ -1,0 +1,218 @@
+#include "persons/person_record.h"
+
+#include <memory>
+
+#include "person_fixture.h"
+
+namespace {
+
+using persons::DeleteOutcome;
+using persons::PersonValues;
+using persons::SaveOutcome;
+
+class PersonRecordTest : public PersonDataTest {
+  protected:
+    void SetUp() override {
+        PersonDataTest::SetUp();
+        meier = addPerson({{"Nachname", "Meier"},
+                           {"Vorname", "Hans"},
+                           {"Strasse", "Weg 1"},
+                           {"SMS_Reminder", true},
+                           {"Geschlecht", 0}});
+    }
+    PersonValues load(qint32 id) { return persons::LoadPersonRow(db(), id).value(); }
+    qint32 meier = 0;
+};
+
+TEST_F(PersonRecordTest, SavesOnlyTheEditedColumns) {
+    const PersonValues loaded = load(meier);
+    PersonValues edited = loaded;
+    edited["Vorname"] = QStringLiteral("Hanna");
+    edited["Strasse"] = QString();                         // stored as one blank
+    edited["SMS_Reminder"] = vb::Variant::fromInteger(1);  // a box's 1 is Jet's True: unchanged
+    // Meanwhile another workstation changes the phone number.
+    db().execute(QStringLiteral("UPDATE Patienten SET Telefon = '0711' WHERE Kennummer = ?"),
+                 {meier});
+    const persons::SaveResult result =
+        persons::SavePersonValues(db(), meier, loaded, edited, std::nullopt);
+    ASSERT_EQ(result.outcome, SaveOutcome::Updated) << result.reason.toStdString();
+    EXPECT_EQ(column(meier, "Vorname").toString(), QStringLiteral("Hanna"));
+    EXPECT_EQ(column(meier, "Strasse").toString(), QStringLiteral(" "));
+    EXPECT_EQ(column(meier, "Telefon").toString(), QStringLiteral("0711"));
+    EXPECT_EQ(result.stored.value("Telefon").toString(), QStringLiteral("0711"));
+}
+
+TEST_F(PersonRecordTest, RefusesToOverwriteAColumnChangedElsewhere) {
+    const PersonValues loaded = load(meier);
+    PersonValues edited = loaded;
+    edited["Vorname"] = QStringLiteral("Hanna");
+    edited["Info"] = QStringLiteral("new note");
+    db().execute(QStringLiteral("UPDATE Patienten SET Vorname = 'Heinz' WHERE Kennummer = ?"),
+                 {meier});
+    const persons::SaveResult result = persons::SavePersonValues(
+        db(), meier, loaded, edited, persons::ChangeLogRow{"WS1", "rename"});
+    EXPECT_EQ(result.outcome, SaveOutcome::Conflict);
+    EXPECT_EQ(result.conflicts, QStringList{QStringLiteral("Vorname")});
+    EXPECT_EQ(column(meier, "Vorname").toString(), QStringLiteral("Heinz"));
+    EXPECT_TRUE(column(meier, "Info").isNull());
+    EXPECT_TRUE(db().openRecordset(QStringLiteral("SELECT * FROM tbl_termin_changelog"),
+                                   db::RecordsetType::ForwardOnly)
+                    .eof());
+}
+
+TEST_F(PersonRecordTest, AddsANewPersonOrOneDeletedElsewhereAndFailsCleanly) {
+    PersonValues edited;
+    edited["Nachname"] = QStringLiteral("Neu");
+    edited["Vorname"] = QStringLiteral("Nina");
+    edited["Email_Reminder"] = false;
+    const persons::SaveResult added = persons::SavePersonValues(db(), -1, {}, edited, std::nullopt);
+    ASSERT_EQ(added.outcome, SaveOutcome::Added);
+    EXPECT_GT(added.Kennummer, meier);
+    EXPECT_EQ(column(added.Kennummer, "Strasse").toString(), QStringLiteral(" "));
+
+    // A text too long for its column: nothing is written, the reason comes back.
+    PersonValues tooLong = load(meier);
+    const PersonValues loaded = tooLong;
+    tooLong["Vorname"] = QString(80, QLatin1Char('x'));
+    tooLong["Info"] = QStringLiteral("kept?");
+    const persons::SaveResult failed =
+        persons::SavePersonValues(db(), meier, loaded, tooLong, std::nullopt);
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    EXPECT_FALSE(failed.reason.isEmpty());
+    EXPECT_TRUE(column(meier, "Info").isNull());
+}
+
+TEST_F(PersonRecordTest, DeletesOnlyAPersonNothingRefersTo) {
+    const qint32 booked = addPerson({{"Nachname", "Booked"}});
+    const qint32 documented = addPerson({{"Nachname", "Documented"}});
+    data.row(QStringLiteral("Termine"),
+             {{"Patient_Id", booked}, {"Datum_Beginn", 46000.5}, {"Datum_Ende", 46000.6}});
+    data.row(QStringLiteral("tbl_treatment_documentation"), {{"trd_customer_id", documented}});
+    EXPECT_EQ(persons::CountPatTermine(db(), booked), 1);
+    EXPECT_EQ(persons::CountPatTermine(db(), 0), 0);
+    EXPECT_EQ(persons::DeletePerson(db(), booked, std::nullopt), DeleteOutcome::InUse);
+    EXPECT_EQ(persons::DeletePerson(db(), documented, std::nullopt), DeleteOutcome::InUse);
+    EXPECT_EQ(persons::DeletePerson(
+                  db(), meier,
+                  persons::ChangeLogRow{"a station name too long", persons::DeleteLogText(meier)}),
+              DeleteOutcome::Deleted);
+    EXPECT_EQ(persons::DeletePerson(db(), meier, std::nullopt), DeleteOutcome::NotFound);
+    EXPECT_EQ(count(QStringLiteral("1=1")), 2);
+    const db::Recordset log = db().openRecordset(
+        QStringLiteral("SELECT * FROM tbl_termin_changelog"), db::RecordsetType::ForwardOnly);
+    EXPECT_EQ(log.value(QStringLiteral("tcl_bearbeiter")).toString(),
+              QStringLiteral("a station name t"));
+    EXPECT_EQ(log.value(QStringLiteral("tcl_aktion")).toString(),
+              QStringLiteral("Löschen des Patienten %1").arg(meier));
+}
+
+TEST(PersonNameCode, ComparesTwoLettersOfTheSurnameAndOneOfTheFirstName) {
+    EXPECT_EQ(persons::GetNameCode(QStringLiteral("Meier"), QStringLiteral("Hans")),
+              persons::GetNameCode(QStringLiteral("meyer"), QStringLiteral("h")));
+    EXPECT_NE(persons::GetNameCode(QStringLiteral("Meier"), QStringLiteral("Hans")),
+              persons::GetNameCode(QStringLiteral("Schulz"), QStringLiteral("Hans")));
+    EXPECT_EQ(persons::RenameLogText(7, QStringLiteral("Hans Meier"), QStringLiteral("Jo"),
+                                     QStringLiteral("O'Neil")),
+              QStringLiteral("Überschreiben des Patienten 7 : Hans Meier >>> Jo O'Neil"));
+}
+
+// A workstation deleting person 1 again and again while another books it; and two
+// workstations editing different columns of one person.
+constexpr const char* kRaceDatabase = "VESK_TEST_PERSON_RACE";
+constexpr const char* kColumnDatabase = "VESK_TEST_PERSON_COLUMNS";
+constexpr int kRounds = 1000;
+constexpr int kEdits = 500;
+
+// Books person `id` when it still exists, checking inside the booking's transaction.
+bool book(db::Database& database, qint32 id) {
+    db::Transaction transaction(database);
+    if (!persons::PersonExists(database, id))
+        return false;
+    database.execute(QStringLiteral("INSERT INTO Termine (Patient_Id, Datum_Beginn, Datum_Ende) "
+                                    "VALUES (?, 46000.5, 46000.6)"),
+                     {vb::Variant::fromLong(id)});
+    transaction.commit();
+    return true;
+}
+
+TEST(PersonRaceWorkstation, BooksWhileTheOtherDeletes) {
+    const QString path = qEnvironmentVariable(kRaceDatabase);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of PersonRecordTest";
+    db::Database database;
+    database.open(path);
+    // From the other end, so that the two meet on the same persons halfway.
+    for (int round = kRounds; round >= 1; --round)
+        book(database, round);
+}
+
+TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutPerson) {
+    for (int i = 1; i <= kRounds; ++i)
+        addPerson({{"Nachname", QStringLiteral("P%1").arg(i)}});
+    std::unique_ptr<QProcess> second(startWorkstation(
+        "PersonRaceWorkstation.BooksWhileTheOtherDeletes", kRaceDatabase, data.path()));
+    ASSERT_TRUE(second->waitForStarted());
+    db::Database database;
+    database.open(data.path());
+    for (int round = 1; round <= kRounds; ++round)
+        ASSERT_NE(persons::DeletePerson(database, round, std::nullopt), DeleteOutcome::Failed);
+    ASSERT_TRUE(second->waitForFinished(120000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(db().openRecordset(QStringLiteral("SELECT Kennummer FROM Termine WHERE NOT EXISTS "
+                                                  "(SELECT 1 FROM Patienten WHERE "
+                                                  "Patienten.Kennummer = Termine.Patient_Id)"),
+                                   db::RecordsetType::ForwardOnly)
+                    .eof());
+}
+
+// Sets `column` of person 1 to 1, 2, ... each from the values it loaded.
+void editColumn(const QString& path, const QString& column) {
+    db::Database database;
+    database.open(path);
+    int saved = 0;
+    while (saved < kEdits) {
+        const PersonValues loaded = persons::LoadPersonRow(database, 1).value();
+        PersonValues edited = loaded;
+        edited[column] = QString::number(saved + 1);
+        const persons::SaveResult result =
+            persons::SavePersonValues(database, 1, loaded, edited, std::nullopt);
+        ASSERT_EQ(result.outcome, SaveOutcome::Updated) << result.reason.toStdString();
+        ++saved;
+    }
+}
+
+TEST(PersonColumnWorkstation, EditsTheFax) {
+    const QString path = qEnvironmentVariable(kColumnDatabase);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of PersonRecordTest";
+    editColumn(path, QStringLiteral("Fax"));
+}
+
+TEST_F(PersonDataTest, TwoWorkstationsEditingDifferentColumnsLoseNoChange) {
+    addPerson({{"Nachname", "Shared"}});
+    std::unique_ptr<QProcess> second(
+        startWorkstation("PersonColumnWorkstation.EditsTheFax", kColumnDatabase, data.path()));
+    ASSERT_TRUE(second->waitForStarted());
+    editColumn(data.path(), QStringLiteral("Telefon2"));
+    ASSERT_TRUE(second->waitForFinished(120000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(column(1, "Telefon2").toString(), QString::number(kEdits));
+    EXPECT_EQ(column(1, "Fax").toString(), QString::number(kEdits));
+}
+
+// Both workstations edit the same column from the same loaded values: the later save is
+// refused, never silently overwriting the first.
+TEST_F(PersonDataTest, TheSameColumnEditedTwiceFromOneLoadIsRefusedTheSecondTime) {
+    const qint32 id = addPerson({{"Nachname", "Shared"}});
+    const PersonValues loaded = persons::LoadPersonRow(db(), id).value();
+    PersonValues first = loaded, second = loaded;
+    first["Fax"] = QStringLiteral("1");
+    second["Fax"] = QStringLiteral("2");
+    EXPECT_EQ(persons::SavePersonValues(db(), id, loaded, first, std::nullopt).outcome,
+              SaveOutcome::Updated);
+    EXPECT_EQ(persons::SavePersonValues(db(), id, loaded, second, std::nullopt).outcome,
+              SaveOutcome::Conflict);
+    EXPECT_EQ(column(id, "Fax").toString(), QStringLiteral("1"));
+}
+
+}  // namespace

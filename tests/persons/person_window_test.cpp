@@ -1,0 +1,278 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "editor/window_fixture.h"
+#include "persons/frm_adressen.h"
+#include "persons/frm_birthdays.h"
+
+namespace {
+
+// The person window over the appointment window's test database: person 7 Meier, Anna
+// (PatId 4711) and the clock on 11 March 2026.
+class PersonWindowTest : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        editor::setPersonWindow(&persons::PersonWindowService());
+    }
+    persons::FrmAdressen& w() { return persons::frmAdressen(); }
+
+    qint32 addPerson(const ReferenceDatabase::Values& values) {
+        data.row(QStringLiteral("Patienten"), values);
+        return static_cast<qint32>(
+            data.database()
+                .openRecordset(QStringLiteral("SELECT Max(Kennummer) AS id FROM Patienten"),
+                               db::RecordsetType::ForwardOnly)
+                .value(QStringLiteral("id"))
+                .toDouble());
+    }
+    vb::Variant stored(qint32 id, const char* column) {
+        return data.database()
+            .openRecordset(QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+                           db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(id)})
+            .value(QLatin1String(column));
+    }
+    // Types into a record box as the user does: focus in, text, focus out.
+    void type(int index, const QString& text) {
+        w().tbEntry_GotFocus(index);
+        if (index == 9)
+            w().tbNotes->setPlainText(text);
+        else
+            w().tbEntry[index]->setText(text);
+        w().tbEntry_LostFocus(index);
+    }
+    QStringList listed() {
+        QStringList names;
+        for (int i = 0; i < w().ListView1->topLevelItemCount(); ++i)
+            names << w().ListView1->topLevelItem(i)->text(0);
+        return names;
+    }
+};
+
+TEST_F(PersonWindowTest, CreatesEditsUndoesAndSavesAPerson) {
+    w().ShowAdresse(-1);
+    EXPECT_EQ(w().IndexDisplay->text(), QStringLiteral("* new"));
+    type(0, QStringLiteral("von müller"));
+    type(1, QStringLiteral("lina"));
+    type(13, QStringLiteral("1.2.30"));  // 2030 lies ahead: 1930
+    EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("von Müller"));
+    EXPECT_EQ(w().tbEntry[13]->text(), QStringLiteral("01.02.1930"));
+    EXPECT_TRUE(w().optAnrede[1]->isChecked());  // nobody is named Lina: female by its ending
+    w().cmdSave->click();
+    const qint32 id = w().CurrentAdrId;
+    ASSERT_GT(id, 7);
+    EXPECT_EQ(w().IndexDisplay->text(), QString::number(id));
+    EXPECT_EQ(stored(id, "Nachname").toString(), QStringLiteral("von Müller"));
+    EXPECT_EQ(stored(id, "Geschlecht").toDouble(), 1);
+    EXPECT_EQ(stored(id, "Strasse").toString(), QStringLiteral(" "));
+
+    type(9, QStringLiteral("a note"));
+    EXPECT_TRUE(w().AdrChanged);
+    w().btnUndo->click();
+    EXPECT_EQ(w().tbNotes->toPlainText(), QString());
+    EXPECT_FALSE(w().AdrChanged);
+    type(6, QStringLiteral("0711 1"));
+    w().cmdSave->click();
+    EXPECT_EQ(stored(id, "Telefon").toString(), QStringLiteral("0711 1"));
+}
+
+TEST_F(PersonWindowTest, ARenameAsksFirstAndCancelKeepsTheStoredName) {
+    w().ShowAdresse(7);
+    type(0, QStringLiteral("Meyer"));  // the same code ME + A: no question
+    w().cmdSave->click();
+    EXPECT_EQ(stored(7, "Nachname").toString(), QStringLiteral("Meyer"));
+    type(0, QStringLiteral("Schulz"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("You have changed the data of \"Anna Meier\" to \"Anna Schulz\"",
+                              ui::vbCancel);
+        w().cmdSave->click();
+    }
+    EXPECT_EQ(stored(7, "Nachname").toString(), QStringLiteral("Meyer"));
+    EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Schulz"));
+    EXPECT_TRUE(w().AdrChanged);
+}
+
+TEST_F(PersonWindowTest, AnEditChangedElsewhereIsRefusedAndKept) {
+    w().ShowAdresse(7);
+    type(6, QStringLiteral("111"));
+    data.database().execute(
+        QStringLiteral("UPDATE Patienten SET Telefon = '222' WHERE Kennummer = 7"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("changed on another workstation");
+        w().cmdSave->click();
+    }
+    EXPECT_EQ(stored(7, "Telefon").toString(), QStringLiteral("222"));
+    EXPECT_EQ(w().tbEntry[6]->text(), QStringLiteral("111"));
+    EXPECT_TRUE(w().AdrChanged);
+}
+
+TEST_F(PersonWindowTest, DeletesOnlyAPersonWithoutAppointments) {
+    addTermin(at(12, "09:00"), at(12, "09:30"), QStringLiteral("D1;"), 1, 7);
+    w().ShowAdresse(7);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("because there are 1 appointments");
+        w().btnDelete->click();
+    }
+    EXPECT_FALSE(stored(7, "Nachname").isNull());
+
+    const qint32 free = addPerson({{"Nachname", "Frei"}, {"Vorname", "Fritz"}});
+    w().ShowAdresse(free);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("delete the contact details of \"Fritz Frei\"", ui::vbOK);
+        w().btnDelete->click();
+    }
+    EXPECT_TRUE(data.database()
+                    .openRecordset(QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+                                   db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(free)})
+                    .eof());
+    EXPECT_EQ(w().CurrentAdrId, -1);
+    EXPECT_TRUE(w().IsNewAdresse);
+}
+
+TEST_F(PersonWindowTest, EmptiedNamesAndTheListButtonAskBeforeDeleting) {
+    const qint32 id = addPerson({{"Nachname", "Leer"}, {"Vorname", "Lea"}});
+    w().ShowAdresse(id);
+    type(0, QString());
+    type(1, QString());
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you really want to delete", ui::vbCancel);
+        w().btnListView->click();
+    }
+    EXPECT_EQ(stored(id, "Nachname").toString(), QStringLiteral("Leer"));
+}
+
+TEST_F(PersonWindowTest, SearchesByNameNumberLetterAndCategory) {
+    data.row(QStringLiteral("AdrCategories"), {{"adrcat_id", 3}, {"adrcat_name", "VIP"}});
+    addPerson({{"Nachname", "O'Neil"}, {"Vorname", "Sean"}, {"adr_category_id", 3}});
+    addPerson({{"Nachname", "Müller"}, {"Vorname", "Hans"}});
+    addPerson({{"Nachname", "Mueller"}, {"Vorname", "Eva"}, {"Telefon", "0711 9"}});
+    persons::FrmAdressen& window = w();
+    window.FillCategoryLists();
+    window.ShowAdresse(0);
+
+    window.tbSuche->setText(QStringLiteral("O'Ne"));
+    window.btnSearch->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("O'Neil")});
+    EXPECT_EQ(window.tbEntry[0]->text(), QStringLiteral("O'Neil"));  // the first hit opened
+    EXPECT_EQ(window.lbListCount->text(), QStringLiteral("1 patients"));
+
+    window.tbSuche->setText(QStringLiteral("müller"));
+    window.btnSearch->click();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Mueller"), QStringLiteral("Müller")}));
+
+    window.tbSuche->setText(QStringLiteral("0711"));
+    window.btnSearch->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Mueller")});
+
+    window.tbSuche->setText(QStringLiteral("4711"));  // Meier's program number
+    window.btnSearch->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Meier")});
+
+    window.cmdAlphabeticRegister['M' - 'A']->click();
+    EXPECT_EQ(listed().size(), 3);
+    window.listCategoriesFilter->setCurrentIndex(window.listCategoriesFilter->findData(3));
+    window.cmdAlphabeticRegister['O' - 'A']->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("O'Neil")});
+    window.cmdAlphabeticRegister['M' - 'A']->click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("no records found")});
+
+    // Sorting by a column: ascending, then descending.
+    window.listCategoriesFilter->setCurrentIndex(0);
+    window.cmdAlphabeticRegister['M' - 'A']->click();
+    window.ListView1_ColumnClick(2);
+    EXPECT_EQ(window.ListView1->topLevelItem(0)->text(1), QStringLiteral("Anna"));
+    window.ListView1_ColumnClick(2);
+    EXPECT_EQ(window.ListView1->topLevelItem(0)->text(1), QStringLiteral("Hans"));
+}
+
+TEST_F(PersonWindowTest, OpeningAnotherPersonAsksAboutUnsavedEdits) {
+    const qint32 other = addPerson({{"Nachname", "Berg"}, {"Vorname", "Bo"}});
+    w().ShowAdresse(7);
+    type(6, QStringLiteral("333"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("save the changed contact data for Anna Meier", ui::vbOK);
+        w().ShowAdresse(other);
+    }
+    EXPECT_EQ(stored(7, "Telefon").toString(), QStringLiteral("333"));
+    EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Berg"));
+}
+
+TEST_F(PersonWindowTest, ANewPersonStartsWithoutReminderConsent) {
+    core::gHasSmsProgram = true;
+    w().ShowAdresse(7);
+    w().chkSMS_Reminder->setChecked(true);
+    w().btnNeu->click();
+    EXPECT_FALSE(w().chkSMS_Reminder->isChecked());
+    EXPECT_FALSE(w().chkEmail_Reminder->isChecked());
+}
+
+TEST_F(PersonWindowTest, TheTownComesFromAPostcodeWithWildcardsTakenLiterally) {
+    addPerson({{"Nachname", "A"}, {"PLZ", "70173"}, {"Ort", "Stuttgart"}});
+    EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("70173")), QStringLiteral("Stuttgart"));
+    EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("70174")), QStringLiteral("Stuttgart (?)"));
+    EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("7*")), QStringLiteral("Stuttgart (?)"));
+    EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("'")), QStringLiteral("Stuttgart (?)"));
+    w().ShowAdresse(-1);
+    w().tbEntry[4]->setText(QStringLiteral("70173"));
+    w().tbEntry_GotFocus(5);
+    EXPECT_EQ(w().tbEntry[5]->text(), QStringLiteral("Stuttgart"));
+}
+
+TEST_F(PersonWindowTest, TheHandBackGivesThePersonToTheAppointmentWindow) {
+    editor::FrmTerminsuche& appointment = window();
+    appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1, 0,
+                             0, -1);
+    ui::gActiveMainForm = &appointment;
+    w().ShowAdresse(7);
+    w().btnPassData[0]->click();
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_EQ(appointment.TerminPatId, 7);
+
+    // A blocked person stays in the person window.
+    w().ShowAdresse(7);
+    w().chkDisabled->setChecked(true);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("ATTENTION");
+        w().btnPassData[0]->click();
+    }
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(stored(7, "disabled").toDouble(), -1);
+}
+
+TEST_F(PersonWindowTest, TheBirthdayListShowsAndPassesOnItsPersons) {
+    addPerson({{"Nachname", "Heute"},
+               {"Vorname", "H"},
+               {"Geburtsdatum", vb::Variant::fromDate(vb::toOleDate(QDate(1980, 3, 11)))}});
+    addPerson({{"Nachname", "Morgen"},
+               {"Vorname", "M"},
+               {"Geburtsdatum", vb::Variant::fromDate(vb::toOleDate(QDate(1990, 3, 12)))}});
+    persons::ShowBirthdayList(0);
+    persons::FrmBirthdays& list = persons::frmBirthdays();
+    ASSERT_EQ(list.listGeburtstage->count(), 1);
+    EXPECT_EQ(list.listGeburtstage->item(0)->text(), QStringLiteral("11.03.1980  Heute, H  [45]"));
+    list.btnDaysStep[0]->click();
+    EXPECT_EQ(list.tbDays->text(), QStringLiteral("1"));
+    ASSERT_EQ(list.listGeburtstage->count(), 2);
+    list.btnDaysStep[1]->click();
+    list.btnDaysStep[1]->click();
+    EXPECT_EQ(list.tbDays->text(), QStringLiteral("0"));
+    list.btnDaysStep[0]->click();
+    list.cmdPassData->click();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Heute"), QStringLiteral("Morgen")}));
+    list.close();
+}
+
+}  // namespace

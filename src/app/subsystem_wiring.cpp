@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "app/program_start.h"
+#include "calendar/calendar_services.h"
+#include "calendar/frm_terminliste.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "core/backup_reminder.h"
@@ -12,6 +14,7 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "output/view_export.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -40,6 +43,7 @@ void InstallSubsystems() {
     settings::setStartRunner([] { RunMain(); });
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
+    calendar::setViewExport([] { output::ExportViewToExcel(calendar::frmTerminliste()); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -55,6 +59,7 @@ void UninstallSubsystems() {
     settings::setStartRunner(nullptr);
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
+    calendar::setViewExport(nullptr);
     refdata::setLoadEnvironment({});
 }
 

@@ -11,6 +11,10 @@ std::function<bool(const QString&)>& personImport() {
     static std::function<bool(const QString&)> stored;
     return stored;
 }
+std::function<void()>& viewExport() {
+    static std::function<void()> stored;
+    return stored;
+}
 }  // namespace
 
 void setAlarmCheck(std::function<void()> check) {
@@ -19,6 +23,18 @@ void setAlarmCheck(std::function<void()> check) {
 
 void setPersonRecordImport(std::function<bool(const QString& record)> import) {
     personImport() = std::move(import);
+}
+
+void setViewExport(std::function<void()> exportView) {
+    viewExport() = std::move(exportView);
+}
+
+bool RunViewExport() {
+    if (!viewExport()) {
+        return false;
+    }
+    viewExport()();
+    return true;
 }
 
 bool RunAlarmCheck() {
@@ -40,6 +56,7 @@ bool RunPersonRecordImport(const QString& record) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    viewExport() = nullptr;
 }
 
 }  // namespace calendar

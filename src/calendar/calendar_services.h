@@ -14,12 +14,18 @@ void setAlarmCheck(std::function<void()> check);
 // is not used by the window.
 void setPersonRecordImport(std::function<bool(const QString& record)> import);
 
+// Exports the window's current view to a spreadsheet (the export menu entry and button).
+void setViewExport(std::function<void()> exportView);
+
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
 // Hands a record to the installed import; false when none is installed.
 bool RunPersonRecordImport(const QString& record);
 
-// Removes both (tests).
+// Runs the installed view export; false when none is installed.
+bool RunViewExport();
+
+// Removes all of them (tests).
 void resetCalendarServices();
 
 }  // namespace calendar

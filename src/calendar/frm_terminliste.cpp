@@ -454,6 +454,7 @@ void FrmTerminliste::connectControls() {
     onClick(btnShowAvailable, &FrmTerminliste::btnShowAvailable_Click);
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
+    onClick(cmdExport2Excel, &FrmTerminliste::cmdExport2Excel_Click);
     const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -463,6 +464,7 @@ void FrmTerminliste::connectControls() {
     onAction(menuPatientenwoche, &FrmTerminliste::menuPatientenwoche_Click);
     onAction(menuHighlightPatTermine, &FrmTerminliste::menuHighlightPatTermine_Click);
     onAction(menuTagesansicht, &FrmTerminliste::menuTagesansicht_Click);
+    onAction(menuExport2Excel, &FrmTerminliste::menuExport2Excel_Click);
     onAction(menuCol_ShowWeek, &FrmTerminliste::menuCol_ShowWeek_Click);
     onAction(menuRefresh, &FrmTerminliste::menuRefresh_Click);
     onAction(menuShowAvailable, &FrmTerminliste::menuShowAvailable_Click);
@@ -488,7 +490,6 @@ void FrmTerminliste::connectControls() {
 
     // Commands whose windows come with later parts of the program stay disabled.
     for (QAction* later : {menuPrint1,
-                           menuExport2Excel,
                            menuProperties,
                            menuPreferences,
                            menuDetails,
@@ -526,7 +527,7 @@ void FrmTerminliste::connectControls() {
     }
     for (QToolButton* later :
          {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
-          btnSearchPatTermine, btnPrint, cmdExport2Excel, cmdStatistik, btnHelp}) {
+          btnSearchPatTermine, btnPrint, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }

@@ -292,6 +292,10 @@ class FrmTerminliste : public QMainWindow {
     void HighlightPatTermine(int Mode, qint32 PatId);
     void menuHighlightPatTermine_Click();
 
+    // --- Export ----------------------------------------------------------------------------
+    void menuExport2Excel_Click();
+    void cmdExport2Excel_Click();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

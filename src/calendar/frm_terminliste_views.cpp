@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <cmath>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
@@ -691,6 +692,18 @@ void FrmTerminliste::HighlightPatTermine(int Mode, qint32 PatId) {
 
 void FrmTerminliste::menuHighlightPatTermine_Click() {
     HighlightPatTermine(1, SelCellPatId);
+}
+
+}  // namespace calendar
+
+namespace calendar {
+
+void FrmTerminliste::menuExport2Excel_Click() {
+    RunViewExport();
+}
+
+void FrmTerminliste::cmdExport2Excel_Click() {
+    menuExport2Excel_Click();
 }
 
 }  // namespace calendar

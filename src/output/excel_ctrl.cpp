@@ -1,12 +1,7 @@
 #include "output/excel_ctrl.h"
 
-#include <QDir>
-#include <QUrl>
-
 #include "core/file_utils.h"
-#include "core/shell_open.h"
-#include "platform/os/folders.h"
-#include "platform/os/shell.h"
+#include "output/export_file.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 
@@ -23,11 +18,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString& caption() {
     static QString text;
     return text;
-}
-
-QString& folderOverride() {
-    static QString folder;
-    return folder;
 }
 
 office::WorkbookWriter& sheet() {
@@ -137,22 +127,13 @@ QString ShowExcel() {
     if (!gExcelWorkbook()) {
         return {};
     }
-    const QString folder = exportFolder();
-    QDir().mkpath(folder);
-    const QString path =
-        office::uniqueFileName(folder, caption().isEmpty() ? QStringLiteral("Export") : caption(),
-                               QStringLiteral(".xlsx"));
-    try {
-        ui::WaitCursor wait;
-        gExcelWorkbook()->save(path);
-    } catch (const office::PackageError& error) {
-        ui::MsgBox(QStringLiteral("Could not save Excel file ") + kCrLf + path + kCrLf +
-                       QString::fromStdString(error.what()),
-                   ui::vbCritical, QStringLiteral("Error saving Excel file"));
-        return {};
-    }
-    os::openUrl(QUrl::fromLocalFile(path));
-    return path;
+    return SaveAndOpenExport(
+        caption().isEmpty() ? QStringLiteral("Export") : caption(), QStringLiteral(".xlsx"),
+        [](const QString& path) { gExcelWorkbook()->save(path); },
+        [](const QString& path, const QString& reason) {
+            ui::MsgBox(QStringLiteral("Could not save Excel file ") + kCrLf + path + kCrLf + reason,
+                       ui::vbCritical, QStringLiteral("Error saving Excel file"));
+        });
 }
 
 void ReleaseExcel() {
@@ -166,18 +147,6 @@ QString CleanCellText(const QString& Text) {
     clean.remove(QLatin1Char('\r'));
     clean.replace(QLatin1Char('\t'), QStringLiteral("   "));
     return clean;
-}
-
-void setExportFolder(const QString& folder) {
-    folderOverride() = folder;
-}
-
-QString exportFolder() {
-    if (!folderOverride().isEmpty()) {
-        return os::withTrailingSlash(folderOverride());
-    }
-    const QString documents = core::ToInternalSeparators(core::gDocumentsFolder);
-    return os::withTrailingSlash(documents.isEmpty() ? os::documentsFolder() : documents);
 }
 
 }  // namespace ExcelCtrl

@@ -59,10 +59,5 @@ void ReleaseExcel();
 // Text without its CR characters and with every TAB replaced by three blanks.
 QString CleanCellText(const QString& Text);
 
-// The folder ShowExcel and the word-processor export save into; by default the program's
-// documents folder, else the user's documents folder.
-void setExportFolder(const QString& folder);
-QString exportFolder();
-
 }  // namespace ExcelCtrl
 }  // namespace output

@@ -1,13 +1,10 @@
 #include "output/word_ctrl.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include "core/file_utils.h"
-#include "output/excel_ctrl.h"
-#include "platform/os/shell.h"
+#include "output/export_file.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/clock.h"
@@ -78,23 +75,16 @@ QString ShowWord() {
     if (!gWordDoc()) {
         return {};
     }
-    const QString folder = ExcelCtrl::exportFolder();
-    QDir().mkpath(folder);
     const QString stamp = vb::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    const QString path = office::uniqueFileName(folder, templateName() + QLatin1Char(' ') + stamp,
-                                                QStringLiteral(".docx"));
-    try {
-        ui::WaitCursor wait;
-        gWordDoc()->save(path);
-    } catch (const office::PackageError& error) {
-        ui::MsgBox(QStringLiteral("Das Word-Dokument") + kCrLf + path + kCrLf +
-                       QStringLiteral("konnte nicht gespeichert werden.") + kCrLf + kCrLf +
-                       QString::fromStdString(error.what()),
-                   ui::vbCritical, QStringLiteral("Fehler beim Speichern des Word-Dokuments"));
-        return {};
-    }
-    os::openUrl(QUrl::fromLocalFile(path));
-    return path;
+    return SaveAndOpenExport(
+        templateName() + QLatin1Char(' ') + stamp, QStringLiteral(".docx"),
+        [](const QString& path) { gWordDoc()->save(path); },
+        [](const QString& path, const QString& reason) {
+            ui::MsgBox(QStringLiteral("Das Word-Dokument") + kCrLf + path + kCrLf +
+                           QStringLiteral("konnte nicht gespeichert werden.") + kCrLf + kCrLf +
+                           reason,
+                       ui::vbCritical, QStringLiteral("Fehler beim Speichern des Word-Dokuments"));
+        });
 }
 
 void ReleaseWordDocument() {

@@ -14,6 +14,7 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "output/excel_ctrl.h"
+#include "output/export_file.h"
 #include "output/word_ctrl.h"
 #include "platform/os/shell.h"
 #include "platform/vb/clock.h"
@@ -28,7 +29,7 @@ class ExportTest : public ::testing::Test {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         vb::setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); });
         core::setTextLanguage(QStringLiteral("EN"));
-        output::ExcelCtrl::setExportFolder(dir.filePath(QStringLiteral("documents")));
+        output::setExportFolder(dir.filePath(QStringLiteral("documents")));
         previousOpener = os::setUrlOpener([this](const QUrl& url) {
             opened << url.toLocalFile();
             return true;
@@ -36,7 +37,7 @@ class ExportTest : public ::testing::Test {
     }
     void TearDown() override {
         os::setUrlOpener(previousOpener);
-        output::ExcelCtrl::setExportFolder(QString());
+        output::setExportFolder(QString());
         output::ExcelCtrl::ReleaseExcel();
         output::WordCtrl::CloseWordDocument();
         core::resetProgramState();

@@ -1,7 +1,5 @@
 #include "output/word_export.h"
 
-#include <QCryptographicHash>
-
 #include "export_fixture.h"
 #include "platform/office/document_filler.h"
 #include "platform/office/ooxml_package.h"
@@ -26,12 +24,6 @@ output::TerminWordValues appointment() {
     v.Info = QStringLiteral("Bring the X-ray\r\nfasting");
     v.Editor = QStringLiteral("Reception");
     return v;
-}
-
-QByteArray fileHash(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 }  // namespace

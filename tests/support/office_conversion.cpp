@@ -1,5 +1,6 @@
 #include "support/office_conversion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,4 +42,12 @@ QString convertWithOffice(const QString& file, const QString& kind) {
         text.remove(0, 1);
     }
     return text;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }

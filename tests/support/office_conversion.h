@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Reading exported files back with LibreOffice, as a user's office program would open
@@ -13,3 +14,6 @@ QString sofficeProgram();
 // Gives "" when the conversion fails. Each call uses a profile of its own, so that tests
 // running at the same time do not share one.
 QString convertWithOffice(const QString& file, const QString& kind);
+
+// The SHA-256 of a file's bytes, to see that a template was left as it was.
+QByteArray fileHash(const QString& path);

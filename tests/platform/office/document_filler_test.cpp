@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/office/document_filler.h"
 #include "platform/office/ooxml_package.h"
+#include "support/office_conversion.h"
 
 using office::DocumentFiller;
 
 namespace {
 
 const QString kTemplate = QStringLiteral(VESK_TEMPLATES_DIR "/Appointment.docx");
-
-QByteArray fileHash(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
@@ -14,12 +13,6 @@
 using office::WorkbookWriter;
 
 namespace {
-
-QByteArray fileHash(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // A part of a saved workbook, parsed.
 pugi::xml_document partOf(const QString& file, const std::string& part) {

@@ -14,7 +14,10 @@
 #include "core/key_check.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
+#include "editor/editor_services.h"
+#include "editor/frm_terminsuche.h"
 #include "output/view_export.h"
+#include "output/word_export.h"
 #include "refdata/reference_loader.h"
 #include "settings/frm_vorgaben.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -44,6 +47,9 @@ void InstallSubsystems() {
     calendar::InstallStartView();
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setViewExport([] { output::ExportViewToExcel(calendar::frmTerminliste()); });
+    editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
+    calendar::setTerminOpener(
+        [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     refdata::setLoadEnvironment({
         [] { return core::gDB_Open_Temp() ? &core::gDB : nullptr; },
         [] { return core::gVisiblePages; },
@@ -60,6 +66,8 @@ void UninstallSubsystems() {
     core::setStartViewShower(nullptr);
     calendar::setTimeSlotViews(nullptr);
     calendar::setViewExport(nullptr);
+    editor::setWordExport(nullptr);
+    calendar::setTerminOpener(nullptr);
     refdata::setLoadEnvironment({});
 }
 

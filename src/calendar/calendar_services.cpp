@@ -15,6 +15,10 @@ std::function<void()>& viewExport() {
     static std::function<void()> stored;
     return stored;
 }
+std::function<void(qint32, int)>& terminOpener() {
+    static std::function<void(qint32, int)> stored;
+    return stored;
+}
 }  // namespace
 
 void setAlarmCheck(std::function<void()> check) {
@@ -53,10 +57,23 @@ bool RunPersonRecordImport(const QString& record) {
     return true;
 }
 
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {
+    terminOpener() = std::move(open);
+}
+
+bool OpenTermin(qint32 id, int Mode) {
+    if (!terminOpener()) {
+        return false;
+    }
+    terminOpener()(id, Mode);
+    return true;
+}
+
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
     viewExport() = nullptr;
+    terminOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 // Work of higher subsystems that the calendar window starts: the alarm check of its
-// refresh timer and the hand-over of a person record from another program. The program
+// refresh timer, the hand-over of a person record from another program and the opening
+// of an appointment in the appointment window. The program
 // installs them at start; the window skips what is not installed.
 namespace calendar {
 
@@ -16,6 +18,9 @@ void setPersonRecordImport(std::function<bool(const QString& record)> import);
 
 // Exports the window's current view to a spreadsheet (the export menu entry and button).
 void setViewExport(std::function<void()> exportView);
+// Opens a stored appointment in the appointment window (Mode as that window's ShowTermin
+// takes it).
+void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
 
 // Runs the installed alarm check; false when none is installed.
 bool RunAlarmCheck();
@@ -24,6 +29,8 @@ bool RunPersonRecordImport(const QString& record);
 
 // Runs the installed view export; false when none is installed.
 bool RunViewExport();
+// Opens appointment `id` in the installed appointment window; false when none is installed.
+bool OpenTermin(qint32 id, int Mode);
 
 // Removes all of them (tests).
 void resetCalendarServices();

@@ -410,6 +410,8 @@ void FrmTerminliste::createMenus() {
 // --- Set-up ------------------------------------------------------------------------------
 
 void FrmTerminliste::connectControls() {
+    connect(MSFlexGrid1, &ui::GridView::dblClick, this,
+            [this] { ui::guarded([this] { MSFlexGrid1_DblClick(); }); });
     connect(TabStrip1, &QTabBar::currentChanged, this,
             [this] { ui::guarded([this] { TabStrip1_Click(); }); });
     TabStrip1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -296,6 +296,10 @@ class FrmTerminliste : public QMainWindow {
     void menuExport2Excel_Click();
     void cmdExport2Excel_Click();
 
+    // --- Grid cells -------------------------------------------------------------------------
+    // A double-click on a cell that holds an appointment opens it in the appointment window.
+    void MSFlexGrid1_DblClick();
+
     // --- Day note --------------------------------------------------------------------------
     void GetTagesnotiz(vb::OleDate Day);
 

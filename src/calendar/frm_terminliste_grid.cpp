@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -236,6 +237,20 @@ void FrmTerminliste::ShowPatCommands(bool Show) {
     for (QAction* item : {menuPatient, menuPatiententermine, menuPatientenwoche,
                           menuHighlightPatTermine, menuPatiententermineDeleteDay, menuLine6}) {
         item->setVisible(visible);
+    }
+}
+
+void FrmTerminliste::MSFlexGrid1_DblClick() {
+    const ui::GridModel& g = grid();
+    const int row = g.row();
+    const int col = g.col();
+    if (row < g.fixedRows() || col < g.fixedCols() || row >= TableCells.rowCount() ||
+        col >= TableCells.colCount()) {
+        return;
+    }
+    const qint32 id = TableCells.value(row, col, 0);
+    if (id > 0) {
+        OpenTermin(id, 0);
     }
 }
 

@@ -10,6 +10,8 @@ bool gSessionEnding = false;
 
 vb::OleDate gCurrentDate = 0;
 qint32 gSelectedPatId = 0;
+qint32 gSelectedTerminId = -1;
+bool gTerminWindowActive = false;
 
 QString gAppPath;
 QString gWindowsUser;
@@ -28,6 +30,8 @@ void resetProgramState() {
     gSessionEnding = false;
     gCurrentDate = 0;
     gSelectedPatId = 0;
+    gSelectedTerminId = -1;
+    gTerminWindowActive = false;
     gAppPath.clear();
     gWindowsUser.clear();
     gStationId = 0;

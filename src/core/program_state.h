@@ -18,6 +18,9 @@ extern bool gSessionEnding;     // the calendar window closes because the sessio
 
 extern vb::OleDate gCurrentDate;  // the date shown, date part only
 extern qint32 gSelectedPatId;     // the person selected for booking, 0 when none
+extern qint32 gSelectedTerminId;  // the appointment selected or open in the appointment
+                                  // window; -1 none
+extern bool gTerminWindowActive;  // the appointment window is the active window
 
 extern QString gAppPath;      // the program's folder, ending in "/"
 extern QString gWindowsUser;  // the user's login name

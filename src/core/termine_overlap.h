@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 
 namespace db {
@@ -18,7 +19,8 @@ namespace core {
 //     before the window's start, and its end is tested in the index;
 //   - the filtered index LongAppointments on (Datum_Ende, Datum_Beginn) holds only the few
 //     longer rows (vacations, absences over several days), so that those that reach into
-//     the window are found by their end.
+//     the window are found by their end, and those that begin after it (next year's
+//     vacations) are passed over inside the index.
 // An overlap query adds TermineOverlapFilter(start, end) to its conditions; the rows it
 // returns stay exactly those of its own conditions.
 
@@ -39,5 +41,10 @@ void createTermineOverlapIndex(db::Database& database);
 // still decides every row.
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end,
                              const QString& table = QStringLiteral("Termine"));
+
+// The same condition with its bounds as "?" parameters, for queries that run in loops
+// (one statement text for every window, so the translation cache keeps one entry).
+SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end,
+                                     const QString& table = QStringLiteral("Termine"));
 
 }  // namespace core

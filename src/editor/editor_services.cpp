@@ -1,0 +1,70 @@
+#include "editor/editor_services.h"
+
+#include <utility>
+
+namespace editor {
+
+namespace {
+
+PersonWindow*& installedPersonWindow() {
+    static PersonWindow* window = nullptr;
+    return window;
+}
+
+std::function<void(int)>& resourceEditor() {
+    static std::function<void(int)> open;
+    return open;
+}
+
+}  // namespace
+
+void setPersonWindow(PersonWindow* window) {
+    installedPersonWindow() = window;
+}
+
+PersonWindow* personWindow() {
+    return installedPersonWindow();
+}
+
+void setResourceEditorOpener(std::function<void(int Res_id)> open) {
+    resourceEditor() = std::move(open);
+}
+
+bool resourceEditorInstalled() {
+    return static_cast<bool>(resourceEditor());
+}
+
+void OpenResourceEditor(int Res_id) {
+    if (resourceEditor()) {
+        resourceEditor()(Res_id);
+    }
+}
+
+namespace {
+std::function<void()>& wordExport() {
+    static std::function<void()> stored;
+    return stored;
+}
+}  // namespace
+
+void setWordExport(std::function<void()> exportTermin) {
+    wordExport() = std::move(exportTermin);
+}
+
+bool wordExportInstalled() {
+    return static_cast<bool>(wordExport());
+}
+
+void RunWordExport() {
+    if (wordExport()) {
+        wordExport()();
+    }
+}
+
+void resetEditorServices() {
+    wordExport() = nullptr;
+    installedPersonWindow() = nullptr;
+    resourceEditor() = nullptr;
+}
+
+}  // namespace editor

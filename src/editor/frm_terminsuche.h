@@ -1,0 +1,325 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <map>
+
+#include "booking/collision_check.h"
+#include "platform/vb/ole_date.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QToolButton;
+
+namespace calendar {
+class WheelHook;
+}
+
+namespace ui {
+class GridView;
+}
+
+namespace vb {
+class Variant;
+}
+
+namespace editor {
+
+// The appointment window: the one editor in which a single appointment is opened,
+// prepared, completed and saved, and from which free slots are searched and appointments
+// deleted by criteria. One instance per run, non-modal beside the calendar window;
+// closing only hides it (it is destroyed when the program unloads all its windows).
+//
+// Its code lies in several files by concern: set-up, keys and activation here; the entry
+// points and resets (frm_terminsuche_entry.cpp), loading (_load), the resource panel
+// (_resources), the person (_person), the date and time fields (_times) and the
+// collision display (_collisions).
+class FrmTerminsuche : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit FrmTerminsuche(QWidget* parent = nullptr);
+    ~FrmTerminsuche() override;
+
+    // --- Window state --------------------------------------------------------------------
+    qint32 TerminId = -1;     // the appointment's Kennummer; -1 new, not yet saved
+    qint32 TerminPatId = -1;  // its person: -1 none, 1 the dummy person
+    QString TerminPatName;    // the name line of TerminPatId as assigned
+    qint32 PrevPatId = 0;     // the previous person, offered by the paste button
+    QString PrevPatName;
+    bool PatFieldTyped = false;       // a key was pressed in the person field
+    quint8 TerminColorId = 0;         // the appointment's own colour; 0 none
+    vb::OleDate LoadedEditStamp = 0;  // Datum_Bearbeitung as loaded (0 for Null)
+    vb::OleDate BookingRunStamp = 0;  // Datum_Bearbeitung as loaded; only loading sets it
+    qint32 ArrivalId = 0;
+    QString TerminTableName;         // "Termine", set at the end of the set-up
+    vb::OleDate TerminDuration = 0;  // end minus begin as last computed (a day fraction)
+    qint32 TerminDayCount = 1;       // calendar days the appointment touches
+    // The result of the last collision check; HasCollisions is also set while the
+    // check's state is unknown, and saving must refuse while it is.
+    bool HasCollisions = false;
+    QString CollisionText;
+    qint32 CollisionTerminId = -1;
+    quint8 CollisionClass = 0;
+    booking::CollisionState CollisionCheckState = booking::CollisionState::Free;
+    QString WordTemplatePath;  // the Word template found by the set-up; "" none
+    // The documentation grid's columns.
+    int DocColType = 0, DocColMarker = 1, DocColText = 2, DocColAttachment = 3;
+
+    // --- Controls ------------------------------------------------------------------------
+    // Tool row.
+    QToolButton *btnNeu = nullptr, *btnCopy = nullptr, *cmdAnschlusstermin = nullptr,
+                *btnDelete1 = nullptr, *btnPrint = nullptr, *cmdExport_to_Word = nullptr,
+                *btnCopyToClipboard = nullptr, *btnHelp = nullptr,
+                *btnShowPatientenTermine = nullptr, *btnPatWeek = nullptr,
+                *btnShowDayTermine = nullptr;
+    std::array<QPushButton*, 2> btnReservierung{};  // 0 tool row, 1 booking tab
+    std::array<QPushButton*, 2> btnPatient{};       // 0 the field's heading, 1 tool row
+    QLabel* IndexDisplay = nullptr;
+    QLabel* lbModifiedDate = nullptr;
+    // Person.
+    QLineEdit* tbPatient = nullptr;
+    QLabel* lbPatId = nullptr;
+    QLabel* lbPrevPat = nullptr;
+    QToolButton *btnPastePat = nullptr, *cmdDummyCustomer = nullptr, *btnPatDel = nullptr;
+    QWidget* FocusDummy = nullptr;
+    // Dates, times, duration.
+    std::array<QLineEdit*, 2> tbDatum{};
+    std::array<QLineEdit*, 2> tbZeit{};
+    QLineEdit* tbDauer = nullptr;
+    std::array<QLabel*, 2> lbTag{};
+    QLabel* lbTage = nullptr;
+    std::array<QPushButton*, 2> btnDatumStep{}, btnDatumEndeStep{}, btnZeitBeginnStep{},
+        btnZeitEndeStep{}, btnDauerStep{}, cmdCalendar{};
+    QPushButton *btnheute = nullptr, *btnEqualEndDate = nullptr, *cmdSetWholeDay = nullptr;
+    std::array<QPushButton*, 2> cmdFindNextFreeTermin{};
+    // Notes, type, operator, colour, status and collisions.
+    QPlainTextEdit* tbInfo = nullptr;
+    QToolButton* btnTextbausteine = nullptr;
+    QListWidget* listTextbausteine = nullptr;
+    QComboBox* listTerminType = nullptr;
+    QComboBox* listBearbeiter = nullptr;
+    QLabel* lbColor = nullptr;
+    QLabel* lbStatus = nullptr;
+    QLabel* lbCollisions = nullptr;
+    QLabel* lbCollisiontitle = nullptr;
+    // Static labels by their index (only the indexes the window uses exist).
+    std::array<QLabel*, 17> Label1{};
+    std::array<QLabel*, 10> lbZeit{};
+    // Lower tab control: book, search, delete.
+    QTabWidget* SSTab1 = nullptr;
+    QGroupBox* frameReserveOptions = nullptr;
+    QToolButton* btnShowReserveDetails = nullptr;
+    QCheckBox *chkBasicPattern = nullptr, *chkUntilLastPlannedDay = nullptr,
+              *chkDeleteCollisions = nullptr, *chkKeepPatCollisions = nullptr;
+    QLineEdit *tbSplitIntervall = nullptr, *tbRepeatDays = nullptr, *tbOmitWeeks = nullptr;
+    QLabel *lbSplit = nullptr, *Label2 = nullptr;
+    std::array<QLabel*, 2> lbOmitWeeks{};
+    std::array<QCheckBox*, 8> chkWeekdays{};  // 1 Sunday .. 7 Saturday
+    std::array<QRadioButton*, 2> optSearchMode{};
+    QCheckBox* chkShowOccupied_with_Pats = nullptr;
+    QPushButton *btnShowGapTable = nullptr, *btnShowOccupiedResourcesTable = nullptr,
+                *btnPlatzhalterSearch = nullptr, *btnFindDay = nullptr;
+    QLabel* lbPlatzhalterModeDescription = nullptr;
+    std::array<QRadioButton*, 6> optDeleteOptions{};
+    QCheckBox *chkDeletePatLess = nullptr, *chkDeleteSameWeekday = nullptr;
+    QPushButton* btnDelete = nullptr;
+    // Right tab control: resources, alarm, documentation.
+    QTabWidget* SSTab2 = nullptr;
+    QFrame* frameResContainer2 = nullptr;
+    QFrame* frameResources = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    std::array<QPushButton*, 4> btnDocRooms_Definition{};
+    QPushButton* btnUntersuchungen_Def = nullptr;
+    QLabel* lbActualAlarnDiff = nullptr;
+    QLineEdit *tbAlarmDaysDist = nullptr, *tbAlarmDatum = nullptr, *tbAlarmZeit = nullptr,
+              *tbAlarmSoundFile = nullptr;
+    QComboBox *listAlarmTimeUnit = nullptr, *listStations = nullptr;
+    QLabel* lbAlarmTag = nullptr;
+    std::array<QPushButton*, 2> btnAlarmDaysStep{}, btnAlarmDatumStep{}, btnAlarmZeitStep{};
+    QToolButton *cmdPlayAlarmSound = nullptr, *cmdSearchAlarmSoundPath = nullptr,
+                *cmdDeleteAlarm = nullptr;
+    ui::GridView* GridDocumentation = nullptr;
+    QComboBox* listDocumentationType = nullptr;
+    QLabel* imgAttachment = nullptr;
+    QToolButton *cmdRefreshDocumentation = nullptr, *cmdDeleteDocumentation = nullptr;
+    std::array<QToolButton*, 2> btnAddSicknessRow{};
+
+    // The resource and service boxes and the services' colour markers, by id; nullptr
+    // for an id without a box.
+    QCheckBox* chkDocRoom(int id) const;
+    QCheckBox* chkUntersuchungen(int id) const;
+    QLabel* ShpUntersuchung(int id) const;
+
+    // --- Menus ---------------------------------------------------------------------------
+    QMenu *menuFile = nullptr, *menuDelete = nullptr, *menuEdit = nullptr, *menuView = nullptr;
+    QAction *menuNew = nullptr, *menuDelete1 = nullptr, *menuDeleteOptions = nullptr,
+            *menuClose = nullptr, *menuDuplicate = nullptr, *menuPat = nullptr,
+            *menuPatTermine = nullptr, *menuHelp = nullptr;
+    std::array<QAction*, 1> menuLine{};
+
+    // --- Entry points (frm_terminsuche_entry.cpp) -----------------------------------------
+    void ShowTermin(qint32 id, int Mode);
+    void CreateTermin(const QString& Uhrzeit0, const QString& Uhrzeit1, const QString& myDate1,
+                      const QString& myDate2, qint32 DocRoomId, qint32 TempPatId, quint8 Anwesend,
+                      int TerminTyp_Id);
+    void FindTermin(const QString& Datum);
+    void SetTerminProperties(const QString& Uhrzeit0, const QString& Uhrzeit1,
+                             const QString& strDate1, const QString& strDate2, qint32 Termin_id);
+    void NewTermin();
+    void ResetTerminOptions();
+    void btnNeu_Click();
+    void cmdExport_to_Word_Click();
+    void menuNew_Click();
+    void SSTab1_Click();
+    void SSTab2_Click();
+    void AddDocumentationRow();
+
+    // --- Set-up, keys, activation, closing (frm_terminsuche.cpp) -----------------------------
+    void Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    // A key pressed in control `target` (the focused control): the window acts on the keys
+    // of its keyboard map first; the key reaches the control as well.
+    void Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, QWidget* target);
+    void menuClose_Click();
+
+    // --- Loading (frm_terminsuche_load.cpp) --------------------------------------------------
+    void LoadTermin();
+    void SelectTerminTyp(qint32 TypId);
+    void SelectBearbeiter(qint32 BearbeiterId);
+    void listTerminType_Click();
+
+    // --- Resource panel (frm_terminsuche_resources.cpp) ------------------------------------
+    void Fill_ResourceLists();
+    void UncheckResources(int Which);
+    void UncheckUntersuchungen();
+    void chkDocRoom_Click(int Index);
+    void chkUntersuchungen_Click(int Index);
+    void btnDocRooms_Definition_Click(int Index);
+    void btnUntersuchungen_Def_Click();
+    void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
+    void VScroll1_Change();
+    // The panel's places in twips, as the panel's rules give them (for its users and tests).
+    int panelTopTwips(const QWidget* control) const;
+    int panelHeightTwips() const;
+
+    // --- Person (frm_terminsuche_person.cpp) --------------------------------------------------
+    void tbPatient_KeyDown(int KeyCode);
+    void tbPatient_LostFocus();
+    void tbPatient_Click();
+    void SearchPat();
+    qint32 CreateNewPat(const QString& Nachname, const QString& Vorname, QString& NameLine);
+    void ShowPat();
+    void AddMainAdress(qint32 Pat_id, int Mode);
+    void RemovePat();
+    void SelectPat();
+    void btnPastePat_Click();
+    void btnPatDel_Click();
+    void btnPatient_Click(int Index);
+    void cmdDummyCustomer_Click();
+    void btnShowPatientenTermine_Click();
+    void btnPatWeek_Click();
+    void menuPat_Click();
+    void menuPatTermine_Click();
+
+    // --- Dates, times, duration (frm_terminsuche_times.cpp) ----------------------------------
+    void CalcDauer();
+    void SetEndTimeFromDauer();
+    void CheckDatumInput(int Index);
+    void CheckZeitDauerInput(QLineEdit* Field);
+    void StepDatum(int Index, int direction);
+    void StepZeit(int Index, int direction);
+    void LimitToDayTime();
+    void btnDauerStep_Click(int Index);
+    void btnheute_Click();
+    void btnEqualEndDate_Click();
+    void cmdSetWholeDay_Click();
+    void cmdCalendar_Click(int Index);
+    void tbDatum_Change(int Index);
+    void tbDatum_GotFocus(int Index);
+    void tbZeit_GotFocus(int Index);
+    void tbDauer_GotFocus();
+
+    // --- Collisions (frm_terminsuche_collisions.cpp) -----------------------------------------
+    void CheckCollisions(bool Display, bool AnyFree);
+    void ShowOccupationState();
+    void clearOccupationWarnDisplay();
+    void lbCollisions_DblClick();
+
+  signals:
+    // Enter (outside the fields that give it their own meaning) or Ctrl+S asks to save,
+    // as the save buttons do.
+    void saveKeyPressed();
+    // The appointment's dates or times changed, or the alarm tab was chosen: the alarm
+    // display is to be rebuilt from the alarm fields.
+    void alarmDisplayStale();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void createControls();
+    void createToolRow(QWidget* body);
+    void createAppointmentFields(QWidget* body);
+    void createBookingTabs(QWidget* body);
+    void createRightTabs(QWidget* body);
+    void createMenus();
+    void connectControls();
+    void connectTimeFields();
+    void connectPersonControls();
+    void setTexts();
+    void setupDocumentationGrid();
+    // The window's place, as the set-up gives it.
+    void placeWindow();
+    void hideForWorkstationMode();
+    // Scrolls the resource panel to its top when its scroll bar is shown.
+    void scrollPanelToTop();
+    // Writes a time of day into a time field in the program's time format.
+    void setTimeField(QLineEdit* field, vb::OleDate time);
+    // The person field gets the focus; a failure is ignored.
+    void focusPersonField();
+    // The box of a resource or service, created at run time the first time it is needed.
+    QCheckBox* makeResourceBox(int id, bool service);
+    // The begin and end instants, when all four fields hold valid values.
+    bool readInstants(vb::OleDate& begin, vb::OleDate& end) const;
+    // The events of the date, time and duration fields and of the person field; true when
+    // the event is used up.
+    bool timeFieldEvent(QObject* watched, QEvent* event);
+    bool personFieldEvent(QObject* watched, QEvent* event);
+    // Shows a message for a date the fields can't hold and gives true.
+    bool refuseDate(vb::OleDate date) const;
+    // Ticks the boxes of a stored resource list; tells of undefined and hidden entries.
+    void tickResourceList(const vb::Variant& Resources);
+
+    std::map<int, QCheckBox*> docRoomBoxes_;
+    std::map<int, QCheckBox*> methodBoxes_;
+    std::map<int, QLabel*> methodMarkers_;
+    calendar::WheelHook* wheelHook_ = nullptr;
+    // The key event acted on last and the control it was first delivered to.
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QWidget> lastKeyTarget_;
+};
+
+// The program's appointment window, created and set up on first use.
+FrmTerminsuche& frmTerminsuche();
+bool frmTerminsucheLoaded();
+
+}  // namespace editor

@@ -1,0 +1,147 @@
+// The person of the appointment in the appointment window: typed numbers and names, new
+// persons, the person window's take-over and the previous person.
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/query_helpers.h"
+#include "window_fixture.h"
+
+namespace {
+
+// The person window as far as the appointment window calls it: records the calls.
+class RecordingPersonWindow : public editor::PersonWindow {
+  public:
+    void ShowAdresse(qint32 AdrId) override { shown << AdrId; }
+    int ShowSimilarRecordsX(const core::SqlCondition& Where, qint32, bool) override {
+        similar << Where;
+        return 1;
+    }
+    QList<qint32> shown;
+    QList<core::SqlCondition> similar;
+};
+
+class EditorPersonTest : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        editor::setPersonWindow(&persons);
+        editor::FrmTerminsuche& w = window();
+        w.ShowTermin(-1, 0);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    // Types into the person field and leaves it with Enter.
+    void typePerson(const QString& text) {
+        editor::FrmTerminsuche& w = window();
+        w.tbPatient->setFocus();
+        w.tbPatient->clear();
+        QTest::keyClicks(w.tbPatient, text);
+        QTest::keyClick(w.tbPatient, Qt::Key_Return);
+    }
+    qint32 personCount() { return core::CountRecords(QStringLiteral("Patienten")); }
+
+    RecordingPersonWindow persons;
+};
+
+TEST_F(EditorPersonTest, NumberFindsThePersonAndReplacesWithoutQuestion) {
+    typePerson(QStringLiteral("4711"));
+    editor::FrmTerminsuche& w = window();
+    EXPECT_FALSE(w.tbPatient->hasFocus());
+    EXPECT_EQ(w.TerminPatId, 7);
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Meier, Anna"));
+    EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("is booked here"));
+    EXPECT_EQ(core::gSelectedPatId, 7);
+    // A number that finds nobody empties the person; text around a number is no number
+    // to compare and no SQL to run.
+    typePerson(QStringLiteral("1 OR 1=1"));
+    EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(w.tbPatient->text(), QString());
+    typePerson(QStringLiteral("4711'"));
+    EXPECT_EQ(w.TerminPatId, -1);
+    // A negative number is the account number's pattern, minus sign included.
+    data.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 8},
+                                           {QStringLiteral("Nachname"), "Vogel"},
+                                           {QStringLiteral("Vorname"), "Karl"},
+                                           {QStringLiteral("adr_account_nr"), "-12"}});
+    typePerson(QStringLiteral("-12"));
+    EXPECT_EQ(w.TerminPatId, 8);
+}
+
+TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {
+    const qint32 before = personCount();
+    PromptScript prompts;
+    prompts.expectMessage("No patients records found for \"O'Brien\"", ui::vbCancel);
+    typePerson(QStringLiteral("O'Brien"));
+    editor::FrmTerminsuche& w = window();
+    EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(personCount(), before);
+
+    prompts.expectMessage("create the new entry \"Sean O'Brien\"", ui::vbOK);
+    typePerson(QStringLiteral("sean O'Brien"));
+    EXPECT_GT(w.TerminPatId, 7);
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("O'Brien, Sean"));
+    EXPECT_EQ(personCount(), before + 1);
+    EXPECT_EQ(core::GetFieldValue(QStringLiteral("Patienten"), QStringLiteral("Nachname"),
+                                  QStringLiteral("Kennummer = ?"), QString(), vb::Variant(),
+                                  {vb::Variant(static_cast<int>(w.TerminPatId))})
+                  .toString(),
+              QStringLiteral("O'Brien"));
+    // A name typed while a person is assigned keeps that person.
+    typePerson(QStringLiteral("Somebody Else"));
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Somebody Else"));
+    EXPECT_GT(w.TerminPatId, 7);
+}
+
+TEST_F(EditorPersonTest, ShortTextAsksForMoreAndMatchesOpenThePersonWindow) {
+    PromptScript prompts;
+    prompts.expectMessage("more explicit name");
+    typePerson(QStringLiteral("Me"));
+    prompts.expectMessage("There are already 1 patients registered");
+    typePerson(QStringLiteral("meier, a"));
+    ASSERT_EQ(persons.similar.size(), 1);
+    EXPECT_EQ(window().TerminPatId, -1);
+}
+
+TEST_F(EditorPersonTest, TakeOverDeclinedIsOfferedAsPreviousPerson) {
+    editor::FrmTerminsuche& w = window();
+    w.AddMainAdress(7, 1);
+    EXPECT_EQ(w.TerminPatId, 7);
+    data.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 9},
+                                           {QStringLiteral("Nachname"), "Zander"},
+                                           {QStringLiteral("Vorname"), "Zoe"}});
+    PromptScript prompts;
+    prompts.expectMessage("already booked for Meier, Anna", ui::vbCancel);
+    w.AddMainAdress(9, 1);
+    EXPECT_EQ(w.TerminPatId, 7);
+    EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("Zander, Zoe"));
+    EXPECT_FALSE(w.btnPastePat->isHidden());
+    w.btnPastePat->click();
+    EXPECT_EQ(w.TerminPatId, 9);
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Zander, Zoe"));
+    EXPECT_TRUE(w.btnPastePat->isHidden());
+    // Removed, the person is offered again; the dummy person is never offered.
+    w.btnPatDel->click();
+    EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(w.PrevPatId, 9);
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("appointment without patient"));
+    w.AddMainAdress(1, 0);
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("[[patient]]"));
+    w.btnPatDel->click();
+    EXPECT_EQ(w.PrevPatId, 9);
+    // The person buttons open the person window on the previous person.
+    w.btnPatient[0]->click();
+    EXPECT_EQ(persons.shown, QList<qint32>({9}));
+}
+
+TEST_F(EditorPersonTest, TypesWithoutPersonsRefuseThem) {
+    refdata::gStatuses[4].No_Pats = refdata::kTrue;
+    editor::FrmTerminsuche& w = window();
+    w.SelectTerminTyp(4);
+    PromptScript prompts;
+    prompts.expectMessage("You cannot book patients into Reserve appointments.");
+    w.AddMainAdress(7, 0);
+    EXPECT_EQ(w.TerminPatId, -1);
+}
+
+}  // namespace

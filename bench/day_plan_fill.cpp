@@ -1,12 +1,19 @@
-// The day plan's refresh: 20 resource columns, 15-minute slots from 07:00 to 20:00, and
-// 400 appointments on the day shown, from a database of 100,000 and of 2,000,000
-// appointments (every day of the database holds the same 400, plus a day note and now
-// and then a resource's vacation of one to two weeks). Measured: the whole fill
-// (Fill_DayTable: the day note, the query, the cells, colours and fonts of every slot of
-// every appointment, the print lines, one repaint) and the query alone, read through.
-// The time should not grow with the size of the database.
+// The day plan and the database work around it, on files of 100,000 and 2,000,000
+// appointments written in the order in which they were booked (so a day's rows lie
+// scattered over the file): 20 resource columns, 15-minute slots from 07:00 to 20:00, and
+// 400 appointments on every day, a day note, now and then a resource's vacation or longer
+// absence. Measured:
+//   - the refresh of the day shown (Fill_DayTable: the day note, the query, the cells,
+//     colours and fonts of every slot of every appointment, the print lines, one
+//     repaint), warm and after another workstation's commit, with the page-cache misses;
+//   - the database opened anew and the first day plan filled, with the statements run;
+//   - the day-plan query of a new day each iteration (new text), near the shown day and
+//     seven years back, through the layer and through plain sqlite3;
+//   - one appointment added through a dynaset on the whole appointment table.
+// The time should not grow with the size of the database or the age of the day.
 //
-// The databases are generated once into the temporary folder and reused by later runs.
+// The databases are generated once into the temporary folder (or VESK_BENCH_FOLDER, for
+// example a simulated network share) and reused by later runs.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -15,13 +22,18 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTabBar>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/jet_translator.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
@@ -41,14 +53,36 @@ constexpr int kPersons = 50000;
 constexpr int kServices = 5;
 constexpr int kDayNoteStatus = 20;
 constexpr double kMinute = 1.0 / 1440.0;
+constexpr int kLarge = 2000000;
 
 // The day shown; every database ends 30 days after it.
 const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
 
 QString databasePath(int appointments) {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_day_plan_%1_v1.mdb").arg(appointments));
+    // A folder of its own where the file should lie elsewhere (a simulated network share).
+    const QString folder = qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
+    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v2.mdb").arg(appointments));
 }
 
+// One appointment of the fixture before it is written.
+struct Booking {
+    double begin;
+    double end;
+    double booked;  // when it was booked: the rows are written in this order
+    int person;
+    qint8 resource;  // 0 for a day note
+    qint8 service;   // 0 for none
+    qint8 status;
+    qint8 presence;
+    const char* info;
+};
+
+// The appointments of every day: for each resource 20 of 15 to 60 minutes from 07:00, most
+// with a person and some with a service; now and then a vacation of eight days, every two
+// years or so an absence of three months, and one resource blocked for three years early
+// on; a day note on every day. Each was booked up to eight weeks before it (absences and
+// day notes earlier), and the rows are written in the order of booking, as a practice
+// writes them: the appointments of one day lie scattered over the file.
 void fillRows(sqlite3* handle, int appointments) {
     std::mt19937 random(2026);
     bench::exec(handle, "BEGIN IMMEDIATE");
@@ -57,32 +91,36 @@ void fillRows(sqlite3* handle, int appointments) {
                          "VALUES (?, ?, ?, '0711 4711')",
                          kPersons);
 
-    bench::AppointmentWriter writer(handle);
-
     const int days = appointments / (kResources * kPerResourceAndDay);
     const vb::OleDate first = kShownDay + 30 - days + 1;
     const int lengths[] = {15, 20, 30, 45, 60};
     std::uniform_int_distribution<int> lengthPick(0, 4);
     std::uniform_int_distribution<int> personPick(2, kPersons + 1);
     std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_real_distribution<double> aheadDays(0.0, 56.0);
+    std::vector<Booking> bookings;
+    bookings.reserve(static_cast<size_t>(appointments) + days * 2);
     for (int d = 0; d < days; ++d) {
         const double day = first + d;
-        writer.add(day, day + 0.99, 0, QByteArray(), kDayNoteStatus, "Notiz", 0);
+        bookings.push_back({day, day + 0.99, day - 30, 0, 0, 0, kDayNoteStatus, 0, "Notiz"});
         for (int r = 1; r <= kResources; ++r) {
-            const QByteArray own = "D" + QByteArray::number(r) + ";";
-            // Now and then a vacation over the next days, beside the day's appointments.
             if ((d + r * 7) % 97 == 0)
-                writer.add(day + 0.5, day + 8 + 0.5, 0, own, 3, "Urlaub", 0);
+                bookings.push_back(
+                    {day + 0.5, day + 8.5, day - 60, 0, qint8(r), 0, 3, 0, "Urlaub"});
+            if ((d + r * 13) % 701 == 0)
+                bookings.push_back({day, day + 90, day - 90, 0, qint8(r), 0, 3, 0, "Urlaub"});
+            if (d == 30 && r == kResources)
+                bookings.push_back({day, day + 3 * 365, day - 1, 0, qint8(r), 0, 2, 0, nullptr});
             double time = day + 7.0 / 24;
             for (int k = 0; k < kPerResourceAndDay; ++k) {
                 const double end = time + lengths[lengthPick(random)] * kMinute;
                 const bool withPerson = percent(random) < 85;
-                const QByteArray resources =
-                    percent(random) < 40 ? own + "U" + QByteArray::number(1 + k % kServices) + ";"
-                                         : own;
-                writer.add(time, end, withPerson ? personPick(random) : 0, resources,
-                           withPerson ? 1 : 2, percent(random) < 20 ? "Kontrolle" : nullptr,
-                           percent(random) < 10 ? 1 : 0);
+                const qint8 service = percent(random) < 40 ? qint8(1 + k % kServices) : 0;
+                const char* info = percent(random) < 20 ? "Kontrolle" : nullptr;
+                const qint8 presence = percent(random) < 10 ? 1 : 0;
+                bookings.push_back({time, end, time - aheadDays(random),
+                                    withPerson ? personPick(random) : 0, qint8(r), service,
+                                    qint8(withPerson ? 1 : 2), presence, info});
                 // Later appointments of the day begin a little earlier than the last ended,
                 // so that some slots hold two.
                 time = end - (percent(random) < 10 ? 5 * kMinute : 0);
@@ -90,6 +128,19 @@ void fillRows(sqlite3* handle, int appointments) {
                     time = day + 7.0 / 24 + k * kMinute;
             }
         }
+    }
+    std::stable_sort(bookings.begin(), bookings.end(),
+                     [](const Booking& a, const Booking& b) { return a.booked < b.booked; });
+
+    bench::AppointmentWriter writer(handle);
+    for (const Booking& b : bookings) {
+        QByteArray resources;
+        if (b.resource > 0) {
+            resources = "D" + QByteArray::number(b.resource) + ";";
+            if (b.service > 0)
+                resources += "U" + QByteArray::number(b.service) + ";";
+        }
+        writer.add(b.begin, b.end, b.person, resources, b.status, b.info, b.presence, b.booked);
     }
     bench::exec(handle, "COMMIT");
 }
@@ -125,13 +176,7 @@ void installModel() {
     model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
     model.gStatuses[3].No_Pats = refdata::kTrue;
     model.gOperators.resize(2);
-    refdata::PageRec page;
-    page.Name = QStringLiteral("Day");
-    page.Resources = pageList;
-    page.TableTimeDiff = 15;
-    page.ZeitBeginn = 7.0 / 24;
-    page.ZeitEnde = 20.0 / 24;
-    model.gPages = {page};
+    bench::installDayPlanPage(pageList);
 }
 
 // The calendar window laid out for the day plan of the shown day.
@@ -140,15 +185,7 @@ calendar::FrmTerminliste& window() {
         bench::setViewPreferences();
         core::gTelefon_im_Tagesplan = true;
         installModel();
-        calendar::FrmTerminliste* frm = bench::newCalendarWindow();
-        frm->TabStrip1->addTab(QStringLiteral("Day"));
-        frm->TabStrip1->setTabData(0, 0);
-        frm->CurrentPageId = 0;
-        timeslot::InitDayTable(*frm, -1);
-        core::gCurrentDate = kShownDay;
-        frm->tbFormDate->setText(
-            vb::Format(vb::Variant::fromDate(kShownDay), QStringLiteral("dd.mm.yyyy")));
-        return frm;
+        return bench::newDayPlanWindow(kShownDay);
     }();
     return *w;
 }
@@ -158,31 +195,164 @@ void useDatabase(int appointments) {
     bench::useProgramDatabase(databasePath(appointments));
 }
 
+// Misses of the page cache of the program's connection since the last call.
+int pageMisses() {
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(db::connectionOf(core::gDB).handle(), SQLITE_DBSTATUS_CACHE_MISS, &current,
+                      &highest, 1);
+    return current;
+}
+
+// The refresh of the day shown, after one to warm the cache: no page should be read again.
 void BM_DayPlanFill(benchmark::State& state) {
     useDatabase(static_cast<int>(state.range(0)));
     calendar::FrmTerminliste& w = window();
+    timeslot::Fill_DayTable(w, 0, -1);
+    pageMisses();
     for (auto _ : state)
         timeslot::Fill_DayTable(w, 0, -1);
     state.counters["printLines"] = w.PrintLines.size() - 1;
+    state.counters["pageMisses"] =
+        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-void BM_DayPlanQuery(benchmark::State& state) {
-    useDatabase(static_cast<int>(state.range(0)));
-    window();
-    const QString sql = timeslot::DayPlanQuery(kShownDay, 0, -1, -1, false, false);
-    int rows = 0;
+// The same refresh after another workstation's booking: its commit empties the cache.
+void BM_DayPlanFillAfterCommit(benchmark::State& state) {
+    useDatabase(kLarge);
+    calendar::FrmTerminliste& w = window();
+    db::Database other;
+    other.open(databasePath(kLarge));
+    timeslot::Fill_DayTable(w, 0, -1);
+    pageMisses();
     for (auto _ : state) {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        state.PauseTiming();
+        other.execute("UPDATE Termine SET Anwesend = 1 - Anwesend WHERE Kennummer = 1");
+        state.ResumeTiming();
+        timeslot::Fill_DayTable(w, 0, -1);
+    }
+    state.counters["pageMisses"] =
+        benchmark::Counter(pageMisses(), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DayPlanFillAfterCommit)->Unit(benchmark::kMillisecond);
+
+// A workstation's start as far as the database goes: the file opened on a new connection
+// with an empty cache and the first day plan filled and painted; with the statements run.
+void BM_OpenToFirstDayPlan(benchmark::State& state) {
+    useDatabase(kLarge);
+    calendar::FrmTerminliste& w = window();
+    int statements = 0;
+    for (auto _ : state) {
+        core::gDB.close();
+        core::gDB.open(databasePath(kLarge));
+        statements = 0;
+        sqlite3_trace_v2(
+            db::connectionOf(core::gDB).handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &statements);
+        timeslot::Fill_DayTable(w, 0, -1);
+    }
+    sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
+    state.counters["statements"] = statements;
+}
+BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
+
+// The day-plan query of a new day at each iteration (a new text: translated and prepared
+// anew), read through, on the large database: near the shown day (0) or seven years
+// before it (1). Once through the database layer, once through plain sqlite3 with the
+// statement the layer runs, reading the same columns.
+constexpr int kDaysInTurn = 400;  // more than the caches of translations and statements hold
+
+vb::OleDate dayOfIteration(int region, int iteration) {
+    return kShownDay - (region == 1 ? 7 * 365 : 0) - iteration % kDaysInTurn;
+}
+
+QString dayPlanQuery(vb::OleDate day) {
+    return timeslot::DayPlanQuery(day, 0, -1, -1, false, false);
+}
+
+void BM_DayPlanQueryLayer(benchmark::State& state) {
+    useDatabase(kLarge);
+    window();
+    const int region = static_cast<int>(state.range(0));
+    int rows = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        db::Recordset rs = core::gDB.openRecordset(
+            dayPlanQuery(dayOfIteration(region, iteration++)), db::RecordsetType::ForwardOnly);
         rows = 0;
+        const int fields = rs.fieldCount();
         for (; !rs.eof(); rs.moveNext()) {
-            benchmark::DoNotOptimize(rs.value(QStringLiteral("Datum_Beginn")));
+            for (int f = 0; f < fields; ++f)
+                benchmark::DoNotOptimize(rs.fields(f).value());
             ++rows;
         }
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_DayPlanQuery)->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanQueryLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DayPlanQuerySqlite(benchmark::State& state) {
+    useDatabase(kLarge);
+    window();
+    const int region = static_cast<int>(state.range(0));
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < kDaysInTurn; ++i)
+        texts.push_back(db::translateJetSql(dayPlanQuery(dayOfIteration(region, i))).sql.toUtf8());
+    sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+    bench::exec(handle, "PRAGMA cache_size = -65536");
+    int rows = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        bench::check(handle,
+                     sqlite3_prepare_v2(handle, texts[iteration++ % kDaysInTurn].constData(), -1,
+                                        &statement, nullptr),
+                     "prepare");
+        rows = 0;
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_DayPlanQuerySqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One appointment added the usual way: a dynaset on the whole appointment table, AddNew,
+// the values, Update. The rows added are deleted afterwards.
+void BM_AddRowThroughDynaset(benchmark::State& state) {
+    useDatabase(kLarge);
+    int added = 0;
+    for (auto _ : state) {
+        db::Recordset rs = core::gDB.openRecordset(QStringLiteral("Termine"));
+        rs.addNew();
+        rs.setValue(QStringLiteral("Datum_Beginn"),
+                    vb::Variant::fromDate(kShownDay + 40 + added * kMinute));
+        rs.setValue(QStringLiteral("Datum_Ende"),
+                    vb::Variant::fromDate(kShownDay + 40 + (added + 15) * kMinute));
+        rs.setValue(QStringLiteral("Resources"), QStringLiteral("D1;"));
+        rs.setValue(QStringLiteral("Status_Id"), 1);
+        rs.setValue(QStringLiteral("Patient_Id"), 2);
+        rs.setValue(QStringLiteral("Info"), QStringLiteral("bench-added"));
+        rs.update();
+        ++added;
+    }
+    core::gDB.execute(QStringLiteral("DELETE FROM Termine WHERE Info = 'bench-added'"));
+}
+BENCHMARK(BM_AddRowThroughDynaset)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

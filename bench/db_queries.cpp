@@ -37,7 +37,7 @@ const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 constexpr int kCollisionResource = 17;
 
 QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v4.mdb"));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v5.mdb"));
 }
 
 // Resources, persons and appointments: each resource works Monday to Friday from 8:00,
@@ -163,15 +163,14 @@ QString jetCollision() {
 }
 
 // The same in plain SQLite, with the window's bounds bound as ?1 (end) and ?2 (start) and
-// the filter's as ?3 to ?5. `filter` is the filter's text, empty for none.
+// those of the filter without its long-row indexes as ?3 to ?5. `filter` is the filter's
+// text, empty for none.
 enum class Filter { Indexed, LongRowsByEnd, None };
 
-QString filterSql(Filter filter) {
+QString filterSql(Filter filter, Window window) {
     switch (filter) {
         case Filter::Indexed:
-            return " AND Termine.Kennummer IN (SELECT Kennummer FROM Termine WHERE "
-                   "(Datum_Beginn > ?3 AND Datum_Beginn < ?4 AND Datum_Ende > ?5) OR "
-                   "(Datum_Ende - Datum_Beginn > 1 AND Datum_Ende > ?5))";
+            return " AND " + core::TermineOverlapFilter(window.start, window.end);
         case Filter::LongRowsByEnd:  // "+" keeps the filtered index out of the plan
             return " AND Termine.Kennummer IN (SELECT Kennummer FROM Termine WHERE "
                    "(Datum_Beginn > ?3 AND Datum_Beginn < ?4 AND Datum_Ende > ?5) OR "
@@ -183,21 +182,23 @@ QString filterSql(Filter filter) {
 }
 
 QString plainDayPlan(Filter filter) {
+    const Window window = kDayPlan;
     return "SELECT Termine.Kennummer, Patient_Id, Termine.Name, Termine.Info, Status_Id, "
            "Anwesend, Farb_Id, Datum_Beginn, Datum_Ende, Datum_Bearbeitung, Resources, Basic, "
            "Firma, Nachname, Vorname, Geschlecht FROM Termine LEFT JOIN Patienten ON "
            "Termine.Patient_Id = Patienten.Kennummer WHERE Datum_Beginn <= ?1 AND Datum_Ende > "
            "?2 AND Status_Id <> 20" +
-           filterSql(filter) +
+           filterSql(filter, window) +
            " ORDER BY abs(Basic) DESC, Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC";
 }
 
 QString plainCollision(Filter filter) {
+    const Window window = kCollision;
     return "SELECT Termine.Kennummer, Resources, Status_Id, Patient_Id, Patienten.Nachname FROM "
            "Termine LEFT JOIN Patienten ON Termine.Patient_Id = Patienten.Kennummer WHERE "
            "Datum_Beginn < ?1 AND Datum_Ende > ?2 AND Resources LIKE '%D" +
-           QString::number(kCollisionResource) + ";%' AND Status_Id <> 20" + filterSql(filter) +
-           " ORDER BY Datum_Beginn ASC";
+           QString::number(kCollisionResource) + ";%' AND Status_Id <> 20" +
+           filterSql(filter, window) + " ORDER BY Datum_Beginn ASC";
 }
 
 void runLayer(benchmark::State& state, const QString& jetSql) {

@@ -154,18 +154,8 @@ calendar::FrmTerminliste& window() {
         bench::setViewPreferences();
         core::gDayMonthFormat = QStringLiteral("dd.mm");
         installModel();
-        calendar::FrmTerminliste* frm = bench::newCalendarWindow();
-        frm->StdColWidth = 600;
-        frm->TabStrip1->addTab(QStringLiteral("Week"));
-        frm->TabStrip1->setTabData(0, kWeekPage);
-        frm->TabStrip1->addTab(QStringLiteral("Resource week"));
-        frm->TabStrip1->setTabData(1, kResourceWeekPage);
-        frm->SetTableInterval();
-        core::gCurrentDate = kShownDay;
-        const QSignalBlocker quiet(frm->tbFormDate);
-        frm->tbFormDate->setText(
-            vb::Format(vb::Variant::fromDate(kShownDay), QStringLiteral("dd.mm.yyyy")));
-        return frm;
+        return bench::newCalendarWindow({QStringLiteral("Week"), QStringLiteral("Resource week")},
+                                        kShownDay);
     }();
     return *w;
 }

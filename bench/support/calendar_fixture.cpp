@@ -1,12 +1,18 @@
 #include "support/calendar_fixture.h"
 
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStringList>
+#include <QTabBar>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/program_preferences.h"
+#include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/vb/format.h"
 #include "refdata/reference_model.h"
+#include "views/timeslot/day_plan_layout.h"
 
 namespace bench {
 
@@ -52,6 +58,45 @@ calendar::FrmTerminliste* newCalendarWindow() {
     frm->resize(1600, 1000);
     frm->StdRowHeight = 240;
     return frm;
+}
+
+void installDayPlanPage(const QString& resources) {
+    refdata::PageRec page;
+    page.Name = QStringLiteral("Day");
+    page.Resources = resources;
+    page.TableTimeDiff = 15;
+    page.ZeitBeginn = 7.0 / 24;
+    page.ZeitEnde = 20.0 / 24;
+    refdata::gReferenceModel.gPages = {page};
+}
+
+calendar::FrmTerminliste* newDayPlanWindow(double day) {
+    calendar::FrmTerminliste* frm = newCalendarWindow();
+    frm->TabStrip1->addTab(QStringLiteral("Day"));
+    frm->TabStrip1->setTabData(0, 0);
+    frm->CurrentPageId = 0;
+    timeslot::InitDayTable(*frm, -1);
+    core::gCurrentDate = day;
+    frm->tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
+    return frm;
+}
+
+calendar::FrmTerminliste* newCalendarWindow(const QStringList& tabs, double day) {
+    calendar::FrmTerminliste* frm = newCalendarWindow();
+    frm->StdColWidth = 600;
+    for (int i = 0; i < tabs.size(); ++i) {
+        frm->TabStrip1->addTab(tabs[i]);
+        frm->TabStrip1->setTabData(i, i);
+    }
+    frm->SetTableInterval();
+    showDate(*frm, day);
+    return frm;
+}
+
+void showDate(calendar::FrmTerminliste& w, double day) {
+    core::gCurrentDate = day;
+    const QSignalBlocker quiet(w.tbFormDate);
+    w.tbFormDate->setText(vb::Format(vb::Variant::fromDate(day), QStringLiteral("dd.mm.yyyy")));
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace calendar {
 class FrmTerminliste;
@@ -23,5 +24,17 @@ void setViewPreferences();
 
 // A calendar window of 1600 by 1000 pixels with rows of 240 twips.
 calendar::FrmTerminliste* newCalendarWindow();
+// A calendar window as newCalendarWindow makes it, with data columns of 600 twips before
+// the first fit, one page tab per name (tab i shows page i) and `day` as the shown date.
+calendar::FrmTerminliste* newCalendarWindow(const QStringList& tabs, double day);
+// Makes `day` the shown date: gCurrentDate and the date box, without its handlers.
+void showDate(calendar::FrmTerminliste& w, double day);
+
+// Makes the day-plan page "Day" of `resources` from 07:00 to 20:00 in quarter hours the
+// only page of the model.
+void installDayPlanPage(const QString& resources);
+
+// A new calendar window with the day plan of page 0 laid out for `day` (not filled yet).
+calendar::FrmTerminliste* newDayPlanWindow(double day);
 
 }  // namespace bench

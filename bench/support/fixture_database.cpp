@@ -100,7 +100,7 @@ AppointmentWriter::~AppointmentWriter() {
 }
 
 void AppointmentWriter::add(double begin, double end, int personId, const QByteArray& resources,
-                            int status, const char* info, int presence) {
+                            int status, const char* info, int presence, double edited) {
     sqlite3_bind_double(statement_, 1, vb::roundToSecond(begin));
     sqlite3_bind_double(statement_, 2, vb::roundToSecond(end));
     sqlite3_bind_int(statement_, 3, personId);
@@ -110,7 +110,7 @@ void AppointmentWriter::add(double begin, double end, int personId, const QByteA
     else
         sqlite3_bind_null(statement_, 5);
     sqlite3_bind_int(statement_, 6, status);
-    sqlite3_bind_double(statement_, 7, vb::roundToSecond(begin - 3));
+    sqlite3_bind_double(statement_, 7, vb::roundToSecond(edited < 0 ? begin - 3 : edited));
     sqlite3_bind_int(statement_, 8, presence);
     check(handle_, sqlite3_step(statement_), "insert appointment");
     sqlite3_reset(statement_);

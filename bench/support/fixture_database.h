@@ -36,7 +36,8 @@ void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fil
 void insertPersons(sqlite3* handle, const char* insertSql, int count);
 
 // Inserts appointments through one prepared statement: no colour of their own, operator
-// 1, last edited three days before their start, no pattern appointment.
+// 1, last edited at `edited` (three days before their start when negative), no pattern
+// appointment.
 class AppointmentWriter {
   public:
     explicit AppointmentWriter(sqlite3* handle);
@@ -46,7 +47,7 @@ class AppointmentWriter {
 
     // One appointment; `info` null for none.
     void add(double begin, double end, int personId, const QByteArray& resources, int status,
-             const char* info, int presence);
+             const char* info, int presence, double edited = -1);
 
   private:
     sqlite3* handle_;

@@ -31,6 +31,7 @@
 #include "platform/os/network_path.h"
 #include "platform/os/system_info.h"
 #include "platform/ui/error_boundary.h"
+#include "platform/ui/prompts.h"
 #include "platform/vb/conversions.h"
 #include "refdata/reference_loader.h"
 
@@ -72,14 +73,16 @@ bool claimSingleInstance() {
         return true;
     auto instance = std::make_unique<os::LocalInstance>(instanceKey());
     if (!instance->listen()) {
-        // Another copy answers (busy or not): it is asked to come to the front and this
-        // one ends; its command line is not passed on. When none answers, the socket
-        // could not be made for another reason, and the program runs without it.
-        if (os::LocalInstance::activateRunning(instanceKey())) {
-            core::EndProgramAtOnce();
-            return false;
-        }
-        return true;
+        // A socket that accepts the connection means another copy runs: it is asked to come
+        // to the front and this one ends; its command line is not passed on. A copy that
+        // accepts but does not answer is named in a box, and this one ends all the same.
+        // When nobody listens, the socket could not be made, and the program runs without.
+        if (!instance->anotherCopyListens())
+            return true;
+        if (!os::LocalInstance::activateRunning(instanceKey()))
+            ui::MsgBox(core::LoadText(1990), ui::vbExclamation);
+        core::EndProgramAtOnce();
+        return false;
     }
     QObject::connect(instance.get(), &os::LocalInstance::activationRequested, &bringToFront);
     calendar::InstallHandOver(*instance);

@@ -7,8 +7,16 @@ std::function<void()>& alarmCheck() {
     static std::function<void()> stored;
     return stored;
 }
-std::function<bool(const QString&)>& personImport() {
-    static std::function<bool(const QString&)> stored;
+std::function<ImportAnswer(const QString&)>& personImport() {
+    static std::function<ImportAnswer(const QString&)> stored;
+    return stored;
+}
+std::function<void(int)>& printDialog() {
+    static std::function<void(int)> stored;
+    return stored;
+}
+std::function<void()>& copyTermineOpener() {
+    static std::function<void()> stored;
     return stored;
 }
 std::function<void()>& viewExport() {
@@ -21,11 +29,39 @@ std::function<void(qint32, int)>& terminOpener() {
 }
 }  // namespace
 
+void setPrintDialogOpener(std::function<void(int tableMode)> open) {
+    printDialog() = std::move(open);
+}
+
+bool PrintDialogInstalled() {
+    return static_cast<bool>(printDialog());
+}
+
+bool RunPrintDialog(int tableMode) {
+    if (!printDialog()) {
+        return false;
+    }
+    printDialog()(tableMode);
+    return true;
+}
+
+void setCopyTermineOpener(std::function<void()> open) {
+    copyTermineOpener() = std::move(open);
+}
+
+bool RunCopyTermineOpener() {
+    if (!copyTermineOpener()) {
+        return false;
+    }
+    copyTermineOpener()();
+    return true;
+}
+
 void setAlarmCheck(std::function<void()> check) {
     alarmCheck() = std::move(check);
 }
 
-void setPersonRecordImport(std::function<bool(const QString& record)> import) {
+void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import) {
     personImport() = std::move(import);
 }
 
@@ -49,12 +85,11 @@ bool RunAlarmCheck() {
     return true;
 }
 
-bool RunPersonRecordImport(const QString& record) {
+ImportAnswer RunPersonRecordImport(const QString& record) {
     if (!personImport()) {
-        return false;
+        return {false, QStringLiteral("no person import")};
     }
-    personImport()(record);
-    return true;
+    return personImport()(record);
 }
 
 void setTerminOpener(std::function<void(qint32 id, int Mode)> open) {
@@ -72,6 +107,8 @@ bool OpenTermin(qint32 id, int Mode) {
 void resetCalendarServices() {
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    printDialog() = nullptr;
+    copyTermineOpener() = nullptr;
     viewExport() = nullptr;
     terminOpener() = nullptr;
 }

@@ -11,10 +11,12 @@ constexpr int kErrSubscriptOutOfRange = 9;
 }
 
 int gTableMode = kNoTableMode;
+qint32 gSelectedTerminId = 0;
 bool gPatientenTermineShown = false;
 
 void resetCalendarState() {
     gTableMode = kNoTableMode;
+    gSelectedTerminId = 0;
     gPatientenTermineShown = false;
 }
 

@@ -17,6 +17,10 @@ namespace calendar {
 inline constexpr int kNoTableMode = 255;
 extern int gTableMode;
 
+// The appointment selected in the grid, or last loaded or saved in the appointment
+// window (below 1: none). Printing the current appointment prints this one.
+extern qint32 gSelectedTerminId;
+
 // A person's appointment list has been shown in this run (its first showing selects the
 // future as time span).
 extern bool gPatientenTermineShown;

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+#include "calendar/calendar_services.h"
 #include "calendar/overview_views.h"
 #include "calendar/refresh_interval.h"
 #include "calendar/session_end.h"
@@ -457,6 +458,7 @@ void FrmTerminliste::connectControls() {
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
     onClick(cmdExport2Excel, &FrmTerminliste::cmdExport2Excel_Click);
+    onClick(btnSearchPatTermine, &FrmTerminliste::btnSearchPatTermine_Click);
     const auto onAction = [this](QAction* action, void (FrmTerminliste::*handler)()) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
@@ -481,6 +483,7 @@ void FrmTerminliste::connectControls() {
     onAction(menuBookmarkThisDay, &FrmTerminliste::menuBookmarkThisDay_Click);
     onAction(menuSetMusterwoche, &FrmTerminliste::menuSetMusterwoche_Click);
     onAction(menuUrlaubsplan, &FrmTerminliste::menuUrlaubsplan_Click);
+    onAction(menuCopyTermine, &FrmTerminliste::menuCopyTermine_Click);
     onAction(menuCalendar, &FrmTerminliste::menuCalendar_Click);
     connect(btnDataExchangeDummy, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { btnDataExchangeDummy_Click(); }); });
@@ -490,9 +493,18 @@ void FrmTerminliste::connectControls() {
         paintSeparatorLines(painter, model);
     });
 
+    connect(btnPrint, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { btnPrint_Click(); }); });
+    onAction(menuPrint1, &FrmTerminliste::menuPrint1_Click);
+    onAction(menuPrint, &FrmTerminliste::menuPrint_Click);
+    connect(&grid(), &ui::GridModel::selChange, this, [this] { NoteGridSelection(); });
+    const bool printing = PrintDialogInstalled();
+    menuPrint1->setEnabled(printing);
+    menuPrint->setEnabled(printing);
+    btnPrint->setEnabled(printing);
+
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuPrint1,
-                           menuProperties,
+    for (QAction* later : {menuProperties,
                            menuPreferences,
                            menuDetails,
                            menuCreateTermin,
@@ -500,8 +512,6 @@ void FrmTerminliste::connectControls() {
                            menuPatient,
                            menuDelete,
                            menuPatiententermineDeleteDay,
-                           menuCopyTermine,
-                           menuPrint,
                            menuConfigDocRoom,
                            menuPat,
                            menuTermindetails,
@@ -529,7 +539,7 @@ void FrmTerminliste::connectControls() {
     }
     for (QToolButton* later :
          {btnShowCell_Details, btnTerminsuche, btnSearch, btnDelete, btnPersonSuche,
-          btnSearchPatTermine, btnPrint, cmdStatistik, btnHelp}) {
+          btnSearchPatTermine, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }
@@ -712,7 +722,7 @@ void FrmTerminliste::buildPages() {
     }
     if (!lastError.isEmpty()) {
         ui::MsgBox(lastError, ui::vbExclamation,
-                   QStringLiteral("Error while displaying Brevanto tabs"));
+                   QStringLiteral("Error while displaying Vesk tabs"));
     }
 }
 
@@ -830,6 +840,7 @@ void FrmTerminliste::Form_Resize() {
     if (imgExtLogo->isVisible()) {
         imgExtLogo->move(w - imgExtLogo->width() - 7, 0);
     }
+    layoutTextControls();
     lblTagesnotiz->resize(std::abs(w - lblTagesnotiz->x() - 7), lblTagesnotiz->height());
     chkTableAutosizeRows->move(w - chkTableAutosizeRows->width() - 5, h - 35);
     chkTableMergeRows->move(chkTableAutosizeRows->x() - 33 - chkTableMergeRows->width(), h - 35);
@@ -847,6 +858,25 @@ void FrmTerminliste::Form_Resize() {
     TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
     shapeButtonBarBg->setGeometry(0, 0, w, 27);
     shapeButtonBarBg->lower();
+}
+
+void FrmTerminliste::layoutTextControls() {
+    // Controls that show a text take the width it needs in the interface's language.
+    for (QWidget* control :
+         {static_cast<QWidget*>(chkTableAutosizeRows), static_cast<QWidget*>(chkTableMergeRows),
+          static_cast<QWidget*>(lbUsageHint)}) {
+        control->resize(std::max(control->sizeHint().width(), 1), control->height());
+    }
+    // The resource picker, the double-booking mark beside its arrow, the day note's caption
+    // and the day note, side by side.
+    constexpr int kGap = 3;
+    imgAttention->move(listResources->geometry().right() + kGap, imgAttention->y());
+    lbTagesnotizCaption->setGeometry(
+        imgAttention->geometry().right() + kGap, lbTagesnotizCaption->y(),
+        lbTagesnotizCaption->sizeHint().width(), lbTagesnotizCaption->height());
+    const int noteLeft = lbTagesnotizCaption->geometry().right() + kGap;
+    lblTagesnotiz->move(noteLeft, lblTagesnotiz->y());
+    tbTagesnotiz->move(noteLeft, tbTagesnotiz->y());
 }
 
 void FrmTerminliste::SetFormCaption(const QString& Text) {
@@ -870,36 +900,40 @@ void FrmTerminliste::LoadMainWindowPositions() {
     }
     const double tx = core::TwipsPerPixelX(this);
     const double ty = core::TwipsPerPixelY(this);
-    const QRect frame(static_cast<int>(position->left / tx), static_cast<int>(position->top / ty),
-                      static_cast<int>(position->width / tx),
-                      static_cast<int>(position->height / ty));
+    // The stored place is the window's normal geometry without the frame that the window
+    // manager adds, which is known only after the window is shown; setting the geometry
+    // places the inside exactly, so a close and a start give the same frame.
+    const QRect place(static_cast<int>(std::lround(position->left / tx)),
+                      static_cast<int>(std::lround(position->top / ty)),
+                      static_cast<int>(std::lround(position->width / tx)),
+                      static_cast<int>(std::lround(position->height / ty)));
     // A place that no screen shows any more (a monitor taken away) is not applied.
     bool onScreen = false;
     for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(frame)) {
+        if (screen->availableGeometry().intersects(place)) {
             onScreen = true;
         }
     }
     if (!onScreen) {
         return;
     }
+    // Out of a maximised or minimised state first, so that the geometry is the normal one;
+    // a window not shown yet is mapped at its place.
+    setWindowState(windowState() &
+                   ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    setGeometry(place);
     showNormal();
-    QCoreApplication::processEvents();
-    const QSize margins = frameGeometry().size() - geometry().size();
-    move(frame.topLeft());
-    resize(std::max(frame.width() - margins.width(), 1),
-           std::max(frame.height() - margins.height(), 1));
 }
 
 QString FrmTerminliste::MainWindowPositionText() const {
     const double tx = core::TwipsPerPixelX(this);
     const double ty = core::TwipsPerPixelY(this);
-    const QRect frame = frameGeometry();
+    const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     WindowPosition position;
-    position.left = static_cast<int>(std::lround(frame.x() * tx));
-    position.top = static_cast<int>(std::lround(frame.y() * ty));
-    position.width = static_cast<int>(std::lround(frame.width() * tx));
-    position.height = static_cast<int>(std::lround(frame.height() * ty));
+    position.left = static_cast<int>(std::lround(place.x() * tx));
+    position.top = static_cast<int>(std::lround(place.y() * ty));
+    position.width = static_cast<int>(std::lround(place.width() * tx));
+    position.height = static_cast<int>(std::lround(place.height() * ty));
     position.state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     return FormatWindowPosition(position);
 }
@@ -921,13 +955,17 @@ void FrmTerminliste::SaveMainWindowPositions() {
 void FrmTerminliste::Form_Activate() {
     ui::gActiveMainForm = this;
     core::gMainWindowLoaded = true;
+    takePickedDate();
+    core::gMainWindowActive = true;
+}
+
+void FrmTerminliste::takePickedDate() {
     vb::OleDate picked = 0;
     if (core::TakeCalendarDate(this, picked)) {
         setFormDate(picked);
         ActualizeFormDate();
         ActualizeTable(0);
     }
-    core::gMainWindowActive = true;
 }
 
 void FrmTerminliste::Form_Deactivate() {

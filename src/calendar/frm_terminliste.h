@@ -7,8 +7,10 @@
 #include <array>
 #include <vector>
 
+#include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/repeat_warning_gate.h"
+#include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -64,6 +66,12 @@ class FrmTerminliste : public QMainWindow {
     std::vector<qint32> SelectedTermine;
     QString MarkedTerminIds;
     bool SortDescending = false;
+    // The condition of the appointment list (view 4), kept for every refill.
+    core::SqlCondition ListWhereClause;
+    // The appointments of a person's list marked for printing: ids, each followed by ",".
+    QString PrintSelection;
+    // The person whose list the print marks belong to.
+    qint32 PrintSelectionPerson = -1;
     bool DayNoteChanged = false;
     QString ResWarningText;
     vb::OleDate CellDate = 0;
@@ -216,7 +224,9 @@ class FrmTerminliste : public QMainWindow {
     void MarkDayTableFullHoursEntireRows();
     void btnDataExchangeDummy_Click();
     // The answer to a hand-over record from another program: "BUSY" while the window is
-    // not ready for a command, otherwise the record is handled and "OK" given.
+    // not ready for a command; otherwise the record goes through the hand-over button to
+    // the person import, whose answer is given: "OK" when it took the record, else
+    // "REFUSED" and its reason.
     QString HandOverRecord(const QString& record);
     // The window is ready for a command (its hand-over button shows the idle caption and
     // neither a view fill nor a program prompt is under way).
@@ -229,7 +239,9 @@ class FrmTerminliste : public QMainWindow {
     void ShowDay(const QString& NewDate);
     void ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id);
     void ShowPatientenTermine(qint32 PatId);
-    void ShowSQL(const QString& WhereClause, qint16 TimeSpan, const QString& myCaption);
+    void ShowSQL(const core::SqlCondition& WhereClause, qint16 TimeSpan, const QString& myCaption);
+    void Fill_GapTable(const QString& StartDate);
+    void menuCopyTermine_Click();
     void TabStrip1_Click();
     void TabStrip1_MouseDown(int Button);
     void menuPages_Click(int Index);
@@ -285,12 +297,23 @@ class FrmTerminliste : public QMainWindow {
     void btnPatWeek_Click();
     void menuPatientenwoche_Click();
     void btnShowPatientenTermine_Click();
+    void btnSearchPatTermine_Click();
     void menuPatiententermine_Click();
     void btnRefresh_Click();
     void menuRefresh_Click();
     void btnBackHistory_Click();
     void HighlightPatTermine(int Mode, qint32 PatId);
     void menuHighlightPatTermine_Click();
+
+    // --- Printing ----------------------------------------------------------------------------
+    // The print picture and the print entries of the File and Edit menus: the print
+    // dialog for the view shown.
+    void btnPrint_Click();
+    void menuPrint1_Click();
+    void menuPrint_Click();
+    // A selection in the grid: its column becomes the print column (never a fixed one)
+    // and its appointment the selected one.
+    void NoteGridSelection();
 
     // --- Export ----------------------------------------------------------------------------
     void menuExport2Excel_Click();
@@ -310,7 +333,14 @@ class FrmTerminliste : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Takes the day picked in the date picker for this window, shows it and fills the view.
+    void takePickedDate();
+    // The person import's answer to the record of the last click of the hand-over button.
+    ImportAnswer handOverAnswer_;
+
     void createControls();
+    // Sizes the controls that show a text to it and places the row of the resource picker.
+    void layoutTextControls();
     void createMenus();
     void connectControls();
     void setTexts();
@@ -328,9 +358,8 @@ class FrmTerminliste : public QMainWindow {
     void layoutPageType(int pageType, const QString& resources);
 
     WheelHook* wheelHook_ = nullptr;
-    // Warnings of the periodic checks of the refresh timer, shown once per episode.
-    RepeatWarningGate storageWarnings_;
-    RepeatWarningGate alarmWarnings_;
+    // Warnings of the refresh timer's ticks, shown once per episode.
+    RepeatWarningGate tickWarnings_;
     // The hourglass shown while the date steps wait for their refill.
     bool stepCursorShown_ = false;
 };
@@ -344,5 +373,7 @@ void releaseFrmTerminliste();
 
 // The idle caption of the hand-over button.
 inline constexpr const char* kReadyForCommand = "Ready for command";
+// The status text of a date box that holds no date.
+inline constexpr const char* kIncorrectDateFormat = "Incorrect date format";
 
 }  // namespace calendar

@@ -63,8 +63,11 @@ void FrmTerminliste::ActualizeFormDate() {
     tbFormDate->setText(core::FormatDateInput(tbFormDate->text()));
     vb::OleDate date = 0;
     if (!formDateValue(tbFormDate, date)) {
-        StatusBar1->showMessage(QStringLiteral("Incorrect date format"));
+        StatusBar1->showMessage(QString::fromLatin1(kIncorrectDateFormat));
         return;
+    }
+    if (StatusBar1->currentMessage() == QLatin1String(kIncorrectDateFormat)) {
+        StatusBar1->clearMessage();
     }
     core::gIgnoreEvents = true;
     core::gCurrentDate = date;
@@ -189,7 +192,10 @@ void FrmTerminliste::menuToday_Click() {
 }
 
 void FrmTerminliste::cmdCalendar_Click() {
-    core::frmCalendar().ShowDate(core::gCurrentDate, this);
+    core::FrmCalendar& picker = core::frmCalendar();
+    connect(&picker, &core::FrmCalendar::dayChosen, this, &FrmTerminliste::takePickedDate,
+            Qt::UniqueConnection);
+    picker.ShowDate(core::gCurrentDate, this);
 }
 
 void FrmTerminliste::menuCalendar_Click() {

@@ -14,6 +14,8 @@
 #include "core/program_end.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "platform/db/db_error.h"
+#include "platform/os/local_instance.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/variant.h"
@@ -47,19 +49,23 @@ class SilentPrompts : public ui::PromptBackend {
 }  // namespace
 
 void FrmTerminliste::Timer3_Timer() {
-    if (core::gDBOnNetwork) {
-        storageWarnings_.run([] { core::TestDataStorage(); });
-    }
-    CheckShutdownRequest();
-    if (core::gMainWindowActive && !ui::gModalPromptOpen && !core::gGridBusy &&
-        (gTableMode == 0 || gTableMode == 8 || gTableMode == 9)) {
-        if (tbTagesnotiz->hasFocus()) {
-            // The note being typed is saved before the view is read again.
-            tbTagesnotiz->clearFocus();
+    // A failure that every tick meets (the share is down) is shown once per episode, not
+    // by each of the tick's steps on every tick.
+    tickWarnings_.run([this] {
+        if (core::gDBOnNetwork) {
+            core::TestDataStorage();
         }
-        btnRefresh_Click();
-    }
-    alarmWarnings_.run([] { RunAlarmCheck(); });
+        CheckShutdownRequest();
+        if (core::gMainWindowActive && !ui::gModalPromptOpen && !core::gGridBusy &&
+            (gTableMode == 0 || gTableMode == 8 || gTableMode == 9)) {
+            if (tbTagesnotiz->hasFocus()) {
+                // The note being typed is saved before the view is read again.
+                tbTagesnotiz->clearFocus();
+            }
+            btnRefresh_Click();
+        }
+        RunAlarmCheck();
+    });
 }
 
 void FrmTerminliste::CheckShutdownRequest() {
@@ -68,16 +74,21 @@ void FrmTerminliste::CheckShutdownRequest() {
     }
     bool requested = false;
     try {
-        // The preference store reports its errors in a box; a poll that fails stops
-        // polling without a word instead.
+        // A poll that fails stops polling without a word; a database locked by another
+        // workstation is polled again on the next tick. Storing a missing row reports its
+        // errors in a box, kept silent here.
         SilentPrompts silent;
-        const vb::Variant flag =
-            core::GetPreference(QStringLiteral("Shutdown"), kBooleanFieldType, vb::Variant(false));
+        vb::Variant partial;
+        const vb::Variant flag = core::ReadPreference(QStringLiteral("Shutdown"), kBooleanFieldType,
+                                                      vb::Variant(false), false, partial);
         if (silent.reported()) {
             ShutdownPollDisabled = true;
             return;
         }
         requested = !flag.isEmpty() && !flag.isNull() && flag.toBool();
+    } catch (const db::DbError& error) {
+        ShutdownPollDisabled = !error.isLocked();
+        return;
     } catch (const std::exception&) {
         ShutdownPollDisabled = true;
         return;
@@ -135,9 +146,12 @@ QString FrmTerminliste::HandOverRecord(const QString& record) {
     if (!ReadyForCommand()) {
         return QStringLiteral("BUSY");
     }
+    handOverAnswer_ = {false, QStringLiteral("not handled")};
     btnDataExchangeDummy->setText(record);
     btnDataExchangeDummy->click();
-    return QStringLiteral("OK");
+    if (handOverAnswer_.accepted)
+        return QString::fromLatin1(os::kAnswerOk);
+    return QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + handOverAnswer_.reason;
 }
 
 void FrmTerminliste::btnDataExchangeDummy_Click() {
@@ -146,7 +160,7 @@ void FrmTerminliste::btnDataExchangeDummy_Click() {
         ~Idle() { button->setText(QString::fromLatin1(kReadyForCommand)); }
     } idle{btnDataExchangeDummy};
     QCoreApplication::processEvents();
-    RunPersonRecordImport(btnDataExchangeDummy->text());
+    handOverAnswer_ = RunPersonRecordImport(btnDataExchangeDummy->text());
     QCoreApplication::processEvents();
 }
 

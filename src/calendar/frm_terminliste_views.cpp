@@ -8,15 +8,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <cmath>
 
+#include "calendar/appointment_search.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
+#include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/input_box.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -86,6 +90,8 @@ void FrmTerminliste::showEmptyView(int mode, const QString& title) {
     g.setFixedCols(1);
     g.setMergeCells(ui::flexMergeNever);
     g.setTextMatrix(0, 0, title);
+    // The title is shown whole.
+    g.setColWidth(0, std::max(g.colWidth(0), g.cellTextWidthTwips(0, 0)));
     g.setRedraw(true);
     LayoutFixedRows = 1;
     LayoutFixedCols = 1;
@@ -174,6 +180,11 @@ void FrmTerminliste::ActualizeTable(int Mode) {
     const int rowSel = g.rowSel();
     const int colSel = g.colSel();
     framePopupInfo->hide();
+    // A view shows its own status (a resource's name, a warning) while it is shown; the
+    // warning on the date box stays until a valid date is taken.
+    if (StatusBar1->currentMessage() != QLatin1String(kIncorrectDateFormat)) {
+        StatusBar1->clearMessage();
+    }
     core::gGridBusy = true;
     ui::ScopeExit done([] {
         core::gDB_Close_Temp();
@@ -450,7 +461,7 @@ void FrmTerminliste::ShowPatientenTermine(qint32 PatId) {
     }
 }
 
-void FrmTerminliste::ShowSQL(const QString& WhereClause, qint16 TimeSpan,
+void FrmTerminliste::ShowSQL(const core::SqlCondition& WhereClause, qint16 TimeSpan,
                              const QString& myCaption) {
     if (OverviewViews* overview = overviewViews()) {
         overview->ShowSQL(*this, WhereClause, TimeSpan, myCaption);
@@ -459,6 +470,21 @@ void FrmTerminliste::ShowSQL(const QString& WhereClause, qint16 TimeSpan,
     core::ShowFormRestored(this);
     CurrentTimeSpan = TimeSpan;
     showEmptyView(4, myCaption);
+}
+
+void FrmTerminliste::Fill_GapTable(const QString& StartDate) {
+    if (OverviewViews* overview = overviewViews()) {
+        overview->Fill_GapTable(*this, StartDate);
+        return;
+    }
+    core::ShowFormRestored(this);
+    showEmptyView(5, core::LoadText(399) + QStringLiteral(" : ") + core::LoadText(400));
+}
+
+void FrmTerminliste::menuCopyTermine_Click() {
+    if (core::CheckAdminPassword()) {
+        RunCopyTermineOpener();
+    }
 }
 
 void FrmTerminliste::TabStrip1_Click() {
@@ -602,7 +628,7 @@ void FrmTerminliste::menuCol_ShowWeek_Click() {
 }
 
 void FrmTerminliste::menuUrlaubsplan_Click() {
-    ShowSQL(refdata::gAbsenceStatusFilter, 1, core::LoadText(181));
+    ShowSQL(core::SqlCondition{refdata::gAbsenceStatusFilter, {}}, 1, core::LoadText(181));
 }
 
 void FrmTerminliste::btnPatWeek_Click() {
@@ -621,6 +647,19 @@ void FrmTerminliste::menuPatientenwoche_Click() {
 
 void FrmTerminliste::btnShowPatientenTermine_Click() {
     ShowPatientenTermine(core::gSelectedPatId);
+}
+
+void FrmTerminliste::btnSearchPatTermine_Click() {
+    const QStringList genitive{QStringLiteral("%s"), refdata::gTermPersonGenitive};
+    const QString typed = core::AskInputBox(core::LoadText(561, genitive),
+                                            core::LoadText(560, genitive), false, nullptr, this)
+                              .trimmed();
+    if (typed.isEmpty()) {
+        return;
+    }
+    ShowSQL(AppointmentSearchCondition(typed), 1,
+            core::LoadText(275, {QStringLiteral("%s"), refdata::gTermPersons}) +
+                QStringLiteral(" \"") + typed + QLatin1Char('"'));
 }
 
 void FrmTerminliste::menuPatiententermine_Click() {

@@ -8,7 +8,7 @@ namespace calendar {
 void InstallHandOver(os::LocalInstance& instance) {
     instance.setRecordHandler([](const QString& record) {
         if (!frmTerminlisteLoaded()) {
-            return QStringLiteral("BUSY");
+            return QString::fromLatin1(os::kAnswerBusy);
         }
         return frmTerminliste().HandOverRecord(record);
     });

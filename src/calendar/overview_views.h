@@ -3,8 +3,11 @@
 #include <QString>
 #include <QtGlobal>
 
-// The overview views (a person's appointment list, SQL result lists, rough list and
-// overview, year plans, appointment sequences) as the calendar window reaches them. The
+#include "core/sql_condition.h"
+
+// The overview views (a person's appointment list, condition lists, rough list and
+// overview, year plans, appointment sequences, the free-slot table) as the calendar
+// window reaches them. The
 // program installs them at start; without an installation these modes show an empty grid
 // with their title.
 namespace calendar {
@@ -14,7 +17,8 @@ class FrmTerminliste;
 class OverviewViews {
   public:
     virtual ~OverviewViews() = default;
-    virtual void ShowSQL(FrmTerminliste& w, const QString& WhereClause, qint16 TimeSpan,
+    // The condition travels with its bound values; every refill of the list reuses both.
+    virtual void ShowSQL(FrmTerminliste& w, const core::SqlCondition& WhereClause, qint16 TimeSpan,
                          const QString& myCaption) = 0;
     virtual void Fill_SQLTable(FrmTerminliste& w) = 0;
     virtual void InitPatientenTermineTable(FrmTerminliste& w) = 0;
@@ -29,6 +33,9 @@ class OverviewViews {
     virtual void Fill_YearTableMonths(FrmTerminliste& w) = 0;
     virtual void InitTerminsequenzTable(FrmTerminliste& w, qint16 Kind) = 0;
     virtual void Fill_TerminsequenzTable(FrmTerminliste& w) = 0;
+    virtual void InitGapTable(FrmTerminliste& w) = 0;
+    // StartDate: a text that reads as a date (the first day searched).
+    virtual void Fill_GapTable(FrmTerminliste& w, const QString& StartDate) = 0;
 };
 
 // Installs the views (nullptr: none); the calendar window does not take ownership.

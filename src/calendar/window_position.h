@@ -4,8 +4,9 @@
 #include <optional>
 
 // The calendar window's place as the workstation's row of Stations keeps it
-// (MainWindowPositions): left, top, width and height in twips and the window state
-// (0 normal, 1 minimised, 2 maximised), joined by "," without blanks.
+// (MainWindowPositions): left, top, width and height in twips of the window's normal
+// geometry (inside the window manager's frame) and the window state (0 normal,
+// 1 minimised, 2 maximised), joined by "," without blanks.
 namespace calendar {
 
 struct WindowPosition {

@@ -17,6 +17,8 @@ namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 120000;
+// A stored count above this is not trusted: a crafted row could freeze the program.
+constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kPasswordLength = 16;
@@ -75,7 +77,7 @@ bool AdminPasswordMatches(const QString& entry, const QString& stored) {
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations <= 0)
+    if (!ok || iterations <= 0 || iterations > kMaxIterations)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());

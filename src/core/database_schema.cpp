@@ -480,11 +480,8 @@ QStringList CreateMissingIndexes(db::Database& database) {
             made << table.name + QLatin1Char('.') + index.name;
         }
     }
-    if (tables.contains(QStringLiteral("Termine")) &&
-        !tables.item(QStringLiteral("Termine")).indexes().contains(kLongAppointmentsIndex)) {
-        createTermineOverlapIndex(database);
-        made << QStringLiteral("Termine.") + QLatin1String(kLongAppointmentsIndex);
-    }
+    if (tables.contains(QStringLiteral("Termine")))
+        made << createTermineOverlapIndexes(database);
     return made;
 }
 
@@ -492,7 +489,7 @@ void createDatabaseSchema(db::Database& database) {
     db::Transaction transaction(database);
     for (const SchemaTable& table : databaseSchema())
         createSchemaTable(database, table);
-    createTermineOverlapIndex(database);
+    createTermineOverlapIndexes(database);
     transaction.commit();
 }
 

@@ -131,10 +131,13 @@ FrmCalendar::FrmCalendar(QWidget* parent)
         grid.setTextMatrix(0, c, shortWeekdayName(c == 6 ? 1 : c + 2));
         grid.setColAlignment(c, ui::flexAlignCenterCenter);
     }
-    const int gridWidth = kCols * kCellWidthPx + 2 * MSFlexGrid1->frameWidth();
-    MSFlexGrid1->setFixedWidth(gridWidth);
-    const int colTwips = static_cast<int>(
-        std::lround(kCols * kCellWidthPx * grid.twipsPerPixelX() / static_cast<double>(kCols)));
+    // The days fill the window's inner width: as wide as the row of lists and buttons above
+    // them (month names differ in length between languages), and at least a cell each.
+    const int frame = 2 * MSFlexGrid1->frameWidth();
+    const int cellPx =
+        std::max(kCellWidthPx, (top->sizeHint().width() - frame + kCols - 1) / kCols);
+    MSFlexGrid1->setFixedWidth(kCols * cellPx + frame);
+    const int colTwips = static_cast<int>(std::lround(cellPx * grid.twipsPerPixelX()));
     for (int c = 0; c < kCols; ++c)
         grid.setColWidth(c, colTwips);
     int height = 2 * MSFlexGrid1->frameWidth();
@@ -293,18 +296,24 @@ void FrmCalendar::btnYearStep_Click(int Index) {
 }
 
 void FrmCalendar::MSFlexGrid1_DblClick() {
-    HandBack();
+    HandBack(true);
 }
 
 void FrmCalendar::Form_Deactivate() {
     if (isVisible())
-        HandBack();
+        HandBack(false);
 }
 
-void FrmCalendar::HandBack() {
+void FrmCalendar::HandBack(bool chosen) {
     ui::gLastFormName = QStringLiteral("FRMCALENDAR");
     pending_ = !requester_.isNull();
     hide();
+    // A day chosen in the picker goes to the requester at once: without a window manager
+    // hiding the picker activates no other window.
+    if (chosen && pending_) {
+        requester_->activateWindow();
+        emit dayChosen(requester_.data());
+    }
 }
 
 void FrmCalendar::closeEvent(QCloseEvent* event) {
@@ -314,7 +323,7 @@ void FrmCalendar::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     if (isVisible())
-        HandBack();
+        HandBack(true);
 }
 
 void FrmCalendar::changeEvent(QEvent* event) {

@@ -18,8 +18,8 @@ namespace core {
 
 // The small month calendar in which the user picks a day for a date field. It is never
 // modal: the window that opens it (the requester) takes the picked day when it is
-// activated again after the picker closed, through TakeCalendarDate. Created once, then
-// only hidden and shown again.
+// activated again after the picker closed, or at once when told that a day was chosen,
+// through TakeCalendarDate. Created once, then only hidden and shown again.
 class FrmCalendar : public QWidget {
     Q_OBJECT
 
@@ -56,6 +56,11 @@ class FrmCalendar : public QWidget {
     void MSFlexGrid1_DblClick();
     void Form_Deactivate();
 
+  signals:
+    // A day was chosen (double-click, Enter, Esc or the close box) for requester, which
+    // can take it with TakeCalendarDate at once instead of waiting to be activated.
+    void dayChosen(QWidget* requester);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -63,8 +68,8 @@ class FrmCalendar : public QWidget {
 
   private:
     // Records the picker as the window left last, marks the day as ready for the requester
-    // and hides the window.
-    void HandBack();
+    // and hides the window; a day the user chose is announced to the requester.
+    void HandBack(bool chosen);
     void stepMonths(int months);
 
     std::array<vb::OleDate, 42> cellDates_{};

@@ -27,6 +27,7 @@ using vb::Variant;
 QString gKeptPersonWord;
 std::function<QString()> gPersonWord;
 std::function<void(const GuiTermWords&)> gSetWords;
+std::function<void(const QString&)> gCarryOverObserver;
 
 QString currentPersonWord() {
     return gPersonWord ? gPersonWord() : gKeptPersonWord;
@@ -58,38 +59,39 @@ void reportFailure(const QString& table, Wording wording, const QString& errorTe
     ui::MsgBox(start + quotedName(table) + kSchemaCrLf + kSchemaCrLf + errorText, ui::vbOKOnly);
 }
 
-// Makes a table of the current schema and adds its first rows in one transaction.
-void createTable(const QString& table, const std::function<void(db::Database&)>& addRows) {
-    db::Transaction transaction(gDB);
-    createSchemaTable(gDB, *schemaTable(table));
-    if (addRows)
-        addRows(gDB);
-    transaction.commit();
-}
-
 // Makes the table with its first rows and reports the outcome. With `carryOver`, the rows
-// of a legacy table then go in, in a transaction of their own; a failure there leaves the
-// new table empty and is reported.
+// of a legacy table go in within the same transaction, so that an end of the program
+// between the two leaves no empty table behind; when only the carrying over fails, its
+// rows are undone (a savepoint), the new table stays empty and the failure is reported.
 void createAndReport(const QString& table, Wording wording,
                      const std::function<void(db::Database&)>& addRows,
                      const std::function<void(db::Database&)>& carryOver = {}) {
+    QString carryOverError;
     try {
-        createTable(table, addRows);
+        db::Transaction transaction(gDB);
+        createSchemaTable(gDB, *schemaTable(table));
+        if (addRows)
+            addRows(gDB);
+        if (carryOver) {
+            if (gCarryOverObserver)
+                gCarryOverObserver(table);
+            try {
+                db::Transaction rows(gDB);
+                carryOver(gDB);
+                rows.commit();
+            } catch (...) {
+                carryOverError = currentErrorText();
+            }
+        }
+        transaction.commit();
     } catch (...) {
         reportFailure(table, wording, currentErrorText());
         return;
     }
     letEventsRun();
-    if (carryOver) {
-        try {
-            db::Transaction transaction(gDB);
-            carryOver(gDB);
-            transaction.commit();
-        } catch (...) {
-            reportFailure(table, wording, currentErrorText());
-            return;
-        }
-        letEventsRun();
+    if (!carryOverError.isEmpty()) {
+        reportFailure(table, wording, carryOverError);
+        return;
     }
     reportCreated(table, wording);
 }
@@ -209,6 +211,10 @@ void setInterfaceWordsAccess(std::function<QString()> personWord,
                              std::function<void(const GuiTermWords&)> setWords) {
     gPersonWord = std::move(personWord);
     gSetWords = std::move(setWords);
+}
+
+void setCarryOverObserver(std::function<void(const QString& table)> observer) {
+    gCarryOverObserver = std::move(observer);
 }
 
 void resetInterfaceWordsAccess() {

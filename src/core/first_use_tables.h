@@ -10,11 +10,11 @@
 // order; each tests by itself whether it has anything to do, reports what it made in an
 // information box and a failure in an error box, and never raises an error.
 //
-// A table and its fixed first rows are made in one transaction: a failure leaves no half
-// table behind, and the next start tries again. The rows carried over from a legacy table
-// go in a transaction of their own after the table is made; when they fail, none of them
-// stays, the error is shown and the new table stays empty (the legacy table is left as it
-// is, and its data are not carried over again).
+// A table, its fixed first rows and the rows carried over from a legacy table are made in
+// one transaction: a failure or an end of the program on the way leaves no half table
+// behind, and the next start tries again. When only the carrying over fails, none of its
+// rows stays, the error is shown and the new table stays empty (the legacy table is left
+// as it is, and its data are not carried over again).
 namespace core {
 
 // The interface words for the resource kinds, the services and the persons, as the
@@ -37,6 +37,10 @@ GuiTermWords defaultGuiTermWords();
 // is empty until a seeding of GUI_Terms sets it.
 void setInterfaceWordsAccess(std::function<QString()> personWord,
                              std::function<void(const GuiTermWords&)> setWords);
+// Called inside the creating transaction, after a table is made and before the rows of a
+// legacy table are carried over into it (tests end the process there).
+void setCarryOverObserver(std::function<void(const QString& table)> observer);
+
 // Forgets the installed access and the words kept without it.
 void resetInterfaceWordsAccess();
 

@@ -48,14 +48,11 @@ QString pageInFolder(const QString& folder, const QString& page) {
 
 QString DefaultHelpFolder() {
     const QString exe = QCoreApplication::applicationDirPath();
+    // Only the program's own installation: a build puts the pages beside the program, an
+    // installation under share/.
     const QStringList candidates = {
         exe + QStringLiteral("/help"),
-        exe + QStringLiteral("/resources/help"),
         exe + QStringLiteral("/../share/vesk/help"),
-        exe + QStringLiteral("/../resources/help"),
-#ifdef VESK_SOURCE_DIR
-        QStringLiteral(VESK_SOURCE_DIR "/resources/help"),
-#endif
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate + QStringLiteral("/index.htm")).isFile()) {

@@ -11,7 +11,7 @@ namespace core {
 extern QString gHelpFolder;
 
 // The folder of the pages shipped with the program: "help" beside the executable, or
-// "resources/help" of the installation or of the source tree; "" when none exists.
+// "share/vesk/help" of the installation; "" when none exists.
 QString DefaultHelpFolder();
 
 // The full path of the page of topic (the anchor ignored), "" when there is no such

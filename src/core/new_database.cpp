@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/database_schema.h"
+#include "core/starting_texts.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
@@ -56,75 +57,59 @@ void addColours(db::Database& database) {
 // Appointment types and statuses. Types 0 and 1 are the plain appointment (1 is also
 // the type of a placeholder without a person); 20 is the built-in day-note status. Ids 9
 // to 19 are left for the installation's own types.
-void addStatuses(db::Database& database) {
+void addStatuses(db::Database& database, const StartingTexts& texts) {
     struct Status {
         int id;
-        const char* name;
         int colour;
         bool collisionAllowed;
         bool noPersons;
         bool personRequired;
     };
+    // normal, check-up, vacation, public holiday, break, time off, reserved, emergency,
+    // day note
     const Status statuses[] = {
-        {1, "normal", 0, false, false, false},      {2, "Kontrolle", 1, false, false, false},
-        {3, "Urlaub", 4, false, true, false},       {4, "Feiertag", 2, false, true, false},
-        {5, "Pause", 8, false, true, false},        {6, "Freizeit", 6, false, true, false},
-        {7, "Reserviert", 5, true, false, false},   {8, "Notfall", 7, false, false, true},
-        {20, "Tagesnotiz", 12, false, true, false},
+        {1, 0, false, false, false}, {2, 1, false, false, false}, {3, 4, false, true, false},
+        {4, 2, false, true, false},  {5, 8, false, true, false},  {6, 6, false, true, false},
+        {7, 5, true, false, false},  {8, 7, false, false, true},  {20, 12, false, true, false},
     };
-    for (const Status& s : statuses) {
+    for (size_t i = 0; i < std::size(statuses); ++i) {
+        const Status& s = statuses[i];
         database.execute(
             "INSERT INTO Status_Termin (Kennummer, Bezeichnung, Color, CollisionAllowed, "
             "No_Pats, customer_required) VALUES (?, ?, ?, ?, ?, ?)",
-            {s.id, s.name, s.colour, s.collisionAllowed, s.noPersons, s.personRequired});
+            {s.id, QString::fromUtf8(texts.statuses[i]), s.colour, s.collisionAllowed, s.noPersons,
+             s.personRequired});
     }
 }
 
 // The weekdays as the schema update creates them: all worked.
-void addWeekdays(db::Database& database) {
-    const char* const names[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                 "Donnerstag", "Freitag", "Samstag"};
+void addWeekdays(db::Database& database, const StartingTexts& texts) {
     for (int day = 1; day <= 7; ++day) {
         const Variant docId = (day == 4 || day == 7) ? Variant(1) : Variant::null();
         database.execute(
             "INSERT INTO Wochentage (Kennummer, Tag, enabled, Doc_Id) "
             "VALUES (?, ?, ?, ?)",
-            {day, names[day - 1], true, docId});
+            {day, QString::fromUtf8(texts.weekdays[static_cast<size_t>(day - 1)]), true, docId});
     }
 }
 
-// The words of the interface as the schema update seeds them.
-void addInterfaceWords(db::Database& database) {
-    struct Term {
-        int id;
-        const char* name;
-        const char* singular;
-        const char* plural;
-        const char* genitive;
-    };
-    const Term terms[] = {
-        {0, "Behandler", "Bearbeiter", "Bearbeiter", nullptr},
-        {1, "Raum / Arbeitsplatz", "Raum", "Räume", nullptr},
-        {2, "Assistent", "Assistent", "Assistenten", nullptr},
-        {3, "Gerät / Hilfsmittel", "Gerät", "Geräte", nullptr},
-        {4, "Methode / Service-Leistung", "Methode", "Methoden", nullptr},
-        {5, "Kunde", "Kunde", "Kunden", "Kunden"},
-    };
-    for (const Term& t : terms) {
+// The words of the interface, in German as the schema update seeds them.
+void addInterfaceWords(db::Database& database, const StartingTexts& texts) {
+    int id = 0;
+    for (const StartingTerm& t : texts.terms) {
         database.execute(
             "INSERT INTO GUI_Terms (gui_term_id, gui_term_name, Singular, Plural, "
             "GenitivSingular) VALUES (?, ?, ?, ?, ?)",
-            {t.id, QString::fromUtf8(t.name), QString::fromUtf8(t.singular),
+            {id++, QString::fromUtf8(t.name), QString::fromUtf8(t.singular),
              QString::fromUtf8(t.plural),
              t.genitive ? Variant(QString::fromUtf8(t.genitive)) : Variant::null()});
     }
 }
 
-void addCategoriesAndDocumentationKinds(db::Database& database) {
-    const char* const categories[] = {"Kunde", "Mitarbeiter", "Lieferant"};
+void addCategoriesAndDocumentationKinds(db::Database& database, const StartingTexts& texts) {
     for (int id = 1; id <= 3; ++id) {
         database.execute("INSERT INTO AdrCategories (adrcat_id, adrcat_name) VALUES (?, ?)",
-                         {id, categories[id - 1]});
+                         {id, QString::fromUtf8(texts.categories[static_cast<size_t>(id - 1)])});
     }
     const char* const kinds[] = {"Diagnosis", "Treatment", "Medication", "C", "D", "E"};
     for (int id = 0; id < 6; ++id) {
@@ -136,22 +121,17 @@ void addCategoriesAndDocumentationKinds(db::Database& database) {
 
 // Three practitioners, three rooms, two assistants and two devices, ids from 1 (0 stands
 // for "no resource" in the default room and practitioner of a service).
-void addResources(db::Database& database) {
+void addResources(db::Database& database, const StartingTexts& texts) {
     struct Resource {
-        const char* name;
         int type;
         int colour;
     };
-    const Resource resources[] = {
-        {"Dr. Adler", 0, 1},      {"Dr. Berg", 0, 3},       {"Dr. Conrad", 0, 5},
-        {"Raum 1", 1, 0},         {"Raum 2", 1, 0},         {"Labor", 1, 6},
-        {"Assistenz Dora", 2, 4}, {"Assistenz Emil", 2, 7}, {"Ultraschall", 3, 8},
-        {"EKG", 3, 13},
-    };
-    int id = 1;
+    const Resource resources[] = {{0, 1}, {0, 3}, {0, 5}, {1, 0}, {1, 0},
+                                  {1, 6}, {2, 4}, {2, 7}, {3, 8}, {3, 13}};
     int position = 0;
     int lastType = 0;
-    for (const Resource& r : resources) {
+    for (size_t i = 0; i < std::size(resources); ++i) {
+        const Resource& r = resources[i];
         if (r.type != lastType) {
             position = 0;
             lastType = r.type;
@@ -159,14 +139,13 @@ void addResources(db::Database& database) {
         database.execute(
             "INSERT INTO DocRooms (Kennummer, Name, Type, myOrder, Farb_id) "
             "VALUES (?, ?, ?, ?, ?)",
-            {id++, r.name, r.type, position++, r.colour});
+            {static_cast<int>(i) + 1, QString::fromUtf8(texts.resources[i]), r.type, position++,
+             r.colour});
     }
 }
 
 struct Service {
     int id;
-    const char* name;
-    const char* shortName;
     int minutes;
     int practitioner;
     int room;
@@ -174,40 +153,40 @@ struct Service {
     double price;
 };
 
+// First examination, follow-up, consultation, ultrasound, blood sample.
 const Service kServices[] = {
-    {1, "Erstuntersuchung", "EU", 45, 1, 4, 1, 85.0},
-    {2, "Kontrolluntersuchung", "KU", 20, 0, 0, 3, 45.0},
-    {3, "Beratung", "BE", 30, 0, 5, 5, 30.0},
-    {4, "Ultraschall", "US", 30, 0, 6, 6, 60.0},
-    {5, "Blutabnahme", "BA", 15, 0, 6, 2, 15.5},
+    {1, 45, 1, 4, 1, 85.0}, {2, 20, 0, 0, 3, 45.0}, {3, 30, 0, 5, 5, 30.0},
+    {4, 30, 0, 6, 6, 60.0}, {5, 15, 0, 6, 2, 15.5},
 };
 
-void addServices(db::Database& database) {
+void addServices(db::Database& database, const StartingTexts& texts) {
     int position = 0;
     for (const Service& s : kServices) {
+        const StartingService& text = texts.services[static_cast<size_t>(s.id - 1)];
         database.execute(
             "INSERT INTO Untersuchungen (Kennummer, Name, kurz, myOrder, Room_Id, Doc_Id, "
             "Dauer, Farb_id, Preis, Notiz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {s.id, s.name, s.shortName, position++, s.room, s.practitioner,
-             date(s.minutes * kMinute), s.colour, Variant::fromCurrency(s.price), ""});
+            {s.id, QString::fromUtf8(text.name), QString::fromUtf8(text.shortName), position++,
+             s.room, s.practitioner, date(s.minutes * kMinute), s.colour,
+             Variant::fromCurrency(s.price), ""});
     }
 }
 
 // One page of each main view; page 0 gives the day grid its default times.
-void addPages(db::Database& database) {
+void addPages(db::Database& database, const StartingTexts& texts) {
     struct Page {
-        const char* name;
         const char* resources;
         int type;
         int displayDays;
     };
+    // Day plan, week, week plan, vacation plan, overview, year plan.
     const Page pages[] = {
-        {"Tagesplan", "D1;D2;D3;D4;D5;D6;", 0, 28},
-        {"Woche", "D1;D2;D3;", 9, 28},
-        {"Wochenplan", "D1;D2;D3;D7;D8;", 8, 28},
-        {"Urlaubsplan", "D1;D2;D3;D7;D8;", 7, 28},
-        {"Übersicht", "D1;D2;D3;D4;D5;D6;D7;D8;D9;D10;", 10, 14},
-        {"Jahresplan", "D1;D2;D3;", 15, 28},
+        {"D1;D2;D3;D4;D5;D6;", 0, 28},
+        {"D1;D2;D3;", 9, 28},
+        {"D1;D2;D3;D7;D8;", 8, 28},
+        {"D1;D2;D3;D7;D8;", 7, 28},
+        {"D1;D2;D3;D4;D5;D6;D7;D8;D9;D10;", 10, 14},
+        {"D1;D2;D3;", 15, 28},
     };
     int id = 0;
     for (const Page& p : pages) {
@@ -215,20 +194,18 @@ void addPages(db::Database& database) {
             "INSERT INTO Pages (Kennummer, Name, Resources, PageType, page_order_id, "
             "TableTimeDiff, ZeitBeginn, ZeitEnde, DisplayDays, pg_min_duration_filter, "
             "pg_apptype_filter) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {id, QString::fromUtf8(p.name), p.resources, p.type, id + 1, 15, date(7.5 / 24.0),
-             date(18.0 / 24.0), p.displayDays, 0, ""});
+            {id, QString::fromUtf8(texts.pages[static_cast<size_t>(id)]), p.resources, p.type,
+             id + 1, 15, date(7.5 / 24.0), date(18.0 / 24.0), p.displayDays, 0, ""});
         ++id;
     }
 }
 
-void addTextsAndOperator(db::Database& database) {
-    database.execute("INSERT INTO Bearbeiter (Kennummer, Name, Kurz) VALUES (?, ?, ?)",
-                     {1, "Empfang", "emp"});
+void addTextsAndOperator(db::Database& database, const StartingTexts& texts) {
+    database.execute(
+        "INSERT INTO Bearbeiter (Kennummer, Name, Kurz) VALUES (?, ?, ?)",
+        {1, QString::fromUtf8(texts.operatorName), QString::fromUtf8(texts.operatorShort)});
     database.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)", {3, ""});
-    const char* const blocks[] = {"Bitte Versichertenkarte mitbringen",
-                                  "Termin telefonisch bestätigt", "Bitte nüchtern erscheinen",
-                                  "Rückruf erbeten"};
-    for (const char* block : blocks) {
+    for (const char* block : texts.textBlocks) {
         database.execute("INSERT INTO Textbausteine (myText) VALUES (?)",
                          {QString::fromUtf8(block)});
     }
@@ -269,7 +246,7 @@ const ExamplePerson kExamplePersons[] = {
     {"Hartmann", "Ole", 0, "Bahnhofstraße 30", "12345", "Musterstadt", "0123 45612", 1999, 10, 17},
 };
 
-void addExamplePersons(db::Database& database) {
+void addExamplePersons(db::Database& database, const StartingTexts& texts) {
     for (const ExamplePerson& p : kExamplePersons) {
         database.execute(
             "INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Strasse, PLZ, Ort, Land, "
@@ -285,8 +262,8 @@ void addExamplePersons(db::Database& database) {
     database.execute(
         "INSERT INTO Patienten (Firma, Nachname, Vorname, Geschlecht, Strasse, PLZ, Ort, "
         "Telefon, adr_category_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {QString::fromUtf8("Praxisbedarf Sonnenschein"), "Sommer", "Lena", 1, "Industriestraße 1",
-         "12345", "Musterstadt", "0123 45699", 3});
+        {QString::fromUtf8(texts.company), "Sommer", "Lena", 1,
+         QString::fromUtf8(texts.companyStreet), "12345", "Musterstadt", "0123 45699", 3});
 }
 
 void insertAppointment(db::Database& database, vb::OleDate begin, vb::OleDate end, int personId,
@@ -302,31 +279,33 @@ void insertAppointment(db::Database& database, vb::OleDate begin, vb::OleDate en
 
 }  // namespace
 
-void AddStartingRows(db::Database& database) {
+void AddStartingRows(db::Database& database, StartingLanguage language) {
+    const StartingTexts& texts = startingTexts(language);
     addColours(database);
-    addStatuses(database);
-    addWeekdays(database);
-    addInterfaceWords(database);
-    addCategoriesAndDocumentationKinds(database);
-    addResources(database);
-    addServices(database);
-    addPages(database);
-    addTextsAndOperator(database);
+    addStatuses(database, texts);
+    addWeekdays(database, texts);
+    addInterfaceWords(database, texts);
+    addCategoriesAndDocumentationKinds(database, texts);
+    addResources(database, texts);
+    addServices(database, texts);
+    addPages(database, texts);
+    addTextsAndOperator(database, texts);
     reserveDummyPersonNumber(database);
 }
 
-void AddExampleData(db::Database& database, vb::OleDate today) {
-    addExamplePersons(database);
+void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage language) {
+    const StartingTexts& texts = startingTexts(language);
+    addExamplePersons(database, texts);
     database.execute("UPDATE Memos SET Notizen = ? WHERE Kennummer = 3",
-                     {QString::fromUtf8("Praxis am Markt\r\nMarktplatz 1\r\n12345 Musterstadt")});
+                     {QString::fromUtf8(texts.letterhead)});
 
     const vb::OleDate stamp = vb::Now();
     const int firstPerson = 2;
     const int personCount = int(std::size(kExamplePersons));
     const int slotStarts[] = {8 * 60,  8 * 60 + 45, 9 * 60 + 30,  10 * 60 + 15,
                               11 * 60, 14 * 60,     14 * 60 + 45, 15 * 60 + 30};
-    const QString notes[] = {QString(), QStringLiteral("Befund besprechen"), QString(),
-                             QString::fromUtf8("Überweisung mitbringen"), QString()};
+    const QString notes[] = {QString(), QString::fromUtf8(texts.notes[0]), QString(),
+                             QString::fromUtf8(texts.notes[1]), QString()};
 
     // Two weeks back to three weeks ahead, working days only: the three practitioners
     // each in their own room, a service per appointment, some gaps and a free
@@ -365,10 +344,10 @@ void AddExampleData(db::Database& database, vb::OleDate today) {
     const int weekday = vb::oleToDate(today).dayOfWeek();
     const vb::OleDate nextMonday = today + (8 - weekday);
     insertAppointment(database, nextMonday, nextMonday + 5, 0, QStringLiteral("D2;"),
-                      QStringLiteral("Urlaub"), 3, 0, stamp);
+                      QString::fromUtf8(texts.vacation), 3, 0, stamp);
     // Today's day note.
-    insertAppointment(database, today, today + 0.99, 0, QString(),
-                      QStringLiteral("Teambesprechung um 13:00"), 20, 0, stamp);
+    insertAppointment(database, today, today + 0.99, 0, QString(), QString::fromUtf8(texts.dayNote),
+                      20, 0, stamp);
 }
 
 void WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
@@ -403,9 +382,9 @@ void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
         database.open(building);
         createDatabaseSchema(database);
         db::Transaction transaction(database);
-        AddStartingRows(database);
+        AddStartingRows(database, options.language);
         if (options.examples)
-            AddExampleData(database, vb::Date());
+            AddExampleData(database, vb::Date(), options.language);
         transaction.commit();
         database.close();
     } catch (...) {

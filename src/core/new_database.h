@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/starting_texts.h"
 #include "platform/vb/ole_date.h"
 
 namespace db {
@@ -14,6 +15,8 @@ namespace core {
 struct NewDatabaseOptions {
     bool examples = false;  // add example persons and appointments around today
     bool force = false;     // replace an existing file
+    // The language of the starting rows and the example data.
+    StartingLanguage language = StartingLanguage::German;
 };
 
 // Creates the database file `path` for a new installation: every table of the current
@@ -24,11 +27,14 @@ struct NewDatabaseOptions {
 // when the file exists and `force` is not set; db::DbError when the database fails.
 void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
 
-// The reference rows of a new installation, added to a database that has the schema.
-void AddStartingRows(db::Database& database);
+// The reference rows of a new installation, added to a database that has the schema, with
+// their texts in `language`.
+void AddStartingRows(db::Database& database, StartingLanguage language = StartingLanguage::German);
 
-// Example persons with fictional names and appointments in the weeks around `today`.
-void AddExampleData(db::Database& database, vb::OleDate today);
+// Example persons with fictional names and appointments in the weeks around `today`, their
+// notes in `language`.
+void AddExampleData(db::Database& database, vb::OleDate today,
+                    StartingLanguage language = StartingLanguage::German);
 
 // Writes the settings file `iniPath` with the one line that names the database: the path
 // relative to `programFolder` when the database lies in that folder, else the full path.

@@ -116,24 +116,30 @@ QString quoted(const QString& text) {
 
 }  // namespace
 
-vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& Default,
-                          bool UseGivenType) {
+vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant& Default,
+                           bool UseGivenType, vb::Variant& result) {
     const vb::Variant defaultValue = DataType == kText ? vb::Variant(QString()) : Default;
     if (!gDB_Open_Temp())
         return {};
+    const db::Recordset row =
+        gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
+    if (row.eof()) {
+        SavePreference(Name, defaultValue, DataType, false);
+        return defaultValue;
+    }
+    const int type =
+        UseGivenType
+            ? DataType
+            : static_cast<int>(vb::CLng(vb::Nz(row.value(QStringLiteral("prf_data_type")), 0)));
+    result = readRow(row, type, DataType, result);
+    return result;
+}
+
+vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& Default,
+                          bool UseGivenType) {
     vb::Variant result;
     try {
-        const db::Recordset row =
-            gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
-        if (row.eof()) {
-            SavePreference(Name, defaultValue, DataType, false);
-            return defaultValue;
-        }
-        const int type =
-            UseGivenType
-                ? DataType
-                : static_cast<int>(vb::CLng(vb::Nz(row.value(QStringLiteral("prf_data_type")), 0)));
-        result = readRow(row, type, DataType, result);
+        return ReadPreference(Name, DataType, Default, UseGivenType, result);
     } catch (const std::runtime_error& error) {
         ui::MsgBox(QStringLiteral("Fehler beim Lesen des Parameters ") + quoted(Name) +
                        QStringLiteral(" aus der Tabelle ") + quoted(kTable) +

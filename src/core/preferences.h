@@ -18,6 +18,11 @@ namespace core {
 vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& Default,
                           bool UseGivenType = false);
 
+// GetPreference without the box: a database error is raised, with what was read so far
+// left in result.
+vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant& Default,
+                           bool UseGivenType, vb::Variant& result);
+
 // Stores Value as preference Name. A new row gets the type DataType (2 and 3 stored as
 // 4, 7 as 6); an existing row keeps its type, which chooses the column, unless
 // UseGivenType makes DataType choose it. A database error shows a warning box.

@@ -60,6 +60,21 @@ bool readFile(const QString& path) {
     return true;
 }
 
+// A value as one line of the file: a line break typed or pasted into it would start a
+// line of its own (another setting), so every kind of line break is dropped.
+QString oneLine(const QString& value) {
+    QString line;
+    line.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028 ||
+            u == 0x2029)
+            continue;
+        line += c;
+    }
+    return line;
+}
+
 bool isAbsoluteName(const QString& name) {
     return name.startsWith(QLatin1String("\\\\")) || name.contains(QLatin1Char(':')) ||
            name.startsWith(QLatin1Char('/'));
@@ -103,9 +118,9 @@ void ReadIniFile(const QString& path) {
 }
 
 void WriteIniFile(const QString& path) {
-    QString text = QStringLiteral("DBname=") + gDBName + QStringLiteral("\r\n");
+    QString text = QStringLiteral("DBname=") + oneLine(gDBName) + QStringLiteral("\r\n");
     if (gMasterCode != QLatin1String(kDefaultMasterCode))
-        text += QStringLiteral("MasterCode=") + gMasterCode + QStringLiteral("\r\n");
+        text += QStringLiteral("MasterCode=") + oneLine(gMasterCode) + QStringLiteral("\r\n");
     // Written under a temporary name and renamed, so a failed write keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -13,26 +13,43 @@ namespace core {
 
 // Overlap queries on Termine ("Datum_Beginn < end AND Datum_Ende > start") can't read an
 // index range by themselves: either bound alone reaches back to the first appointment or
-// forward to the last. Two indexes give them one:
+// forward to the last. An index range needs both bounds on one column, and a row's end is
+// at most its start plus its length, so the rows are read by classes of length:
 //   - the index Datum_Beginn (with Datum_Ende): an appointment of at most
 //     kLongAppointmentDays that overlaps the window starts within kLongAppointmentDays
 //     before the window's start, and its end is tested in the index;
-//   - the filtered index LongAppointments on (Datum_Ende, Datum_Beginn) holds only the few
-//     longer rows (vacations, absences over several days), so that those that reach into
-//     the window are found by their end, and those that begin after it (next year's
-//     vacations) are passed over inside the index.
+//   - filtered indexes on (Datum_Ende, Datum_Beginn), one per class of longer rows
+//     (vacations, absences, blocked periods), each holding only the rows of its class: a
+//     row of at most `maxDays` that overlaps the window ends before the window's end plus
+//     `maxDays`, so each class reads the range of ends from the window's start to there.
+//     Only the last class, of rows longer than a year, has no upper bound; it holds
+//     hardly any rows.
 // An overlap query adds TermineOverlapFilter(start, end) to its conditions; the rows it
 // returns stay exactly those of its own conditions.
 
-// Appointments longer than this many days are found through the filtered index.
+// Appointments longer than this many days are found through the filtered indexes.
 inline constexpr double kLongAppointmentDays = 1.0;
 
-// The name of the filtered index of the long appointments.
-inline constexpr const char* kLongAppointmentsIndex = "LongAppointments";
+// One class of long appointments: longer than `minDays`, at most `maxDays` (0: no limit).
+struct LongAppointmentClass {
+    int minDays;
+    int maxDays;
+    const char* index;  // the filtered index of the class on Termine
+};
 
-// Creates the filtered index of the long appointments on Termine, through which the long
-// half of an overlap query reads only the few rows longer than a day.
-void createTermineOverlapIndex(db::Database& database);
+inline constexpr LongAppointmentClass kLongAppointmentClasses[] = {
+    {1, 31, "LongAppointments31"},
+    {31, 366, "LongAppointments366"},
+    {366, 0, "LongAppointmentsLonger"},
+};
+
+// The filtered index of all long appointments that files made before the classes had; the
+// schema update replaces it by the classes' indexes.
+inline constexpr const char* kFormerLongAppointmentsIndex = "LongAppointments";
+
+// Creates the filtered indexes of the long appointments on Termine that are missing, and
+// drops the former single one. Gives the names of the indexes made ("Termine.<index>").
+QStringList createTermineOverlapIndexes(db::Database& database);
 
 // The condition to add with " AND " to a query that selects the rows of `table` (Termine,
 // or another table of its columns) overlapping the time from `start` to `end`. It names

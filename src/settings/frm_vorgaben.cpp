@@ -19,8 +19,10 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/texts.h"
+#include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
+#include "settings/frm_memo.h"
 
 namespace settings {
 
@@ -86,6 +88,13 @@ FrmVorgaben::FrmVorgaben(QWidget* parent) : QDialog(parent) {
     btnSearchDB_Path->setObjectName(QStringLiteral("btnSearchDB_Path"));
     layoutGeneral->addWidget(btnSearchDB_Path, 1, 2);
     layoutGeneral->setColumnStretch(1, 1);
+    // Row 2: the company name and address that printouts put at their head.
+    lbPrintHeader = new QLabel(tabGeneral);
+    layoutGeneral->addWidget(lbPrintHeader, 2, 0);
+    btnEditPrintHeader = new QPushButton(tabGeneral);
+    btnEditPrintHeader->setObjectName(QStringLiteral("btnEditPrintHeader"));
+    btnEditPrintHeader->setAutoDefault(false);
+    layoutGeneral->addWidget(btnEditPrintHeader, 2, 2);
 
     auto* buttons = new QHBoxLayout;
     auto makeButton = [this, buttons](const char* name) {
@@ -106,10 +115,16 @@ FrmVorgaben::FrmVorgaben(QWidget* parent) : QDialog(parent) {
     connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelp_Click(); });
     connect(btnSearchDB_Path, &QPushButton::clicked, this, [this] { btnSearchDB_Path_Click(); });
+    connect(btnEditPrintHeader, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { btnEditPrintHeader_Click(); }); });
     btnSearchDB_Path->setAutoDefault(false);
 }
 
 FrmVorgaben::~FrmVorgaben() = default;
+
+void FrmVorgaben::btnEditPrintHeader_Click() {
+    frmMemo().ShowMemo(kMemoCompanyHeader);
+}
 
 QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column) {
     auto* label = new QLabel(layout->parentWidget());
@@ -131,6 +146,8 @@ void FrmVorgaben::Form_Load() {
     btnClose->setText(core::LoadText(270));
     Label1[0]->setText(core::LoadText(1756));
     btnSearchDB_Path->setText(core::LoadText(184));
+    lbPrintHeader->setText(core::LoadText(341));
+    btnEditPrintHeader->setText(QStringLiteral("..."));
     SSTab1->setCurrentIndex(kTabGeneral);
 
     const bool previous = core::gIgnoreEvents;

@@ -50,6 +50,9 @@ class FrmVorgaben : public QDialog {
     // The database path and its file choice (General tab).
     QLineEdit* tbDBName;
     QPushButton* btnSearchDB_Path;
+    // The company name and address of the print header, edited in the memo window.
+    QLabel* lbPrintHeader;
+    QPushButton* btnEditPrintHeader;
 
     // Set by a save just before the window closes itself.
     bool SettingsSaved = false;
@@ -64,6 +67,8 @@ class FrmVorgaben : public QDialog {
     void btnHelp_Click();
     // Chooses the database file.
     void btnSearchDB_Path_Click();
+    // Opens the memo window with the company name and address.
+    void btnEditPrintHeader_Click();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

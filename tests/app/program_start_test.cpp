@@ -6,20 +6,29 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/subsystem_wiring.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/start_view.h"
 #include "core/admin_lock.h"
 #include "core/db_connection.h"
+#include "core/first_use_tables.h"
 #include "core/help_topics.h"
 #include "core/new_database.h"
+#include "core/person_helpers.h"
 #include "core/preferences.h"
 #include "core/program_end.h"
 #include "core/program_file.h"
@@ -34,6 +43,7 @@
 #include "platform/os/system_info.h"
 #include "platform/ui/form_registry.h"
 #include "platform/vb/conversions.h"
+#include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
 
@@ -308,6 +318,46 @@ class AnswerAll : public ui::PromptBackend {
     ui::PromptBackend* previous_;
 };
 
+TEST_F(ProgramStartTest, TheStartGivesTheInstallationsWordsToPersonsAndCategories) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(QStringLiteral("UPDATE GUI_Terms SET Singular = 'Klient' WHERE gui_term_id = 5"));
+    {
+        PromptScript prompts;
+        app::Main();
+    }
+    EXPECT_EQ(core::GetPatName(1), QStringLiteral("[[Klient]]"));
+
+    // A repeated start that makes the categories names the first with the word in memory.
+    prepare(QStringLiteral("DROP TABLE AdrCategories"));
+    PromptScript prompts;
+    prompts.expectMessage("AdrCategories");
+    settings::ShowSettingsWindow();
+    settings::frmVorgaben().btnSave_Click();
+    EXPECT_EQ(vb::CStr(value(QStringLiteral("SELECT adrcat_name FROM AdrCategories WHERE "
+                                            "adrcat_id = 1"),
+                             QStringLiteral("adrcat_name"))),
+              QStringLiteral("Klient"));
+}
+
+TEST_F(ProgramStartTest, SeedingTheInterfaceWordsReachesTheWordsInMemory) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(QStringLiteral("DROP TABLE GUI_Terms"));
+    refdata::gTermRoom = QStringLiteral("stale");
+    // The box that reports the seeded table shows before the reference data are loaded.
+    struct WordAtTheBox : AnswerAll {
+        ui::PromptAnswer show(const ui::PromptRequest& request) override {
+            if (request.text.contains(QStringLiteral("GUI_Terms")))
+                room = refdata::gTermRoom;
+            return AnswerAll::show(request);
+        }
+        QString room;
+    } prompts;
+    app::Main();
+    EXPECT_EQ(prompts.room, QStringLiteral("Raum"));
+}
+
 TEST_F(ProgramStartTest, AFailedKeyCheckStopsTheStartWithOnlyTheDataCareOpen) {
     createDatabase();
     writeSettings("DBname=vesk.mdb\r\n");
@@ -326,6 +376,52 @@ TEST_F(ProgramStartTest, AFailedKeyCheckStopsTheStartWithOnlyTheDataCareOpen) {
     EXPECT_EQ(window.SSTab1->currentIndex(), settings::kTabDataCare);
     EXPECT_TRUE(window.tbDBName->isReadOnly());
     EXPECT_TRUE(window.btnSearchDB_Path->isHidden());
+}
+
+// The start that the test below ends hard runs in a second process: this test program run
+// again with the folder of the installation in this variable.
+constexpr const char* kKilledStartFolder = "VESK_TEST_KILLED_START_FOLDER";
+
+TEST_F(ProgramStartTest, KilledWhileCarryingOperatorsOver) {
+    const QString folder = qEnvironmentVariable(kKilledStartFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the test below";
+    core::setProgramFilePath(folder + QStringLiteral("vesk"));
+    core::setCarryOverObserver([](const QString& table) {
+        if (table == QLatin1String("Bearbeiter"))
+            std::raise(SIGKILL);
+    });
+    AnswerAll prompts;
+    app::Main();
+    ADD_FAILURE() << "the start was not ended while carrying the operators over";
+}
+
+TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTime) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    // The operators of an old installation, kept in Users, with Bearbeiter still to be made.
+    prepare(QStringLiteral("DROP TABLE Bearbeiter"));
+    prepare(QStringLiteral("CREATE TABLE Users (Kennummer LONG, Name TEXT(24), Kurz TEXT(3))"));
+    prepare(QStringLiteral("INSERT INTO Users VALUES (4, 'Petra', 'PS')"));
+    prepare(QStringLiteral("INSERT INTO Users VALUES (9, 'Jonas', 'JB')"));
+
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kKilledStartFolder, folder_);
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=ProgramStartTest.KilledWhileCarryingOperatorsOver"});
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
+
+    AnswerAll prompts;
+    app::Main();
+    EXPECT_TRUE(core::gDBOpenOK);
+    EXPECT_EQ(vb::CStr(value(QStringLiteral("SELECT Count(*) AS n FROM Bearbeiter WHERE "
+                                            "Kennummer IN (4, 9)"),
+                             QStringLiteral("n"))),
+              QStringLiteral("2"));
 }
 
 // The first copy of the program, listening on its own thread as another process would.
@@ -369,6 +465,31 @@ TEST_F(ProgramStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_EQ(ends_, 1);
     EXPECT_FALSE(core::gDBOpenOK);  // nothing else of the start ran
     EXPECT_TRUE(core::gAppPath.isEmpty());
+}
+
+TEST_F(ProgramStartTest, ASecondStartAgainstACopyThatNeverAnswersSaysSoAndEnds) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    // A copy that accepts connections (the system queues them) and never answers.
+    const QByteArray path = QFile::encodeName(os::LocalInstance::socketName(app::instanceKey()));
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+
+    PromptScript prompts;
+    prompts.expectMessage("already running for this user but does not answer");
+    app::Main();
+    close(silent);
+    unlink(path.constData());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_FALSE(core::gDBOpenOK);
+    EXPECT_EQ(core::gStationId, 0);  // the workstation was not registered a second time
 }
 
 TEST_F(ProgramStartTest, WithoutASocketTheProgramStillStarts) {

@@ -1,7 +1,9 @@
 // The calendar window as it comes up, keeps its place, refreshes itself, scrolls with the
 // wheel, ends on request and takes records from other programs.
+#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +24,9 @@
 #include "calendar/hand_over.h"
 #include "calendar/session_end.h"
 #include "calendar/start_view.h"
+#include "core/db_connection.h"
 #include "core/preferences.h"
+#include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/window_utils.h"
 #include "platform/os/local_instance.h"
@@ -150,6 +154,35 @@ TEST_F(CalendarWindowTest, StartViewByWorkstationSetting) {
     }
 }
 
+TEST_F(CalendarWindowTest, ControlsShowTheirTextsWholeInEveryLanguage) {
+    for (const char* language : {"DE", "EN", "SP"}) {
+        SCOPED_TRACE(language);
+        unloadWindow();
+        core::setTextLanguage(QString::fromLatin1(language));
+        calendar::FrmTerminliste& w = window();
+        w.Show_PageArrayPage(0);
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        w.Form_Resize();
+        for (const QWidget* control :
+             {static_cast<QWidget*>(w.chkTableAutosizeRows),
+              static_cast<QWidget*>(w.chkTableMergeRows), static_cast<QWidget*>(w.lbUsageHint),
+              static_cast<QWidget*>(w.lbTagesnotizCaption),
+              static_cast<QWidget*>(w.lbKalenderwoche)}) {
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->objectName().toStdString();
+        }
+        // Side by side, none covering another: the two boxes, the picker with the
+        // double-booking mark beside its arrow, the day note's caption and the note.
+        EXPECT_FALSE(
+            w.chkTableMergeRows->geometry().intersects(w.chkTableAutosizeRows->geometry()));
+        EXPECT_FALSE(w.imgAttention->geometry().intersects(w.listResources->geometry()));
+        EXPECT_FALSE(w.lbTagesnotizCaption->geometry().intersects(w.imgAttention->geometry()));
+        EXPECT_FALSE(w.lblTagesnotiz->geometry().intersects(w.lbTagesnotizCaption->geometry()));
+    }
+}
+
 TEST_F(CalendarWindowTest, ReadOnlyWorkstationSeesOnlyViewMoveToWindowAndHelp) {
     core::gReadOnly = true;
     calendar::FrmTerminliste& w = window();
@@ -209,6 +242,17 @@ TEST_F(CalendarWindowTest, PositionIsSavedOnCloseAndAppliedAtTheNextStart) {
     calendar::FrmTerminliste& again = window();
     EXPECT_FALSE(again.isMaximized());
     EXPECT_EQ(again.MainWindowPositionText(), expected);
+
+    // Close and start again, a few times: the frame stays where it was.
+    QApplication::processEvents();
+    const QRect frame = again.frameGeometry();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        window().close();
+        ASSERT_TRUE(core::gDB_Open(data.path(), true));
+        calendar::releaseFrmTerminliste();
+        QApplication::processEvents();
+        EXPECT_EQ(window().frameGeometry(), frame) << cycle;
+    }
 }
 
 TEST_F(CalendarWindowTest, StoredPositionsThatAreNotApplied) {
@@ -361,7 +405,7 @@ TEST_F(CalendarWindowTest, HandOverAnswersBusyUntilTheWindowIsReady) {
     QStringList imported;
     calendar::setPersonRecordImport([&](const QString& record) {
         imported << record;
-        return true;
+        return calendar::ImportAnswer{true, {}};
     });
     const auto send = [&](const QString& record) {
         std::optional<QString> reply;
@@ -386,14 +430,19 @@ TEST_F(CalendarWindowTest, HandOverAnswersBusyUntilTheWindowIsReady) {
     EXPECT_EQ(imported, QStringList{QStringLiteral("NAME=Muster\nVORNAME=Max")});
     EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
 
-    // A record being handled makes the window busy for the next one.
+    // A record being handled makes the window busy for the next one; a record the import
+    // does not take is refused with its reason.
     calendar::setPersonRecordImport([&](const QString& record) {
         imported << record;
         EXPECT_FALSE(w.ReadyForCommand());
-        return false;
+        return calendar::ImportAnswer{false, QStringLiteral("no person in the record")};
     });
-    EXPECT_EQ(w.HandOverRecord(QStringLiteral("no record")), QStringLiteral("OK"));
+    EXPECT_EQ(send(QStringLiteral("no record")), QStringLiteral("REFUSED no person in the record"));
     EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
+
+    // Without a person import nothing takes the record: it is refused, never "OK".
+    calendar::resetCalendarServices();
+    EXPECT_TRUE(send(QStringLiteral("NAME=Nobody")).startsWith(QStringLiteral("REFUSED")));
 }
 
 TEST_F(CalendarWindowTest, CaptionCarriesTitleProgramAndVersion) {
@@ -418,6 +467,77 @@ TEST_F(CalendarWindowTest, EndOfTheSessionEndsTheProgramWithoutSavingThePlace) {
     calendar::RunSessionEndHandler();
     EXPECT_EQ(ended, 2);
     EXPECT_TRUE(core::gSessionEnding);
+}
+
+TEST_F(CalendarWindowTest, ALockedShutdownPollIsTriedAgainOnTheNextTick) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    const int savedTimeout = db::Database::busyTimeout();
+    db::Database::setBusyTimeout(50);
+    ASSERT_TRUE(core::gDB_Open(data.path(), true));  // a connection that waits briefly
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(data.path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        PromptScript prompts;  // the poll says nothing
+        w.CheckShutdownRequest();
+        EXPECT_FALSE(w.ShutdownPollDisabled);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    db::Database::setBusyTimeout(savedTimeout);
+    ASSERT_TRUE(core::gDB_Open(data.path(), true));
+    // Once the lock is gone, a request is seen.
+    core::SavePreference(QStringLiteral("Shutdown"), vb::Variant(true), 1);
+    w.CheckShutdownRequest();
+    EXPECT_EQ(ended, 1);
+}
+
+// Answers every prompt with its default and counts the message boxes.
+struct CountedBoxes : ui::PromptBackend {
+    CountedBoxes() : previous(ui::promptBackend()) { ui::setPromptBackend(this); }
+    ~CountedBoxes() override { ui::setPromptBackend(previous); }
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        ++count;
+        texts << request.title + ": " + request.text;
+        return {request.defaultButton, {}, false};
+    }
+    ui::PromptBackend* previous;
+    int count = 0;
+    QStringList texts;
+};
+
+TEST_F(CalendarWindowTest, ASharedFolderThatIsGoneIsReportedOncePerEpisode) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    core::gMainWindowActive = true;
+    // A workstation that opens the database for each use, on a share that is gone; the
+    // clock agrees with the file's.
+    vb::setClock([] { return QDateTime::currentDateTime(); });
+    const QString path = data.path();
+    core::gDB_Release();
+    core::gDB_keep_closed = true;
+    core::gDBOnNetwork = true;
+    core::gDBPath = QStringLiteral("/no/such/share/vesk.mdb");
+    CountedBoxes boxes;
+    w.Timer3->fire();
+    const int firstTick = boxes.count;
+    EXPECT_GE(firstTick, 1);
+    w.Timer3->fire();
+    w.Timer3->fire();
+    EXPECT_EQ(boxes.count, firstTick) << boxes.texts.join("\n").toStdString();  // not shown again
+
+    // The share is back: a quiet tick ends the episode, the next failure is shown again.
+    core::gDBPath = path;
+    w.Timer3->fire();
+    EXPECT_EQ(boxes.count, firstTick) << boxes.texts.join("\n").toStdString();
+    core::gDB_Release();
+    core::gDBPath = QStringLiteral("/no/such/share/vesk.mdb");
+    w.Timer3->fire();
+    EXPECT_GT(boxes.count, firstTick);
+    core::gDBPath = path;
+    core::gDB_keep_closed = false;
+    core::gDBOnNetwork = false;
 }
 
 TEST_F(CalendarWindowTest, FailingShutdownPollStopsPollingSilently) {

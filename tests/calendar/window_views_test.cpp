@@ -14,7 +14,9 @@
 
 #include "core/date_picker.h"
 #include "core/preferences.h"
+#include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
+#include "platform/vb/format.h"
 #include "support/prompt_script.h"
 #include "window_fixture.h"
 
@@ -106,6 +108,8 @@ TEST_F(CalendarWindowTest, ViewsWithoutTheirCodeShowAnEmptyGridWithTheirTitle) {
     EXPECT_EQ(calendar::gTableMode, 15);
     EXPECT_EQ(w.grid().rows(), 2);
     EXPECT_EQ(w.grid().textMatrix(0, 0), QStringLiteral("Year schedule"));
+    // The title is shown whole.
+    EXPECT_GE(w.grid().colWidth(0), w.grid().cellTextWidthTwips(0, 0));
 }
 
 TEST_F(CalendarWindowTest, RefreshKeepsTheSelectionAsFarAsTheGridAllows) {
@@ -357,6 +361,18 @@ TEST_F(CalendarWindowTest, DateBoxAcceptsTypedDatesAndRefusesOthers) {
     }
     // Enter refreshes even when the date stays.
     EXPECT_EQ(views.fills, fills + 2);
+    // A valid date takes the warning away.
+    enterDate(w, QStringLiteral("18.03.2026"));
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
+}
+
+TEST_F(CalendarWindowTest, AViewsStatusGoesWithTheView) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    // The resource week shows its resource's name in the status line.
+    w.StatusBar1->showMessage(QStringLiteral("Adler"));
+    w.ActualizeTable(0);
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
 }
 
 TEST_F(CalendarWindowTest, RelativeDayWordAndDayFilterFollowTheDate) {
@@ -569,13 +585,28 @@ TEST_F(CalendarWindowTest, DatePickedInThePickerIsShownOnReturn) {
     picker.FillDateTable(day(2026, 4, 22));
     const vb::OleDate picked = picker.Value();
     ASSERT_EQ(picked, day(2026, 4, 22));
-    picker.MSFlexGrid1_DblClick();
+    // A double-clicked day is taken at once, without waiting for the window to be activated
+    // (which never happens without a window manager).
     const int fills = views.fills;
+    QTest::mouseDClick(picker.MSFlexGrid1->viewport(), Qt::LeftButton, {},
+                       picker.MSFlexGrid1->viewport()->rect().center());
+    EXPECT_FALSE(picker.isVisible());
+    const vb::OleDate chosen = core::gCurrentDate;
+    EXPECT_NE(chosen, day(2026, 3, 11));
+    EXPECT_EQ(w.tbFormDate->text(), vb::Format(vb::Variant::fromDate(chosen), "dd.mm.yyyy"));
+    EXPECT_EQ(views.fills, fills + 1);
+    // A later activation leaves the date alone.
+    w.Form_Activate();
+    EXPECT_EQ(views.fills, fills + 1);
+
+    // A day handed back by leaving the picker is taken when the window is activated.
+    QTest::mouseClick(w.cmdCalendar, Qt::LeftButton);
+    picker.FillDateTable(day(2026, 4, 22));
+    ASSERT_EQ(picker.Value(), picked);
+    picker.Form_Deactivate();
+    EXPECT_EQ(views.fills, fills + 1);
     w.Form_Activate();
     EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("22.04.2026"));
     EXPECT_EQ(core::gCurrentDate, picked);
-    EXPECT_EQ(views.fills, fills + 1);
-    // A later activation after another window leaves the date alone.
-    w.Form_Activate();
-    EXPECT_EQ(views.fills, fills + 1);
+    EXPECT_EQ(views.fills, fills + 2);
 }

@@ -60,6 +60,16 @@ TEST_F(AdminLockTest, MatchingFollowsCaseTrimmingAndLengthRules) {
         core::AdminPasswordMatches(QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$1$$")));
 }
 
+TEST_F(AdminLockTest, AStoredIterationCountBeyondTheBoundIsNotRun) {
+    const QStringList parts = core::EncodeAdminPW(QStringLiteral("Geheim")).split('$');
+    ASSERT_EQ(parts.size(), 4);
+    QStringList crafted = parts;
+    crafted[1] = QStringLiteral("2000000000");
+    // Refused at once: hashing two billion rounds would freeze the program for hours.
+    EXPECT_FALSE(core::AdminPasswordMatches(QStringLiteral("Geheim"), crafted.join('$')));
+    EXPECT_TRUE(core::AdminPasswordMatches(QStringLiteral("Geheim"), parts.join('$')));
+}
+
 TEST_F(AdminLockTest, NoPasswordOpensWithoutAQuestion) {
     PromptScript prompts;
     EXPECT_TRUE(core::CheckAdminPassword());

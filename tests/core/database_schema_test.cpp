@@ -245,17 +245,27 @@ TEST(DatabaseSchemaIndexes, MissingIndexesAreAddedOnce) {
         "CREATE TABLE Termine (Kennummer COUNTER, Datum_Beginn DATETIME, Datum_Ende DATETIME, "
         "Patient_Id LONG, AlarmDate DATETIME)");
     database.execute("CREATE INDEX AlarmDateIndex ON Termine (AlarmDate)");
+    // The single index of all long appointments that older files have.
+    database.execute(
+        "CREATE INDEX LongAppointments ON Termine (Datum_Ende, Datum_Beginn) WHERE Datum_Ende "
+        "- Datum_Beginn > 1");
     database.execute(
         "CREATE TABLE Patienten (Kennummer COUNTER, Nachname TEXT(30), Vorname TEXT(25), "
         "Firma TEXT(64), PatId LONG)");
 
     const QStringList made = core::CreateMissingIndexes(database);
-    QStringList expected = {"Termine.Datum_Beginn", "Termine.Datum_Ende", "Termine.Patient_Id",
-                            "Patienten.Nachname",   "Patienten.Vorname",  "Patienten.Firma",
-                            "Patienten.PatId"};
-    if (made.contains(QStringLiteral("Termine.LongAppointments")))
-        expected << QStringLiteral("Termine.LongAppointments");
+    const QStringList expected = {"Termine.Datum_Beginn",
+                                  "Termine.Datum_Ende",
+                                  "Termine.Patient_Id",
+                                  "Patienten.Nachname",
+                                  "Patienten.Vorname",
+                                  "Patienten.Firma",
+                                  "Patienten.PatId",
+                                  "Termine.LongAppointments31",
+                                  "Termine.LongAppointments366",
+                                  "Termine.LongAppointmentsLonger"};
     EXPECT_EQ(made, expected);
+    EXPECT_FALSE(database.tableDefs().item("Termine").indexes().contains("LongAppointments"));
     EXPECT_EQ(database.tableDefs().item("Termine").indexes().item("Datum_Ende").fieldsText(),
               "+Datum_Ende;+Datum_Beginn");
     EXPECT_FALSE(database.tableDefs().item("Patienten").indexes().contains("adr_account_nr"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLocale>
@@ -10,6 +11,7 @@
 
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "core/window_utils.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
@@ -94,6 +96,51 @@ TEST_F(DatePickerTest, SetUpShowsTheWindowWithItsCaptionsAndLists) {
     EXPECT_EQ(picker().listYear->currentText(), "2024");
     // Only the day number shows.
     EXPECT_EQ(grid().textMatrix(1, 0), "26");
+}
+
+TEST_F(DatePickerTest, TheDaysFillTheWindowsWidthInEveryLanguage) {
+    const struct {
+        const char* code;
+        QLocale locale;
+    } languages[] = {{"DE", QLocale(QLocale::German, QLocale::Germany)},
+                     {"EN", QLocale(QLocale::English, QLocale::UnitedKingdom)},
+                     {"SP", QLocale(QLocale::Spanish, QLocale::Spain)}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        ui::unloadAllForms();
+        QLocale::setDefault(language.locale);
+        core::setTextLanguage(QString::fromLatin1(language.code));
+        picker().ShowDate(ole(2024, 9, 30));
+        QApplication::processEvents();
+        // No strip beside the days: the grid spans the inside of the window, and the seven
+        // columns span the grid.
+        const QWidget* grid = picker().MSFlexGrid1;
+        EXPECT_EQ(grid->width(), picker().width() - 4);
+        int columns = 0;
+        for (int c = 0; c < 7; ++c)
+            columns += this->grid().colWidthPx(c);
+        EXPECT_EQ(columns, picker().MSFlexGrid1->viewport()->width());
+        // The lists above show their longest entries.
+        for (const QComboBox* list : {picker().listMonth, picker().listYear})
+            EXPECT_GE(list->width(), list->sizeHint().width());
+    }
+}
+
+TEST_F(DatePickerTest, TheWindowIsAToolWindowBelowTheMainWindowsTop) {
+    auto* main = new QWidget;  // unloaded with the other forms
+    main->setObjectName(QStringLiteral("frmTerminliste"));
+    ui::registerForm(main);
+    main->setGeometry(120, 90, 600, 400);
+    main->show();
+    core::gMainWindowLoaded = true;
+    picker().ShowDate(ole(2024, 3, 30));
+    const QRect frame = main->frameGeometry();
+    EXPECT_EQ(picker().frameGeometry().topLeft(),
+              QPoint(frame.left(), frame.top() + qRound(1000 / core::TwipsPerPixelY(main))));
+    const Qt::WindowFlags flags = picker().windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(DatePickerTest, MonthGridsStartOnTheMondayBeforeTheMonthsEnd) {

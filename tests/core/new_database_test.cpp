@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -88,6 +89,59 @@ TEST_F(NewDatabaseTest, NewDatabaseHasTheStartingRows) {
         EXPECT_EQ(count(database, c.table, QString::fromUtf8(c.where)), c.rows)
             << c.table << " " << c.where;
     }
+}
+
+TEST_F(NewDatabaseTest, TheStartingRowsSpeakTheLanguageAskedFor) {
+    const struct {
+        core::StartingLanguage language;
+        const char* person;
+        const char* status2;
+        const char* vacation;
+        const char* category1;
+        const char* page0;
+    } cases[] = {
+        {core::StartingLanguage::German, "Kunde", "Kontrolle", "Urlaub", "Kunde", "Tagesplan"},
+        {core::StartingLanguage::English, "Client", "Check-up", "Vacation", "Client", "Day plan"},
+        {core::StartingLanguage::Spanish, "Cliente", "Control", "Vacaciones", "Cliente",
+         "Plan del día"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.person);
+        core::CreateNewDatabase(path_, {.examples = true, .force = true, .language = c.language});
+        db::Database database = open();
+        EXPECT_EQ(scalar(database, "SELECT Singular FROM GUI_Terms WHERE gui_term_id = 5"),
+                  QString::fromUtf8(c.person));
+        EXPECT_EQ(scalar(database, "SELECT Bezeichnung FROM Status_Termin WHERE Kennummer = 2"),
+                  QString::fromUtf8(c.status2));
+        EXPECT_EQ(scalar(database, "SELECT Bezeichnung FROM Status_Termin WHERE Kennummer = 3"),
+                  QString::fromUtf8(c.vacation));
+        EXPECT_EQ(scalar(database, "SELECT adrcat_name FROM AdrCategories WHERE adrcat_id = 1"),
+                  QString::fromUtf8(c.category1));
+        EXPECT_EQ(scalar(database, "SELECT Name FROM Pages WHERE Kennummer = 0"),
+                  QString::fromUtf8(c.page0));
+        // The example vacation carries the type's word.
+        EXPECT_EQ(
+            count(
+                database, "Termine",
+                QStringLiteral("Status_Id = 3 AND Info = '%1'").arg(QString::fromUtf8(c.vacation))),
+            1);
+    }
+}
+
+TEST(StartingLanguage, NamesAndLocales) {
+    using L = core::StartingLanguage;
+    const struct {
+        const char* name;
+        std::optional<L> language;
+    } names[] = {{"de", L::German},    {"de_AT", L::German},   {"German", L::German},
+                 {"es", L::Spanish},   {"es-MX", L::Spanish},  {"Spanish", L::Spanish},
+                 {"en", L::English},   {"en_GB", L::English},  {"English", L::English},
+                 {"fr", std::nullopt}, {"desk", std::nullopt}, {"", std::nullopt}};
+    for (const auto& n : names)
+        EXPECT_EQ(core::StartingLanguageNamed(QString::fromUtf8(n.name)), n.language) << n.name;
+    EXPECT_EQ(core::StartingLanguageOf(QLocale(QLocale::German, QLocale::Switzerland)), L::German);
+    EXPECT_EQ(core::StartingLanguageOf(QLocale(QLocale::Spanish, QLocale::Mexico)), L::Spanish);
+    EXPECT_EQ(core::StartingLanguageOf(QLocale(QLocale::French, QLocale::France)), L::English);
 }
 
 TEST_F(NewDatabaseTest, PageResourceListsNameDefinedResources) {

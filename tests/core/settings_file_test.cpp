@@ -158,6 +158,20 @@ TEST_F(SettingsFileTest, TheMasterCodeIsASettingWrittenOnlyWhenChanged) {
     EXPECT_EQ(core::gMasterCode, "881");
 }
 
+TEST_F(SettingsFileTest, ALineBreakInAValueCantAddASetting) {
+    for (const char* typed : {"a.mdb\r\nMasterCode=1", "a.mdb\nMasterCode=1",
+                              "a.mdb\u2028MasterCode=1", "a.mdb\rMasterCode=1"}) {
+        SCOPED_TRACE(typed);
+        core::gMasterCode = QStringLiteral("881");
+        core::gDBName = QString::fromUtf8(typed);
+        core::WriteIniFile(ownFile());
+        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=a.mdbMasterCode=1\r\n"));
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+        EXPECT_EQ(core::gMasterCode, "881");
+    }
+}
+
 TEST_F(SettingsFileTest, AFileThatCantBeWrittenIsReportedAndNothingIsWritten) {
     // A folder in the place of the file can't be replaced by a file, not even by root.
     ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("praxis.ini")));

@@ -1,16 +1,13 @@
 #include "core/termine_overlap.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <random>
 
 #include "core/database_schema.h"
 #include "platform/db/database.h"
-#include "platform/db/sql_functions.h"
 #include "platform/vb/variant.h"
 #include "query_plan.h"
 
@@ -62,6 +59,11 @@ class TermineOverlapTest : public ::testing::Test {
         add(kDay - 40, kDay - 30, 3);
         add(kDay + 5, kDay + 12, 3);
         add(kDay - 400, kDay + 400, 3);
+        add(kDay - 50, kDay + 50, 3);
+        add(kDay - 200, kDay - 100, 3);
+        add(kDay + 0.5, kDay + 31.5, 3);
+        add(kDay - 30.9, kDay + 0.1, 3);
+        add(kDay - 366, kDay + 0.2, 3);
         // Many appointments of up to a day and some long ones, at seconds of the day.
         std::mt19937 random(7);
         std::uniform_int_distribution<int> second(-5 * 86400, 5 * 86400);
@@ -88,9 +90,8 @@ class TermineOverlapTest : public ::testing::Test {
         return queryPlan(path, jetSql);
     }
 
-    static bool hasLongAppointmentsIndex() {
-        return database_->tableDefs().item("Termine").indexes().contains(
-            core::kLongAppointmentsIndex);
+    static bool hasIndex(const char* name) {
+        return database_->tableDefs().item("Termine").indexes().contains(name);
     }
 
     static inline QTemporaryDir* folder_ = nullptr;
@@ -165,16 +166,22 @@ QStringList collisionAndDayPlan() {
     return {collision, dayPlan};
 }
 
-// Both read index ranges, never the whole table.
+// Both read index ranges, never the whole table: the short rows by their start, each class
+// of long rows by a range of its ends that is bounded on both sides but for the few rows
+// longer than a year.
 TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
-    // The schema makes the filtered index, and each half of the filter reads its own short
-    // range.
-    ASSERT_TRUE(hasLongAppointmentsIndex());
-    const QStringList wanted{"MULTI-INDEX OR",
-                             "SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
-                             "(Datum_Beginn>? AND Datum_Beginn<?)",
-                             "SEARCH Termine USING COVERING INDEX Termine.LongAppointments "
-                             "(Datum_Ende>?)"};
+    for (const core::LongAppointmentClass& lengths : core::kLongAppointmentClasses)
+        ASSERT_TRUE(hasIndex(lengths.index)) << lengths.index;
+    ASSERT_FALSE(hasIndex(core::kFormerLongAppointmentsIndex));
+    const QStringList wanted{
+        "MULTI-INDEX OR",
+        "SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
+        "(Datum_Beginn>? AND Datum_Beginn<?)",
+        "SEARCH Termine USING COVERING INDEX Termine.LongAppointments31 "
+        "(Datum_Ende>? AND Datum_Ende<?)",
+        "SEARCH Termine USING COVERING INDEX Termine.LongAppointments366 "
+        "(Datum_Ende>? AND Datum_Ende<?)",
+        "SEARCH Termine USING COVERING INDEX Termine.LongAppointmentsLonger (Datum_Ende>?)"};
     for (const QString& query : collisionAndDayPlan()) {
         const QStringList steps = plan(query);
         SCOPED_TRACE(steps.join(" | ").toStdString());
@@ -183,34 +190,6 @@ TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
             EXPECT_TRUE(steps.contains(step)) << step.toStdString();
         for (const QString& step : steps)
             EXPECT_FALSE(step.startsWith("SCAN Termine")) << step.toStdString();
-    }
-}
-
-// The same with the filtered index in place (made here directly where the database's SQL
-// can't state it): each half of the filter reads its own short range.
-TEST_F(TermineOverlapTest, WithTheFilteredIndexEachHalfReadsItsOwnRange) {
-    const QString copy = folder_->filePath(QStringLiteral("filtered.mdb"));
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(path_, copy));
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &handle), SQLITE_OK);
-    db::registerJetExtensions(handle);
-    ASSERT_EQ(sqlite3_exec(handle,
-                           "CREATE INDEX IF NOT EXISTS \"Termine.LongAppointments\" ON \"Termine\" "
-                           "(\"Datum_Ende\", \"Datum_Beginn\") WHERE \"Datum_Ende\" - "
-                           "\"Datum_Beginn\" > 1",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(handle);
-    for (const QString& query : collisionAndDayPlan()) {
-        const QStringList steps = plan(query, copy);
-        SCOPED_TRACE(steps.join(" | ").toStdString());
-        EXPECT_TRUE(steps.contains("MULTI-INDEX OR"));
-        EXPECT_TRUE(
-            steps.contains("SEARCH Termine USING COVERING INDEX Termine.Datum_Beginn "
-                           "(Datum_Beginn>? AND Datum_Beginn<?)"));
-        EXPECT_TRUE(steps.contains(
-            "SEARCH Termine USING COVERING INDEX Termine.LongAppointments (Datum_Ende>?)"));
     }
 }
 

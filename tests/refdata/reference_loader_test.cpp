@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "core/texts.h"
+#include "platform/db/connection.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/format.h"
 #include "refdata/colors.h"
@@ -176,8 +177,7 @@ TEST_F(ReferenceLoaderTest, ReadsPagesWithTheirDefaultsAndThisWorkstationsVisibi
                        {"Resources", "D1;"},
                        {"page_order_id", 1},
                        {"TableTimeDiff", 1},
-                       {"ZeitBeginn", vb::Variant::null()},
-                       {"ZeitEnde", "abc"}})
+                       {"ZeitBeginn", vb::Variant::null()}})
         .row("Pages", {{"Kennummer", 11},
                        {"Name", "Eleventh"},
                        {"page_order_id", 2},
@@ -197,6 +197,10 @@ TEST_F(ReferenceLoaderTest, ReadsPagesWithTheirDefaultsAndThisWorkstationsVisibi
                        {"TableTimeDiff", 20},
                        {"ZeitBeginn", vb::Variant::fromDate(0.25)},
                        {"ZeitEnde", vb::Variant::fromDate(0.75)}});
+    // A text where a date belongs, as an older program or the sqlite3 shell could leave it
+    // (the program's own writes refuse it).
+    db::connectionOf(data.database())
+        .exec(QStringLiteral("UPDATE Pages SET ZeitEnde = 'abc' WHERE Kennummer = 1"));
     PromptScript prompts;
     data.load(QStringLiteral("P2;P11;"));
     EXPECT_TRUE(prompts.shown().empty());

@@ -73,6 +73,12 @@ TEST_F(HandOverClient, ReportsABusyProgramAndAMissingOne) {
     run = runClient({QStringLiteral("--key"), key + QStringLiteral("-nobody")}, "NAME=Berg\n");
     EXPECT_EQ(run.exitCode, 3);
 
+    // A record over the size limit is refused as too large, not taken for a missing program.
+    run = runClient({QStringLiteral("--key"), key},
+                    QByteArray(os::LocalInstance::kMaxRecordBytes + 1, 'x'));
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, QStringLiteral("TOO LARGE"));
+
     run = runClient({QStringLiteral("--key"), key, QStringLiteral("/no/such/record")});
     EXPECT_EQ(run.exitCode, 1);
     run = runClient({QStringLiteral("--key")});

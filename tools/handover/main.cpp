@@ -3,7 +3,8 @@
 // Hands a record of KEY=value lines to the running program of this user: read from FILE,
 // or from standard input when no file (or "-") is given. Prints the program's answer.
 // Exit status: 0 the record was taken ("OK"), 2 the program is busy ("BUSY", try again),
-// 3 no program of this user is running, 1 wrong use or an unreadable file.
+// 3 no program of this user is running, 4 the record was refused ("REFUSED" and the
+// reason, or "TOO LARGE"), 1 wrong use or an unreadable file.
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
@@ -18,6 +19,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitBusy = 2;
 constexpr int kExitNotRunning = 3;
+constexpr int kExitRefused = 4;
 
 // The key under which the program listens for hand-overs.
 const char* const kDefaultKey = "vesk";
@@ -77,8 +79,11 @@ int main(int argc, char** argv) {
         return kExitNotRunning;
     }
     out << *reply << "\n";
-    if (*reply == QLatin1String("OK")) {
+    if (*reply == QLatin1String(os::kAnswerOk)) {
         return kExitOk;
     }
-    return kExitBusy;
+    if (*reply == QLatin1String(os::kAnswerBusy)) {
+        return kExitBusy;
+    }
+    return kExitRefused;
 }

@@ -1,12 +1,15 @@
-// vesk-setup [--examples] [--force] <database path>
+// vesk-setup [--examples] [--force] [--language de|en|es] <database path>
 //
 // Makes the database of a new installation with the current schema and its starting
 // rows, and writes the settings file vesk.ini beside the program so that Vesk opens it.
 // --examples adds example persons and appointments around today; --force replaces an
-// existing database file.
+// existing database file. The interface words, appointment types and example texts are
+// written in the language of the user's locale (German, Spanish, else English), or in the
+// one --language names.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QTextStream>
 #include <exception>
@@ -16,8 +19,15 @@
 namespace {
 
 int usage(QTextStream& err) {
-    err << "usage: vesk-setup [--examples] [--force] <database path>\n";
+    err << "usage: vesk-setup [--examples] [--force] [--language de|en|es] <database path>\n";
     return 2;
+}
+
+// The language of the user's locale, as the program picks its interface language.
+core::StartingLanguage localeLanguage() {
+    const QStringList languages = QLocale::system().uiLanguages();
+    return core::StartingLanguageOf(languages.isEmpty() ? QLocale::system()
+                                                        : QLocale(languages.first()));
 }
 
 }  // namespace
@@ -28,10 +38,21 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
 
     core::NewDatabaseOptions options;
+    options.language = localeLanguage();
     QString path;
     const QStringList arguments = app.arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--examples")) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--language")) {
+            const auto language = i + 1 < arguments.size()
+                                      ? core::StartingLanguageNamed(arguments[++i])
+                                      : std::nullopt;
+            if (!language) {
+                err << "vesk-setup: --language takes de, en or es\n";
+                return usage(err);
+            }
+            options.language = *language;
+        } else if (argument == QLatin1String("--examples")) {
             options.examples = true;
         } else if (argument == QLatin1String("--force")) {
             options.force = true;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -14,8 +15,10 @@ namespace db {
 namespace {
 
 constexpr int kCacheCapacity = 256;
-// The prefix of the messages that our own triggers raise: "jet:" and the error number.
-constexpr const char* kTriggerErrorPrefix = "jet:";
+// Transactions begun one right after the other by one connection before it pauses for
+// waiting workstations, and the pause (longer than their slowest poll, see waitForLock).
+constexpr int kQuickBeginsBeforePause = 16;
+constexpr unsigned long kFairnessPauseMicroseconds = 2500;
 
 int& busyTimeoutSetting() {
     static int milliseconds = 10000;
@@ -127,13 +130,24 @@ bool sameName(const QString& a, const QString& b) {
 
 // --- Statement -------------------------------------------------------------------------
 
+// Stops a console statement past its deadline.
+int consoleDeadlinePassed(void* deadline) {
+    return monotonicMilliseconds() > *static_cast<const qint64*>(deadline) ? 1 : 0;
+}
+
 Statement::Statement(Connection& connection, const QString& sql, bool console)
-    : connection_(connection), sql_(sql) {
+    : connection_(connection), sql_(sql), console_(console) {
     stmt_ = connection_.takeStatement(sql, cached_, console);
+    if (console_) {
+        deadline_ = monotonicMilliseconds() + connection_.timeout();
+        sqlite3_progress_handler(connection_.handle(), 1000, consoleDeadlinePassed, &deadline_);
+    }
 }
 
 Statement::~Statement() {
     connection_.returnStatement(sql_, stmt_, cached_);
+    if (console_ && connection_.isOpen())
+        sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
 }
 
 void Statement::bind(int index, const SqlValue& value) {
@@ -169,16 +183,27 @@ int Statement::parameterCount() const {
 }
 
 bool Statement::step() {
+    // A statement that begins a transaction first makes sure the file is still the one
+    // opened.
+    if (!started_ && sqlite3_get_autocommit(connection_.handle()))
+        connection_.checkFileIdentity();
     QElapsedTimer waited;
     waited.start();
+    // However often the step is tried again, the wait for a lock is bounded by the busy
+    // timeout in total.
+    connection_.busySince_ = monotonicMilliseconds();
+    connection_.keepWaitStart_ = true;
     for (;;) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             started_ = true;
+            connection_.keepWaitStart_ = false;
             return true;
         }
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            connection_.keepWaitStart_ = false;
             return false;
+        }
         const int primary = rc & 0xFF;
         // SQLite gives up at once instead of waiting where waiting could dead-lock two
         // connections; outside a transaction nothing has been written yet, so the
@@ -187,10 +212,12 @@ bool Statement::step() {
             sqlite3_get_autocommit(connection_.handle()) &&
             waited.elapsed() < connection_.timeout()) {
             sqlite3_reset(stmt_);
-            QThread::msleep(20);
+            QThread::msleep(std::min<qint64>(20, connection_.timeout() - waited.elapsed()));
             continue;
         }
         sqlite3_reset(stmt_);
+        connection_.keepWaitStart_ = false;
+        connection_.noteFailure(rc);
         connection_.raise(rc);
     }
 }
@@ -261,7 +288,7 @@ Connection::Connection(sqlite3* handle, const QString& path)
 int waitForLock(void* connection, int attempt) {
     auto* c = static_cast<Connection*>(connection);
     const qint64 now = monotonicMilliseconds();
-    if (attempt == 0)
+    if (attempt == 0 && !c->keepWaitStart_)
         c->busySince_ = now;
     if (now - c->busySince_ >= c->timeout_)
         return 0;
@@ -277,6 +304,50 @@ Connection::~Connection() {
     close();
 }
 
+void Connection::setReopen(std::function<sqlite3*(const QString& path)> reopen) {
+    reopen_ = std::move(reopen);
+}
+
+void Connection::checkFileIdentity() {
+    if (!moved_) {
+        int moved = 0;
+        if (sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+            !moved)
+            return;
+        moved_ = true;
+    }
+    if (depth_ > 0)
+        failed_ = true;
+    throw DbError(kErrFileMoved, jetErrorText(kErrFileMoved, path_));
+}
+
+// Opens the file that is at the path again, once the old one's transaction is over and no
+// statement of it is running.
+void Connection::reopenMoved() {
+    bool running = false;
+    for (const CachedStatement& c : std::as_const(cache_))
+        running = running || c.inUse;
+    if (depth_ > 0 || running || !reopen_ || !QFileInfo::exists(path_))
+        throw DbError(kErrFileMoved, jetErrorText(kErrFileMoved, path_));
+    sqlite3* fresh = reopen_(path_);
+    close();
+    handle_ = fresh;
+    sqlite3_busy_handler(handle_, waitForLock, this);
+    moved_ = false;
+    schemaChanged();
+}
+
+sqlite3* Connection::release() {
+    clearCache();
+    forgetSchema();
+    sqlite3* handle = handle_;
+    if (handle)
+        sqlite3_busy_handler(handle, nullptr, nullptr);
+    handle_ = nullptr;
+    depth_ = 0;
+    return handle;
+}
+
 sqlite3* Connection::handle() const {
     if (!handle_)
         throw DbError(kErrObjectClosed);
@@ -287,12 +358,14 @@ void Connection::close() {
     if (!handle_)
         return;
     clearCache();
-    models_.clear();
+    forgetSchema();
     if (!sqlite3_get_autocommit(handle_))
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     depth_ = 0;
+    failed_ = false;
+    moved_ = false;
 }
 
 int Connection::exec(const QString& sql, const QList<SqlValue>& values) {
@@ -315,10 +388,18 @@ qint64 Connection::lastInsertRowid() const {
 
 void Connection::begin() {
     if (depth_ == 0) {
-        // Right after this connection's own commit, other workstations may be waiting for
-        // the lock: a moment's pause lets them in before this one takes it again.
-        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2)
-            QThread::usleep(1000);
+        // A connection that begins again right after its own commit leaves the lock free only
+        // for moments, which workstations waiting for it hardly ever meet. Single bookings
+        // go on at once; a long run of them pauses now and then for longer than a waiting
+        // workstation's slowest poll, so that it gets its turn within that run.
+        if (lastCommit_ > 0 && monotonicMilliseconds() - lastCommit_ < 2) {
+            if (++quickBegins_ >= kQuickBeginsBeforePause) {
+                QThread::usleep(kFairnessPauseMicroseconds);
+                quickBegins_ = 0;
+            }
+        } else {
+            quickBegins_ = 0;
+        }
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& error) {
@@ -332,9 +413,22 @@ void Connection::begin() {
     ++depth_;
 }
 
+void Connection::noteFailure(int resultCode) {
+    if (depth_ == 0 || !handle_)
+        return;
+    const int primary = resultCode & 0xFF;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM ||
+        primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || sqlite3_get_autocommit(handle_))
+        failed_ = true;
+}
+
 void Connection::commit() {
     if (depth_ == 0)
         throw DbError(kErrInvalidOperation, QStringLiteral("CommitTrans without BeginTrans."));
+    if (failed_)
+        throw DbError(kErrTransactionFailed);
+    if (depth_ == 1)
+        checkFileIdentity();
     if (depth_ == 1) {
         exec(QStringLiteral("COMMIT"));
         lastCommit_ = monotonicMilliseconds();
@@ -348,11 +442,15 @@ void Connection::rollback() {
     if (depth_ == 0)
         throw DbError(kErrInvalidOperation, QStringLiteral("Rollback without BeginTrans."));
     --depth_;
+    // What was read of the schema inside the transaction may be undone with it.
+    forgetSchema();
     if (depth_ == 0) {
-        // A failed statement may already have ended the transaction.
-        if (!sqlite3_get_autocommit(handle()))
+        failed_ = false;
+        // A failed statement may already have ended the transaction; a moved file's
+        // transaction ends when its handle closes.
+        if (!moved_ && !sqlite3_get_autocommit(handle()))
             exec(QStringLiteral("ROLLBACK"));
-    } else {
+    } else if (!failed_) {
         exec(QStringLiteral("ROLLBACK TO jet_level_%1").arg(depth_));
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_));
     }
@@ -374,6 +472,8 @@ void Connection::raise(int resultCode) const {
                                                       QLatin1Char(')'));
         case SQLITE_READONLY:
             throw DbError(kErrReadOnly);
+        case SQLITE_INTERRUPT:
+            throw DbError(kErrCanceled);
         case SQLITE_AUTH:
             throw DbError(kErrNotAllowed, jetErrorText(kErrNotAllowed, message));
         case SQLITE_CONSTRAINT:
@@ -389,16 +489,15 @@ void Connection::raise(int resultCode) const {
                     throw DbError(kErrRequired, jetErrorText(kErrRequired, column));
                 }
                 default:
-                    if (message.startsWith(QLatin1String(kTriggerErrorPrefix))) {
-                        const int number = message.mid(4).toInt();
-                        throw DbError(number);
-                    }
                     break;
             }
             break;
         default:
             break;
     }
+    // Our own triggers and functions name the engine's error.
+    if (const int number = jetErrorNumberOf(message))
+        throw DbError(number);
     static const QRegularExpression noTable(QStringLiteral("^no such table: "));
     if (message.contains(noTable))
         throw DbError(
@@ -428,7 +527,27 @@ void Connection::raise(int resultCode) const {
 
 void Connection::schemaChanged() {
     ++schemaGeneration_;
+    forgetSchema();
+}
+
+void Connection::forgetSchema() {
     models_.clear();
+    tableNames_.reset();
+    schemaVersion_ = -1;
+}
+
+int Connection::dataVersion() const {
+    int version = 0;
+    sqlite3_file_control(handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+qint64 Connection::schemaVersion(bool reread) {
+    if (reread || schemaVersion_ < 0 || dataVersion() != schemaDataVersion_) {
+        schemaVersion_ = scalar(QStringLiteral("PRAGMA schema_version")).integer;
+        schemaDataVersion_ = dataVersion();
+    }
+    return schemaVersion_;
 }
 
 std::shared_ptr<const TableModel> Connection::cachedModel(const QString& key,
@@ -442,13 +561,31 @@ void Connection::storeModel(const QString& key, qint64 schemaVersion,
                             std::shared_ptr<const TableModel> model) {
     if (schemaVersion != modelsSchemaVersion_) {
         models_.clear();
+        tableNames_.reset();
         modelsSchemaVersion_ = schemaVersion;
     }
     models_.insert(key, std::move(model));
 }
 
+std::shared_ptr<const QStringList> Connection::cachedTableNames(qint64 schemaVersion) const {
+    return schemaVersion == modelsSchemaVersion_ ? tableNames_ : nullptr;
+}
+
+void Connection::storeTableNames(qint64 schemaVersion, std::shared_ptr<const QStringList> names) {
+    if (schemaVersion != modelsSchemaVersion_) {
+        models_.clear();
+        modelsSchemaVersion_ = schemaVersion;
+    }
+    tableNames_ = std::move(names);
+}
+
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool console) {
+    if (moved_)
+        reopenMoved();
     sqlite3* db = handle();
+    // Only the ROLLBACK that ends a failed transaction may run.
+    if (failed_ && sql != QLatin1String("ROLLBACK"))
+        throw DbError(kErrTransactionFailed);
     auto it = console ? cache_.end() : cache_.find(sql);
     if (it != cache_.end() && !it->inUse) {
         it->inUse = true;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,8 @@ int waitForLock(void* connection, int attempt);
 class Statement {
   public:
     // A statement prepared for the SQL console is checked by the console's authorizer and
-    // is not taken from the cache.
+    // is not taken from the cache. It is stopped (3059) when it runs longer than the busy
+    // timeout, since its read lock keeps other workstations from saving.
     Statement(Connection& connection, const QString& sql, bool console = false);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -59,6 +62,8 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
     bool cached_ = false;
     bool started_ = false;
+    bool console_ = false;
+    qint64 deadline_ = 0;  // of a console statement, on the monotonic clock
 };
 
 // The open SQLite connection behind a Database, shared with its recordsets and table
@@ -75,6 +80,16 @@ class Connection {
     QString path() const { return path_; }
     void close();
 
+    // A file deleted, renamed or replaced under the connection (a restore, a rename, rm):
+    // the next statement that begins a transaction, and every commit, notices it and raises
+    // 3043. Nothing more is read from or written to the old file; statements raise until a
+    // file is at the path again, which the connection then opens with `reopen` (given by
+    // the database that opened it; without one it stays failed).
+    void setReopen(std::function<sqlite3*(const QString& path)> reopen);
+    void checkFileIdentity();
+    // Hands over the SQLite handle, leaving the connection closed.
+    sqlite3* release();
+
     // Runs one statement of plain SQLite text with bound values; the rows it changed.
     int exec(const QString& sql, const QList<SqlValue>& values = {});
     // The first column of the first row, NULL when there is none.
@@ -85,6 +100,12 @@ class Connection {
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
+    // True once the engine failed the open transaction (disk full, I/O error) or rolled it
+    // back by itself: every statement then raises until rollback() ends it, so that nothing
+    // of it is committed and no later statement commits on its own.
+    bool transactionFailed() const { return failed_; }
+    // Called with the result code of a failed step.
+    void noteFailure(int resultCode);
 
     qint64 lastInsertRowid() const;
 
@@ -96,11 +117,19 @@ class Connection {
     quint64 schemaGeneration() const { return schemaGeneration_; }
     void schemaChanged();
 
-    // Table definitions read by this connection, valid while the schema version is the one
-    // they were read under.
+    // The file's schema version (PRAGMA schema_version). It is read again only when the
+    // file has changed since it was last read (SQLite's data version, which moves with every
+    // commit, this connection's own included, and is known without reading the file), after
+    // a schema change through this connection and after a rollback, or when `reread`.
+    qint64 schemaVersion(bool reread = false);
+
+    // Table definitions and the list of table names read by this connection, valid while
+    // the schema version is the one they were read under.
     std::shared_ptr<const TableModel> cachedModel(const QString& key, qint64 schemaVersion) const;
     void storeModel(const QString& key, qint64 schemaVersion,
                     std::shared_ptr<const TableModel> model);
+    std::shared_ptr<const QStringList> cachedTableNames(qint64 schemaVersion) const;
+    void storeTableNames(qint64 schemaVersion, std::shared_ptr<const QStringList> names);
 
     // The statement cache.
     sqlite3_stmt* takeStatement(const QString& sql, bool& cached, bool console = false);
@@ -114,14 +143,23 @@ class Connection {
 
   private:
     void clearCache();
+    void forgetSchema();
+    int dataVersion() const;
 
     sqlite3* handle_ = nullptr;
     QString path_;
     int depth_ = 0;
+    bool failed_ = false;
+    bool moved_ = false;
+    std::function<sqlite3*(const QString&)> reopen_;
+    void reopenMoved();
     int timeout_ = 10000;
-    qint64 busySince_ = 0;  // milliseconds of the monotonic clock when the wait began
+    qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
+    bool keepWaitStart_ = false;  // a step's waits all count from the step's start
     qint64 lastCommit_ = 0;
+    int quickBegins_ = 0;  // transactions begun right after this connection's own commit
     friend int waitForLock(void* connection, int attempt);
+    friend class Statement;
     quint64 schemaGeneration_ = 0;
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
@@ -130,7 +168,10 @@ class Connection {
     };
     QHash<QString, CachedStatement> cache_;
     QHash<QString, std::shared_ptr<const TableModel>> models_;
+    std::shared_ptr<const QStringList> tableNames_;
     qint64 modelsSchemaVersion_ = -1;
+    qint64 schemaVersion_ = -1;  // -1 until read
+    int schemaDataVersion_ = 0;  // the data version when it was read
     quint64 useCounter_ = 0;
 };
 

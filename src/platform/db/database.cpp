@@ -8,10 +8,13 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/expression_type.h"
 #include "platform/db/field_type.h"
+#include "platform/db/jet_column_types.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/schema_store.h"
 #include "platform/db/sql_functions.h"
+#include "platform/db/stored_names.h"
 #include "platform/db/table_model.h"
 
 namespace db {
@@ -19,6 +22,7 @@ namespace db {
 namespace {
 
 constexpr int kErrDatabaseExists = 3204;
+constexpr int kCacheKibibytes = 64 * 1024;
 
 QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
     QList<SqlValue> values;
@@ -26,6 +30,33 @@ QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
     for (const vb::Variant& v : params)
         values << sqlForParameter(v);
     return values;
+}
+
+// SELECT ... INTO: a new table whose columns keep the declared types and sizes of the
+// columns they come from (and of expressions the types the statement tells), filled with
+// the rows; the rows written.
+int selectInto(Connection& c, const TranslatedSql& translated, const QList<SqlValue>& values,
+               bool console) {
+    QStringList columns;
+    {
+        Statement select(c, translated.intoSelect, console);
+        for (int i = 0; i < select.columnCount(); ++i) {
+            ColumnType type = columnTypeOfDeclaration(select.columnDeclaredType(i));
+            if (type.type == dbUnknownType)
+                type = expressionColumnType(c, translated, i);
+            const QString declaration = declarationOfType(type);
+            columns << quoteName(select.columnName(i)) +
+                           (declaration.isEmpty() ? QString() : QLatin1Char(' ') + declaration);
+        }
+    }
+    const QString table = quoteName(translated.table);
+    Statement create(c, QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(", ")),
+                     console);
+    create.run();
+    Statement insert(c, QStringLiteral("INSERT INTO %1 %2").arg(table, translated.intoSelect),
+                     console);
+    insert.bindAll(values);
+    return insert.run();
 }
 
 bool changesSchema(StatementKind kind) {
@@ -79,6 +110,10 @@ void applySettings(Connection& connection, const QString& path) {
         connection.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
         connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
         connection.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // The pages of a view's queries (a day plan of a busy practice reads more than
+        // SQLite's default 2 MB) stay in memory from one refresh to the next, until another
+        // connection writes to the file.
+        connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKibibytes));
     } catch (const DbError& error) {
         if (error.isLocked())
             throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
@@ -142,6 +177,14 @@ void Database::open(const QString& path, OpenMode mode) {
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
     checkFormat(*connection, path);
     applySettings(*connection, path);
+    if (mode == OpenMode::Shared) {
+        connection->setReopen([](const QString& at) {
+            auto fresh = connect(at, SQLITE_OPEN_READWRITE);
+            checkFormat(*fresh, at);
+            applySettings(*fresh, at);
+            return fresh->release();
+        });
+    }
     if (mode == OpenMode::Exclusive) {
         // The exclusive lock, once taken, stays until the connection closes.
         try {
@@ -185,9 +228,10 @@ Connection& Database::connection() const {
 
 int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool console) {
     Connection& c = connection();
-    const TranslatedSql translated = translateJetSql(jetSql);
+    TranslatedSql translated = translateJetSql(jetSql);
     if (translated.kind == StatementKind::Select)
         throw DbError(kErrSelectExecuted);
+    useStoredNames(c, translated);
     const QList<SqlValue> values = parameterValues(params);
     if (translated.parameterCount != values.size())
         throw DbError(
@@ -206,17 +250,28 @@ int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool 
             if (!translated.table.isEmpty() && (translated.kind == StatementKind::AlterTable ||
                                                 translated.kind == StatementKind::DropTable))
                 schema_store::dropLengthTriggers(c, translated.table);
-            {
+            if (translated.kind == StatementKind::SelectInto) {
+                changed = selectInto(c, translated, values, console);
+            } else if (const auto& key = translated.primaryIndex) {
+                // Made by the layer itself, past the console's authorizer: its tables stay
+                // out of reach as they are for every other console statement.
+                if (console &&
+                    (translated.table.startsWith(QLatin1String("vesk_"), Qt::CaseInsensitive) ||
+                     translated.table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+                    throw DbError(kErrNotAllowed, jetErrorText(kErrNotAllowed, translated.table));
+                IndexModel index;
+                index.name = key->name;
+                index.fields = key->fields;
+                index.descending = key->descending;
+                index.primary = true;
+                index.unique = true;
+                createIndex(c, translated.table, index);
+            } else {
                 Statement statement(c, translated.sql, console);
                 statement.bindAll(values);
                 changed = statement.run();
             }
             c.schemaChanged();
-            if (translated.kind == StatementKind::SelectInto && !translated.table.isEmpty())
-                changed = static_cast<int>(
-                    c.scalar(
-                         QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(translated.table)))
-                        .integer);
             schema_store::sync(c);
             c.commit();
         } catch (...) {
@@ -242,25 +297,34 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
     connection();
     QString jet = sqlOrTableName;
     const QString name = tableNameOf(sqlOrTableName);
-    if (const auto table = findTableName(*c, name)) {
-        jet = QStringLiteral("SELECT * FROM [%1]").arg(*table);
-    } else {
-        static const QRegularExpression word(QStringLiteral("^\\w+$"));
-        if (word.match(name).hasMatch() || sqlOrTableName.trimmed().startsWith(QLatin1Char('[')))
-            throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
+    // A statement is no table's name (and is not looked up as one).
+    static const QRegularExpression statement(
+        QStringLiteral("^\\s*\\(*\\s*(SELECT|TRANSFORM|PARAMETERS)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!statement.match(sqlOrTableName).hasMatch()) {
+        if (const auto table = findTableName(*c, name)) {
+            jet = QStringLiteral("SELECT * FROM [%1]").arg(*table);
+        } else {
+            static const QRegularExpression word(QStringLiteral("^\\w+$"));
+            if (word.match(name).hasMatch() ||
+                sqlOrTableName.trimmed().startsWith(QLatin1Char('[')))
+                throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
+        }
     }
-    const TranslatedSql translated = translateJetSql(jet);
+    TranslatedSql translated = translateJetSql(jet);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
+    useStoredNames(*c, translated);
     return Recordset::open(c, translated, type, parameterValues(params));
 }
 
 Recordset Database::openConsoleRecordset(const QString& jetSql) {
     const std::shared_ptr<Connection> c = connection_;
     connection();
-    const TranslatedSql translated = translateJetSql(jetSql);
+    TranslatedSql translated = translateJetSql(jetSql);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
+    useStoredNames(*c, translated);
     return Recordset::open(c, translated, RecordsetType::ForwardOnly, {}, true);
 }
 

@@ -47,6 +47,8 @@ QString jetErrorText(int number, const QString& name) {
                 "Try inserting or pasting less data.");
         case kErrRecordDeleted:
             return QStringLiteral("Record is deleted.");
+        case kErrDataChanged:
+            return QStringLiteral("Data has changed; operation stopped.");
         case kErrDuplicateField:
             return QStringLiteral("Can't define field more than once. (%1)").arg(name);
         case kErrInvalidBookmark:
@@ -81,11 +83,37 @@ QString jetErrorText(int number, const QString& name) {
             return QStringLiteral("Object invalid or no longer set.");
         case kErrConversion:
             return QStringLiteral("Data type conversion error.");
+        case kErrTransactionFailed:
+            return QStringLiteral(
+                "The transaction was ended by an error of the database engine and nothing of "
+                "it was saved. Roll it back before going on.");
+        case kErrQueryTooComplex:
+            return QStringLiteral("Query is too complex.");
+        case kErrFileMoved:
+            return QStringLiteral(
+                       "The database file '%1' was deleted, renamed or replaced while it was "
+                       "open; nothing more was read from it or saved to it. The program opens "
+                       "the file at that place again as soon as there is one.")
+                .arg(name);
+        case kErrCanceled:
+            return QStringLiteral(
+                "The query was stopped: it ran longer than other workstations may wait to "
+                "save. Narrow it down and run it again.");
         case kErrNotAllowed:
             return QStringLiteral("Not allowed in the SQL console. (%1)").arg(name);
         default:
             return name;
     }
+}
+
+QByteArray jetErrorMessage(int number) {
+    return QByteArray("jet:") + QByteArray::number(number);
+}
+
+int jetErrorNumberOf(const QString& message) {
+    if (!message.startsWith(QLatin1String("jet:")))
+        return 0;
+    return message.mid(4).toInt();
 }
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@ enum JetErrorNumber : int {
     kErrUpdateWithoutEdit = 3020,  // Update or CancelUpdate without AddNew or Edit
     kErrFieldTooSmall = 3163,
     kErrRecordDeleted = 3167,   // the current row was deleted
+    kErrDataChanged = 3197,     // another connection changed the row since Edit read it
     kErrDuplicateField = 3191,  // a column name appears twice
     kErrInvalidBookmark = 3159,
     kErrCouldNotUpdateLocked = 3218,
@@ -38,11 +40,23 @@ enum JetErrorNumber : int {
     kErrConversion = 3421,    // a value that the column's type can't take
     kErrNotAllowed = 3001,    // refused by the console's authorizer
     kErrGeneral = 3146,       // any other engine failure, with SQLite's message
+    kErrTransactionFailed = 3034,
+    kErrQueryTooComplex = 3360,
+    kErrCanceled = 3059,
+    kErrFileMoved =
+        3043,  // the open file was deleted, renamed or replaced  // a statement stopped (a console
+               // read past the busy timeout)  // a statement nested or chained beyond the parser's
+               // limits  // the engine ended the transaction; roll it back
 };
 
 // The engine's text for an error number; `name` fills the place of a table, column or
 // file name where the text has one.
 QString jetErrorText(int number, const QString& name = QString());
+
+// The message with which our triggers and functions fail a statement, "jet:" and the error
+// number, and the number such a message carries (0 for any other message).
+QByteArray jetErrorMessage(int number);
+int jetErrorNumberOf(const QString& message);
 
 // A database failure with the engine's error number and text.
 class DbError : public std::runtime_error {

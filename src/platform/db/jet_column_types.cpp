@@ -122,4 +122,45 @@ std::optional<JetColumnType> jetColumnType(const QString& typeName, std::optiona
     return type;
 }
 
+QString declarationOfType(const ColumnType& type) {
+    const char* name = nullptr;
+    switch (type.type) {
+        case dbBoolean:
+            name = "YESNO";
+            break;
+        case dbByte:
+            name = "BYTE";
+            break;
+        case dbInteger:
+            name = "SMALLINT";
+            break;
+        case dbLong:
+            name = "LONG";
+            break;
+        case dbCurrency:
+            name = "CURRENCY";
+            break;
+        case dbSingle:
+            name = "SINGLE";
+            break;
+        case dbDouble:
+            name = "DOUBLE";
+            break;
+        case dbDate:
+            name = "DATETIME";
+            break;
+        case dbText:
+            name = "TEXT";
+            break;
+        case dbMemo:
+            name = "MEMO";
+            break;
+        default:
+            return QString();
+    }
+    const auto declared = jetColumnType(
+        QLatin1String(name), type.type == dbText ? std::optional<int>(type.size) : std::nullopt);
+    return declared ? declared->declaration : QString();
+}
+
 }  // namespace db

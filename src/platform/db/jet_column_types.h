@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/db/field_type.h"
+
 namespace db {
 
 // How a column type of Jet DDL is declared in SQLite. The declared type keeps the DAO type
@@ -28,5 +30,9 @@ struct JetColumnType {
 // The declaration of a Jet type name with its optional size; nothing for an unknown type or
 // a size that the type does not take (a text of more than 255 characters).
 std::optional<JetColumnType> jetColumnType(const QString& typeName, std::optional<int> size);
+
+// The declaration of a column of a DAO type and size ("TEXT(50) COLLATE JETNOCASE",
+// "DATETIME"); empty for dbUnknownType, so that the column takes any value.
+QString declarationOfType(const ColumnType& type);
 
 }  // namespace db

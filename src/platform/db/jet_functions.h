@@ -5,8 +5,9 @@
 
 namespace db {
 
-// What a Jet expression yields, as far as the statement text tells.
-enum class JetValueType { Unknown, Number, Text, Boolean };
+// What a Jet expression yields, as far as the statement text tells. A Date is a number
+// (OLE days) that reads back as a date.
+enum class JetValueType { Unknown, Number, Text, Boolean, Date };
 
 // How a Jet function is written in SQLite.
 enum class JetFunctionForm {

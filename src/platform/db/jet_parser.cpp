@@ -11,6 +11,7 @@
 #include "platform/db/jet_date_literal.h"
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_tokenizer.h"
+#include "platform/db/stored_names.h"
 #include "platform/vb/clock.h"
 
 namespace db {
@@ -100,8 +101,28 @@ struct Node {
     bool distinctArgument = false;
     bool starArgument = false;
     std::vector<std::unique_ptr<Node>> children;
+    QStringList names;  // of a column: the qualifier, if any, and the column's name
+    int depth = 1;      // of the tree below and with this node
 };
 using NodePtr = std::unique_ptr<Node>;
+
+// Hostile or runaway statements (thousands of nested parentheses, signs or IIf calls, or a
+// chain of thousands of operators) are refused before they exhaust the stack of the parser,
+// of the translation or of SQLite: expressions nest at most kMaxNesting levels deep in the
+// text and kMaxTreeDepth levels deep as a tree (SQLite's own limit).
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeDepth = 1000;
+
+[[noreturn]] void tooComplex() {
+    throw DbError(kErrQueryTooComplex);
+}
+
+void addChild(Node& parent, std::unique_ptr<Node> child) {
+    parent.depth = std::max(parent.depth, child->depth + 1);
+    if (parent.depth > kMaxTreeDepth)
+        tooComplex();
+    parent.children.push_back(std::move(child));
+}
 
 NodePtr makeNode(NodeKind kind, JetValueType type = JetValueType::Unknown) {
     auto node = std::make_unique<Node>();
@@ -111,7 +132,8 @@ NodePtr makeNode(NodeKind kind, JetValueType type = JetValueType::Unknown) {
 }
 
 bool isNumeric(const Node& node) {
-    return node.type == JetValueType::Number || node.type == JetValueType::Boolean;
+    return node.type == JetValueType::Number || node.type == JetValueType::Boolean ||
+           node.type == JetValueType::Date;
 }
 
 bool containsAggregate(const Node& node) {
@@ -157,6 +179,8 @@ struct SelectResult {
     QString intoTable;
     QString singleTable;  // the one base table of the FROM clause, when it reads only that
     QString rowidSql;
+    int columnCount = -1;  // the result columns; -1 when a "*" stands among them
+    std::vector<ResultColumnType> resultTypes;
 };
 
 struct ColumnDef {
@@ -184,9 +208,12 @@ class Parser {
                 out.table = select.intoTable;
                 out.sql = QLatin1String("CREATE TABLE ") + quoteSqlName(select.intoTable) +
                           QLatin1String(" AS ") + select.sql;
+                out.intoSelect = select.sql;
+                out.resultTypes = select.resultTypes;
             } else {
                 out.kind = StatementKind::Select;
                 out.sql = select.sql;
+                out.resultTypes = select.resultTypes;
                 out.table = select.singleTable;
                 out.rowidSql = select.rowidSql;
             }
@@ -212,6 +239,7 @@ class Parser {
             fail(QStringLiteral("Characters found after end of SQL statement."));
         }
         out.parameterCount = parameterCount_;
+        out.nonAsciiNames = hasNonAsciiName(out.sql);
         result.dependsOnToday = dependsOnToday_;
         return result;
     }
@@ -290,7 +318,27 @@ class Parser {
         return parseExpression();
     }
 
-    NodePtr parseExpression() { return parseLogical(0); }
+    // Counts a level of nesting in the text for as long as it is parsed.
+    class Nested {
+      public:
+        explicit Nested(int& nesting) : nesting_(nesting) {
+            if (++nesting_ > kMaxNesting) {
+                --nesting_;
+                tooComplex();
+            }
+        }
+        ~Nested() { --nesting_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+      private:
+        int& nesting_;
+    };
+
+    NodePtr parseExpression() {
+        Nested nested(nesting_);
+        return parseLogical(0);
+    }
 
     // Logical operators from the loosest: IMP, EQV, XOR, OR, AND.
     NodePtr parseLogical(int level) {
@@ -302,8 +350,8 @@ class Parser {
             NodePtr right = parseLogical(level + 1);
             NodePtr node = makeNode(NodeKind::Logical, JetValueType::Boolean);
             node->text = QLatin1String(kOperators[level]);
-            node->children.push_back(std::move(left));
-            node->children.push_back(std::move(right));
+            addChild(*node, std::move(left));
+            addChild(*node, std::move(right));
             left = std::move(node);
         }
         return left;
@@ -311,8 +359,9 @@ class Parser {
 
     NodePtr parseNot() {
         if (acceptWord("NOT")) {
+            Nested nested(nesting_);
             NodePtr node = makeNode(NodeKind::Not, JetValueType::Boolean);
-            node->children.push_back(parseNot());
+            addChild(*node, parseNot());
             return node;
         }
         return parseComparison();
@@ -329,8 +378,8 @@ class Parser {
                 const QString op = next().text;
                 NodePtr node = makeNode(NodeKind::Compare, JetValueType::Boolean);
                 node->text = op;
-                node->children.push_back(std::move(left));
-                node->children.push_back(parseConcat());
+                addChild(*node, std::move(left));
+                addChild(*node, parseConcat());
                 left = std::move(node);
                 continue;
             }
@@ -343,8 +392,8 @@ class Parser {
             if (acceptWord("LIKE")) {
                 NodePtr node = makeNode(NodeKind::Like, JetValueType::Boolean);
                 node->negated = negated;
-                node->children.push_back(std::move(left));
-                node->children.push_back(parseConcat());
+                addChild(*node, std::move(left));
+                addChild(*node, parseConcat());
                 left = std::move(node);
             } else if (acceptWord("IN")) {
                 expectSymbol("(", QString());
@@ -352,12 +401,12 @@ class Parser {
                 if (peek().isWord("SELECT")) {
                     node = makeNode(NodeKind::InSelect, JetValueType::Boolean);
                     node->text = parseSelect(false, true).sql;
-                    node->children.push_back(std::move(left));
+                    addChild(*node, std::move(left));
                 } else {
                     node = makeNode(NodeKind::InList, JetValueType::Boolean);
-                    node->children.push_back(std::move(left));
+                    addChild(*node, std::move(left));
                     do {
-                        node->children.push_back(parseExpression());
+                        addChild(*node, parseExpression());
                     } while (acceptSymbol(","));
                 }
                 if (!acceptSymbol(")"))
@@ -367,18 +416,18 @@ class Parser {
             } else if (acceptWord("BETWEEN")) {
                 NodePtr node = makeNode(NodeKind::Between, JetValueType::Boolean);
                 node->negated = negated;
-                node->children.push_back(std::move(left));
-                node->children.push_back(parseConcat());
+                addChild(*node, std::move(left));
+                addChild(*node, parseConcat());
                 if (!acceptWord("AND"))
                     failExpression();
-                node->children.push_back(parseConcat());
+                addChild(*node, parseConcat());
                 left = std::move(node);
             } else if (!negated && acceptWord("IS")) {
                 NodePtr node = makeNode(NodeKind::IsNull, JetValueType::Boolean);
                 node->negated = acceptWord("NOT");
                 if (!acceptWord("NULL"))
                     failExpression();
-                node->children.push_back(std::move(left));
+                addChild(*node, std::move(left));
                 left = std::move(node);
             } else {
                 break;
@@ -392,9 +441,9 @@ class Parser {
         if (!peek().isSymbol("&"))
             return first;
         NodePtr node = makeNode(NodeKind::Concat, JetValueType::Text);
-        node->children.push_back(std::move(first));
+        addChild(*node, std::move(first));
         while (acceptSymbol("&"))
-            node->children.push_back(parseBinary(0));
+            addChild(*node, parseBinary(0));
         return node;
     }
 
@@ -425,29 +474,35 @@ class Parser {
 
     NodePtr arithmetic(const QString& op, NodePtr left, NodePtr right) {
         JetValueType type = JetValueType::Number;
+        const bool leftDate = left->type == JetValueType::Date;
+        const bool rightDate = right->type == JetValueType::Date;
         if (op == QLatin1String("+")) {
             if (left->type == JetValueType::Text && right->type == JetValueType::Text) {
                 type = JetValueType::Text;
             } else if (!(isNumeric(*left) && isNumeric(*right))) {
                 type = JetValueType::Unknown;
+            } else if (leftDate != rightDate) {
+                type = JetValueType::Date;  // a date and a number of days
             }
+        } else if (op == QLatin1String("-") && leftDate && !rightDate && isNumeric(*right)) {
+            type = JetValueType::Date;
         }
         NodePtr node = makeNode(NodeKind::Arithmetic, type);
         node->text = op;
-        node->children.push_back(std::move(left));
-        node->children.push_back(std::move(right));
+        addChild(*node, std::move(left));
+        addChild(*node, std::move(right));
         return node;
     }
 
     NodePtr parseUnary() {
-        if (acceptSymbol("-")) {
-            NodePtr node = makeNode(NodeKind::Negate, JetValueType::Number);
-            node->children.push_back(parseUnary());
-            return node;
-        }
-        if (acceptSymbol("+"))
+        if (!peek().isSymbol("-") && !peek().isSymbol("+"))
+            return parsePower();
+        Nested nested(nesting_);
+        if (next().isSymbol("+"))
             return parseUnary();
-        return parsePower();
+        NodePtr node = makeNode(NodeKind::Negate, JetValueType::Number);
+        addChild(*node, parseUnary());
+        return node;
     }
 
     NodePtr parsePower() {
@@ -456,7 +511,7 @@ class Parser {
             NodePtr right;
             if (acceptSymbol("-")) {
                 right = makeNode(NodeKind::Negate, JetValueType::Number);
-                right->children.push_back(parsePrimary());
+                addChild(*right, parsePrimary());
             } else {
                 right = parsePrimary();
             }
@@ -480,7 +535,7 @@ class Parser {
                 return node;
             }
             case JetTokenKind::Date: {
-                NodePtr node = makeNode(NodeKind::Literal, JetValueType::Number);
+                NodePtr node = makeNode(NodeKind::Literal, JetValueType::Date);
                 node->text = dateLiteral(next().text);
                 node->numericLiteral = true;
                 return node;
@@ -562,7 +617,8 @@ class Parser {
     NodePtr parseColumnReference() {
         NodePtr node = makeNode(NodeKind::Column);
         QStringList quoted;
-        quoted.append(quoteSqlName(next().text));
+        node->names.append(next().text);
+        quoted.append(quoteSqlName(node->names.back()));
         while (peek().isSymbol(".") || peek().isSymbol("!")) {
             if (peek(1).isSymbol("*")) {
                 next();
@@ -573,7 +629,8 @@ class Parser {
             if (!isNameToken(peek(1)))
                 failExpression();
             next();
-            quoted.append(quoteSqlName(next().text));
+            node->names.append(next().text);
+            quoted.append(quoteSqlName(node->names.back()));
         }
         node->text = quoted.join(QLatin1Char('.'));
         if (node->kind == NodeKind::Star)
@@ -597,11 +654,13 @@ class Parser {
             next();
             node->starArgument = true;
         } else if (!peek().isSymbol(")")) {
-            if (function->form == JetFunctionForm::BuiltinAggregate && acceptWord("DISTINCT")) {
+            if ((function->form == JetFunctionForm::BuiltinAggregate ||
+                 function->form == JetFunctionForm::Aggregate) &&
+                acceptWord("DISTINCT")) {
                 node->distinctArgument = true;
             }
             do {
-                node->children.push_back(parseExpression());
+                addChild(*node, parseExpression());
             } while (acceptSymbol(","));
         }
         if (!acceptSymbol(")"))
@@ -617,6 +676,16 @@ class Parser {
             const JetValueType a = node->children[1]->type;
             const JetValueType b = node->children[2]->type;
             node->type = a == b ? a : JetValueType::Unknown;
+        }
+        // Int and Fix of a date give the date's day; Min, Max, First and Last the type of
+        // what they read.
+        const QLatin1String name(function->jetName);
+        if (!node->children.empty() &&
+            (name == QLatin1String("Int") || name == QLatin1String("Fix") ||
+             name == QLatin1String("Min") || name == QLatin1String("Max") ||
+             name == QLatin1String("First") || name == QLatin1String("Last")) &&
+            node->children[0]->type == JetValueType::Date) {
+            node->type = JetValueType::Date;
         }
         return node;
     }
@@ -851,14 +920,38 @@ class Parser {
         }
 
         QStringList items;
+        // What the expressions before the first "*" yield; the columns they read are
+        // found in the FROM clause, which comes after them.
+        std::vector<ResultColumnType> resultTypes;
+        std::vector<QStringList> readColumns;
         bool aggregate = false;
+        bool star = false;
         int unnamed = 0;
         do {
             if (acceptSymbol("*")) {
                 items.append(QStringLiteral("*"));
+                star = true;
                 continue;
             }
             NodePtr item = parseExpressionClause();
+            star = star || item->kind == NodeKind::Star;
+            if (!star) {
+                ResultColumnType type;
+                type.date = item->type == JetValueType::Date;
+                QStringList read;
+                if (item->kind == NodeKind::Function && item->children.size() == 1 &&
+                    item->children[0]->kind == NodeKind::Column) {
+                    const QLatin1String name(item->function->jetName);
+                    type.currencyOnly = name == QLatin1String("Sum");
+                    if (type.currencyOnly || name == QLatin1String("Min") ||
+                        name == QLatin1String("Max") || name == QLatin1String("First") ||
+                        name == QLatin1String("Last")) {
+                        read = item->children[0]->names;
+                    }
+                }
+                resultTypes.push_back(type);
+                readColumns.push_back(read);
+            }
             aggregate = aggregate || containsAggregate(*item);
             QString sql = value(*item);
             if (acceptWord("AS")) {
@@ -913,9 +1006,9 @@ class Parser {
             tail += QLatin1String(all ? " UNION ALL " : " UNION ") + parseSelect(false, false).sql;
         }
         QString orderBy;
+        QStringList keys;
         if (allowOrderBy && acceptWord("ORDER")) {
             expectWord("BY", QStringLiteral("Syntax error in ORDER BY clause."));
-            QStringList keys;
             do {
                 QString key = value(*parseExpressionClause());
                 if (acceptWord("DESC")) {
@@ -936,8 +1029,17 @@ class Parser {
         const QString fromSql = hasFrom ? QLatin1String(" FROM ") + from.sql : QString();
         const QString core = head + items.join(QLatin1String(", ")) + fromSql + tail;
         QString limit;
-        if (!top.isEmpty() && !percent)
+        if (!top.isEmpty() && !percent) {
             limit = QLatin1String(" LIMIT ") + top;
+            if (!keys.isEmpty() && head == QLatin1String("SELECT ") && !hasUnion) {
+                // Jet also returns the rows tied with the last of the first n: the rows
+                // whose rank in the order is at most n.
+                limit =
+                    QLatin1String(" LIMIT (SELECT count(*) FROM (SELECT RANK() OVER (ORDER BY ") +
+                    keys.join(QLatin1String(", ")) + QLatin1String(") AS jet_rank") + fromSql +
+                    tail + QLatin1String(") WHERE jet_rank <= ") + top + QLatin1Char(')');
+            }
+        }
         if (percent) {
             limit = QLatin1String(
                         " LIMIT (SELECT CAST(n AS INTEGER) + (n > CAST(n AS INTEGER)) FROM "
@@ -945,14 +1047,34 @@ class Parser {
                     top + QLatin1String(" / 100.0 AS n FROM (") + core + QLatin1String(")))");
         }
         result.sql = core + orderBy + limit;
+        result.columnCount = star ? -1 : int(items.size());
+        for (size_t i = 0; i < resultTypes.size(); ++i) {
+            const QStringList& read = readColumns[i];
+            if (read.isEmpty())
+                continue;
+            const TableRef* table = nullptr;
+            if (read.size() == 2)
+                table = from.find(read.front());
+            else if (read.size() == 1 && from.tables.size() == 1)
+                table = &from.tables.front();
+            if (table) {
+                resultTypes[i].table = table->name;
+                resultTypes[i].column = read.back();
+            }
+        }
+        result.resultTypes = std::move(resultTypes);
         if (hasFrom && !joined && from.tables.size() == 1) {
             const TableRef& table = from.tables.front();
             result.singleTable = table.name;
             if (!distinct && !grouped && !aggregate && !hasUnion && top.isEmpty()) {
-                result.rowidSql = head + items.join(QLatin1String(", ")) + QLatin1String(", ") +
-                                  quoteSqlName(table.qualifier()) + QLatin1String(".rowid AS \"") +
-                                  QLatin1String(kJetRowidColumn) + QLatin1Char('"') + fromSql +
-                                  tail + orderBy;
+                // Without an order of its own, a dynaset holds its rows in key order, also
+                // when it reads only their keys through another index.
+                const QString rowid = quoteSqlName(table.qualifier()) + QLatin1String(".rowid");
+                result.rowidSql =
+                    head + items.join(QLatin1String(", ")) + QLatin1String(", ") + rowid +
+                    QLatin1String(" AS \"") + QLatin1String(kJetRowidColumn) + QLatin1Char('"') +
+                    fromSql + tail +
+                    (orderBy.isEmpty() ? QLatin1String(" ORDER BY ") + rowid : orderBy);
             }
         }
         return result;
@@ -996,6 +1118,7 @@ class Parser {
     }
 
     QString parseTableReference(FromClause& from) {
+        Nested nested(nesting_);
         const QString fromError = QStringLiteral("Syntax error in FROM clause.");
         if (acceptSymbol("(")) {
             if (peek().isWord("SELECT")) {
@@ -1038,28 +1161,59 @@ class Parser {
         out.kind = StatementKind::Insert;
         out.table = parseName(error);
         QString sql = QLatin1String("INSERT INTO ") + quoteSqlName(out.table);
+        QStringList columns;
         if (acceptSymbol("(")) {
-            QStringList columns;
+            QStringList quoted;
             do {
-                columns.append(quoteSqlName(parseColumnName(error)));
+                columns.append(parseColumnName(error));
+                quoted.append(quoteSqlName(columns.back()));
             } while (acceptSymbol(","));
             expectSymbol(")", error);
-            sql += QLatin1String(" (") + columns.join(QLatin1String(", ")) + QLatin1Char(')');
+            sql += QLatin1String(" (") + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
         }
+        // The column a value goes to: named, or counted in the table's order.
+        auto stored = [&](const QString& valueSql, int index) {
+            return storedValue(
+                valueSql, out.table,
+                index < columns.size() ? sqlString(columns.at(index)) : QString::number(index));
+        };
         if (acceptWord("VALUES")) {
             expectSymbol("(", error);
             QStringList values;
             do {
-                values.append(value(*parseExpressionClause()));
+                values.append(stored(value(*parseExpressionClause()), int(values.size())));
             } while (acceptSymbol(","));
             expectSymbol(")", error);
             sql += QLatin1String(" VALUES (") + values.join(QLatin1String(", ")) + QLatin1Char(')');
         } else if (peek().isWord("SELECT")) {
-            sql += QLatin1Char(' ') + parseSelect(false, true).sql;
+            const SelectResult select = parseSelect(false, true);
+            if (select.columnCount < 0) {
+                // "*" hides how many columns the rows have; SQLite's affinity converts them.
+                sql += QLatin1Char(' ') + select.sql;
+            } else {
+                // The rows pass through jet_store column by column.
+                QStringList names;
+                QStringList values;
+                for (int i = 0; i < select.columnCount; ++i) {
+                    names.append(QLatin1String("c") + QString::number(i));
+                    values.append(stored(names.back(), i));
+                }
+                sql += QLatin1String(" WITH jet_rows(") + names.join(QLatin1String(", ")) +
+                       QLatin1String(") AS (") + select.sql + QLatin1String(") SELECT ") +
+                       values.join(QLatin1String(", ")) + QLatin1String(" FROM jet_rows");
+            }
         } else {
             fail(error);
         }
         out.sql = sql;
+    }
+
+    // A value written to a column passes through jet_store, which gives it the column's type
+    // (sql_functions.h).
+    static QString storedValue(const QString& valueSql, const QString& table,
+                               const QString& columnSql) {
+        return QLatin1String("jet_store(") + valueSql + QLatin1String(", ") + sqlString(table) +
+               QLatin1String(", ") + columnSql + QLatin1Char(')');
     }
 
     void parseUpdate(TranslatedSql& out) {
@@ -1106,7 +1260,8 @@ class Parser {
                 fail(QStringLiteral(
                     "An UPDATE statement can change the columns of one table only."));
             }
-            sets.append(quoteSqlName(a.column) + QLatin1String(" = ") + a.value);
+            sets.append(quoteSqlName(a.column) + QLatin1String(" = ") +
+                        storedValue(a.value, target->name, sqlString(a.column)));
         }
         out.kind = StatementKind::Update;
         out.table = target->name;
@@ -1400,10 +1555,14 @@ class Parser {
         expectSymbol("(", error);
         QStringList columns;
         QStringList notNull;
+        PrimaryIndex key;
+        key.name = index;
         do {
-            const QString column = quoteSqlName(parseName(error));
+            key.fields.append(parseName(error));
+            const QString column = quoteSqlName(key.fields.back());
             notNull.append(column + QLatin1String(" IS NOT NULL"));
-            if (acceptWord("DESC")) {
+            key.descending.append(acceptWord("DESC"));
+            if (key.descending.back()) {
                 columns.append(column + QLatin1String(" DESC"));
             } else {
                 acceptWord("ASC");
@@ -1415,6 +1574,7 @@ class Parser {
         if (acceptWord("WITH")) {
             if (acceptWord("PRIMARY")) {
                 unique = true;
+                out.primaryIndex = key;
             } else if (acceptWord("DISALLOW")) {
                 expectWord("NULL", error);
             } else if (acceptWord("IGNORE")) {
@@ -1494,6 +1654,7 @@ class Parser {
     size_t pos_ = 0;
     int expressionStart_ = 0;
     int parameterCount_ = 0;
+    int nesting_ = 0;
     bool dependsOnToday_ = false;
 };
 

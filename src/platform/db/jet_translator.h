@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace db {
 
@@ -17,6 +21,23 @@ enum class StatementKind {
     DropIndex,
     DropTable,
     Other,
+};
+
+// What the translation tells of a result column that SQLite reports without a declared type
+// (an expression): that it yields a date, or that it is Min, Max, First, Last or Sum of a
+// table's column and so has that column's type (a Sum only when the column is Currency).
+struct ResultColumnType {
+    bool date = false;
+    QString table;  // empty when the expression reads no single column
+    QString column;
+    bool currencyOnly = false;
+};
+
+// CREATE INDEX ... WITH PRIMARY: the index that becomes the table's primary key.
+struct PrimaryIndex {
+    QString name;
+    QStringList fields;
+    QList<bool> descending;
 };
 
 // A Jet SQL statement written for SQLite on a connection prepared with
@@ -36,6 +57,17 @@ struct TranslatedSql {
     // DISTINCT, UNION or TOP): the same statement with the table's rowid added as a last
     // column named "jet_rowid", so that a dynaset can write its rows back. Empty otherwise.
     QString rowidSql;
+    // For SELECT ... INTO: the SELECT alone, so that the new table's columns can be declared
+    // with the types of the columns they come from.
+    QString intoSelect;
+    // For a SELECT and SELECT ... INTO: the result columns up to the first "*", in order.
+    std::vector<ResultColumnType> resultTypes;
+    // Made through the table's definition, which keeps the primary role and names a key
+    // on the AutoNumber column.
+    std::optional<PrimaryIndex> primaryIndex;
+    // A quoted name holds a letter beyond ASCII, which SQLite matches only in the stored
+    // case (stored_names.h).
+    bool nonAsciiNames = false;
 };
 
 // The name of the result column that rowidSql adds.

@@ -91,7 +91,10 @@ void salvage(Connection& from, Connection& to) {
                     insert.reset();
                 }
             } catch (const DbError&) {
-                // The rest of this table can't be read; the rows read so far stay.
+                // The rest of this table can't be read; the rows read so far stay. A write
+                // that failed the new file's transaction ends the salvage.
+                if (to.transactionFailed())
+                    throw;
             }
         }
         // The AutoNumber counters, so that numbers given before are not given again.
@@ -106,6 +109,8 @@ void salvage(Connection& from, Connection& to) {
         } catch (const DbError&) {
             // No AutoNumber table, or its counters can't be read: the numbers go on from
             // the highest number saved.
+            if (to.transactionFailed())
+                throw;
         }
         for (const SchemaEntry& e : entries) {
             if (e.type != QLatin1String("index") && e.type != QLatin1String("trigger"))
@@ -114,6 +119,8 @@ void salvage(Connection& from, Connection& to) {
                 to.exec(e.sql);
             } catch (const DbError&) {
                 // A unique index that the saved rows no longer allow.
+                if (to.transactionFailed())
+                    throw;
             }
         }
         to.commit();

@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/expression_type.h"
 #include "platform/db/field_type.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/table_model.h"
@@ -119,6 +120,15 @@ struct RecordsetData {
     std::vector<FieldInfo> fields;
     QString fetchSql;             // reads one row of a keyed recordset by its rowid
     bool fetchFromTable = false;  // fetchSql reads the table itself (no extra parameters)
+    QString keysSql;              // keyed: reads the rowids of the rows, nothing else
+
+    // A keyed recordset reads its keys when it is first moved or read, so that one opened
+    // only to add rows reads none. Rows added before that stand at its end.
+    bool loaded = true;
+    std::vector<qint64> addedBeforeLoad;
+    // The highest rowid of the table when the recordset was opened: rows that others add
+    // later are not among its rows, whenever it reads its keys.
+    qint64 lastKeyAtOpen = 0;
 
     std::vector<qint64> keys;     // keyed: the rowid of each row
     std::vector<SqlValue> cells;  // not keyed: the values, row after row
@@ -135,6 +145,7 @@ struct RecordsetData {
     EditMode mode = EditMode::None;
     std::vector<vb::Variant> buffer;
     std::vector<char> dirty;
+    std::vector<SqlValue> original;  // Edit: the row's values as Edit read them
     int positionBeforeAdd = -1;
 
     bool noMatch = false;
@@ -150,35 +161,68 @@ struct RecordsetData {
 
     bool liveRow(int row) const { return row >= 0 && row < rows && !deleted[row]; }
 
+    // Reads the rows again (Requery) and goes to the first one.
     void load() {
-        Statement statement(db(), sql, console);
-        statement.bindAll(params);
-        readRows(statement, statement.step());
-    }
-
-    // Takes the rows of a statement that has made its first step.
-    void readRows(Statement& statement, bool hasRow) {
-        keys.clear();
-        cells.clear();
-        const int n = fieldCount();
-        for (; hasRow; hasRow = statement.step()) {
-            if (keyed) {
-                keys.push_back(statement.column(n).integer);
-            } else {
-                for (int i = 0; i < n; ++i)
-                    cells.push_back(statement.column(i));
-            }
+        if (keyed) {
+            loaded = false;
+            addedBeforeLoad.clear();
+            noteLastKey();
+            ensureRows();
+        } else {
+            Statement statement(db(), sql, console);
+            statement.bindAll(params);
+            readCells(statement, statement.step());
         }
-        rows = keyed ? static_cast<int>(keys.size())
-                     : (n > 0 ? static_cast<int>(cells.size()) / n : 0);
-        deleted.assign(rows, 0);
-        deletedRows = 0;
-        position = rows > 0 ? 0 : -1;
-        cachedRow = -1;
-        ++generation;
         mode = EditMode::None;
         noMatch = false;
         lastModified = -1;
+    }
+
+    // Takes the values of a statement that has made its first step.
+    void readCells(Statement& statement, bool hasRow) {
+        cells.clear();
+        const int n = fieldCount();
+        for (; hasRow; hasRow = statement.step())
+            for (int i = 0; i < n; ++i)
+                cells.push_back(statement.column(i));
+        takeRows(n > 0 ? static_cast<int>(cells.size()) / n : 0, 0);
+    }
+
+    void takeRows(int count, int current) {
+        rows = count;
+        deleted.assign(rows, 0);
+        deletedRows = 0;
+        position = rows > 0 ? current : -1;
+        cachedRow = -1;
+        ++generation;
+    }
+
+    void noteLastKey() {
+        lastKeyAtOpen =
+            db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteName(baseTable)))
+                .integer;
+    }
+
+    // Reads the keys of a keyed recordset, once. Rows added through it before then come
+    // last, and the first row is current unless there was none before them.
+    void ensureRows() {
+        if (loaded)
+            return;
+        Statement statement(db(), keysSql);
+        statement.bindAll(params);
+        const QSet<qint64> added(addedBeforeLoad.begin(), addedBeforeLoad.end());
+        keys.clear();
+        while (statement.step()) {
+            const qint64 key = statement.column(0).integer;
+            if (key <= lastKeyAtOpen && !added.contains(key))
+                keys.push_back(key);
+        }
+        const int queried = static_cast<int>(keys.size());
+        keys.insert(keys.end(), addedBeforeLoad.begin(), addedBeforeLoad.end());
+        takeRows(static_cast<int>(keys.size()), queried > 0 ? 0 : queried);
+        lastModified = addedBeforeLoad.empty() ? -1 : rows - 1;
+        addedBeforeLoad.clear();
+        loaded = true;
     }
 
     // Reads the values of a keyed row from the database.
@@ -225,6 +269,7 @@ struct RecordsetData {
         }
         if (mode != EditMode::None)
             return buffer[field];
+        ensureRows();
         requireCurrent();
         return variantFromSql(storedValue(position, field), fields[field].type);
     }
@@ -238,6 +283,7 @@ struct RecordsetData {
         mode = EditMode::None;
         buffer.clear();
         dirty.clear();
+        original.clear();
     }
 
     void moveTo(int row) {
@@ -276,6 +322,7 @@ struct RecordsetData {
 int RecordsetData::find(const QString& criteria, const QList<vb::Variant>& criteriaParams,
                         int start, int step) {
     Connection& connection = db();
+    ensureRows();
     const QList<SqlValue> extra = parameterValues(criteriaParams);
     if (keyed) {
         const TranslatedSql condition =
@@ -335,10 +382,8 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     d->params = params;
     d->console = console;
     const bool wantsKeys = type == RecordsetType::Dynaset || type == RecordsetType::Table;
-    std::shared_ptr<const TableModel> base;
     if (wantsKeys && !translated.rowidSql.isEmpty() && !translated.table.isEmpty()) {
         if (const auto stored = findTableName(*connection, translated.table)) {
-            base = cachedTableModel(*connection, *stored);
             d->keyed = true;
             d->baseTable = *stored;
         }
@@ -346,15 +391,23 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     d->sql = d->keyed ? translated.rowidSql : translated.sql;
 
     // The columns are read after the first step: a statement from the cache is prepared
-    // again on that step when the table's columns have changed meanwhile.
-    Statement statement(*connection, d->sql, console);
+    // again on that step when the table's columns have changed meanwhile. A keyed
+    // recordset's columns come from a statement that reads no row; its keys are read later.
+    Statement statement(
+        *connection, d->keyed ? QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(d->sql) : d->sql,
+        console);
     statement.bindAll(params);
     const bool hasRow = statement.step();
+    // The table's definition as of that step, which noticed any change of the file.
+    const std::shared_ptr<const TableModel> base =
+        d->keyed ? cachedTableModel(*connection, d->baseTable) : nullptr;
     const int columns = statement.columnCount() - (d->keyed ? 1 : 0);
     for (int i = 0; i < columns; ++i) {
         FieldInfo f;
         f.name = statement.columnName(i);
-        const ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
+        ColumnType t = columnTypeOfDeclaration(statement.columnDeclaredType(i));
+        if (t.type == dbUnknownType)
+            t = expressionColumnType(*connection, translated, i);
         f.type = t.type;
         f.textSize = t.type == dbText ? t.size : 0;
         f.table = statement.columnTable(i);
@@ -381,8 +434,13 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
                                 .arg(names.join(QLatin1String(", ")), quoteName(d->baseTable))
                           : QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?")
                                 .arg(d->sql, QLatin1String(kJetRowidColumn));
+        d->keysSql = QStringLiteral("SELECT %2 FROM (%1)")
+                         .arg(d->sql, quoteName(QLatin1String(kJetRowidColumn)));
+        d->loaded = false;
+        d->noteLastKey();
+    } else {
+        d->readCells(statement, hasRow);
     }
-    d->readRows(statement, hasRow);
     return Recordset(d);
 }
 
@@ -441,6 +499,12 @@ RecordsetData& Recordset::data() const {
     return *d_;
 }
 
+RecordsetData& Recordset::rowData() const {
+    RecordsetData& d = data();
+    d.ensureRows();
+    return d;
+}
+
 bool Recordset::isOpen() const {
     return d_ && d_->open && d_->connection->isOpen();
 }
@@ -455,17 +519,17 @@ bool Recordset::updatable() const {
 }
 
 bool Recordset::eof() const {
-    const RecordsetData& d = data();
+    const RecordsetData& d = rowData();
     return d.rows == d.deletedRows || d.position >= d.rows;
 }
 
 bool Recordset::bof() const {
-    const RecordsetData& d = data();
+    const RecordsetData& d = rowData();
     return d.rows == d.deletedRows || d.position < 0;
 }
 
 void Recordset::moveNext() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     if (eof())
         throw DbError(kErrNoCurrentRecord);
     const int next = d.firstLive(d.position + 1, 1);
@@ -473,7 +537,7 @@ void Recordset::moveNext() {
 }
 
 void Recordset::movePrevious() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     if (bof())
         throw DbError(kErrNoCurrentRecord);
     const int previous = d.firstLive(qMin(d.position, d.rows) - 1, -1);
@@ -481,22 +545,22 @@ void Recordset::movePrevious() {
 }
 
 void Recordset::moveFirst() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     d.moveTo(d.firstLive(0, 1));
 }
 
 void Recordset::moveLast() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     d.moveTo(d.firstLive(d.rows - 1, -1));
 }
 
 int Recordset::recordCount() const {
-    const RecordsetData& d = data();
+    const RecordsetData& d = rowData();
     return d.rows - d.deletedRows;
 }
 
 int Recordset::absolutePosition() const {
-    const RecordsetData& d = data();
+    const RecordsetData& d = rowData();
     if (!d.liveRow(d.position))
         return -1;
     int live = 0;
@@ -519,6 +583,11 @@ Field Recordset::fields(int index) const {
 
 Field Recordset::fields(const QString& name) const {
     RecordsetData& d = data();
+    // Names are mostly asked for as the query wrote them: an exact match first is far
+    // cheaper than comparing every name without regard to case.
+    for (int i = 0; i < d.fieldCount(); ++i)
+        if (d.fields[i].name == name)
+            return Field(d_, i);
     for (int i = 0; i < d.fieldCount(); ++i)
         if (sameName(d.fields[i].name, name))
             return Field(d_, i);
@@ -562,14 +631,16 @@ void Recordset::addNew() {
 }
 
 void Recordset::edit() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     d.requireUpdatable();
     d.cancelEdit();
     d.requireCurrent();
     d.cachedRow = -1;  // the values as they stand now
     d.buffer.clear();
-    for (int i = 0; i < d.fieldCount(); ++i)
-        d.buffer.push_back(variantFromSql(d.storedValue(d.position, i), d.fields[i].type));
+    for (int i = 0; i < d.fieldCount(); ++i) {
+        d.original.push_back(d.storedValue(d.position, i));
+        d.buffer.push_back(variantFromSql(d.original.back(), d.fields[i].type));
+    }
     d.dirty.assign(d.fields.size(), 0);
     d.mode = EditMode::Edit;
 }
@@ -601,23 +672,48 @@ void Recordset::update() {
                                      marks.join(QLatin1String(", "))),
                             values);
         }
-        d.keys.push_back(connection.lastInsertRowid());
-        d.deleted.push_back(0);
-        ++d.rows;
-        d.lastModified = d.rows - 1;
-        d.position = d.liveRow(d.positionBeforeAdd) ? d.positionBeforeAdd : d.rows - 1;
+        if (!d.loaded) {
+            d.addedBeforeLoad.push_back(connection.lastInsertRowid());
+        } else {
+            d.keys.push_back(connection.lastInsertRowid());
+            d.deleted.push_back(0);
+            ++d.rows;
+            d.lastModified = d.rows - 1;
+            d.position = d.liveRow(d.positionBeforeAdd) ? d.positionBeforeAdd : d.rows - 1;
+        }
     } else {
         if (!columns.isEmpty()) {
             QStringList assignments;
             for (const QString& c : std::as_const(columns))
                 assignments << c + QStringLiteral(" = ?");
-            values << SqlValue::fromInteger(d.keys[d.position]);
+            // The row is written only while it still holds the values that Edit read: a row
+            // that another workstation changed meanwhile is not overwritten.
+            const qint64 key = d.keys[d.position];
+            values << SqlValue::fromInteger(key);
+            QString unchanged;
+            for (int i = 0; i < d.fieldCount(); ++i) {
+                const FieldInfo& f = d.fields[i];
+                if (!f.updatable)
+                    continue;
+                const bool text = f.type == dbText || f.type == dbMemo;
+                unchanged += QStringLiteral(" AND %1 IS ?%2")
+                                 .arg(quoteName(f.origin),
+                                      text ? QStringLiteral(" COLLATE BINARY") : QString());
+                values << d.original[i];
+            }
             const int changed = connection.exec(
-                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                    .arg(quoteName(d.baseTable), assignments.join(QLatin1String(", "))),
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                    .arg(quoteName(d.baseTable), assignments.join(QLatin1String(", ")), unchanged),
                 values);
-            if (changed == 0)
-                throw DbError(kErrRecordDeleted);
+            if (changed == 0) {
+                d.cachedRow = -1;
+                const bool exists = !connection
+                                         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?")
+                                                     .arg(quoteName(d.baseTable)),
+                                                 {SqlValue::fromInteger(key)})
+                                         .isNull();
+                throw DbError(exists ? kErrDataChanged : kErrRecordDeleted);
+            }
         }
         d.lastModified = d.position;
     }
@@ -637,7 +733,7 @@ EditMode Recordset::editMode() const {
 }
 
 void Recordset::remove() {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     d.requireUpdatable();
     d.cancelEdit();
     d.requireCurrent();
@@ -688,19 +784,19 @@ bool Recordset::noMatch() const {
 }
 
 QByteArray Recordset::bookmark() const {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     d.requireCurrent();
     return d.bookmarkOf(d.position);
 }
 
 void Recordset::setBookmark(const QByteArray& bookmark) {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     const int row = d.rowOfBookmark(bookmark);
     d.moveTo(row);
 }
 
 QByteArray Recordset::lastModified() const {
-    RecordsetData& d = data();
+    RecordsetData& d = rowData();
     if (d.lastModified < 0)
         throw DbError(kErrInvalidBookmark);
     return d.bookmarkOf(d.lastModified);

@@ -125,6 +125,8 @@ class Recordset {
     static Recordset open(const std::shared_ptr<Connection>& connection, const TranslatedSql& sql,
                           RecordsetType type, const QList<SqlValue>& params, bool console = false);
     RecordsetData& data() const;
+    // The same with the rows read (a keyed recordset reads its keys on first use).
+    RecordsetData& rowData() const;
     std::shared_ptr<RecordsetData> d_;
 };
 

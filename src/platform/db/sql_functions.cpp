@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/db_error.h"
+#include "platform/db/field_type.h"
 #include "platform/db/text_collation.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
@@ -415,20 +417,25 @@ qint64 wholeOperand(sqlite3_value* v) {
     return static_cast<qint64>(rounded);
 }
 
-void intdivFunction(sqlite3_context* c, int, sqlite3_value** a) {
-    const qint64 x = wholeOperand(a[0]);
-    const qint64 y = wholeOperand(a[1]);
+// The divisor of \ and Mod: 0 is an error, and the smallest number divided by -1 has no
+// quotient in 64 bits.
+qint64 divisor(qint64 x, sqlite3_value* v) {
+    const qint64 y = wholeOperand(v);
     if (y == 0)
         throw vb::VbError(vb::kErrDivisionByZero);
-    sqlite3_result_int64(c, x / y);
+    if (y == -1 && x == std::numeric_limits<qint64>::min())
+        throw vb::VbError(vb::kErrOverflow);
+    return y;
+}
+
+void intdivFunction(sqlite3_context* c, int, sqlite3_value** a) {
+    const qint64 x = wholeOperand(a[0]);
+    sqlite3_result_int64(c, x / divisor(x, a[1]));
 }
 
 void modFunction(sqlite3_context* c, int, sqlite3_value** a) {
     const qint64 x = wholeOperand(a[0]);
-    const qint64 y = wholeOperand(a[1]);
-    if (y == 0)
-        throw vb::VbError(vb::kErrDivisionByZero);
-    sqlite3_result_int64(c, x % y);
+    sqlite3_result_int64(c, x % divisor(x, a[1]));
 }
 
 void powerFunction(sqlite3_context* c, int, sqlite3_value** a) {
@@ -462,6 +469,132 @@ void firstLastFinal(sqlite3_context* c) {
         sqlite3_value_free(*kept);
     } else {
         sqlite3_result_null(c);
+    }
+}
+
+// ---- writing a column ----
+
+// The type of the column that jet_store writes, read once per statement from the table's
+// declaration. The column is named, or counted from 0 for an INSERT without a column list.
+ColumnType storedColumnType(sqlite3_context* c, sqlite3_value* table, sqlite3_value* column) {
+    sqlite3* db = sqlite3_context_db_handle(c);
+    const QByteArray tableName(reinterpret_cast<const char*>(sqlite3_value_text(table)));
+    QByteArray columnName;
+    if (sqlite3_value_type(column) == SQLITE_INTEGER) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) LIMIT 1 OFFSET ?2", -1,
+                               &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, tableName.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 2, sqlite3_value_int64(column));
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                columnName = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    } else {
+        columnName = reinterpret_cast<const char*>(sqlite3_value_text(column));
+    }
+    const char* declared = nullptr;
+    if (columnName.isEmpty() ||
+        sqlite3_table_column_metadata(db, nullptr, tableName.constData(), columnName.constData(),
+                                      &declared, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return {};  // SQLite itself reports the unknown column
+    }
+    return columnTypeOfDeclaration(QString::fromUtf8(declared ? declared : ""));
+}
+
+// jet_store(value, table, column): the value as the column's type stores it - Booleans
+// -1/0, whole numbers range-checked and rounded, texts read as dates in the regional order,
+// dates rounded to whole seconds - so that statements store what a recordset's edit buffer
+// stores. A value the column can't take fails the statement with "jet:" and the engine's
+// error number.
+void storeFunction(sqlite3_context* c, int, sqlite3_value** a) {
+    auto* type = static_cast<ColumnType*>(sqlite3_get_auxdata(c, 2));
+    if (!type) {
+        type = new ColumnType(storedColumnType(c, a[1], a[2]));
+        sqlite3_set_auxdata(c, 2, type, [](void* p) { delete static_cast<ColumnType*>(p); });
+        type = static_cast<ColumnType*>(sqlite3_get_auxdata(c, 2));
+        if (!type) {
+            sqlite3_result_error_nomem(c);
+            return;
+        }
+    }
+    if (type->type == dbUnknownType || type->type == dbText || type->type == dbMemo) {
+        // Text lengths are checked by the table's triggers; other columns take any value.
+        sqlite3_result_value(c, a[0]);
+        return;
+    }
+    try {
+        const SqlValue stored = sqlForColumn(toVariant(a[0]), type->type, type->size);
+        switch (stored.kind) {
+            case SqlValue::Kind::Null:
+                sqlite3_result_null(c);
+                break;
+            case SqlValue::Kind::Integer:
+                sqlite3_result_int64(c, stored.integer);
+                break;
+            case SqlValue::Kind::Real:
+                sqlite3_result_double(c, stored.real);
+                break;
+            case SqlValue::Kind::Text:
+                resultText(c, stored.text);
+                break;
+        }
+    } catch (const DbError& error) {
+        const QByteArray message = jetErrorMessage(error.number());
+        sqlite3_result_error(c, message.constData(), int(message.size()));
+    }
+}
+
+// Sum: whole numbers add exactly, others with compensated (Neumaier) summation, so that
+// ten prices of 0.10 sum to exactly 1 - as Jet's Currency, a scaled integer, does.
+struct SumState {
+    bool any = false;
+    bool real = false;
+    sqlite3_int64 integer = 0;
+    double sum = 0.0;
+    double compensation = 0.0;
+
+    void addReal(double x) {
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+};
+
+void sumStep(sqlite3_context* c, int, sqlite3_value** a) {
+    if (isNull(a[0]))
+        return;
+    auto* state = static_cast<SumState*>(sqlite3_aggregate_context(c, sizeof(SumState)));
+    if (!state) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    state->any = true;
+    sqlite3_int64 total;
+    if (!state->real && sqlite3_value_type(a[0]) == SQLITE_INTEGER &&
+        !__builtin_add_overflow(state->integer, sqlite3_value_int64(a[0]), &total)) {
+        state->integer = total;
+        return;
+    }
+    if (!state->real) {
+        state->real = true;
+        state->sum = static_cast<double>(state->integer);
+    }
+    try {
+        state->addReal(toNumber(a[0]));
+    } catch (const std::exception& error) {
+        sqlite3_result_error(c, error.what(), -1);
+    }
+}
+
+void sumFinal(sqlite3_context* c) {
+    const auto* state = static_cast<SumState*>(sqlite3_aggregate_context(c, 0));
+    if (!state || !state->any) {
+        sqlite3_result_null(c);
+    } else if (state->real) {
+        sqlite3_result_double(c, state->sum + state->compensation);
+    } else {
+        sqlite3_result_int64(c, state->integer);
     }
 }
 
@@ -536,6 +669,7 @@ void registerJetExtensions(sqlite3* db) {
         {"jet_intdiv", 2, nullPropagating<intdivFunction>, true},
         {"jet_mod", 2, nullPropagating<modFunction>, true},
         {"jet_power", 2, nullPropagating<powerFunction>, true},
+        {"jet_store", 3, guarded<storeFunction>, true},
     };
     for (const ScalarFunction& f : kFunctions) {
         // Texts and numbers read with the regional settings, so results hold for a run of
@@ -546,6 +680,8 @@ void registerJetExtensions(sqlite3* db) {
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.body, nullptr, nullptr,
                                    nullptr);
     }
+    sqlite3_create_function_v2(db, "jet_sum", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr,
+                               sumStep, sumFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr,
                                firstLastStep<false>, firstLastFinal, nullptr);
     sqlite3_create_function_v2(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr,

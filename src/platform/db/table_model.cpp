@@ -143,12 +143,29 @@ bool isHiddenTableName(const QString& name) {
            sameName(name, QLatin1String(schema_store::kIndexesTable));
 }
 
-QStringList userTableNames(Connection& connection) {
-    QStringList names;
+namespace {
+
+// The names of all tables in the file, SQLite's and this layer's own included, read once
+// per schema version; `reread` makes sure of the version first.
+std::shared_ptr<const QStringList> storedTableNames(Connection& connection, bool reread = false) {
+    const qint64 version = connection.schemaVersion(reread);
+    if (auto names = connection.cachedTableNames(version))
+        return names;
+    auto names = std::make_shared<QStringList>();
     Statement statement(connection,
                         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (statement.step()) {
-        const QString name = statement.column(0).text;
+    while (statement.step())
+        names->append(statement.column(0).text);
+    connection.storeTableNames(version, names);
+    return names;
+}
+
+}  // namespace
+
+QStringList userTableNames(Connection& connection) {
+    // The list of a database's tables shows the file as it is now.
+    QStringList names;
+    for (const QString& name : *storedTableNames(connection, true)) {
         if (!isHiddenTableName(name))
             names << name;
     }
@@ -160,12 +177,13 @@ QStringList userTableNames(Connection& connection) {
 }
 
 std::optional<QString> findTableName(Connection& connection, const QString& name) {
-    Statement statement(connection,
-                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (statement.step()) {
-        const QString stored = statement.column(0).text;
-        if (sameName(stored, name) && !isHiddenTableName(stored))
-            return stored;
+    // A name not found among the names known may belong to a table that another
+    // workstation has just made: the file is asked once more.
+    for (const bool reread : {false, true}) {
+        for (const QString& stored : *storedTableNames(connection, reread)) {
+            if (sameName(stored, name) && !isHiddenTableName(stored))
+                return stored;
+        }
     }
     return std::nullopt;
 }
@@ -281,7 +299,7 @@ TableModel loadTableModel(Connection& connection, const QString& table) {
 }
 
 std::shared_ptr<const TableModel> cachedTableModel(Connection& connection, const QString& table) {
-    const qint64 version = connection.scalar(QStringLiteral("PRAGMA schema_version")).integer;
+    const qint64 version = connection.schemaVersion();
     const QString key = table.toCaseFolded();
     if (auto model = connection.cachedModel(key, version))
         return model;

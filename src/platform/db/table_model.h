@@ -48,6 +48,8 @@ struct TableModel {
 // and the side tables of this layer are left out.
 QStringList userTableNames(Connection& connection);
 // The stored name of a table, matched without regard to case; nothing when it is missing.
+// Known names are taken from memory while the file is unchanged; a name not known is
+// looked up in the file.
 std::optional<QString> findTableName(Connection& connection, const QString& name);
 // True for the names of SQLite's own tables and of this layer's side tables.
 bool isHiddenTableName(const QString& name);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 namespace os {
 
@@ -14,18 +16,40 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kReplyTimeoutMs = 10000;
-// A record larger than this is refused; hand-over records are a few lines.
-constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+// A copy answers a request to come to the front from its event loop, at once when idle.
+constexpr int kActivateTimeoutMs = 3000;
+// How often a running copy looks whether its listening socket is still there.
+constexpr int kWatchIntervalMs = 1000;
 
 const QByteArray kActivate = QByteArrayLiteral("ACTIVATE");
 const QByteArray kRecord = QByteArrayLiteral("RECORD");
-const QByteArray kOk = QByteArrayLiteral("OK");
-const QByteArray kBusy = QByteArrayLiteral("BUSY");
-const QByteArray kRefused = QByteArrayLiteral("REFUSED");
+const QByteArray kOk = QByteArray(kAnswerOk);
+const QByteArray kBusy = QByteArray(kAnswerBusy);
+const QByteArray kRefused = QByteArray(kAnswerRefused);
+const QByteArray kTooLarge = QByteArray(kAnswerTooLarge);
+
+// True when a copy accepts connections under the socket's name.
+bool someoneListens(const QString& name) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (!probe.waitForConnected(kConnectTimeoutMs))
+        return false;
+    probe.abort();
+    return true;
+}
+
+// One line of answer: line breaks would end it early.
+QByteArray answerLine(const QString& answer) {
+    QByteArray line = answer.toUtf8();
+    line.replace('\r', ' ');
+    line.replace('\n', ' ');
+    return line;
+}
 
 // Sends one request and waits for the one-line answer; nothing when no copy answered or
 // the listening end is not of this user.
-std::optional<QByteArray> request(const QString& key, const QByteArray& message) {
+std::optional<QByteArray> request(const QString& key, const QByteArray& message,
+                                  int replyTimeoutMs = kReplyTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(LocalInstance::socketName(key));
     if (!socket.waitForConnected(kConnectTimeoutMs))
@@ -35,11 +59,11 @@ std::optional<QByteArray> request(const QString& key, const QByteArray& message)
         return std::nullopt;
     }
     socket.write(message);
-    if (!socket.waitForBytesWritten(kReplyTimeoutMs))
+    if (!socket.waitForBytesWritten(replyTimeoutMs))
         return std::nullopt;
     QByteArray reply;
     while (!reply.contains('\n')) {
-        if (!socket.waitForReadyRead(kReplyTimeoutMs))
+        if (!socket.waitForReadyRead(replyTimeoutMs))
             break;
         reply += socket.readAll();
     }
@@ -63,9 +87,11 @@ bool peerIsSameUser(qintptr socketDescriptor) {
 }
 
 LocalInstance::LocalInstance(const QString& key, QObject* parent)
-    : QObject(parent), key_(key), server_(new QLocalServer(this)) {
+    : QObject(parent), key_(key), server_(new QLocalServer(this)), watch_(new QTimer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &LocalInstance::acceptConnections);
+    watch_->setInterval(kWatchIntervalMs);
+    connect(watch_, &QTimer::timeout, this, &LocalInstance::listenAgainWhenLost);
 }
 
 LocalInstance::~LocalInstance() = default;
@@ -85,29 +111,42 @@ bool LocalInstance::listen() {
     // Qt puts an owner-only socket in place by renaming, which would silently take the name
     // of a running copy: ask first. Somebody answers: another copy runs. Nobody answers: a
     // copy that ended may have left its socket behind, which is replaced.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(kConnectTimeoutMs)) {
-        probe.abort();
+    anotherCopy_ = someoneListens(name);
+    if (anotherCopy_)
         return false;
-    }
     QLocalServer::removeServer(name);
-    return server_->listen(name);
+    if (!server_->listen(name))
+        return false;
+    watch_->start();
+    return true;
 }
 
 bool LocalInstance::isListening() const {
     return server_->isListening();
 }
 
+bool LocalInstance::anotherCopyListens() const {
+    return anotherCopy_;
+}
+
+void LocalInstance::listenAgainWhenLost() {
+    // The server closes itself when the system refuses the descriptor of a new connection;
+    // listening again once descriptors are free keeps hand-over going.
+    if (server_->isListening())
+        return;
+    if (!listen() && anotherCopy_)
+        watch_->stop();
+}
+
 bool LocalInstance::activateRunning(const QString& key) {
-    const auto reply = request(key, kActivate + '\n');
+    const auto reply = request(key, kActivate + '\n', kActivateTimeoutMs);
     return reply.has_value() && *reply == kOk;
 }
 
 std::optional<QString> LocalInstance::sendRecord(const QString& key, const QString& record) {
     const QByteArray bytes = record.toUtf8();
     if (bytes.size() > kMaxRecordBytes)
-        return std::nullopt;
+        return QString::fromLatin1(kAnswerTooLarge);
     const auto reply =
         request(key, kRecord + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
     if (!reply)
@@ -124,11 +163,30 @@ void LocalInstance::acceptConnections() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(socket->socketDescriptor())) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        keep(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
+    }
+}
+
+void LocalInstance::keep(QLocalSocket* socket) {
+    connections_.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.removeOne(socket); });
+    // A connection that is still open after the idle time is dropped, answered or not.
+    QTimer::singleShot(kIdleTimeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    // Beyond the cap the oldest connection makes room: a flood of idle connections can't
+    // keep a new client out.
+    while (connections_.size() > kMaxConnections) {
+        QLocalSocket* oldest = connections_.takeFirst();
+        oldest->abort();
+        oldest->deleteLater();
     }
 }
 
@@ -150,14 +208,20 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
     } else if (line.startsWith(kRecord + ' ')) {
         bool ok = false;
         const qsizetype length = line.mid(kRecord.size() + 1).toLongLong(&ok);
-        if (!ok || length < 0 || length > kMaxRecordBytes) {
+        if (!ok || length < 0) {
             reply = kRefused;
+        } else if (length > kMaxRecordBytes) {
+            reply = kTooLarge;
         } else {
             if (buffer.size() < lineEnd + 1 + length)
                 return;  // wait for the rest
             socket->read(lineEnd + 1);
             const QString record = QString::fromUtf8(socket->read(length));
-            reply = recordHandler_ ? recordHandler_(record).toUtf8() : kBusy;
+            // The handler may let events run, in which the connection can be dropped.
+            const QPointer<QLocalSocket> kept(socket);
+            reply = recordHandler_ ? answerLine(recordHandler_(record)) : kBusy;
+            if (!kept)
+                return;
         }
     } else {
         reply = kRefused;

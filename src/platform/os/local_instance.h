@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -7,33 +8,55 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // The one running copy of the program for a user on this computer, reachable through a
 // local socket that only this user can open. A second start asks the running copy to
 // come to the front and ends; other programs of the user hand records over to it.
+//
+// The running copy keeps at most a few connections: one that sends no complete request
+// within the idle time is closed, and a new connection beyond the cap closes the oldest
+// one, so idle clients can't use up the process's descriptors or shut hand-over out. When
+// the listening socket is lost (the system refused a descriptor), it is made again.
 namespace os {
+
+// The answers to a hand-over record. A refusal carries its reason after a blank.
+inline constexpr char kAnswerOk[] = "OK";
+inline constexpr char kAnswerBusy[] = "BUSY";
+inline constexpr char kAnswerRefused[] = "REFUSED";
+inline constexpr char kAnswerTooLarge[] = "TOO LARGE";
 
 class LocalInstance : public QObject {
     Q_OBJECT
   public:
+    // Connections kept open at once, and how long one may stay without a complete request.
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kIdleTimeoutMs = 5000;
+    // A record larger than this is answered "TOO LARGE"; hand-over records are a few lines.
+    static constexpr qsizetype kMaxRecordBytes = 1024 * 1024;
+
     // key names the program; the socket's name adds the user's id to it.
     explicit LocalInstance(const QString& key, QObject* parent = nullptr);
     ~LocalInstance() override;
 
     // Starts listening. False when another copy of the user already listens under the key
-    // (a socket left behind by a copy that ended is removed and taken over).
+    // (anotherCopyListens() tells) or the socket can't be made (a socket left behind by a
+    // copy that ended is removed and taken over).
     bool listen();
     bool isListening() const;
+    // True when the last listen() found a copy that accepts connections under the key.
+    bool anotherCopyListens() const;
 
     // Asks the copy listening under key to come to the front; True when it answered.
     static bool activateRunning(const QString& key);
 
     // Hands a record (UTF-8 "KEY=value" lines) to the copy listening under key and gives
-    // its answer ("OK", or "BUSY" while it is not ready); nothing when no copy answered.
+    // its answer ("OK"; "BUSY" while it is not ready; "REFUSED" and the reason; "TOO LARGE"
+    // for a record over the size limit, which is not sent); nothing when no copy answered.
     static std::optional<QString> sendRecord(const QString& key, const QString& record);
 
-    // The running copy's answer to a record; without a handler every record is answered
-    // "BUSY".
+    // The running copy's answer to a record, one line; without a handler every record is
+    // answered "BUSY".
     void setRecordHandler(std::function<QString(const QString& record)> handler);
 
     // The full name of the socket for key: in the user's runtime folder when there is one,
@@ -46,10 +69,15 @@ class LocalInstance : public QObject {
 
   private:
     void acceptConnections();
+    void keep(QLocalSocket* socket);
     void readRequest(QLocalSocket* socket);
+    void listenAgainWhenLost();
 
     QString key_;
     QLocalServer* server_;
+    QTimer* watch_;
+    bool anotherCopy_ = false;
+    QList<QLocalSocket*> connections_;  // oldest first
     std::function<QString(const QString&)> recordHandler_;
 };
 

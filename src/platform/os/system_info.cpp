@@ -6,8 +6,8 @@
 namespace os {
 
 QString computerName() {
-    const QString host = QSysInfo::machineHostName();
-    return host.section(QLatin1Char('.'), 0, 0);
+    // The whole name: "pc1.a" and "pc1.b" are two workstations.
+    return QSysInfo::machineHostName();
 }
 
 QString userName() {

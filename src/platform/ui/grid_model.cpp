@@ -750,6 +750,16 @@ int GridModel::cellTextHeightTwips(int row, int col) const {
     return qRound((needed.height() + 2 * kGridTextMarginY + 1) * twipsPerPixelY_);
 }
 
+int GridModel::cellTextWidthTwips(int row, int col) const {
+    checkCell(row, col);
+    const QString shown = gridDisplayText(cellAt(row, col).text);
+    if (shown.isEmpty()) {
+        return 0;
+    }
+    const QFontMetrics metrics(effectiveFont(row, col));
+    return qRound((metrics.horizontalAdvance(shown) + 2 * kGridTextMarginX + 1) * twipsPerPixelX_);
+}
+
 void GridModel::setTwipsPerPixel(double x, double y) {
     if (!(x > 0.0) || !(y > 0.0)) {
         raiseInvalidValue();

@@ -265,6 +265,9 @@ class GridModel : public QObject {
     // The row height, in twips, that shows the whole text of a cell, wrapped to the
     // width of its column, in the cell's font.
     int cellTextHeightTwips(int row, int col) const;
+    // The column width, in twips, that shows the text of a cell on one line in the cell's
+    // font; 0 for an empty cell.
+    int cellTextWidthTwips(int row, int col) const;
 
     double twipsPerPixelX() const { return twipsPerPixelX_; }
     double twipsPerPixelY() const { return twipsPerPixelY_; }

@@ -38,23 +38,47 @@ bool intersects(const GridBlock& a, const GridBlock& b) {
     return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
 }
 
+// The grid lines of a paint, gathered by colour and drawn after every cell's content:
+// far fewer pen changes than cell by cell (which a printer's page description notes one
+// by one). Lines lie on cell edges that no other cell paints, so the picture is the same.
+class GridLines {
+  public:
+    void add(const QColor& color, const QLine& line) {
+        for (auto& [c, lines] : batches_) {
+            if (c == color) {
+                lines.append(line);
+                return;
+            }
+        }
+        batches_.push_back({color, {line}});
+    }
+    void draw(QPainter& painter) const {
+        for (const auto& [color, lines] : batches_) {
+            painter.setPen(color);
+            painter.drawLines(lines);
+        }
+    }
+
+  private:
+    std::vector<std::pair<QColor, QList<QLine>>> batches_;
+};
+
 // Lines at the right and bottom edges of a cell; inset and raised lines add a line of
 // the other shade at the left and top edges of its content.
-void paintLines(QPainter& painter, const QRect& rect, int style, const QColor& color) {
+void addCellLines(GridLines& out, const QRect& rect, int style, const QColor& color) {
     if (style == flexGridNone) {
         return;
     }
     const QColor light = Qt::white;
     const QColor farEdges = style == flexGridInset ? light : color;
-    painter.setPen(farEdges);
-    painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-    painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+    out.add(farEdges, QLine(rect.right(), rect.top(), rect.right(), rect.bottom()));
+    out.add(farEdges, QLine(rect.left(), rect.bottom(), rect.right(), rect.bottom()));
     if (style == flexGridFlat) {
         return;
     }
-    painter.setPen(style == flexGridInset ? color : light);
-    painter.drawLine(rect.left(), rect.top(), rect.right() - 1, rect.top());
-    painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom() - 1);
+    const QColor nearEdges = style == flexGridInset ? color : light;
+    out.add(nearEdges, QLine(rect.left(), rect.top(), rect.right() - 1, rect.top()));
+    out.add(nearEdges, QLine(rect.left(), rect.top(), rect.left(), rect.bottom() - 1));
 }
 
 void paintText(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
@@ -65,7 +89,10 @@ void paintText(QPainter& painter, const QRect& area, const QString& text, const 
         return;
     }
     const int flags = qtAlignment(alignment) | (wordWrap ? Qt::TextWordWrap : 0);
-    painter.setFont(font);
+    // Setting an equal font or pen again still marks the painter's state as changed.
+    if (painter.font() != font) {
+        painter.setFont(font);
+    }
     if (textStyle != flexTextFlat) {
         QColor shade;
         switch (textStyle) {
@@ -82,7 +109,9 @@ void paintText(QPainter& painter, const QRect& area, const QString& text, const 
         painter.setPen(shade);
         painter.drawText(rect.translated(1, 1), flags, text);
     }
-    painter.setPen(color);
+    if (painter.pen() != QPen(color)) {
+        painter.setPen(color);
+    }
     painter.drawText(rect, flags, text);
 }
 
@@ -104,6 +133,20 @@ void paintGridRegion(QPainter& painter, const GridModel& model, const GridPaintR
     const bool focus = options.focus && model.focusRect() != flexFocusNone;
     const bool wordWrap = model.wordWrap();
 
+    // The blocks the region shows, each once, in row and column order.
+    struct Cell {
+        QRect rect;     // the block with its lines
+        QRect content;  // without the lines at its right and bottom edges
+        QRect shown;    // the part of the content inside the region
+        int row;
+        int col;
+        bool fixed;
+        bool selected;
+        bool current;
+        int lineStyle;
+        QColor back;
+    };
+    std::vector<Cell> cells;
     for (int r = region.rowFirst; r <= region.rowLast; ++r) {
         if (model.rowHeightPx(r) == 0) {
             continue;
@@ -120,59 +163,93 @@ void paintGridRegion(QPainter& painter, const GridModel& model, const GridPaintR
                 model.colLeftPx(c) != model.colLeftPx(firstCol)) {
                 continue;
             }
-            const QRect rect(
-                QPoint(x0 + model.colLeftPx(block.left), y0 + model.rowTopPx(block.top)),
-                QPoint(x0 + model.colLeftPx(block.right + 1) - 1,
-                       y0 + model.rowTopPx(block.bottom + 1) - 1));
-            const int row = block.top;
-            const int col = block.left;
-            const bool fixed = model.isFixedCell(row, col);
-            const int lineStyle = fixed ? model.gridLinesFixed() : model.gridLines();
-            const QRect content = lineStyle == flexGridNone ? rect : rect.adjusted(0, 0, -1, -1);
-            const bool current = block.contains(model.row(), model.col());
-            const bool selected = highlight && !fixed && !current && intersects(block, selection);
-
-            painter.fillRect(content, colorFromVb(selected ? model.backColorSel()
-                                                           : model.effectiveBackColor(row, col)));
-
-            QRect shown = content;
+            Cell cell;
+            cell.rect =
+                QRect(QPoint(x0 + model.colLeftPx(block.left), y0 + model.rowTopPx(block.top)),
+                      QPoint(x0 + model.colLeftPx(block.right + 1) - 1,
+                             y0 + model.rowTopPx(block.bottom + 1) - 1));
+            cell.row = block.top;
+            cell.col = block.left;
+            cell.fixed = model.isFixedCell(cell.row, cell.col);
+            cell.lineStyle = cell.fixed ? model.gridLinesFixed() : model.gridLines();
+            cell.content =
+                cell.lineStyle == flexGridNone ? cell.rect : cell.rect.adjusted(0, 0, -1, -1);
+            cell.current = block.contains(model.row(), model.col());
+            cell.selected =
+                highlight && !cell.fixed && !cell.current && intersects(block, selection);
+            cell.back = colorFromVb(cell.selected ? model.backColorSel()
+                                                  : model.effectiveBackColor(cell.row, cell.col));
+            cell.shown = cell.content;
             if (block.top < region.rowFirst) {
-                shown.setTop(std::max(shown.top(), region.origin.y()));
+                cell.shown.setTop(std::max(cell.shown.top(), region.origin.y()));
             }
             if (block.left < region.colFirst) {
-                shown.setLeft(std::max(shown.left(), region.origin.x()));
+                cell.shown.setLeft(std::max(cell.shown.left(), region.origin.x()));
             }
-            const QPixmap picture = model.picture(row, col);
-            if (!picture.isNull()) {
-                painter.save();
-                painter.setClipRect(content, Qt::IntersectClip);
-                const QSize size = picture.deviceIndependentSize().toSize();
-                painter.drawPixmap(shown.left(), shown.top() + (shown.height() - size.height()) / 2,
-                                   picture);
-                painter.restore();
-            }
-            const QString text = gridDisplayText(model.textMatrix(row, col));
-            if (!text.isEmpty()) {
-                paintText(painter, shown, text, model.effectiveFont(row, col),
-                          colorFromVb(selected ? model.foreColorSel()
-                                               : model.effectiveForeColor(row, col)),
-                          model.effectiveAlignment(row, col), model.effectiveTextStyle(row, col),
-                          wordWrap);
-            }
-            paintLines(painter, rect, lineStyle,
-                       colorFromVb(fixed ? model.gridColorFixed() : model.gridColor()));
-            if (focus && current && !fixed) {
-                QPen pen(colorFromVb(model.foreColor()));
-                if (model.focusRect() == flexFocusLight) {
-                    pen.setStyle(Qt::DotLine);
-                    painter.setPen(pen);
-                    painter.drawRect(content.adjusted(0, 0, -1, -1));
-                } else {
-                    pen.setWidth(2);
-                    painter.setPen(pen);
-                    painter.drawRect(content.adjusted(1, 1, -1, -1));
-                }
-            }
+            cells.push_back(cell);
+        }
+    }
+
+    // The backgrounds: a run of blocks side by side in one colour is one rectangle; the
+    // line pixels it covers between them are painted over by the lines below.
+    for (size_t i = 0; i < cells.size();) {
+        QRect run = cells[i].content;
+        size_t next = i + 1;
+        while (
+            next < cells.size() && cells[next].back == cells[i].back &&
+            cells[next].fixed == cells[i].fixed && cells[next].rect.top() == cells[i].rect.top() &&
+            cells[next].rect.bottom() == cells[i].rect.bottom() &&
+            cells[next].rect.left() == run.right() + 2 && cells[next].lineStyle != flexGridNone) {
+            run.setRight(cells[next].content.right());
+            ++next;
+        }
+        painter.fillRect(run, cells[i].back);
+        i = next;
+    }
+
+    // Pictures and texts, each inside its block.
+    for (const Cell& cell : cells) {
+        const QPixmap picture = model.picture(cell.row, cell.col);
+        if (!picture.isNull()) {
+            painter.save();
+            painter.setClipRect(cell.content, Qt::IntersectClip);
+            const QSize size = picture.deviceIndependentSize().toSize();
+            painter.drawPixmap(cell.shown.left(),
+                               cell.shown.top() + (cell.shown.height() - size.height()) / 2,
+                               picture);
+            painter.restore();
+        }
+        const QString text = gridDisplayText(model.textMatrix(cell.row, cell.col));
+        if (!text.isEmpty()) {
+            paintText(painter, cell.shown, text, model.effectiveFont(cell.row, cell.col),
+                      colorFromVb(cell.selected ? model.foreColorSel()
+                                                : model.effectiveForeColor(cell.row, cell.col)),
+                      model.effectiveAlignment(cell.row, cell.col),
+                      model.effectiveTextStyle(cell.row, cell.col), wordWrap);
+        }
+    }
+
+    // The lines, then the focus frame of the current cell.
+    GridLines lines;
+    QRect focusRect;
+    for (const Cell& cell : cells) {
+        addCellLines(lines, cell.rect, cell.lineStyle,
+                     colorFromVb(cell.fixed ? model.gridColorFixed() : model.gridColor()));
+        if (focus && cell.current && !cell.fixed) {
+            focusRect = cell.content;
+        }
+    }
+    lines.draw(painter);
+    if (!focusRect.isNull()) {
+        QPen pen(colorFromVb(model.foreColor()));
+        if (model.focusRect() == flexFocusLight) {
+            pen.setStyle(Qt::DotLine);
+            painter.setPen(pen);
+            painter.drawRect(focusRect.adjusted(0, 0, -1, -1));
+        } else {
+            pen.setWidth(2);
+            painter.setPen(pen);
+            painter.drawRect(focusRect.adjusted(1, 1, -1, -1));
         }
     }
     painter.restore();

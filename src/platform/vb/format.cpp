@@ -11,6 +11,7 @@
 #include "platform/vb/date_parse.h"
 #include "platform/vb/decimal_text.h"
 #include "platform/vb/regional.h"
+#include "platform/vb/vb_error.h"
 
 namespace vb {
 
@@ -453,6 +454,10 @@ bool isDateTimePattern(const QString& format) {
 }
 
 QString Format(const Variant& value, const QString& format) {
+    // Every placeholder of a pattern can add a digit or a group of the result; a pattern
+    // longer than any a program writes is refused before it costs time or memory.
+    if (format.size() > kMaxFormatLength)
+        throw VbError(kErrInvalidProcedureCall);
     if (value.isNull()) {
         const QStringList sections = splitSections(format);
         if (sections.size() >= 4 && !isDateTimePattern(format))

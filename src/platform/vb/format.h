@@ -31,6 +31,9 @@ namespace vb {
 // In both kinds, text in double quotes and a character after "\" stand for themselves,
 // as does every other character. A text value is formatted as the number or the date it
 // reads as; a text that is neither is returned unchanged.
+//
+// A pattern of more than kMaxFormatLength characters raises 5 (invalid procedure call).
+inline constexpr int kMaxFormatLength = 1024;
 QString Format(const Variant& value, const QString& format = QString());
 
 // True when a pattern formats dates and times rather than numbers.

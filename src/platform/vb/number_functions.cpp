@@ -16,10 +16,18 @@ double Fix(double value) {
     return std::trunc(value);
 }
 
+namespace {
+constexpr int kMaxDecimalPlaces = 1074;
+}  // namespace
+
 double Round(double value, int digits) {
     if (digits < 0)
         throw VbError(kErrInvalidProcedureCall);
     if (!std::isfinite(value))
+        return value;
+    // No double has a digit beyond the 1074th decimal place: rounding there changes nothing,
+    // and the text of so many digits is never written.
+    if (digits > kMaxDecimalPlaces)
         return value;
     return fixedDecimalText(value, digits, HalfRounding::ToEven).toDouble();
 }

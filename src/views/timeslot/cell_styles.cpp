@@ -18,6 +18,7 @@ constexpr qint32 kGrey = 0x808080;
 constexpr int kDarkBrightness = 150;
 
 int gMarkedTimeRow = -1;
+qint32 gMarkedLabelColor = 0;  // the marked label's own colour, given back with the mark
 
 struct FontStyle {
     bool bold = false;
@@ -115,9 +116,12 @@ void MarkTimeCellRow(ui::GridModel& grid, int Row) {
         grid.setCellBackColor(color);
     };
     if (markable(gMarkedTimeRow))
-        colourLabel(gMarkedTimeRow, 0);
+        colourLabel(gMarkedTimeRow, gMarkedLabelColor);
     gMarkedTimeRow = Row;
     if (markable(Row)) {
+        grid.setRow(Row);
+        grid.setCol(0);
+        gMarkedLabelColor = grid.cellBackColor();
         colourLabel(Row, kCurrentTimeColor);
     } else {
         gMarkedTimeRow = -1;
@@ -128,8 +132,13 @@ int markedTimeRow() {
     return gMarkedTimeRow;
 }
 
-void resetCellStyles() {
+void ForgetTimeCellMark() {
     gMarkedTimeRow = -1;
+    gMarkedLabelColor = 0;
+}
+
+void resetCellStyles() {
+    ForgetTimeCellMark();
 }
 
 }  // namespace timeslot

@@ -34,10 +34,13 @@ void SetCellColors(ui::GridModel& grid, int Row, int Col, qint32 BackColor, qint
 void ColorTableRow(ui::GridModel& grid, int Row, qint32 Color, int Col);
 
 // Moves the current-time mark to the time label (column 0) of Row: the label marked
-// before gets the default colour again; Row is marked when it lies above the fixed row
-// count and below the row count (so the first scrolling row is never marked), otherwise
-// no row is marked.
+// before gets its own colour again (a full hour keeps its mark); Row is marked when it
+// lies above the fixed row count and below the row count (so the first scrolling row is
+// never marked), otherwise no row is marked: Row -1 clears the mark.
 void MarkTimeCellRow(ui::GridModel& grid, int Row);
+
+// Forgets the mark without painting, for time labels that were written anew.
+void ForgetTimeCellMark();
 
 // The row marked last by MarkTimeCellRow, -1 for none.
 int markedTimeRow();

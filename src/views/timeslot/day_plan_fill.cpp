@@ -263,8 +263,11 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     w.SetFormCaption(w.PrintTitle);
     w.PrintLines.set(0, w.PrintTitle + QStringLiteral("\r\n"));
     int line = 1;  // the next print line
+    // The print lines end at the last line written, also when the fill ends early.
+    ui::ScopeExit cutPrintLines([&w, &line] { w.PrintLines.cut(line - 1); });
 
     core::gIgnoreEvents = true;
+    ui::ScopeExit eventsAgain([] { core::gIgnoreEvents = false; });  // also when ending early
     w.GetTagesnotiz(core::gCurrentDate);
     const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
     w.PageStatusFilter =
@@ -449,10 +452,13 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     }
     rs.close();
 
+    // The current time is marked on today's plan only; another day's fill clears the mark.
     if (core::gCurrentDate == vb::Date()) {
         const qint64 minutes = vb::DateDiff(QStringLiteral("n"), refdata::gDayStart, vb::Time());
         const int slot = refdata::gSlotMinutes > 0 ? refdata::gSlotMinutes : 15;
         MarkTimeCellRow(grid, w.LayoutFixedRows + static_cast<int>(minutes / slot));
+    } else {
+        MarkTimeCellRow(grid, -1);
     }
     if (!w.TopRowTime.isEmpty() && vb::IsDate(vb::Variant(w.TopRowTime))) {
         const vb::OleDate top = vb::TimeValue(vb::Variant(w.TopRowTime));
@@ -485,7 +491,6 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         w.imgAttention->setVisible(true);
     }
     w.ShowSearchedResources = false;
-    w.PrintLines.cut(line - 1);
 }
 
 }  // namespace timeslot

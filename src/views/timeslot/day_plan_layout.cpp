@@ -276,11 +276,16 @@ void Fill_TimeRows(calendar::FrmTerminliste& w) {
 
     const int first = grid.fixedRows();
     grid.setRows(first + static_cast<int>(labels.size()));
+    ForgetTimeCellMark();  // the labels are written anew
     for (int i = 0; i < labels.size(); ++i) {
         grid.setTextMatrix(first + i, 0, labels[i]);
         if (fullHours[i])
             ColorTableRow(grid, first + i, kFullHourColor, 0);
     }
+    // The labels are shown whole in any time format ("10:00 A"); the data columns share
+    // what a wider time column leaves.
+    if (FitColumnToTexts(grid, 0))
+        FitTableToForm(w);
     w.HasTimeRows = true;
 }
 

@@ -35,6 +35,8 @@ struct WidthRule {
     // The fixed columns whose widths are subtracted from the grid's width (-1: all the
     // columns before LayoutFixedCols).
     int subtractCols = 0;
+    // Column 0 holds the time labels, which it must show whole in any font and time format.
+    bool timeLabels = false;
 };
 
 bool ruleOf(int tableMode, WidthRule& rule) {
@@ -43,7 +45,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
         case 8:
         case 9:
         case 11:
-            rule = {{650}, -1, true, 1};
+            rule = {{650}, -1, true, 1, true};
             return true;
         case 1:
         case 4:
@@ -90,6 +92,16 @@ void saveStationOption(const QString& column, bool on) {
 
 }  // namespace
 
+bool FitColumnToTexts(ui::GridModel& grid, int col) {
+    int widest = 0;
+    for (int r = 0; r < grid.rows(); ++r)
+        widest = std::max(widest, grid.cellTextWidthTwips(r, col));
+    if (widest <= grid.colWidth(col))
+        return false;
+    grid.setColWidth(col, widest);
+    return true;
+}
+
 void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
                     float factor, qint32& StdColWidth) {
     const int cols = grid.cols();
@@ -109,6 +121,8 @@ void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int 
         const int fixedCount = std::min<int>(static_cast<int>(rule.fixedWidths.size()), cols);
         for (int c = 0; c < fixedCount; ++c)
             grid.setColWidth(c, roundHalfEven(rule.fixedWidths[static_cast<size_t>(c)] * factor));
+        if (rule.timeLabels)
+            FitColumnToTexts(grid, 0);
         const int subtract = rule.subtractCols < 0 ? layoutFixedCols : rule.subtractCols;
         int used = 0;
         for (int c = 0; c < subtract && c < cols; ++c)

@@ -13,7 +13,8 @@ class FrmTerminliste;
 // rows that grow with their text (auto-size) and equal neighbouring cells that merge.
 namespace timeslot {
 
-// Sets the fixed columns' widths of the view tableMode (scaled by factor) and the width
+// Sets the fixed columns' widths of the view tableMode (scaled by factor; a time column
+// is widened to its widest label in the grid's font) and the width
 // StdColWidth - 5 of every visible data column, with StdColWidth the width that the fixed
 // columns and 350 twips leave, shared by the visible data columns (for the appointment
 // sequences, view 17, the whole rest for its one text column). gridWidthTwips is the
@@ -21,6 +22,10 @@ namespace timeslot {
 // column hidden changes nothing. StdColWidth keeps its value then.
 void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int layoutFixedCols,
                     float factor, qint32& StdColWidth);
+
+// Widens a column to its widest text in the cells' fonts, when that is wider than it;
+// true when it did.
+bool FitColumnToTexts(ui::GridModel& grid, int col);
 
 // Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
 // its columns for the current view (FitGridColumns). Nothing for a minimized window.

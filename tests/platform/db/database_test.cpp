@@ -185,5 +185,30 @@ TEST_F(DatabaseTest, ConsoleRefusesWhatCouldHarmTheSharedFile) {
     EXPECT_TRUE(db_.tableDefs().item("Patienten").fields().item("Ort").allowZeroLength());
 }
 
+// What this connection knows of the schema is kept between statements; tables that another
+// workstation makes, changes or drops are seen all the same.
+TEST_F(DatabaseTest, TablesOfAnotherWorkstationAreSeenAtOnce) {
+    db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Name TEXT(10))");
+    db_.execute("INSERT INTO Termine (Name) VALUES ('a')");
+    EXPECT_EQ(db_.openRecordset("Termine").recordCount(), 1);
+    Database other = otherConnection();
+
+    other.execute("CREATE TABLE Notizen (Kennummer COUNTER, Text1 TEXT(20))");
+    other.execute("INSERT INTO Notizen (Text1) VALUES ('n')");
+    EXPECT_TRUE(db_.tableDefs().contains("Notizen"));
+    EXPECT_EQ(db_.openRecordset("notizen").value("Text1").toString(), "n");
+
+    other.execute("ALTER TABLE Termine ADD COLUMN Info TEXT(20) DEFAULT \"x\"");
+    Recordset rs = db_.openRecordset("Termine");
+    EXPECT_EQ(rs.fieldCount(), 3);
+    rs.addNew();  // the new column's default comes with it
+    EXPECT_EQ(rs.value("Info").toString(), "x");
+    rs.cancelUpdate();
+
+    other.execute("DROP TABLE Notizen");
+    EXPECT_FALSE(db_.tableDefs().contains("Notizen"));
+    EXPECT_EQ(errorNumber([&] { db_.openRecordset("Notizen"); }), kErrNoSuchTable);
+}
+
 }  // namespace
 }  // namespace db::testing

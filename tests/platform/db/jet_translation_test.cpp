@@ -295,17 +295,17 @@ TEST_F(JetTranslationTest, ChangingStatements) {
         db.execute(
             "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, Resources, Info, "
             "Status_Id, Anwesend, Basic) SELECT Datum_Beginn, Datum_Ende, Patient_Id, Resources, "
-            "Info, Status_Id, Anwesend, -2 AS Basic FROM Termine WHERE Kennummer = 1;"),
+            "Info, Status_Id, 253 AS Anwesend, Basic FROM Termine WHERE Kennummer = 1;"),
         1);
-    expectRows("SELECT Kennummer, Basic FROM Termine WHERE Basic = -2",
-               {{integer(5), integer(-2)}});
+    expectRows("SELECT Kennummer, Anwesend FROM Termine WHERE Anwesend = 253",
+               {{integer(5), integer(253)}});
 
     // SELECT ... INTO a new table.
     const TranslatedSql into =
-        translateJetSql("SELECT Kennummer, Info INTO Kopie FROM Termine WHERE Basic = -2");
+        translateJetSql("SELECT Kennummer, Info INTO Kopie FROM Termine WHERE Anwesend = 253");
     EXPECT_EQ(into.kind, StatementKind::SelectInto);
     EXPECT_EQ(into.table, QStringLiteral("Kopie"));
-    db.execute("SELECT Kennummer, Info INTO Kopie FROM Termine WHERE Basic = -2");
+    db.execute("SELECT Kennummer, Info INTO Kopie FROM Termine WHERE Anwesend = 253");
     expectRows("SELECT * FROM Kopie", {{integer(5), text("Müller!")}});
 }
 

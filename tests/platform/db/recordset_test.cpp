@@ -317,5 +317,95 @@ TEST_F(RecordsetTest, WholeTableOpensInKeyOrderAndQueriesKeepTheirOwnColumns) {
     EXPECT_EQ(errorNumber([&] { join.addNew(); }), kErrReadOnly);
 }
 
+// Two workstations edit one row: the one that saves second gets the engine's "data has
+// changed" error and overwrites nothing; after reading the row again its change goes in.
+TEST_F(RecordsetTest, EditOfARowChangedElsewhereSinceItWasReadIsRefused) {
+    const int row = addRow("first", at(2024, 3, 5, 9), 1);
+    addRow("second", at(2024, 3, 5, 10), 2);
+    const QString sql = QStringLiteral("SELECT * FROM Termine WHERE Kennummer = %1").arg(row);
+    Database otherDb = otherConnection();
+    struct Case {
+        const char* name;
+        const char* otherChange;  // what the other workstation writes while this one edits
+        int expected;             // the error of this one's Update, 0 for none
+    };
+    const Case cases[] = {
+        {"another column", "UPDATE Termine SET L = L + 1 WHERE Kennummer = ?", kErrDataChanged},
+        {"the same column", "UPDATE Termine SET C = 2 WHERE Kennummer = ?", kErrDataChanged},
+        {"only the case of a text", "UPDATE Termine SET Name = UCase(Name) WHERE Kennummer = ?",
+         kErrDataChanged},
+        {"a date by a second",
+         "UPDATE Termine SET Datum_Beginn = Datum_Beginn + 1/86400 WHERE "
+         "Kennummer = ?",
+         kErrDataChanged},
+        {"a Null to a value", "UPDATE Termine SET Info = 'note' WHERE Kennummer = ?",
+         kErrDataChanged},
+        {"another row", "UPDATE Termine SET L = L + 1 WHERE Kennummer <> ?", 0},
+        {"the row to the values it had", "UPDATE Termine SET L = L WHERE Kennummer = ?", 0},
+        {"the row away", "DELETE FROM Termine WHERE Kennummer = ?", kErrRecordDeleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.execute("UPDATE Termine SET Info = Null, C = 1 WHERE Kennummer = ?", {row});
+        Recordset rs = db_.openRecordset(sql);
+        ASSERT_FALSE(rs.eof());
+        rs.edit();
+        rs.setValue("C", 5);
+        otherDb.execute(c.otherChange, {row});
+        EXPECT_EQ(errorNumber([&] { rs.update(); }), c.expected);
+        if (c.expected == kErrRecordDeleted) {
+            EXPECT_EQ(names(sql), QStringList());
+            continue;
+        }
+        Recordset stored = db_.openRecordset(sql, RecordsetType::Snapshot);
+        if (c.expected == 0) {
+            EXPECT_EQ(stored.value("C"), vb::Variant::fromCurrency(5));
+            continue;
+        }
+        // The other workstation's row stands as it wrote it; the values read again take
+        // this one's change.
+        EXPECT_EQ(stored.value("C"),
+                  vb::Variant::fromCurrency(QString(c.otherChange).contains("C = 2") ? 2 : 1));
+        EXPECT_EQ(rs.editMode(), EditMode::Edit);
+        rs.cancelUpdate();
+        rs.edit();
+        rs.setValue("C", 5);
+        rs.update();
+        EXPECT_EQ(db_.openRecordset(sql, RecordsetType::Snapshot).value("C"),
+                  vb::Variant::fromCurrency(5));
+    }
+}
+
+// A dynaset opened only to add rows reads no rows first; navigated afterwards, it holds the
+// rows of its query when it was opened, with the added ones at the end.
+TEST_F(RecordsetTest, RowsAddedBeforeMovingStandAtTheEndOfTheDynaset) {
+    for (const bool withRows : {true, false}) {
+        SCOPED_TRACE(withRows ? "with rows" : "empty");
+        db_.execute("DELETE FROM Termine");
+        if (withRows) {
+            addRow("B");
+            addRow("A");
+        }
+        Recordset rs = db_.openRecordset("SELECT * FROM Termine ORDER BY Name");
+        otherConnection().execute("INSERT INTO Termine (Name) VALUES ('C')");
+        for (const char* name : {"Y", "X"}) {
+            rs.addNew();
+            rs.setValue("Name", name);
+            rs.update();
+        }
+        EXPECT_EQ(names("SELECT Name FROM Termine ORDER BY Kennummer"),
+                  withRows ? QStringList({"B", "A", "C", "Y", "X"}) : QStringList({"C", "Y", "X"}));
+        EXPECT_EQ(rs.recordCount(), withRows ? 4 : 2);
+        // The first row stays current; without one, the first row added became current.
+        EXPECT_EQ(rs.value("Name").toString(), withRows ? "A" : "Y");
+        rs.setBookmark(rs.lastModified());
+        EXPECT_EQ(rs.value("Name").toString(), "X");
+        QStringList order;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            order << rs.value("Name").toString();
+        EXPECT_EQ(order, withRows ? QStringList({"A", "B", "Y", "X"}) : QStringList({"Y", "X"}));
+    }
+}
+
 }  // namespace
 }  // namespace db::testing

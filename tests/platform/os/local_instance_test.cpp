@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QUuid>
 #include <future>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -58,6 +67,147 @@ TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
     });
     EXPECT_EQ(whileServing(send), std::optional<QString>(QStringLiteral("OK")));
     EXPECT_EQ(received, record);
+}
+
+// A client socket of its own, connected (blocking) to the copy listening under key; -1
+// when the connection failed.
+int rawConnection(const QString& key) {
+    const QByteArray path = QFile::encodeName(os::LocalInstance::socketName(key));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(sizeof(address.sun_path) - 1, static_cast<size_t>(path.size())));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Raises the soft limit of open descriptors to at least wanted, within the hard limit.
+bool raiseDescriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+TEST_F(LocalInstanceTest, IdleConnectionsDoNotShutHandOverOut) {
+    constexpr int kIdle = 2000;
+    if (!raiseDescriptorLimit(kIdle + 512))
+        GTEST_SKIP() << "the descriptor limit can't hold the idle connections";
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    running.setRecordHandler([](const QString& record) { return "OK " + record; });
+
+    const std::vector<int> idle = whileServing([this] {
+        std::vector<int> fds;
+        for (int i = 0; i < kIdle; ++i) {
+            const int fd = rawConnection(key_);
+            if (fd < 0)
+                break;
+            fds.push_back(fd);
+        }
+        return fds;
+    });
+    EXPECT_EQ(idle.size(), static_cast<size_t>(kIdle));
+    // Still within the idle time of the last connections, a record gets through.
+    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1"); }),
+              std::optional<QString>(QStringLiteral("OK A=1")));
+    EXPECT_TRUE(running.isListening());
+    for (int fd : idle)
+        close(fd);
+}
+
+TEST_F(LocalInstanceTest, AnIdleConnectionIsClosedAfterTheIdleTime) {
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    const int fd = rawConnection(key_);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+    // The copy closes its end: the client reads the end of the stream.
+    char byte = 0;
+    const auto closedByCopy = [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return read(fd, &byte, 1) == 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool closed = false;
+    while (!closed && clock.elapsed() < os::LocalInstance::kIdleTimeoutMs * 3)
+        closed = closedByCopy();
+    EXPECT_TRUE(closed);
+    EXPECT_GE(clock.elapsed(), os::LocalInstance::kIdleTimeoutMs / 2);  // not at once
+    close(fd);
+}
+
+TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    running.setRecordHandler([](const QString&) { return QStringLiteral("OK"); });
+    const QString large(os::LocalInstance::kMaxRecordBytes + 1, QLatin1Char('x'));
+    EXPECT_EQ(whileServing([&] { return os::LocalInstance::sendRecord(key_, large); }),
+              std::optional<QString>(QStringLiteral("TOO LARGE")));
+    // A client that announces a record over the limit gets the same answer from the copy.
+    const int fd = whileServing([this] { return rawConnection(key_); });
+    ASSERT_GE(fd, 0);
+    const QByteArray header =
+        "RECORD " + QByteArray::number(2 * os::LocalInstance::kMaxRecordBytes) + "\n";
+    ASSERT_EQ(write(fd, header.constData(), static_cast<size_t>(header.size())), header.size());
+    const QByteArray answer = whileServing([fd] {
+        QByteArray bytes;
+        char buffer[64];
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0)
+            bytes.append(buffer, n);
+        return bytes;
+    });
+    close(fd);
+    EXPECT_EQ(answer, "TOO LARGE\n");
+}
+
+TEST_F(LocalInstanceTest, HandOverComesBackAfterTheDescriptorsRanOut) {
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    running.setRecordHandler([](const QString&) { return QStringLiteral("OK"); });
+    // A client socket made before the process runs out of descriptors connects after it.
+    const int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    // A low limit, so running out is quick; descriptors above it stay open.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd = open("/dev/null", O_RDONLY); fd >= 0; fd = open("/dev/null", O_RDONLY))
+        filler.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    const QByteArray path = QFile::encodeName(os::LocalInstance::socketName(key_));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    // The copy can't take the connection and loses its listening socket.
+    QElapsedTimer clock;
+    clock.start();
+    while (running.isListening() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int fd : filler)
+        close(fd);
+    close(client);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isListening(); }, 5000));
+    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1"); }),
+              std::optional<QString>(QStringLiteral("OK")));
 }
 
 TEST_F(LocalInstanceTest, ASocketLeftBehindIsTakenOver) {

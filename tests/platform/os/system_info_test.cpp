@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
 #include <QtGlobal>
 #include <tuple>
 #include <vector>
@@ -61,7 +62,10 @@ TEST(Folders, EndInASeparator) {
     EXPECT_EQ(os::withTrailingSlash(QStringLiteral("/srv/x")), QStringLiteral("/srv/x/"));
     EXPECT_EQ(os::withTrailingSlash(QStringLiteral("/srv/x/")), QStringLiteral("/srv/x/"));
     EXPECT_EQ(os::withTrailingSlash(QString()), QString());
-    EXPECT_FALSE(os::computerName().contains(QLatin1Char('.')));
+}
+
+TEST(ComputerName, IsTheFullHostName) {
+    EXPECT_EQ(os::computerName(), QSysInfo::machineHostName());
 }
 
 }  // namespace

@@ -162,6 +162,24 @@ TEST_F(GridViewTest, WholePicturePaintsRowsBeyondTheVisibleArea) {
     EXPECT_DOUBLE_EQ(himetric.height(), rows * kRowHeight * 15 * 2540.0 / 1440.0);
 }
 
+TEST_F(GridViewTest, CellsOfOneColourSideBySideKeepTheLinesBetweenThem) {
+    GridModel& grid = view.model();
+    for (int c = 1; c <= 3; ++c) {
+        colourCell(2, c, 0x00FF00);  // green
+    }
+    grid.setTextMatrix(2, 2, "Text");
+    grid.setRow(10);
+    const QImage picture = ui::gridPictureImage(grid);
+    const int y = 2 * kRowHeight + 10;
+    for (int c = 1; c <= 3; ++c) {
+        const int right = kFixedWidth + c * kColWidth - 1;  // the line at the cell's right edge
+        EXPECT_EQ(at(picture, right, y), kLineGrey) << c;
+        EXPECT_EQ(at(picture, right - 3, y), kGreen) << c;
+    }
+    EXPECT_EQ(at(picture, kFixedWidth + 2 * kColWidth + 40, 3 * kRowHeight - 1), kLineGrey);
+    EXPECT_EQ(at(picture, kFixedWidth + 3 * kColWidth + 40, y), kWhite);
+}
+
 TEST_F(GridViewTest, NothingChangesOnScreenWhileRedrawIsOff) {
     const QPoint cell = inCell(2, 2);
     EXPECT_EQ(at(shot(), cell.x(), cell.y()), kWhite);

@@ -16,9 +16,12 @@
 #include "core/window_utils.h"
 #include "day_plan_fixture.h"
 #include "platform/ui/grid_model.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/format.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
 #include "views/timeslot/appointment_selection.h"
+#include "views/timeslot/cell_styles.h"
 #include "views/timeslot/day_plan_fill.h"
 #include "views/timeslot/day_plan_layout.h"
 
@@ -117,6 +120,47 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"StartsAtTheDayEnd", 0, "18:00", 0, "19:00", {"18:00"}},
         RowCase{"RunsPastTheDayEnd", 0, "17:40", 0, "20:00", {"17:30", "17:45", "18:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DayPlanTest, TheCurrentTimeIsMarkedOnTodaysPlanOnly) {
+    vb::setClock([] { return QDateTime(QDate(2027, 6, 2), QTime(9, 5)); });
+    showDay();
+    EXPECT_EQ(backColor(rowOf("09:00"), 0), timeslot::kCurrentTimeColor);
+
+    // A day step: the date box gets another day and the plan is filled again.
+    const auto step = [this](int days) {
+        core::gCurrentDate = day() + days;
+        window->tbFormDate->setText(
+            vb::Format(vb::Variant::fromDate(core::gCurrentDate), QStringLiteral("dd.mm.yyyy")));
+        fill();
+    };
+    // Tomorrow: no label is marked, the full hour has its own colour again.
+    step(1);
+    EXPECT_EQ(timeslot::markedTimeRow(), -1);
+    EXPECT_EQ(backColor(rowOf("09:00"), 0), timeslot::kFullHourColor);
+    for (int r = grid().fixedRows(); r < grid().rows(); ++r)
+        EXPECT_NE(backColor(r, 0), timeslot::kCurrentTimeColor)
+            << grid().textMatrix(r, 0).toStdString();
+
+    // Back to today the mark is there again.
+    step(0);
+    EXPECT_EQ(backColor(rowOf("09:00"), 0), timeslot::kCurrentTimeColor);
+    vb::resetClock();
+}
+
+TEST_F(DayPlanTest, AFillThatEndsEarlyKeepsOnlyTheTitleToPrint) {
+    addTermin("08:00", "08:30", 10, "D1;");
+    showDay();
+    ASSERT_EQ(window->PrintLines.size(), 2);
+    // The appointments can't be read: the fill reports it and ends.
+    data->database().execute(QStringLiteral("DROP TABLE Termine"));
+    PromptScript prompts;
+    prompts.expectMessage("Error in GetTagesnotiz");
+    prompts.expectMessage("data care");
+    fill();
+    EXPECT_EQ(window->PrintLines.size(), 1);
+    EXPECT_FALSE(core::gIgnoreEvents);
+    EXPECT_TRUE(window->PrintLines.at(0).startsWith("Day : "));
+}
 
 TEST_F(DayPlanTest, AppointmentsOutsideTheDayAndDayNotesAreNotRead) {
     addTermin("06:00", "07:30", 10, "D1;");                   // ends at the day start

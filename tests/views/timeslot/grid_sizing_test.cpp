@@ -8,8 +8,10 @@
 
 #include "calendar/calendar_state.h"
 #include "calendar/time_slot_views.h"
+#include "core/date_formats.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
+#include "core/texts.h"
 #include "day_plan_fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
@@ -145,6 +147,32 @@ TEST_F(GridOptionsTest, MergeBoxRefillsWithFullTextsAndSavesTheOption) {
     EXPECT_FALSE(core::gTableMergeRows);
     EXPECT_EQ(grid().mergeCells(), ui::flexMergeNever);
     EXPECT_EQ(stored("TableMergeRows"), 0);
+}
+
+TEST_F(GridOptionsTest, TheTimeColumnShowsEveryLabelInEachLanguageAndTimeFormat) {
+    const QString savedFormat = core::gTimeFormat;
+    for (const char* language : {"DE", "EN", "SP"}) {
+        for (const char* format : {"hh:nn", "h:nn A/P", "h:nn AM/PM"}) {
+            SCOPED_TRACE(std::string(language) + " " + format);
+            core::setTextLanguage(QString::fromLatin1(language));
+            core::gTimeFormat = QString::fromLatin1(format);
+            for (bool merged : {false, true}) {
+                core::gTableMergeRows = merged;
+                core::gTableAutosizeRows = merged;
+                showDay();
+                window->resize(900, 600);
+                timeslot::FitTableToForm(*window);
+                EXPECT_GE(grid().colWidth(0), 650);
+                for (int r = 0; r < grid().rows(); ++r)
+                    EXPECT_GE(grid().colWidth(0), grid().cellTextWidthTwips(r, 0))
+                        << grid().textMatrix(r, 0).toStdString();
+            }
+        }
+    }
+    core::gTableMergeRows = false;
+    core::gTableAutosizeRows = false;
+    core::gTimeFormat = savedFormat;
+    core::setTextLanguage(QString());
 }
 
 TEST_F(GridOptionsTest, AutosizeBoxSavesAndRestoresStandardHeights) {

@@ -1,0 +1,237 @@
+// The overview views and the pattern copy over a database of 1,000,000 appointments:
+// 10 resources, each booked with 26 half-hour appointments a day from 07:00 for 3,850
+// days up to the shown date (a control appointment every 15th, a week's vacation of every
+// resource every 30 days), and a pattern week of 500 appointments after them. Measured:
+//   - the year plan by weeks of the last booked year over all resources (about 95,000
+//     appointments, 260 in a day's cell) and over one resource;
+//   - the rough list and the rough overview of 28 days x 10 resources;
+//   - the condition list of the control appointments (about 65,000 match; 150 are shown);
+//   - the free-slot table of 90 days x 5 marked resources;
+//   - the copy of the pattern week onto 52 weeks, erasing each target first.
+//
+// The database is generated once into the temporary folder and reused by later runs.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+#include "booking/pattern_copy.h"
+#include "calendar/frm_terminliste.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/sql_condition.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/format.h"
+#include "platform/vb/ole_date.h"
+#include "refdata/reference_model.h"
+#include "support/calendar_fixture.h"
+#include "support/fixture_database.h"
+#include "support/widget_benchmarks.h"
+#include "views/overview/appointment_list.h"
+#include "views/overview/free_slot_table.h"
+#include "views/overview/rough_list.h"
+#include "views/overview/rough_overview.h"
+#include "views/overview/year_plans.h"
+
+namespace {
+
+constexpr int kResources = 10;
+constexpr int kDays = 3850;
+constexpr int kPerDay = 26;
+constexpr int kPatternRows = 500;
+constexpr int kDayNoteStatus = 20;
+constexpr double kMinute = 1.0 / 1440.0;
+constexpr int kYearPage = 0;
+constexpr int kRoughPage = 1;
+constexpr int kCoarsePage = 2;
+
+// The shown day: the last booked day is the day before; the year plan shows the year up
+// to it.
+const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
+// The Monday of the pattern week, after all bookings.
+const vb::OleDate kPatternWeek = vb::toOleDate(QDate(2030, 1, 7));
+
+QString databasePath() {
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_overview_views_v1.mdb"));
+}
+
+void fillRows(sqlite3* handle) {
+    bench::exec(handle, "BEGIN IMMEDIATE");
+    bench::insertPersons(
+        handle, "INSERT INTO Patienten (Nachname, Vorname, Geschlecht) VALUES (?, ?, ?)", 5000);
+    bench::AppointmentWriter writer(handle);
+    const vb::OleDate first = kShownDay - kDays;
+    int counter = 0;
+    for (int d = 0; d < kDays; ++d) {
+        const double day = first + d;
+        for (int r = 1; r <= kResources; ++r) {
+            const QByteArray resources = "D" + QByteArray::number(r) + ";";
+            if (d % 30 == r) {
+                writer.add(day, day + 5, 0, resources, 3, "Vacation", 0);
+            }
+            for (int k = 0; k < kPerDay; ++k) {
+                const double begin = day + 7.0 / 24 + k * 30 * kMinute;
+                ++counter;
+                writer.add(begin, begin + 30 * kMinute, 2 + counter % 5000, resources, 1,
+                           counter % 15 == 0 ? "Kontrolle" : nullptr, counter % 7 == 0 ? 1 : 0);
+            }
+        }
+    }
+    for (int i = 0; i < kPatternRows; ++i) {
+        const double begin = kPatternWeek + (i % 5) + 7.0 / 24 + (i / 5 % 26) * 30 * kMinute;
+        writer.add(begin, begin + 30 * kMinute, 0, "D" + QByteArray::number(1 + i / 130) + ";", 1,
+                   nullptr, 0);
+    }
+    bench::exec(handle, "COMMIT");
+}
+
+void ensureDatabase() {
+    if (QFile::exists(databasePath())) {
+        return;
+    }
+    bench::buildDatabase(databasePath(), fillRows, true);
+}
+
+refdata::PageRec page(const QString& name, int type, const QString& resources, int days) {
+    refdata::PageRec p;
+    p.Name = name;
+    p.Resources = resources;
+    p.PageType = static_cast<quint8>(type);
+    p.TableTimeDiff = 15;
+    p.ZeitBeginn = 7.0 / 24;
+    p.ZeitEnde = 20.0 / 24;
+    p.DisplayDays = static_cast<qint16>(days);
+    return p;
+}
+
+void installModel() {
+    const QString pageList = bench::installBaseModel(kResources, kDayNoteStatus);
+    refdata::ReferenceModel& model = refdata::gReferenceModel;
+    model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        model.gWeekdays[weekday].Enabled = refdata::kTrue;
+    }
+    model.gPages = {page(QStringLiteral("Year"), 15, QString(), 0),
+                    page(QStringLiteral("Rough"), 7, pageList, 28),
+                    page(QStringLiteral("Coarse"), 10, pageList, 27)};
+    model.gSlotMinutes = 15;
+    model.gDayStart = 7.0 / 24;
+    model.gDayEnd = 20.0 / 24;
+    for (int r = 1; r <= 5; ++r) {
+        model.gResources[r].Marked = refdata::kTrue;
+    }
+}
+
+calendar::FrmTerminliste& window() {
+    static calendar::FrmTerminliste* w = [] {
+        bench::setViewPreferences();
+        core::gDayMonthFormat = QStringLiteral("dd.mm");
+        installModel();
+        return bench::newCalendarWindow(
+            {QStringLiteral("Year"), QStringLiteral("Rough"), QStringLiteral("Coarse")}, kShownDay);
+    }();
+    return *w;
+}
+
+calendar::FrmTerminliste& ready() {
+    ensureDatabase();
+    bench::useProgramDatabase(databasePath());
+    return window();
+}
+
+void BM_YearPlanWeeks(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    w.CurrentPageId = kYearPage;
+    bench::showDate(w, kShownDay - 365);
+    overview::InitYearTableWeeks(w);
+    for (auto _ : state) {
+        w.SelectedResource = static_cast<qint16>(state.range(0));
+        overview::Fill_YearTableWeeks(w);
+    }
+    bench::showDate(w, kShownDay);
+    state.SetLabel(state.range(0) < 0 ? "all resources" : "one resource");
+    state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
+}
+BENCHMARK(BM_YearPlanWeeks)->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RoughList28Days(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    w.CurrentPageId = kRoughPage;
+    bench::showDate(w, kShownDay - 28);
+    overview::InitGrobListeTable(w);
+    for (auto _ : state) {
+        overview::Fill_GrobListeTable(w);
+    }
+    bench::showDate(w, kShownDay);
+    state.counters["printLines"] = w.PrintLines.size() - 1;
+}
+BENCHMARK(BM_RoughList28Days)->Unit(benchmark::kMillisecond);
+
+void BM_RoughOverview28Days(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    w.CurrentPageId = kCoarsePage;
+    bench::showDate(w, kShownDay - 28);
+    overview::InitCoarseTable(w);
+    for (auto _ : state) {
+        overview::Fill_CoarseTable(w);
+    }
+    bench::showDate(w, kShownDay);
+    state.counters["printLines"] = w.PrintLines.size() - 1;
+}
+BENCHMARK(BM_RoughOverview28Days)->Unit(benchmark::kMillisecond);
+
+void BM_ConditionList65000Matches(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    overview::InitPatientenTermineTable(w);
+    w.ListWhereClause = {QStringLiteral("Termine.Info = ?"), {QStringLiteral("Kontrolle")}};
+    w.PrintTitle = QStringLiteral("Controls");
+    for (auto _ : state) {
+        overview::Fill_SQLTable(w);
+    }
+    state.counters["rows"] = w.grid().rows() - 1;
+}
+BENCHMARK(BM_ConditionList65000Matches)->Unit(benchmark::kMillisecond);
+
+void BM_FreeSlotTable90Days(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    const QString start =
+        vb::Format(vb::Variant::fromDate(kShownDay - 100), QStringLiteral("dd.mm.yyyy"));
+    for (auto _ : state) {
+        overview::Fill_GapTable(w, start);
+    }
+    state.counters["rows"] = w.grid().rows() - 1;
+}
+BENCHMARK(BM_FreeSlotTable90Days)->Unit(benchmark::kMillisecond);
+
+void BM_PatternCopy52Weeks(benchmark::State& state) {
+    ready();
+    booking::PatternCopyRequest request;
+    request.patternDate = kPatternWeek;
+    request.targetDate = kPatternWeek + 7;
+    request.count = 51;
+    request.eraseBasicOnly = false;
+    request.keepWithPersons = false;
+    request.stamp = kPatternWeek;
+    booking::CopyRefusal refusal = booking::CopyRefusal::None;
+    const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
+    int copied = 0;
+    for (auto _ : state) {
+        copied = booking::RunPatternCopy(core::gDB, request, plan).rowsCopied;
+    }
+    state.counters["copies"] = copied;
+}
+BENCHMARK(BM_PatternCopy52Weeks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWidgetBenchmarks(argc, argv);
+}

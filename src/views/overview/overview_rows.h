@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/ole_date.h"
+#include "views/timeslot/week_cell_text.h"
+
+namespace calendar {
+class FrmTerminliste;
+}
+namespace db {
+class Recordset;
+}
+
+// What the overview views (lists, rough list and overview, year plans, sequences, the
+// free-slot table) share: the quiet scope of a layout or fill, the texts of days and
+// times, and the conditions that a calendar page adds to their queries.
+namespace overview {
+
+// While a view is laid out or filled: the window's events are ignored and the grid is not
+// drawn. On every way out (early returns and errors included) the grid is drawn again,
+// the hourglass goes (when the work showed one) and the events come back.
+class OverviewScope {
+  public:
+    explicit OverviewScope(calendar::FrmTerminliste& w);
+    ~OverviewScope();
+    OverviewScope(const OverviewScope&) = delete;
+    OverviewScope& operator=(const OverviewScope&) = delete;
+
+    void showHourglass() { hourglass_.emplace(); }
+
+  private:
+    calendar::FrmTerminliste& w_;
+    std::optional<ui::WaitCursor> hourglass_;
+};
+
+// The controls of the list views (the lists, the sequences of one day or period, the
+// free-slot table): the date controls shown when `withDate` (the big date, the week, the
+// date frame, the day note) and hidden otherwise; the inconsistency warning hidden; print
+// shown; no free-slot button, person commands, view and move menus or new appointment;
+// the day view command shown.
+void ShowListViewControls(calendar::FrmTerminliste& w, bool withDate);
+
+// Clears the resource picker's choice without its handler: all resources.
+void ClearResourceChoice(calendar::FrmTerminliste& w);
+
+// The slot length of the list views: TableTimeDiff of page 0 (15 minutes below 1) as
+// gSlotMinutes, SlotLength and gSlotsPerDay.
+void TakeSlotsOfFirstPage(calendar::FrmTerminliste& w);
+
+// The ids of a page's resource list that name resources (not marked invalid), in order.
+QList<int> PageResourceIds(const QString& resources);
+
+// The start of an appointment's cell text: the type's name, then "*" without a person
+// (unless the type takes none) or the person's text (NameOnly as GetPersCellText).
+QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
+                          qint16 NameOnly);
+
+// The day cells of the rough overview and the year plans, into which appointments are
+// stacked line by line: the texts grow here and go into the grid once, each cell with the
+// colour, font and cell-map entries of the last appointment written into it.
+class StackedCells {
+  public:
+    // `mapPresence`: the presence mark goes into value 2 of the cell map.
+    StackedCells(calendar::FrmTerminliste& w, bool mapPresence);
+
+    // Appends a line to a cell (after a line break when the cell holds text).
+    void append(int row, int col, const QString& line, const timeslot::WeekAppointment& a,
+                qint32 color);
+    // Writes the cells into the grid and the cell map.
+    void write();
+
+  private:
+    struct Cell {
+        int row = 0;
+        int col = 0;
+        QString text;
+        qint32 kennummer = 0;
+        qint32 person = 0;
+        qint32 presence = 0;
+        qint32 color = 0;
+    };
+    calendar::FrmTerminliste& w_;
+    bool mapPresence_;
+    QHash<qint64, Cell> cells_;
+};
+
+// The short weekday name, ", " and the date ("Wed, 16/12/2026").
+QString DayLabel(vb::OleDate day);
+// A date in the workstation's date format, a time in its time format.
+QString DateText(vb::OleDate value);
+QString TimeText(vb::OleDate value);
+// An appointment's times for its print line: the start time, " - ", the end date and a
+// blank when it ends on another day, and the end time.
+QString PrintTimes(vb::OleDate begin, vb::OleDate end);
+// The whole day of a date and time.
+qint64 DayOf(vb::OleDate value);
+
+// The heading of a day in the print lines of the lists: a line break, the day label, two
+// blanks and 50 "_".
+QString ListDayHeading(vb::OleDate day);
+
+// The index of the time-span option chosen above the grid: 0 all, 1 future, 2 past.
+int ChosenTimeSpan(const calendar::FrmTerminliste& w);
+
+// The message of a list without rows: text 404, with text 405 after two line breaks when
+// the future is chosen; the information icon and `title`.
+void ShowNoAppointments(bool future, const QString& title);
+
+// " AND Datum_Ende - Datum_Beginn > " and the page's minimum duration (hours) in days with
+// one decimal and a point; "" for a duration of 0 or less.
+QString MinDurationClause(int hours);
+
+// " AND Status_Id IN (...)" over the whole numbers of a page's type filter (other tokens
+// are left out); "" for a filter without any number.
+QString TypeFilterClause(const QString& filter);
+
+// The width of a new data column: the width the last fit gave, or, before any fit, a
+// width from which the fit can start.
+int DataColumnWidth(const calendar::FrmTerminliste& w);
+
+// True when `id` indexes an element of gResources.
+bool IsResourceIndex(int id);
+
+// The first whole number of a page's type filter; 0 when it has none.
+int LeadingTypeId(const QString& filter);
+
+}  // namespace overview

@@ -1,0 +1,99 @@
+#include "views/overview/year_plans.h"
+
+#include <gtest/gtest.h>
+
+#include "core/program_preferences.h"
+#include "overview_fixture.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/date_functions.h"
+#include "refdata/reference_model.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+class YearPlanTest : public OverviewTest {
+  protected:
+    void showWeeks() {
+        showPage(kYearPage);
+        overview::InitYearTableWeeks(window());
+        overview::Fill_YearTableWeeks(window());
+    }
+    void showMonths() {
+        showPage(kMonthsPage);
+        overview::InitYearTableMonths(window());
+        overview::Fill_YearTableMonths(window());
+    }
+};
+
+TEST_F(YearPlanTest, WeeksRunFromTheMondayOfTheShownDate) {
+    // Friday 18 December 14:00 to Tuesday 22 December 10:00 on the page's resource.
+    const int stay =
+        addAppointment(QStringLiteral("2026-12-18 14:00"), QStringLiteral("2026-12-22 10:00"),
+                       QStringLiteral("D3;D4;"), 10, 0, true);
+    addAppointment(QStringLiteral("2026-12-18 09:00"), QStringLiteral("2026-12-18 10:00"),
+                   QStringLiteral("D4;"), 11);
+    addAppointment(QStringLiteral("2026-12-18 00:00"), QStringLiteral("2026-12-18 23:45"),
+                   QString(), 0, 20, false, QStringLiteral("closed"));
+    showWeeks();
+
+    EXPECT_EQ(window().SelectedResource, 3);
+    ASSERT_EQ(grid().rows(), 53);
+    ASSERT_EQ(grid().cols(), 8);
+    EXPECT_EQ(rowTexts(0),
+              (QStringList{QStringLiteral("CW"), refdata::gWeekdays[2].LongName,
+                           refdata::gWeekdays[3].LongName, refdata::gWeekdays[4].LongName,
+                           refdata::gWeekdays[5].LongName, refdata::gWeekdays[6].LongName,
+                           refdata::gWeekdays[7].LongName, refdata::gWeekdays[1].LongName}));
+    EXPECT_EQ(text(1, 0), QStringLiteral("51"));
+    EXPECT_EQ(grid().rowData(1), serialOf(QDate(2026, 12, 14)));
+    EXPECT_EQ(text(1, 5), QStringLiteral("18/12   \r\n14:00 .Muster, Erika [Nurse]"));
+    EXPECT_EQ(text(1, 6), QStringLiteral("19/12   \r\n.Muster, Erika [Nurse]"));
+    EXPECT_EQ(text(2, 2), QStringLiteral("22/12   \r\n.Muster, Erika [Nurse]"));
+    EXPECT_EQ(text(2, 3), QStringLiteral("23/12   "));
+    EXPECT_EQ(cell(2, 2, 0), stay);
+    EXPECT_EQ(cell(2, 2, 1), 10);
+    EXPECT_EQ(cell(2, 2, 2), serialOf(QDate(2026, 12, 22)));
+    EXPECT_EQ(backColor(0, 7), 0x0000FF);  // Sunday is not worked
+    EXPECT_EQ(backColor(0, 6), 0x00A0FF);
+    // The plan writes no lines: a print holds its title, not the view before.
+    EXPECT_EQ(printLines(), QStringList{window().PrintTitle});
+
+    // All resources: the day note is there too, without a time.
+    window().SelectedResource = -1;
+    overview::Fill_YearTableWeeks(window());
+    EXPECT_EQ(text(1, 5), QStringLiteral("18/12   \r\nclosed\r\n09:00 Beispiel, Hans [Nurse]\r\n"
+                                         "14:00 .Muster, Erika [Dr. Adler] [Nurse]"));
+}
+
+TEST_F(YearPlanTest, MonthsOfALeapYearShowTheLastDayOfDecember) {
+    showDate(QDate(2028, 5, 3));
+    const int last = addAppointment(QStringLiteral("2028-12-31 09:00"),
+                                    QStringLiteral("2028-12-31 10:00"), QStringLiteral("D3;"), 10);
+    addAppointment(QStringLiteral("2027-12-31 09:00"), QStringLiteral("2028-01-01 10:00"),
+                   QStringLiteral("D3;"), 11);
+    showMonths();
+    ASSERT_EQ(grid().rows(), 32);
+    ASSERT_EQ(grid().cols(), 13);
+    EXPECT_EQ(text(31, 0), QStringLiteral("31."));
+    EXPECT_EQ(text(31, 12), QStringLiteral("Sun   \r\n09:00 Muster, Erika [Dr. Adler]"));
+    EXPECT_EQ(cell(31, 12, 0), last);
+    EXPECT_EQ(cell(31, 12, 2), serialOf(QDate(2028, 12, 31)));
+    EXPECT_EQ(cell(29, 2, 2), serialOf(QDate(2028, 2, 29)));
+    EXPECT_EQ(cell(30, 2, 2), 0);
+    EXPECT_EQ(text(31, 4), QString());
+    // Begun the year before: the real start time on 1 January.
+    EXPECT_EQ(text(1, 1), QStringLiteral("Sat   \r\n09:00 Beispiel, Hans [Dr. Adler]"));
+    EXPECT_EQ(overview::YearPlanDays(vb::DateSerial(2027, 1, 1)), 365);
+}
+
+TEST_F(YearPlanTest, ADateBoxWithoutADateKeepsThePlan) {
+    showWeeks();
+    const QString before = text(1, 1);
+    clearDateBox();
+    PromptScript prompts;
+    prompts.expectMessage(QStringLiteral("Please enter the start date for the year schedule"));
+    overview::Fill_YearTableWeeks(window());
+    EXPECT_EQ(text(1, 1), before);
+}
+
+}  // namespace

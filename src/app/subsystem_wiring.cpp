@@ -8,6 +8,7 @@
 #include "booking/frm_copy_termine.h"
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_services.h"
+#include "calendar/frm_terminliste.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "config/color_mixer.h"
@@ -29,6 +30,8 @@
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
+#include "output/view_export.h"
+#include "output/word_export.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "persons/person_hand_over.h"
@@ -102,6 +105,8 @@ void InstallSubsystems() {
         window.raise();
         window.activateWindow();
     });
+    calendar::setViewExport([] { output::ExportViewToExcel(calendar::frmTerminliste()); });
+    editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     calendar::setTerminCreator([](const calendar::NewTerminValues& v) {
@@ -153,6 +158,8 @@ void UninstallSubsystems() {
     calendar::setCopyTermineOpener(nullptr);
     calendar::setAlarmCheck(nullptr);
     booking::setAlarmWindow(nullptr);
+    calendar::setViewExport(nullptr);
+    editor::setWordExport(nullptr);
     calendar::setTerminOpener(nullptr);
     calendar::setTerminCreator(nullptr);
     calendar::setGridWriteService(nullptr);

@@ -25,6 +25,10 @@ ConfigurationEditors& editors() {
     static ConfigurationEditors stored;
     return stored;
 }
+std::function<void()>& viewExport() {
+    static std::function<void()> stored;
+    return stored;
+}
 std::function<void(qint32, int)>& terminOpener() {
     static std::function<void(qint32, int)> stored;
     return stored;
@@ -119,6 +123,18 @@ void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> im
     personImport() = std::move(import);
 }
 
+void setViewExport(std::function<void()> exportView) {
+    viewExport() = std::move(exportView);
+}
+
+bool RunViewExport() {
+    if (!viewExport()) {
+        return false;
+    }
+    viewExport()();
+    return true;
+}
+
 bool RunAlarmCheck() {
     if (!alarmCheck()) {
         return false;
@@ -190,6 +206,7 @@ void resetCalendarServices() {
     printDialog() = nullptr;
     copyTermineOpener() = nullptr;
     editors() = {};
+    viewExport() = nullptr;
     terminOpener() = nullptr;
     terminCreator() = nullptr;
     writeService() = nullptr;

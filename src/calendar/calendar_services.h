@@ -34,6 +34,8 @@ void setCopyTermineOpener(std::function<void()> open);
 // Opens it; false when none is installed.
 bool RunCopyTermineOpener();
 
+// Exports the window's current view to a spreadsheet (the export menu entry and button).
+void setViewExport(std::function<void()> exportView);
 // Opens a stored appointment in the appointment window (Mode as that window's ShowTermin
 // takes it).
 void setTerminOpener(std::function<void(qint32 id, int Mode)> open);
@@ -56,6 +58,8 @@ struct ConfigurationEditors {
 void setConfigurationEditors(ConfigurationEditors editors);
 const ConfigurationEditors& configurationEditors();
 
+// Runs the installed view export; false when none is installed.
+bool RunViewExport();
 // Opens appointment `id` in the installed appointment window; false when none is installed.
 bool OpenTermin(qint32 id, int Mode);
 

@@ -462,6 +462,7 @@ void FrmTerminliste::connectControls() {
     onClick(btnShowAvailable, &FrmTerminliste::btnShowAvailable_Click);
     onClick(btnPatWeek, &FrmTerminliste::btnPatWeek_Click);
     onClick(btnShowPatientenTermine, &FrmTerminliste::btnShowPatientenTermine_Click);
+    onClick(cmdExport2Excel, &FrmTerminliste::cmdExport2Excel_Click);
     onClick(btnSearchPatTermine, &FrmTerminliste::btnSearchPatTermine_Click);
     onClick(btnShowCell_Details, &FrmTerminliste::btnShowCell_Details_Click);
     onClick(btnTerminsuche, &FrmTerminliste::btnTerminsuche_Click);
@@ -486,6 +487,7 @@ void FrmTerminliste::connectControls() {
     onAction(menuPatientenwoche, &FrmTerminliste::menuPatientenwoche_Click);
     onAction(menuHighlightPatTermine, &FrmTerminliste::menuHighlightPatTermine_Click);
     onAction(menuTagesansicht, &FrmTerminliste::menuTagesansicht_Click);
+    onAction(menuExport2Excel, &FrmTerminliste::menuExport2Excel_Click);
     onAction(menuCol_ShowWeek, &FrmTerminliste::menuCol_ShowWeek_Click);
     onAction(menuRefresh, &FrmTerminliste::menuRefresh_Click);
     onAction(menuShowAvailable, &FrmTerminliste::menuShowAvailable_Click);
@@ -560,13 +562,12 @@ void FrmTerminliste::connectControls() {
     btnPrint->setEnabled(printing);
 
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuExport2Excel, menuPreferences, menuPatient, menuTerminsuche,
-                           menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
+    for (QAction* later : {menuPreferences, menuPatient, menuTerminsuche, menuStatistik, menuHelp,
+                           menuHelpFirstSteps, menuInfo}) {
         later->setEnabled(false);
     }
     connectConfigurationCommands();
-    for (QToolButton* later :
-         {btnSearch, btnSearchPatTermine, cmdExport2Excel, cmdStatistik, btnHelp}) {
+    for (QToolButton* later : {btnSearch, btnSearchPatTermine, cmdStatistik, btnHelp}) {
         later->setEnabled(false);
     }
 }

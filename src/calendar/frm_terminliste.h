@@ -321,6 +321,10 @@ class FrmTerminliste : public QMainWindow {
     void OpenTableDefinition(const QString& table, const QString& caption);
     void menuReloadRessources_Click();
 
+    // --- Export ----------------------------------------------------------------------------
+    void menuExport2Excel_Click();
+    void cmdExport2Excel_Click();
+
     // --- Selection and cell information (frm_terminliste_selection.cpp) --------------------
     void HandleCellSelection(int Row, int Col, int Button, int Shift);
     void ShowCellInfo(int Row, int Col);

@@ -735,3 +735,15 @@ void FrmTerminliste::menuHighlightPatTermine_Click() {
 }
 
 }  // namespace calendar
+
+namespace calendar {
+
+void FrmTerminliste::menuExport2Excel_Click() {
+    RunViewExport();
+}
+
+void FrmTerminliste::cmdExport2Excel_Click() {
+    menuExport2Excel_Click();
+}
+
+}  // namespace calendar

@@ -40,7 +40,29 @@ void OpenResourceEditor(int Res_id) {
     }
 }
 
+namespace {
+std::function<void()>& wordExport() {
+    static std::function<void()> stored;
+    return stored;
+}
+}  // namespace
+
+void setWordExport(std::function<void()> exportTermin) {
+    wordExport() = std::move(exportTermin);
+}
+
+bool wordExportInstalled() {
+    return static_cast<bool>(wordExport());
+}
+
+void RunWordExport() {
+    if (wordExport()) {
+        wordExport()();
+    }
+}
+
 void resetEditorServices() {
+    wordExport() = nullptr;
     installedPersonWindow() = nullptr;
     resourceEditor() = nullptr;
 }

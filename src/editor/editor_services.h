@@ -31,7 +31,12 @@ void setResourceEditorOpener(std::function<void(int Res_id)> open);
 bool resourceEditorInstalled();
 void OpenResourceEditor(int Res_id);
 
-// Removes both (tests).
+// Puts the window's appointment into a letter from the word-processor template.
+void setWordExport(std::function<void()> exportTermin);
+bool wordExportInstalled();
+void RunWordExport();
+
+// Removes them all (tests).
 void resetEditorServices();
 
 }  // namespace editor

@@ -495,6 +495,8 @@ void FrmTerminsuche::createMenus() {
 void FrmTerminsuche::connectControls() {
     connect(btnNeu, &QToolButton::clicked, this, handler([this] { btnNeu_Click(); }));
     connect(btnPrint, &QToolButton::clicked, this, handler([this] { btnPrint_Click(); }));
+    connect(cmdExport_to_Word, &QToolButton::clicked, this,
+            handler([this] { cmdExport_to_Word_Click(); }));
     connect(menuNew, &QAction::triggered, this, handler([this] { menuNew_Click(); }));
     connect(menuClose, &QAction::triggered, this, handler([this] { menuClose_Click(); }));
     connect(SSTab1, &QTabWidget::currentChanged, this, handler([this] { SSTab1_Click(); }));
@@ -527,7 +529,6 @@ void FrmTerminsuche::connectControls() {
                                                             btnReservierung[1],
                                                             cmdAnschlusstermin,
                                                             btnDelete1,
-                                                            cmdExport_to_Word,
                                                             btnCopyToClipboard,
                                                             btnHelp,
                                                             btnShowDayTermine,
@@ -772,6 +773,8 @@ void FrmTerminsuche::Form_Load() {
         heading->setEnabled(resourceEditorInstalled());
     }
     btnUntersuchungen_Def->setEnabled(resourceEditorInstalled());
+    // The letter button, shown when there is a template, works once the export is there.
+    cmdExport_to_Word->setEnabled(wordExportInstalled());
     hideForWorkstationMode();
     TerminTableName = QStringLiteral("Termine");
 }

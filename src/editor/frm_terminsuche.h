@@ -186,6 +186,7 @@ class FrmTerminsuche : public QMainWindow {
     void NewTermin();
     void ResetTerminOptions();
     void btnNeu_Click();
+    void cmdExport_to_Word_Click();
     void menuNew_Click();
     // The print button: the print dialog offering the printout of this appointment.
     void btnPrint_Click();

@@ -20,6 +20,7 @@
 #include "core/window_utils.h"
 #include "editor/appointment_times.h"
 #include "editor/control_colors.h"
+#include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "platform/ui/error_boundary.h"
@@ -294,6 +295,14 @@ void FrmTerminsuche::SSTab2_Click() {
     if (SSTab2->currentIndex() == 1) {
         emit alarmDisplayStale();
     }
+}
+
+}  // namespace editor
+
+namespace editor {
+
+void FrmTerminsuche::cmdExport_to_Word_Click() {
+    RunWordExport();
 }
 
 }  // namespace editor

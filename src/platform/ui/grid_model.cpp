@@ -406,6 +406,11 @@ qint32 GridModel::cellBackColor() const {
     return currentCell()->backColor;
 }
 
+qint32 GridModel::cellBackColorAt(int row, int col) const {
+    checkCell(row, col);
+    return cellAt(row, col).backColor;
+}
+
 void GridModel::setCellBackColor(qint32 color) {
     forEachTarget([&](Cell& cell) { cell.backColor = color; });
     changed();

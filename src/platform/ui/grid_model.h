@@ -171,6 +171,8 @@ class GridModel : public QObject {
 
     qint32 cellBackColor() const;
     void setCellBackColor(qint32 color);  // 0: the grid's colour again
+    // The back colour set on one cell (0 when none), without making it the current cell.
+    qint32 cellBackColorAt(int row, int col) const;
     qint32 cellForeColor() const;
     void setCellForeColor(qint32 color);  // 0: the grid's colour again
     bool cellFontBold() const;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace editor {
+class FrmTerminsuche;
+}
+
+// The appointment letter: the appointment window's values written into the bookmarks of
+// the word-processor template found in the program folder.
+namespace output {
+
+// The values of one appointment as the appointment window shows them.
+struct TerminWordValues {
+    QString CustomerName;  // surname, ", " and first name; the company and CR LF first
+    QString Street;
+    QString City;   // postcode, a blank and town
+    QString Phone;  // phone, three blanks and mobile number
+    QString Date;   // the date as shown
+    QString Time;   // start, " - ", end
+    QString Executives;
+    QString Rooms;
+    QString Assistants;
+    QString Devices;
+    QString Treatments;
+    QString Type;
+    QString Info;  // the note; its line breaks stay line breaks in the letter
+    QString Editor;
+};
+
+// Fills a copy of TemplateFile with the values, brings its fields up to date, saves it
+// in the documents folder and opens it. Errors are reported by WordCtrl.
+void ExportTerminToWord(const QString& TemplateFile, const TerminWordValues& values);
+
+// The values of the appointment window: the person last loaded (gPerson), the first date,
+// the times, the ticked and shown resources by kind and services, the type when its id
+// is above 1, the note and the operator.
+TerminWordValues TerminWordValuesOf(const editor::FrmTerminsuche& window);
+
+// The letter button of the appointment window: its appointment into its template.
+void ExportTerminWindowToWord(const editor::FrmTerminsuche& window);
+
+// The template of the letter: the first file of folder whose name matches
+// "Appointment*.do*" (the old .doc and .dot formats included, which the export then
+// reports); "" when there is none.
+QString FindWordTemplate(const QString& folder);
+
+}  // namespace output

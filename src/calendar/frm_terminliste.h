@@ -10,6 +10,7 @@
 #include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/repeat_warning_gate.h"
+#include "core/address_receiver.h"
 #include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 
@@ -43,7 +44,7 @@ class WheelHook;
 // date bar, the menus and the button bar. The views (time-slot and overview views) lay
 // the grid out and fill it through the public members below; the window switches views,
 // moves the date, refreshes itself on a timer and takes commands from other programs.
-class FrmTerminliste : public QMainWindow {
+class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     Q_OBJECT
 
   public:
@@ -347,7 +348,7 @@ class FrmTerminliste : public QMainWindow {
     void menuCreateTermin_Click();
 
     // --- Persons, deletions, presence, clipboard (frm_terminliste_writes.cpp) --------------
-    void AddMainAdress(qint32 New_Pat_Id, bool Entered_remotely);
+    void AddMainAdress(qint32 New_Pat_Id, bool Entered_remotely) override;
     void menuInsertSamePat_Click();
     void menuDelete_Click();
     void btnDelete_Click();

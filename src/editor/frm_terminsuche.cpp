@@ -270,6 +270,7 @@ void FrmTerminsuche::createAppointmentFields(QWidget* body) {
     listTerminType->setGeometry(84, 210, 200, 22);
     Label1[16] = makeLabel(body, indexed("Label1", 16), 292, 210, 50);
     lbColor = makeLabel(body, QStringLiteral("lbColor"), 344, 210, 60);
+    lbColor->setMouseTracking(true);
     lbColor->setFrameShape(QFrame::Box);
     Label1[5] = makeLabel(body, indexed("Label1", 5), 8, 238, 70);
     tbInfo = named(new QPlainTextEdit(body), QStringLiteral("tbInfo"));
@@ -300,6 +301,7 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
     // Book: the options, the operator and the save button.
     auto* book = named(new QWidget(), QStringLiteral("SSTab1_Book"));
     frameReserveOptions = named(new QGroupBox(book), QStringLiteral("frameReserveOptions"));
+    frameReserveOptions->setMouseTracking(true);
     frameReserveOptions->setGeometry(4, 4, 500, 150);
     btnShowReserveDetails =
         makeToolButton(frameReserveOptions, QStringLiteral("btnShowReserveDetails"),
@@ -553,8 +555,7 @@ void FrmTerminsuche::connectControls() {
                                                             btnAlarmZeitStep[1],
                                                             cmdPlayAlarmSound,
                                                             cmdSearchAlarmSoundPath,
-                                                            cmdDeleteAlarm,
-                                                            lbColor}) {
+                                                            cmdDeleteAlarm}) {
         control->setEnabled(false);
     }
     for (QAction* action : {menuDelete1, menuDeleteOptions, menuDuplicate, menuHelp}) {
@@ -881,7 +882,8 @@ bool FrmTerminsuche::eventFilter(QObject* watched, QEvent* event) {
         !listTextbausteine->isHidden()) {
         listTextbausteine->hide();
     }
-    if (timeFieldEvent(watched, event) || personFieldEvent(watched, event)) {
+    if (timeFieldEvent(watched, event) || personFieldEvent(watched, event) ||
+        colorBoxEvent(watched, event)) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

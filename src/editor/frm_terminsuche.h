@@ -10,6 +10,7 @@
 #include "booking/collision_check.h"
 #include "booking/collision_recheck.h"
 #include "booking/termin_statement.h"
+#include "config/color_selector.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -51,7 +52,7 @@ namespace editor {
 // points and resets (frm_terminsuche_entry.cpp), loading (_load), the resource panel
 // (_resources), the person (_person), the date and time fields (_times) and the
 // collision display (_collisions).
-class FrmTerminsuche : public QMainWindow {
+class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     Q_OBJECT
 
   public:
@@ -277,7 +278,12 @@ class FrmTerminsuche : public QMainWindow {
     bool ReserveTermin(bool HideWhenDone);
     void SaveTermin();
     void RestoreBearbeiter(bool Keep);
-    void Receive_SelectedColor(qint32 myColor_Id);
+    void Receive_SelectedColor(int myColor_Id) override;
+    // The colour box: a press or the mouse moving over it opens the colour pop-up beside
+    // it; moving over the rest of the options frame hides the pop-up.
+    void lbColor_MouseDown();
+    void lbColor_MouseMove();
+    void frameReserveOptions_MouseMove();
     void btnReservierung_Click(int Index);
     void cmdAnschlusstermin_Click();
     void btnCopy_Click();
@@ -363,6 +369,7 @@ class FrmTerminsuche : public QMainWindow {
     // the event is used up.
     bool timeFieldEvent(QObject* watched, QEvent* event);
     bool personFieldEvent(QObject* watched, QEvent* event);
+    bool colorBoxEvent(QObject* watched, QEvent* event);
     // Shows a message for a date the fields can't hold and gives true.
     bool refuseDate(vb::OleDate date) const;
     // Ticks the boxes of a stored resource list; tells of undefined and hidden entries.

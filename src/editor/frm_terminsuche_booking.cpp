@@ -408,7 +408,7 @@ void FrmTerminsuche::listBearbeiter_Click() {
     booking::gLastBearbeiterId = listBearbeiter->itemData(index, core::kItemDataRole).toInt();
 }
 
-void FrmTerminsuche::Receive_SelectedColor(qint32 myColor_Id) {
+void FrmTerminsuche::Receive_SelectedColor(int myColor_Id) {
     // The appointment's colour is a byte: an id beyond it leaves the colour as it is.
     if (myColor_Id < 0 || myColor_Id > 255)
         return;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
@@ -236,8 +237,8 @@ void FrmAdressen::createControls() {
     auto* categoryLayout = new QVBoxLayout(categories);
     cmdEditCategories = button(categories, "cmdEditCategories");
     editor::setBackColor(cmdEditCategories, 0x00FFB060);
-    // The categories are edited in the table editor, which this program does not have yet.
-    cmdEditCategories->setEnabled(false);
+    // The categories are edited in the table editor, where one is installed.
+    cmdEditCategories->setEnabled(static_cast<bool>(calendar::configurationEditors().tableEditor));
     listCategories = new QComboBox(categories);
     listCategories->setObjectName(QStringLiteral("listCategories"));
     chkDisabled = new QCheckBox(categories);
@@ -285,6 +286,7 @@ void FrmAdressen::connectControls() {
     on(btnPatWeek, &QPushButton::clicked, [this] { btnPatWeek_Click(); });
     on(btnTerminsuche, &QPushButton::clicked, [this] { btnTerminsuche_Click(); });
     on(cmdBirthdays, &QPushButton::clicked, [this] { cmdBirthdays_Click(); });
+    on(cmdEditCategories, &QPushButton::clicked, [this] { cmdEditCategories_Click(); });
     on(cmdRechnung, &QPushButton::clicked, [this] { cmdRechnung_Click(); });
     on(cmdSendMail, &QPushButton::clicked, [this] { cmdSendMail_Click(); });
     on(btnHelp, &QPushButton::clicked, [this] { btnHelp_Click(); });

@@ -162,6 +162,7 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void btnPatWeek_Click();
     void btnTerminsuche_Click();
     void cmdBirthdays_Click();
+    void cmdEditCategories_Click();
     void cmdRechnung_Click();
     void cmdSendMail_Click();
     void btnHelp_Click();

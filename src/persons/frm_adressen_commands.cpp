@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/address_receiver.h"
 #include "core/db_connection.h"
@@ -31,6 +32,14 @@ void FrmAdressen::btnNeu_Click() {
     if (refuseReadOnly())
         return;
     NewAdresse();
+}
+
+void FrmAdressen::cmdEditCategories_Click() {
+    if (refuseReadOnly())
+        return;
+    if (calendar::configurationEditors().tableEditor)
+        calendar::configurationEditors().tableEditor(QStringLiteral("AdrCategories"),
+                                                     core::LoadText(1314));
 }
 
 void FrmAdressen::cmdSave_Click() {

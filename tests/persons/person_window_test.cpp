@@ -276,3 +276,32 @@ TEST_F(PersonWindowTest, TheBirthdayListShowsAndPassesOnItsPersons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PersonWindowTest, CategoriesButtonOpensTheTableEditorOnTheCategories) {
+    QStringList opened;
+    calendar::ConfigurationEditors editors;
+    editors.tableEditor = [&](const QString& table, const QString& caption) {
+        opened << table << caption;
+    };
+    calendar::setConfigurationEditors(editors);
+    w().ShowAdresse(7);
+    w().cmdEditCategories_Click();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("AdrCategories"), QStringLiteral("Contact categories")}));
+
+    opened.clear();
+    core::gReadOnly = true;
+    {
+        PromptScript prompts;
+        prompts.expectMessage("This station is read only.");
+        w().cmdEditCategories_Click();
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    core::gReadOnly = false;
+    EXPECT_TRUE(opened.isEmpty());
+    calendar::setConfigurationEditors({});
+}
+
+}  // namespace

@@ -48,6 +48,12 @@ bool FrmTerminliste::Form_KeyDown(int& KeyCode, int Shift) {
                 return true;
             }
             return false;
+        case 80:  // P
+            if (Shift == kCtrl) {
+                OpenPersonWindow(SelCellPatId);
+                return true;
+            }
+            return false;
         case 81:  // Q
             if (Shift == kCtrl) {
                 core::StartControlProgram(core::gSelectedPatId);

@@ -268,6 +268,16 @@ TEST_F(GridWindow, KeysOpenCopyAndSwitchPages) {
     EXPECT_EQ(w.TabStrip1->currentIndex(), 1);
 }
 
+TEST_F(GridWindow, CtrlPOpensThePersonOfTheSelectedCell) {
+    QList<qint32> persons;
+    calendar::setPersonWindowOpener([&](qint32 id) { persons << id; });
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 201, 55, "Smith"}});
+    click(w, 2, 1);
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_P, Qt::ControlModifier);
+    calendar::setPersonWindowOpener(nullptr);
+    EXPECT_EQ(persons, QList<qint32>{55});
+}
+
 TEST_F(GridWindow, TwoSelectedRowsGiveOneAppointmentOverBoth) {
     calendar::FrmTerminliste& w = show(0);
     press(w, 2, 1);

@@ -66,14 +66,13 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     qint16 SelBlockTop = 0, SelBlockBottom = 0, SelBlockLeft = 0, SelBlockRight = 0;
     float GridMouseX = 0, GridMouseY = 0;
     std::vector<qint32> SelectedTermine;
+    // The appointments of a person's list marked for printing: ids, each followed by ",".
     QString MarkedTerminIds;
     bool SortDescending = false;
     // The condition of the appointment list (view 4), kept for every refill.
     core::SqlCondition ListWhereClause;
-    // The appointments of a person's list marked for printing: ids, each followed by ",".
-    QString PrintSelection;
     // The person whose list the print marks belong to.
-    qint32 PrintSelectionPerson = -1;
+    qint32 MarkedTerminPerson = -1;
     bool DayNoteChanged = false;
     QString ResWarningText;
     vb::OleDate CellDate = 0;

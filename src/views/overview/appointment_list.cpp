@@ -224,7 +224,7 @@ void ShowSQL(calendar::FrmTerminliste& w, const core::SqlCondition& WhereClause,
 void InitPatientenTermineTable(calendar::FrmTerminliste& w) {
     w.SelRow = 0;
     w.SelCol = 0;
-    w.PrintSelection.clear();
+    w.MarkedTerminIds.clear();
     calendar::gTableMode = kPersonListMode;
     w.PageStatusFilter = QStringLiteral("-1");
     w.HasTimeRows = false;
@@ -366,9 +366,9 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
     }
     w.PrintLines.recreate(kPersonPrintCapacity);
     // Marks made in one person's list never select lines of another's.
-    if (Patient_Id != w.PrintSelectionPerson) {
-        w.PrintSelection.clear();
-        w.PrintSelectionPerson = Patient_Id;
+    if (Patient_Id != w.MarkedTerminPerson) {
+        w.MarkedTerminIds.clear();
+        w.MarkedTerminPerson = Patient_Id;
     }
     const QString name = core::GetPatName(Patient_Id);
     w.PrintTitle =
@@ -444,9 +444,9 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
                 if (!written.anyResource) {
                     addInconsistent(w, text, a.Kennummer);
                 }
-                const bool selecting = !w.PrintSelection.isEmpty();
+                const bool selecting = !w.MarkedTerminIds.isEmpty();
                 const bool marked =
-                    selecting && (QLatin1Char(',') + w.PrintSelection)
+                    selecting && (QLatin1Char(',') + w.MarkedTerminIds)
                                      .contains(QLatin1Char(',') + QString::number(a.Kennummer) +
                                                QLatin1Char(','));
                 if (marked) {

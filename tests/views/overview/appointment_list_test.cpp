@@ -242,7 +242,19 @@ TEST_F(PersonListTest, PrintMarksKeepOnlyTheirLinesAndRoomsCanBeLeftOut) {
                 printLines().at(1).endsWith(QStringLiteral("    > Dr. Adler ")));
     EXPECT_EQ(text(1, kRoom), QStringLiteral(" ( )"));
 
-    window().PrintSelection = QString::number(kept) + QLatin1Char(',');
+    // Releasing the mouse on the first column of a row marks it; the next fill prints only
+    // the marked rows. Releasing it there again removes the mark.
+    ASSERT_EQ(grid().rowData(1), kept);
+    const auto releaseOnRow = [this](int row) {
+        grid().setRow(row);
+        grid().setCol(0);
+        grid().setMouseCell(row, 0);
+        window().MSFlexGrid1_MouseUp(1, 0, {});
+    };
+    releaseOnRow(1);
+    EXPECT_EQ(window().MarkedTerminIds, QString::number(kept) + QLatin1Char(','));
+    releaseOnRow(2);
+    releaseOnRow(2);
     overview::Fill_PatientenTermineTable(window(), 10);
     EXPECT_EQ(printLines().size(), 2);
     EXPECT_EQ(backColor(1, 0), 0x00FF00);
@@ -251,7 +263,7 @@ TEST_F(PersonListTest, PrintMarksKeepOnlyTheirLinesAndRoomsCanBeLeftOut) {
     addAppointment(QStringLiteral("2026-12-19 08:00"), QStringLiteral("2026-12-19 09:00"),
                    QStringLiteral("D3;"), 11);
     overview::Fill_PatientenTermineTable(window(), 11);
-    EXPECT_TRUE(window().PrintSelection.isEmpty());
+    EXPECT_TRUE(window().MarkedTerminIds.isEmpty());
     EXPECT_EQ(printLines().size(), 2);
 }
 

@@ -215,6 +215,29 @@ TEST_F(WindowDeleteTest, RangeRefusalsAndTheirMessages) {
     EXPECT_TRUE(exists(id));
 }
 
+TEST_F(WindowDeleteTest, ADatabaseErrorIsReportedAndNeverAsSuccess) {
+    const int id = addTermin(at(11, "10:00"), at(11, "10:30"), "D1;");
+    editor::FrmTerminsuche& w = shown(id, 2);
+    core::gDB.execute(QStringLiteral("DROP TABLE Termine"));
+    // A range: reported, and the window keeps its fields; the shown appointment: reported,
+    // and the window cleared.
+    struct Case {
+        int option;
+        const char* question;
+        qint32 terminIdAfter;
+    };
+    for (const Case& c : {Case{2, "between", id}, Case{0, "Do you really want", -1}}) {
+        w.optDeleteOptions[c.option]->setChecked(true);
+        PromptScript prompts;
+        prompts.expectMessage(c.question).expectMessage("data care");
+        w.btnDelete->click();
+        ASSERT_EQ(prompts.shown().size(), 2u);
+        EXPECT_EQ(prompts.shown().at(1).title, QStringLiteral("Error deleting an appointment"));
+        EXPECT_EQ(prompts.shown().at(1).icon, ui::vbExclamation);
+        EXPECT_EQ(w.TerminId, c.terminIdAfter) << c.option;
+    }
+}
+
 TEST_F(WindowDeleteTest, DuplicatesReadOnlyAndTheMenuEntries) {
     const int id = addTermin(at(11, "10:00"), at(11, "10:30"), "D1;");
     const int copy = addTermin(at(11, "10:00"), at(11, "10:30"), "D1;");

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "booking/change_log.h"
+#include "booking/edit_stamp.h"
+#include "booking/save_termin.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 
@@ -34,13 +36,24 @@ QString secondsOfDayExpression(const char* column) {
 
 }  // namespace
 
-core::SqlCondition SingleTerminCondition(qint32 terminId) {
-    return {QStringLiteral("Kennummer = ?"), {vb::Variant::fromLong(terminId)}};
+core::SqlCondition SingleTerminCondition(qint32 terminId, vb::OleDate loadedStamp) {
+    core::SqlCondition condition{QStringLiteral("Kennummer = ? AND "),
+                                 {vb::Variant::fromLong(terminId)}};
+    // A row loaded without a stamp still has none (Null or the zero date).
+    condition.where += loadedStamp == 0 ? QStringLiteral("(Datum_Bearbeitung IS NULL OR (") +
+                                              EditStampCondition() + QStringLiteral("))")
+                                        : EditStampCondition();
+    condition.params += EditStampParameters(loadedStamp);
+    return condition;
 }
 
-core::SqlCondition BookingRunCondition(vb::OleDate runStamp, bool personlessOnly) {
-    core::SqlCondition condition{QStringLiteral("Datum_Bearbeitung = ?"),
-                                 {vb::Variant::fromDate(runStamp)}};
+core::SqlCondition BookingRunCondition(vb::OleDate runStamp, bool personlessOnly, qint32 terminId) {
+    core::SqlCondition condition;
+    if (runStamp == 0) {
+        condition = SingleTerminCondition(terminId, 0);
+    } else {
+        condition = {EditStampCondition(), EditStampParameters(runStamp)};
+    }
     appendPersonCondition(condition, personlessOnly, 0);
     return condition;
 }
@@ -81,7 +94,8 @@ core::SqlCondition RangeCondition(vb::OleDate begin, vb::OleDate end,
 }
 
 BookingResult DeleteTermineWhere(db::Database& database, const core::SqlCondition& condition,
-                                 qint32 terminId, const QString& stationName) {
+                                 qint32 terminId, const QString& stationName,
+                                 ExpectedRows expected) {
     if (condition.where.trimmed().isEmpty()) {
         return BookingResult::refused(QString());
     }
@@ -91,6 +105,9 @@ BookingResult DeleteTermineWhere(db::Database& database, const core::SqlConditio
         db::Transaction transaction(database);
         BookingResult result;
         result.rowsDeleted = database.execute(statement, condition.params);
+        if (expected == ExpectedRows::One && result.rowsDeleted == 0) {
+            return BookingResult::refused(ModifiedElsewhereText());
+        }
         WriteChangeLog(database, terminId, stationName, statement);
         transaction.commit();
         return result;

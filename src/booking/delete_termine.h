@@ -17,11 +17,15 @@ class Database;
 // DELETE and its change-log row in one write transaction. Every value is bound.
 namespace booking {
 
-// Option 0: the appointment shown.
-core::SqlCondition SingleTerminCondition(qint32 terminId);
+// Option 0: the appointment shown, only while it still carries the edit stamp it was
+// loaded with (0 for a row loaded without one): a row another workstation changed since
+// is not matched.
+core::SqlCondition SingleTerminCondition(qint32 terminId, vb::OleDate loadedStamp);
 
-// Option 1: the appointments of the booking run, which share the loaded edit stamp.
-core::SqlCondition BookingRunCondition(vb::OleDate runStamp, bool personlessOnly);
+// Option 1: the appointments of the booking run, which share the loaded edit stamp. A row
+// loaded without a stamp (0) belongs to no run: the condition is then that of the shown
+// appointment alone, never every row without a stamp.
+core::SqlCondition BookingRunCondition(vb::OleDate runStamp, bool personlessOnly, qint32 terminId);
 
 // Option 4: the appointments equal to the shown one in time of day, type and resources.
 struct EqualTerminCriteria {
@@ -42,10 +46,19 @@ core::SqlCondition EqualTerminCondition(const EqualTerminCriteria& criteria);
 core::SqlCondition RangeCondition(vb::OleDate begin, vb::OleDate end,
                                   const QString& resourceCondition, bool personlessOnly);
 
+// How many rows a deletion must meet to be done.
+enum class ExpectedRows {
+    Any,  // none or many (a booking run, a range)
+    One,  // the shown appointment: none means it was changed or deleted elsewhere
+};
+
 // Deletes the matching rows of Termine and, when change logging is on, writes one
 // change-log row for terminId naming the statement, in one transaction. Done with
-// rowsDeleted; Refused for an empty condition; Failed with the error (nothing deleted).
+// rowsDeleted; Refused for an empty condition, and with the concurrency refusal
+// (ModifiedElsewhereText) when ExpectedRows::One met no row; Failed with the error
+// (nothing deleted).
 BookingResult DeleteTermineWhere(db::Database& database, const core::SqlCondition& condition,
-                                 qint32 terminId, const QString& stationName);
+                                 qint32 terminId, const QString& stationName,
+                                 ExpectedRows expected = ExpectedRows::Any);
 
 }  // namespace booking

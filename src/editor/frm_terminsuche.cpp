@@ -132,6 +132,7 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     setupBookingControls();
     setupOptionControls();
     setupAlarmControls();
+    setupDeleteControls();
     setFixedSize(960, 640);
     // The window sees every key before the focused control does, and the events of its
     // fields (focus, leaving, Enter, double-clicks) before they do: one filter on the

@@ -9,6 +9,7 @@
 
 #include "booking/collision_check.h"
 #include "booking/collision_recheck.h"
+#include "booking/delete_termine.h"
 #include "booking/termin_statement.h"
 #include "config/color_selector.h"
 #include "platform/vb/ole_date.h"
@@ -322,6 +323,20 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // new appointment being prepared): an alarm must not replace them.
     bool holdsUnsavedChanges() const;
 
+    // --- Deletion (frm_terminsuche_delete.cpp) ---------------------------------------------
+    QFrame* frameDeleteOptions = nullptr;
+    void btnDelete_Click();
+    void btnDelete1_Click();
+    void menuDelete1_Click();
+    void menuDeleteOptions_Click();
+    void chkDeleteSameWeekday_Click();
+    // Deletes the rows meeting Where, reports the outcome and clears the window for a new
+    // appointment; an appointment not saved yet only clears the window.
+    void DeleteTermine(const core::SqlCondition& Where,
+                       booking::ExpectedRows expected = booking::ExpectedRows::Any);
+    // Options 2 and 3: checks the date and time fields, asks, deletes and reports.
+    void DeleteTerminRange();
+
   signals:
     // Enter (outside the fields that give it their own meaning) or Ctrl+S asks to save,
     // as the save buttons do.
@@ -352,6 +367,7 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void setupBookingControls();
     void setupOptionControls();
     void setupAlarmControls();
+    void setupDeleteControls();
     // The window's place, as the set-up gives it.
     void placeWindow();
     void hideForWorkstationMode();

@@ -117,6 +117,7 @@ void FrmTerminsuche::ResetTerminOptions() {
     chkDeleteCollisions->setChecked(false);
     optDeleteOptions[0]->setChecked(true);
     chkDeletePatLess->setChecked(false);
+    chkDeleteSameWeekday->setChecked(false);
     optSearchMode[1]->setChecked(true);
     chkShowOccupied_with_Pats->setChecked(false);
     for (int d = 1; d <= 7; ++d) {

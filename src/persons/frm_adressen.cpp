@@ -268,8 +268,6 @@ void FrmAdressen::createControls() {
     // The documentation tab comes with the documentation grid.
     SSTab1->setTabEnabled(5, false);
     layout->addWidget(SSTab1, 2);
-    // The list export comes with the spreadsheet export of persons.
-    cmdExport2Excel->setEnabled(false);
 }
 
 void FrmAdressen::connectControls() {
@@ -280,6 +278,7 @@ void FrmAdressen::connectControls() {
     on(cmdSave, &QPushButton::clicked, [this] { cmdSave_Click(); });
     on(btnDelete, &QPushButton::clicked, [this] { btnDelete_Click(); });
     on(btnCopyToClipboard, &QPushButton::clicked, [this] { btnCopyToClipboard_Click(); });
+    on(cmdExport2Excel, &QPushButton::clicked, [this] { cmdExport2Excel_Click(); });
     on(btnUndo, &QPushButton::clicked, [this] { btnUndo_Click(); });
     on(btnBackHistory, &QPushButton::clicked, [this] { btnBackHistory_Click(); });
     on(btnTerminliste, &QPushButton::clicked, [this] { btnTerminliste_Click(); });

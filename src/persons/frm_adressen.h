@@ -168,6 +168,9 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void btnHelp_Click();
     void btnPassData_Click();
 
+    // --- Person list export (frm_adressen_export.cpp) -------------------------------------
+    void cmdExport2Excel_Click();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

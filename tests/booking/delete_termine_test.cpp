@@ -1,4 +1,5 @@
 #include "booking/delete_termine.h"
+#include "booking/save_termin.h"
 #include "booking_fixture.h"
 #include "core/program_preferences.h"
 #include "platform/db/database.h"
@@ -51,12 +52,60 @@ TEST_F(DeleteTermineTest, SingleAndBookingRun) {
     const int b = addTermin(at("10:00", 7), at("11:00", 7), 0, QStringLiteral("D1;"), 1,
                             {{"Datum_Bearbeitung", vb::Variant::fromDate(run)}});
     const int other = addTermin(at("10:00", 14), at("11:00", 14), 0, QStringLiteral("D1;"));
-    EXPECT_EQ(remove(booking::BookingRunCondition(run, true)), 1);
+    EXPECT_EQ(remove(booking::BookingRunCondition(run, true, a)), 1);
     EXPECT_TRUE(exists(a));
     EXPECT_FALSE(exists(b));
-    EXPECT_EQ(remove(booking::SingleTerminCondition(a), a), 1);
+    EXPECT_EQ(remove(booking::SingleTerminCondition(a, run), a), 1);
     EXPECT_FALSE(exists(a));
     EXPECT_TRUE(exists(other));
+}
+
+TEST_F(DeleteTermineTest, ShownAppointmentGoesOnlyWithTheStampItWasLoadedWith) {
+    const vb::OleDate loaded = at("07:00");
+    const int stamped = addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("D1;"), 1,
+                                  {{"Datum_Bearbeitung", vb::Variant::fromDate(loaded)}});
+    const int unstamped = addTermin(at("12:00"), at("13:00"), 0, QStringLiteral("D1;"), 1,
+                                    {{"Datum_Bearbeitung", vb::Variant::null()}});
+    const int alsoUnstamped = addTermin(at("14:00"), at("15:00"), 0, QStringLiteral("D1;"), 1,
+                                        {{"Datum_Bearbeitung", vb::Variant::null()}});
+    core::gChangeLogEnabled = true;
+    struct Case {
+        int id;
+        vb::OleDate stamp;
+        booking::Outcome outcome;
+    };
+    // Changed elsewhere (another stamp, or a stamp where none was loaded): refused, kept.
+    for (const Case& c : {Case{stamped, loaded + vb::kOleOneSecond, booking::Outcome::Refused},
+                          Case{stamped, 0, booking::Outcome::Refused},
+                          Case{unstamped, loaded, booking::Outcome::Refused},
+                          Case{stamped, loaded, booking::Outcome::Done},
+                          Case{stamped, loaded, booking::Outcome::Refused},  // already gone
+                          Case{unstamped, 0, booking::Outcome::Done}}) {
+        const booking::BookingResult result =
+            booking::DeleteTermineWhere(database(), booking::SingleTerminCondition(c.id, c.stamp),
+                                        c.id, QStringLiteral("WS1"), booking::ExpectedRows::One);
+        EXPECT_EQ(result.outcome, c.outcome) << c.id << " " << c.stamp;
+        if (!result.done()) {
+            EXPECT_EQ(result.reason, booking::ModifiedElsewhereText());
+        }
+    }
+    EXPECT_FALSE(exists(stamped));
+    EXPECT_FALSE(exists(unstamped));
+    EXPECT_TRUE(exists(alsoUnstamped));
+    EXPECT_EQ(count(QStringLiteral("tbl_termin_changelog")), 2);  // refusals log nothing
+}
+
+TEST_F(DeleteTermineTest, BookingRunOfAnUnstampedAppointmentIsThatAppointmentAlone) {
+    const int shown = addTermin(at("10:00"), at("11:00"), 0, QStringLiteral("D1;"), 1,
+                                {{"Datum_Bearbeitung", vb::Variant::null()}});
+    const int zeroDate = addTermin(at("12:00"), at("13:00"), 0, QStringLiteral("D1;"), 1,
+                                   {{"Datum_Bearbeitung", vb::Variant::fromDate(0)}});
+    const int unstamped = addTermin(at("14:00"), at("15:00"), 0, QStringLiteral("D1;"), 1,
+                                    {{"Datum_Bearbeitung", vb::Variant::null()}});
+    EXPECT_EQ(remove(booking::BookingRunCondition(0, false, shown)), 1);
+    EXPECT_FALSE(exists(shown));
+    EXPECT_TRUE(exists(zeroDate));
+    EXPECT_TRUE(exists(unstamped));
 }
 
 TEST_F(DeleteTermineTest, EqualAppointmentsFromADateOnWithAQuoteInTheResources) {

@@ -13,6 +13,7 @@
 
 #include "booking/booking_run.h"
 #include "booking/collision_recheck.h"
+#include "booking/delete_termine.h"
 #include "booking/edit_stamp.h"
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
@@ -165,6 +166,22 @@ TEST(SecondWorkstation, DoesItsPart) {
         request.terminId = value.section(' ', 0, 0).toInt();
         request.loadedEditStamp = value.section(' ', 1, 1).toDouble();
         tally.count(booking::SaveTermin(database, request));
+    } else if (role == "edits") {
+        // Saves rows first..last in turn, each as loaded with the run's stamp, and notes
+        // the rows it saved.
+        const int first = value.section(' ', 0, 0).toInt();
+        const int last = value.section(' ', 1, 1).toInt();
+        QFile saved(sync + "/saved");
+        saved.open(QIODevice::WriteOnly);
+        for (int id = first; id <= last; ++id) {
+            booking::SaveRequest request = newSave({1}, 0, 0, slotBegin(id - first), name);
+            request.terminId = id;
+            request.loadedEditStamp = value.section(' ', 2, 2).toDouble();
+            const booking::BookingResult result = booking::SaveTermin(database, request);
+            tally.count(result);
+            if (result.done())
+                saved.write(QByteArray::number(id) + "\n");
+        }
     } else if (role == "inserts") {
         tally = insertSameStart(database, name);
     } else if (role == "runs") {
@@ -244,6 +261,39 @@ TEST_F(SeveralWorkstations, SameLoadedAppointmentIsSavedByOneOnly) {
         EXPECT_EQ(stored, "second");
     }
     EXPECT_EQ(count("Termine"), 1);
+}
+
+TEST_F(SeveralWorkstations, DeletingTheShownAppointmentNeverTakesARowSavedSinceLoading) {
+    constexpr int kRows = 150;
+    QList<int> ids;
+    for (int i = 0; i < kRows; ++i)
+        ids << addTermin(slotBegin(i), slotBegin(i + 1), 0, "D1;", kPlaceholderType);
+    const vb::OleDate loaded = column(ids.first(), "Datum_Bearbeitung").toDouble();
+    startSecond("edits", QString::number(ids.first()) + " " + QString::number(ids.last()) + " " +
+                             QString::number(loaded, 'g', 17));
+    // This workstation deletes from the other end, so the two meet in the middle.
+    QSet<int> deleted;
+    for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+        const booking::BookingResult result =
+            booking::DeleteTermineWhere(database(), booking::SingleTerminCondition(*id, loaded),
+                                        *id, "first", booking::ExpectedRows::One);
+        ASSERT_NE(result.outcome, booking::Outcome::Failed) << result.reason.toStdString();
+        if (result.done())
+            deleted << *id;
+        else
+            EXPECT_EQ(result.reason, booking::ModifiedElsewhereText());
+    }
+    expectSecondSucceeded();
+    QFile file(sync_.path() + "/saved");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSet<int> saved;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            saved << line.toInt();
+    EXPECT_FALSE(deleted.intersects(saved));
+    EXPECT_EQ(deleted.size() + saved.size(), kRows);
+    EXPECT_EQ(count("Termine"), saved.size());
+    EXPECT_EQ(count("Termine", "Info = 'second'"), saved.size());
 }
 
 TEST_F(SeveralWorkstations, InsertsWithOneStartInOneSecondEachGetTheirOwnId) {

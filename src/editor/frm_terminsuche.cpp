@@ -130,6 +130,7 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     connectControls();
     setupBookingControls();
+    setupSearchControls();
     setupOptionControls();
     setupAlarmControls();
     setFixedSize(960, 640);
@@ -536,10 +537,7 @@ void FrmTerminsuche::connectControls() {
                                                             btnShowDayTermine,
                                                             btnTextbausteine,
                                                             frameReserveOptions,
-                                                            SSTab1->widget(1),
                                                             SSTab1->widget(2),
-                                                            cmdFindNextFreeTermin[0],
-                                                            cmdFindNextFreeTermin[1],
                                                             SSTab2->widget(2),
                                                             tbAlarmDaysDist,
                                                             listAlarmTimeUnit,
@@ -853,6 +851,7 @@ void FrmTerminsuche::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
+    freeSlotSearchCancelled_ = FreeSlotSearchRunning;
     ui::gLastFormName = QStringLiteral("FRMTERMINSUCHE");
     hide();
     if (calendar::frmTerminlisteLoaded()) {

@@ -67,6 +67,33 @@ QList<int> markedResources() {
     return ids;
 }
 
+// The condition of the search tab's lists: the resource condition, the person term, the
+// lower bound on `fromColumn` from the date field when it holds a date, and the upper bound
+// counted from today.
+core::SqlCondition listCondition(const QString& resources, const QString& personTerm,
+                                 const QString& fromColumn, const QLineEdit* dateField) {
+    core::SqlCondition condition;
+    if (!resources.trimmed().isEmpty()) {
+        condition.where = resources + QStringLiteral(" AND ");
+    }
+    condition.where += personTerm;
+    if (holds(dateField)) {
+        condition.where += fromColumn + QStringLiteral(" >= ? AND ");
+        condition.params << vb::Variant::fromDate(dateOfText(dateField->text()));
+    }
+    condition.where += QStringLiteral("Datum_Beginn < ?");
+    condition.params << vb::Variant::fromDate(vb::Date() + core::gSearchDays);
+    return condition;
+}
+
+// Puts the days found into the window's array from index 0 and sets their number.
+void storeDays(const QList<vb::OleDate>& days, std::array<vb::OleDate, 301>& found, qint16& count) {
+    count = static_cast<qint16>(std::min<qsizetype>(days.size(), booking::kMaxFoundDays));
+    for (int i = 0; i < count; ++i) {
+        found[static_cast<size_t>(i)] = days[i];
+    }
+}
+
 QString resourceWords() {
     return refdata::gTermPractitioners + QLatin1Char('/') + refdata::gTermRooms;
 }
@@ -260,39 +287,21 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
 
 void FrmTerminsuche::btnPlatzhalterSearch_Click() {
     BuildTerminSQL();
-    const QString resources =
-        optSearchMode[0]->isChecked() ? TerminParts.ResAllWhere : TerminParts.ResAnyWhere;
-    core::SqlCondition condition;
-    if (!resources.trimmed().isEmpty()) {
-        condition.where = resources + QStringLiteral(" AND ");
-    }
-    condition.where += QStringLiteral("Patient_Id <= 0 AND ");
-    if (holds(tbDatum[0])) {
-        condition.where += QStringLiteral("Datum_Beginn >= ? AND ");
-        condition.params << vb::Variant::fromDate(dateOfText(tbDatum[0]->text()));
-    }
-    condition.where += QStringLiteral("Datum_Beginn < ?");
-    condition.params << vb::Variant::fromDate(vb::Date() + core::gSearchDays);
-    calendar::frmTerminliste().ShowSQL(condition, 1, core::LoadText(1047));
+    calendar::frmTerminliste().ShowSQL(
+        listCondition(
+            optSearchMode[0]->isChecked() ? TerminParts.ResAllWhere : TerminParts.ResAnyWhere,
+            QStringLiteral("Patient_Id <= 0 AND "), QStringLiteral("Datum_Beginn"), tbDatum[0]),
+        1, core::LoadText(1047));
 }
 
 void FrmTerminsuche::btnShowOccupiedResourcesTable_Click() {
     BuildTerminSQL();
-    const QString resources = TerminParts.ResAnyWhere;
-    core::SqlCondition condition;
-    if (!resources.trimmed().isEmpty()) {
-        condition.where = resources + QStringLiteral(" AND ");
-    }
-    if (chkShowOccupied_with_Pats->isChecked()) {
-        condition.where += QStringLiteral("Patient_Id > 0 AND ");
-    }
-    if (holds(tbDatum[0])) {
-        condition.where += QStringLiteral("Datum_Ende >= ? AND ");
-        condition.params << vb::Variant::fromDate(dateOfText(tbDatum[0]->text()));
-    }
-    condition.where += QStringLiteral("Datum_Beginn < ?");
-    condition.params << vb::Variant::fromDate(vb::Date() + core::gSearchDays);
-    calendar::frmTerminliste().ShowSQL(condition, 1, core::LoadText(399));
+    calendar::frmTerminliste().ShowSQL(
+        listCondition(TerminParts.ResAnyWhere,
+                      chkShowOccupied_with_Pats->isChecked() ? QStringLiteral("Patient_Id > 0 AND ")
+                                                             : QString(),
+                      QStringLiteral("Datum_Ende"), tbDatum[0]),
+        1, core::LoadText(399));
 }
 
 void FrmTerminsuche::btnShowGapTable_Click() {
@@ -360,10 +369,7 @@ bool FrmTerminsuche::FindPlaceholderDays(const QString& StartDate) {
             core::gDB, dateOfText(StartDate), core::gSearchDays, timeslot::gCurrentTerminType,
             timeslot::gMarkedResourceCount > 0 ? markedResources() : QList<int>{});
     }
-    FoundDayCount = static_cast<qint16>(days.size());
-    for (int i = 0; i < days.size(); ++i) {
-        FoundDays[static_cast<size_t>(i)] = days[i];
-    }
+    storeDays(days, FoundDays, FoundDayCount);
     FoundDaysHint += QString::number(days.size()) + QLatin1Char(' ') +
                      core::LoadText(1076, {QStringLiteral("%s"), listTerminType->currentText()}) +
                      QStringLiteral("\n");
@@ -404,10 +410,7 @@ bool FrmTerminsuche::FindMatchingDays(const QString& StartDate) {
     } else {
         FoundDaysHint += core::LoadText(1074, {QStringLiteral("%s"), resourceWords()});
     }
-    FoundDayCount = static_cast<qint16>(days.size());
-    for (int i = 0; i < days.size(); ++i) {
-        FoundDays[static_cast<size_t>(i)] = days[i];
-    }
+    storeDays(days, FoundDays, FoundDayCount);
     return false;
 }
 

@@ -843,6 +843,7 @@ void FrmTerminsuche::changeEvent(QEvent* event) {
 }
 
 void FrmTerminsuche::closeEvent(QCloseEvent* event) {
+    freeSlotSearchCancelled_ = FreeSlotSearchRunning;
     if (ui::gUnloadingAll) {
         if (wheelHook_ != nullptr) {
             wheelHook_->remove();
@@ -851,7 +852,6 @@ void FrmTerminsuche::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    freeSlotSearchCancelled_ = FreeSlotSearchRunning;
     ui::gLastFormName = QStringLiteral("FRMTERMINSUCHE");
     hide();
     if (calendar::frmTerminlisteLoaded()) {

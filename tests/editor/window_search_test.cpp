@@ -200,6 +200,13 @@ TEST_F(WindowSearchTest, PlaceholderDaysAloneAndTakenOverPlaceholders) {
     EXPECT_EQ(calendar::gTableMode, 0);
     EXPECT_FALSE(calendar::frmTerminliste().ShowSearchedResources);
 
+    // With a resource ticked the placeholder days are narrowed to those it has free.
+    w.chkDocRoom(1)->setChecked(true);
+    w.btnFindDay->click();
+    EXPECT_TRUE(list.lbHint->text().contains(QStringLiteral("\nAmong them selected")));
+    EXPECT_EQ(list.listFoundDates->count(), 1);
+    w.UncheckResources(0);
+
     // A placeholder taken over is saved as itself.
     calendar::HandSelectionToMatchingDays({"09:00", "09:30", QString::number(first)});
     list.btnPassData->click();

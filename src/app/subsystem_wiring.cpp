@@ -28,6 +28,7 @@
 #include "core/window_utils.h"
 #include "editor/alarm_window.h"
 #include "editor/editor_services.h"
+#include "editor/frm_matching_days_list.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "output/view_export.h"
@@ -114,6 +115,7 @@ void InstallSubsystems() {
                                               v.DocRoomId, v.TempPatId, v.Anwesend, v.TerminTyp_Id);
     });
     calendar::setGridWriteService(&booking::bookingGridWrites());
+    calendar::setMatchingDaysSelectionReceiver(&editor::ReceiveTimeRowSelection);
     calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
     calendar::setPersonRecordImport(&persons::ImportPersonRecord);
     calendar::setPersonWindowOpener([](qint32 id) { persons::frmAdressen().ShowAdresse(id); });
@@ -163,6 +165,7 @@ void UninstallSubsystems() {
     calendar::setTerminOpener(nullptr);
     calendar::setTerminCreator(nullptr);
     calendar::setGridWriteService(nullptr);
+    calendar::setMatchingDaysSelectionReceiver(nullptr);
     calendar::setSettingsWindowOpener(nullptr);
     calendar::setPersonRecordImport(nullptr);
     calendar::setPersonWindowOpener(nullptr);

@@ -33,6 +33,14 @@ QString surname(db::Database& database, qint32 personId) {
     return rs.eof() ? QString() : textOf(rs.value(QStringLiteral("Nachname")));
 }
 
+// A valid entry of a defined, active resource: one that the appointment occupies.
+bool isActiveResourceEntry(const refdata::ResListEntry& entry) {
+    const int kind = entry[refdata::kResKind];
+    const int id = entry[refdata::kResId];
+    return entry[refdata::kResMark] != refdata::kInvalidEntry && kind >= 0 && kind <= 3 &&
+           refdata::isDefinedResource(id) && refdata::gResources[id].Active != 0;
+}
+
 // One stored appointment that overlaps the one being checked: judged against the ticked
 // resources and added to the result when it collides.
 void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRequest& request,
@@ -43,21 +51,16 @@ void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRe
     const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
     for (int i = 0; i <= last; ++i) {
         const refdata::ResListEntry& entry = refdata::gResList[i];
-        const int kind = entry[refdata::kResKind];
         const int id = entry[refdata::kResId];
-        if (entry[refdata::kResMark] == refdata::kInvalidEntry) {
-            continue;
-        }
-        if (kind >= 0 && kind <= 3) {
-            if (!refdata::isDefinedResource(id) || refdata::gResources[id].Active == 0) {
-                continue;
-            }
+        if (isActiveResourceEntry(entry)) {
             result.occupied.insert(id);
             if (request.ticked.contains(id)) {
                 collides = true;
                 result.colliding.insert(id);
             }
-        } else if (kind == refdata::kServiceKind && refdata::isDefinedMethod(id)) {
+        } else if (entry[refdata::kResMark] != refdata::kInvalidEntry &&
+                   entry[refdata::kResKind] == refdata::kServiceKind &&
+                   refdata::isDefinedMethod(id)) {
             serviceText = QStringLiteral(" ") + refdata::gMethods[id].kurz;
         }
     }
@@ -97,6 +100,17 @@ CollisionResult unknown(const QString& error) {
 
 }  // namespace
 
+QSet<int> OccupiedResources(const vb::Variant& resources) {
+    QSet<int> occupied;
+    const qint16 last = refdata::GetResFromString(resources);
+    for (int i = 0; i <= last; ++i) {
+        if (isActiveResourceEntry(refdata::gResList[i])) {
+            occupied.insert(refdata::gResList[i][refdata::kResId]);
+        }
+    }
+    return occupied;
+}
+
 core::SqlCondition CollisionQuery(const CollisionRequest& request) {
     const vb::OleDate latestBegin = request.end - kOverlapTolerance;
     const vb::OleDate earliestEnd = request.begin + kOverlapTolerance;
@@ -105,7 +119,8 @@ core::SqlCondition CollisionQuery(const CollisionRequest& request) {
     // The persons' surnames are read for the colliding rows only (see judgeRow): a join
     // would read a person's row for every overlapping appointment of every resource.
     query.where = QStringLiteral(
-        "SELECT Termine.Kennummer, Resources, Status_Id, Patient_Id FROM Termine WHERE "
+        "SELECT Termine.Kennummer, Datum_Beginn, Datum_Ende, Resources, Status_Id, Patient_Id "
+        "FROM Termine WHERE "
         "Datum_Beginn < ? AND Datum_Ende > ?");
     query.params = {vb::Variant::fromDate(latestBegin), vb::Variant::fromDate(earliestEnd)};
     if (request.terminId > 0) {

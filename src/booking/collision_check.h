@@ -6,6 +6,7 @@
 
 #include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
+#include "platform/vb/variant.h"
 
 namespace db {
 class Database;
@@ -53,6 +54,10 @@ struct CollisionResult {
     QSet<int> colliding;        // ticked resources that an overlapping appointment holds
     QString error;              // why the state is unknown
 };
+
+// The active resources that a stored resource list occupies (its valid entries of
+// defined, active resources; services and inactive resources occupy nothing).
+QSet<int> OccupiedResources(const vb::Variant& resources);
 
 // The query of the check: the appointments overlapping the request's time (with the
 // tolerance), its own row and day notes left out, in start order; values bound. The

@@ -198,7 +198,29 @@ bool OpenBirthdayList(int days) {
     return true;
 }
 
+bool gMatchingDaysListOpen = false;
+
+namespace {
+std::function<void(const TimeRowSelection&)>& matchingDaysReceiver() {
+    static std::function<void(const TimeRowSelection&)> receive;
+    return receive;
+}
+}  // namespace
+
+void setMatchingDaysSelectionReceiver(std::function<void(const TimeRowSelection&)> receive) {
+    matchingDaysReceiver() = std::move(receive);
+}
+
+bool HandSelectionToMatchingDays(const TimeRowSelection& selection) {
+    if (!matchingDaysReceiver())
+        return false;
+    matchingDaysReceiver()(selection);
+    return true;
+}
+
 void resetCalendarServices() {
+    gMatchingDaysListOpen = false;
+    matchingDaysReceiver() = nullptr;
     personWindowOpener() = nullptr;
     birthdayListOpener() = nullptr;
     alarmCheck() = nullptr;

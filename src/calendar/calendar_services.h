@@ -93,6 +93,18 @@ void setBirthdayListOpener(std::function<void(int days)> open);
 // Shows it; false when none is installed.
 bool OpenBirthdayList(int days);
 
+// The appointment window's matching-days list: set while it is shown. A selection of
+// time rows in a time-slot view is then handed to it: the first row's time, the time after
+// the last row, and the selected appointment's id ("" none); all empty for a person's
+// appointment.
+extern bool gMatchingDaysListOpen;
+struct TimeRowSelection {
+    QString timeFrom, timeTo, terminId;
+};
+void setMatchingDaysSelectionReceiver(std::function<void(const TimeRowSelection&)> receive);
+// Hands the selection to the installed list; false when none is installed.
+bool HandSelectionToMatchingDays(const TimeRowSelection& selection);
+
 // Removes all of them (tests).
 void resetCalendarServices();
 

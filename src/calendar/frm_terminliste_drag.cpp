@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/grid_write_service.h"
+#include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_parse.h"
+#include "platform/vb/format.h"
 #include "refdata/reference_model.h"
 
 namespace calendar {
@@ -290,6 +293,21 @@ void FrmTerminliste::MSFlexGrid1_MouseUp(int /*Button*/, int /*Shift*/, const QP
         for (const QString& id : marked) {
             MarkedTerminIds += id + QLatin1Char(',');
         }
+    }
+    // The appointment window's matching-days list takes the selected time range.
+    if (HasTimeRows && gMatchingDaysListOpen && SelRow >= LayoutFixedRows &&
+        SelRow2 >= LayoutFixedRows) {
+        TimeRowSelection selection;
+        if (SelCellPatId <= 0) {
+            if (core::gSelectedTerminId >= 1) {
+                selection.terminId = QString::number(core::gSelectedTerminId);
+            }
+            selection.timeFrom = g.textMatrix(SelRow, 0);
+            selection.timeTo = vb::Format(
+                vb::Variant::fromDate(vb::TimeValue(g.textMatrix(SelRow2, 0)) + SlotLength),
+                core::gTimeFormat);
+        }
+        HandSelectionToMatchingDays(selection);
     }
 }
 

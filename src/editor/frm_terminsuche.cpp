@@ -130,6 +130,7 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     createMenus();
     connectControls();
     setupBookingControls();
+    setupSearchControls();
     setupOptionControls();
     setupAlarmControls();
     setupDeleteControls();
@@ -537,10 +538,7 @@ void FrmTerminsuche::connectControls() {
                                                             btnShowDayTermine,
                                                             btnTextbausteine,
                                                             frameReserveOptions,
-                                                            SSTab1->widget(1),
                                                             SSTab1->widget(2),
-                                                            cmdFindNextFreeTermin[0],
-                                                            cmdFindNextFreeTermin[1],
                                                             SSTab2->widget(2),
                                                             tbAlarmDaysDist,
                                                             listAlarmTimeUnit,
@@ -846,6 +844,7 @@ void FrmTerminsuche::changeEvent(QEvent* event) {
 }
 
 void FrmTerminsuche::closeEvent(QCloseEvent* event) {
+    freeSlotSearchCancelled_ = FreeSlotSearchRunning;
     if (ui::gUnloadingAll) {
         if (wheelHook_ != nullptr) {
             wheelHook_->remove();

@@ -291,6 +291,23 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void menuDuplicate_Click();
     void listBearbeiter_Click();
 
+    // --- Searches (frm_terminsuche_search.cpp) ----------------------------------------------
+    // The matching days of the last search, from index 0; their number and explanation.
+    std::array<vb::OleDate, 301> FoundDays{};
+    qint16 FoundDayCount = 0;
+    QString FoundDaysHint;
+    // A next-free search runs: searching and saving wait for it; closing stops it.
+    bool FreeSlotSearchRunning = false;
+    void CountSelectedResources();
+    void cmdFindNextFreeTermin_Click(int Index);
+    void btnPlatzhalterSearch_Click();
+    void btnShowOccupiedResourcesTable_Click();
+    void btnShowGapTable_Click();
+    void btnFindDay_Click();
+    // True when it did not search; otherwise the days found are in FoundDays.
+    bool FindPlaceholderDays(const QString& StartDate);
+    bool FindMatchingDays(const QString& StartDate);
+
     // --- Booking options (frm_terminsuche_options.cpp) -------------------------------------
     QFrame* frameReserveDetails = nullptr;  // the expert options, hidden at first
     QFrame* frameWeekdays = nullptr;
@@ -368,6 +385,10 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void setupOptionControls();
     void setupAlarmControls();
     void setupDeleteControls();
+    void setupSearchControls();
+    // The caption of the control that has the focus, as the searches title their notes.
+    QString activeControlCaption() const;
+    bool freeSlotSearchCancelled_ = false;
     // The window's place, as the set-up gives it.
     void placeWindow();
     void hideForWorkstationMode();

@@ -137,6 +137,9 @@ void FrmTerminsuche::BuildTerminSQL() {
 }
 
 void FrmTerminsuche::btnReservierung_Click(int) {
+    // The save key reaches here while a next-free search has the save buttons disabled.
+    if (FreeSlotSearchRunning)
+        return;
     StartReservierung(false);
 }
 

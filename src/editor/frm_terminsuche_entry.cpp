@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <exception>
 
+#include "booking/save_termin.h"
 #include "core/date_formats.h"
+#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/texts.h"
@@ -273,6 +275,12 @@ void FrmTerminsuche::SetTerminProperties(const QString& Uhrzeit0, const QString&
     if (Termin_id > 0) {
         TerminId = Termin_id;
         IndexDisplay->setText(QString::number(Termin_id));
+        // The placeholder taken over is saved as this appointment: its stamp as read now
+        // lets the save refuse when another workstation booked or changed it meanwhile.
+        if (core::gDB_Open_Temp()) {
+            LoadedEditStamp = booking::GetTerminEditDate(core::gDB, Termin_id);
+            BookingRunStamp = LoadedEditStamp;
+        }
     }
     core::gIgnoreEvents = true;
     SSTab1->setCurrentIndex(0);

@@ -388,6 +388,34 @@ TEST_F(GridWindow, AltDigitsMarkPresenceAndKeepTheFirstArrival) {
     EXPECT_EQ(rows("Anwesend = 2"), 0);
 }
 
+TEST_F(GridWindow, SelectedTimeRowsGoToTheMatchingDaysListWhileItIsOpen) {
+    QList<calendar::TimeRowSelection> received;
+    calendar::setMatchingDaysSelectionReceiver(
+        [&received](const calendar::TimeRowSelection& s) { received << s; });
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 201, 0, "Free"}, {4, 2, 202, 55, "Smith"}});
+    const auto selectRows = [&](int top, int bottom, int col) {
+        click(w, top, col);
+        if (bottom != top) {
+            QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                              at(w, bottom, col));
+        }
+    };
+    selectRows(2, 3, 2);
+    EXPECT_TRUE(received.isEmpty());  // the list is not open
+
+    calendar::gMatchingDaysListOpen = true;
+    selectRows(2, 3, 2);  // 9:00 and 10:00, one-hour rows: up to 11:00
+    ASSERT_FALSE(received.isEmpty());
+    EXPECT_EQ(received.last().timeFrom, QStringLiteral("9:00"));
+    EXPECT_EQ(received.last().timeTo, QStringLiteral("11:00"));
+    EXPECT_EQ(received.last().terminId, QString());
+    selectRows(2, 2, 1);  // the placeholder 201
+    EXPECT_EQ(received.last().terminId, QStringLiteral("201"));
+    selectRows(4, 4, 2);  // a person's appointment: nothing to hand over
+    EXPECT_EQ(received.last().timeFrom + received.last().timeTo + received.last().terminId,
+              QString());
+}
+
 TEST_F(GridWindow, SamePersonIsBookedIntoTheFreeSlotsAfterARecheck) {
     calendar::FrmTerminliste& w = show(0);
     core::gSelectedPatId = 55;

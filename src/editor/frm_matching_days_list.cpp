@@ -1,0 +1,176 @@
+#include "editor/frm_matching_days_list.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "calendar/calendar_services.h"
+#include "calendar/frm_terminliste.h"
+#include "core/date_formats.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "core/window_utils.h"
+#include "editor/appointment_times.h"
+#include "editor/event_hooks.h"
+#include "editor/frm_terminsuche.h"
+#include "platform/ui/form_registry.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/format.h"
+#include "refdata/resource_list.h"
+
+namespace editor {
+
+namespace {
+
+// 3240 x 4560 twips at 15 twips to the pixel.
+constexpr int kWidth = 216;
+constexpr int kHeight = 304;
+
+QPointer<FrmMatchingDaysList>& instance() {
+    static QPointer<FrmMatchingDaysList> window;
+    return window;
+}
+
+QLabel* emphasised(QWidget* parent, const QString& name, const char* color) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(QLatin1String(color)));
+    return label;
+}
+
+}  // namespace
+
+FrmMatchingDaysList::FrmMatchingDaysList(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("frmMatchingDaysList"));
+    setFixedSize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(this);
+    lbHint = new QLabel(this);
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbHint->setWordWrap(true);
+    layout->addWidget(lbHint);
+    listFoundDates = new QListWidget(this);
+    listFoundDates->setObjectName(QStringLiteral("listFoundDates"));
+    listFoundDates->setToolTip(QStringLiteral(
+        "Klicken Sie auf ein Datum in der Liste, um den zugehörigen Tagesplan anzuzeigen"));
+    layout->addWidget(listFoundDates, 1);
+    lbHint2 = new QLabel(this);
+    lbHint2->setObjectName(QStringLiteral("lbHint2"));
+    lbHint2->setWordWrap(true);
+    layout->addWidget(lbHint2);
+    auto* row = new QHBoxLayout;
+    btnPassData = new QPushButton(this);
+    btnPassData->setObjectName(QStringLiteral("btnPassData"));
+    btnPassData->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    row->addWidget(btnPassData);
+    lbDatum = emphasised(this, QStringLiteral("lbDatum"), "blue");
+    row->addWidget(lbDatum);
+    for (size_t i = 0; i < lbZeit.size(); ++i) {
+        lbZeit[i] = emphasised(this, QStringLiteral("lbZeit(%1)").arg(i), "blue");
+        row->addWidget(lbZeit[i]);
+    }
+    lbTermin_id = emphasised(this, QStringLiteral("lbTermin_id"), "#FFA000");
+    row->addWidget(lbTermin_id);
+    layout->addLayout(row);
+    connect(listFoundDates, &QListWidget::currentRowChanged, this,
+            guardedHandler([this] { listFoundDates_Click(); }));
+    connect(btnPassData, &QPushButton::clicked, this,
+            guardedHandler([this] { btnPassData_Click(); }));
+    ui::registerForm(this);
+}
+
+void FrmMatchingDaysList::Form_Load() {
+    show();
+    core::SetWindowTopMost(this, true);
+    setWindowTitle(core::LoadText(1036));
+    btnPassData->setToolTip(core::LoadText(1099));
+}
+
+void FrmMatchingDaysList::Form_Activate() {
+    calendar::gMatchingDaysListOpen = true;
+}
+
+void FrmMatchingDaysList::listFoundDates_Click() {
+    QListWidgetItem* item = listFoundDates->currentItem();
+    if (core::gIgnoreEvents || item == nullptr) {
+        return;
+    }
+    const vb::OleDate day = item->data(Qt::UserRole).toLongLong();
+    lbDatum->setText(vb::Format(vb::Variant::fromDate(day), core::gDateFormat));
+    const qint16 resource = refdata::GetFirstMarkedResource();
+    calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
+    if (resource >= 0) {
+        calendarWindow.ShowDayAvailableSelected(day, resource);
+    } else {
+        // Found by the placeholder search alone: no resource is ticked, so the whole
+        // day is shown rather than an empty selection of resources.
+        calendarWindow.ShowDay(lbDatum->text());
+    }
+    lbHint2->setText(core::LoadText(1500) + QStringLiteral("\n") + core::LoadText(1501));
+}
+
+void FrmMatchingDaysList::btnPassData_Click() {
+    if (textHoldsDate(lbZeit[0]->text()) && textHoldsDate(lbZeit[1]->text()) &&
+        textHoldsDate(lbDatum->text())) {
+        frmTerminsuche().SetTerminProperties(lbZeit[0]->text(), lbZeit[1]->text(), lbDatum->text(),
+                                             lbDatum->text(), lbTermin_id->text().toInt());
+        return;
+    }
+    ui::MsgBox(core::LoadText(1500), ui::vbInformation, core::LoadText(1036));
+}
+
+void FrmMatchingDaysList::ReceiveSelection(const calendar::TimeRowSelection& selection) {
+    lbZeit[0]->setText(selection.timeFrom);
+    lbZeit[1]->setText(selection.timeTo);
+    lbTermin_id->setText(selection.terminId);
+}
+
+void FrmMatchingDaysList::closeEvent(QCloseEvent* event) {
+    if (ui::gUnloadingAll) {
+        calendar::gMatchingDaysListOpen = false;
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hide();
+    calendar::gMatchingDaysListOpen = false;
+}
+
+void FrmMatchingDaysList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        ui::guarded([this] { Form_Activate(); });
+    }
+    QWidget::changeEvent(event);
+}
+
+void FrmMatchingDaysList::showEvent(QShowEvent* event) {
+    // Offscreen and on some desktops a tool window shown is not activated; it is open all
+    // the same.
+    Form_Activate();
+    QWidget::showEvent(event);
+}
+
+FrmMatchingDaysList& frmMatchingDaysList() {
+    if (instance().isNull()) {
+        instance() = new FrmMatchingDaysList;
+        instance()->setAttribute(Qt::WA_DeleteOnClose);
+        instance()->Form_Load();
+    }
+    return *instance();
+}
+
+bool frmMatchingDaysListLoaded() {
+    return !instance().isNull();
+}
+
+void ReceiveTimeRowSelection(const calendar::TimeRowSelection& selection) {
+    if (frmMatchingDaysListLoaded()) {
+        instance()->ReceiveSelection(selection);
+    }
+}
+
+}  // namespace editor

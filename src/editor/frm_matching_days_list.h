@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "calendar/calendar_services.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace editor {
+
+// The small list of matching days that the appointment window's day search shows, on top
+// of the other windows. A click on a day shows its plan in the calendar window; a range of
+// time rows selected there comes back into the time labels, and the pass button hands
+// day and times to the appointment window. Closing only hides it.
+class FrmMatchingDaysList : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit FrmMatchingDaysList(QWidget* parent = nullptr);
+
+    QLabel* lbHint = nullptr;
+    QListWidget* listFoundDates = nullptr;
+    QLabel* lbHint2 = nullptr;
+    QLabel* lbDatum = nullptr;
+    std::array<QLabel*, 2> lbZeit{};
+    QLabel* lbTermin_id = nullptr;
+    QPushButton* btnPassData = nullptr;
+
+    void Form_Load();
+    void Form_Activate();
+    void listFoundDates_Click();
+    void btnPassData_Click();
+    // The calendar window's selection of time rows into the time and id labels.
+    void ReceiveSelection(const calendar::TimeRowSelection& selection);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
+
+// The program's matching-days list, created on first use.
+FrmMatchingDaysList& frmMatchingDaysList();
+bool frmMatchingDaysListLoaded();
+// Hands a selection of the calendar window to the list when it is loaded.
+void ReceiveTimeRowSelection(const calendar::TimeRowSelection& selection);
+
+}  // namespace editor

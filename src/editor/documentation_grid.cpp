@@ -1,11 +1,13 @@
 #include "editor/documentation_grid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <exception>
 
@@ -118,6 +120,9 @@ void DocumentationGrid::createControls() {
     tbDataEntry->setObjectName(QStringLiteral("tbDataEntry"));
     tbDataEntry->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #00FFFF; }"));
     tbDataEntry->viewport()->setCursor(Qt::IBeamCursor);
+    // Frameless and with a narrow margin, so that one line fits the cell's height.
+    tbDataEntry->setFrameShape(QFrame::NoFrame);
+    tbDataEntry->document()->setDocumentMargin(1);
     tbDataEntry->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tbDataEntry->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tbDataEntry->hide();
@@ -238,6 +243,15 @@ void DocumentationGrid::setUpGrid() {
         const int widths[] = {900, 1200, 240, 4260, 240, 0, 0};
         for (int col = 0; col < 7; ++col)
             g.setColWidth(col, widths[col]);
+        // The date column shows a whole date also in a larger font than the usual one; the
+        // description gives up the room.
+        const int dateTwips = static_cast<int>(
+            (QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("88.88.8888")) +
+             2 * ui::kGridTextMarginX + 2) *
+            g.twipsPerPixelX());
+        const int extra = std::clamp(dateTwips - 900, 0, 2000);
+        g.setColWidth(ColDate, 900 + extra);
+        g.setColWidth(ColText, 4260 - extra);
     } else {
         g.setFormatString(QStringLiteral("Type||Description||"));
         const int widths[] = {1200, 240, 4000, 240, 0};

@@ -19,6 +19,41 @@ RenameResult failure(int error, QString* errorText) {
     return RenameResult::Failed;
 }
 
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;  // EOPNOTSUPP too
+}
+
+RenameResult copyIntoNewFile(const QString& from, const QString& to, QString* errorText) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = in.errorString();
+        return RenameResult::Failed;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.exists() ? RenameResult::Exists : failure(errno, errorText);
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            if (errorText)
+                *errorText = chunk.isEmpty() ? in.errorString() : out.errorString();
+            out.remove();
+            return RenameResult::Failed;
+        }
+    }
+    if (!out.flush()) {
+        if (errorText)
+            *errorText = out.errorString();
+        out.remove();
+        return RenameResult::Failed;
+    }
+    out.close();
+    in.close();
+    QFile::remove(from);
+    return RenameResult::Done;
+}
+
 }  // namespace
 
 RenameResult renameWithoutReplacing(const QString& from, const QString& to, QString* errorText) {
@@ -30,12 +65,17 @@ RenameResult renameWithoutReplacing(const QString& from, const QString& to, QStr
     const int error = errno;
     // File systems without the exclusive rename (network shares among them) still
     // refuse a hard link onto a name that exists.
-    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+    if (!unsupported(error))
         return failure(error, errorText);
-    if (::link(source.constData(), target.constData()) != 0)
-        return failure(errno, errorText);
-    ::unlink(source.constData());
-    return RenameResult::Done;
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return RenameResult::Done;
+    }
+    const int linkError = errno;
+    if (!unsupported(linkError) && linkError != EPERM)
+        return failure(linkError, errorText);
+    // Nor hard links: the new name is created exclusively and the bytes copied into it.
+    return copyIntoNewFile(from, to, errorText);
 }
 
 }  // namespace os

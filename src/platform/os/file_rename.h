@@ -14,8 +14,9 @@ enum class RenameResult {
 
 // Renames from to to, atomically and only when to does not exist yet. Where the file
 // system cannot rename without replacing, the file is hard-linked under the new name and
-// the old name removed, which is just as exclusive. *errorText gets the system's text
-// of a failure.
+// the old name removed, which is just as exclusive; where it has no hard links either,
+// the new name is created exclusively and the bytes copied into it. *errorText gets the
+// system's text of a failure.
 RenameResult renameWithoutReplacing(const QString& from, const QString& to,
                                     QString* errorText = nullptr);
 

@@ -4,9 +4,30 @@
 #include <QGuiApplication>
 
 #include "core/text_utils.h"
+#include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
+
+int GridModelTexts::rowCount() const {
+    return grid_.rows();
+}
+
+int GridModelTexts::columnCount() const {
+    return grid_.cols();
+}
+
+int GridModelTexts::fixedRowCount() const {
+    return grid_.fixedRows();
+}
+
+bool GridModelTexts::columnVisible(int column) const {
+    return grid_.colWidth(column) != 0;  // -1 is the default width
+}
+
+QString GridModelTexts::cellText(int row, int column) const {
+    return grid_.textMatrix(row, column);
+}
 
 QString GridClipboardText(const GridTexts& grid, const QString& title, bool allColumns) {
     const QString lineBreak = QStringLiteral("\r\n");

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace ui {
+class GridModel;
+}
+
 // Copying the text of a grid to the clipboard as tab-separated lines.
 namespace core {
 
@@ -15,6 +19,20 @@ class GridTexts {
     virtual int fixedRowCount() const = 0;
     virtual bool columnVisible(int column) const = 0;
     virtual QString cellText(int row, int column) const = 0;
+};
+
+// The texts of a grid model as the copy reads them.
+class GridModelTexts : public GridTexts {
+  public:
+    explicit GridModelTexts(const ui::GridModel& grid) : grid_(grid) {}
+    int rowCount() const override;
+    int columnCount() const override;
+    int fixedRowCount() const override;
+    bool columnVisible(int column) const override;
+    QString cellText(int row, int column) const override;
+
+  private:
+    const ui::GridModel& grid_;
 };
 
 // The clipboard text: title and an empty line, then one line per row of the cells of

@@ -35,13 +35,14 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
+#include "editor/appointment_times.h"
 #include "editor/control_colors.h"
+#include "editor/documentation_grid.h"
 #include "editor/editor_services.h"
 #include "platform/os/file_patterns.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
-#include "platform/ui/grid_view.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
@@ -451,28 +452,17 @@ void FrmTerminsuche::createRightTabs(QWidget* body) {
 
     // Documentation.
     auto* documentation = named(new QWidget(), QStringLiteral("SSTab2_Documentation"));
-    GridDocumentation = named(new ui::GridView(documentation), QStringLiteral("GridDocumentation"));
-    GridDocumentation->setGeometry(4, 34, 408, 500);
-    listDocumentationType =
-        named(new QComboBox(documentation), QStringLiteral("listDocumentationType"));
-    listDocumentationType->setGeometry(4, 6, 150, 22);
-    listDocumentationType->hide();
-    imgAttachment = makeLabel(documentation, QStringLiteral("imgAttachment"), 0, 0, 16, 16);
-    imgAttachment->setPixmap(style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(16, 16));
-    imgAttachment->setToolTip(QStringLiteral("angehängtes Dokument öffnen"));
-    imgAttachment->hide();
-    cmdRefreshDocumentation = makeToolButton(
-        documentation, QStringLiteral("cmdRefreshDocumentation"), QStyle::SP_BrowserReload);
-    cmdRefreshDocumentation->move(330, 4);
-    cmdRefreshDocumentation->setToolTip(QStringLiteral("Refresh list"));
-    btnAddSicknessRow[1] = makeToolButton(documentation, indexed("btnAddSicknessRow", 1),
-                                          QStyle::SP_FileDialogNewFolder);
-    btnAddSicknessRow[1]->move(358, 4);
-    btnAddSicknessRow[1]->setToolTip(QStringLiteral("Add new row"));
-    cmdDeleteDocumentation = makeToolButton(documentation, QStringLiteral("cmdDeleteDocumentation"),
-                                            QStyle::SP_TrashIcon);
-    cmdDeleteDocumentation->move(386, 4);
-    cmdDeleteDocumentation->setToolTip(QStringLiteral("Delete row"));
+    DocumentationHost host;
+    host.recordId = [this] { return TerminId; };
+    host.customerId = [this] { return TerminPatId; };
+    host.entryDate = [this](vb::OleDate& date) {
+        if (!textHoldsDate(tbDatum[0]->text()) || !textHoldsDate(tbZeit[0]->text()))
+            return false;
+        date = dateOfText(tbDatum[0]->text()) + timeOfText(tbZeit[0]->text());
+        return true;
+    };
+    Documentation =
+        new DocumentationGrid(booking::DocumentationScope::Appointment, host, documentation);
     SSTab2->addTab(documentation, QStringLiteral("Documentation"));
 }
 
@@ -526,8 +516,7 @@ void FrmTerminsuche::connectControls() {
     connectTimeFields();
     connectPersonControls();
     // Commands whose work belongs to windows and procedures not installed in this window
-    // yet stay disabled: booking, deletion, searches, side commands, alarm handlers and
-    // the documentation rows.
+    // yet stay disabled: booking, deletion, searches, side commands and alarm handlers.
     for (QWidget* control : std::initializer_list<QWidget*>{btnCopy,
                                                             btnReservierung[0],
                                                             btnReservierung[1],
@@ -539,7 +528,6 @@ void FrmTerminsuche::connectControls() {
                                                             btnTextbausteine,
                                                             frameReserveOptions,
                                                             SSTab1->widget(2),
-                                                            SSTab2->widget(2),
                                                             tbAlarmDaysDist,
                                                             listAlarmTimeUnit,
                                                             tbAlarmDatum,
@@ -680,19 +668,6 @@ void FrmTerminsuche::setTexts() {
     menuPatTermine->setText(LoadText(252, genitivePair));
 }
 
-void FrmTerminsuche::setupDocumentationGrid() {
-    ui::GridModel& g = GridDocumentation->model();
-    g.setFormatString(QStringLiteral("Type||Description||"));
-    g.setColWidth(0, 1200);
-    g.setColWidth(1, 240);
-    g.setColWidth(2, 4000);
-    g.setColWidth(3, 240);
-    g.setColWidth(4, 0);
-    g.setRow(0);
-    g.setCol(DocColAttachment);
-    g.setCellPicture(imgAttachment->pixmap());
-}
-
 void FrmTerminsuche::placeWindow() {
     const double tppX = core::TwipsPerPixelX(this);
     const double tppY = core::TwipsPerPixelY(this);
@@ -762,7 +737,6 @@ void FrmTerminsuche::Form_Load() {
     listAlarmTimeUnit->clear();
     listAlarmTimeUnit->addItems({core::LoadText(427), core::LoadText(425), core::LoadText(423)});
     listAlarmTimeUnit->setCurrentIndex(-1);
-    setupDocumentationGrid();
     // The person window's commands wait for the person window.
     const bool personWindowThere = personWindow() != nullptr;
     btnPatient[0]->setEnabled(personWindowThere);

@@ -34,15 +34,13 @@ namespace calendar {
 class WheelHook;
 }
 
-namespace ui {
-class GridView;
-}
-
 namespace vb {
 class Variant;
 }
 
 namespace editor {
+
+class DocumentationGrid;
 
 // The appointment window: the one editor in which a single appointment is opened,
 // prepared, completed and saved, and from which free slots are searched and appointments
@@ -82,8 +80,6 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     quint8 CollisionClass = 0;
     booking::CollisionState CollisionCheckState = booking::CollisionState::Free;
     QString WordTemplatePath;  // the Word template found by the set-up; "" none
-    // The documentation grid's columns.
-    int DocColType = 0, DocColMarker = 1, DocColText = 2, DocColAttachment = 3;
 
     // --- Controls ------------------------------------------------------------------------
     // Tool row.
@@ -158,11 +154,8 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     std::array<QPushButton*, 2> btnAlarmDaysStep{}, btnAlarmDatumStep{}, btnAlarmZeitStep{};
     QToolButton *cmdPlayAlarmSound = nullptr, *cmdSearchAlarmSoundPath = nullptr,
                 *cmdDeleteAlarm = nullptr;
-    ui::GridView* GridDocumentation = nullptr;
-    QComboBox* listDocumentationType = nullptr;
-    QLabel* imgAttachment = nullptr;
-    QToolButton *cmdRefreshDocumentation = nullptr, *cmdDeleteDocumentation = nullptr;
-    std::array<QToolButton*, 2> btnAddSicknessRow{};
+    // The documentation tab: the appointment's treatment documentation entries.
+    DocumentationGrid* Documentation = nullptr;
 
     // The resource and service boxes and the services' colour markers, by id; nullptr
     // for an id without a box.
@@ -194,7 +187,6 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void btnPrint_Click();
     void SSTab1_Click();
     void SSTab2_Click();
-    void AddDocumentationRow();
 
     // --- Set-up, keys, activation, closing (frm_terminsuche.cpp) -----------------------------
     void Form_Load();
@@ -378,7 +370,6 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void connectTimeFields();
     void connectPersonControls();
     void setTexts();
-    void setupDocumentationGrid();
     // The saving, booking options and alarm controls: created and connected by their own
     // files.
     void setupBookingControls();

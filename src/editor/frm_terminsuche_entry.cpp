@@ -22,12 +22,12 @@
 #include "core/window_utils.h"
 #include "editor/appointment_times.h"
 #include "editor/control_colors.h"
+#include "editor/documentation_grid.h"
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_color.h"
-#include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
@@ -59,11 +59,6 @@ void FrmTerminsuche::focusPersonField() {
     }
 }
 
-void FrmTerminsuche::AddDocumentationRow() {
-    ui::GridModel& g = GridDocumentation->model();
-    g.setRows(g.rows() + 1);
-}
-
 void FrmTerminsuche::NewTermin() {
     TerminId = -1;
     IndexDisplay->setText(newNumberText());
@@ -84,9 +79,7 @@ void FrmTerminsuche::NewTermin() {
     tbAlarmDaysDist->clear();
     lbActualAlarnDiff->clear();
     setBackColor(lbActualAlarnDiff, ui::vbcolor::kButtonFace);
-    ui::GridModel& g = GridDocumentation->model();
-    g.setRows(g.fixedRows());
-    AddDocumentationRow();
+    Documentation->ResetForNewRecord();
     ResetTerminOptions();
     clearOccupationWarnDisplay();
     ShowOccupationState();
@@ -303,6 +296,8 @@ void FrmTerminsuche::SSTab2_Click() {
     QCoreApplication::processEvents();
     if (SSTab2->currentIndex() == 1) {
         emit alarmDisplayStale();
+    } else if (SSTab2->currentIndex() == 2) {
+        Documentation->LoadDocumentation(TerminId);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "core/window_utils.h"
 #include "editor/appointment_times.h"
 #include "editor/control_colors.h"
+#include "editor/documentation_grid.h"
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "editor/resource_panel_layout.h"
@@ -144,10 +145,7 @@ void FrmTerminsuche::Fill_ResourceLists() {
     }
     setDropDownHeight(listTerminType);
 
-    listDocumentationType->clear();
-    for (int i = 0; i < refdata::gDocTypeNames.size(); ++i) {
-        listDocumentationType->addItem(refdata::gDocTypeNames[i], i);
-    }
+    Documentation->FillTypeList();
 
     QString failure;
     try {

@@ -34,6 +34,8 @@
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "editor/control_colors.h"
+#include "editor/documentation_grid.h"
+#include "editor/frm_terminsuche.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
@@ -264,9 +266,17 @@ void FrmAdressen::createControls() {
     pictureLayout->addWidget(Image1);
     SSTab1->addTab(picture, QString());
     SSTab1->addTab(new QWidget, QString());
-    SSTab1->addTab(new QWidget, QString());
-    // The documentation tab comes with the documentation grid.
-    SSTab1->setTabEnabled(5, false);
+    auto* documentation = new QWidget;
+    editor::DocumentationHost host;
+    host.recordId = [this] { return CurrentAdrId; };
+    host.exportName = [this] {
+        return tbEntry[0]->text() + QStringLiteral(", ") + tbEntry[1]->text();
+    };
+    host.openAppointment = [](qint32 id) { editor::frmTerminsuche().ShowTermin(id, 2); };
+    Documentation =
+        new editor::DocumentationGrid(booking::DocumentationScope::Person, host, documentation);
+    (new QVBoxLayout(documentation))->addWidget(Documentation);
+    SSTab1->addTab(documentation, QString());
     layout->addWidget(SSTab1, 2);
 }
 
@@ -411,6 +421,7 @@ void FrmAdressen::Form_Load() {
         lbListCount->clear();
         FillCategoryLists();
     }
+    Documentation->FillTypeList();
     tbNotes->setProperty("maxLength", 255);
     if (core::gReadOnly) {
         for (QWidget* w :
@@ -670,6 +681,9 @@ void FrmAdressen::SSTab1_Click() {
         case 4:
             if (!core::gIgnoreEvents)
                 btnTerminliste_Click();
+            break;
+        case 5:
+            Documentation->LoadDocumentation(CurrentAdrId);
             break;
         default:
             break;

@@ -22,6 +22,10 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace editor {
+class DocumentationGrid;
+}
+
 namespace persons {
 
 // The person window: finds persons (search box, register letters, category filter and
@@ -76,6 +80,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     QPushButton* imgLoadImage = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* imgNoPic = nullptr;
+    // The person's treatment documentation entries, across all appointments.
+    editor::DocumentationGrid* Documentation = nullptr;
 
     // --- Record state ---------------------------------------------------------------------------
     qint32 CurrentAdrId = -1;

@@ -523,18 +523,15 @@ void FrmTerminsuche::connectControls() {
     });
     connectTimeFields();
     connectPersonControls();
+    connectSideCommands();
     // Commands whose work belongs to windows and procedures not installed in this window
-    // yet stay disabled: booking, deletion, searches, side commands, alarm handlers and
+    // yet stay disabled: booking, deletion, searches, alarm handlers and
     // the documentation rows.
     for (QWidget* control : std::initializer_list<QWidget*>{btnCopy,
                                                             btnReservierung[0],
                                                             btnReservierung[1],
                                                             cmdAnschlusstermin,
                                                             btnDelete1,
-                                                            btnCopyToClipboard,
-                                                            btnHelp,
-                                                            btnShowDayTermine,
-                                                            btnTextbausteine,
                                                             frameReserveOptions,
                                                             SSTab1->widget(1),
                                                             SSTab1->widget(2),
@@ -558,7 +555,7 @@ void FrmTerminsuche::connectControls() {
                                                             cmdDeleteAlarm}) {
         control->setEnabled(false);
     }
-    for (QAction* action : {menuDelete1, menuDeleteOptions, menuDuplicate, menuHelp}) {
+    for (QAction* action : {menuDelete1, menuDeleteOptions, menuDuplicate}) {
         action->setEnabled(false);
     }
 }
@@ -748,6 +745,7 @@ void FrmTerminsuche::Form_Load() {
         cmdExport_to_Word->show();
     }
     Fill_ResourceLists();
+    Fill_TextbausteinList();
     TerminPatId = -1;
     setBackColor(lbCollisions, booking::kOccupiedColor);
     btnPatient[0]->setText(refdata::gTermPerson);

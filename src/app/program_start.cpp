@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "booking/command_line_commands.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
@@ -42,9 +43,21 @@ QString gStartCommandLine;
 
 namespace {
 
+QString& commandLineOverride() {
+    static QString text;
+    return text;
+}
+
 QString& keyOverride() {
     static QString key;
     return key;
+}
+
+// The command line runs with the first start that reaches the start view; the starts
+// that follow the settings window's save must not book or open it again.
+bool& commandLineDone() {
+    static bool done = false;
+    return done;
 }
 
 std::unique_ptr<os::LocalInstance>& runningInstance() {
@@ -133,7 +146,13 @@ QString CleanCommandLine(const QString& commandLine) {
 }
 
 QString ProcessCommandLine() {
+    if (!commandLineOverride().isEmpty())
+        return commandLineOverride();
     return QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+}
+
+void setProcessCommandLine(const QString& commandLine) {
+    commandLineOverride() = commandLine;
 }
 
 void setInstanceKey(const QString& key) {
@@ -173,6 +192,10 @@ void Main() {
     refdata::FillResourceArrays();
     core::CheckBackupReminder();
     core::ShowStartView();
+    if (!commandLineDone()) {
+        commandLineDone() = true;
+        booking::ExecuteCommandLine(gStartCommandLine);
+    }
     calendar::RunAlarmCheck();
     if (core::gShowBirthdaysOnStartup)
         core::CheckBirthdaysToday();
@@ -192,6 +215,8 @@ void resetProgramStart() {
     runningInstance().reset();
     keyOverride().clear();
     gStartCommandLine.clear();
+    commandLineDone() = false;
+    commandLineOverride().clear();
 }
 
 }  // namespace app

@@ -12,17 +12,19 @@ namespace app {
 QString CleanCommandLine(const QString& commandLine);
 
 // The process's command line as one text: the arguments after the program's name, joined
-// by blanks.
+// by blanks (or the text a test set).
 QString ProcessCommandLine();
+void setProcessCommandLine(const QString& commandLine);
 
 // The command line of the last start.
 extern QString gStartCommandLine;
 
 // The start sequence. It runs when the program starts and again whenever the settings
-// window closes after saving. It stops after a database that can't be opened (the
-// settings window is open then) and after a failed key check of the database (the
-// settings window shows its data-care tab). A second copy of the program for the same
-// user asks the first to come to the front and ends.
+// window closes after saving. Once the start view shows, the first start that got there
+// runs the command line's command (the starts after a save don't run it again). It stops
+// after a database that can't be opened (the settings window is open then) and after a
+// failed key check of the database (the settings window shows its data-care tab). A second
+// copy of the program for the same user asks the first to come to the front and ends.
 void Main();
 
 // Runs Main behind an error boundary: an error that no step reported itself is shown in

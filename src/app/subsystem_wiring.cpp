@@ -110,6 +110,8 @@ void InstallSubsystems() {
     editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
+    calendar::setTerminSearchOpener(
+        [](const QString& date) { editor::frmTerminsuche().FindTermin(date); });
     calendar::setTerminCreator([](const calendar::NewTerminValues& v) {
         editor::frmTerminsuche().CreateTermin(v.Uhrzeit0, v.Uhrzeit1, v.myDate1, v.myDate2,
                                               v.DocRoomId, v.TempPatId, v.Anwesend, v.TerminTyp_Id);
@@ -163,6 +165,7 @@ void UninstallSubsystems() {
     calendar::setViewExport(nullptr);
     editor::setWordExport(nullptr);
     calendar::setTerminOpener(nullptr);
+    calendar::setTerminSearchOpener(nullptr);
     calendar::setTerminCreator(nullptr);
     calendar::setGridWriteService(nullptr);
     calendar::setMatchingDaysSelectionReceiver(nullptr);

@@ -37,6 +37,10 @@ std::function<void(const NewTerminValues&)>& terminCreator() {
     static std::function<void(const NewTerminValues&)> stored;
     return stored;
 }
+std::function<void(const QString&)>& terminSearchOpener() {
+    static std::function<void(const QString&)> stored;
+    return stored;
+}
 std::function<void()>& settingsOpener() {
     static std::function<void()> stored;
     return stored;
@@ -92,6 +96,21 @@ bool OpenSettingsWindow() {
         return false;
     }
     settingsOpener()();
+    return true;
+}
+
+void setTerminSearchOpener(std::function<void(const QString& date)> open) {
+    terminSearchOpener() = std::move(open);
+}
+
+bool TerminSearchInstalled() {
+    return static_cast<bool>(terminSearchOpener());
+}
+
+bool OpenTerminSearch(const QString& date) {
+    if (!terminSearchOpener())
+        return false;
+    terminSearchOpener()(date);
     return true;
 }
 
@@ -233,6 +252,7 @@ void resetCalendarServices() {
     terminCreator() = nullptr;
     writeService() = nullptr;
     settingsOpener() = nullptr;
+    terminSearchOpener() = nullptr;
 }
 
 }  // namespace calendar

@@ -82,6 +82,13 @@ bool CreateNewTermin(const NewTerminValues& values);
 void setSettingsWindowOpener(std::function<void()> open);
 bool OpenSettingsWindow();
 
+// Opens the appointment window prepared for a free-slot search from a date (a text as the
+// date box shows it).
+void setTerminSearchOpener(std::function<void(const QString& date)> open);
+bool TerminSearchInstalled();
+// Opens it; false when none is installed.
+bool OpenTerminSearch(const QString& date);
+
 // Opens the person window: AdrId above 1 that person, -1 a new empty one, 0 the record it
 // shows.
 void setPersonWindowOpener(std::function<void(qint32 AdrId)> open);

@@ -561,15 +561,8 @@ void FrmTerminliste::connectControls() {
     menuPrint->setEnabled(printing);
     btnPrint->setEnabled(printing);
 
-    // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuPreferences, menuPatient, menuTerminsuche, menuStatistik, menuHelp,
-                           menuHelpFirstSteps, menuInfo}) {
-        later->setEnabled(false);
-    }
     connectConfigurationCommands();
-    for (QToolButton* later : {btnSearch, btnSearchPatTermine, cmdStatistik, btnHelp}) {
-        later->setEnabled(false);
-    }
+    connectWindowCommands();
 }
 
 void FrmTerminliste::setTexts() {

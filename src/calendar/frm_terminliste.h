@@ -320,6 +320,20 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // The table editor on a table with the caption text 340 around a text id's text.
     void OpenTableDefinition(const QString& table, const QString& caption);
     void menuReloadRessources_Click();
+    // --- Commands that open other windows (frm_terminliste_windows.cpp) -------------------
+    void menuPreferences_Click();
+    void menuPatient_Click();
+    // The appointment window prepared for a free-slot search from today; refused on a
+    // read-only workstation.
+    void btnSearch_Click();
+    void menuTerminsuche_Click();
+    void cmdStatistik_Click();
+    void menuStatistik_Click();
+    // The help page of the view shown.
+    void btnHelp_Click();
+    void menuHelp_Click();
+    void menuHelpFirstSteps_Click();
+    void menuInfo_Click();
 
     // --- Export ----------------------------------------------------------------------------
     void menuExport2Excel_Click();
@@ -429,6 +443,7 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void createMenus();
     void connectControls();
     void connectConfigurationCommands();
+    void connectWindowCommands();
     void setTexts();
     void fillResourcePicker();
     void buildPages();

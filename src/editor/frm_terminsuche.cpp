@@ -515,17 +515,14 @@ void FrmTerminsuche::connectControls() {
     });
     connectTimeFields();
     connectPersonControls();
+    connectSideCommands();
     // Commands whose work belongs to windows and procedures not installed in this window
-    // yet stay disabled: booking, deletion, searches, side commands and alarm handlers.
+    // yet stay disabled: booking, deletion, searches and alarm handlers.
     for (QWidget* control : std::initializer_list<QWidget*>{btnCopy,
                                                             btnReservierung[0],
                                                             btnReservierung[1],
                                                             cmdAnschlusstermin,
                                                             btnDelete1,
-                                                            btnCopyToClipboard,
-                                                            btnHelp,
-                                                            btnShowDayTermine,
-                                                            btnTextbausteine,
                                                             frameReserveOptions,
                                                             SSTab1->widget(2),
                                                             tbAlarmDaysDist,
@@ -545,7 +542,7 @@ void FrmTerminsuche::connectControls() {
                                                             cmdDeleteAlarm}) {
         control->setEnabled(false);
     }
-    for (QAction* action : {menuDelete1, menuDeleteOptions, menuDuplicate, menuHelp}) {
+    for (QAction* action : {menuDelete1, menuDeleteOptions, menuDuplicate}) {
         action->setEnabled(false);
     }
 }
@@ -722,6 +719,7 @@ void FrmTerminsuche::Form_Load() {
         cmdExport_to_Word->show();
     }
     Fill_ResourceLists();
+    Fill_TextbausteinList();
     TerminPatId = -1;
     setBackColor(lbCollisions, booking::kOccupiedColor);
     btnPatient[0]->setText(refdata::gTermPerson);

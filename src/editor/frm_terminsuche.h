@@ -188,6 +188,23 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void SSTab1_Click();
     void SSTab2_Click();
 
+    // --- Side commands (frm_terminsuche_side.cpp) --------------------------------------------
+    // Text blocks for the notes, the appointment as text on the clipboard, its change
+    // history, the help page of the tab shown and the jump to its day; none of them saves.
+    void Fill_TextbausteinList();
+    void btnTextbausteine_MouseUp(Qt::MouseButton Button);
+    void InsertTextbaustein();
+    // The names of the ticked and shown services, in the panel's order.
+    QStringList TickedMethodNames() const;
+    // The appointment as the clipboard receives it: lines ending in CR LF.
+    QString TerminClipboardText() const;
+    void btnCopyToClipboard_Click();
+    void lbModifiedDate_DblClick();
+    // The help page of the tabs shown, "" on the documentation tab.
+    QString HelpTopicOfTabs() const;
+    void btnHelp_Click();
+    void btnShowDayTermine_Click();
+
     // --- Set-up, keys, activation, closing (frm_terminsuche.cpp) -----------------------------
     void Form_Load();
     void Form_Activate();
@@ -367,6 +384,7 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void createRightTabs(QWidget* body);
     void createMenus();
     void connectControls();
+    void connectSideCommands();
     void connectTimeFields();
     void connectPersonControls();
     void setTexts();

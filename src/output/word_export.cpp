@@ -79,14 +79,7 @@ TerminWordValues TerminWordValuesOf(const editor::FrmTerminsuche& window) {
     v.Rooms = kinds[1].join(QStringLiteral(", "));
     v.Assistants = kinds[2].join(QStringLiteral(", "));
     v.Devices = kinds[3].join(QStringLiteral(", "));
-    QStringList services;
-    for (int id = 0; id <= refdata::gMethodMax && id < refdata::gMethods.size(); ++id) {
-        const QCheckBox* box = window.chkUntersuchungen(id);
-        if (box != nullptr && box->isChecked() && !box->isHidden()) {
-            services << refdata::gMethods[id].Name;
-        }
-    }
-    v.Treatments = services.join(QStringLiteral(", "));
+    v.Treatments = window.TickedMethodNames().join(QStringLiteral(", "));
     const QComboBox* type = window.listTerminType;
     if (type->currentIndex() >= 0 && type->currentData(core::kItemDataRole).toInt() > 1) {
         v.Type = type->currentText();

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -316,6 +317,31 @@ TEST_F(ProgramStartTest, ARepeatedStartKeepsTheDocumentsFolderOfTheFirst) {
     EXPECT_EQ(core::gDocumentsFolder, folder_ + "Documents/");
     EXPECT_EQ(startViews_, 2);
     EXPECT_EQ(core::gStationId, firstId);  // the copy holds the same row
+}
+
+TEST_F(ProgramStartTest, ABookingCommandLineBooksOnceAndNotAgainAfterASave) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    app::setProcessCommandLine(
+        QStringLiteral("\"-TERMINCMD:R=1;NACHNAME=O'Neill;VORNAME=Ann;START=01.02.2030\""));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PromptScript prompts;
+    app::Main();
+    settings::ShowSettingsWindow();
+    settings::frmVorgaben().btnSave_Click();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(startViews_, 2);
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    const QString booked = QStringLiteral(
+        "SELECT Count(*) AS n, Min(Patient_Id) AS person FROM Termine WHERE Resources = 'D1;' "
+        "AND Datum_Beginn = #02/01/2030 08:00:00#");
+    EXPECT_EQ(vb::CLng(value(booked, QStringLiteral("n"))), 1);
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM Termine"), "n")), 1);
+    EXPECT_EQ(value(booked, QStringLiteral("person")).toString(),
+              value(QStringLiteral("SELECT Kennummer FROM Patienten WHERE Nachname = 'O''Neill'"),
+                    QStringLiteral("Kennummer"))
+                  .toString());
 }
 
 TEST_F(ProgramStartTest, TheStartShowsTheCalendarWindowWithoutAnyBox) {

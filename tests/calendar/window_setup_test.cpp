@@ -98,8 +98,8 @@ TEST_F(CalendarWindowTest, SetUpShowsTabsInTabOrderAndTheResourcePicker) {
     EXPECT_EQ(w.btnDateAddMonth[1]->text(), QStringLiteral("M+"));
     EXPECT_EQ(w.menuHighlightPatTermine->text(),
               QStringLiteral("show off appointments of this patient's"));
-    // Commands of windows that are not part of the program yet stay disabled, not hidden.
-    EXPECT_FALSE(w.menuPreferences->isEnabled());
+    // The commands that open other windows are there and enabled.
+    EXPECT_TRUE(w.menuPreferences->isEnabled());
     EXPECT_TRUE(w.menuPreferences->isVisible());
 }
 

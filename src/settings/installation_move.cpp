@@ -79,20 +79,16 @@ bool IsSelfContained(const Installation& installation) {
 
 QStringList OtherLoggedInStations() {
     QStringList names;
-    try {
-        db::Recordset rows = core::gDB.openRecordset(
-            QStringLiteral("SELECT MachineName, Name FROM Stations WHERE LoginDate Is Not Null "
-                           "AND Kennummer <> ? ORDER BY MachineName;"),
-            db::RecordsetType::Snapshot, {core::gStationId});
-        for (; !rows.eof(); rows.moveNext()) {
-            const QString display = rows.value(QStringLiteral("Name")).toString().trimmed();
-            const QString machine = rows.value(QStringLiteral("MachineName")).toString();
-            names << (display.isEmpty() || display == machine
-                          ? machine
-                          : machine + QStringLiteral(" (") + display + QLatin1Char(')'));
-        }
-    } catch (const db::DbError&) {
-        return {};
+    db::Recordset rows = core::gDB.openRecordset(
+        QStringLiteral("SELECT MachineName, Name FROM Stations WHERE LoginDate Is Not Null "
+                       "AND Kennummer <> ? ORDER BY MachineName;"),
+        db::RecordsetType::Snapshot, {core::gStationId});
+    for (; !rows.eof(); rows.moveNext()) {
+        const QString display = rows.value(QStringLiteral("Name")).toString().trimmed();
+        const QString machine = rows.value(QStringLiteral("MachineName")).toString();
+        names << (display.isEmpty() || display == machine
+                      ? machine
+                      : machine + QStringLiteral(" (") + display + QLatin1Char(')'));
     }
     return names;
 }

@@ -27,7 +27,8 @@ Installation CurrentInstallation();
 bool IsSelfContained(const Installation& installation);
 
 // The names of the other workstations that are logged in to the database (a login date
-// and not this workstation's row); empty when the database can't be read.
+// and not this workstation's row). Raises DbError when the table can't be read, so that
+// an unreadable list never passes for an empty one.
 QStringList OtherLoggedInStations();
 
 // The entries of target that a copy of the installation would replace: the program, a

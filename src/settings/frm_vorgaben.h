@@ -196,6 +196,11 @@ class FrmVorgaben : public QDialog {
     void lbTableFixedRowColBackColor_Click();
     void cmdPlayAlarmSound_MouseDown(Qt::MouseButton Button);
     void cmdSearchAlarmSoundPath_Click();
+    // The launcher boxes and the move of the installation (frm_vorgaben_files.cpp).
+    void chkCreateDesktopLink_Click();
+    void chkCreateAutostartLink_Click();
+    void btnSearchNetworkExePath_Click();
+    void btnMoveInstallationToNetwork_Click();
 
     // After a refused administrator password from the backup reminder: everything but
     // the backup, Cancel and Help is locked.
@@ -227,6 +232,9 @@ class FrmVorgaben : public QDialog {
     void buildDataCareTab();
     void buildAppointmentsTab();
     void connectCommands();
+    void connectFileCommands();
+    void offerInstallationMove();
+    void launcherBoxClicked(QCheckBox* box, int folder);
     void setCaptions();
     void showInstallStatus();
     void showPreferences();

@@ -196,6 +196,7 @@ void FrmVorgaben::Form_Load() {
     ui::ValueGuard ignoreEvents(core::gIgnoreEvents, true);
 
     showInstallStatus();
+    offerInstallationMove();
     if (!core::gDBOpenOK) {
         // Without a database only the file name of the configured name is offered.
         tbDBName->setText(core::GetFileName(core::gDBName));

@@ -84,8 +84,10 @@ QStringList OtherLoggedInStations() {
                        "AND Kennummer <> ? ORDER BY MachineName;"),
         db::RecordsetType::Snapshot, {core::gStationId});
     for (; !rows.eof(); rows.moveNext()) {
-        const QString display = rows.value(QStringLiteral("Name")).toString().trimmed();
-        const QString machine = rows.value(QStringLiteral("MachineName")).toString();
+        const vb::Variant name = rows.value(QStringLiteral("Name"));
+        const vb::Variant machineName = rows.value(QStringLiteral("MachineName"));
+        const QString display = name.isNull() ? QString() : name.toString().trimmed();
+        const QString machine = machineName.isNull() ? QString() : machineName.toString();
         names << (display.isEmpty() || display == machine
                       ? machine
                       : machine + QStringLiteral(" (") + display + QLatin1Char(')'));

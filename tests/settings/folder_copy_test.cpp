@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "file_tree.h"
 #include "settings/folder_lists.h"
 
 namespace {
@@ -15,26 +15,10 @@ class FolderCopyTest : public ::testing::Test {
   protected:
     QString path(const QString& relative) const { return root_.filePath(relative); }
     void write(const QString& relative, const QByteArray& content = "x") {
-        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QFile file(path(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        file_tree::write(path(relative), content);
     }
-    QByteArray read(const QString& relative) const {
-        QFile file(path(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    // Every entry under a folder, links included, relative to it and sorted.
-    QStringList tree(const QString& relative) const {
-        QStringList entries;
-        QDirIterator it(path(relative),
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            entries << QDir(path(relative)).relativeFilePath(it.next());
-        entries.sort();
-        return entries;
-    }
+    QByteArray read(const QString& relative) const { return file_tree::read(path(relative)); }
+    QStringList tree(const QString& relative) const { return file_tree::entries(path(relative)); }
 
     QTemporaryDir root_;
 };

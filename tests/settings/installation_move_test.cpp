@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include "core/program_database.h"
 #include "core/program_file.h"
 #include "core/settings_file.h"
+#include "file_tree.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -22,9 +22,9 @@ class InstallationMoveTest : public ProgramDatabaseTest {
         program_ = folder_.path();
         core::setProgramFilePath(program_ + "/vesk");
         core::gAppPath = program_ + '/';
-        write(program_ + "/vesk", "program");
-        write(program_ + "/vesk.ini", "DBname=vesk.mdb\r\n");
-        write(program_ + "/help/index.htm", "help");
+        file_tree::write(program_ + "/vesk", "program");
+        file_tree::write(program_ + "/vesk.ini", "DBname=vesk.mdb\r\n");
+        file_tree::write(program_ + "/help/index.htm", "help");
         core::gDB.execute(
             "INSERT INTO Stations (MachineName, Name, LoginDate) VALUES (?, ?, ?)",
             {QStringLiteral("PC2"), QStringLiteral("Empfang"), vb::Variant::fromDate(vb::Now())});
@@ -34,27 +34,6 @@ class InstallationMoveTest : public ProgramDatabaseTest {
         core::resetSettingsFile();
         ProgramDatabaseTest::TearDown();
     }
-    static void write(const QString& path, const QByteArray& content) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    static QByteArray read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    static QStringList tree(const QString& folder) {
-        QStringList entries;
-        QDirIterator it(folder,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            entries << QDir(folder).relativeFilePath(it.next());
-        entries.sort();
-        return entries;
-    }
-
     QString program_;
     QTemporaryDir network_;
 };
@@ -63,15 +42,16 @@ TEST_F(InstallationMoveTest, TheInstallationIsCopiedWithItsDatabaseAndNewSetting
     core::gMasterCode = QStringLiteral("4711");
     const settings::Installation installation = settings::CurrentInstallation();
     ASSERT_TRUE(settings::IsSelfContained(installation));
-    const QStringList before = tree(program_);
+    const QStringList before = file_tree::entries(program_);
 
     const settings::InstallationCopyResult result =
         settings::CopyInstallation(installation, network_.path());
     ASSERT_TRUE(result.done) << result.error.toStdString();
-    EXPECT_EQ(tree(network_.path()),
+    EXPECT_EQ(file_tree::entries(network_.path()),
               QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}));
-    EXPECT_EQ(read(network_.filePath("vesk")), "program");
-    EXPECT_EQ(read(network_.filePath("vesk.ini")), "DBname=vesk.mdb\r\nMasterCode=4711\r\n");
+    EXPECT_EQ(file_tree::read(network_.filePath("vesk")), "program");
+    EXPECT_EQ(file_tree::read(network_.filePath("vesk.ini")),
+              "DBname=vesk.mdb\r\nMasterCode=4711\r\n");
     db::Database copy;
     copy.open(network_.filePath("vesk.mdb"));
     const db::Recordset station =
@@ -81,27 +61,27 @@ TEST_F(InstallationMoveTest, TheInstallationIsCopiedWithItsDatabaseAndNewSetting
     // Nobody works on the copy yet.
     EXPECT_TRUE(station.value("LoginDate").isNull());
     // The old installation stays as it was.
-    EXPECT_EQ(tree(program_), before);
-    EXPECT_EQ(read(program_ + "/vesk.ini"), "DBname=vesk.mdb\r\n");
+    EXPECT_EQ(file_tree::entries(program_), before);
+    EXPECT_EQ(file_tree::read(program_ + "/vesk.ini"), "DBname=vesk.mdb\r\n");
 }
 
 TEST_F(InstallationMoveTest, ACopyThatFailsHalfWayWritesNothing) {
     settings::Installation installation = settings::CurrentInstallation();
     installation.database = program_ + "/broken.mdb";
-    write(installation.database, QByteArray(4096, 'x'));
+    file_tree::write(installation.database, QByteArray(4096, 'x'));
 
     const settings::InstallationCopyResult result =
         settings::CopyInstallation(installation, network_.path());
     EXPECT_FALSE(result.done);
     EXPECT_FALSE(result.error.isEmpty());
-    EXPECT_EQ(tree(network_.path()), QStringList());
+    EXPECT_EQ(file_tree::entries(network_.path()), QStringList());
 }
 
 TEST_F(InstallationMoveTest, OnlyAFolderThatHoldsProgramSettingsAndDatabaseIsSelfContained) {
     const settings::Installation whole = settings::CurrentInstallation();
     EXPECT_TRUE(settings::IsSelfContained(whole));
-    write(program_ + "/data/vesk.mdb", "");
-    write(network_.filePath("vesk.mdb"), "");
+    file_tree::write(program_ + "/data/vesk.mdb", "");
+    file_tree::write(network_.filePath("vesk.mdb"), "");
     const std::pair<const char*, QString settings::Installation::*> variants[] = {
         {"database in a subfolder", &settings::Installation::database},
         {"database elsewhere", &settings::Installation::database},
@@ -119,10 +99,10 @@ TEST_F(InstallationMoveTest, OnlyAFolderThatHoldsProgramSettingsAndDatabaseIsSel
 TEST_F(InstallationMoveTest, TargetsHoldingAnInstallationsFilesAreNamed) {
     const settings::Installation installation = settings::CurrentInstallation();
     EXPECT_EQ(settings::OccupiedNames(installation, network_.path()), QStringList());
-    write(network_.filePath("notes.txt"), "");
+    file_tree::write(network_.filePath("notes.txt"), "");
     EXPECT_EQ(settings::OccupiedNames(installation, network_.path()), QStringList());
     for (const char* name : {"vesk.exe", "vesk.ini", "help/x"})
-        write(network_.filePath(name), "");
+        file_tree::write(network_.filePath(name), "");
     EXPECT_EQ(settings::OccupiedNames(installation, network_.path()),
               QStringList({"vesk.exe", "vesk.ini", "help"}));
 }

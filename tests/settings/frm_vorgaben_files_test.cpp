@@ -130,6 +130,7 @@ TEST_F(SettingsFilesTest, TheInstallationMovesIntoTheFolderAndTheProgramEnds) {
               QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}));
     EXPECT_EQ(launcherTarget("Desktop"), network_.path() + "/vesk");
     EXPECT_EQ(launcherTarget("autostart"), network_.path() + "/vesk");
+    EXPECT_EQ(w.tbDBName->text(), network_.path() + "/vesk.mdb");
     EXPECT_EQ(ends_, 1);
     EXPECT_FALSE(core::gDBIsOpen);
     // The old installation is whole and this workstation is no longer logged in to it.

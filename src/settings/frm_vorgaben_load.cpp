@@ -307,19 +307,17 @@ void FrmVorgaben::readStationRow() {
 }
 
 void FrmVorgaben::showCounts() {
-    const auto count = [](const QString& sql) {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::Snapshot);
-        return rs.value(QStringLiteral("myRecordCount")).toString();
+    // A count that can't be read leaves its label in its design state.
+    const auto count = [](QLabel* label, const QString& sql) {
+        try {
+            db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::Snapshot);
+            label->setText(rs.value(QStringLiteral("myRecordCount")).toString());
+        } catch (const std::exception&) {
+        }
     };
-    try {
-        lbObsoleteTermineCount->setText(
-            count(QStringLiteral("SELECT Count(*) AS myRecordCount FROM Termine ") +
-                  GetOldTermineFilter(1) + QLatin1Char(';')));
-        lbPatCount->setText(
-            count(QStringLiteral("SELECT Count(*) AS myRecordCount FROM Patienten;")));
-    } catch (const std::exception&) {
-        // The count labels keep their design state.
-    }
+    count(lbObsoleteTermineCount, QStringLiteral("SELECT Count(*) AS myRecordCount FROM Termine ") +
+                                      GetOldTermineFilter(1) + QLatin1Char(';'));
+    count(lbPatCount, QStringLiteral("SELECT Count(*) AS myRecordCount FROM Patienten;"));
 }
 
 void FrmVorgaben::Fill_StationList() {

@@ -10,7 +10,7 @@ namespace settings {
 
 QString OldTermineFilter(int N, const QString& patternDateText) {
     N = std::max(N, 1);
-    QString clause = QStringLiteral("WHERE Datum_Ende < Now - %1 AND Datum_Beginn > %2")
+    QString clause = QStringLiteral("WHERE Datum_Ende < Now() - %1 AND Datum_Beginn > %2")
                          .arg(N)
                          .arg(core::SQLDate(vb::DateSerial(2005, 1, 1)));
     if (vb::IsDate(vb::Variant(patternDateText))) {

@@ -117,10 +117,15 @@ void ReadIniFile(const QString& path) {
     gDBFolder = GetFolder(gDBPath);
 }
 
-void WriteIniFile(const QString& path) {
-    QString text = QStringLiteral("DBname=") + oneLine(gDBName) + QStringLiteral("\r\n");
+QString IniFileText(const QString& dbName) {
+    QString text = QStringLiteral("DBname=") + oneLine(dbName) + QStringLiteral("\r\n");
     if (gMasterCode != QLatin1String(kDefaultMasterCode))
         text += QStringLiteral("MasterCode=") + oneLine(gMasterCode) + QStringLiteral("\r\n");
+    return text;
+}
+
+void WriteIniFile(const QString& path) {
+    const QString text = IniFileText(gDBName);
     // Written under a temporary name and renamed, so a failed write keeps the old file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -137,7 +142,7 @@ void SetDatabaseFromInput(const QString& typed) {
     gDBName = text;
     const QString internal = ToInternalSeparators(text);
     if (internal.contains(QLatin1Char('/')) && !gAppPath.isEmpty() &&
-        internal.startsWith(gAppPath, Qt::CaseInsensitive)) {
+        internal.startsWith(gAppPath)) {
         gDBName = internal.mid(gAppPath.size());
     }
     // The path in use is the one the next read of the settings file derives from the name.

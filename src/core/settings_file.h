@@ -31,6 +31,10 @@ QString SettingsFilePath();
 // with the default name.
 void ReadIniFile(const QString& path);
 
+// The text of a settings file that names the database dbName: the line "DBname=" &
+// dbName, and the master code's line when it differs from the default.
+QString IniFileText(const QString& dbName);
+
 // Writes the settings file path: the line "DBname=" & gDBName, and the master code's
 // line when it differs from the default. A file that can't be written gives a warning
 // box and nothing is written.
@@ -41,7 +45,7 @@ void WriteIniFile(const QString& path);
 QString DatabasePathOfName(const QString& name);
 
 // Takes a database name typed in the settings window: sets gDBPath, gDBName (relative
-// to the program folder when the path lies in it) and gDBFolder.
+// to the program folder when the path begins with it, letter case included) and gDBFolder.
 void SetDatabaseFromInput(const QString& typed);
 
 // Returns the values above to their start.

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/program_database.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
+#include "core/settings_file.h"
+#include "file_tree.h"
+#include "platform/ui/form_registry.h"
+#include "settings/desktop_entry.h"
+#include "settings/desktop_shortcut.h"
+#include "settings/frm_vorgaben.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// The settings window of an installation in one folder (program, settings file,
+// database), with launchers going into a temporary desktop and autostart folder and the
+// program's end counted.
+class SettingsFilesTest : public ProgramDatabaseTest {
+  protected:
+    void SetUp() override {
+        ProgramDatabaseTest::SetUp();
+        core::InitGlobalTexts();
+        program_ = folder_.path();
+        core::setProgramFilePath(program_ + "/vesk");
+        core::gAppPath = program_ + '/';
+        core::gDBName = QStringLiteral("vesk.mdb");
+        file_tree::write(program_ + "/vesk", "program");
+        file_tree::write(program_ + "/vesk.ini", "DBname=vesk.mdb\r\n");
+        file_tree::write(program_ + "/help/index.htm", "help");
+        core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
+        settings::setSpecialFolderResolver([this](int csidl) {
+            return home_.filePath(csidl == settings::kFolderDesktop ? "Desktop" : "autostart");
+        });
+        settings::setStartRunner([] {});
+        core::setProcessEnd([this] { ++ends_; });
+    }
+    void TearDown() override {
+        settings::resetSettingsWindow();
+        ui::resetFormRegistry();
+        settings::setSpecialFolderResolver(nullptr);
+        core::resetProgramEnd();
+        core::setProgramFilePath(QString());
+        core::resetSettingsFile();
+        core::resetTexts();
+        ProgramDatabaseTest::TearDown();
+    }
+    // The program a launcher runs; "" when there is none.
+    QString launcherTarget(const char* folder) const {
+        QFile file(home_.filePath(folder) + "/Vesk.desktop");
+        settings::DesktopEntry entry;
+        if (!file.open(QIODevice::ReadOnly) || !entry.parse(QString::fromUtf8(file.readAll())))
+            return QString();
+        return settings::splitDesktopCommandLine(entry.value("Exec")).value(0);
+    }
+    settings::FrmVorgaben& window() {
+        settings::ShowSettingsWindow(settings::kTabGeneral);
+        return settings::frmVorgaben();
+    }
+    // Chooses the network folder through the search button.
+    void chooseTarget(settings::FrmVorgaben& w, const QString& folder) {
+        PromptScript prompts;
+        prompts.expectFolder("Target path in the network.", folder);
+        QTest::mouseClick(w.btnSearchNetworkExePath, Qt::LeftButton);
+    }
+
+    QString program_;
+    QTemporaryDir home_;
+    QTemporaryDir network_;
+    int ends_ = 0;
+};
+
+TEST_F(SettingsFilesTest, TheLauncherBoxesCreateAndRemoveTheProgramsLaunchers) {
+    settings::FrmVorgaben& w = window();
+    {
+        PromptScript prompts;
+        prompts.expectMessage(
+            PromptScript::exactly("Do you want to create a desktop shortcut for \"Vesk\"?"));
+        prompts.expectMessage("to start automatically when the computer starts");
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+        QTest::mouseClick(w.chkCreateAutostartLink, Qt::LeftButton);
+        EXPECT_EQ(prompts.shown().at(0).title, "Create shortcut");
+        EXPECT_EQ(prompts.shown().at(1).title, "Autostart aktivieren");
+    }
+    EXPECT_EQ(launcherTarget("Desktop"), program_ + "/vesk");
+    EXPECT_EQ(launcherTarget("autostart"), program_ + "/vesk");
+    {
+        PromptScript prompts;
+        prompts.expectMessage("\"Vesk.desktop\" from your desktop?", ui::vbOK);
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+    }
+    EXPECT_EQ(launcherTarget("Desktop"), QString());
+    EXPECT_EQ(launcherTarget("autostart"), program_ + "/vesk");
+}
+
+TEST_F(SettingsFilesTest, RefusingTheLauncherLeavesTheBoxClearWithoutARemovalQuestion) {
+    settings::FrmVorgaben& w = window();
+    PromptScript prompts;
+    prompts.expectMessage("desktop shortcut", ui::vbCancel);
+    QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+    EXPECT_FALSE(w.chkCreateDesktopLink->isChecked());
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(home_.filePath("Desktop")));
+}
+
+TEST_F(SettingsFilesTest, TheInstallationMovesIntoTheFolderAndTheProgramEnds) {
+    settings::FrmVorgaben& w = window();
+    EXPECT_FALSE(w.btnMoveInstallationToNetwork->isVisible());
+    chooseTarget(w, network_.path());
+    EXPECT_EQ(w.tbNetworkExePath->text(), network_.path() + '/');
+    ASSERT_TRUE(w.btnMoveInstallationToNetwork->isVisible());
+
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to move the \"Vesk\" installation from\n" + program_ +
+                          "\nto...\n" + network_.path() + '/');
+    prompts.expectMessage("create the desktop and autostart shortcuts", ui::vbOK);
+    prompts.expectMessage(PromptScript::exactly(
+        "To use the moved installation, you must terminate \"Vesk\".You can restart Vesk with "
+        "the shortcut on your desktop.\n\nVesk will now terminate."));
+    QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+
+    EXPECT_EQ(file_tree::entries(network_.path()),
+              QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}));
+    EXPECT_EQ(launcherTarget("Desktop"), network_.path() + "/vesk");
+    EXPECT_EQ(launcherTarget("autostart"), network_.path() + "/vesk");
+    EXPECT_EQ(w.tbDBName->text(), network_.path() + "/vesk.mdb");
+    EXPECT_EQ(ends_, 1);
+    EXPECT_FALSE(core::gDBIsOpen);
+    // The old installation is whole and this workstation is no longer logged in to it.
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    EXPECT_TRUE(
+        value("SELECT LoginDate FROM Stations WHERE MachineName = 'PC1'", "LoginDate").isNull());
+}
+
+TEST_F(SettingsFilesTest, AMoveThatFailsHalfWayWritesNothingAndTheProgramGoesOn) {
+    settings::FrmVorgaben& w = window();
+    chooseTarget(w, network_.path());
+    // A damaged page of a table that the move itself does not read: the program files
+    // are copied, then the check of the copied database fails.
+    core::gDB.execute("CREATE TABLE Junk (Kennummer COUNTER, Note TEXT(200))");
+    for (int i = 0; i < 200; ++i)
+        core::gDB.execute("INSERT INTO Junk (Note) VALUES (?)",
+                          {QString(150, QChar('a' + i % 26))});
+    QFile database(path_);
+    ASSERT_TRUE(database.open(QIODevice::ReadWrite));
+    database.seek(16);
+    const QByteArray size = database.read(2);
+    const qint64 pageSize = (uchar(size[0]) << 8 | uchar(size[1])) == 1
+                                ? 65536
+                                : (uchar(size[0]) << 8 | uchar(size[1]));
+    database.seek(database.size() - pageSize);
+    database.write(QByteArray(16, '\xff'));
+    database.close();
+
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to move");
+    prompts.expectMessage("could not be copied to the target folder");
+    QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+    EXPECT_EQ(prompts.shown().back().title, "Move installation");
+    EXPECT_EQ(file_tree::entries(network_.path()), QStringList());
+    EXPECT_EQ(ends_, 0);
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_TRUE(settings::frmVorgabenLoaded());
+    EXPECT_EQ(launcherTarget("Desktop"), QString());
+}
+
+TEST_F(SettingsFilesTest, TargetsThatCantTakeTheInstallationAreRefusedBeforeAnythingIsWritten) {
+    settings::FrmVorgaben& w = window();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* message;
+    };
+    const QString other = network_.filePath("other");
+    const Case cases[] = {
+        {"missing folder", [&] { w.tbNetworkExePath->setText(other); },
+         "The selected directory doesn't exist."},
+        {"another installation's settings",
+         [&] {
+             file_tree::write(other + "/vesk.ini", "DBname=x.mdb");
+             w.tbNetworkExePath->setText(other);
+         },
+         "There is already an installation of \"Vesk\""},
+        {"the program folder itself", [&] { w.tbNetworkExePath->setText(program_); },
+         "There is already an installation"},
+        {"another workstation logged in",
+         [&] {
+             QDir(other).removeRecursively();
+             QDir().mkpath(other);
+             core::gDB.execute(
+                 "INSERT INTO Stations (MachineName, LoginDate) VALUES ('PC2', Now())");
+             w.tbNetworkExePath->setText(other);
+         },
+         "while other workstations are logged in:\n\nPC2"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        const QStringList before = file_tree::entries(network_.path());
+        PromptScript prompts;
+        prompts.expectMessage(c.message);
+        w.btnMoveInstallationToNetwork_Click();
+        EXPECT_EQ(file_tree::entries(network_.path()), before) << c.name;
+        EXPECT_EQ(ends_, 0) << c.name;
+    }
+}
+
+TEST_F(SettingsFilesTest, TheMoveIsOfferedOnlyForASelfContainedInstallation) {
+    QFile::remove(program_ + "/vesk.ini");
+    settings::FrmVorgaben& w = window();
+    EXPECT_FALSE(w.btnSearchNetworkExePath->isEnabled());
+    EXPECT_FALSE(w.tbNetworkExePath->isEnabled());
+    EXPECT_FALSE(w.btnMoveInstallationToNetwork->isVisible());
+}
+
+}  // namespace

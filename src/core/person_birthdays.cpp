@@ -98,10 +98,17 @@ SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
     const QString byMonthAndDay =
         QStringLiteral("(Month(Geburtsdatum) * 100 + Day(Geburtsdatum)) IN (") +
         marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    terms << QStringLiteral("(Geburtsdatum < ? AND ") + byMonthAndDay + QLatin1Char(')');
-    condition.params << vb::Variant::fromDate(vb::toOleDate(periodStart)) << keyParams;
-    terms << QStringLiteral("(Geburtsdatum >= ? AND ") + byMonthAndDay + QLatin1Char(')');
-    condition.params << vb::Variant::fromDate(vb::toOleDate(periodEnd)) << keyParams;
+    // Bounded on both sides, as the ranges are: a range open on one side counts as a large
+    // part of the table, and SQLite would read the whole table instead of the index.
+    auto addOutside = [&](vb::OleDate from, vb::OleDate to) {
+        terms << QStringLiteral("(Geburtsdatum >= ? AND Geburtsdatum < ? AND ") + byMonthAndDay +
+                     QLatin1Char(')');
+        condition.params << vb::Variant::fromDate(from) << vb::Variant::fromDate(to) << keyParams;
+    };
+    const vb::OleDate earliest = vb::toOleDate(QDate(100, 1, 1));
+    const vb::OleDate afterLatest = vb::toOleDate(QDate(9999, 12, 31)) + 1;
+    addOutside(earliest, vb::toOleDate(periodStart));
+    addOutside(vb::toOleDate(periodEnd), afterLatest);
     condition.where = balancedOr(terms);
     return condition;
 }

@@ -106,6 +106,8 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
     BookingResult result;
     try {
         db::Transaction transaction(database);
+        if (const QString gone = PersonGoneText(database, parts.TerminPatId); !gone.isEmpty())
+            return BookingResult::refused(gone);
         TerminStatementParts stamped = parts;
         result.stamp = UniqueEditStamp(database, request.now);
         stamped.NewEditStamp = result.stamp;

@@ -69,7 +69,8 @@ struct RunRequest {
 // to, deletes the source appointment where the step overlaps it on its resources, and
 // inserts the step with the run's stamp (unique among all rows). A blocking collision
 // rolls the whole run back and names its day (blockedAt); so does any failure. Refused
-// without a ticked resource (text 1137) and for a resource list too long for its column.
+// without a ticked resource (text 1137), for a resource list too long for its column and
+// for a person deleted since the window loaded it.
 // Done with rowsWritten 0 when no slot was given.
 BookingResult BookRun(db::Database& database, const RunRequest& request);
 

@@ -4,6 +4,7 @@
 #include "booking/collision_check.h"
 #include "booking/documentation_entries.h"
 #include "booking/edit_stamp.h"
+#include "core/person_helpers.h"
 #include "core/texts.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -22,6 +23,13 @@ QString collisionText(const CollidingRow& row) {
 }
 
 }  // namespace
+
+QString PersonGoneText(db::Database& database, qint32 personId) {
+    // Person 1 is the dummy person, never a row of its own; 0 and below name no one.
+    if (personId <= 1 || core::PersonExists(database, personId))
+        return QString();
+    return core::LoadText(1167);
+}
 
 QString ModifiedElsewhereText() {
     return QStringLiteral(
@@ -76,6 +84,8 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         if (existing &&
             IsTerminModifiedElsewhere(database, request.terminId, request.loadedEditStamp))
             return BookingResult::refused(ModifiedElsewhereText());
+        if (const QString gone = PersonGoneText(database, parts.TerminPatId); !gone.isEmpty())
+            return BookingResult::refused(gone);
 
         // What was booked since the window's check decides again, inside the lock.
         QList<int> resourceIds;

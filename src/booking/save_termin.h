@@ -44,13 +44,18 @@ bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
 
 // Saves the appointment. Done: terminId holds the row's id (the new one taken from its
 // insert), stamp the edit stamp written. Refused: changed or deleted elsewhere, a type
-// without a resource (text 1104), a resource list too long for its column; Collision: a
-// blocking appointment booked since the window's check; Failed: the database failed. In
-// every case but Done nothing was written.
+// without a resource (text 1104), a resource list too long for its column, a person deleted since;
+// Collision: a blocking appointment booked since the window's check; Failed: the database failed.
+// In every case but Done nothing was written.
 BookingResult SaveTermin(db::Database& database, const SaveRequest& request);
 
 // The refusal of a resource list that does not fit its column, or "" when it fits.
 QString ResourcesTooLongText(const TerminStatementParts& parts);
+
+// The refusal of a write for a person that is no longer stored (deleted at another
+// workstation since the window loaded it), or "" when the person exists or none is named.
+// Called inside the write transaction, so that a delete cannot slip in before the write.
+QString PersonGoneText(db::Database& database, qint32 personId);
 
 // The text of a failed write: the error, an empty line and text 529.
 QString WriteFailureText(const QString& error);

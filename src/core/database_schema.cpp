@@ -112,6 +112,8 @@ std::vector<SchemaTable> buildSchema() {
              index("Firma", {"Firma"}),
              index("PatId", {"PatId"}),
              index("adr_account_nr", {"adr_account_nr"}),
+             // the birthday list and the search by birth date; the names make it cover the list
+             index("Geburtsdatum", {"Geburtsdatum", "Nachname", "Vorname"}),
          }});
 
     // Resources of the four kinds; the id is the "D" item of resource lists.

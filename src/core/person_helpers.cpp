@@ -254,6 +254,14 @@ QString ControlProgramArgument(qint32 Kennummer) {
     return textOf(argument);
 }
 
+bool PersonExists(db::Database& database, qint32 Kennummer) {
+    return !database
+                .openRecordset(
+                    QStringLiteral("SELECT Kennummer FROM Patienten WHERE Kennummer = ?"),
+                    db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(Kennummer)})
+                .eof();
+}
+
 void DeleteEmptyPatienten() {
     if (!gDB_Open_Temp())
         return;

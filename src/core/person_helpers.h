@@ -13,6 +13,10 @@
 // address block, the one-line name, the display name, and a few small person operations.
 // The search conditions, the name procedures and the birthday check have headers of
 // their own, included here.
+namespace db {
+class Database;
+}
+
 namespace core {
 
 // The person table that the helpers read.
@@ -75,6 +79,10 @@ void StartControlProgram(qint32 Kennummer);
 // The argument StartControlProgram passes for a person: its external number when that is a
 // number above 0, else its account number; "" when it has neither or does not exist.
 QString ControlProgramArgument(qint32 Kennummer);
+
+// True while person `Kennummer` is stored: a booking checks it inside its own write
+// transaction before it writes an appointment for the person.
+bool PersonExists(db::Database& database, qint32 Kennummer);
 
 // Deletes the persons that have neither surname nor first name nor company, leaving those
 // that an appointment still names. Does nothing when the database can't be used; a

@@ -79,6 +79,11 @@ void FrmSQL::addResultLine(QString line) {
         return;
     line.chop(1);  // the tab after the last column
     result_ += line + kNewLine;
+}
+
+void FrmSQL::showResult() {
+    // Shown once the rows are read: the whole text set again for every row would make a
+    // long result take quadratic time.
     txtResult->setPlainText(QString(result_).replace(kNewLine, QStringLiteral("\n")));
 }
 
@@ -120,6 +125,7 @@ void FrmSQL::cmdExecute_Click() {
         failed = true;
         failure = ui::errorDetails(std::current_exception()).text;
     }
+    showResult();
     if (failed) {
         ui::MsgBox(QStringLiteral("Error while executing your SQL command") + kNewLine + kNewLine +
                        failure,

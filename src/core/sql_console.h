@@ -37,6 +37,7 @@ class FrmSQL : public QWidget {
 
   private:
     void addResultLine(QString line);
+    void showResult();
 
     QString result_;
 };

@@ -61,9 +61,19 @@ QList<BirthdayEntry> ReadBirthdays(db::Database& database, vb::OleDate today, in
         entry.daysAhead = static_cast<int>(first.daysTo(birthday));
         entry.age = birthday.year() - birth.year() - 1;
         const bool withTime = std::abs(born.toDouble() - std::floor(born.toDouble())) > 1e-9;
-        entry.line = (withTime ? datesWithTime : dates).text(born) + QStringLiteral("  ") +
-                     item.Nachname + QStringLiteral(", ") + item.Vorname + QStringLiteral("  [") +
-                     QString::number(entry.age) + QStringLiteral("]");
+        // Appended to one text made large enough at once: a long list builds many lines.
+        const QString bornText = (withTime ? datesWithTime : dates).text(born);
+        const QString age = QString::number(entry.age);
+        entry.line.reserve(bornText.size() + item.Nachname.size() + item.Vorname.size() +
+                           age.size() + 7);
+        entry.line.append(bornText)
+            .append(QLatin1String("  "))
+            .append(item.Nachname)
+            .append(QLatin1String(", "))
+            .append(item.Vorname)
+            .append(QLatin1String("  ["))
+            .append(age)
+            .append(QLatin1Char(']'));
         found.append(item);
     }
     std::stable_sort(found.begin(), found.end(), [](const Sortable& a, const Sortable& b) {

@@ -1,11 +1,15 @@
 #include "persons/person_hand_over.h"
 
+#include <QCoreApplication>
+
+#include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_import.h"
+#include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/format.h"
 
@@ -35,7 +39,22 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
                 return {false, result.reason};
         }
     }
-    editor::frmTerminsuche().CreateTermin(
+    // The appointment opens on the cells selected in the calendar window, as its appointment
+    // button opens one, and gets the person. A read-only workstation books nothing there, so
+    // it goes straight to the appointment on the calendar's current date, as does a hand-over
+    // whose cells opened no appointment.
+    editor::FrmTerminsuche& editorWindow = editor::frmTerminsuche();
+    if (core::gMainWindowLoaded && !core::gReadOnly) {
+        calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
+        const ui::GridModel& g = calendarWindow.grid();
+        calendarWindow.CreateCellTermin(g.row(), g.rowSel(), g.col(), g.colSel());
+        QCoreApplication::processEvents();
+        if (editorWindow.isVisible()) {
+            editorWindow.AddMainAdress(gImportedPatId, 0);
+            return {true, QString()};
+        }
+    }
+    editorWindow.CreateTermin(
         QString(), QString(),
         vb::Format(vb::Variant::fromDate(core::gCurrentDate), core::gDateFormat), QString(), -1,
         gImportedPatId, 0, -1);

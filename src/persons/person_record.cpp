@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/person_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 
@@ -170,8 +171,8 @@ DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
                            "tbl_treatment_documentation WHERE trd_customer_id = ?)"),
             {id, id, id});
         if (deleted == 0) {
-            return PersonExists(database, Kennummer) ? DeleteOutcome::InUse
-                                                     : DeleteOutcome::NotFound;
+            return core::PersonExists(database, Kennummer) ? DeleteOutcome::InUse
+                                                           : DeleteOutcome::NotFound;
         }
         addLogRow(database, log);
         transaction.commit();
@@ -179,14 +180,6 @@ DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
     } catch (const std::exception&) {
         return DeleteOutcome::Failed;
     }
-}
-
-bool PersonExists(db::Database& database, qint32 Kennummer) {
-    return !database
-                .openRecordset(
-                    QStringLiteral("SELECT Kennummer FROM Patienten WHERE Kennummer = ?"),
-                    db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(Kennummer)})
-                .eof();
 }
 
 qint32 CountPatTermine(db::Database& database, qint32 Patient_Id) {

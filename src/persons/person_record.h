@@ -77,10 +77,6 @@ enum class DeleteOutcome {
 DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
                            const std::optional<ChangeLogRow>& log);
 
-// True while person `Kennummer` is stored: a booking checks it inside its own write
-// transaction before it writes an appointment for the person.
-bool PersonExists(db::Database& database, qint32 Kennummer);
-
 // The number of appointments of person `Patient_Id`; 0 for an id of 0 or less.
 qint32 CountPatTermine(db::Database& database, qint32 Patient_Id);
 

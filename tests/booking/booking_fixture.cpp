@@ -96,6 +96,10 @@ int BookingFixture::addTermin(vb::OleDate begin, vb::OleDate end, int personId,
                    .toDouble());
 }
 
+void BookingFixture::addPerson(int id, const QString& surname) {
+    data_->row(QStringLiteral("Patienten"), {{"Kennummer", id}, {"Nachname", surname}});
+}
+
 booking::TerminFields BookingFixture::newAppointment(const QList<int>& resources) {
     booking::TerminFields fields;
     fields.patId = 0;

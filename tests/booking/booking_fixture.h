@@ -56,6 +56,10 @@ class BookingFixture : public ::testing::Test {
     int addTermin(vb::OleDate begin, vb::OleDate end, int personId, const QString& resources,
                   int statusId = kPlaceholderType, const ReferenceDatabase::Values& more = {});
 
+    // A row of Patienten with the given Kennummer and surname, for appointments that name
+    // a person: a booking refuses a person that is not stored.
+    void addPerson(int id, const QString& surname = QStringLiteral("Person"));
+
     // The number of rows of a table that meet the condition.
     int count(const QString& table, const QString& where = QString());
     // A column of one appointment.

@@ -15,6 +15,8 @@
 #include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
 #include "calendar/grid_write_service.h"
+#include "editor/frm_terminsuche.h"
+#include "persons/person_hand_over.h"
 #include "platform/db/recordset.h"
 #include "support/prompt_script.h"
 
@@ -286,6 +288,23 @@ TEST_F(GridWindow, TwoSelectedRowsGiveOneAppointmentOverBoth) {
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0].Uhrzeit0, "9:00");
     EXPECT_EQ(created[0].Uhrzeit1, "10:00");
+}
+
+TEST_F(GridWindow, HandedOverPersonIsBookedOnTheSelectedCells) {
+    calendar::setTerminCreator([](const calendar::NewTerminValues& v) {
+        editor::frmTerminsuche().CreateTermin(v.Uhrzeit0, v.Uhrzeit1, v.myDate1, v.myDate2,
+                                              v.DocRoomId, v.TempPatId, v.Anwesend, v.TerminTyp_Id);
+    });
+    calendar::FrmTerminliste& w = show(0);
+    press(w, 2, 1);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(w, 3, 1));
+    ASSERT_TRUE(persons::ImportPersonRecord("NACHNAME=Neu\r\nVORNAME=Nina\r\n").accepted);
+    const editor::FrmTerminsuche& e = editor::frmTerminsuche();
+    ASSERT_TRUE(e.isVisible());
+    EXPECT_GT(persons::gImportedPatId, 0);
+    EXPECT_EQ(e.TerminPatId, persons::gImportedPatId);
+    EXPECT_EQ(e.tbZeit[0]->text(), "9:00");
+    EXPECT_EQ(e.tbDatum[0]->text(), "11.03.2026");
 }
 
 TEST_F(GridWindow, OverbookingAPersonsCellIsRefused) {

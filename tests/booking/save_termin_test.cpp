@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "booking/booking_run.h"
 #include "booking/booking_state.h"
 #include "booking/change_log.h"
 #include "booking/documentation_entries.h"
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
 #include "core/program_preferences.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -182,6 +184,7 @@ TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
 }
 
 TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {
+    addPerson(12);
     addTermin(at("10:00"), at("10:30"), 12, "D3;");
     booking::TerminFields fields = newAppointment({1});
     fields.patId = 12;
@@ -192,7 +195,38 @@ TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {
     EXPECT_EQ(booking::SaveTermin(database(), r).outcome, Outcome::Done);
 }
 
+// Another workstation deleted the person after the window loaded it: neither a save, a
+// change nor a run writes an appointment for it; the dummy person needs no row.
+TEST_F(SaveTerminTest, PersonDeletedSinceLoadingIsRefused) {
+    addPerson(12);
+    const int id = addTermin(at("10:00"), at("10:30"), 12, "D1;");
+    database().execute("DELETE FROM Patienten WHERE Kennummer = 12");
+    booking::TerminFields fields = newAppointment({1});
+    fields.patId = 12;
+    const booking::BookingResult added = booking::SaveTermin(database(), request(fields));
+    EXPECT_EQ(added.outcome, Outcome::Refused);
+    EXPECT_EQ(added.reason, core::LoadText(1167));
+    booking::SaveRequest change = request(fields, id, column(id, "Datum_Bearbeitung").toDouble());
+    change.begin = at("12:00");
+    change.end = at("12:30");
+    EXPECT_EQ(booking::SaveTermin(database(), change).outcome, Outcome::Refused);
+    booking::RunRequest run;
+    run.parts = booking::BuildTerminSQL(fields, now(), QString());
+    run.steps = booking::PlanSplitRun(at("14:00"), at("15:00"), 30).steps;
+    run.now = now();
+    EXPECT_EQ(booking::BookRun(database(), run).outcome, Outcome::Refused);
+    EXPECT_EQ(count("Termine"), 1);
+    EXPECT_DOUBLE_EQ(column(id, "Datum_Beginn").toDouble(), at("10:00"));
+
+    fields.patId = 1;
+    booking::SaveRequest dummy = request(fields);
+    dummy.begin = at("16:00");
+    dummy.end = at("16:30");
+    EXPECT_EQ(booking::SaveTermin(database(), dummy).outcome, Outcome::Done);
+}
+
 TEST_F(SaveTerminTest, DocumentationFollowsTheMovedAppointment) {
+    addPerson(15);
     const int id = addTermin(at("10:00"), at("10:30"), 12, "D1;");
     booking::DocumentationEntry entry{
         0, id, 12, at("10:00"), 1, QString(300, QLatin1Char('x')), "a.pdf"};

@@ -227,6 +227,8 @@ class SeveralWorkstations : public BookingFixture {
 };
 
 TEST_F(SeveralWorkstations, SameSlotIsBookedOnceAndEveryLoserIsToldWhy) {
+    addPerson(101);
+    addPerson(102);
     startSecond("steps");
     const Tally mine = bookEverySlot(database(), 101);
     expectSecondSucceeded();

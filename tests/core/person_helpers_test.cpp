@@ -388,6 +388,12 @@ TEST_F(PersonHelpersTest, BirthdaysByMonthAndDayAcrossLeapYears) {
     person({{"Nachname", "NewYearsEve"}, {"Geburtsdatum", date(1980, 12, 31)}});
     person({{"Nachname", "NewYear"}, {"Geburtsdatum", date(2001, 1, 1)}});
     person({{"Nachname", "NoDate"}});
+    // Outside the usual birth years, and with a time of day on either side of 1899-12-30.
+    person({{"Nachname", "Old"},
+            {"Geburtsdatum", vb::Variant::fromDate(vb::toOleDate(QDate(1850, 7, 4)) - 0.75)}});
+    person({{"Nachname", "Typo"}, {"Geburtsdatum", date(2130, 7, 4)}});
+    person({{"Nachname", "Evening"},
+            {"Geburtsdatum", vb::Variant::fromDate(vb::toOleDate(QDate(1975, 7, 4)) + 0.99)}});
     struct Case {
         QDate today;
         int days;
@@ -400,7 +406,8 @@ TEST_F(PersonHelpersTest, BirthdaysByMonthAndDayAcrossLeapYears) {
         {QDate(2023, 3, 1), 0, 1},   // Mar1, not Leap
         {QDate(2025, 1, 1), 0, 1},   // NewYear, not the leap year's 31 December
         {QDate(2024, 12, 31), 0, 1}, {QDate(2024, 12, 30), 2, 2},  // across the turn of the year
-        {QDate(2023, 2, 27), 2, 3},  {QDate(2024, 6, 1), 0, 0},   {QDate(2024, 6, 1), 400, 5},
+        {QDate(2023, 2, 27), 2, 3},  {QDate(2024, 6, 1), 0, 0},   {QDate(2024, 6, 1), 400, 8},
+        {QDate(2024, 7, 4), 0, 3},   {QDate(2024, 7, 5), 0, 0},   {QDate(2024, 7, 3), 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " +" + std::to_string(c.days));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/person_helpers.h"
 #include "person_fixture.h"
 
 namespace {
@@ -126,7 +127,7 @@ constexpr int kEdits = 500;
 // Books person `id` when it still exists, checking inside the booking's transaction.
 bool book(db::Database& database, qint32 id) {
     db::Transaction transaction(database);
-    if (!persons::PersonExists(database, id))
+    if (!core::PersonExists(database, id))
         return false;
     database.execute(QStringLiteral("INSERT INTO Termine (Patient_Id, Datum_Beginn, Datum_Ende) "
                                     "VALUES (?, 46000.5, 46000.6)"),

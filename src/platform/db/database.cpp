@@ -11,6 +11,7 @@
 #include "platform/db/expression_type.h"
 #include "platform/db/field_type.h"
 #include "platform/db/jet_column_types.h"
+#include "platform/db/jet_parser.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/schema_store.h"
 #include "platform/db/sql_functions.h"
@@ -234,6 +235,14 @@ int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool 
     if (translated.kind == StatementKind::Select)
         throw DbError(kErrSelectExecuted);
     useStoredNames(c, translated);
+    if (!translated.insertSelect.isEmpty()) {
+        // INSERT ... SELECT *: the SELECT's columns are counted now, so that each value
+        // gets its column's type as in every other write.
+        const int columns = Statement(c, translated.insertSelect, console).columnCount();
+        translated.sql = insertSelectSql(translated.table, translated.insertColumns,
+                                         translated.insertSelect, columns);
+        useStoredNames(c, translated);
+    }
     const QList<SqlValue> values = parameterValues(params);
     if (translated.parameterCount != values.size())
         throw DbError(

@@ -60,6 +60,22 @@ QString sqlString(const QString& value) {
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// A value written to a column passes through jet_store, which gives it the column's type
+// (sql_functions.h).
+QString storedValue(const QString& valueSql, const QString& table, const QString& columnSql) {
+    return QLatin1String("jet_store(") + valueSql + QLatin1String(", ") + sqlString(table) +
+           QLatin1String(", ") + columnSql + QLatin1Char(')');
+}
+
+// The same for the index-th value of an INSERT: its column is named, or counted in the
+// table's order.
+QString storedValue(const QString& valueSql, const QString& table, const QStringList& columns,
+                    int index) {
+    return storedValue(
+        valueSql, table,
+        index < columns.size() ? sqlString(columns.at(index)) : QString::number(index));
+}
+
 // A number as an SQLite REAL literal, negative numbers in parentheses.
 QString sqlReal(double value) {
     QString text = QString::number(value, 'g', 17);
@@ -1183,11 +1199,8 @@ class Parser {
             expectSymbol(")", error);
             sql += QLatin1String(" (") + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
         }
-        // The column a value goes to: named, or counted in the table's order.
         auto stored = [&](const QString& valueSql, int index) {
-            return storedValue(
-                valueSql, out.table,
-                index < columns.size() ? sqlString(columns.at(index)) : QString::number(index));
+            return storedValue(valueSql, out.table, columns, index);
         };
         if (acceptWord("VALUES")) {
             expectSymbol("(", error);
@@ -1200,32 +1213,18 @@ class Parser {
         } else if (peek().isWord("SELECT")) {
             const SelectResult select = parseSelect(false, true);
             if (select.columnCount < 0) {
-                // "*" hides how many columns the rows have; SQLite's affinity converts them.
-                sql += QLatin1Char(' ') + select.sql;
+                // "*" hides how many columns the rows have: the statement is finished when it
+                // runs, once the SELECT is prepared and its columns are counted.
+                out.insertSelect = select.sql;
+                out.insertColumns = columns;
+                sql.clear();
             } else {
-                // The rows pass through jet_store column by column.
-                QStringList names;
-                QStringList values;
-                for (int i = 0; i < select.columnCount; ++i) {
-                    names.append(QLatin1String("c") + QString::number(i));
-                    values.append(stored(names.back(), i));
-                }
-                sql += QLatin1String(" WITH jet_rows(") + names.join(QLatin1String(", ")) +
-                       QLatin1String(") AS (") + select.sql + QLatin1String(") SELECT ") +
-                       values.join(QLatin1String(", ")) + QLatin1String(" FROM jet_rows");
+                sql = insertSelectSql(out.table, columns, select.sql, select.columnCount);
             }
         } else {
             fail(error);
         }
         out.sql = sql;
-    }
-
-    // A value written to a column passes through jet_store, which gives it the column's type
-    // (sql_functions.h).
-    static QString storedValue(const QString& valueSql, const QString& table,
-                               const QString& columnSql) {
-        return QLatin1String("jet_store(") + valueSql + QLatin1String(", ") + sqlString(table) +
-               QLatin1String(", ") + columnSql + QLatin1Char(')');
     }
 
     void parseUpdate(TranslatedSql& out) {
@@ -1671,6 +1670,27 @@ class Parser {
 };
 
 }  // namespace
+
+QString insertSelectSql(const QString& table, const QStringList& columns, const QString& select,
+                        int columnCount) {
+    QString sql = QLatin1String("INSERT INTO ") + quoteSqlName(table);
+    if (!columns.isEmpty()) {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted.append(quoteSqlName(column));
+        sql += QLatin1String(" (") + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    // The rows pass through jet_store column by column.
+    QStringList names;
+    QStringList values;
+    for (int i = 0; i < columnCount; ++i) {
+        names.append(QLatin1String("c") + QString::number(i));
+        values.append(storedValue(names.back(), table, columns, i));
+    }
+    return sql + QLatin1String(" WITH jet_rows(") + names.join(QLatin1String(", ")) +
+           QLatin1String(") AS (") + select + QLatin1String(") SELECT ") +
+           values.join(QLatin1String(", ")) + QLatin1String(" FROM jet_rows");
+}
 
 QString quoteSqlName(const QString& name) {
     QString escaped = name;

@@ -61,6 +61,11 @@ struct TranslatedSql {
     // For SELECT ... INTO: the SELECT alone, so that the new table's columns can be declared
     // with the types of the columns they come from.
     QString intoSelect;
+    // For INSERT INTO ... SELECT with a "*" among the result columns: the SELECT alone and
+    // the columns named after the table (none: the table's in order). The statement is
+    // finished with insertSelectSql once the SELECT's columns are counted; sql is empty.
+    QString insertSelect;
+    QStringList insertColumns;
     // For a SELECT and SELECT ... INTO: the result columns up to the first "*", in order.
     std::vector<ResultColumnType> resultTypes;
     // Made through the table's definition, which keeps the primary role and names a key

@@ -86,6 +86,8 @@ void useStoredNames(Connection& connection, TranslatedSql& translated) {
     translated.sql = withStoredNames(connection, translated.sql);
     if (!translated.rowidSql.isEmpty())
         translated.rowidSql = withStoredNames(connection, translated.rowidSql);
+    if (!translated.insertSelect.isEmpty())
+        translated.insertSelect = withStoredNames(connection, translated.insertSelect);
 }
 
 }  // namespace db

@@ -55,17 +55,19 @@ QChar regionalTimeSeparator() {
 
 QString regionalShortDatePattern() {
     // A desktop shows four-digit years where the regional short format has two.
+    static const QRegularExpression year(QStringLiteral("y+"));
     QString pattern = shortDateFormat();
     if (!pattern.contains(QLatin1String("yyyy")))
-        pattern.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+        pattern.replace(year, QStringLiteral("yyyy"));
     return pattern;
 }
 
 QString regionalLongTimePattern() {
     // The long time format may carry a time zone name ("t", possibly in parentheses);
     // the language shows none.
+    static const QRegularExpression zoneName(QStringLiteral("\\s*\\(?t+\\)?"));
     QString pattern = QLocale().timeFormat(QLocale::LongFormat);
-    pattern.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    pattern.remove(zoneName);
     return pattern.trimmed();
 }
 

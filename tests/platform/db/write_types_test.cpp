@@ -112,6 +112,11 @@ TEST_P(WriteTypes, EveryPathStoresTheSameValueOrRaisesTheSameError) {
              db_.execute(
                  QStringLiteral("INSERT INTO Werte (%1) SELECT %2 AS v").arg(column, literal));
          }},
+        {"INSERT ... SELECT *",
+         [&] {
+             db_.execute(QStringLiteral("INSERT INTO Werte (%1) SELECT * FROM (SELECT %2 AS v)")
+                             .arg(column, literal));
+         }},
         {"UPDATE",
          [&] {
              db_.execute("INSERT INTO Werte (L) VALUES (NULL)");
@@ -160,6 +165,20 @@ TEST_F(TempDatabase, AnInsertWithoutColumnNamesChecksEachColumnInTableOrder) {
     EXPECT_EQ(rows.column(0).integer, 7);
     EXPECT_NE(rows.column(1).text, QStringLiteral("text")) << "a date, not a text";
     EXPECT_FALSE(rows.step());
+
+    // The rows of another table, by "*": each value is checked as its column takes it.
+    db_.execute("CREATE TABLE Eingang (Anzahl LONG, Wann TEXT(20))");
+    db_.execute("INSERT INTO Eingang VALUES (9, '2.3.2026')");
+    db_.execute("INSERT INTO Paar SELECT * FROM Eingang");
+    db_.execute("INSERT INTO Eingang VALUES (300, '3.3.2026')");
+    EXPECT_EQ(errorNumber([&] { db_.execute("INSERT INTO Paar SELECT * FROM Eingang"); }),
+              kErrNumericOverflow);
+    Statement copied(connectionOf(db_),
+                     QStringLiteral("SELECT Anzahl, typeof(Wann) FROM Paar WHERE Anzahl = 9"));
+    ASSERT_TRUE(copied.step());
+    EXPECT_NE(copied.column(1).text, QStringLiteral("text")) << "a date, not a text";
+    EXPECT_FALSE(copied.step());
+    EXPECT_EQ(connectionOf(db_).scalar(QStringLiteral("SELECT Count(*) FROM Paar")).integer, 2);
 }
 
 }  // namespace

@@ -562,8 +562,8 @@ void FrmTerminliste::connectControls() {
     btnPrint->setEnabled(printing);
 
     // Commands whose windows come with later parts of the program stay disabled.
-    for (QAction* later : {menuPreferences, menuPatient, menuTerminsuche, menuStatistik, menuHelp,
-                           menuHelpFirstSteps, menuInfo}) {
+    for (QAction* later :
+         {menuPatient, menuTerminsuche, menuStatistik, menuHelp, menuHelpFirstSteps, menuInfo}) {
         later->setEnabled(false);
     }
     connectConfigurationCommands();

@@ -91,6 +91,10 @@ void setSettingsWindowOpener(std::function<void()> open) {
     settingsOpener() = std::move(open);
 }
 
+bool SettingsWindowInstalled() {
+    return static_cast<bool>(settingsOpener());
+}
+
 bool OpenSettingsWindow() {
     if (!settingsOpener()) {
         return false;

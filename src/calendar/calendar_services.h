@@ -78,9 +78,11 @@ void setTerminCreator(std::function<void(const NewTerminValues&)> create);
 // Opens a new appointment in the installed appointment window; false when none is installed.
 bool CreateNewTermin(const NewTerminValues& values);
 
-// Shows the program settings window (Alt+F2, without the administrator password).
+// Shows the program settings window (its menu entry and Alt+F2; the window asks for the
+// administrator password itself). SettingsWindowInstalled: whether one is installed.
 void setSettingsWindowOpener(std::function<void()> open);
 bool OpenSettingsWindow();
+bool SettingsWindowInstalled();
 
 // Opens the appointment window prepared for a free-slot search from a date (a text as the
 // date box shows it).

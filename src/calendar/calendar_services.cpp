@@ -91,10 +91,6 @@ void setSettingsWindowOpener(std::function<void()> open) {
     settingsOpener() = std::move(open);
 }
 
-bool SettingsWindowInstalled() {
-    return static_cast<bool>(settingsOpener());
-}
-
 bool OpenSettingsWindow() {
     if (!settingsOpener()) {
         return false;

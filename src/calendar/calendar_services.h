@@ -79,10 +79,9 @@ void setTerminCreator(std::function<void(const NewTerminValues&)> create);
 bool CreateNewTermin(const NewTerminValues& values);
 
 // Shows the program settings window (its menu entry and Alt+F2; the window asks for the
-// administrator password itself). SettingsWindowInstalled: whether one is installed.
+// administrator password itself when it was not given in this run).
 void setSettingsWindowOpener(std::function<void()> open);
 bool OpenSettingsWindow();
-bool SettingsWindowInstalled();
 
 // Opens the appointment window prepared for a free-slot search from a date (a text as the
 // date box shows it).

@@ -67,8 +67,6 @@ void FrmTerminliste::connectConfigurationCommands() {
     onAction(menuGUI_Terms, tables,
              [this] { OpenTableDefinition(QStringLiteral("GUI_Terms"), core::LoadText(1740)); });
     onAction(menuReloadRessources, true, [this] { menuReloadRessources_Click(); });
-    // The settings window asks for the administrator password itself when it opens.
-    onAction(menuPreferences, SettingsWindowInstalled(), [] { OpenSettingsWindow(); });
 }
 
 void FrmTerminliste::menuDocRoomsDef_Click() {

@@ -85,10 +85,15 @@ void InstallSubsystems() {
     core::setPersonTermSource(&personWord);
     core::setSettingsDialogOpener([] { settings::ShowSettingsWindow(); });
     core::setProgramEnd([] { core::EndProgramAtOnce(); });
-    core::setBackupWindowOpener([] { settings::ShowSettingsWindow(settings::kTabDataCare); });
+    core::setBackupWindowOpener([] {
+        settings::ShowSettingsWindow(settings::kTabDataCare,
+                                     settings::SettingsOpening::BackupReminder);
+    });
     // After an index defect only the data care is offered: the database can't be changed.
     core::setDataCareOpener([] {
-        settings::ShowSettingsWindow(settings::kTabDataCare);
+        settings::ShowSettingsWindow(settings::kTabDataCare, settings::SettingsOpening::IndexAlert);
+        if (!settings::frmVorgabenLoaded())
+            return;  // the administrator password was refused
         settings::frmVorgaben().tbDBName->setReadOnly(true);
         settings::frmVorgaben().btnSearchDB_Path->hide();
     });

@@ -137,7 +137,7 @@ void SetDatabaseFromInput(const QString& typed) {
     gDBName = text;
     const QString internal = ToInternalSeparators(text);
     if (internal.contains(QLatin1Char('/')) && !gAppPath.isEmpty() &&
-        internal.startsWith(gAppPath, Qt::CaseInsensitive)) {
+        internal.startsWith(gAppPath)) {
         gDBName = internal.mid(gAppPath.size());
     }
     // The path in use is the one the next read of the settings file derives from the name.

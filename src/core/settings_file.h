@@ -41,7 +41,7 @@ void WriteIniFile(const QString& path);
 QString DatabasePathOfName(const QString& name);
 
 // Takes a database name typed in the settings window: sets gDBPath, gDBName (relative
-// to the program folder when the path lies in it) and gDBFolder.
+// to the program folder when the path begins with it, letter case included) and gDBFolder.
 void SetDatabaseFromInput(const QString& typed);
 
 // Returns the values above to their start.

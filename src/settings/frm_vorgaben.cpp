@@ -1,28 +1,33 @@
 #include "settings/frm_vorgaben.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/admin_lock.h"
 #include "core/db_connection.h"
-#include "core/file_utils.h"
-#include "core/help_topics.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
-#include "core/settings_file.h"
-#include "core/texts.h"
+#include "editor/event_hooks.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
-#include "platform/ui/prompts.h"
-#include "settings/frm_memo.h"
 
 namespace settings {
 
@@ -38,15 +43,33 @@ std::function<void()>& startRunner() {
     return start;
 }
 
-// Closes the calendar, the appointment and the person window, which hold the settings
-// in force, so that the start that follows the save builds them anew.
-void unloadMainWindows() {
-    ui::gUnloadingAll = true;
-    for (const char* name : {"frmTerminliste", "frmTerminsuche", "frmAdressen"})
-        ui::unloadForm(ui::findForm(QString::fromLatin1(name)));
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    ui::gUnloadingAll = false;
+template <typename T>
+T* named(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name) {
+    auto* control = named<QPushButton>(parent, name);
+    // Enter in a box must not press a button (the database box swallows it).
+    control->setAutoDefault(false);
+    return control;
+}
+
+// A label that shows a value read by the loading: its design text stays until then.
+QLabel* valueLabel(QWidget* parent, const char* name, const char* designText) {
+    auto* label = named<QLabel>(parent, name);
+    label->setText(QString::fromLatin1(designText));
+    return label;
+}
+
+// A count label that lies over the blank gap of its caption: centred, blue.
+QLabel* countLabel(QWidget* parent, const char* name) {
+    QLabel* label = valueLabel(parent, name, "000000");
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: blue;"));
+    return label;
 }
 
 }  // namespace
@@ -60,13 +83,11 @@ FrmVorgaben::FrmVorgaben(QWidget* parent) : QDialog(parent) {
 
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = named<QTabWidget>(this, "SSTab1");
     main->addWidget(SSTab1);
 
     auto addTab = [this](const char* name, QGridLayout*& layout) {
-        auto* page = new QWidget(SSTab1);
-        page->setObjectName(QString::fromLatin1(name));
+        auto* page = named<QWidget>(SSTab1, name);
         layout = new QGridLayout(page);
         layout->setAlignment(Qt::AlignTop);
         SSTab1->addTab(page, QString());
@@ -76,137 +97,354 @@ FrmVorgaben::FrmVorgaben(QWidget* parent) : QDialog(parent) {
     tabWorkstation = addTab("tabWorkstation", layoutWorkstation);
     tabDataCare = addTab("tabDataCare", layoutDataCare);
     tabAppointments = addTab("tabAppointments", layoutAppointments);
-
-    // General tab, row 1: the database path (row 0 is the installation status).
-    addLabel(0, layoutGeneral, 1, 0);
-    tbDBName = new QLineEdit(tabGeneral);
-    tbDBName->setObjectName(QStringLiteral("tbDBName"));
-    tbDBName->setMinimumWidth(360);
-    tbDBName->installEventFilter(this);
-    layoutGeneral->addWidget(tbDBName, 1, 1);
-    btnSearchDB_Path = new QPushButton(tabGeneral);
-    btnSearchDB_Path->setObjectName(QStringLiteral("btnSearchDB_Path"));
-    layoutGeneral->addWidget(btnSearchDB_Path, 1, 2);
-    layoutGeneral->setColumnStretch(1, 1);
-    // Row 2: the company name and address that printouts put at their head.
-    lbPrintHeader = new QLabel(tabGeneral);
-    layoutGeneral->addWidget(lbPrintHeader, 2, 0);
-    btnEditPrintHeader = new QPushButton(tabGeneral);
-    btnEditPrintHeader->setObjectName(QStringLiteral("btnEditPrintHeader"));
-    btnEditPrintHeader->setAutoDefault(false);
-    layoutGeneral->addWidget(btnEditPrintHeader, 2, 2);
+    buildGeneralTab();
+    buildWorkstationTab();
+    buildDataCareTab();
+    buildAppointmentsTab();
 
     auto* buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const char* name) {
-        auto* button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        // Enter in a box must not press a button (the database box swallows it).
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-        return button;
-    };
-    btnHelp = makeButton("btnHelp");
+    btnHelp = button(this, "btnHelp");
+    buttons->addWidget(btnHelp);
     buttons->addStretch(1);
-    btnSave = makeButton("btnSave");
-    btnClose = makeButton("btnClose");
+    btnSave = button(this, "btnSave");
+    buttons->addWidget(btnSave);
+    btnClose = button(this, "btnClose");
+    buttons->addWidget(btnClose);
     main->addLayout(buttons);
 
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSave_Click(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
-    connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelp_Click(); });
-    connect(btnSearchDB_Path, &QPushButton::clicked, this, [this] { btnSearchDB_Path_Click(); });
-    connect(btnEditPrintHeader, &QPushButton::clicked, this,
-            [this] { ui::guarded([this] { btnEditPrintHeader_Click(); }); });
-    btnSearchDB_Path->setAutoDefault(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    connectCommands();
 }
 
 FrmVorgaben::~FrmVorgaben() = default;
 
-void FrmVorgaben::btnEditPrintHeader_Click() {
-    frmMemo().ShowMemo(kMemoCompanyHeader);
+void FrmVorgaben::buildGeneralTab() {
+    QWidget* tab = tabGeneral;
+    QGridLayout* grid = layoutGeneral;
+    lbInstallStatus = named<QLabel>(tab, "lbInstallStatus");
+    lbInstallStatus->setWordWrap(true);
+    lbInstallStatus->setAutoFillBackground(true);
+    lbInstallStatus->setStyleSheet(QStringLiteral("background-color: #60B0FF;"));
+    grid->addWidget(lbInstallStatus, 0, 0, 1, 3);
+
+    addLabel(0, grid, 1, 0);
+    tbDBName = named<QLineEdit>(tab, "tbDBName");
+    tbDBName->setMinimumWidth(360);
+    tbDBName->installEventFilter(this);
+    grid->addWidget(tbDBName, 1, 1);
+    btnSearchDB_Path = button(tab, "btnSearchDB_Path");
+    grid->addWidget(btnSearchDB_Path, 1, 2);
+    chkDB_keep_closed = named<QCheckBox>(tab, "chkDB_keep_closed");
+    grid->addWidget(chkDB_keep_closed, 2, 1, 1, 2);
+
+    addLabel(42, grid, 3, 0);
+    chkPrintHeader = named<QCheckBox>(tab, "chkPrintHeader");
+    grid->addWidget(chkPrintHeader, 3, 1);
+    btnEditPrintHeader = button(tab, "btnEditPrintHeader");
+    grid->addWidget(btnEditPrintHeader, 3, 2);
+
+    addLabel(30, grid, 4, 0, 2);
+    btnEdit_GUI_Terms = button(tab, "btnEdit_GUI_Terms");
+    grid->addWidget(btnEdit_GUI_Terms, 4, 2);
+
+    addLabel(1, grid, 5, 0);
+    tbPassword = named<QLineEdit>(tab, "tbPassword");
+    tbPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(tbPassword, 5, 1);
+    addLabel(3, grid, 5, 2);
+
+    addLabel(20, grid, 6, 0, 3);
+    addLabel(21, grid, 7, 0, 3);
+    tbNetworkExePath = named<QLineEdit>(tab, "tbNetworkExePath");
+    grid->addWidget(tbNetworkExePath, 8, 0, 1, 2);
+    btnSearchNetworkExePath = button(tab, "btnSearchNetworkExePath");
+    grid->addWidget(btnSearchNetworkExePath, 8, 2);
+    btnMoveInstallationToNetwork = button(tab, "btnMoveInstallationToNetwork");
+    btnMoveInstallationToNetwork->hide();  // until a target is chosen
+    grid->addWidget(btnMoveInstallationToNetwork, 9, 2);
+    grid->setColumnStretch(1, 1);
 }
 
-QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column) {
+void FrmVorgaben::buildWorkstationTab() {
+    QWidget* tab = tabWorkstation;
+    QGridLayout* grid = layoutWorkstation;
+    chkUserUsername_as_Computername = named<QCheckBox>(tab, "chkUserUsername_as_Computername");
+    grid->addWidget(chkUserUsername_as_Computername, 0, 0, 1, 3);
+    addLabel(4, grid, 1, 0);
+    lbComputerName = valueLabel(tab, "lbComputerName", "X");
+    grid->addWidget(lbComputerName, 1, 1, 1, 2);
+    addLabel(25, grid, 2, 0);
+    lbSystemUserName = valueLabel(tab, "lbSystemUserName", "X");
+    grid->addWidget(lbSystemUserName, 2, 1, 1, 2);
+    addLabel(9, grid, 3, 0);
+    listStations = named<QComboBox>(tab, "listStations");
+    grid->addWidget(listStations, 3, 1);
+    btnStations = button(tab, "btnStations");
+    grid->addWidget(btnStations, 3, 2);
+    addLabel(10, grid, 4, 0);
+    listStartupForm = named<QComboBox>(tab, "listStartupForm");
+    grid->addWidget(listStartupForm, 4, 1);
+    int row = 5;
+    for (auto [box, name] : {std::pair{&chkShowBirthdays_on_startup, "chkShowBirthdays_on_startup"},
+                             {&chkStation_is_ReadOnly, "chkStation_is_ReadOnly"},
+                             {&chkCreateDesktopLink, "chkCreateDesktopLink"},
+                             {&chkCreateAutostartLink, "chkCreateAutostartLink"}}) {
+        *box = named<QCheckBox>(tab, name);
+        grid->addWidget(*box, row++, 0, 1, 3);
+    }
+    grid->setColumnStretch(1, 1);
+}
+
+void FrmVorgaben::buildDataCareTab() {
+    QWidget* tab = tabDataCare;
+    QGridLayout* grid = layoutDataCare;
+
+    Frame1 = named<QGroupBox>(tab, "Frame1");
+    auto* backup = new QGridLayout(Frame1);
+    addLabel(15, backup, 0, 0);
+    btnDoBackup = button(Frame1, "btnDoBackup");
+    backup->addWidget(btnDoBackup, 0, 1);
+    chkBackupDate2FileName = named<QCheckBox>(Frame1, "chkBackupDate2FileName");
+    backup->addWidget(chkBackupDate2FileName, 0, 2, 1, 2);
+    addLabel(12, backup, 1, 0);
+    lbLastBackupSavedDate = valueLabel(Frame1, "lbLastBackupSavedDate", "00.00.0000");
+    backup->addWidget(lbLastBackupSavedDate, 1, 1);
+    addLabel(17, backup, 1, 2);
+    lbLastBackupSavedOnStation = valueLabel(Frame1, "lbLastBackupSavedOnStation", "X");
+    backup->addWidget(lbLastBackupSavedOnStation, 1, 3);
+    addLabel(23, backup, 2, 0);
+    lbBackupPath = named<QLabel>(Frame1, "lbBackupPath");
+    backup->addWidget(lbBackupPath, 2, 1, 1, 3);
+    addLabel(44, backup, 3, 0);
+    auto* reminder = new QButtonGroup(Frame1);
+    for (int i = 0; i < 3; ++i) {
+        optBackupReminder[i] = named<QRadioButton>(Frame1, "optBackupReminder");
+        optBackupReminder[i]->setObjectName(QStringLiteral("optBackupReminder_%1").arg(i));
+        reminder->addButton(optBackupReminder[i], i);
+        backup->addWidget(optBackupReminder[i], 3, 1 + i);
+    }
+    grid->addWidget(Frame1, 0, 0, 1, 3);
+
+    Frame2 = named<QGroupBox>(tab, "Frame2");
+    auto* care = new QGridLayout(Frame2);
+    lbDatacareHint = named<QLabel>(Frame2, "lbDatacareHint");
+    lbDatacareHint->setWordWrap(true);
+    care->addWidget(lbDatacareHint, 0, 0, 1, 4);
+    addLabel(13, care, 1, 0);
+    lbLastDefragDate = valueLabel(Frame2, "lbLastDefragDate", "00.00.0000");
+    care->addWidget(lbLastDefragDate, 1, 1);
+    btnDefragMDB = button(Frame2, "btnDefragMDB");
+    care->addWidget(btnDefragMDB, 1, 2);
+    addLabel(16, care, 2, 0);
+    lbLastRepairDate = valueLabel(Frame2, "lbLastRepairDate", "00.00.0000");
+    care->addWidget(lbLastRepairDate, 2, 1);
+    btnRepairMDB = button(Frame2, "btnRepairMDB");
+    care->addWidget(btnRepairMDB, 2, 2);
+    addLabel(14, care, 3, 0, 2);
+    lbObsoleteTermineCount = countLabel(Frame2, "lbObsoleteTermineCount");
+    care->addWidget(lbObsoleteTermineCount, 3, 0, 1, 2);
+    btnDeleteOldTermine = button(Frame2, "btnDeleteOldTermine");
+    care->addWidget(btnDeleteOldTermine, 3, 2);
+    addLabel(26, care, 4, 0);
+    tbDeleteOldTerminSecurityDistanceDays =
+        named<QLineEdit>(Frame2, "tbDeleteOldTerminSecurityDistanceDays");
+    tbDeleteOldTerminSecurityDistanceDays->setText(QStringLiteral("1"));
+    care->addWidget(tbDeleteOldTerminSecurityDistanceDays, 4, 1);
+    addLabel(8, care, 4, 2);
+    cmdDeleteTerminDuplicates = button(Frame2, "cmdDeleteTerminDuplicates");
+    care->addWidget(cmdDeleteTerminDuplicates, 5, 0, 1, 2);
+    cmdSQL = button(Frame2, "cmdSQL");
+    cmdSQL->setText(QStringLiteral("SQL"));
+    care->addWidget(cmdSQL, 5, 2);
+    btnErasePatDuplicates = button(Frame2, "btnErasePatDuplicates");
+    btnErasePatDuplicates->hide();
+    cmdDeleteUnusedCustomers = button(Frame2, "cmdDeleteUnusedCustomers");
+    cmdDeleteUnusedCustomers->hide();
+    grid->addWidget(Frame2, 1, 0, 1, 3);
+
+    addLabel(24, grid, 2, 0, 2);
+    lbPatCount = countLabel(tab, "lbPatCount");
+    grid->addWidget(lbPatCount, 2, 0, 1, 2);
+    chkCheckForOnlineComputer = named<QCheckBox>(tab, "chkCheckForOnlineComputer");
+    grid->addWidget(chkCheckForOnlineComputer, 3, 0, 1, 3);
+    lbOnlineComputers = named<QLabel>(tab, "lbOnlineComputers");
+    lbOnlineComputers->setWordWrap(true);
+    grid->addWidget(lbOnlineComputers, 4, 0, 1, 3);
+    btnShutdown = button(tab, "btnShutdown");
+    grid->addWidget(btnShutdown, 5, 0);
+    chkShutdownAll_includingThisOne = named<QCheckBox>(tab, "chkShutdownAll_includingThisOne");
+    grid->addWidget(chkShutdownAll_includingThisOne, 5, 1, 1, 2);
+}
+
+void FrmVorgaben::buildAppointmentsTab() {
+    QWidget* tab = tabAppointments;
+    QGridLayout* grid = layoutAppointments;
+    // Left column: what the schedules and printouts show.
+    int row = 0;
+    for (auto [box, name] :
+         {std::pair{&chkPatsEnabled, "chkPatsEnabled"},
+          {&chkAnrede_im_Tagesplan, "chkAnrede_im_Tagesplan"},
+          {&chkTel_im_Tagesplan, "chkTel_im_Tagesplan"},
+          {&chkAdr_im_Tagesplan, "chkAdr_im_Tagesplan"},
+          {&chkGebDat_im_Tagesplan, "chkGebDat_im_Tagesplan"},
+          {&chkPersInfo_im_Tagesplan, "chkPersInfo_im_Tagesplan"},
+          {&chkKdNr_im_Tagesplan, "chkKdNr_im_Tagesplan"},
+          {&chkBearbeiter_im_Tagesplan, "chkBearbeiter_im_Tagesplan"},
+          {&chkTerminnotiz_im_Tagesplan, "chkTerminnotiz_im_Tagesplan"},
+          {&chkTableToolTipsEnabled, "chkTableToolTipsEnabled"},
+          {&chkHourSeparatorLinesVisible, "chkHourSeparatorLinesVisible"},
+          {&chkPatTerminDruckOhneRaum, "chkPatTerminDruckOhneRaum"},
+          {&chkBearbeiterSubscriptionRequired, "chkBearbeiterSubscriptionRequired"},
+          {&chkHide_XXXXX_Cols, "chkHide_XXXXX_Cols"},
+          {&chkAllowCollisions, "chkAllowCollisions"},
+          {&chkAlarmRepeat, "chkAlarmRepeat"},
+          {&chkFontColorAutomatic, "chkFontColorAutomatic"},
+          {&chkMilitaryTime, "chkMilitaryTime"},
+          {&chkPatSimultaneousProhibit, "chkPatSimultaneousProhibit"},
+          {&chkDeleteBasicCustomer, "chkDeleteBasicCustomer"}}) {
+        *box = named<QCheckBox>(tab, name);
+        grid->addWidget(*box, row++, 0, 1, 3);
+    }
+    addLabel(28, grid, row++, 0, 3);
+    auto* follow = new QButtonGroup(tab);
+    for (int i = 0; i < 3; ++i) {
+        optFillSubCellDetails[i] = named<QRadioButton>(tab, "optFillSubCellDetails");
+        optFillSubCellDetails[i]->setObjectName(QStringLiteral("optFillSubCellDetails_%1").arg(i));
+        follow->addButton(optFillSubCellDetails[i], i);
+        grid->addWidget(optFillSubCellDetails[i], row++, 0, 1, 3);
+    }
+
+    // The lines that divide the tab into two columns.
+    for (int i = 0; i < 2; ++i) {
+        Line1[i] = named<QFrame>(tab, "Line1");
+        Line1[i]->setObjectName(QStringLiteral("Line1_%1").arg(i));
+        Line1[i]->setFrameShape(QFrame::VLine);
+        Line1[i]->setStyleSheet(i == 0 ? QStringLiteral("color: grey;")
+                                       : QStringLiteral("color: white;"));
+        grid->addWidget(Line1[i], 0, 3 + i, row, 1);
+    }
+
+    // Right column: sizes, offsets, colours, the pattern week, tables and the sound.
+    const int c = 5;
+    int r = 0;
+    addLabel(22, grid, r, c);
+    tbFontSize = named<QLineEdit>(tab, "tbFontSize");
+    tbFontSize->setReadOnly(true);
+    tbFontSize->setMaximumWidth(50);
+    grid->addWidget(tbFontSize, r, c + 1);
+    for (int i = 0; i < 2; ++i) {
+        btnFontSizeStep[i] = button(tab, "btnFontSizeStep");
+        btnFontSizeStep[i]->setObjectName(QStringLiteral("btnFontSizeStep_%1").arg(i));
+        btnFontSizeStep[i]->setText(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+        grid->addWidget(btnFontSizeStep[i], r, c + 2 + i);
+    }
+    ++r;
+    auto box = [&](QLineEdit*& field, const char* name, int label, int maxLength) {
+        addLabel(label, grid, r, c);
+        field = named<QLineEdit>(tab, name);
+        if (maxLength > 0)
+            field->setMaxLength(maxLength);
+        field->setMaximumWidth(80);
+        grid->addWidget(field, r++, c + 1);
+    };
+    box(tbPrintFontSize, "tbPrintFontSize", 18, 0);
+    box(tbPrintTextWrapLen, "tbPrintTextWrapLen", 11, 3);
+    box(tbPrinterLeftOffset, "tbPrinterLeftOffset", 27, 6);
+    box(tbPrinterTopOffset, "tbPrinterTopOffset", 29, 6);
+    auto colorLabel = [&](QLabel*& label, const char* name, int caption) {
+        addLabel(caption, grid, r, c);
+        label = named<QLabel>(tab, name);
+        label->setFrameShape(QFrame::Box);
+        label->setMinimumSize(40, 18);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        grid->addWidget(label, r++, c + 1);
+    };
+    colorLabel(lbTableFixedRowColBackColor, "lbTableFixedRowColBackColor", 6);
+    colorLabel(lbNormalTerminColor, "lbNormalTerminColor", 7);
+    addLabel(2, grid, r, c);
+    tbCopyMusterDatum = named<QLineEdit>(tab, "tbCopyMusterDatum");
+    tbCopyMusterDatum->setMaximumWidth(100);
+    grid->addWidget(tbCopyMusterDatum, r, c + 1);
+    btnShowMusterWoche = button(tab, "btnShowMusterWoche");
+    grid->addWidget(btnShowMusterWoche, r++, c + 2, 1, 2);
+    addLabel(56, grid, r, c);
+    btnTextbausteine = button(tab, "btnTextbausteine");
+    grid->addWidget(btnTextbausteine, r++, c + 1);
+    btnWeekdays = button(tab, "btnWeekdays");
+    grid->addWidget(btnWeekdays, r++, c, 1, 2);
+    addLabel(5, grid, r++, c, 4);
+    tbAlarmSoundFile = named<QLineEdit>(tab, "tbAlarmSoundFile");
+    tbAlarmSoundFile->setMaxLength(255);
+    grid->addWidget(tbAlarmSoundFile, r, c, 1, 2);
+    cmdPlayAlarmSound = named<QToolButton>(tab, "cmdPlayAlarmSound");
+    cmdPlayAlarmSound->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    grid->addWidget(cmdPlayAlarmSound, r, c + 2);
+    cmdSearchAlarmSoundPath = named<QToolButton>(tab, "cmdSearchAlarmSoundPath");
+    cmdSearchAlarmSoundPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    grid->addWidget(cmdSearchAlarmSoundPath, r, c + 3);
+}
+
+QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column, int span) {
     auto* label = new QLabel(layout->parentWidget());
     label->setObjectName(QStringLiteral("Label1_%1").arg(index));
     Label1[index] = label;
-    layout->addWidget(label, row, column);
+    layout->addWidget(label, row, column, 1, span);
     return label;
 }
 
-void FrmVorgaben::Form_Load() {
-    setWindowTitle(core::LoadText(1710) + QLatin1Char(' ') + core::gTitle + QLatin1Char(' ') +
-                   core::gVersion);
-    SSTab1->setTabText(kTabGeneral, core::LoadText(1311));
-    SSTab1->setTabText(kTabWorkstation, core::LoadText(1017));
-    SSTab1->setTabText(kTabDataCare, core::LoadText(1711));
-    SSTab1->setTabText(kTabAppointments, core::LoadText(293));
-    btnHelp->setText(core::LoadText(177));
-    btnSave->setText(core::LoadText(271));
-    btnClose->setText(core::LoadText(270));
-    Label1[0]->setText(core::LoadText(1756));
-    btnSearchDB_Path->setText(core::LoadText(184));
-    lbPrintHeader->setText(core::LoadText(341));
-    btnEditPrintHeader->setText(QStringLiteral("..."));
-    SSTab1->setCurrentIndex(kTabGeneral);
-
-    const bool previous = core::gIgnoreEvents;
-    core::gIgnoreEvents = true;
-    // Without a database only the file name of the configured name is offered.
-    tbDBName->setText(core::gDBOpenOK ? core::gDBPath : core::GetFileName(core::gDBName));
-    core::gIgnoreEvents = previous;
-}
-
-void FrmVorgaben::btnSave_Click() {
-    if (core::gDBOpenOK)
-        unloadMainWindows();
-    core::SetDatabaseFromInput(tbDBName->text());
-    // Always the file under the program's own name, also after the fallback was read.
-    core::WriteIniFile(core::SettingsFilePath());
-    if (core::gDBOpenOK && !core::gDB_Open_Temp())
-        return;  // reported; the window stays open
-    SettingsSaved = true;
-    close();
+void FrmVorgaben::connectCommands() {
+    auto onClick = [this](QAbstractButton* control, void (FrmVorgaben::*handler)()) {
+        connect(control, &QAbstractButton::clicked, this,
+                editor::guardedHandler([this, handler] { (this->*handler)(); }));
+    };
+    onClick(btnSave, &FrmVorgaben::btnSave_Click);
+    onClick(btnClose, &FrmVorgaben::btnClose_Click);
+    onClick(btnHelp, &FrmVorgaben::btnHelp_Click);
+    onClick(btnSearchDB_Path, &FrmVorgaben::btnSearchDB_Path_Click);
+    onClick(btnEditPrintHeader, &FrmVorgaben::btnEditPrintHeader_Click);
+    onClick(btnEdit_GUI_Terms, &FrmVorgaben::btnEdit_GUI_Terms_Click);
+    onClick(btnStations, &FrmVorgaben::btnStations_Click);
+    onClick(cmdSQL, &FrmVorgaben::cmdSQL_Click);
+    onClick(btnTextbausteine, &FrmVorgaben::btnTextbausteine_Click);
+    onClick(btnWeekdays, &FrmVorgaben::btnWeekdays_Click);
+    onClick(btnShowMusterWoche, &FrmVorgaben::btnShowMusterWoche_Click);
+    onClick(cmdSearchAlarmSoundPath, &FrmVorgaben::cmdSearchAlarmSoundPath_Click);
+    for (int i = 0; i < 2; ++i)
+        connect(btnFontSizeStep[i], &QPushButton::clicked, this,
+                editor::guardedHandler([this, i] { btnFontSizeStep_Click(i); }));
+    editor::onControlEvents(cmdPlayAlarmSound, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress)
+            cmdPlayAlarmSound_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        return false;
+    });
+    editor::onControlEvents(tbPrintFontSize, [this](QEvent* event) {
+        if (event->type() == QEvent::FocusOut)
+            tbPrintFontSize_LostFocus();
+        return false;
+    });
+    editor::onControlEvents(tbPrintTextWrapLen, [this](QEvent* event) {
+        if (event->type() == QEvent::FocusOut)
+            tbPrintTextWrapLen_LostFocus();
+        return false;
+    });
 }
 
 void FrmVorgaben::btnClose_Click() {
     close();
 }
 
-QString HelpTopicOfTab(int tab) {
-    switch (tab) {
-        case kTabWorkstation:
-            return QStringLiteral("frmVorgaben.htm#arbeitsplatz");
-        case kTabDataCare:
-            return QStringLiteral("frmVorgaben.htm#datenpflege");
-        case kTabAppointments:
-            return QStringLiteral("frmVorgaben.htm#termine");
-        default:
-            return QStringLiteral("frmVorgaben.htm");
-    }
-}
-
-void FrmVorgaben::btnHelp_Click() {
-    core::ShowHelpTopic(HelpTopicOfTab(SSTab1->currentIndex()));
-}
-
-void FrmVorgaben::btnSearchDB_Path_Click() {
-    ui::FileDialogOptions options;
-    options.title = core::LoadText(1756);
-    options.filter = QStringLiteral("MS Access Datenbank (*.mdb)|*.mdb");
-    options.defaultSuffix = QStringLiteral("mdb");
-    options.directory = core::gAppPath;
-    const QString typed = tbDBName->text();
-    if (!typed.isEmpty()) {
-        const bool hasFolder =
-            typed.contains(QLatin1Char('\\')) || typed.contains(QLatin1Char('/'));
-        options.fileName = hasFolder ? typed : core::gAppPath + typed;
-    }
-    bool cancelled = false;
-    const QString chosen = ui::GetOpenFileName(options, &cancelled);
-    if (cancelled || chosen.isEmpty())
-        return;
-    tbDBName->setText(chosen);
+void FrmVorgaben::RestrictToBackup() {
+    restrictedToBackup_ = true;
+    for (QWidget* page : {tabGeneral, tabWorkstation, tabAppointments})
+        page->setEnabled(false);
+    for (QWidget* control : tabDataCare->findChildren<QWidget*>())
+        if (control != btnDoBackup && control != Frame1)
+            control->setEnabled(false);
+    btnSave->setEnabled(false);
+    SSTab1->setCurrentIndex(kTabDataCare);
 }
 
 void FrmVorgaben::reject() {
@@ -226,6 +464,16 @@ bool FrmVorgaben::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;  // Enter does nothing
     }
+    if (event->type() == QEvent::MouseButtonRelease && isEnabled()) {
+        if (watched == lbNormalTerminColor && lbNormalTerminColor->isEnabled()) {
+            ui::guarded([this] { lbNormalTerminColor_Click(); });
+            return true;
+        }
+        if (watched == lbTableFixedRowColBackColor && lbTableFixedRowColBackColor->isEnabled()) {
+            ui::guarded([this] { lbTableFixedRowColBackColor_Click(); });
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -239,6 +487,7 @@ void FrmVorgaben::closeEvent(QCloseEvent* event) {
 
 void FrmVorgaben::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMVORGABEN");
+    Timer1->stop();
     // The window is released: the next opening creates it anew.
     if (instance() == this)
         instance() = nullptr;
@@ -252,6 +501,15 @@ void FrmVorgaben::Form_Unload() {
     } else {
         core::EndProgramAtOnce();
     }
+}
+
+void FrmVorgaben::release() {
+    if (instance() == this)
+        instance() = nullptr;
+    unloaded_ = true;
+    Timer1->stop();
+    hide();
+    deleteLater();
 }
 
 FrmVorgaben& frmVorgaben() {
@@ -268,12 +526,22 @@ bool frmVorgabenLoaded() {
     return !instance().isNull();
 }
 
-void ShowSettingsWindow(int tab) {
+void ShowSettingsWindow(int tab, SettingsOpening opening) {
+    const bool created = instance().isNull();
     FrmVorgaben& window = frmVorgaben();
+    // Every way into the window passes the administrator lock: from it one reaches the
+    // SQL console, the deletions, the shutdown of all and the password itself.
+    if (created && core::gDBOpenOK && !core::CheckAdminPassword()) {
+        if (opening != SettingsOpening::BackupReminder) {
+            window.release();
+            return;
+        }
+        window.RestrictToBackup();
+    }
     window.show();
     window.raise();
     window.activateWindow();
-    if (tab >= 0)
+    if (tab >= 0 && !window.restrictedToBackup())
         window.SSTab1->setCurrentIndex(tab);
 }
 

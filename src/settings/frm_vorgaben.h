@@ -2,18 +2,29 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <functional>
 #include <map>
 
+#include "settings/settings_map.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
+class QTimer;
+class QToolButton;
 
 // The program settings window: the database path of the settings file, this
 // workstation's options and the program-wide preferences, on four tabs, with Save,
-// Cancel and Help below them. Shown without being modal; closing always unloads it.
+// Cancel and Help below them, and the care of the shared database. Shown without being
+// modal; closing always unloads it.
 namespace settings {
 
 // The tabs of SSTab1.
@@ -22,6 +33,13 @@ enum SettingsTab : int {
     kTabWorkstation = 1,
     kTabDataCare = 2,
     kTabAppointments = 3,
+};
+
+// Why the window is opened: it decides what a refused administrator password leaves.
+enum class SettingsOpening {
+    Normal,          // the menu, Alt+F2, a failed database open at start
+    BackupReminder,  // refused: only the backup stays possible
+    IndexAlert,      // refused: the window closes
 };
 
 class FrmVorgaben : public QDialog {
@@ -44,31 +62,150 @@ class FrmVorgaben : public QDialog {
     QPushButton* btnHelp;
     QPushButton* btnSave;
     QPushButton* btnClose;
+    // The monitor of logged-in workstations ticks with this timer.
+    QTimer* Timer1;
 
     // The labels of the window by their index.
     std::map<int, QLabel*> Label1;
-    // The database path and its file choice (General tab).
+
+    // General tab.
+    QLabel* lbInstallStatus;
     QLineEdit* tbDBName;
     QPushButton* btnSearchDB_Path;
-    // The company name and address of the print header, edited in the memo window.
-    QLabel* lbPrintHeader;
+    QCheckBox* chkDB_keep_closed;
     QPushButton* btnEditPrintHeader;
+    QCheckBox* chkPrintHeader;
+    QPushButton* btnEdit_GUI_Terms;
+    QLineEdit* tbPassword;
+    QLineEdit* tbNetworkExePath;
+    QPushButton* btnSearchNetworkExePath;
+    QPushButton* btnMoveInstallationToNetwork;
+
+    // Workstation tab.
+    QCheckBox* chkUserUsername_as_Computername;
+    QLabel* lbComputerName;
+    QLabel* lbSystemUserName;
+    QComboBox* listStations;
+    QPushButton* btnStations;
+    QComboBox* listStartupForm;
+    QCheckBox* chkShowBirthdays_on_startup;
+    QCheckBox* chkStation_is_ReadOnly;
+    QCheckBox* chkCreateDesktopLink;
+    QCheckBox* chkCreateAutostartLink;
+
+    // Data care tab: the backup frame.
+    QGroupBox* Frame1;
+    QPushButton* btnDoBackup;
+    QCheckBox* chkBackupDate2FileName;
+    QLabel* lbLastBackupSavedDate;
+    QLabel* lbLastBackupSavedOnStation;
+    QLabel* lbBackupPath;
+    std::array<QRadioButton*, 3> optBackupReminder;
+    // The data care frame.
+    QGroupBox* Frame2;
+    QLabel* lbDatacareHint;
+    QLabel* lbLastDefragDate;
+    QPushButton* btnDefragMDB;
+    QLabel* lbLastRepairDate;
+    QPushButton* btnRepairMDB;
+    QLabel* lbObsoleteTermineCount;
+    QPushButton* btnDeleteOldTermine;
+    QLineEdit* tbDeleteOldTerminSecurityDistanceDays;
+    QPushButton* cmdDeleteTerminDuplicates;
+    QPushButton* cmdSQL;
+    QLabel* lbPatCount;
+    // The monitor of logged-in workstations and the shutdown of all.
+    QCheckBox* chkCheckForOnlineComputer;
+    QLabel* lbOnlineComputers;
+    QPushButton* btnShutdown;
+    QCheckBox* chkShutdownAll_includingThisOne;
+    // Never shown.
+    QPushButton* btnErasePatDuplicates;
+    QPushButton* cmdDeleteUnusedCustomers;
+
+    // Appointments tab.
+    QCheckBox* chkPatsEnabled;
+    QCheckBox* chkAnrede_im_Tagesplan;
+    QCheckBox* chkTel_im_Tagesplan;
+    QCheckBox* chkAdr_im_Tagesplan;
+    QCheckBox* chkGebDat_im_Tagesplan;
+    QCheckBox* chkPersInfo_im_Tagesplan;
+    QCheckBox* chkKdNr_im_Tagesplan;
+    QCheckBox* chkBearbeiter_im_Tagesplan;
+    QCheckBox* chkTerminnotiz_im_Tagesplan;
+    QCheckBox* chkTableToolTipsEnabled;
+    QCheckBox* chkHourSeparatorLinesVisible;
+    QCheckBox* chkPatTerminDruckOhneRaum;
+    QCheckBox* chkBearbeiterSubscriptionRequired;
+    QCheckBox* chkHide_XXXXX_Cols;
+    QCheckBox* chkAllowCollisions;
+    QCheckBox* chkAlarmRepeat;
+    QCheckBox* chkFontColorAutomatic;
+    QCheckBox* chkMilitaryTime;
+    QCheckBox* chkPatSimultaneousProhibit;
+    QCheckBox* chkDeleteBasicCustomer;
+    std::array<QRadioButton*, 3> optFillSubCellDetails;
+    QLineEdit* tbFontSize;
+    std::array<QPushButton*, 2> btnFontSizeStep;  // "+" and "-"
+    QLineEdit* tbPrintFontSize;
+    QLineEdit* tbPrintTextWrapLen;
+    QLineEdit* tbPrinterLeftOffset;
+    QLineEdit* tbPrinterTopOffset;
+    QLabel* lbTableFixedRowColBackColor;
+    QLabel* lbNormalTerminColor;
+    QLineEdit* tbCopyMusterDatum;
+    QPushButton* btnShowMusterWoche;
+    QPushButton* btnTextbausteine;
+    QPushButton* btnWeekdays;
+    QLineEdit* tbAlarmSoundFile;
+    QToolButton* cmdPlayAlarmSound;
+    QToolButton* cmdSearchAlarmSoundPath;
+    std::array<QFrame*, 2> Line1;
 
     // Set by a save just before the window closes itself.
     bool SettingsSaved = false;
 
-    // Sets the captions and shows the values (the database path).
+    // Loading: captions, the installation status and every stored value.
     void Form_Load();
+    void Fill_StationList();
+    void Fill_StartupFormList();
+    // The WHERE clause of the past appointments older than N days, sparing the pattern
+    // week of tbCopyMusterDatum.
+    QString GetOldTermineFilter(int N) const;
+
     // Saves the settings and closes the window so that the start runs again.
     void btnSave_Click();
     // Closes the window without saving.
     void btnClose_Click();
-    // Opens the help topic of the tab shown.
+    // The input guards of the print boxes, run when the box loses the focus.
+    void tbPrintFontSize_LostFocus();
+    void tbPrintTextWrapLen_LostFocus();
+
+    // Commands and sub-editors.
     void btnHelp_Click();
-    // Chooses the database file.
     void btnSearchDB_Path_Click();
-    // Opens the memo window with the company name and address.
     void btnEditPrintHeader_Click();
+    void btnEdit_GUI_Terms_Click();
+    void btnStations_Click();
+    void cmdSQL_Click();
+    void btnTextbausteine_Click();
+    void btnWeekdays_Click();
+    void btnShowMusterWoche_Click();
+    void btnFontSizeStep_Click(int Index);
+    void lbNormalTerminColor_Click();
+    void lbTableFixedRowColBackColor_Click();
+    void cmdPlayAlarmSound_MouseDown(Qt::MouseButton Button);
+    void cmdSearchAlarmSoundPath_Click();
+
+    // After a refused administrator password from the backup reminder: everything but
+    // the backup, Cancel and Help is locked.
+    void RestrictToBackup();
+    bool restrictedToBackup() const { return restrictedToBackup_; }
+
+    // The values the controls held after the loading, as they would be saved.
+    const SettingsValues& loadedValues() const { return loaded_; }
+    // The values the controls hold now, as they would be saved.
+    SettingsValues currentValues() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,10 +218,28 @@ class FrmVorgaben : public QDialog {
 
   private:
     friend void resetSettingsWindow();
+    friend void ShowSettingsWindow(int tab, SettingsOpening opening);
     // What follows the window, whatever closes it.
     void Form_Unload();
-    QLabel* addLabel(int index, QGridLayout* layout, int row, int column);
+    // Builds the controls of each tab.
+    void buildGeneralTab();
+    void buildWorkstationTab();
+    void buildDataCareTab();
+    void buildAppointmentsTab();
+    void connectCommands();
+    void setCaptions();
+    void showInstallStatus();
+    void showPreferences();
+    void readStationRow();
+    void showCounts();
+    void pickLabelColor(QLabel* label);
+    bool saveStationRow(const SettingsValues& changed);
+    QLabel* addLabel(int index, QGridLayout* layout, int row, int column, int span = 1);
+    // Releases the window without the rules of its closing.
+    void release();
     bool unloaded_ = false;
+    bool restrictedToBackup_ = false;
+    SettingsValues loaded_;
 };
 
 // The settings window, created and set up on first use; opening it while it is open
@@ -93,7 +248,10 @@ FrmVorgaben& frmVorgaben();
 bool frmVorgabenLoaded();
 
 // Shows the settings window without making it modal, on tab `tab` when it is 0 or more.
-void ShowSettingsWindow(int tab = -1);
+// A window created anew asks for the administrator password when one is set and was not
+// given in this run; refused, the window closes, or after the backup reminder only the
+// backup stays possible.
+void ShowSettingsWindow(int tab = -1, SettingsOpening opening = SettingsOpening::Normal);
 
 // The program start that a save of the window runs again. The program installs it.
 void setStartRunner(std::function<void()> start);

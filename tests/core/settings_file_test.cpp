@@ -131,7 +131,8 @@ TEST_F(SettingsFileTest, TypedDatabaseNamesBecomeRelativeInsideTheProgramFolder)
     const QList<Case> cases = {
         {"  termine.mdb ", "termine.mdb", folder_ + "termine.mdb"},
         {folder_ + "data/t.mdb", "data/t.mdb", folder_ + "data/t.mdb"},
-        {folder_.toUpper() + "T.mdb", "T.mdb", folder_ + "T.mdb"},
+        // Letter case counts on this system: another spelling is another folder.
+        {folder_.toUpper() + "T.mdb", folder_.toUpper() + "T.mdb", folder_.toUpper() + "T.mdb"},
         {"/elsewhere/t.mdb", "/elsewhere/t.mdb", "/elsewhere/t.mdb"},
         {"\\\\server\\share\\t.mdb", "\\\\server\\share\\t.mdb", "//server/share/t.mdb"},
     };

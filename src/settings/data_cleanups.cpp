@@ -79,28 +79,31 @@ qint32 CountOldTermine(db::Database& database, int days, vb::OleDate patternWeek
 
 qint32 DeleteOldTermine(db::Database& database, int days, vb::OleDate patternWeek, int batchSize) {
     const QString filter = GetOldTermineFilter(days, patternWeek);
-    // The numbers first, in one read; then each batch deletes its range of numbers, checked
-    // against the clause again, so that a row changed meanwhile by another workstation
-    // stays when it no longer belongs.
-    QList<qint32> ids;
-    {
-        db::Recordset rows =
-            database.openRecordset(QStringLiteral("SELECT Kennummer FROM Termine ") + filter +
-                                       QStringLiteral(" ORDER BY Kennummer;"),
-                                   db::RecordsetType::ForwardOnly);
-        ids.reserve(rows.recordCount());
-        for (; !rows.eof(); rows.moveNext())
-            ids << vb::CLng(rows.value(QStringLiteral("Kennummer")));
-    }
-    const QString statement = QStringLiteral("DELETE * FROM Termine ") + filter +
-                              QStringLiteral(" AND Kennummer >= ? AND Kennummer <= ?;");
+    // Each batch reads a few numbers along the index of the end dates (a short read) and
+    // deletes them in one short transaction, each checked against the clause again, so
+    // that a row changed meanwhile by another workstation stays when it no longer belongs.
+    const QString read = QStringLiteral("SELECT TOP %1 Kennummer FROM Termine ").arg(batchSize) +
+                         filter + QStringLiteral(" ORDER BY Datum_Ende;");
+    const QString remove =
+        QStringLiteral("DELETE * FROM Termine ") + filter + QStringLiteral(" AND Kennummer = ?;");
     qint32 deleted = 0;
-    for (qsizetype first = 0; first < ids.size(); first += batchSize) {
-        const qsizetype last = std::min<qsizetype>(first + batchSize, ids.size()) - 1;
+    for (;;) {
+        QList<vb::Variant> ids;
+        {
+            db::Recordset rows = database.openRecordset(read, db::RecordsetType::ForwardOnly);
+            for (; !rows.eof(); rows.moveNext())
+                ids << rows.value(QStringLiteral("Kennummer"));
+        }
+        if (ids.isEmpty())
+            break;
+        int batch = 0;
         db::Transaction transaction(database);
-        deleted += database.execute(
-            statement, {vb::Variant::fromLong(ids[first]), vb::Variant::fromLong(ids[last])});
+        for (const vb::Variant& id : ids)
+            batch += database.execute(remove, {id});
         transaction.commit();
+        deleted += batch;
+        if (batch == 0)  // every row read was changed meanwhile and no longer belongs
+            break;
     }
     return deleted;
 }

@@ -34,7 +34,7 @@ qint32 CountOldTermine(db::Database& database, int days, vb::OleDate patternWeek
 // each checked against the clause again when it runs; the rows deleted. A database error
 // is raised with the committed batches deleted.
 qint32 DeleteOldTermine(db::Database& database, int days, vb::OleDate patternWeek,
-                        int batchSize = 2000);
+                        int batchSize = 1000);
 
 struct PersonMergeResult {
     qint32 examined = 0;  // rows of namesakes read

@@ -79,31 +79,42 @@ qint32 CountOldTermine(db::Database& database, int days, vb::OleDate patternWeek
 
 qint32 DeleteOldTermine(db::Database& database, int days, vb::OleDate patternWeek, int batchSize) {
     const QString filter = GetOldTermineFilter(days, patternWeek);
-    // Each batch reads a few numbers along the index of the end dates (a short read) and
-    // deletes them in one short transaction, each checked against the clause again, so
-    // that a row changed meanwhile by another workstation stays when it no longer belongs.
-    const QString read = QStringLiteral("SELECT TOP %1 Kennummer FROM Termine ").arg(batchSize) +
-                         filter + QStringLiteral(" ORDER BY Datum_Ende;");
-    const QString remove =
-        QStringLiteral("DELETE * FROM Termine ") + filter + QStringLiteral(" AND Kennummer = ?;");
+    // The table is walked in windows of numbers: each window is one short read along the
+    // primary key, and its rows go in transactions of at most batchSize rows, each
+    // checked against the clause again, so that a row changed meanwhile by another
+    // workstation stays when it no longer belongs. No read or write holds the file long.
+    constexpr qint32 kWindow = 20000;
+    const qint32 last = vb::CLng(
+        vb::Nz(database
+                   .openRecordset(QStringLiteral("SELECT Max(Kennummer) AS k FROM Termine;"),
+                                  db::RecordsetType::ForwardOnly)
+                   .value(QStringLiteral("k")),
+               0));
+    const QString read = QStringLiteral("SELECT Kennummer FROM Termine ") + filter +
+                         QStringLiteral(" AND Kennummer > ? AND Kennummer <= ?;");
     qint32 deleted = 0;
-    for (;;) {
+    for (qint64 from = 0; from < last; from += kWindow) {
         QList<vb::Variant> ids;
         {
-            db::Recordset rows = database.openRecordset(read, db::RecordsetType::ForwardOnly);
+            db::Recordset rows = database.openRecordset(
+                read, db::RecordsetType::ForwardOnly,
+                {vb::Variant::fromLong(static_cast<qint32>(from)),
+                 vb::Variant::fromLong(
+                     static_cast<qint32>(std::min<qint64>(from + kWindow, last)))});
             for (; !rows.eof(); rows.moveNext())
                 ids << rows.value(QStringLiteral("Kennummer"));
         }
-        if (ids.isEmpty())
-            break;
-        int batch = 0;
-        db::Transaction transaction(database);
-        for (const vb::Variant& id : ids)
-            batch += database.execute(remove, {id});
-        transaction.commit();
-        deleted += batch;
-        if (batch == 0)  // every row read was changed meanwhile and no longer belongs
-            break;
+        for (qsizetype first = 0; first < ids.size(); first += batchSize) {
+            const QList<vb::Variant> batch = ids.mid(first, batchSize);
+            // One statement per batch; its text is the same for every full batch.
+            const QStringList marks(batch.size(), QStringLiteral("?"));
+            db::Transaction transaction(database);
+            deleted += database.execute(QStringLiteral("DELETE * FROM Termine ") + filter +
+                                            QStringLiteral(" AND Kennummer IN (") +
+                                            marks.join(QLatin1Char(',')) + QStringLiteral(");"),
+                                        batch);
+            transaction.commit();
+        }
     }
     return deleted;
 }

@@ -24,6 +24,7 @@
 #include "core/key_check.h"
 #include "core/person_helpers.h"
 #include "core/program_end.h"
+#include "core/shutdown_request.h"
 #include "core/station_registration.h"
 #include "core/window_utils.h"
 #include "editor/alarm_window.h"
@@ -101,6 +102,9 @@ void InstallSubsystems() {
     calendar::InstallStartView();
     calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
     booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
+    core::setUnsavedChangesCheck([] {
+        return editor::frmTerminsucheLoaded() && editor::frmTerminsuche().holdsUnsavedChanges();
+    });
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setPrintDialogOpener(
         [](int tableMode) { output::frmPrintOptions().InitPrinterOptions(tableMode); });
@@ -167,6 +171,7 @@ void UninstallSubsystems() {
     calendar::setCopyTermineOpener(nullptr);
     calendar::setAlarmCheck(nullptr);
     booking::setAlarmWindow(nullptr);
+    core::setUnsavedChangesCheck(nullptr);
     calendar::setViewExport(nullptr);
     editor::setWordExport(nullptr);
     calendar::setTerminOpener(nullptr);

@@ -14,6 +14,7 @@
 #include "core/program_end.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "core/shutdown_request.h"
 #include "platform/db/db_error.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/grid_view.h"
@@ -23,8 +24,6 @@
 namespace calendar {
 
 namespace {
-
-constexpr int kBooleanFieldType = 1;
 
 // Keeps the prompts of one operation from showing: each is answered with its default
 // button, and the operation learns that it reported something.
@@ -72,20 +71,16 @@ void FrmTerminliste::CheckShutdownRequest() {
     if (ShutdownPollDisabled || !core::gDB_Open_Temp()) {
         return;
     }
-    bool requested = false;
+    core::ShutdownPoll poll = core::ShutdownPoll::KeepRunning;
     try {
         // A poll that fails stops polling without a word; a database locked by another
-        // workstation is polled again on the next tick. Storing a missing row reports its
-        // errors in a box, kept silent here.
+        // workstation is polled again on the next tick.
         SilentPrompts silent;
-        vb::Variant partial;
-        const vb::Variant flag = core::ReadPreference(QStringLiteral("Shutdown"), kBooleanFieldType,
-                                                      vb::Variant(false), false, partial);
+        poll = core::PollShutdownRequest();
         if (silent.reported()) {
             ShutdownPollDisabled = true;
             return;
         }
-        requested = !flag.isEmpty() && !flag.isNull() && flag.toBool();
     } catch (const db::DbError& error) {
         ShutdownPollDisabled = !error.isLocked();
         return;
@@ -93,7 +88,9 @@ void FrmTerminliste::CheckShutdownRequest() {
         ShutdownPollDisabled = true;
         return;
     }
-    if (requested) {
+    // A request asked before this workstation logged in is not for it; one that meets
+    // unsaved changes in the appointment window waits for the next tick.
+    if (poll == core::ShutdownPoll::End) {
         core::QuitProgram();
     }
 }

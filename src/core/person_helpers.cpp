@@ -268,7 +268,9 @@ void DeleteEmptyPatienten() {
     gDB.execute(
         QStringLiteral("DELETE * FROM Patienten WHERE Nachname Is Null AND Vorname Is Null "
                        "AND Firma Is Null AND NOT EXISTS (SELECT Kennummer FROM Termine "
-                       "WHERE Termine.Patient_Id = Patienten.Kennummer);"));
+                       "WHERE Termine.Patient_Id = Patienten.Kennummer) AND NOT EXISTS (SELECT "
+                       "trd_id FROM tbl_treatment_documentation WHERE "
+                       "tbl_treatment_documentation.trd_customer_id = Patienten.Kennummer);"));
 }
 
 void resetPersonHelpers() {

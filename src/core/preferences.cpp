@@ -1,5 +1,6 @@
 #include "core/preferences.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "core/admin_lock.h"
@@ -7,6 +8,7 @@
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "core/shutdown_request.h"
 #include "core/texts.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
@@ -305,9 +307,11 @@ void LoadPreferences() {
              [](const vb::Variant& v) { gAdminPW = DecodeAdminPW(vb::CStr(v)); });
     loadText(QStringLiteral("AlarmSoundFile"), gAlarmSoundFile);
     loadBool(QStringLiteral("AlarmRepeat"), true, gAlarmRepeat);
+    // A request of the last two poll periods is left for the workstations that have not
+    // polled it yet; this one ignores it, since it was asked before this login.
     loadStep(QStringLiteral("Shutdown"), kBoolean, false, [](const vb::Variant& v) {
         if (vb::CBool(vb::Nz(v, false)))
-            SavePreference(QStringLiteral("Shutdown"), false, kText, false);
+            ClearStaleShutdownRequest(gDB, vb::Now(), std::max(gMailSeekInterval, 1));
     });
 }
 

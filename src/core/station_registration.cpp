@@ -6,6 +6,7 @@
 #include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/schema_update.h"
+#include "core/shutdown_request.h"
 #include "core/table_checks.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
@@ -131,7 +132,8 @@ qint32 GetStationPreferences(const QString& stationName) {
             steps.run(QStringLiteral("MachineName"), [&] { row.edit(); });
         }
         steps.run(QStringLiteral("LoginDate"), [&] {
-            row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(vb::Now()));
+            gLoginDate = vb::roundToSecond(vb::Now());
+            row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(gLoginDate));
         });
         steps.run(QStringLiteral("Kennummer"),
                   [&] { result = vb::CLng(row.value(QStringLiteral("Kennummer"))); });

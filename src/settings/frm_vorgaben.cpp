@@ -413,6 +413,7 @@ void FrmVorgaben::connectCommands() {
     onClick(btnShowMusterWoche, &FrmVorgaben::btnShowMusterWoche_Click);
     onClick(cmdSearchAlarmSoundPath, &FrmVorgaben::cmdSearchAlarmSoundPath_Click);
     connectFileCommands();
+    connectDataCare();
     for (int i = 0; i < 2; ++i)
         connect(btnFontSizeStep[i], &QPushButton::clicked, this,
                 editor::guardedHandler([this, i] { btnFontSizeStep_Click(i); }));

@@ -202,6 +202,19 @@ class FrmVorgaben : public QDialog {
     void btnSearchNetworkExePath_Click();
     void btnMoveInstallationToNetwork_Click();
 
+    // Data care: compacting, repair, backup, clean-ups, the monitor of logged-in
+    // workstations and the shutdown of all (frm_vorgaben_datacare.cpp).
+    void btnDefragMDB_Click();
+    void btnRepairMDB_Click();
+    void btnDoBackup_Click();
+    void btnDeleteOldTermine_Click();
+    void cmdDeleteTerminDuplicates_Click();
+    void btnErasePatDuplicates_Click();
+    void cmdDeleteUnusedCustomers_Click();
+    void chkCheckForOnlineComputer_Click();
+    void Timer1_Timer();
+    void btnShutdown_Click();
+
     // After a refused administrator password from the backup reminder: everything but
     // the backup, Cancel and Help is locked.
     void RestrictToBackup();
@@ -235,6 +248,9 @@ class FrmVorgaben : public QDialog {
     void connectFileCommands();
     void offerInstallationMove();
     void launcherBoxClicked(QCheckBox* box, int folder);
+    void connectDataCare();
+    void switchMonitorOff();
+    int onlineTicks_ = 0;  // refreshes of the monitor since the window opened
     void setCaptions();
     void showInstallStatus();
     void showPreferences();

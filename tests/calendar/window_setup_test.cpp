@@ -28,9 +28,11 @@
 #include "core/preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
+#include "core/shutdown_request.h"
 #include "core/window_utils.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/guarded_timer.h"
+#include "platform/vb/clock.h"
 #include "support/prompt_script.h"
 #include "window_fixture.h"
 
@@ -291,7 +293,7 @@ TEST_F(CalendarWindowTest, RemoteShutdownEndsTheProgramAtTheNextTick) {
     w.Show_PageArrayPage(0);
     w.Timer3->fire();
     EXPECT_EQ(ended, 0);
-    core::SavePreference(QStringLiteral("Shutdown"), vb::Variant(true), 1);
+    core::WriteShutdownRequest(core::gDB, QStringLiteral("PC9 / max"), vb::Now());
     w.Timer3->fire();
     EXPECT_EQ(ended, 1);
     ASSERT_TRUE(core::gDB_Open(data.path(), true));
@@ -488,7 +490,7 @@ TEST_F(CalendarWindowTest, ALockedShutdownPollIsTriedAgainOnTheNextTick) {
     db::Database::setBusyTimeout(savedTimeout);
     ASSERT_TRUE(core::gDB_Open(data.path(), true));
     // Once the lock is gone, a request is seen.
-    core::SavePreference(QStringLiteral("Shutdown"), vb::Variant(true), 1);
+    core::WriteShutdownRequest(core::gDB, QStringLiteral("PC9 / max"), vb::Now());
     w.CheckShutdownRequest();
     EXPECT_EQ(ended, 1);
 }

@@ -454,16 +454,22 @@ TEST_F(PersonHelpersTest, ControlProgramGetsTheExternalNumberOrTheAccount) {
     EXPECT_EQ(core::ControlProgramArgument(99999), "");
 }
 
-TEST_F(PersonHelpersTest, DeleteEmptyPatientenKeepsPersonsThatAppointmentsName) {
+TEST_F(PersonHelpersTest, DeleteEmptyPatientenKeepsPersonsThatAppointmentsOrDocumentationName) {
     const qint32 empty = person({{"Strasse", "Weg 1"}});
     const qint32 booked = person({{"Strasse", "Weg 2"}});
+    const qint32 documented = person({{"Strasse", "Weg 3"}});
+    core::gDB.execute(
+        "INSERT INTO tbl_treatment_documentation (trd_customer_id, trd_text) "
+        "VALUES (?, 'Befund')",
+        {vb::Variant::fromLong(documented)});
     const qint32 company = person({{"Firma", "ACME"}});
     const qint32 blank = person({{"Nachname", ""}});
     core::gDB.execute("INSERT INTO Termine (Patient_Id, Datum_Beginn, Datum_Ende) VALUES (?, ?, ?)",
                       {vb::Variant::fromLong(booked), date(2024, 1, 1), date(2024, 1, 1)});
     core::DeleteEmptyPatienten();
-    for (const auto& [id, kept] : {std::pair{empty, false}, std::pair{booked, true},
-                                   std::pair{company, true}, std::pair{blank, true}}) {
+    for (const auto& [id, kept] :
+         {std::pair{empty, false}, std::pair{booked, true}, std::pair{documented, true},
+          std::pair{company, true}, std::pair{blank, true}}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(core::CountRecords("Patienten", "Kennummer = ?", {vb::Variant::fromLong(id)}),
                   kept ? 1 : 0);

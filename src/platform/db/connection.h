@@ -138,6 +138,7 @@ class Connection {
     // The busy timeout in milliseconds of this connection, and the one every new connection
     // takes (10 s unless a test sets another).
     int timeout() const { return timeout_; }
+    void setTimeout(int milliseconds) { timeout_ = milliseconds; }
     static int busyTimeout();
     static void setBusyTimeout(int milliseconds);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -189,11 +190,15 @@ void Database::open(const QString& path, OpenMode mode) {
         });
     }
     if (mode == OpenMode::Exclusive) {
-        // The exclusive lock, once taken, stays until the connection closes.
+        // The exclusive lock, once taken, stays until the connection closes. It is tried
+        // only briefly: while it is waited for, the locks taken on the way keep the other
+        // workstations from reading and saving, and they must not wait long on it.
         try {
+            connection->setTimeout(std::min(kExclusiveAttemptMilliseconds, busyTimeout()));
             connection->scalar(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
             connection->exec(QStringLiteral("BEGIN EXCLUSIVE"));
             connection->exec(QStringLiteral("COMMIT"));
+            connection->setTimeout(busyTimeout());
         } catch (const DbError& error) {
             if (error.isLocked())
                 throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));

@@ -19,6 +19,9 @@ enum class OpenMode {
     Exclusive,  // no other connection can read or write until this one closes (maintenance)
 };
 
+// How long an exclusive open tries to take the file before it refuses with 3045.
+inline constexpr int kExclusiveAttemptMilliseconds = 300;
+
 // One connection to a database file of the program, shared for reading and writing by
 // every workstation (journal_mode DELETE, synchronous FULL, a busy timeout, foreign keys
 // off). Statements are Jet SQL; values from outside go in as bound "?" parameters. No lock
@@ -46,7 +49,7 @@ class Database {
     // Opens a database file of the program. 3024 when it is missing, 3051 when it or its
     // folder can't be written, 3343 when it is not a database of the program, 3045 when
     // another connection holds it locked beyond the busy timeout (or, for an exclusive
-    // open, reads or writes it at that moment).
+    // open, reads or writes it beyond kExclusiveAttemptMilliseconds).
     void open(const QString& path, OpenMode mode = OpenMode::Shared);
     void close();
     bool isOpen() const;

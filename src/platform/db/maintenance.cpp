@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+#include <cstdio>
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -32,17 +36,75 @@ void checkWrittenFile(const QString& path) {
     }
 }
 
-void refuseExisting(const QString& target) {
-    if (QFileInfo::exists(target))
-        throw DbError(kErrGeneral, QStringLiteral("The file '%1' exists already.").arg(target));
+// Renames from over to in one step: the target is either the old file or the new one,
+// never missing. A failure removes from and leaves the target as it was.
+void renameOver(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(from);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, to));
+    }
 }
 
-// Replaces target by replacement, keeping nothing of the old target.
-void replaceFile(const QString& replacement, const QString& target) {
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
-    if (!QFile::rename(replacement, target))
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
+// Copies the main database of an SQLite connection into `into`, page by page through the
+// online backup. The source's read lock is waited for up to the busy timeout; other
+// connections go on writing before and after the copy.
+void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName) {
+    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
+    if (!backup)
+        throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errmsg(into)));
+    QElapsedTimer waited;
+    waited.start();
+    int rc = SQLITE_OK;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        const bool locked = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+        if (!locked || waited.elapsed() >= Database::busyTimeout())
+            break;
+        QThread::msleep(5);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return;
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, sourceName));
+    throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// Writes a copy of the database of `from` to target: under a temporary name beside it,
+// checked, then renamed over the target.
+void writeCopy(sqlite3* from, const QString& sourceName, const QString& target) {
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(copy);
+        QFile::remove(part);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
+    }
+    sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    try {
+        copyPages(from, copy, sourceName);
+    } catch (...) {
+        sqlite3_close_v2(copy);
+        QFile::remove(part);
+        throw;
+    }
+    sqlite3_close_v2(copy);
+    checkWrittenFile(part);
+    renameOver(part, target);
+}
+
+// Copies the bytes of a file that this process holds locked to target, under a temporary
+// name first.
+void copyFileBytes(const QString& source, const QString& target) {
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part)) {
+        QFile::remove(part);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
+    }
+    renameOver(part, target);
 }
 
 struct SchemaEntry {
@@ -132,74 +194,83 @@ void salvage(Connection& from, Connection& to) {
 
 }  // namespace
 
-void compactDatabase(const QString& source, const QString& target) {
-    refuseExisting(target);
-    {
-        Database database;
-        database.open(source, OpenMode::Exclusive);
-        // The copy takes the page size of new files, whatever the source had.
-        connectionOf(database).exec(
-            QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
-        connectionOf(database).exec(QStringLiteral("VACUUM INTO ?"), {SqlValue::fromText(target)});
-    }
-    checkWrittenFile(target);
+bool sameFile(const QString& first, const QString& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void repairDatabase(const QString& path) {
-    Database database;
-    database.open(path, OpenMode::Exclusive);
+void compactDatabase(Database& exclusive, const QString& keptCopy) {
+    Connection& live = connectionOf(exclusive);
+    if (sameFile(live.path(), keptCopy))
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
+    writeCopy(live.handle(), live.path(), keptCopy);
+    // The compacted file takes the page size of new files, whatever it had.
+    live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
+    live.exec(QStringLiteral("VACUUM"));
+    live.schemaChanged();
+    const QStringList problems = exclusive.integrityCheck();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw DbError(kErrGeneral, QStringLiteral("The compacted file is not sound: %1")
+                                       .arg(problems.join(QLatin1String("; "))));
+}
+
+void repairDatabase(Database& exclusive) {
+    Connection& live = connectionOf(exclusive);
+    const QString path = live.path();
     bool sound = false;
     try {
-        sound = database.integrityCheck() == QStringList{QStringLiteral("ok")};
+        sound = exclusive.integrityCheck() == QStringList{QStringLiteral("ok")};
     } catch (const DbError&) {
         sound = false;
     }
     if (sound) {
-        connectionOf(database).exec(QStringLiteral("REINDEX"));
+        live.exec(QStringLiteral("REINDEX"));
         return;
     }
+    // The damaged file as it is, for whatever the salvage can't read.
+    copyFileBytes(path, path + QStringLiteral(".damaged"));
     const QString repaired = path + QStringLiteral(".repaired");
     QFile::remove(repaired);
     Database::create(repaired);
     {
         Database target;
         target.open(repaired);
-        salvage(connectionOf(database), connectionOf(target));
+        salvage(live, connectionOf(target));
     }
-    database.close();
     checkWrittenFile(repaired);
-    const QString damaged = path + QStringLiteral(".damaged");
-    replaceFile(path, damaged);
-    replaceFile(repaired, path);
+    // The salvaged pages go back into the live file in one journalled transaction, so the
+    // file never disappears and an interruption leaves the damaged file as it was.
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(repaired).constData(), &from, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(from);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, repaired));
+    }
+    try {
+        copyPages(from, live.handle(), repaired);
+    } catch (...) {
+        sqlite3_close_v2(from);
+        throw;
+    }
+    sqlite3_close_v2(from);
+    QFile::remove(repaired);
+    live.schemaChanged();
+    const QStringList problems = exclusive.integrityCheck();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
+                                       .arg(problems.join(QLatin1String("; "))));
 }
 
 void backupDatabase(const QString& source, const QString& target) {
+    if (sameFile(source, target))
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
     Database database;
     database.open(source);
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(copy);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
-    }
-    sqlite3_backup* backup =
-        sqlite3_backup_init(copy, "main", connectionOf(database).handle(), "main");
-    int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(copy));
-    if (backup)
-        sqlite3_backup_finish(backup);
-    sqlite3_close_v2(copy);
-    if (rc != SQLITE_DONE) {
-        QFile::remove(part);
-        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-            throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, source));
-        throw DbError(kErrGeneral, message);
-    }
-    database.close();
-    checkWrittenFile(part);
-    replaceFile(part, target);
+    writeCopy(connectionOf(database).handle(), source, target);
 }
 
 }  // namespace db

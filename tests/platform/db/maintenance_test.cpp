@@ -41,28 +41,41 @@ class MaintenanceTest : public TempDatabase {
     }
 };
 
-TEST_F(MaintenanceTest, CompactingWritesASmallerSoundCopyAndNeedsTheFileAlone) {
+TEST_F(MaintenanceTest, CompactingInPlaceKeepsACopyAndNeedsTheFileAlone) {
     db_.execute("DELETE FROM Termine WHERE Kennummer > 10");
-    const QString target = dir_.filePath("Pla~.MDB");
+    const QString kept = dir_.filePath("vesk2.MDB");
+    const qint64 sizeBefore = QFileInfo(path_).size();
 
-    // Another connection reading or writing at the moment keeps the file from compacting.
-    Database::setBusyTimeout(200);
+    // Another connection reading or writing at the moment keeps the file from compacting,
+    // and the attempt gives up quickly instead of holding the others up.
     db_.beginTrans();
-    EXPECT_EQ(errorNumber([&] { compactDatabase(path_, target); }), kErrFileInUse);
+    Database exclusive;
+    EXPECT_EQ(errorNumber([&] { exclusive.open(path_, OpenMode::Exclusive); }), kErrFileInUse);
     db_.rollback();
-    db_.close();
-    Database::setBusyTimeout(10000);
 
-    compactDatabase(path_, target);
-    EXPECT_LT(QFileInfo(target).size(), QFileInfo(path_).size());
-    EXPECT_EQ(rows(target, "Termine"), 10);
-    EXPECT_EQ(rows(target, "Farben"), 3);
-    Database compacted;
-    compacted.open(target);  // still a database of the program
-    compacted.execute("INSERT INTO Termine (Info) VALUES ('new')");
-    EXPECT_EQ(compacted.openRecordset("SELECT Max(Kennummer) AS k FROM Termine").value("k"),
+    Database other = otherConnection();  // open, but idle: its next write sees the result
+    db_.close();
+    exclusive.open(path_, OpenMode::Exclusive);
+    compactDatabase(exclusive, kept);
+    exclusive.close();
+    EXPECT_LT(QFileInfo(path_).size(), sizeBefore);
+    EXPECT_EQ(rows(path_, "Termine"), 10);
+    EXPECT_EQ(rows(path_, "Farben"), 3);
+    EXPECT_EQ(rows(kept, "Termine"), 10);
+    EXPECT_FALSE(QFile::exists(kept + ".part"));
+    other.execute("INSERT INTO Termine (Info) VALUES ('new')");
+    EXPECT_EQ(other.openRecordset("SELECT Max(Kennummer) AS k FROM Termine").value("k"),
               vb::Variant::fromLong(401));  // AutoNumbers go on after the deleted ones
-    EXPECT_EQ(errorNumber([&] { compactDatabase(path_, target); }), kErrGeneral);
+    EXPECT_EQ(rows(path_, "Termine"), 11);
+
+    // A second compaction replaces the kept copy; the live file itself is never the copy.
+    other.close();
+    exclusive.open(path_, OpenMode::Exclusive);
+    compactDatabase(exclusive, kept);
+    EXPECT_EQ(errorNumber([&] { compactDatabase(exclusive, path_); }), kErrCannotOpen);
+    exclusive.close();
+    EXPECT_EQ(rows(kept, "Termine"), 11);
+    EXPECT_EQ(rows(path_, "Termine"), 11);
 }
 
 // New files and compacted copies have large pages, which a network share reads in fewer
@@ -88,10 +101,13 @@ TEST_F(MaintenanceTest, NewAndCompactedFilesHaveLargePages) {
     sqlite3_close(handle);
     EXPECT_EQ(pageSize(small), 4096);
 
-    const QString compacted = dir_.filePath("compacted.mdb");
-    compactDatabase(small, compacted);
-    EXPECT_EQ(pageSize(compacted), Database::kPageSize);
-    EXPECT_EQ(rows(compacted, "Farben"), 1);
+    {
+        Database exclusive;
+        exclusive.open(small, OpenMode::Exclusive);
+        compactDatabase(exclusive, dir_.filePath("small2.MDB"));
+    }
+    EXPECT_EQ(pageSize(small), Database::kPageSize);
+    EXPECT_EQ(rows(small, "Farben"), 1);
 }
 
 TEST_F(MaintenanceTest, AnExclusiveConnectionKeepsOthersOut) {
@@ -110,7 +126,12 @@ TEST_F(MaintenanceTest, AnExclusiveConnectionKeepsOthersOut) {
 TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
     const qint64 farbenBefore = rows(db_, "Farben");
     db_.close();
-    repairDatabase(path_);  // a sound file: only its indexes are rebuilt
+    auto repair = [&] {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        repairDatabase(exclusive);
+    };
+    repair();  // a sound file: only its indexes are rebuilt
     EXPECT_EQ(rows(path_, "Termine"), 400);
     EXPECT_FALSE(QFile::exists(path_ + ".damaged"));
 
@@ -127,7 +148,7 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
         damaged.open(path_);
         EXPECT_NE(damaged.integrityCheck(), QStringList{"ok"});
     }
-    repairDatabase(path_);
+    repair();
     Database repaired;
     repaired.open(path_);
     EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
@@ -154,6 +175,14 @@ TEST_F(MaintenanceTest, BackupCopiesWhileTheDatabaseStaysInUse) {
     EXPECT_FALSE(QFile::exists(target + ".part"));
     other.execute("DELETE FROM Termine");  // the workstations go on working
     EXPECT_EQ(rows(target, "Termine"), 400);
+
+    // The database itself under another spelling or through a link is never a target.
+    const QString link = dir_.filePath("link.mdb");
+    ASSERT_TRUE(QFile::link(path_, link));
+    for (const QString& same : {dir_.filePath("./vesk.mdb"), link})
+        EXPECT_EQ(errorNumber([&] { backupDatabase(path_, same); }), kErrCannotOpen)
+            << same.toStdString();
+    EXPECT_EQ(rows(path_, "Farben"), 3);
 }
 
 TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
@@ -162,12 +191,12 @@ TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a database at all, just some text that is long enough to look like one");
     file.close();
-    EXPECT_EQ(errorNumber([&] { compactDatabase(foreign, dir_.filePath("x.mdb")); }),
+    Database exclusive;
+    EXPECT_EQ(errorNumber([&] { exclusive.open(foreign, OpenMode::Exclusive); }),
               kErrUnrecognizedFormat);
-    EXPECT_EQ(errorNumber([&] { repairDatabase(foreign); }), kErrUnrecognizedFormat);
     EXPECT_EQ(errorNumber([&] { backupDatabase(foreign, dir_.filePath("y.mdb")); }),
               kErrUnrecognizedFormat);
-    EXPECT_FALSE(QFile::exists(dir_.filePath("x.mdb")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("y.mdb")));
 }
 
 }  // namespace

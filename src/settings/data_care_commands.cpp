@@ -1,0 +1,316 @@
+#include "settings/data_care_commands.h"
+
+#include <QDateTime>
+
+#include "booking/double_termine_command.h"
+#include "calendar/frm_terminliste.h"
+#include "core/admin_lock.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/marked_termine.h"
+#include "core/person_helpers.h"
+#include "core/preferences.h"
+#include "core/program_end.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/query_helpers.h"
+#include "core/shutdown_request.h"
+#include "core/texts.h"
+#include "core/workstation_name.h"
+#include "platform/db/db_error.h"
+#include "platform/db/maintenance.h"
+#include "platform/ui/guarded_timer.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/format.h"
+#include "refdata/reference_model.h"
+#include "settings/data_cleanups.h"
+#include "settings/database_care.h"
+
+namespace settings {
+
+namespace {
+
+constexpr int kDateType = 8;
+constexpr int kTextType = 10;
+// The copy of the database that the last compaction kept, so that the next one replaces
+// only that file.
+const QString kKeptCopyPreference = QStringLiteral("DefragKeptCopy");
+
+bool askOkCancel(const QString& prompt, const QString& title, int defaultButton = 0) {
+    return ui::MsgBox(prompt, ui::vbQuestion | ui::vbOKCancel | defaultButton, title) == ui::vbOK;
+}
+
+QString careQuestion(int question, const QString& P) {
+    return core::LoadText(question, {QStringLiteral("%s"), P}) + QStringLiteral("\r\n\r\n(") +
+           core::LoadText(534) + QLatin1Char(')');
+}
+
+// The refusals and failures of compacting and repair. The connection is opened again,
+// with its messages, when one was made in this run, except for a file that the engine
+// doesn't recognise.
+void reportCareFailure(const CareResult& result, const QString& P, const QString& title,
+                       const QString& action) {
+    switch (result.outcome) {
+        case CareOutcome::OtherStationsLoggedIn:
+            ui::MsgBox(core::LoadText(
+                           1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.detail}),
+                       ui::vbCritical, title);
+            break;
+        case CareOutcome::UnknownKeptCopy:
+            ui::MsgBox(core::LoadText(1861, {QStringLiteral("%s"), result.detail}), ui::vbCritical,
+                       title);
+            break;
+        default: {
+            const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
+            const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
+            ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
+                           QStringLiteral("\r\n\r\n") + result.detail,
+                       ui::vbCritical,
+                       QStringLiteral("Error %1 while %2 the database").arg(number).arg(action));
+            break;
+        }
+    }
+    if (result.outcome != CareOutcome::UnrecognizedFormat && core::gDBOpenOK)
+        core::gDB_Open(core::gDBPath, false);
+}
+
+// Stores a date preference and gives it back.
+vb::OleDate storeNow(const QString& name) {
+    const vb::OleDate now = vb::Now();
+    core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
+    return now;
+}
+
+}  // namespace
+
+vb::OleDate DefragDatabaseCommand(const QString& P) {
+    const QString title = core::LoadText(533);
+    if (!askOkCancel(careQuestion(535, P), title))
+        return 0;
+    QString recordedCopy;
+    if (core::gDBOpenOK && core::gDB_Open_Temp()) {
+        // Refused before anything is closed; the check is made again on the file alone.
+        const QStringList others = OtherLoggedInStations(core::gDB, core::gStationName);
+        if (!others.isEmpty()) {
+            ui::MsgBox(core::LoadText(1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"),
+                                             others.join(QLatin1String(", "))}),
+                       ui::vbCritical, title);
+            return 0;
+        }
+        recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString()).toString();
+        try {
+            core::DeleteEmptyPatienten();
+        } catch (const db::DbError&) {
+            // Passed over: the compaction does not depend on it.
+        }
+        core::DeleteMarkedTermine();
+    }
+    core::CloseAllFormsAndDB();
+    CareResult result;
+    {
+        ui::WaitCursor wait;
+        result = CompactDatabaseFile(P, core::gStationName, recordedCopy);
+    }
+    if (result.outcome != CareOutcome::Done) {
+        reportCareFailure(result, P, title, QStringLiteral("defragmenting"));
+        return 0;
+    }
+    const bool opened = core::gDB_Open(core::gDBPath, true);
+    QString message = core::LoadText(537, {QStringLiteral("%s"), P});
+    vb::OleDate stored = 0;
+    if (opened) {
+        stored = storeNow(QStringLiteral("LastDefragDate"));
+        core::SavePreference(kKeptCopyPreference, result.detail, kTextType);
+    } else {
+        message += QLatin1Char(' ') + core::LoadText(538);
+    }
+    ui::MsgBox(message, ui::vbInformation, title);
+    return stored;
+}
+
+vb::OleDate RepairDatabaseCommand(const QString& P) {
+    const QString title = core::LoadText(532);
+    if (!askOkCancel(careQuestion(536, P), title))
+        return 0;
+    if (core::gDBOpenOK)
+        core::CloseAllFormsAndDB();
+    CareResult result;
+    {
+        ui::WaitCursor wait;
+        result = RepairDatabaseFile(P, core::gStationName);
+    }
+    if (result.outcome != CareOutcome::Done) {
+        reportCareFailure(result, P, title, QStringLiteral("repairing"));
+        return 0;
+    }
+    ui::MsgBox(core::LoadText(531, {QStringLiteral("%s"), P}), ui::vbInformation, title);
+    if (!core::gDBOpenOK)
+        return 0;
+    core::gDB_Open(core::gDBPath, false);
+    return core::gDBOpenOK ? storeNow(QStringLiteral("LastRepairDate")) : 0;
+}
+
+BackupDone BackupDatabaseCommand(bool withDate) {
+    const QString title = core::LoadText(1718);
+    const QString proposal = ProposedBackupFileName(core::gBackupPath, core::gDBPath, withDate,
+                                                    QDateTime::currentDateTime());
+    if (!askOkCancel(core::LoadText(1815, {QStringLiteral("%s"), core::gDBPath}), title))
+        return {};
+    ui::FileDialogOptions options;
+    options.title = core::LoadText(1816);
+    options.filter = QStringLiteral("MS Access Database (*.mdb)|*.mdb");
+    options.fileName = proposal;
+    options.directory = proposal;
+    options.defaultSuffix = QStringLiteral("MDB");
+    bool cancelled = false;
+    const QString target = ui::GetSaveFileName(options, &cancelled);
+    if (cancelled || target.isEmpty())
+        return {};
+    // The database itself under any name (another spelling, a link) is never overwritten.
+    if (target == core::gDBPath || db::sameFile(target, core::gDBPath)) {
+        ui::MsgBox(QStringLiteral("Backup source and target identical :\n") + target,
+                   ui::vbCritical);
+        return {};
+    }
+    core::CloseAllFormsAndDB();
+    CareResult result;
+    {
+        ui::WaitCursor wait;
+        result = BackupDatabaseFile(core::gDBPath, target);
+    }
+    if (core::gDBOpenOK)
+        core::gDB_Open(core::gDBPath, true);
+    if (result.outcome != CareOutcome::Done) {
+        ui::MsgBox(core::LoadText(
+                       1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), result.detail}),
+                   ui::vbCritical, title);
+        return {};
+    }
+    BackupDone done;
+    done.target = target;
+    if (core::gDBOpenOK) {
+        core::SavePreference(QStringLiteral("BackupPath"), target, kTextType);
+        done.date = storeNow(QStringLiteral("LastBackupSavedDate"));
+        core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
+                             kTextType);
+    }
+    ui::MsgBox(core::LoadText(1817, {QStringLiteral("%s"), target}), ui::vbInformation, title);
+    return done;
+}
+
+bool DeleteOldTermineCommand(const QString& daysText, const QString& patternWeekText) {
+    const qint16 days = OldTermineDays(daysText);
+    const vb::OleDate week = PatternWeekOf(patternWeekText);
+    const vb::Variant until = vb::Variant::fromDate(vb::Now() - days);
+    // The week named is the one the deletion spares: the box's, as the clause reads it.
+    const QString question = core::LoadText(
+        1814, {QStringLiteral("%s1"),
+               vb::Format(until, QStringLiteral("Ddd")) + QStringLiteral(", ") +
+                   vb::Format(until, core::gDateFormat),
+               QStringLiteral("%s2"),
+               week > 0 ? vb::Format(vb::Variant::fromDate(week), core::gDateFormat) : QString()});
+    const QString title = core::LoadText(1731);
+    if (!askOkCancel(question, title))
+        return false;
+    if (!core::gDB_Open_Temp())
+        return false;
+    try {
+        ui::WaitCursor wait;
+        DeleteOldTermine(core::gDB, days, week);
+        core::DeleteEmptyPatienten();
+    } catch (const db::DbError& error) {
+        ui::MsgBox(error.text(), ui::vbExclamation, title);
+    }
+    return true;
+}
+
+qint32 ErasePatDuplicates() {
+    const QString title = QStringLiteral("Duplikatsuche bei ") + refdata::gTermPersons;
+    if (!askOkCancel(QStringLiteral("Wollen Sie in den ") + refdata::gTermPersons +
+                         QStringLiteral("daten nach Duplikaten suchen und diese entfernen? Dieser "
+                                        "Vorgang kann leider mehrere Minuten dauern.\r\n\r\n("
+                                        "Abhängige Termine werden automatisch angepasst.)"),
+                     title))
+        return 0;
+    if (!core::gDB_Open_Temp())
+        return 0;
+    PersonMergeResult result;
+    try {
+        ui::WaitCursor wait;
+        result = MergePersonDuplicates(core::gDB);
+    } catch (const db::DbError& error) {
+        ui::MsgBox(error.text(), ui::vbExclamation, title);
+        return -1;
+    }
+    QString report = QStringLiteral("Es wurden %1 verdächtige ").arg(result.examined) +
+                     refdata::gTermPersons + QStringLiteral("-Datensätze untersucht");
+    if (result.removed > 0)
+        report += QStringLiteral(" und davon %1 ").arg(result.removed) + refdata::gTermPersons +
+                  QStringLiteral("-Duplikate entfernt und die betreffenden Termine angepasst.");
+    else
+        report += QStringLiteral(", dabei gab es jedoch keine zum Löschen geeigneten Duplikate.");
+    ui::MsgBox(report, ui::vbInformation, title);
+    return result.removed;
+}
+
+bool DeleteUnusedCustomersCommand() {
+    const QString title = QStringLiteral("Ungenutzte Kunden löschen");
+    if (!askOkCancel(QStringLiteral("Wollen Sie alle Kunden löschen, zu denen keine Termine "
+                                    "existieren?"),
+                     title, ui::vbDefaultButton2) ||
+        !core::gDB_Open_Temp())
+        return false;
+    try {
+        ui::WaitCursor wait;
+        DeleteUnusedPersons(core::gDB);
+    } catch (const db::DbError& error) {
+        ui::MsgBox(error.text(), ui::vbExclamation, title);
+    }
+    return true;
+}
+
+bool ShutdownAllCommand(bool includingThisOne) {
+    if (!core::CheckAdminPassword())
+        return false;
+    if (!askOkCancel(core::LoadText(1831, {QStringLiteral("%s"), core::gTitle}),
+                     core::LoadText(1830, {QStringLiteral("%s"), core::gTitle})))
+        return false;
+    if (!core::gDB_Open_Temp())
+        return false;
+    try {
+        core::WriteShutdownRequest(
+            core::gDB, core::gStationName + QStringLiteral(" / ") + core::gWindowsUser, vb::Now());
+    } catch (const db::DbError& error) {
+        ui::MsgBox(error.text(), ui::vbExclamation,
+                   QStringLiteral("Error while terminating remotely"));
+        return false;
+    }
+    if (includingThisOne) {
+        core::QuitProgram();
+        return false;
+    }
+    // This workstation stays: its own poll would end it, so its refresh timer stops until
+    // a key in the day note or a new main window starts it again.
+    calendar::frmTerminliste().Timer3->stop();
+    return true;
+}
+
+QString PersonCountText() {
+    if (!core::gDBOpenOK || !core::gDB_Open_Temp())
+        return QString();
+    return QString::number(core::CountRecords(QStringLiteral("Patienten")));
+}
+
+QString ObsoleteTermineCountText(const QString& patternWeekText) {
+    if (!core::gDBOpenOK || !core::gDB_Open_Temp())
+        return QString();
+    try {
+        return QString::number(CountOldTermine(core::gDB, 1, PatternWeekOf(patternWeekText)));
+    } catch (const db::DbError&) {
+        return QString();
+    }
+}
+
+}  // namespace settings

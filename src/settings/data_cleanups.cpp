@@ -1,0 +1,199 @@
+#include "settings/data_cleanups.h"
+
+#include <QList>
+#include <cmath>
+
+#include "core/query_helpers.h"
+#include "core/text_utils.h"
+#include "platform/db/database.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_functions.h"
+#include "platform/vb/date_parse.h"
+#include "platform/vb/val.h"
+#include "platform/vb/variant.h"
+
+namespace settings {
+
+namespace {
+
+QString trimmedText(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? QString() : value.toString().trimmed();
+}
+
+// A person of the merge as it stands after its own completion.
+struct MergePerson {
+    qint32 id = 0;
+    QString surname;
+    QString firstName;
+    vb::Variant birthDate;  // Null stays Null
+    vb::Variant street;
+    vb::Variant town;
+    vb::Variant postcode;
+    vb::Variant phone;
+    QString key() const { return (surname + QLatin1Char(' ') + firstName).toUpper(); }
+    QString phoneDigits() const {
+        return phone.isNull() ? QString() : core::GetDigitsOnly(phone.toString());
+    }
+};
+
+bool emptyText(const vb::Variant& value) {
+    return !value.isNull() && value.toString().isEmpty();
+}
+
+}  // namespace
+
+qint16 OldTermineDays(const QString& text) {
+    const double days = std::nearbyint(vb::Val(text));  // halves to the even neighbour
+    if (!(days >= 1))
+        return 1;
+    return static_cast<qint16>(std::min(days, 32767.0));
+}
+
+vb::OleDate PatternWeekOf(const QString& text) {
+    const vb::Variant value(text);
+    if (text.trimmed().isEmpty() || !vb::IsDate(value))
+        return 0;
+    return std::floor(vb::CDate(value));
+}
+
+QString GetOldTermineFilter(int days, vb::OleDate patternWeek) {
+    days = std::max(days, 1);
+    QString clause = QStringLiteral("WHERE Datum_Ende < Now() - %1 AND Datum_Beginn > %2")
+                         .arg(days)
+                         .arg(core::SQLDate(vb::DateSerial(2005, 1, 1)));
+    if (patternWeek > 0)
+        clause += QStringLiteral(" AND (Datum_Ende < %1 OR Datum_Beginn > %2)")
+                      .arg(core::SQLDate(patternWeek), core::SQLDate(patternWeek + 7));
+    return clause;
+}
+
+qint32 CountOldTermine(db::Database& database, int days, vb::OleDate patternWeek) {
+    return vb::CLng(database
+                        .openRecordset(QStringLiteral("SELECT Count(*) AS myRecordCount FROM "
+                                                      "Termine ") +
+                                           GetOldTermineFilter(days, patternWeek) +
+                                           QLatin1Char(';'),
+                                       db::RecordsetType::ForwardOnly)
+                        .value(QStringLiteral("myRecordCount")));
+}
+
+qint32 DeleteOldTermine(db::Database& database, int days, vb::OleDate patternWeek, int batchSize) {
+    const QString filter = GetOldTermineFilter(days, patternWeek);
+    // The table is walked in windows of numbers: each window is one short read along the
+    // primary key, and its rows go in transactions of at most batchSize rows, each
+    // checked against the clause again, so that a row changed meanwhile by another
+    // workstation stays when it no longer belongs. No read or write holds the file long.
+    constexpr qint32 kWindow = 20000;
+    const qint32 last = vb::CLng(
+        vb::Nz(database
+                   .openRecordset(QStringLiteral("SELECT Max(Kennummer) AS k FROM Termine;"),
+                                  db::RecordsetType::ForwardOnly)
+                   .value(QStringLiteral("k")),
+               0));
+    const QString read = QStringLiteral("SELECT Kennummer FROM Termine ") + filter +
+                         QStringLiteral(" AND Kennummer > ? AND Kennummer <= ?;");
+    qint32 deleted = 0;
+    for (qint64 from = 0; from < last; from += kWindow) {
+        QList<vb::Variant> ids;
+        {
+            db::Recordset rows = database.openRecordset(
+                read, db::RecordsetType::ForwardOnly,
+                {vb::Variant::fromLong(static_cast<qint32>(from)),
+                 vb::Variant::fromLong(
+                     static_cast<qint32>(std::min<qint64>(from + kWindow, last)))});
+            for (; !rows.eof(); rows.moveNext())
+                ids << rows.value(QStringLiteral("Kennummer"));
+        }
+        for (qsizetype first = 0; first < ids.size(); first += batchSize) {
+            const QList<vb::Variant> batch = ids.mid(first, batchSize);
+            // One statement per batch; its text is the same for every full batch.
+            const QStringList marks(batch.size(), QStringLiteral("?"));
+            db::Transaction transaction(database);
+            deleted += database.execute(QStringLiteral("DELETE * FROM Termine ") + filter +
+                                            QStringLiteral(" AND Kennummer IN (") +
+                                            marks.join(QLatin1Char(',')) + QStringLiteral(");"),
+                                        batch);
+            transaction.commit();
+        }
+    }
+    return deleted;
+}
+
+PersonMergeResult MergePersonDuplicates(db::Database& database) {
+    PersonMergeResult result;
+    QList<MergePerson> persons;
+    {
+        db::Recordset rows = database.openRecordset(
+            QStringLiteral(
+                "SELECT Kennummer, Nachname, Vorname, Geburtsdatum, Strasse, Ort, PLZ, Telefon "
+                "FROM Patienten WHERE EXISTS (SELECT Kennummer FROM Patienten AS Tmp WHERE "
+                "Tmp.Nachname = Patienten.Nachname AND Tmp.Vorname = Patienten.Vorname AND "
+                "Tmp.Kennummer <> Patienten.Kennummer) ORDER BY Nachname, Vorname, Kennummer;"),
+            db::RecordsetType::ForwardOnly);
+        for (; !rows.eof(); rows.moveNext()) {
+            MergePerson p;
+            p.id = vb::CLng(rows.value(QStringLiteral("Kennummer")));
+            p.surname = trimmedText(rows.value(QStringLiteral("Nachname")));
+            p.firstName = trimmedText(rows.value(QStringLiteral("Vorname")));
+            p.birthDate = rows.value(QStringLiteral("Geburtsdatum"));
+            p.street = rows.value(QStringLiteral("Strasse"));
+            p.town = rows.value(QStringLiteral("Ort"));
+            p.postcode = rows.value(QStringLiteral("PLZ"));
+            p.phone = rows.value(QStringLiteral("Telefon"));
+            persons << p;
+        }
+    }
+    const MergePerson* remembered = nullptr;
+    for (MergePerson& x : persons) {
+        ++result.examined;
+        bool duplicate = remembered && remembered->key() == x.key();
+        if (duplicate) {
+            const QString digits = remembered->phoneDigits();
+            const bool xHasPhone = !x.phone.isNull() && !x.phone.toString().trimmed().isEmpty();
+            if (!digits.isEmpty() && xHasPhone && x.phoneDigits() != digits)
+                duplicate = false;
+        }
+        if (duplicate) {
+            if (!x.birthDate.isNull() && vb::CDbl(x.birthDate) <= 0)
+                x.birthDate = remembered->birthDate.isNull()
+                                  ? vb::Variant::fromDate(0)
+                                  : vb::Variant::fromDate(vb::CDbl(remembered->birthDate));
+            for (auto [field, from] : {std::pair{&x.street, &remembered->street},
+                                       {&x.town, &remembered->town},
+                                       {&x.postcode, &remembered->postcode}}) {
+                if (emptyText(*field) && !from->isNull())
+                    *field = *from;
+            }
+            if (emptyText(x.phone) && !remembered->phoneDigits().isEmpty())
+                x.phone = vb::Variant(remembered->phoneDigits());
+            const vb::Variant keep = vb::Variant::fromLong(x.id);
+            const vb::Variant gone = vb::Variant::fromLong(remembered->id);
+            db::Transaction transaction(database);
+            database.execute(QStringLiteral("UPDATE Patienten SET Geburtsdatum = ?, Strasse = ?, "
+                                            "Ort = ?, PLZ = ?, Telefon = ? WHERE Kennummer = ?;"),
+                             {x.birthDate, x.street, x.town, x.postcode, x.phone, keep});
+            database.execute(
+                QStringLiteral("UPDATE Termine SET Patient_Id = ? WHERE Patient_Id = ?;"),
+                {keep, gone});
+            database.execute(QStringLiteral("UPDATE tbl_treatment_documentation SET "
+                                            "trd_customer_id = ? WHERE trd_customer_id = ?;"),
+                             {keep, gone});
+            database.execute(QStringLiteral("DELETE * FROM Patienten WHERE Kennummer = ?;"),
+                             {gone});
+            transaction.commit();
+            ++result.removed;
+        }
+        remembered = &x;
+    }
+    return result;
+}
+
+qint32 DeleteUnusedPersons(db::Database& database) {
+    return database.execute(QStringLiteral(
+        "DELETE * FROM Patienten WHERE NOT EXISTS (SELECT Kennummer FROM Termine WHERE "
+        "Termine.Patient_Id = Patienten.Kennummer) AND NOT EXISTS (SELECT trd_id FROM "
+        "tbl_treatment_documentation WHERE tbl_treatment_documentation.trd_customer_id = "
+        "Patienten.Kennummer);"));
+}
+
+}  // namespace settings

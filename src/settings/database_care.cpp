@@ -1,0 +1,134 @@
+#include "settings/database_care.h"
+
+#include <QFileInfo>
+
+#include "core/file_utils.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/maintenance.h"
+
+namespace settings {
+
+namespace {
+
+CareResult fromError(const db::DbError& error) {
+    CareResult result;
+    result.errorNumber = error.number();
+    result.detail = error.text();
+    if (error.number() == db::kErrUnrecognizedFormat)
+        result.outcome = CareOutcome::UnrecognizedFormat;
+    else if (error.isLocked())
+        result.outcome = CareOutcome::FileInUse;
+    else
+        result.outcome = CareOutcome::Failed;
+    return result;
+}
+
+// Opens path for maintenance: alone, and only when no other workstation is logged in.
+// Checking the logins on the exclusive connection means no workstation can log in between
+// the check and the work.
+CareResult openAlone(db::Database& database, const QString& path, const QString& ownStationName) {
+    database.open(path, db::OpenMode::Exclusive);
+    const QStringList others = OtherLoggedInStations(database, ownStationName);
+    if (!others.isEmpty()) {
+        database.close();
+        return {CareOutcome::OtherStationsLoggedIn, 0, others.join(QLatin1String(", "))};
+    }
+    return {};
+}
+
+bool samePath(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() || db::sameFile(a, b);
+}
+
+}  // namespace
+
+QString DefragStem(const QString& path) {
+    return path.left(std::max<qsizetype>(path.size() - 5, 0));
+}
+
+QString DefragKeptCopyName(const QString& path) {
+    const QString kept = DefragStem(path) + QStringLiteral("2.MDB");
+    if (kept.compare(path, Qt::CaseInsensitive) == 0)
+        return DefragStem(path) + QStringLiteral("3.MDB");
+    return kept;
+}
+
+QString ProposedBackupFileName(const QString& backupPath, const QString& dbPath, bool withDate,
+                               const QDateTime& now) {
+    // Without a backup made yet, the proposal lies beside the database (the system's drive
+    // root of other platforms is no place for it here).
+    const QString folder =
+        backupPath.size() < 2 ? core::GetFolder(dbPath) : core::GetFolder(backupPath);
+    QString base;
+    QString extension;
+    core::SplitFileExtension(core::GetFileName(dbPath), base, extension);
+    QString name = folder + base + QStringLiteral("_Backup");
+    if (withDate)
+        name += now.toString(QStringLiteral("yyyyMMdd_HHmm"));
+    return name + QLatin1Char('.') + extension;
+}
+
+QStringList OtherLoggedInStations(db::Database& database, const QString& ownStationName) {
+    QStringList names;
+    try {
+        db::Recordset rows = database.openRecordset(
+            QStringLiteral("SELECT MachineName FROM Stations WHERE LoginDate > 0 ORDER BY "
+                           "Kennummer"),
+            db::RecordsetType::ForwardOnly);
+        for (; !rows.eof(); rows.moveNext()) {
+            const QString name = rows.value(QStringLiteral("MachineName")).toString();
+            if (name.compare(ownStationName, Qt::CaseInsensitive) != 0)
+                names << name;
+        }
+    } catch (const db::DbError&) {
+        // A file without the table, or one too damaged to read it: nobody is known.
+    }
+    return names;
+}
+
+CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
+                               const QString& recordedKeptCopy) {
+    const QString kept = DefragKeptCopyName(path);
+    try {
+        db::Database database;
+        CareResult alone = openAlone(database, path, ownStationName);
+        if (alone.outcome != CareOutcome::Done)
+            return alone;
+        // Only the copy that the previous compaction kept may be replaced; a file of the
+        // same name may be anything else.
+        if (QFileInfo::exists(kept) &&
+            (recordedKeptCopy.isEmpty() || !samePath(kept, recordedKeptCopy)))
+            return {CareOutcome::UnknownKeptCopy, 0, kept};
+        db::compactDatabase(database, kept);
+    } catch (const db::DbError& error) {
+        return fromError(error);
+    }
+    return {CareOutcome::Done, 0, kept};
+}
+
+CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName) {
+    try {
+        db::Database database;
+        CareResult alone = openAlone(database, path, ownStationName);
+        if (alone.outcome != CareOutcome::Done)
+            return alone;
+        db::repairDatabase(database);
+    } catch (const db::DbError& error) {
+        return fromError(error);
+    }
+    return {};
+}
+
+CareResult BackupDatabaseFile(const QString& source, const QString& target) {
+    if (db::sameFile(source, target))
+        return {CareOutcome::SameFile, 0, target};
+    try {
+        db::backupDatabase(source, target);
+    } catch (const db::DbError& error) {
+        return fromError(error);
+    }
+    return {CareOutcome::Done, 0, target};
+}
+
+}  // namespace settings

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+// The care of the database file as a whole: compacting, repair and backup. Compacting and
+// repair work in place on a connection that holds the file alone, and only when no other
+// workstation is logged in; the backup copies the file while the others go on working.
+namespace settings {
+
+// The stem of the compaction's file names: the path without its last five characters.
+QString DefragStem(const QString& path);
+// The copy of the file that a compaction keeps: the stem & "2.MDB", or the stem & "3.MDB"
+// when that names the database itself (compared without regard to case).
+QString DefragKeptCopyName(const QString& path);
+
+// The backup file name proposed to the user: the folder of backupPath ("C:\" when it is
+// shorter than two characters), the database's base name, "_Backup", with withDate the
+// date and time "yyyymmdd_hhnn", then "." and the database's extension in upper case.
+QString ProposedBackupFileName(const QString& backupPath, const QString& dbPath, bool withDate,
+                               const QDateTime& now);
+
+// The workstations other than ownStationName (compared without regard to case) that are
+// logged in (Stations.LoginDate > 0), by MachineName in the order of their rows. A table
+// that can't be read gives none.
+QStringList OtherLoggedInStations(db::Database& database, const QString& ownStationName);
+
+enum class CareOutcome {
+    Done,
+    OtherStationsLoggedIn,  // detail: the workstations, joined by ", "
+    FileInUse,              // another connection reads or writes the file at the moment
+    UnknownKeptCopy,        // detail: a file under the kept copy's name not made by us
+    SameFile,               // the backup target is the database itself
+    UnrecognizedFormat,     // not a database of the program (3343)
+    Failed,                 // detail: the error's text
+};
+
+struct CareResult {
+    CareOutcome outcome = CareOutcome::Done;
+    int errorNumber = 0;  // the database error that stopped the command, 0 for none
+    QString detail;
+};
+
+// Compacts the file at path in place, keeping a copy of it as it was under
+// DefragKeptCopyName(path). Refused while another workstation is logged in, while another
+// connection uses the file, and when a file under the kept copy's name is not
+// recordedKeptCopy (the copy that the previous compaction kept, as stored).
+CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
+                               const QString& recordedKeptCopy);
+
+// Repairs the file at path in place (see db::repairDatabase). Refused while another
+// workstation is logged in (as far as the file still tells) or uses the file.
+CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName);
+
+// Copies the database at source to target while other workstations keep working; the
+// target is replaced only by a complete, checked copy.
+CareResult BackupDatabaseFile(const QString& source, const QString& target);
+
+}  // namespace settings

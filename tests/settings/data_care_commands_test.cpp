@@ -1,0 +1,157 @@
+#include "settings/data_care_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/admin_lock.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/new_database.h"
+#include "core/preferences.h"
+#include "core/program_end.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/shutdown_request.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "core/workstation_name.h"
+#include "platform/vb/conversions.h"
+#include "settings/database_care.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+// The program with its database open and this workstation ("HERE") logged in, the
+// program's end counted instead of run.
+class DataCareCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        core::setTextLanguage(QStringLiteral("EN"));
+        core::InitGlobalTexts();
+        core::setDateFormatFromSample(QStringLiteral("22.11.3333"));
+        core::setProcessEnd([this] { ++ends_; });
+        path_ = dir_.filePath("vesk.mdb");
+        core::CreateNewDatabase(path_, {});
+        core::gDBPath = path_;
+        ASSERT_TRUE(core::gDB_Open(path_, true));
+        core::gStationName = QStringLiteral("HERE");
+        core::gStationId = core::GetStationPreferences(core::gStationName);
+        core::LoadPreferences();
+    }
+    void TearDown() override {
+        core::resetProgramEnd();
+        core::ResetDbConnectionState();
+        core::resetProgramPreferences();
+        core::resetProgramState();
+        core::resetShutdownRequest();
+        core::resetAdminLock();
+        core::gStationName.clear();
+        core::resetTexts();
+    }
+    vb::Variant preference(const QString& name, int type) {
+        core::gDB_Open(path_, true);
+        return core::GetPreference(name, type, vb::Variant());
+    }
+    void loginOther() {
+        core::gDB.execute("INSERT INTO Stations (MachineName, LoginDate) VALUES ('OTHER', Now())");
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    int ends_ = 0;
+};
+
+TEST_F(DataCareCommandsTest, DefragmentingIsRefusedWhileOthersWorkAndKeepsTheCopyItRecords) {
+    loginOther();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage("while other workstations are logged in: OTHER");
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+    }
+    EXPECT_TRUE(core::gDBIsOpen);  // nothing was closed
+    core::gDB.execute("UPDATE Stations SET LoginDate = Null WHERE MachineName = 'OTHER'");
+    for (int run = 0; run < 2; ++run) {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage(
+            PromptScript::exactly("The database \"" + path_ + "\" was defragmented successfully."));
+        EXPECT_GT(settings::DefragDatabaseCommand(path_), 0);
+    }
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_GT(vb::CDbl(preference("LastDefragDate", 8)), 0);
+    EXPECT_EQ(preference("DefragKeptCopy", 10).toString(), settings::DefragKeptCopyName(path_));
+    EXPECT_TRUE(QFile::exists(settings::DefragKeptCopyName(path_)));
+    PromptScript cancelled;
+    cancelled.expectMessage("Do you want to defragment the database", ui::vbCancel);
+    EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+}
+
+TEST_F(DataCareCommandsTest, ABackupIsRecordedOnlyWhenTheCopyIsComplete) {
+    const QString good = dir_.filePath("save/vesk_Backup.MDB");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("save"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to back up the database", ui::vbOK);
+        prompts.expectSaveFile("Path to database backup file", dir_.filePath("./vesk.mdb"));
+        prompts.expectMessage("Backup source and target identical :");
+        EXPECT_EQ(settings::BackupDatabaseCommand(false).date, 0);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to back up the database", ui::vbOK);
+        prompts.expectSaveFile("Path to database backup file", dir_.filePath("gone/x.MDB"));
+        prompts.expectMessage("The backup to \"" + dir_.filePath("gone/x.MDB") + "\" failed");
+        EXPECT_EQ(settings::BackupDatabaseCommand(false).date, 0);
+    }
+    EXPECT_EQ(vb::CDbl(preference("LastBackupSavedDate", 8)), 0);
+    EXPECT_EQ(preference("BackupPath", 10).toString(), "");
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to back up the database", ui::vbOK);
+        prompts.expectSaveFile("Path to database backup file", good);
+        prompts.expectMessage("The database was backed up successfully to \"" + good + "\".");
+        const settings::BackupDone done = settings::BackupDatabaseCommand(true);
+        EXPECT_GT(done.date, 0);
+        EXPECT_EQ(done.target, good);
+    }
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_EQ(preference("BackupPath", 10).toString(), good);
+    EXPECT_GT(vb::CDbl(preference("LastBackupSavedDate", 8)), 0);
+    EXPECT_EQ(preference("LastBackupSavedOnStation", 10).toString(), "HERE");
+}
+
+TEST_F(DataCareCommandsTest, TheQuestionNamesTheWeekTheDeletionSpares) {
+    core::gCopyMusterDatum = 45292;  // the stored week differs from the box's
+    PromptScript prompts;
+    prompts.expectMessage("(The master week 02.12.2024 will be kept.)", ui::vbCancel);
+    EXPECT_FALSE(settings::DeleteOldTermineCommand("3", "02.12.2024"));
+}
+
+TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
+    core::gAdminPW = core::EncodeAdminPW("secret");
+    {
+        PromptScript prompts;
+        prompts.expectPassword("", "wrong");
+        prompts.expectMessage("");
+        EXPECT_FALSE(settings::ShutdownAllCommand(true));
+    }
+    EXPECT_FALSE(core::ReadShutdownRequest(core::gDB).pending);
+    {
+        PromptScript prompts;
+        prompts.expectPassword("", "secret");
+        prompts.expectMessage("on all workstations automatically?", ui::vbOK);
+        settings::ShutdownAllCommand(true);
+    }
+    EXPECT_EQ(ends_, 1);
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    const core::ShutdownRequest request = core::ReadShutdownRequest(core::gDB);
+    EXPECT_TRUE(request.pending);
+    EXPECT_TRUE(request.askedBy.startsWith("HERE / "));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include "settings/database_care.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "platform/db/database.h"
+#include "platform/db/maintenance.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/variant.h"
+
+namespace {
+
+using settings::CareOutcome;
+
+// A child process of this test program runs one command on the file, again and again
+// until it is killed, or writes as a busy workstation does.
+constexpr const char* kChildCommand = "VESK_TEST_CARE_COMMAND";
+constexpr const char* kChildPath = "VESK_TEST_CARE_PATH";
+constexpr const char* kChildTarget = "VESK_TEST_CARE_TARGET";
+constexpr int kRows = 6000;
+constexpr int kWriterCommits = 30;
+
+int countRows(const QString& path) {
+    db::Database database;
+    database.open(path);
+    return static_cast<int>(
+        database.openRecordset("SELECT Count(*) AS n FROM Termine", db::RecordsetType::ForwardOnly)
+            .value("n")
+            .toDouble());
+}
+
+bool sound(const QString& path) {
+    db::Database database;
+    database.open(path);
+    return database.integrityCheck() == QStringList{"ok"};
+}
+
+TEST(DatabaseCareProcess, RunsItsCommand) {
+    const QString command = qEnvironmentVariable(kChildCommand);
+    if (command.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the tests below";
+    const QString path = qEnvironmentVariable(kChildPath);
+    const QString target = qEnvironmentVariable(kChildTarget);
+    if (command == "writer") {
+        // Commits every 100 ms; any failure fails the process.
+        db::Database database;
+        database.open(path);
+        for (int i = 0; i < kWriterCommits; ++i) {
+            db::Transaction transaction(database);
+            database.execute("INSERT INTO Termine (Info) VALUES ('writer')");
+            transaction.commit();
+            QThread::msleep(100);
+        }
+        return;
+    }
+    for (;;) {
+        settings::CareResult result;
+        if (command == "compact")
+            result = settings::CompactDatabaseFile(path, "HERE", target);
+        else if (command == "repair")
+            result = settings::RepairDatabaseFile(path, "HERE");
+        else
+            result = settings::BackupDatabaseFile(path, target);
+        ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    }
+}
+
+class DatabaseCareTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath("Plan.mdb");
+        db::Database::create(path_);
+        db::Database database;
+        database.open(path_);
+        database.execute(
+            "CREATE TABLE Stations (Kennummer COUNTER, MachineName TEXT(50), LoginDate DATETIME)");
+        database.execute("CREATE TABLE Termine (Kennummer COUNTER, Info MEMO)");
+        database.execute("CREATE INDEX InfoIndex ON Termine (Info)");
+        db::Transaction transaction(database);
+        for (const char* name : {"HERE", "OTHER"})
+            database.execute("INSERT INTO Stations (MachineName) VALUES (?)", {QString(name)});
+        for (int i = 0; i < kRows; ++i)
+            database.execute("INSERT INTO Termine (Info) VALUES (?)",
+                             {QString(300, QLatin1Char('a' + i % 26)) + QString::number(i)});
+        transaction.commit();
+    }
+
+    void login(const QString& station, bool in) {
+        db::Database database;
+        database.open(path_);
+        database.execute("UPDATE Stations SET LoginDate = ? WHERE MachineName = ?",
+                         {in ? vb::Variant::fromDate(vb::Now()) : vb::Variant::null(), station});
+    }
+
+    QProcess* startChild(const QString& command, const QString& target) {
+        auto* child = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildCommand, command);
+        environment.insert(kChildPath, path_);
+        environment.insert(kChildTarget, target);
+        child->setProcessEnvironment(environment);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=DatabaseCareProcess.RunsItsCommand"});
+        EXPECT_TRUE(child->waitForStarted());
+        return child;
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+TEST_F(DatabaseCareTest, NamesOfTheKeptCopyAndTheProposedBackup) {
+    EXPECT_EQ(settings::DefragKeptCopyName("/db/Plan.mdb"), "/db/Pla2.MDB");
+    EXPECT_EQ(settings::DefragKeptCopyName("/db/Pla2.MDB"), "/db/Pla3.MDB");
+    EXPECT_EQ(settings::DefragKeptCopyName("/db/pla2.mdb"), "/db/pla3.MDB");
+    const QDateTime at(QDate(2024, 3, 15), QTime(9, 30));
+    struct Case {
+        const char* backupPath;
+        bool withDate;
+        const char* proposal;
+    } cases[] = {
+        {"/save/Plan_Backup.MDB", true, "/save/Plan_Backup20240315_0930.MDB"},
+        {"/save/Plan_Backup.MDB", false, "/save/Plan_Backup.MDB"},
+        {"", false, "/db/Plan_Backup.MDB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings::ProposedBackupFileName(c.backupPath, "/db/Plan.mdb", c.withDate, at),
+                  c.proposal)
+            << c.backupPath;
+    EXPECT_EQ(settings::ProposedBackupFileName("/save/x", "/db/Plan", false, at),
+              "/save/Plan_Backup.");
+}
+
+TEST_F(DatabaseCareTest, CompactionNeedsTheDatabaseAloneAndKeepsOnlyItsOwnCopy) {
+    const QString kept = settings::DefragKeptCopyName(path_);
+    login("HERE", true);
+    login("OTHER", true);
+    settings::CareResult result = settings::CompactDatabaseFile(path_, "here", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.detail, "OTHER");
+    EXPECT_EQ(settings::RepairDatabaseFile(path_, "HERE").outcome,
+              CareOutcome::OtherStationsLoggedIn);
+    EXPECT_FALSE(QFile::exists(kept));
+
+    // Another connection in the middle of a write: refused at once, not waited for.
+    login("OTHER", false);
+    {
+        db::Database other;
+        other.open(path_);
+        db::Transaction writing(other);
+        EXPECT_EQ(settings::CompactDatabaseFile(path_, "HERE", QString()).outcome,
+                  CareOutcome::FileInUse);
+    }
+
+    // A file under the kept copy's name that no compaction recorded stays untouched.
+    QFile stranger(kept);
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.write("somebody's file");
+    stranger.close();
+    result = settings::CompactDatabaseFile(path_, "HERE", dir_.filePath("Other2.MDB"));
+    EXPECT_EQ(result.outcome, CareOutcome::UnknownKeptCopy);
+    EXPECT_EQ(result.detail, kept);
+    EXPECT_EQ(QFileInfo(kept).size(), 15);
+    ASSERT_TRUE(QFile::remove(kept));
+
+    for (int run = 0; run < 2; ++run) {  // the second run replaces the copy of the first
+        result = settings::CompactDatabaseFile(path_, "HERE", run == 0 ? QString() : kept);
+        ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+        EXPECT_EQ(countRows(path_), kRows);
+        EXPECT_TRUE(sound(path_));
+        EXPECT_EQ(countRows(kept), kRows);
+    }
+    EXPECT_EQ(settings::RepairDatabaseFile(path_, "HERE").outcome, CareOutcome::Done);
+    EXPECT_EQ(countRows(path_), kRows);
+}
+
+TEST_F(DatabaseCareTest, BackupWhileAnotherWorkstationWritesIsSoundAndNeverFailsTheWriter) {
+    const QString target = dir_.filePath("backup.mdb");
+    EXPECT_EQ(settings::BackupDatabaseFile(path_, dir_.filePath("./Plan.mdb")).outcome,
+              CareOutcome::SameFile);
+    QProcess* writer = startChild("writer", QString());
+    int backups = 0;
+    do {
+        const settings::CareResult result = settings::BackupDatabaseFile(path_, target);
+        ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+        EXPECT_TRUE(sound(target));
+        EXPECT_GE(countRows(target), kRows);
+        ++backups;
+    } while (!writer->waitForFinished(150));
+    EXPECT_EQ(writer->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer->exitCode(), 0);
+    EXPECT_GE(backups, 5);
+    EXPECT_EQ(countRows(path_), kRows + kWriterCommits);
+    delete writer;
+}
+
+// Killed at any moment, a command leaves the database sound with every row, and the copy
+// made before (the previous backup, the kept copy of the previous compaction) sound with
+// its rows.
+TEST_F(DatabaseCareTest, AKillDuringACommandLosesNothing) {
+    const QString backup = dir_.filePath("backup.mdb");
+    const QString kept = settings::DefragKeptCopyName(path_);
+    ASSERT_EQ(settings::BackupDatabaseFile(path_, backup).outcome, CareOutcome::Done);
+    ASSERT_EQ(settings::CompactDatabaseFile(path_, "HERE", QString()).outcome, CareOutcome::Done);
+    const struct {
+        const char* command;
+        QString target;
+    } commands[] = {{"compact", kept}, {"repair", QString()}, {"backup", backup}};
+    for (const auto& c : commands) {
+        for (int delay : {40, 110, 260}) {
+            QProcess* child = startChild(c.command, c.target);
+            QThread::msleep(delay);
+            ASSERT_EQ(child->state(), QProcess::Running) << c.command;
+            child->kill();  // SIGKILL
+            child->waitForFinished();
+            delete child;
+            SCOPED_TRACE(std::string(c.command) + " killed after " + std::to_string(delay));
+            EXPECT_TRUE(sound(path_));
+            EXPECT_EQ(countRows(path_), kRows);
+            for (const QString& copy : {backup, kept}) {
+                EXPECT_TRUE(sound(copy));
+                EXPECT_EQ(countRows(copy), kRows);
+            }
+        }
+    }
+}
+
+}  // namespace

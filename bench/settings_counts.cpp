@@ -14,7 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/ole_date.h"
-#include "settings/old_termine_filter.h"
+#include "settings/data_cleanups.h"
 #include "support/fixture_database.h"
 
 namespace {
@@ -55,7 +55,8 @@ void BM_PastAppointmentCount(benchmark::State& state) {
     const QString pattern =
         vb::oleToDateTime(firstDay() + 7).date().toString(QStringLiteral("dd.MM.yyyy"));
     const QString sql = QStringLiteral("SELECT Count(*) AS myRecordCount FROM Termine ") +
-                        settings::OldTermineFilter(1, pattern) + QLatin1Char(';');
+                        settings::GetOldTermineFilter(1, settings::PatternWeekOf(pattern)) +
+                        QLatin1Char(';');
     for (auto _ : state) {
         db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::Snapshot);
         benchmark::DoNotOptimize(rs.value(QStringLiteral("myRecordCount")).toDouble());

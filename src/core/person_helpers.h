@@ -85,8 +85,8 @@ QString ControlProgramArgument(qint32 Kennummer);
 bool PersonExists(db::Database& database, qint32 Kennummer);
 
 // Deletes the persons that have neither surname nor first name nor company, leaving those
-// that an appointment or a documentation entry still names. Does nothing when the database can't be used; a
-// failing statement raises its error to the caller.
+// that an appointment or a documentation entry still names. Does nothing when the database can't be
+// used; a failing statement raises its error to the caller.
 void DeleteEmptyPatienten();
 
 // Empties gPerson and removes the installed person word and birthday list.

@@ -31,8 +31,8 @@
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
+#include "settings/data_cleanups.h"
 #include "settings/frm_vorgaben.h"
-#include "settings/old_termine_filter.h"
 
 namespace settings {
 
@@ -344,7 +344,7 @@ void FrmVorgaben::Fill_StartupFormList() {
 }
 
 QString FrmVorgaben::GetOldTermineFilter(int N) const {
-    return OldTermineFilter(N, tbCopyMusterDatum->text());
+    return settings::GetOldTermineFilter(N, PatternWeekOf(tbCopyMusterDatum->text()));
 }
 
 }  // namespace settings

@@ -7,14 +7,18 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/subsystem_wiring.h"
+#include "booking/booking_state.h"
 #include "booking/command_line_commands.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
+#include "core/admin_lock.h"
 #include "core/backup_reminder.h"
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
 #include "core/file_utils.h"
+#include "core/help_topics.h"
 #include "core/person_birthdays.h"
 #include "core/preferences.h"
 #include "core/program_end.h"
@@ -33,9 +37,11 @@
 #include "platform/os/network_path.h"
 #include "platform/os/system_info.h"
 #include "platform/ui/error_boundary.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/conversions.h"
 #include "refdata/reference_loader.h"
+#include "settings/frm_vorgaben.h"
 
 namespace app {
 
@@ -209,6 +215,27 @@ void RunMain() {
             return;
     }
     core::EndProgramAtOnce();
+}
+
+void resetProgram() {
+    booking::resetBookingState();
+    settings::resetSettingsWindow();
+    ui::unloadAllForms();
+    ui::resetFormRegistry();
+    UninstallSubsystems();
+    resetProgramStart();
+    core::resetProgramEnd();
+    core::ResetDbConnectionState();
+    core::resetProgramState();
+    core::resetProgramPreferences();
+    core::resetStationOptions();
+    core::resetSettingsFile();
+    core::resetAdminLock();
+    core::gStationName.clear();
+    core::gDocumentsFolder.clear();
+    core::gHelpFolder.clear();
+    core::setProgramFilePath(QString());
+    core::resetTexts();
 }
 
 void resetProgramStart() {

@@ -38,4 +38,9 @@ QString instanceKey();
 // Stops listening for other copies and clears the values above (tests).
 void resetProgramStart();
 
+// Undoes a start in memory, so that the process can start once more (tests, benchmarks):
+// windows unloaded, subsystems uninstalled, the database closed and every state the start
+// filled cleared.
+void resetProgram();
+
 }  // namespace app

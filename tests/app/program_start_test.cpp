@@ -69,26 +69,7 @@ class ProgramStartTest : public ::testing::Test {
         core::setProcessEnd([this] { ++ends_; });
         database_ = folder_ + QStringLiteral("vesk.mdb");
     }
-    void TearDown() override {
-        booking::resetBookingState();
-        settings::resetSettingsWindow();
-        ui::unloadAllForms();
-        ui::resetFormRegistry();
-        app::UninstallSubsystems();
-        app::resetProgramStart();
-        core::resetProgramEnd();
-        core::ResetDbConnectionState();
-        core::resetProgramState();
-        core::resetProgramPreferences();
-        core::resetStationOptions();
-        core::resetSettingsFile();
-        core::resetAdminLock();
-        core::gStationName.clear();
-        core::gDocumentsFolder.clear();
-        core::gHelpFolder.clear();
-        core::setProgramFilePath(QString());
-        core::resetTexts();
-    }
+    void TearDown() override { app::resetProgram(); }
 
     void createDatabase() { core::CreateNewDatabase(database_, {}); }
     void writeSettings(const QByteArray& content) {

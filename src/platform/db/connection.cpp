@@ -1,5 +1,8 @@
 #include "platform/db/connection.h"
 
+#include <atomic>
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
@@ -183,11 +186,45 @@ int Statement::parameterCount() const {
     return sqlite3_bind_parameter_count(stmt_);
 }
 
+namespace {
+
+std::atomic<quint64> statementsRun{0};
+std::atomic<quint64> ownTransactionsRun{0};
+
+// True for CREATE, DROP and ALTER statements.
+bool changesSchema(const char* sql) {
+    if (!sql)
+        return false;
+    while (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n')
+        ++sql;
+    for (const char* word : {"CREATE", "DROP", "ALTER"}) {
+        if (sqlite3_strnicmp(sql, word, static_cast<int>(std::strlen(word))) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StatementCounts statementCounts() {
+    return {statementsRun.load(std::memory_order_relaxed),
+            ownTransactionsRun.load(std::memory_order_relaxed)};
+}
+
 bool Statement::step() {
-    // A statement that begins a transaction first makes sure the file is still the one
-    // opened.
-    if (!started_ && sqlite3_get_autocommit(connection_.handle()))
-        connection_.checkFileIdentity();
+    if (!started_) {
+        statementsRun.fetch_add(1, std::memory_order_relaxed);
+        // A statement that begins a transaction first makes sure the file is still the one
+        // opened.
+        if (sqlite3_get_autocommit(connection_.handle())) {
+            ownTransactionsRun.fetch_add(1, std::memory_order_relaxed);
+            connection_.checkFileIdentity();
+        }
+        // The definitions read by this connection are forgotten before any statement of
+        // its own changes the schema, whichever path ran it.
+        if (!sqlite3_stmt_readonly(stmt_) && changesSchema(sqlite3_sql(stmt_)))
+            connection_.forgetSchema();
+    }
     QElapsedTimer waited;
     waited.start();
     // However often the step is tried again, the wait for a lock is bounded by the busy

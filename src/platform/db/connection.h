@@ -23,6 +23,15 @@ struct TableModel;
 // connection's timeout has passed since the first attempt.
 int waitForLock(void* connection, int attempt);
 
+// Statements run by every connection of the process since it started, and how many of
+// them ran outside a transaction, each in a transaction of its own (for a read a separate
+// lock and check of the file: a round trip each on a network share). For measurements.
+struct StatementCounts {
+    quint64 statements = 0;
+    quint64 ownTransactions = 0;
+};
+StatementCounts statementCounts();
+
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
 // read, and on destruction reset at once, so that no read stays open between calls.
 class Statement {

@@ -112,23 +112,6 @@ void ensure(Connection& connection) {
     connection.schemaChanged();
 }
 
-ColumnExtras columnExtras(Connection& connection, const QString& table, const QString& column) {
-    ColumnExtras extras;
-    if (!sideTablesExist(connection))
-        return extras;
-    Statement statement(connection,
-                        QStringLiteral("SELECT allow_zero_length, default_text FROM vesk_columns "
-                                       "WHERE table_key = ? AND column_key = ?"));
-    statement.bind(1, SqlValue::fromText(key(table)));
-    statement.bind(2, SqlValue::fromText(key(column)));
-    if (statement.step()) {
-        extras.known = true;
-        extras.allowZeroLength = statement.column(0).integer != 0;
-        extras.defaultValue = statement.column(1).text;
-    }
-    return extras;
-}
-
 void setAllowZeroLength(Connection& connection, const QString& table, const QString& column,
                         bool allow) {
     ensure(connection);
@@ -173,18 +156,36 @@ void renameTable(Connection& connection, const QString& from, const QString& to)
                     {SqlValue::fromText(key(to)), SqlValue::fromText(key(from))});
 }
 
-IndexExtras indexExtras(Connection& connection, const QString& sqliteName) {
-    IndexExtras extras;
+ColumnExtras TableExtras::column(const QString& name) const {
+    return columns.value(key(name));
+}
+
+IndexExtras TableExtras::index(const QString& sqliteName) const {
+    return indexes.value(key(sqliteName));
+}
+
+TableExtras tableExtras(Connection& connection, const QString& table) {
+    TableExtras extras;
     if (!sideTablesExist(connection))
         return extras;
-    Statement statement(connection, QStringLiteral("SELECT is_primary, rowid_key, index_name FROM "
-                                                   "vesk_indexes WHERE index_key = ?"));
-    statement.bind(1, SqlValue::fromText(key(sqliteName)));
-    if (statement.step()) {
-        extras.known = true;
-        extras.primary = statement.column(0).integer != 0;
-        extras.rowidKey = statement.column(1).integer != 0;
-        extras.name = statement.column(2).text;
+    {
+        Statement statement(connection,
+                            QStringLiteral("SELECT column_key, allow_zero_length, default_text "
+                                           "FROM vesk_columns WHERE table_key = ?"));
+        statement.bind(1, SqlValue::fromText(key(table)));
+        while (statement.step())
+            extras.columns.insert(statement.column(0).text, {true, statement.column(1).integer != 0,
+                                                             statement.column(2).text});
+    }
+    Statement statement(connection, QStringLiteral("SELECT index_key, table_key, is_primary, "
+                                                   "rowid_key, index_name FROM vesk_indexes"));
+    const QString tableKey = key(table);
+    while (statement.step()) {
+        const IndexExtras index{true, statement.column(2).integer != 0,
+                                statement.column(3).integer != 0, statement.column(4).text};
+        extras.indexes.insert(statement.column(0).text, index);
+        if (index.rowidKey && statement.column(1).text == tableKey)
+            extras.rowidKey = index;
     }
     return extras;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include "platform/db/sql_value.h"
@@ -25,7 +26,6 @@ struct ColumnExtras {
     bool allowZeroLength = false;
     QString defaultValue;
 };
-ColumnExtras columnExtras(Connection& connection, const QString& table, const QString& column);
 void setAllowZeroLength(Connection& connection, const QString& table, const QString& column,
                         bool allow);
 void setDefaultText(Connection& connection, const QString& table, const QString& column,
@@ -40,9 +40,17 @@ struct IndexExtras {
     bool rowidKey = false;
     QString name;  // the stored SQLite name ("table.index")
 };
-IndexExtras indexExtras(Connection& connection, const QString& sqliteName);
 // The rowid key's own index entry of a table, when one was named.
 IndexExtras rowidKeyIndex(Connection& connection, const QString& table);
+// The side data of one table's columns and of the indexes, read in two statements.
+struct TableExtras {
+    QHash<QString, ColumnExtras> columns;  // by case-folded column name
+    QHash<QString, IndexExtras> indexes;   // by case-folded SQLite index name
+    IndexExtras rowidKey;
+    ColumnExtras column(const QString& name) const;
+    IndexExtras index(const QString& sqliteName) const;
+};
+TableExtras tableExtras(Connection& connection, const QString& table);
 void setIndexExtras(Connection& connection, const QString& sqliteName, const QString& table,
                     bool primary, bool rowidKey);
 void removeIndexExtras(Connection& connection, const QString& sqliteName);

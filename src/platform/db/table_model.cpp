@@ -188,12 +188,13 @@ std::optional<QString> findTableName(Connection& connection, const QString& name
     return std::nullopt;
 }
 
-TableModel loadTableModel(Connection& connection, const QString& table) {
-    const std::optional<QString> stored = findTableName(connection, table);
-    if (!stored)
-        throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, table));
+namespace {
+
+// A table's columns and indexes as SQLite describes them, before this layer's side data
+// (zero-length flags, default texts, primary flags and key names) is applied.
+TableModel readEngineModel(Connection& connection, const QString& storedName) {
     TableModel model;
-    model.name = *stored;
+    model.name = storedName;
     const QString tableSql =
         connection
             .scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
@@ -236,22 +237,11 @@ TableModel loadTableModel(Connection& connection, const QString& table) {
         key.type = dbLong;
         key.required = false;
     }
-    for (ColumnModel& c : model.columns) {
-        const schema_store::ColumnExtras extras =
-            schema_store::columnExtras(connection, model.name, c.name);
-        if (extras.known) {
-            c.allowZeroLength = extras.allowZeroLength;
-            if (!extras.defaultValue.isEmpty())
-                c.defaultValue = extras.defaultValue;
-        }
-    }
 
     if (integerKeyColumn >= 0 && keyColumns == 1) {
         IndexModel key;
-        const schema_store::IndexExtras extras =
-            schema_store::rowidKeyIndex(connection, model.name);
-        key.name = extras.known ? shownIndexName(extras.name) : kPrimaryKeyName;
-        key.primary = extras.known ? extras.primary : true;
+        key.name = kPrimaryKeyName;
+        key.primary = true;
         key.unique = true;
         key.rowidKey = true;
         key.fields << model.columns[integerKeyColumn].name;
@@ -282,8 +272,6 @@ TableModel loadTableModel(Connection& connection, const QString& table) {
             found.push_back(index);
         }
         for (IndexModel& index : found) {
-            if (!index.constraint)
-                index.primary = schema_store::indexExtras(connection, index.sqliteName).primary;
             Statement columns(connection,
                               QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) "
                                              "WHERE key = 1 ORDER BY seqno"));
@@ -293,6 +281,52 @@ TableModel loadTableModel(Connection& connection, const QString& table) {
                 index.descending << (columns.column(1).integer != 0);
             }
             model.indexes.push_back(index);
+        }
+    }
+    return model;
+}
+
+// The SQLite part of a table's definition, read once per schema version of the file.
+std::shared_ptr<const TableModel> engineModel(Connection& connection, const QString& table) {
+    const std::optional<QString> stored = findTableName(connection, table);
+    if (!stored)
+        throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, table));
+    const qint64 version = connection.schemaVersion();
+    // A leading NUL keeps these entries apart from the whole models of cachedTableModel.
+    const QString key = QLatin1Char('\0') + stored->toCaseFolded();
+    if (auto model = connection.cachedModel(key, version))
+        return model;
+    auto model = std::make_shared<const TableModel>(readEngineModel(connection, *stored));
+    connection.storeModel(key, version, model);
+    return model;
+}
+
+}  // namespace
+
+TableModel loadTableModel(Connection& connection, const QString& table) {
+    // The side data is ordinary rows that another workstation may change without a schema
+    // change: it is read anew, in one statement for the columns and one for the indexes.
+    // It is read first: that read also tells the connection whether the file has changed
+    // since it last looked, so that a definition kept from before a schema change made by
+    // another workstation is not taken.
+    const schema_store::TableExtras extras = schema_store::tableExtras(connection, table);
+    TableModel model = *engineModel(connection, table);
+    for (ColumnModel& c : model.columns) {
+        const schema_store::ColumnExtras column = extras.column(c.name);
+        if (column.known) {
+            c.allowZeroLength = column.allowZeroLength;
+            if (!column.defaultValue.isEmpty())
+                c.defaultValue = column.defaultValue;
+        }
+    }
+    for (IndexModel& index : model.indexes) {
+        if (index.rowidKey) {
+            if (extras.rowidKey.known) {
+                index.name = shownIndexName(extras.rowidKey.name);
+                index.primary = extras.rowidKey.primary;
+            }
+        } else if (!index.constraint) {
+            index.primary = extras.index(index.sqliteName).primary;
         }
     }
     return model;

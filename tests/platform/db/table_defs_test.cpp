@@ -1,3 +1,4 @@
+#include "platform/db/connection.h"
 #include "platform/db/field_type.h"
 #include "temp_database.h"
 
@@ -257,6 +258,44 @@ TEST_F(TableDefsTest, KeyIndexesCanBeCheckedAndRebuilt) {
     another.appendField("Kennummer");
     EXPECT_EQ(errorNumber([&] { patienten.indexes().append(another); }), 0);
     EXPECT_EQ(indexes("Patienten"), QStringList{"Other primary unique +Kennummer"});
+}
+
+// A start checks tables and columns one by one: the definition of a table is read once
+// and kept until the schema changes, also when another workstation changes it.
+TEST_F(TableDefsTest, DefinitionsAreReadOnceAndAnotherWorkstationsChangesAreSeen) {
+    QStringList columns{"Kennummer COUNTER"};
+    for (int i = 0; i < 40; ++i)
+        columns << QStringLiteral("Feld%1 TEXT(20)").arg(i);
+    db_.execute("CREATE TABLE Termine (" + columns.join(", ") + ")");
+    for (int i = 0; i < 5; ++i)
+        db_.execute(QStringLiteral("CREATE INDEX Index%1 ON Termine (Feld%1)").arg(i));
+    EXPECT_TRUE(db_.tableDefs().item("Termine").fields().contains("Feld39"));
+
+    const StatementCounts before = statementCounts();
+    constexpr int kChecks = 20;
+    for (int i = 0; i < kChecks; ++i) {
+        const TableDef termine = db_.tableDefs().item("Termine");
+        EXPECT_TRUE(termine.fields().contains(QStringLiteral("Feld%1").arg(i)));
+        EXPECT_TRUE(termine.indexes().contains("Index4"));
+    }
+    // The schema version and this layer's side rows, not the 41 columns and 6 indexes.
+    EXPECT_LE(statementCounts().statements - before.statements, 5u * kChecks);
+
+    TableDef held = db_.tableDefs().item("Termine");
+    Database other = otherConnection();
+    other.execute("ALTER TABLE Termine ADD COLUMN Notiz TEXT(10)");
+    other.execute("CREATE INDEX ByNotiz ON Termine (Notiz)");
+    other.tableDefs().item("Termine").fields().item("Feld1").setAllowZeroLength(true);
+    held.refresh();
+    EXPECT_TRUE(held.fields().contains("Notiz"));
+    const TableDef termine = db_.tableDefs().item("Termine");
+    EXPECT_TRUE(termine.fields().contains("Notiz"));
+    EXPECT_TRUE(termine.indexes().contains("ByNotiz"));
+    EXPECT_TRUE(termine.fields().item("Feld1").allowZeroLength());
+    EXPECT_FALSE(termine.fields().item("Feld2").allowZeroLength());
+
+    other.execute("DROP TABLE Termine");
+    EXPECT_FALSE(db_.tableDefs().contains("Termine"));
 }
 
 }  // namespace

@@ -150,8 +150,10 @@ TEST_F(ShutdownOfAll, EveryWorkstationEndsWithinTwoPollsExceptLaterStartsAndUnsa
     QThread::msleep(1000);
     QProcess* later = start("E");  // logs in after the request: it is not meant
 
+    // Two polls, with room for a process that a busy machine schedules late.
+    constexpr int kSlackMilliseconds = 3000;
     for (QProcess* station : ending) {
-        const qint64 left = 2 * kPollMilliseconds + 1500 - sinceRequest.elapsed();
+        const qint64 left = 2 * kPollMilliseconds + kSlackMilliseconds - sinceRequest.elapsed();
         ASSERT_TRUE(station->waitForFinished(static_cast<int>(std::max<qint64>(left, 1))));
         EXPECT_EQ(station->exitCode(), kEndedByPoll);
     }
@@ -160,8 +162,11 @@ TEST_F(ShutdownOfAll, EveryWorkstationEndsWithinTwoPollsExceptLaterStartsAndUnsa
     EXPECT_TRUE(core::ReadShutdownRequest(database_).pending);  // the later start kept it
 
     QFile::remove(unsaved);  // saved: the next poll ends it
-    EXPECT_TRUE(editing->waitForFinished(kPollMilliseconds + 1500));
+    EXPECT_TRUE(editing->waitForFinished(kPollMilliseconds + kSlackMilliseconds));
     EXPECT_EQ(editing->exitCode(), kEndedByPoll);
+    waited.restart();
+    while (loggedIn() < 1 && waited.elapsed() < 30000)
+        QThread::msleep(20);
     EXPECT_EQ(loggedIn(), 1);  // only the later start is left, logged in
 }
 

@@ -61,10 +61,12 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
         return 0;
     db::Recordset rows;
     try {
+        // +Nachname: a search matching parts of several columns reads the whole table
+        // anyway; sorting only its hits beats reading every person along the name index.
         rows = core::gDB.openRecordset(
             QStringLiteral("SELECT Kennummer, Vorname, Nachname, Firma, PatId, adr_account_nr, "
                            "Geburtsdatum FROM Patienten WHERE ") +
-                Where.where + QStringLiteral(" ORDER BY Nachname, Vorname"),
+                Where.where + QStringLiteral(" ORDER BY +Nachname, Vorname"),
             db::RecordsetType::ForwardOnly, Where.params);
     } catch (const std::exception&) {
         ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical,

@@ -1038,7 +1038,13 @@ class Parser {
         if (allowOrderBy && acceptWord("ORDER")) {
             expectWord("BY", QStringLiteral("Syntax error in ORDER BY clause."));
             do {
+                // A leading + keeps the key's value and its column's collation but leaves
+                // the order to a sort of the rows found instead of a walk along an index:
+                // quicker for a search that reads the whole table anyway.
+                const bool sortFound = acceptSymbol("+");
                 QString key = value(*parseExpressionClause());
+                if (sortFound)
+                    key.prepend(QLatin1Char('+'));
                 if (acceptWord("DESC")) {
                     key += QLatin1String(" DESC");
                 } else if (acceptWord("ASC")) {

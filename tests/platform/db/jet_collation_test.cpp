@@ -53,11 +53,15 @@ TEST(JetCollation, TextColumnsCompareAndSortWithIt) {
     EXPECT_FALSE(db.failure("INSERT INTO p (n) VALUES ('MÜLLER')").isEmpty());
     EXPECT_FALSE(db.failure("INSERT INTO p (n) VALUES ('STRASSE')").isEmpty());
 
-    QStringList sorted;
-    for (const Row& row : db.query("SELECT n FROM p ORDER BY n"))
-        sorted.append(row[0].toString());
-    EXPECT_EQ(sorted, QStringList({"äbc", "Muller", "Müller", "Mx", "oberer", "Öztürk", "Strasse",
-                                   "straße", "Zander"}));
+    // Along the index, and sorted without it (+n): the same order.
+    for (const char* statement : {"SELECT n FROM p ORDER BY n", "SELECT n FROM p ORDER BY +n"}) {
+        QStringList sorted;
+        for (const Row& row : db.query(statement))
+            sorted.append(row[0].toString());
+        EXPECT_EQ(sorted, QStringList({"äbc", "Muller", "Müller", "Mx", "oberer", "Öztürk",
+                                       "Strasse", "straße", "Zander"}))
+            << statement;
+    }
 
     const Rows found = db.query("SELECT n FROM p WHERE n = 'ÖZTÜRK' OR n > 'STRASSE' ORDER BY n");
     ASSERT_EQ(found.size(), 3);

@@ -195,7 +195,10 @@ calendar::FrmTerminliste& window() {
         bench::setViewPreferences();
         core::gTelefon_im_Tagesplan = true;
         installModel();
-        return bench::newDayPlanWindow(kShownDay);
+        calendar::FrmTerminliste* shown = bench::newDayPlanWindow(kShownDay);
+        // Shown, so that each fill paints it as it does on the screen.
+        shown->show();
+        return shown;
     }();
     return *w;
 }
@@ -203,6 +206,13 @@ calendar::FrmTerminliste& window() {
 void useDatabase(int appointments) {
     ensureDatabase(appointments);
     bench::useProgramDatabase(databasePath(appointments));
+}
+
+// The day plan filled and painted at once (the window asks for its paint a few milliseconds
+// after a change, which a benchmark never waits for).
+void fillAndPaint(calendar::FrmTerminliste& w) {
+    timeslot::Fill_DayTable(w, 0, -1);
+    w.repaint();
 }
 
 // Misses of the page cache of the program's connection since the last call.
@@ -227,7 +237,7 @@ void BM_DayPlanFill(benchmark::State& state) {
     pageMisses();
     const quint64 callsBefore = bench::shareCalls();
     for (auto _ : state)
-        timeslot::Fill_DayTable(w, 0, -1);
+        fillAndPaint(w);
     state.counters["printLines"] = w.PrintLines.size() - 1;
     state.counters["pageMisses"] = perIteration(pageMisses());
     state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
@@ -248,7 +258,7 @@ void BM_DayPlanFillAfterCommit(benchmark::State& state) {
         other.execute("UPDATE Termine SET Anwesend = 1 - Anwesend WHERE Kennummer = 1");
         const quint64 callsBefore = bench::shareCalls();
         state.ResumeTiming();
-        timeslot::Fill_DayTable(w, 0, -1);
+        fillAndPaint(w);
         calls += bench::shareCalls() - callsBefore;
     }
     state.counters["pageMisses"] = perIteration(pageMisses());
@@ -274,7 +284,7 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
                 return 0;
             },
             &statements);
-        timeslot::Fill_DayTable(w, 0, -1);
+        fillAndPaint(w);
     }
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     state.counters["statements"] = statements;

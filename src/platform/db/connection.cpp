@@ -23,6 +23,8 @@ constexpr int kCacheCapacity = 256;
 // poll, see waitForLock).
 constexpr qint64 kRunBeforePauseMilliseconds = 50;
 constexpr unsigned long kFairnessPauseMicroseconds = 2500;
+// The start of a step's waits before the step has waited (no time reads as negative).
+constexpr qint64 kNoWaitYet = -1;
 
 int& busyTimeoutSetting() {
     static int milliseconds = 10000;
@@ -225,11 +227,10 @@ bool Statement::step() {
         if (!sqlite3_stmt_readonly(stmt_) && changesSchema(sqlite3_sql(stmt_)))
             connection_.forgetSchema();
     }
-    QElapsedTimer waited;
-    waited.start();
     // However often the step is tried again, the wait for a lock is bounded by the busy
-    // timeout in total.
-    connection_.busySince_ = monotonicMilliseconds();
+    // timeout in total, counted from the step's first wait (the clock is read only then:
+    // a step that waits for nothing, every row of a read, reads no clock).
+    connection_.busySince_ = kNoWaitYet;
     connection_.keepWaitStart_ = true;
     for (;;) {
         const int rc = sqlite3_step(stmt_);
@@ -247,11 +248,16 @@ bool Statement::step() {
         // connections; outside a transaction nothing has been written yet, so the
         // statement simply runs again until the busy timeout has passed.
         if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && !started_ &&
-            sqlite3_get_autocommit(connection_.handle()) &&
-            waited.elapsed() < connection_.timeout()) {
-            sqlite3_reset(stmt_);
-            QThread::msleep(std::min<qint64>(20, connection_.timeout() - waited.elapsed()));
-            continue;
+            sqlite3_get_autocommit(connection_.handle())) {
+            const qint64 now = monotonicMilliseconds();
+            if (connection_.busySince_ == kNoWaitYet)
+                connection_.busySince_ = now;
+            const qint64 left = connection_.timeout() - (now - connection_.busySince_);
+            if (left > 0) {
+                sqlite3_reset(stmt_);
+                QThread::msleep(std::min<qint64>(20, left));
+                continue;
+            }
         }
         sqlite3_reset(stmt_);
         connection_.keepWaitStart_ = false;
@@ -326,7 +332,7 @@ Connection::Connection(sqlite3* handle, const QString& path)
 int waitForLock(void* connection, int attempt) {
     auto* c = static_cast<Connection*>(connection);
     const qint64 now = monotonicMilliseconds();
-    if (attempt == 0 && !c->keepWaitStart_)
+    if (c->busySince_ == kNoWaitYet || (attempt == 0 && !c->keepWaitStart_))
         c->busySince_ = now;
     if (now - c->busySince_ >= c->timeout_)
         return 0;

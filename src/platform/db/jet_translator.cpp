@@ -40,7 +40,7 @@ QString statementForm(const std::vector<JetToken>& tokens, const std::vector<int
         for (int i : *bound)
             leftOut[size_t(i)] = 1;
     QString form;
-    form.reserve(int(tokens.size()) * 8);
+    form.reserve(tokens.back().position + 3 * qsizetype(tokens.size()));  // End stands last
     for (size_t i = 0; i < tokens.size(); ++i) {
         const JetToken& token = tokens[i];
         form += QChar(static_cast<char16_t>(u'A' + static_cast<int>(token.kind)));

@@ -255,7 +255,7 @@ struct RecordsetData {
             throw DbError(kErrRecordDeleted);
     }
 
-    SqlValue storedValue(int row, int field) {
+    const SqlValue& storedValue(int row, int field) {
         if (!keyed)
             return cells[static_cast<size_t>(row) * fields.size() + field];
         fetch(row);

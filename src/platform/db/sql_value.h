@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <utility>
 
 namespace db {
 
@@ -27,10 +28,10 @@ struct SqlValue {
         s.real = v;
         return s;
     }
-    static SqlValue fromText(const QString& v) {
+    static SqlValue fromText(QString v) {
         SqlValue s;
         s.kind = Kind::Text;
-        s.text = v;
+        s.text = std::move(v);
         return s;
     }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/field_type.h"
+#include "platform/db/jet_translator.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/clock.h"
 #include "temp_database.h"
@@ -143,6 +144,25 @@ TEST_F(BoundLiteralsTest, TextsThatDifferInLiteralsGiveTheirOwnRows) {
     };
     for (const LiteralCase& c : cases)
         EXPECT_EQ(rows(QString::fromUtf8(c.jet)), c.expected) << c.jet;
+}
+
+TEST(BoundLiterals, DaysOfOneQueryShareTheirTranslation) {
+    const QString jet = QStringLiteral(
+        "SELECT Info FROM Termine WHERE Datum_Beginn < %1 AND Status_Id <> %2 AND Datum_Ende - "
+        "Datum_Beginn > 1 ORDER BY Datum_Beginn");
+    const TranslatedSql first = translateJetSqlBindingLiterals(jet.arg("#3/5/2024 18:00#", "20"));
+    const TranslatedSql second = translateJetSqlBindingLiterals(jet.arg("#3/6/2024 06:00#", "7"));
+    EXPECT_EQ(first.sql, second.sql);
+    ASSERT_EQ(first.literals.size(), 2);
+    ASSERT_EQ(second.literals.size(), 2);
+    EXPECT_EQ(first.literals[0].real, 45356.75);
+    EXPECT_EQ(first.literals[1].integer, 20);
+    EXPECT_EQ(second.literals[0].real, 45357.25);
+    EXPECT_EQ(second.literals[1].integer, 7);
+    // The length of a day that a filtered index states is no value to bind.
+    EXPECT_NE(first.sql, translateJetSqlBindingLiterals(
+                             jet.arg("#3/5/2024#", "20").replace("Beginn > 1", "Beginn > 2"))
+                             .sql);
 }
 
 TEST_F(BoundLiteralsTest, LiteralsFollowTheParametersOfTheText) {

@@ -31,6 +31,13 @@ JetStatementCache<TranslatedSql>& bindingCache() {
     return instance;
 }
 
+// The same with the values of the literals, by statement text: a view refreshed with the
+// text it ran last is not read again.
+JetStatementCache<TranslatedSql>& bindingCacheByText() {
+    static JetStatementCache<TranslatedSql> instance(kCapacity);
+    return instance;
+}
+
 // The tokens of a statement written one after the other, each as its kind, its length and
 // its text; the literals among `bound` (token indexes), or without it all of them, stand as
 // their kind alone.
@@ -77,17 +84,22 @@ TranslatedSql translateJetSql(const QString& jetSql) {
 }
 
 TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
+    if (std::optional<TranslatedSql> cached = bindingCacheByText().find(jetSql))
+        return *cached;
     std::vector<JetToken> tokens = tokenizeJetSql(jetSql);
     const QString form = statementForm(tokens, nullptr);
     std::optional<TranslatedSql> translated;
     std::optional<std::vector<int>> bound = boundLiteralsByForm().find(form);
     if (bound)
         translated = bindingCache().find(statementForm(tokens, &*bound));
+    // A date without a year is read anew at every call.
+    bool keep = true;
     if (!translated) {
         JetParseResult result = parseJetStatementBindingLiterals(jetSql, tokens);
         translated = std::move(result.translated);
         bound = std::move(result.boundLiterals);
-        if (!result.dependsOnToday) {
+        keep = !result.dependsOnToday;
+        if (keep) {
             boundLiteralsByForm().insert(form, *bound);
             bindingCache().insert(statementForm(tokens, &*bound), *translated);
         }
@@ -102,6 +114,8 @@ TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
     for (int i : order)
         values[size_t(i)] = literalValue(tokens[size_t((*bound)[size_t(i)])]);
     translated->literals = QList<SqlValue>(values.begin(), values.end());
+    if (keep)
+        bindingCacheByText().insert(jetSql, *translated);
     return *translated;
 }
 

@@ -179,21 +179,34 @@ TEST_F(BoundLiteralsTest, LiteralsFollowTheParametersOfTheText) {
     EXPECT_EQ(rows("SELECT Kennummer, Status_Id FROM Termine WHERE Info = 'x' OR Status_Id = 7 "
                    "ORDER BY Kennummer"),
               (std::vector<std::string>{"3:1 2:7", "3:3 2:3", "3:4 2:20", "3:5 2:-3"}));
+    // A new table made from a query keeps its literals in its own statement.
+    db_.execute("SELECT Kennummer, Info INTO Kopie FROM Termine WHERE Status_Id = 3");
+    EXPECT_EQ(rows("SELECT Kennummer, Info FROM Kopie"), std::vector<std::string>{"3:3 8:x"});
     EXPECT_EQ(db_.execute("DELETE FROM Termine WHERE Datum_Beginn < #3/5/2024#"), 1);
     EXPECT_EQ(db_.execute("DELETE FROM Termine WHERE Datum_Beginn < #3/6/2024#"), 3);
 }
 
 TEST_F(BoundLiteralsTest, DynasetOfAFormRereadsAndFindsWithItsOwnLiterals) {
-    Recordset second = db_.openRecordset("SELECT Kennummer, Info FROM Termine WHERE Status_Id = 2",
-                                         RecordsetType::Dynaset);
-    Recordset third = db_.openRecordset("SELECT Kennummer, Info FROM Termine WHERE Status_Id = 3",
-                                        RecordsetType::Dynaset);
+    // An expression among the columns: each row is read again through the query itself.
+    Recordset second = db_.openRecordset(
+        "SELECT Kennummer, Info, Price * 2 AS Twice FROM Termine WHERE Status_Id = 2",
+        RecordsetType::Dynaset);
+    Recordset third = db_.openRecordset(
+        "SELECT Kennummer, Info, Price * 2 AS Twice FROM Termine WHERE Status_Id = 3",
+        RecordsetType::Dynaset);
+    EXPECT_EQ(third.value("Twice").toDouble(), 50);
     EXPECT_EQ(second.recordCount(), 2);
     EXPECT_EQ(third.recordCount(), 1);
     third.findFirst("Info = 'third'");
     EXPECT_FALSE(third.noMatch());
     second.findFirst("Kennummer > ?", {1});
     EXPECT_EQ(second.value("Info").toString(), "it's");
+    EXPECT_EQ(second.value("Twice").toDouble(), 0.2);
+    second.edit();
+    second.setValue("Info", "edited");
+    second.update();
+    EXPECT_EQ(rows("SELECT Info FROM Termine WHERE Kennummer = 2"),
+              std::vector<std::string>{"8:edited"});
     db_.execute("UPDATE Termine SET Status_Id = 2 WHERE Kennummer = 3");
     second.requery();
     third.requery();

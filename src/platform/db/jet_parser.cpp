@@ -130,6 +130,10 @@ using NodePtr = std::unique_ptr<Node>;
 constexpr int kMaxNesting = 200;
 constexpr int kMaxTreeDepth = 1000;
 
+// The literals bound in one statement at most: long lists of values (IN lists of many keys)
+// keep the rest in the text, within SQLite's limit of parameters.
+constexpr size_t kMaxBoundLiterals = 100;
+
 [[noreturn]] void tooComplex() {
     throw DbError(kErrQueryTooComplex);
 }
@@ -735,7 +739,8 @@ class Parser {
     // Only these comparisons are bound: the literals of the result columns, of arithmetic
     // (a filtered index states its own), of TOP, ORDER BY and GROUP BY stay in the text.
     QString comparedOperand(const Node& node, const Node& other) {
-        if (!bindingHere_ || node.token < 0 || other.kind != NodeKind::Column)
+        if (!bindingHere_ || node.token < 0 || other.kind != NodeKind::Column ||
+            boundLiterals_.size() >= kMaxBoundLiterals)
             return value(node);
         boundLiterals_.push_back(node.token);
         return QLatin1Char('?') + QString::number(givenParameters_ + int(boundLiterals_.size()));

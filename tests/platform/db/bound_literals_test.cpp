@@ -1,7 +1,10 @@
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <string>
 #include <vector>
 
+#include "platform/db/connection.h"
 #include "platform/db/field_type.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/recordset.h"
@@ -184,6 +187,20 @@ TEST_F(BoundLiteralsTest, LiteralsFollowTheParametersOfTheText) {
     EXPECT_EQ(rows("SELECT Kennummer, Info FROM Kopie"), std::vector<std::string>{"3:3 8:x"});
     EXPECT_EQ(db_.execute("DELETE FROM Termine WHERE Datum_Beginn < #3/5/2024#"), 1);
     EXPECT_EQ(db_.execute("DELETE FROM Termine WHERE Datum_Beginn < #3/6/2024#"), 3);
+}
+
+TEST_F(BoundLiteralsTest, LongListsOfValuesKeepTheirRows) {
+    // Within the parameters that older SQLite builds allow.
+    sqlite3_limit(connectionOf(db_).handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 999);
+    for (const int count : {99, 100, 101, 5000}) {
+        QStringList keys;
+        for (int k = count; k > 0; --k)
+            keys << QString::number(k);
+        EXPECT_EQ(rows("SELECT Kennummer FROM Termine WHERE Kennummer IN (" + keys.join(", ") +
+                       ") AND Status_Id < 3 ORDER BY Kennummer"),
+                  (std::vector<std::string>{"3:1", "3:2", "3:5"}))
+            << count;
+    }
 }
 
 TEST_F(BoundLiteralsTest, DynasetOfAFormRereadsAndFindsWithItsOwnLiterals) {

@@ -32,9 +32,10 @@ JetStatementCache<TranslatedSql>& bindingCache() {
 }
 
 // The same with the values of the literals, by statement text: a view refreshed with the
-// text it ran last is not read again.
+// text it ran last is not read again. Only the texts used last are kept (a day plan's text
+// is long, and the next day's shares the translation anyway).
 JetStatementCache<TranslatedSql>& bindingCacheByText() {
-    static JetStatementCache<TranslatedSql> instance(kCapacity);
+    static JetStatementCache<TranslatedSql> instance(256);
     return instance;
 }
 

@@ -32,6 +32,7 @@
 #include "core/table_checks.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
+#include "platform/db/shared_read.h"
 #include "platform/os/file_patterns.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/network_path.h"
@@ -179,6 +180,10 @@ void Main() {
     core::TestDataStorage();
     if (!core::gDB_Open(core::gDBPath, false))
         return;
+    // The checks of tables, columns and indexes, the settings and the reference data read
+    // the file in one read transaction, up to the painted day plan; writes and prompts on
+    // the way end it and run on their own.
+    db::SharedRead startReads(core::gDB);
     core::CheckRequiredTables();
     core::UpdateMDB();
     // A failed key check closed the database and opened the data-care tab.
@@ -198,6 +203,7 @@ void Main() {
     refdata::FillResourceArrays();
     core::CheckBackupReminder();
     core::ShowStartView();
+    startReads.end();
     if (!commandLineDone()) {
         commandLineDone() = true;
         booking::ExecuteCommandLine(gStartCommandLine);

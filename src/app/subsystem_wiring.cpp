@@ -37,6 +37,8 @@
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "persons/person_hand_over.h"
+#include "platform/db/shared_read.h"
+#include "platform/ui/before_prompt.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/format.h"
 #include "refdata/colors.h"
@@ -82,6 +84,8 @@ overview::OverviewViewSet& overviewViews() {
 }  // namespace
 
 void InstallSubsystems() {
+    // No read lock of the start's shared read stays held while a prompt waits for the user.
+    ui::setBeforePrompt(&db::pauseSharedReads);
     core::setInterfaceWordsAccess(&personWord, &setInterfaceWords);
     core::setPersonTermSource(&personWord);
     core::setSettingsDialogOpener([] { settings::ShowSettingsWindow(); });
@@ -157,6 +161,7 @@ void InstallSubsystems() {
 }
 
 void UninstallSubsystems() {
+    ui::setBeforePrompt(nullptr);
     core::resetInterfaceWordsAccess();
     core::setPersonTermSource(nullptr);
     core::setSettingsDialogOpener(nullptr);

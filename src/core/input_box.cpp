@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/texts.h"
+#include "platform/ui/before_prompt.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
@@ -79,6 +80,7 @@ QString FrmInputBox::tagOf(const QPushButton* button) {
 QString AskInputBox(const QString& question, const QString& title, bool masked, bool* okPressed,
                     QWidget* parent) {
     ui::ModalPromptScope prompt;
+    ui::runBeforePrompt();
     auto box = std::make_unique<FrmInputBox>(parent);
     box->lbMsg->setText(question);
     box->setWindowTitle(title);

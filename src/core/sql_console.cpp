@@ -1,5 +1,6 @@
 #include "core/sql_console.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 #include "core/db_connection.h"
 #include "core/window_utils.h"
-#include "platform/db/recordset.h"
+#include "platform/db/db_error.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
@@ -55,12 +56,16 @@ FrmSQL::FrmSQL(QWidget* parent) : QWidget(parent, Qt::Window) {
     Label2->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     cmdExecute = new QPushButton(QStringLiteral("Start"), this);
     cmdExecute->setObjectName(QStringLiteral("cmdExecute"));
+    cmdStop = new QPushButton(QStringLiteral("Stop"), this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop->setEnabled(false);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label2, 1);
     buttons->addWidget(cmdExecute);
+    buttons->addWidget(cmdStop);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -71,6 +76,7 @@ FrmSQL::FrmSQL(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     connect(cmdExecute, &QPushButton::clicked, this,
             [this] { ui::guarded([this] { cmdExecute_Click(); }); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
@@ -88,6 +94,8 @@ void FrmSQL::showResult() {
 }
 
 void FrmSQL::cmdExecute_Click() {
+    if (running())
+        return;
     result_.clear();
     txtResult->clear();
     const QString typed = txtSQL->toPlainText();
@@ -99,44 +107,63 @@ void FrmSQL::cmdExecute_Click() {
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
         return;
     gDB_Open_Temp();
-    bool failed = false;
-    QString failure;
-    try {
-        if (statement.left(6).toUpper() == QLatin1String("SELECT")) {
-            db::Recordset rs = gDB.openConsoleRecordset(typed);
-            QString names;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                names += rs.fields(i).name() + QLatin1Char('\t');
-            addResultLine(names);
-            for (; !rs.eof(); rs.moveNext()) {
-                QString values;
-                for (int i = 0; i < rs.fieldCount(); ++i) {
-                    const vb::Variant value = rs.fields(i).value();
-                    values += (value.isNull() || value.isEmpty() ? QString() : value.toString()) +
-                              QLatin1Char('\t');
-                }
-                addResultLine(values);
-            }
-            rs.close();
-        } else {
-            gDB.executeConsole(typed);
-        }
-    } catch (const std::exception&) {
-        failed = true;
-        failure = ui::errorDetails(std::current_exception()).text;
+    if (!gDB.isOpen()) {
+        showOutcome(std::make_exception_ptr(db::DbError(db::kErrObjectClosed)));
+        return;
     }
+    waiting_ = true;
+    cmdExecute->setEnabled(false);
+    cmdStop->setEnabled(true);
+    run_.start(gDB.name(), typed, statement.left(6).toUpper() == QLatin1String("SELECT"), this,
+               [this](const db::ConsoleOutcome& outcome) { finish(outcome); });
+}
+
+void FrmSQL::finish(const db::ConsoleOutcome& outcome) {
+    waiting_ = false;
+    cmdExecute->setEnabled(true);
+    cmdStop->setEnabled(false);
+    if (closed_)
+        return;
+    if (outcome.select && !outcome.error) {
+        QString names;
+        for (const QString& name : outcome.columns)
+            names += name + QLatin1Char('\t');
+        addResultLine(names);
+        for (const QList<vb::Variant>& row : outcome.rows) {
+            QString values;
+            for (const vb::Variant& value : row)
+                values += (value.isNull() || value.isEmpty() ? QString() : value.toString()) +
+                          QLatin1Char('\t');
+            addResultLine(values);
+        }
+    }
+    ui::guarded([this, &outcome] { showOutcome(outcome.error); });
+}
+
+void FrmSQL::showOutcome(const std::exception_ptr& error) {
     showResult();
-    if (failed) {
+    if (error) {
         ui::MsgBox(QStringLiteral("Error while executing your SQL command") + kNewLine + kNewLine +
-                       failure,
+                       ui::errorDetails(error).text,
                    ui::vbCritical);
     } else {
         ui::MsgBox(QStringLiteral("Your SQL command was executed."), ui::vbInformation);
     }
 }
 
+void FrmSQL::cmdStop_Click() {
+    run_.stop();
+}
+
 void FrmSQL::cmdCancel_Click() {
     close();
+}
+
+void FrmSQL::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    run_.stop();
+    run_.wait();
+    QWidget::closeEvent(event);
 }
 
 FrmSQL* ShowSqlConsole() {

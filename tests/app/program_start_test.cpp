@@ -42,6 +42,8 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "editor/frm_terminsuche.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/sound.h"
 #include "platform/os/system_info.h"
@@ -410,6 +412,61 @@ TEST_F(ProgramStartTest, AFailedKeyCheckStopsTheStartWithOnlyTheDataCareOpen) {
     EXPECT_EQ(window.SSTab1->currentIndex(), settings::kTabDataCare);
     EXPECT_TRUE(window.tbDBName->isReadOnly());
     EXPECT_TRUE(window.btnSearchDB_Path->isHidden());
+}
+
+TEST_F(ProgramStartTest, NoReadLockIsHeldWhileABoxOfTheStartWaits) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(QStringLiteral("CREATE TABLE Probe (Zahl LONG)"));
+    prepare(QStringLiteral("DROP TABLE Termine"));
+    prepare(QStringLiteral("CREATE TABLE Termine (Kennummer LONG, Datum_Beginn DATETIME)"));
+    // While each box is open, another workstation tries to save, waiting only a moment.
+    class SavingWhileAsked : public AnswerAll {
+      public:
+        explicit SavingWhileAsked(QString path) : path_(std::move(path)) {}
+        ui::PromptAnswer show(const ui::PromptRequest& request) override {
+            const int timeout = db::Database::busyTimeout();
+            db::Database::setBusyTimeout(100);
+            db::Database other;
+            try {
+                other.open(path_);
+                other.execute(QStringLiteral("INSERT INTO Probe (Zahl) VALUES (1)"));
+                ++saved;
+            } catch (const db::DbError&) {
+            }
+            db::Database::setBusyTimeout(timeout);
+            return AnswerAll::show(request);
+        }
+        int saved = 0;
+
+      private:
+        QString path_;
+    } prompts(database_);
+    app::Main();
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.shown.front().text.contains("Index defect"));
+    EXPECT_EQ(prompts.saved, static_cast<int>(prompts.shown.size()));
+}
+
+TEST_F(ProgramStartTest, AStartOnAReadyDatabaseReadsInAFewTransactions) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    {
+        PromptScript first;
+        app::Main();
+    }
+    TearDown();
+    SetUp();
+    startViews_ = 0;
+    PromptScript prompts;
+    const db::StatementCounts before = db::statementCounts();
+    app::Main();
+    const db::StatementCounts after = db::statementCounts();
+    EXPECT_EQ(startViews_, 1);
+    // The checks, settings and reference data share one read; the few writes of a start
+    // (the workstation's login) run on their own.
+    EXPECT_LE(after.ownTransactions - before.ownTransactions, 12u)
+        << after.statements - before.statements << " statements";
 }
 
 // The start that the test below ends hard runs in a second process: this test program run

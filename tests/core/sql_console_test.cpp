@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include "core/db_connection.h"
 #include "core/query_helpers.h"
+#include "platform/db/database.h"
 #include "platform/ui/form_registry.h"
 #include "support/prompt_script.h"
 
@@ -44,10 +46,18 @@ class SqlConsoleTest : public ::testing::Test {
         core::ResetDbConnectionState();
     }
 
-    // Types a statement and presses Start.
+    // Types a statement, presses Start and waits for its end.
     void run(const QString& sql) {
         console_->txtSQL->setPlainText(sql);
         console_->cmdExecute->click();
+        waitForTheEnd();
+    }
+    void waitForTheEnd() {
+        QElapsedTimer waited;
+        waited.start();
+        while (console_->running() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(console_->running());
     }
 
     QTemporaryDir folder_;
@@ -106,6 +116,56 @@ TEST_F(SqlConsoleTest, RunsStatementsAfterTheQuestion) {
     EXPECT_FALSE(QFile::exists(attached));
     EXPECT_EQ(core::CountRecords("Patienten", "Vorname = 'Eva'"), 0);  // Adler was deleted
     EXPECT_EQ(core::CountRecords("Patienten", "Nachname = 'Meyer'"), 1);
+}
+
+TEST_F(SqlConsoleTest, StopEndsALongReadAndTheConsoleGoesOn) {
+    core::gDB.execute("CREATE TABLE Zahlen (Zahl LONG)");
+    core::gDB.execute("INSERT INTO Zahlen (Zahl) VALUES (1)");
+    for (int i = 0; i < 10; ++i)
+        core::gDB.execute("INSERT INTO Zahlen (Zahl) SELECT Zahl FROM Zahlen");
+    // Long enough that the read would run for minutes, were it not stopped.
+    const int timeout = db::Database::busyTimeout();
+    db::Database::setBusyTimeout(600000);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kQuestion, ui::vbOK).expectMessage(kFailed);
+        console_->txtSQL->setPlainText(
+            "SELECT Count(*) FROM Zahlen AS a, Zahlen AS b, Zahlen AS c, Zahlen AS d");
+        console_->cmdExecute->click();
+        EXPECT_TRUE(console_->running());
+        EXPECT_FALSE(console_->cmdExecute->isEnabled());
+        // The window answers while the read runs; the program's own connection too.
+        EXPECT_EQ(core::CountRecords("Patienten"), 2);
+        console_->cmdStop->click();
+        waitForTheEnd();
+        EXPECT_TRUE(prompts.messages().back().contains("stopped"))
+            << prompts.messages().back().toStdString();
+        EXPECT_EQ(console_->resultText(), "");
+        EXPECT_TRUE(console_->cmdExecute->isEnabled());
+        EXPECT_FALSE(console_->cmdStop->isEnabled());
+    }
+    db::Database::setBusyTimeout(timeout);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kQuestion, ui::vbOK).expectMessage(kDone);
+        run("SELECT Count(*) AS n FROM Zahlen");
+        EXPECT_EQ(console_->resultText(), "n\r\n1024\r\n");
+    }
+    // Closing the window during a read ends it as well.
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kQuestion, ui::vbOK);
+        db::Database::setBusyTimeout(600000);
+        console_->txtSQL->setPlainText(
+            "SELECT Count(*) FROM Zahlen AS a, Zahlen AS b, Zahlen AS c, Zahlen AS d");
+        console_->cmdExecute->click();
+        console_->cmdCancel->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(console_.isNull());
+        db::Database::setBusyTimeout(timeout);
+    }
+    // The program saves at once afterwards: no read lock was left behind.
+    core::gDB.execute("INSERT INTO Zahlen (Zahl) VALUES (2)");
 }
 
 TEST_F(SqlConsoleTest, CancelClosesAndDestroysTheWindow) {

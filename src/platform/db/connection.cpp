@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "platform/db/db_error.h"
+#include "platform/db/schema_store.h"
 
 namespace db {
 
@@ -213,6 +214,8 @@ StatementCounts statementCounts() {
 
 bool Statement::step() {
     if (!started_) {
+        if (connection_.sharedReads_ > 0)
+            connection_.joinSharedRead(stmt_);
         statementsRun.fetch_add(1, std::memory_order_relaxed);
         // A statement that begins a transaction first makes sure the file is still the one
         // opened.
@@ -232,6 +235,10 @@ bool Statement::step() {
     connection_.busySince_ = monotonicMilliseconds();
     connection_.keepWaitStart_ = true;
     for (;;) {
+        if (connection_.interrupted_.load()) {
+            connection_.keepWaitStart_ = false;
+            throw DbError(kErrCanceled);
+        }
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             started_ = true;
@@ -328,7 +335,7 @@ int waitForLock(void* connection, int attempt) {
     const qint64 now = monotonicMilliseconds();
     if (attempt == 0 && !c->keepWaitStart_)
         c->busySince_ = now;
-    if (now - c->busySince_ >= c->timeout_)
+    if (now - c->busySince_ >= c->timeout_ || c->interrupted_.load())
         return 0;
     // Quick at first, then a little slower, so that a long wait does not keep the file
     // system busy with lock requests.
@@ -376,6 +383,7 @@ void Connection::reopenMoved() {
 }
 
 sqlite3* Connection::release() {
+    pauseSharedRead();
     clearCache();
     forgetSchema();
     sqlite3* handle = handle_;
@@ -383,6 +391,7 @@ sqlite3* Connection::release() {
         sqlite3_busy_handler(handle, nullptr, nullptr);
     handle_ = nullptr;
     depth_ = 0;
+    sharedReadOpen_ = false;
     return handle;
 }
 
@@ -402,6 +411,7 @@ void Connection::close() {
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     depth_ = 0;
+    sharedReadOpen_ = false;
     failed_ = false;
     moved_ = false;
 }
@@ -441,6 +451,7 @@ void Connection::begin() {
         } else {
             runStart_ = 0;
         }
+        pauseSharedRead();
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& error) {
@@ -452,6 +463,12 @@ void Connection::begin() {
         exec(QStringLiteral("SAVEPOINT jet_level_%1").arg(depth_));
     }
     ++depth_;
+}
+
+void Connection::interrupt() {
+    interrupted_.store(true);
+    if (handle_)
+        sqlite3_interrupt(handle_);
 }
 
 void Connection::noteFailure(int resultCode) {
@@ -575,6 +592,7 @@ void Connection::forgetSchema() {
     models_.clear();
     tableNames_.reset();
     schemaVersion_ = -1;
+    counterMissingAt_ = -1;
 }
 
 int Connection::dataVersion() const {
@@ -585,10 +603,35 @@ int Connection::dataVersion() const {
 
 qint64 Connection::schemaVersion(bool reread) {
     if (reread || schemaVersion_ < 0 || dataVersion() != schemaDataVersion_) {
-        schemaVersion_ = scalar(QStringLiteral("PRAGMA schema_version")).integer;
+        schemaVersion_ = readDefinitionsVersion();
         schemaDataVersion_ = dataVersion();
     }
     return schemaVersion_;
+}
+
+qint64 Connection::readDefinitionsVersion() {
+    // SQLite's schema version in the high half, the side tables' change counter in the low
+    // half, read in one statement. A file without the counter (made before it) is asked
+    // for it again only when its schema has changed.
+    const QString schemaOnly = QStringLiteral("PRAGMA schema_version");
+    if (counterMissingAt_ >= 0) {
+        const qint64 schema = scalar(schemaOnly).integer;
+        if (schema == counterMissingAt_)
+            return schema << 32;
+    }
+    try {
+        Statement statement(*this, QStringLiteral("SELECT schema_version, (SELECT n FROM %1) FROM "
+                                                  "pragma_schema_version")
+                                       .arg(QLatin1String(schema_store::kChangesTable)));
+        statement.step();
+        counterMissingAt_ = -1;
+        return (statement.column(0).integer << 32) | (statement.column(1).integer & 0xFFFFFFFF);
+    } catch (const DbError& error) {
+        if (error.number() != kErrNoSuchTable)
+            throw;
+    }
+    counterMissingAt_ = scalar(schemaOnly).integer;
+    return counterMissingAt_ << 32;
 }
 
 std::shared_ptr<const TableModel> Connection::cachedModel(const QString& key,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -77,7 +78,7 @@ class Statement {
 
 // The open SQLite connection behind a Database, shared with its recordsets and table
 // definitions so that they notice when it is closed.
-class Connection {
+class Connection : public std::enable_shared_from_this<Connection> {
   public:
     Connection(sqlite3* handle, const QString& path);
     ~Connection();
@@ -109,12 +110,25 @@ class Connection {
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
+
+    // Shared reads (see SharedRead): while one is held, statements that only read run in one
+    // read transaction, begun by the first of them, so that they take one lock and read the
+    // file's state once. A statement that writes, a BeginTrans and a prompt end it first;
+    // the next read begins another.
+    void holdSharedRead();
+    void releaseSharedRead();
+    void pauseSharedRead();
     // True once the engine failed the open transaction (disk full, I/O error) or rolled it
     // back by itself: every statement then raises until rollback() ends it, so that nothing
     // of it is committed and no later statement commits on its own.
     bool transactionFailed() const { return failed_; }
     // Called with the result code of a failed step.
     void noteFailure(int resultCode);
+
+    // Stops the connection for good, from any thread: the statement running now, a wait
+    // for a lock and every later statement end with 3059. The caller makes sure that the
+    // connection is not closed meanwhile.
+    void interrupt();
 
     qint64 lastInsertRowid() const;
 
@@ -126,10 +140,12 @@ class Connection {
     quint64 schemaGeneration() const { return schemaGeneration_; }
     void schemaChanged();
 
-    // The file's schema version (PRAGMA schema_version). It is read again only when the
-    // file has changed since it was last read (SQLite's data version, which moves with every
-    // commit, this connection's own included, and is known without reading the file), after
-    // a schema change through this connection and after a rollback, or when `reread`.
+    // The version of the file's definitions: its schema version (PRAGMA schema_version)
+    // together with the change counter of this layer's side tables, so that a changed
+    // AllowZeroLength flag or default text is seen like a schema change. It is read again
+    // only when the file has changed since it was last read (SQLite's data version, which moves
+    // with every commit, this connection's own included, and is known without reading the file),
+    // after a schema change through this connection and after a rollback, or when `reread`.
     qint64 schemaVersion(bool reread = false);
     // SQLite's data version of the file: it moves with every commit that this connection has
     // seen (its own, and another connection's once a statement here began after it), and is
@@ -158,10 +174,16 @@ class Connection {
   private:
     void clearCache();
     void forgetSchema();
+    void joinSharedRead(sqlite3_stmt* stmt);
+    qint64 readDefinitionsVersion();
 
     sqlite3* handle_ = nullptr;
     QString path_;
     int depth_ = 0;
+    std::atomic<bool> interrupted_{false};
+    int sharedReads_ = 0;          // SharedRead objects alive
+    bool sharedReadOpen_ = false;  // the read transaction they share is open
+    bool beginningSharedRead_ = false;
     bool failed_ = false;
     bool moved_ = false;
     std::function<sqlite3*(const QString&)> reopen_;
@@ -183,8 +205,9 @@ class Connection {
     QHash<QString, std::shared_ptr<const TableModel>> models_;
     std::shared_ptr<const QStringList> tableNames_;
     qint64 modelsSchemaVersion_ = -1;
-    qint64 schemaVersion_ = -1;  // -1 until read
-    int schemaDataVersion_ = 0;  // the data version when it was read
+    qint64 schemaVersion_ = -1;     // -1 until read
+    qint64 counterMissingAt_ = -1;  // the schema version under which the counter was missing
+    int schemaDataVersion_ = 0;     // the data version when it was read
     quint64 useCounter_ = 0;
 };
 

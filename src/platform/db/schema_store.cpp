@@ -20,6 +20,18 @@ QString key(const QString& name) {
     return name.toCaseFolded();
 }
 
+// The change counter's triggers, on both side tables, for every kind of change.
+QStringList counterTriggers() {
+    QStringList triggers;
+    for (const char* table : {kColumnsTable, kIndexesTable}) {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            triggers << QStringLiteral("%1.counts_%2")
+                            .arg(QLatin1String(table), QString::fromLatin1(event).toLower());
+        }
+    }
+    return triggers;
+}
+
 bool sideTablesExist(Connection& connection) {
     return !connection
                 .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
@@ -99,7 +111,22 @@ std::vector<ExistingTrigger> lengthTriggers(Connection& connection) {
 }  // namespace
 
 void ensure(Connection& connection) {
-    if (sideTablesExist(connection))
+    // The side tables, the counter and its triggers; files made before the counter get it
+    // with the first change of their side data.
+    const QStringList triggers = counterTriggers();
+    QStringList names = triggers;
+    names << QLatin1String(kColumnsTable) << QLatin1String(kIndexesTable)
+          << QLatin1String(kChangesTable);
+    QList<SqlValue> values;
+    for (const QString& name : std::as_const(names))
+        values << SqlValue::fromText(name);
+    const qint64 present =
+        connection
+            .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                        .arg(QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                    values)
+            .integer;
+    if (present == names.size())
         return;
     connection.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS vesk_columns (table_key TEXT NOT NULL, column_key TEXT NOT "
@@ -109,6 +136,19 @@ void ensure(Connection& connection) {
         "CREATE TABLE IF NOT EXISTS vesk_indexes (index_key TEXT NOT NULL PRIMARY KEY, "
         "index_name TEXT NOT NULL, table_key TEXT NOT NULL, is_primary INTEGER NOT NULL DEFAULT "
         "0, rowid_key INTEGER NOT NULL DEFAULT 0)"));
+    connection.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS vesk_side_changes (n INTEGER NOT "
+                       "NULL)"));
+    connection.exec(
+        QStringLiteral("INSERT INTO vesk_side_changes (n) SELECT 0 WHERE NOT EXISTS "
+                       "(SELECT 1 FROM vesk_side_changes)"));
+    for (const QString& trigger : triggers) {
+        const QString table = trigger.section(QLatin1Char('.'), 0, 0);
+        const QString event = trigger.section(QLatin1Char('_'), -1).toUpper();
+        connection.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 BEGIN "
+                                       "UPDATE vesk_side_changes SET n = n + 1; END")
+                            .arg(quoteName(trigger), event, table));
+    }
     connection.schemaChanged();
 }
 
@@ -121,6 +161,8 @@ void setAllowZeroLength(Connection& connection, const QString& table, const QStr
                                    "excluded.allow_zero_length"),
                     {SqlValue::fromText(key(table)), SqlValue::fromText(key(column)),
                      SqlValue::fromInteger(allow ? 1 : 0)});
+    // Definitions this connection keeps are stale now, also inside a transaction.
+    connection.schemaChanged();
 }
 
 void setDefaultText(Connection& connection, const QString& table, const QString& column,
@@ -132,6 +174,7 @@ void setDefaultText(Connection& connection, const QString& table, const QString&
                        "default_text = excluded.default_text"),
         {SqlValue::fromText(key(table)), SqlValue::fromText(key(column)),
          defaultValue.isEmpty() ? SqlValue::null() : SqlValue::fromText(defaultValue)});
+    connection.schemaChanged();
 }
 
 void renameColumn(Connection& connection, const QString& table, const QString& from,

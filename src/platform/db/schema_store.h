@@ -17,8 +17,12 @@ namespace schema_store {
 
 inline constexpr const char* kColumnsTable = "vesk_columns";
 inline constexpr const char* kIndexesTable = "vesk_indexes";
+// One row, one number: raised by triggers in the file at every change of the two side
+// tables, whoever makes it (another workstation, an older program, the sqlite3 shell), so
+// that a connection sees that its definitions are stale by reading one number.
+inline constexpr const char* kChangesTable = "vesk_side_changes";
 
-// Creates the side tables when they are missing.
+// Creates the side tables and their change counter when they are missing.
 void ensure(Connection& connection);
 
 struct ColumnExtras {

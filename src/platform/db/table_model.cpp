@@ -140,7 +140,8 @@ const IndexModel* TableModel::index(const QString& wanted) const {
 bool isHiddenTableName(const QString& name) {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
            sameName(name, QLatin1String(schema_store::kColumnsTable)) ||
-           sameName(name, QLatin1String(schema_store::kIndexesTable));
+           sameName(name, QLatin1String(schema_store::kIndexesTable)) ||
+           sameName(name, QLatin1String(schema_store::kChangesTable));
 }
 
 namespace {

@@ -56,7 +56,8 @@ bool isHiddenTableName(const QString& name);
 
 // Reads a table's columns and indexes (3078 when it is missing).
 TableModel loadTableModel(Connection& connection, const QString& table);
-// The same, kept by the connection until the database's schema changes.
+// The same, kept by the connection until the database's schema or the side data of its
+// definitions changes (by any workstation).
 std::shared_ptr<const TableModel> cachedTableModel(Connection& connection, const QString& table);
 
 // The column definition of CREATE TABLE / ADD COLUMN.

@@ -1,5 +1,7 @@
 #include "platform/ui/prompts.h"
 
+#include "platform/ui/before_prompt.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -210,6 +212,7 @@ bool headless() {
 
 PromptAnswer ask(const PromptRequest& request) {
     ModalPromptScope promptOpen;
+    runBeforePrompt();
     if (PromptBackend* backend = installedBackend()) {
         return backend->show(request);
     }

@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
@@ -267,7 +268,8 @@ void BM_DayPlanFillAfterCommit(benchmark::State& state) {
 BENCHMARK(BM_DayPlanFillAfterCommit)->Unit(benchmark::kMillisecond);
 
 // A workstation's start as far as the database goes: the file opened on a new connection
-// with an empty cache and the first day plan filled and painted; with the statements run.
+// with an empty cache and the first day plan filled and painted; with the statements run
+// and the size of the file.
 void BM_OpenToFirstDayPlan(benchmark::State& state) {
     useDatabase(kLarge);
     calendar::FrmTerminliste& w = window();
@@ -289,6 +291,8 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     state.counters["statements"] = statements;
     state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
+    // What the index of the day's rows costs in space.
+    state.counters["fileMB"] = QFileInfo(databasePath(kLarge)).size() / 1048576.0;
 }
 BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 

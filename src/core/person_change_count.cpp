@@ -39,28 +39,12 @@ QString triggerNames() {
     return names.join(QStringLiteral(", "));
 }
 
-// The triggers and the row present, or -1 when the table is missing.
-int partsPresent(db::Connection& connection) {
-    try {
-        const db::SqlValue present = connection.scalar(
-            QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
-                           "AND tbl_name = 'Patienten' AND name IN (%1)) + (SELECT count(*) "
-                           "FROM %2 WHERE pc_id = 1)")
-                .arg(triggerNames(), QLatin1String(kPersonChangesTable)));
-        return static_cast<int>(present.integer);
-    } catch (const db::DbError&) {
-        return -1;
-    }
-}
-
-constexpr int kAllParts = std::size(kTriggers) + 1;
-
 }  // namespace
 
 bool EnsurePersonChangeCount(db::Database& database) {
-    db::Connection& connection = db::connectionOf(database);
-    if (partsPresent(connection) == kAllParts)
+    if (ReadPersonChangeState(database).kept)
         return false;
+    db::Connection& connection = db::connectionOf(database);
     const QString table = QLatin1String(kPersonChangesTable);
     db::Transaction transaction(database);
     if (!database.tableDefs().contains(table))
@@ -77,26 +61,23 @@ bool EnsurePersonChangeCount(db::Database& database) {
 }
 
 PersonChangeState ReadPersonChangeState(db::Database& database) {
-    db::Connection& connection = db::connectionOf(database);
     PersonChangeState state;
     try {
-        db::Statement statement(connection,
-                                QStringLiteral("SELECT (SELECT pc_count FROM %1 WHERE pc_id = 1), "
-                                               "schema_version FROM pragma_schema_version")
-                                    .arg(QLatin1String(kPersonChangesTable)));
+        db::Statement statement(
+            db::connectionOf(database),
+            QStringLiteral("SELECT (SELECT pc_count FROM %1 WHERE pc_id = 1), (SELECT count(*) "
+                           "FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Patienten' "
+                           "AND name IN (%2))")
+                .arg(QLatin1String(kPersonChangesTable), triggerNames()));
         if (statement.step()) {
             const db::SqlValue count = statement.column(0);
             state.count = count.isNull() ? -1 : static_cast<qint64>(count.number());
-            state.schemaVersion = statement.column(1).integer;
+            state.kept = state.count >= 0 && statement.column(1).integer == std::ssize(kTriggers);
         }
     } catch (const db::DbError&) {
-        state.count = -1;
+        // No table of the count: nothing is counted.
     }
     return state;
-}
-
-bool PersonChangeCountKept(db::Database& database) {
-    return partsPresent(db::connectionOf(database)) == kAllParts;
 }
 
 }  // namespace core

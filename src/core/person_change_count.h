@@ -18,18 +18,15 @@ inline constexpr const char* kPersonChangesTable = "tbl_person_changes";
 // made something. Raises on failure; nothing is made then.
 bool EnsurePersonChangeCount(db::Database& database);
 
-// The count and the file's schema version, read in one statement. `count` is -1 when the
-// row or the table is missing. A change of the schema (a table rebuilt, triggers dropped)
-// moves the schema version, after which PersonChangeCountKept tells whether the count
-// still counts.
+// The count (-1 when its row or table is missing) and whether the triggers that keep it
+// are all in the file (a schema change can take them: a table rebuilt by another program,
+// a trigger dropped by hand), read in one statement. While `kept` is false, the count says
+// nothing.
 struct PersonChangeState {
     qint64 count = -1;
-    qint64 schemaVersion = -1;
+    bool kept = false;
     bool operator==(const PersonChangeState&) const = default;
 };
 PersonChangeState ReadPersonChangeState(db::Database& database);
-
-// True when the file holds the row of the count and all of its triggers.
-bool PersonChangeCountKept(db::Database& database);
 
 }  // namespace core

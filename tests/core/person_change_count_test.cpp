@@ -64,24 +64,22 @@ TEST_F(PersonChangeCountTest, EveryPersonRowWrittenByAPlainConnectionMovesTheCou
 }
 
 TEST_F(PersonChangeCountTest, TheCountIsKeptWhenTheLayerRebuildsThePersonTable) {
-    const core::PersonChangeState before = core::ReadPersonChangeState(database_);
-    database_.tableDefs().item("Patienten").fields().item("Ort").setRequired(true);
-    const core::PersonChangeState rebuilt = core::ReadPersonChangeState(database_);
-    EXPECT_NE(rebuilt.schemaVersion, before.schemaVersion);
-    EXPECT_TRUE(core::PersonChangeCountKept(database_));
     plain("INSERT INTO Patienten (Nachname, Ort) VALUES ('Muster', 'Ulm')");
-    EXPECT_EQ(count(), rebuilt.count + 1);
+    database_.tableDefs().item("Patienten").fields().item("Ort").setRequired(true);
+    EXPECT_TRUE(core::ReadPersonChangeState(database_).kept);
+    plain("UPDATE Patienten SET Ort = 'Neu-Ulm'");
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(PersonChangeCountTest, AFileWithoutTheCountGetsItOnceAndCountsFromThen) {
     plain(
         "DROP TRIGGER person_changes_update; DROP TRIGGER person_changes_insert; DROP TABLE "
         "tbl_person_changes");
-    EXPECT_FALSE(core::PersonChangeCountKept(database_));
+    EXPECT_FALSE(core::ReadPersonChangeState(database_).kept);
     EXPECT_EQ(count(), -1);
     EXPECT_TRUE(core::EnsurePersonChangeCount(database_));
     EXPECT_FALSE(core::EnsurePersonChangeCount(database_));
-    EXPECT_TRUE(core::PersonChangeCountKept(database_));
+    EXPECT_TRUE(core::ReadPersonChangeState(database_).kept);
     EXPECT_EQ(count(), 0);
     plain("INSERT INTO Patienten (Nachname) VALUES ('Muster'); UPDATE Patienten SET Ort = 'Ulm'");
     EXPECT_EQ(count(), 2);

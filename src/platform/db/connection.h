@@ -147,6 +147,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // with every commit, this connection's own included, and is known without reading the file),
     // after a schema change through this connection and after a rollback, or when `reread`.
     qint64 schemaVersion(bool reread = false);
+    // SQLite's data version of the file: it moves with every commit that this connection has
+    // seen (its own, and another connection's once a statement here began after it), and is
+    // known without reading the file.
+    int dataVersion() const;
 
     // Table definitions and the list of table names read by this connection, valid while
     // the schema version is the one they were read under.
@@ -172,7 +176,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void forgetSchema();
     void joinSharedRead(sqlite3_stmt* stmt);
     qint64 readDefinitionsVersion();
-    int dataVersion() const;
 
     sqlite3* handle_ = nullptr;
     QString path_;

@@ -22,6 +22,7 @@
 #include "core/window_utils.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -262,6 +263,9 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
 
     core::gIgnoreEvents = true;
     ui::ScopeExit eventsAgain([] { core::gIgnoreEvents = false; });  // also when ending early
+    // The day note, the appointments and the persons are read in one read transaction: on
+    // a network share each one is a round trip for the lock and the file's state.
+    db::SharedRead reads(core::gDB);
     w.GetTagesnotiz(core::gCurrentDate);
     const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
     w.PageStatusFilter =
@@ -304,9 +308,11 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
             personIds.push_back(
                 static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0)));
         gPersonCellCache.load(core::gDB, personIds);
+        reads.end();
         if (!personIds.empty())
             rs.moveFirst();
     } catch (const db::DbError& error) {
+        reads.end();
         ui::MsgBox(error.text() + QStringLiteral("\r\n\r\n") + core::LoadText(529), ui::vbCritical);
         return;
     }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -28,18 +29,17 @@ QString readSql(int ids) {
 }  // namespace
 
 void PersonCellCache::load(db::Database& database, const std::vector<qint32>& ids) {
-    const core::PersonChangeState state = core::ReadPersonChangeState(database);
-    const db::Connection* connection = &db::connectionOf(database);
-    const bool sameFile = connection == connection_ && database.name() == path_;
-    if (!sameFile || state != state_ || !kept_) {
-        persons_.clear();
-        // Another file, a schema change or the first read: the count still counts only
-        // while its triggers are there.
-        if (!sameFile || state.schemaVersion != state_.schemaVersion || !kept_)
-            kept_ = state.count >= 0 && core::PersonChangeCountKept(database);
-        connection_ = connection;
+    db::Connection& connection = db::connectionOf(database);
+    const bool sameFile = &connection == connection_ && database.name() == path_;
+    // Without a commit seen since the count was read, it can't have moved: no statement.
+    if (!sameFile || !state_.kept || connection.dataVersion() != dataVersion_) {
+        const core::PersonChangeState state = core::ReadPersonChangeState(database);
+        if (!sameFile || state != state_ || !state.kept)
+            persons_.clear();
+        connection_ = &connection;
         path_ = database.name();
         state_ = state;
+        dataVersion_ = connection.dataVersion();
     }
     std::vector<qint32> missing;
     for (const qint32 id : ids) {
@@ -86,7 +86,7 @@ void PersonCellCache::clear() {
     connection_ = nullptr;
     path_.clear();
     state_ = {};
-    kept_ = false;
+    dataVersion_ = 0;
 }
 
 }  // namespace timeslot

@@ -24,11 +24,12 @@ namespace timeslot {
 // persons. The texts are those of the join: the fields are read with its expressions.
 class PersonCellCache {
   public:
-    // Reads the count of person changes (one statement) and forgets every person kept when
-    // it moved, when the database is another, or when a schema change took the triggers
-    // that keep the count (then nothing is kept until they are back). Then reads the persons
-    // among `ids` that are not kept, in statements of up to kIdsPerRead persons. Ids below
-    // 2 (none, the dummy person) are no persons to read. Raises the database's errors.
+    // Reads the count of person changes (one statement, only once the connection has seen a
+    // commit since the last read) and forgets every person kept when it moved, when the
+    // database is another, or when the triggers that keep the count are missing (then
+    // nothing is kept until they are back). Then reads the persons among `ids` that are not
+    // kept, in statements of up to kIdsPerRead persons. Ids below 2 (none, the dummy person)
+    // are no persons to read. Raises the database's errors.
     void load(db::Database& database, const std::vector<qint32>& ids);
     // The field of a person that `load` was given; Null for an id that no person has.
     vb::Variant field(qint32 personId, PersonField field) const;
@@ -37,7 +38,7 @@ class PersonCellCache {
     // The persons kept (for tests and benchmarks).
     int size() const { return persons_.size(); }
 
-    static constexpr int kIdsPerRead = 200;
+    static constexpr int kIdsPerRead = 500;
 
   private:
     static constexpr int kFirstField = static_cast<int>(PersonField::Nachname);
@@ -47,8 +48,8 @@ class PersonCellCache {
     QHash<qint32, Fields> persons_;
     const db::Connection* connection_ = nullptr;
     QString path_;
-    core::PersonChangeState state_;
-    bool kept_ = false;  // the count is kept by its triggers: the persons may stay
+    core::PersonChangeState state_;  // the persons may stay while it is kept
+    int dataVersion_ = 0;            // the connection's data version when it was read
 };
 
 // The persons of the day plan and of the views that show the same texts.

@@ -109,4 +109,20 @@ TEST_F(DayPlanPersonsTest, PersonsChangedByAnotherProgramShowAtTheNextRefresh) {
     EXPECT_EQ(cellText("08:00", 1), "Mrs Meister, Eve, Tel. 0711, #K-7, 89073 Ulm, allergic");
 }
 
+// Another workstation's booking leaves the count alone: the names kept stay (here a name
+// changed behind the count's back still shows the old one).
+TEST_F(DayPlanPersonsTest, AnotherWorkstationsBookingKeepsTheNames) {
+    showDay();
+    const int kept = timeslot::gPersonCellCache.size();
+    plain(
+        "UPDATE Patienten SET Nachname = 'Hidden' WHERE Kennummer = 10; UPDATE "
+        "tbl_person_changes SET pc_count = pc_count - 1");
+    addTermin("14:00", "14:30", 10, "D1;");
+    fill();
+    EXPECT_EQ(cellText("08:00", 1),
+              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
+    EXPECT_EQ(cellText("14:00", 1), cellText("08:00", 1));
+    EXPECT_EQ(timeslot::gPersonCellCache.size(), kept);
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ constexpr double kTolerance = 0.00002;
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
 QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_booking_v1.mdb"));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_booking_v2.mdb"));
 }
 QString workPath() {
     return QDir::temp().filePath(QStringLiteral("vesk_bench_booking_work.mdb"));

@@ -1,5 +1,6 @@
 #include "core/database_schema.h"
 
+#include "core/person_change_count.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
 
@@ -37,6 +38,14 @@ SchemaIndex primaryKey(const char* name, const char* column) {
 std::vector<SchemaTable> buildSchema() {
     std::vector<SchemaTable> tables;
 
+    // Every column of Termine that the day plan shows, so that a day's rows are read from a
+    // few neighbouring pages of this index instead of table pages scattered by the order of
+    // booking.
+    const SchemaIndex dayPlanRows =
+        index("DayPlanRows",
+              {"Datum_Beginn", "Datum_Ende", "Status_Id", "Basic", "Resources", "Patient_Id",
+               "Name", "Info", "Farb_Id", "Anwesend", "Datum_Bearbeitung", "Bearbeiter_Id"});
+
     // Appointments of all resources, also the day notes (Status_Id 20, no resources, the
     // day to the day plus 0.99) and the slots of the pattern week (Basic -1).
     tables.push_back({"Termine",
@@ -66,6 +75,7 @@ std::vector<SchemaTable> buildSchema() {
                           // both dates in each: an overlap test reads them from the index
                           index("Datum_Beginn", {"Datum_Beginn", "Datum_Ende"}),
                           index("Datum_Ende", {"Datum_Ende", "Datum_Beginn"}),
+                          dayPlanRows,
                           index("Patient_Id", {"Patient_Id"}),
                           index("AlarmDateIndex", {"AlarmDate"}),
                           // the rows of one booking run, and the search for a free run stamp
@@ -338,6 +348,14 @@ std::vector<SchemaTable> buildSchema() {
                       },
                       {primaryKey("idx_tdt_id", "tdt_id")}});
 
+    // The count of the changes to Patienten, one row kept by triggers on Patienten (see
+    // person_change_count.h): while it stands still, names read earlier are still valid.
+    tables.push_back({kPersonChangesTable,
+                      "the count of the changes to the persons",
+                      false,
+                      {counter("pc_id"), column("pc_count", db::dbLong, "0")},
+                      {primaryKey("PrimaryKey", "pc_id")}});
+
     return tables;
 }
 
@@ -494,6 +512,7 @@ void createDatabaseSchema(db::Database& database) {
     for (const SchemaTable& table : databaseSchema())
         createSchemaTable(database, table);
     createTermineOverlapIndexes(database);
+    EnsurePersonChangeCount(database);
     transaction.commit();
 }
 

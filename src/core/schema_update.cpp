@@ -3,13 +3,15 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/first_use_tables.h"
-#include "core/marked_termine.h"
 #include "core/key_check.h"
+#include "core/marked_termine.h"
+#include "core/person_change_count.h"
 #include "core/program_end.h"
 #include "core/schema_update_messages.h"
 #include "core/table_checks.h"
@@ -226,11 +228,12 @@ void dropIndexesOf(db::TableDef& definition, const QString& column) {
     }
 }
 
-// Adds the indexes of the current schema that an older database lacks. They only make
-// queries faster, so they come without a message; a failure is shown.
-void addMissingIndexes() {
+// Runs a step that adds what only makes queries faster (the indexes of the current schema
+// that an older database lacks, the count of person changes that lets views keep names):
+// it comes without a message; a failure is shown.
+void addQuietly(const std::function<void()>& step) {
     try {
-        CreateMissingIndexes(gDB);
+        step();
     } catch (...) {
         ui::MsgBox(QStringLiteral("Error while adding indexes for the new software version") +
                        kCrLf + kCrLf + currentErrorText(),
@@ -510,7 +513,8 @@ void UpdateMDB() {
     CreateTableTreatmentDocumentation();
     CreateTableTreatmentDocumentationType();
     CreateTablePreferences2();
-    addMissingIndexes();
+    addQuietly([] { CreateMissingIndexes(gDB); });
+    addQuietly([] { EnsurePersonChangeCount(gDB); });
 }
 
 }  // namespace core

@@ -24,6 +24,12 @@ QString classTest(const LongAppointmentClass& lengths) {
     return test;
 }
 
+// The test of a row that is no long appointment: the opposite of the first class's.
+QString shortRowsTest() {
+    return QStringLiteral("Datum_Ende - Datum_Beginn <= %1")
+        .arg(kLongAppointmentClasses[0].minDays);
+}
+
 }  // namespace
 
 QStringList createTermineOverlapIndexes(db::Database& database) {
@@ -45,21 +51,29 @@ QStringList createTermineOverlapIndexes(db::Database& database) {
 
 namespace {
 
-// The filter with its bounds handed to `bound`, which gives each as a literal or as a "?"
-// parameter; it is called in the order the bounds stand in the text. Every branch also
-// passes over rows that begin after the window inside its index, so that next year's long
-// absences are not read.
+// The branch of the rows of at most kLongAppointmentDays: they begin within that many
+// days before the window's start, and their end is tested in the index.
 template <typename Bound>
-QString overlapFilterText(vb::OleDate start, vb::OleDate end, const QString& table, Bound bound) {
-    QString rows = QStringLiteral("(Datum_Beginn > ");
+QString shortRowsText(vb::OleDate start, vb::OleDate end, Bound bound) {
+    QString rows = QStringLiteral("Datum_Beginn > ");
     rows += bound(start - kLongAppointmentDays - kMargin);
     rows += QStringLiteral(" AND Datum_Beginn < ");
     rows += bound(end + kMargin);
     rows += QStringLiteral(" AND Datum_Ende > ");
     rows += bound(start - kMargin);
-    rows += QLatin1Char(')');
+    return rows;
+}
+
+// The branches of the length classes, joined by " OR ". Every branch also passes over
+// rows that begin after the window inside its index, so that next year's long absences
+// are not read.
+template <typename Bound>
+QString longRowsText(vb::OleDate start, vb::OleDate end, Bound bound) {
+    QString rows;
     for (const LongAppointmentClass& lengths : kLongAppointmentClasses) {
-        rows += QStringLiteral(" OR (");
+        if (!rows.isEmpty())
+            rows += QStringLiteral(" OR ");
+        rows += QLatin1Char('(');
         rows += classTest(lengths);
         rows += QStringLiteral(" AND Datum_Ende > ");
         rows += bound(start - kMargin);
@@ -71,13 +85,37 @@ QString overlapFilterText(vb::OleDate start, vb::OleDate end, const QString& tab
         rows += bound(end + kMargin);
         rows += QLatin1Char(')');
     }
+    return rows;
+}
+
+QString keyIn(const QString& table, const QString& rows) {
     return QStringLiteral("%1.Kennummer IN (SELECT Kennummer FROM %1 WHERE %2)").arg(table, rows);
+}
+
+// The filter with its bounds handed to `bound`, which gives each as a literal or as a "?"
+// parameter; it is called in the order the bounds stand in the text.
+template <typename Bound>
+QString overlapFilterText(vb::OleDate start, vb::OleDate end, const QString& table, Bound bound) {
+    QString rows = QLatin1Char('(') + shortRowsText(start, end, bound) + QLatin1Char(')');
+    rows += QStringLiteral(" OR ") + longRowsText(start, end, bound);
+    return keyIn(table, rows);
 }
 
 }  // namespace
 
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end, const QString& table) {
     return overlapFilterText(start, end, table, [](double value) { return number(value); });
+}
+
+TermineOverlapBranches TermineOverlapSplit(vb::OleDate start, vb::OleDate end,
+                                           const QString& table) {
+    const auto literal = [](double value) { return number(value); };
+    TermineOverlapBranches branches;
+    branches.shortRows =
+        shortRowsText(start, end, literal) + QStringLiteral(" AND ") + shortRowsTest();
+    branches.longRows = QStringLiteral("NOT (") + shortRowsTest() + QStringLiteral(") AND ") +
+                        keyIn(table, longRowsText(start, end, literal));
+    return branches;
 }
 
 SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end, const QString& table) {

@@ -59,6 +59,18 @@ QStringList createTermineOverlapIndexes(db::Database& database);
 QString TermineOverlapFilter(vb::OleDate start, vb::OleDate end,
                              const QString& table = QStringLiteral("Termine"));
 
+// The same selection in two parts that together give the rows of TermineOverlapFilter:
+// `shortRows`, the rows of at most kLongAppointmentDays as a plain range of begin dates
+// (so that a query can read them from one index alone, no table row looked up), and
+// `longRows`, the longer ones through the length classes' indexes. Every row meets exactly
+// one of them, so a UNION ALL of the two selections gives each row once.
+struct TermineOverlapBranches {
+    QString shortRows;
+    QString longRows;
+};
+TermineOverlapBranches TermineOverlapSplit(vb::OleDate start, vb::OleDate end,
+                                           const QString& table = QStringLiteral("Termine"));
+
 // The same condition with its bounds as "?" parameters, for queries that run in loops
 // (one statement text for every window, so the translation cache keeps one entry).
 SqlCondition TermineOverlapCondition(vb::OleDate start, vb::OleDate end,

@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -36,6 +36,7 @@
 #include "editor/control_colors.h"
 #include "editor/documentation_grid.h"
 #include "editor/frm_terminsuche.h"
+#include "persons/person_list_model.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
@@ -152,11 +153,19 @@ void FrmAdressen::createControls() {
         letters->addWidget(cmdAlphabeticRegister[i]);
     }
     layout->addLayout(letters);
-    ListView1 = new QTreeWidget(this);
+    ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListModel = new PersonListModel(ListView1);
+    ListView1->setModel(ListModel);
     ListView1->setRootIsDecorated(false);
-    ListView1->setColumnCount(5);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Several entries can be chosen for the export; a click still opens its person.
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsClickable(true);
     layout->addWidget(ListView1, 1);
     lbListCount = label(this, QStringLiteral("lbListCount"));
     editor::setForeColor(lbListCount, 0x00808080);
@@ -327,10 +336,10 @@ void FrmAdressen::connectControls() {
     on(tbNotes, &QPlainTextEdit::textChanged, [this] { tbEntry_Change(kNotes); });
     connect(SSTab1, &QTabWidget::currentChanged, this,
             [this] { ui::guarded([this] { SSTab1_Click(); }); });
-    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        ui::guarded([this, item] { ListView1_ItemClick(item); });
+    connect(ListView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        ui::guarded([this, row = index.row()] { ListView1_ItemClick(row); });
     });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
+    connect(ListView1, &QTreeView::doubleClicked, this,
             [this] { ui::guarded([this] { ListView1_DblClick(); }); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         ui::guarded([this, section] { ListView1_ColumnClick(section + 1); });
@@ -387,9 +396,9 @@ void FrmAdressen::setTexts() {
     btnSearch->setToolTip(LoadText(1309));
     Label[0]->setText(LoadText(1313));
     Label[12]->setText(LoadText(1340));
-    ListView1->setHeaderLabels({LoadText(1320), LoadText(1321), LoadText(1322),
-                                LoadText(1335, {QStringLiteral("%s"), refdata::gTermPerson}),
-                                LoadText(1333)});
+    ListModel->setHeaders({LoadText(1320), LoadText(1321), LoadText(1322),
+                           LoadText(1335, {QStringLiteral("%s"), refdata::gTermPerson}),
+                           LoadText(1333)});
 }
 
 void FrmAdressen::Form_Load() {
@@ -448,7 +457,7 @@ void FrmAdressen::ShowAdresse(qint32 AdrId) {
         const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
         listCategoriesFilter->setCurrentIndex(listCategoriesFilter->count() > 0 ? 0 : -1);
         if (!core::gKeepAdrList)
-            ListView1->clear();
+            ListModel->clear();
     }
     // Another person replaces the shown one only after the question about its edits.
     if (AdrId != 0 && AdrId != CurrentAdrId)

@@ -19,14 +19,15 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace editor {
 class DocumentationGrid;
 }
 
 namespace persons {
+
+class PersonListModel;
 
 // The person window: finds persons (search box, register letters, category filter and
 // result list), shows one person's record in six tabs, saves, deletes and undoes it, and
@@ -53,7 +54,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     std::array<QLabel*, 13> Label{};  // 0 and 12 used
     std::array<QPushButton*, 26> cmdAlphabeticRegister{};
     QComboBox* listCategoriesFilter = nullptr;
-    QTreeWidget* ListView1 = nullptr;
+    QTreeView* ListView1 = nullptr;
+    PersonListModel* ListModel = nullptr;  // the rows ListView1 shows
     QLabel* lbListCount = nullptr;
     QCheckBox* chkKeepAdrList = nullptr;
     QPushButton* btnListView = nullptr;
@@ -153,7 +155,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void btnSearch_Click();
     void cmdAlphabeticRegister_Click(int Index);
     void listCategoriesFilter_Click();
-    void ListView1_ItemClick(QTreeWidgetItem* Item);
+    // Row: the clicked row of the list, -1 for none.
+    void ListView1_ItemClick(int Row);
     void ListView1_DblClick();
     void ListView1_ColumnClick(int Column);
     void chkKeepAdrList_Click();

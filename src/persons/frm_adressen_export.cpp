@@ -2,14 +2,16 @@
 // list (or the selected ones), asked first, written in the list's order.
 
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "core/db_connection.h"
 #include "core/texts.h"
 #include "output/excel_ctrl.h"
 #include "persons/frm_adressen.h"
 #include "persons/person_export.h"
+#include "persons/person_list_model.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -21,14 +23,14 @@ void FrmAdressen::cmdExport2Excel_Click() {
     // result carries no person and makes the list count as empty.
     QList<qint32> all;
     QList<qint32> selected;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        const QVariant tag = item->data(0, Qt::UserRole);
-        if (!tag.isValid())
+    const QItemSelectionModel* selection = ListView1->selectionModel();
+    for (int row = 0; row < ListModel->rowCount(); ++row) {
+        const qint32 id = ListModel->personId(row);
+        if (id == 0)
             continue;
-        all.append(tag.toInt());
-        if (item->isSelected())
-            selected.append(tag.toInt());
+        all.append(id);
+        if (selection->isRowSelected(row))
+            selected.append(id);
     }
     if (all.isEmpty())
         return;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "core/date_formats.h"
 #include "core/db_connection.h"
@@ -14,8 +14,8 @@
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
-#include "persons/date_text_cache.h"
 #include "persons/frm_adressen.h"
+#include "persons/person_list_model.h"
 #include "persons/person_search_term.h"
 #include "platform/db/field_type.h"
 #include "platform/ui/error_boundary.h"
@@ -73,45 +73,49 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
                    QStringLiteral("Error in your search term"));
         return 0;
     }
-    QList<QTreeWidgetItem*> items;
-    QTreeWidgetItem* current = nullptr;
-    DateTextCache dates(core::gDateFormat);
+    // The columns by position: the statement above names them in this order.
+    enum Column { Id, FirstName, Surname, Company, PatId, Account, Born };
+    std::vector<PersonListEntry> entries;
+    entries.reserve(static_cast<size_t>(std::max(0, rows.recordCount())));
+    const db::Field id = rows.fields(Id), firstName = rows.fields(FirstName),
+                    surname = rows.fields(Surname), company = rows.fields(Company),
+                    patId = rows.fields(PatId), account = rows.fields(Account),
+                    born = rows.fields(Born);
     for (; !rows.eof(); rows.moveNext()) {
-        const qint32 id = static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
-        const QString surname = textOf(rows.value(QStringLiteral("Nachname")));
-        const QString firstName = textOf(rows.value(QStringLiteral("Vorname")));
-        const QString company = textOf(rows.value(QStringLiteral("Firma")));
-        QString account = textOf(rows.value(QStringLiteral("adr_account_nr")));
-        const double patId = vb::Nz(rows.value(QStringLiteral("PatId")), 0).toDouble();
-        if (account.isEmpty() && patId > 0)
-            account = QString::number(static_cast<qint64>(patId));
-        const vb::Variant born = rows.value(QStringLiteral("Geburtsdatum"));
-        auto* item = new QTreeWidgetItem({!surname.isEmpty()     ? surname
-                                          : !firstName.isEmpty() ? firstName
-                                                                 : company,
-                                          firstName, company, account, dates.text(born)});
-        item->setData(0, Qt::UserRole, id);
-        if (id == CurrentAdrId)
-            current = item;
-        items.append(item);
+        PersonListEntry& entry = entries.emplace_back();
+        entry.id = static_cast<qint32>(id.value().toDouble());
+        entry.surname = textOf(surname.value());
+        entry.firstName = textOf(firstName.value());
+        entry.company = textOf(company.value());
+        entry.account = textOf(account.value());
+        if (entry.account.isEmpty()) {
+            const vb::Variant external = patId.value();
+            if (!external.isNull() && external.toDouble() > 0)
+                entry.account = QString::number(static_cast<qint64>(external.toDouble()));
+        }
+        const vb::Variant birthDate = born.value();
+        entry.hasBirthDate = !birthDate.isNull() && !birthDate.isEmpty();
+        if (entry.hasBirthDate)
+            entry.birthDate = birthDate.toDouble();
     }
-    const int count = static_cast<int>(items.size());
+    rows.close();
+    const int count = static_cast<int>(entries.size());
     {
         const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-        ListView1->clear();
-        if (items.isEmpty())
-            ListView1->addTopLevelItem(new QTreeWidgetItem({core::LoadText(1352)}));
+        if (entries.empty())
+            ListModel->setNotice(core::LoadText(1352));
         else
-            ListView1->addTopLevelItems(items);
+            ListModel->setEntries(std::move(entries), core::gDateFormat);
         if (LastSortColumn > 0)
-            ListView1->sortItems(LastSortColumn - 1, ListView1->header()->sortIndicatorOrder());
+            ListModel->sort(LastSortColumn - 1, ListView1->header()->sortIndicatorOrder());
     }
     if (count > 0 && ActivateListEntry) {
-        QTreeWidgetItem* chosen = current ? current : ListView1->topLevelItem(0);
-        ListView1->setCurrentItem(chosen);
-        ListView1->scrollToItem(chosen);
+        const int current = ListModel->rowOf(CurrentAdrId);
+        const QModelIndex chosen = ListModel->index(current >= 0 ? current : 0, 0);
+        ListView1->setCurrentIndex(chosen);
+        ListView1->scrollTo(chosen);
         ListView1->setFocus();
-        ListView1_ItemClick(chosen);
+        ListView1_ItemClick(chosen.row());
         lbListCount->setText(QString::number(count) + QLatin1Char(' ') + refdata::gTermPersons);
     } else if (count > 0) {
         lbListCount->clear();
@@ -147,21 +151,20 @@ void FrmAdressen::FillCategoryLists() {
 }
 
 void FrmAdressen::SelectListEntry(qint32 AdrId) {
-    if (ListView1->topLevelItemCount() == 0)
+    if (ListModel->rowCount() == 0)
         return;
     const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
     const ui::WaitCursor busy;
-    for (int i = 0; AdrId != -1 && i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).isValid() && item->data(0, Qt::UserRole).toInt() == AdrId) {
-            ListView1->scrollToItem(item);
-            ListView1->setCurrentItem(item);
-            ListView1->setFocus();
-            return;
-        }
+    const int row = AdrId == -1 ? -1 : ListModel->rowOf(AdrId);
+    if (row >= 0) {
+        const QModelIndex index = ListModel->index(row, 0);
+        ListView1->scrollTo(index);
+        ListView1->setCurrentIndex(index);
+        ListView1->setFocus();
+        return;
     }
     ListView1->clearSelection();
-    ListView1->setCurrentItem(nullptr);
+    ListView1->setCurrentIndex({});
 }
 
 void FrmAdressen::SwitchToAdresse(qint32 AdrId) {
@@ -193,19 +196,18 @@ void FrmAdressen::listCategoriesFilter_Click() {
     const int value = listCategoriesFilter->currentData().toInt();
     if ((value < 0 && value != kNoCategory) ||
         (value == kNoCategory && tbSuche->text().trimmed().isEmpty())) {
-        ListView1->clear();
+        ListModel->clear();
         return;
     }
     btnSearch_Click();
 }
 
-void FrmAdressen::ListView1_ItemClick(QTreeWidgetItem* Item) {
-    if (core::gIgnoreEvents || !Item)
+void FrmAdressen::ListView1_ItemClick(int Row) {
+    if (core::gIgnoreEvents || Row < 0 || Row >= ListModel->rowCount())
         return;
-    ListClickedIndex = ListView1->indexOfTopLevelItem(Item) + 1;
-    const QVariant tag = Item->data(0, Qt::UserRole);
-    if (tag.isValid())
-        SwitchToAdresse(tag.toInt());
+    ListClickedIndex = Row + 1;
+    if (const qint32 id = ListModel->personId(Row))
+        SwitchToAdresse(id);
 }
 
 void FrmAdressen::ListView1_DblClick() {
@@ -221,7 +223,7 @@ void FrmAdressen::ListView1_ColumnClick(int Column) {
                                                                    : Qt::AscendingOrder;
     header->setSortIndicatorShown(true);
     header->setSortIndicator(Column - 1, order);
-    ListView1->sortItems(Column - 1, order);
+    ListModel->sort(Column - 1, order);
     LastSortColumn = Column;
 }
 

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "core/date_formats.h"
 #include "core/db_connection.h"
@@ -17,6 +17,7 @@
 #include "core/window_utils.h"
 #include "core/workstation_name.h"
 #include "persons/frm_adressen.h"
+#include "persons/person_list_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/conversions.h"
@@ -268,10 +269,10 @@ void FrmAdressen::btnDelete_Click() {
                 refuse(now);
             return;
         }
-        QTreeWidgetItem* item = ListView1->currentItem();
-        if (item && item->data(0, Qt::UserRole).toInt() == CurrentAdrId) {
+        const int row = ListView1->currentIndex().row();
+        if (row >= 0 && ListModel->personId(row) == CurrentAdrId) {
             const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
-            delete item;
+            ListModel->removeEntry(row);
         }
     }
     CurrentAdrId = -1;

@@ -67,7 +67,11 @@ core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
                          core::NameLike(QLatin1String(column), pattern, condition.params) +
                          QStringLiteral(")");
         };
-        add("Nachname", core::SwapUmlautSpelling(name) + QStringLiteral("*"));
+        // The other umlaut spelling only where it differs (Like ignores case): the same
+        // pattern twice would test every person's surname twice.
+        const QString swapped = core::SwapUmlautSpelling(name);
+        if (swapped.compare(name, Qt::CaseInsensitive) != 0)
+            add("Nachname", swapped + QStringLiteral("*"));
         add("Vorname", prefix);
         add("Firma", anywhere);
         add("Strasse", prefix);

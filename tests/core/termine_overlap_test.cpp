@@ -131,6 +131,12 @@ TEST_F(TermineOverlapTest, FilterKeepsExactlyTheRowsOfThePlainQuery) {
         const QString plain = overlapQuery(w.start, w.end);
         const QSet<int> expected = ids(plain);
         EXPECT_EQ(ids(plain + " AND " + core::TermineOverlapFilter(w.start, w.end)), expected);
+        // Split in two, each row comes from one of the parts.
+        const core::TermineOverlapBranches split = core::TermineOverlapSplit(w.start, w.end);
+        const QSet<int> shortRows = ids(plain + " AND " + split.shortRows);
+        const QSet<int> longRows = ids(plain + " AND " + split.longRows);
+        EXPECT_FALSE(shortRows.intersects(longRows));
+        EXPECT_EQ(shortRows + longRows, expected);
     }
     // The windows reach rows of every kind.
     EXPECT_FALSE(ids(overlapQuery(kDay - 35, kDay - 34)).isEmpty());
@@ -191,6 +197,30 @@ TEST_F(TermineOverlapTest, CollisionAndDayPlanQueriesReadIndexRanges) {
         for (const QString& step : steps)
             EXPECT_FALSE(step.startsWith("SCAN Termine")) << step.toStdString();
     }
+}
+
+// The day plan reads its appointments of up to a day from one index alone, and looks up
+// only the long ones in the table.
+TEST_F(TermineOverlapTest, DayPlanReadsTheShortRowsFromItsIndexAlone) {
+    const core::TermineOverlapBranches split =
+        core::TermineOverlapSplit(kDay + 7.5 / 24, kDay + 18.0 / 24);
+    const QString select =
+        "SELECT Kennummer, Patient_Id, Name, Info, Status_Id, Anwesend, Farb_Id, Datum_Beginn, "
+        "Datum_Ende, Datum_Bearbeitung, Resources, Basic, Bearbeiter_Id FROM Termine WHERE "
+        "Datum_Beginn <= #03/15/2023 18:00:00# AND Datum_Ende > #03/15/2023 07:30:00# AND "
+        "Status_id <> 20 AND (Resources LIKE '*D1;*') AND ";
+    const QStringList shortSteps = plan(select + split.shortRows);
+    SCOPED_TRACE(shortSteps.join(" | ").toStdString());
+    ASSERT_EQ(shortSteps.size(), 1);
+    EXPECT_TRUE(shortSteps[0].startsWith(
+        "SEARCH Termine USING COVERING INDEX Termine.DayPlanRows (Datum_Beginn>? AND "
+        "Datum_Beginn<?)"));
+    const QStringList longSteps = plan(select + split.longRows);
+    SCOPED_TRACE(longSteps.join(" | ").toStdString());
+    EXPECT_TRUE(longSteps.contains("SEARCH Termine USING INTEGER PRIMARY KEY (rowid=?)"));
+    for (const QString& step : longSteps)
+        EXPECT_FALSE(step.contains("DayPlanRows") || step.startsWith("SCAN Termine"))
+            << step.toStdString();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "persons/person_export.h"
 
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "editor/window_fixture.h"
@@ -10,6 +11,7 @@
 #include "output/export_file.h"
 #include "person_fixture.h"
 #include "persons/frm_adressen.h"
+#include "persons/person_list_model.h"
 #include "platform/office/workbook_writer.h"
 #include "platform/os/shell.h"
 
@@ -74,6 +76,12 @@ class PersonListExportTest : public EditorWindowTest {
             return std::nullopt;
         return office::WorkbookWriter::fromTemplate(opened.last());
     }
+    // Adds a row of the result list to its selection, as a Ctrl+click does.
+    void select(persons::FrmAdressen& window, int row) {
+        window.ListView1->selectionModel()->select(
+            window.ListModel->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     QStringList surnames(const office::WorkbookWriter& sheet) {
         QStringList names;
         for (int row = 4; row <= sheet.lastRow(); ++row)
@@ -98,11 +106,11 @@ TEST_F(PersonListExportTest, ExportsTheListOrTheSelectionInTheListsOrder) {
     window.ShowAdresse(0);
     window.tbSuche->setText(QStringLiteral("*"));
     window.btnSearch->click();
-    ASSERT_EQ(window.ListView1->topLevelItemCount(), 12);
+    ASSERT_EQ(window.ListModel->rowCount(), 12);
 
     EXPECT_FALSE(exportList("12", ui::vbCancel));
     window.ListView1->clearSelection();
-    window.ListView1->topLevelItem(3)->setSelected(true);  // one selected: all of them
+    select(window, 3);  // one selected: all of them
     auto sheet = exportList("12");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->cellText(1, 1), core::gTitle);
@@ -120,20 +128,20 @@ TEST_F(PersonListExportTest, ExportsTheListOrTheSelectionInTheListsOrder) {
     window.ListView1_ColumnClick(1);
     window.ListView1->clearSelection();
     for (int i : {5, 0, 9})
-        window.ListView1->topLevelItem(i)->setSelected(true);
+        select(window, i);
     sheet = exportList("3");
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(surnames(*sheet), (QStringList{window.ListView1->topLevelItem(0)->text(0),
-                                             window.ListView1->topLevelItem(5)->text(0),
-                                             window.ListView1->topLevelItem(9)->text(0)}));
+    EXPECT_EQ(surnames(*sheet),
+              (QStringList{window.ListModel->text(0, 0), window.ListModel->text(5, 0),
+                           window.ListModel->text(9, 0)}));
 }
 
 TEST_F(PersonListExportTest, AnEmptyResultExportsNothing) {
     persons::FrmAdressen& window = w();
     window.ShowAdresse(0);
     window.cmdAlphabeticRegister['X' - 'A']->click();
-    ASSERT_EQ(window.ListView1->topLevelItemCount(), 1);  // "no records found"
-    PromptScript prompts;                                 // no question, no box
+    ASSERT_EQ(window.ListModel->rowCount(), 1);  // "no records found"
+    PromptScript prompts;                        // no question, no box
     window.cmdExport2Excel->click();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(prompts.shown().empty());

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 #include "editor/window_fixture.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
+#include "persons/person_list_model.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ class PersonWindowTest : public EditorWindowTest {
     }
     QStringList listed() {
         QStringList names;
-        for (int i = 0; i < w().ListView1->topLevelItemCount(); ++i)
-            names << w().ListView1->topLevelItem(i)->text(0);
+        for (int i = 0; i < w().ListModel->rowCount(); ++i)
+            names << w().ListModel->text(i, 0);
         return names;
     }
 };
@@ -191,9 +191,9 @@ TEST_F(PersonWindowTest, SearchesByNameNumberLetterAndCategory) {
     window.listCategoriesFilter->setCurrentIndex(0);
     window.cmdAlphabeticRegister['M' - 'A']->click();
     window.ListView1_ColumnClick(2);
-    EXPECT_EQ(window.ListView1->topLevelItem(0)->text(1), QStringLiteral("Anna"));
+    EXPECT_EQ(window.ListModel->text(0, 1), QStringLiteral("Anna"));
     window.ListView1_ColumnClick(2);
-    EXPECT_EQ(window.ListView1->topLevelItem(0)->text(1), QStringLiteral("Hans"));
+    EXPECT_EQ(window.ListModel->text(0, 1), QStringLiteral("Hans"));
 }
 
 TEST_F(PersonWindowTest, OpeningAnotherPersonAsksAboutUnsavedEdits) {

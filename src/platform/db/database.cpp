@@ -236,7 +236,7 @@ Connection& Database::connection() const {
 
 int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool console) {
     Connection& c = connection();
-    TranslatedSql translated = translateJetSql(jetSql);
+    TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
     if (translated.kind == StatementKind::Select)
         throw DbError(kErrSelectExecuted);
     useStoredNames(c, translated);
@@ -248,11 +248,12 @@ int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool 
                                          translated.insertSelect, columns);
         useStoredNames(c, translated);
     }
-    const QList<SqlValue> values = parameterValues(params);
+    QList<SqlValue> values = parameterValues(params);
     if (translated.parameterCount != values.size())
         throw DbError(
             kErrUnknownColumn,
             QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameterCount));
+    values += translated.literals;
     int changed = 0;
     if (!changesSchema(translated.kind)) {
         Statement statement(c, translated.sql, console);
@@ -327,7 +328,7 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
                 throw DbError(kErrNoSuchTable, jetErrorText(kErrNoSuchTable, name));
         }
     }
-    TranslatedSql translated = translateJetSql(jet);
+    TranslatedSql translated = translateJetSqlBindingLiterals(jet);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
     useStoredNames(*c, translated);
@@ -337,7 +338,7 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
 Recordset Database::openConsoleRecordset(const QString& jetSql) {
     const std::shared_ptr<Connection> c = connection_;
     connection();
-    TranslatedSql translated = translateJetSql(jetSql);
+    TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
     useStoredNames(*c, translated);

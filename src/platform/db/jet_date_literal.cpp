@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "platform/db/db_error.h"
+#include "platform/vb/clock.h"
+
 namespace db {
 
 namespace {
@@ -226,6 +229,16 @@ std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentY
     if (!date.isValid())
         return std::nullopt;
     return vb::joinOleDate(static_cast<qint64>(vb::toOleDate(date)), seconds);
+}
+
+vb::OleDate jetDateLiteralValue(const QString& text) {
+    const int year = vb::oleToDate(vb::Date()).year();
+    const std::optional<vb::OleDate> value = parseJetDateLiteral(text, year);
+    if (!value) {
+        throw DbError(kErrSyntax,
+                      QStringLiteral("Syntax error in date in query expression '#%1#'.").arg(text));
+    }
+    return *value;
 }
 
 }  // namespace db

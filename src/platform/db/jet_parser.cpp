@@ -13,7 +13,6 @@
 #include "platform/db/jet_functions.h"
 #include "platform/db/jet_tokenizer.h"
 #include "platform/db/stored_names.h"
-#include "platform/vb/clock.h"
 
 namespace db {
 
@@ -114,6 +113,7 @@ struct Node {
     JetValueType type = JetValueType::Unknown;
     bool negated = false;
     bool numericLiteral = false;  // a number or date literal
+    int token = -1;               // of a number or date literal: the index of its token
     const JetFunction* function = nullptr;
     bool distinctArgument = false;
     bool starArgument = false;
@@ -211,8 +211,12 @@ struct ColumnDef {
 
 class Parser {
   public:
-    explicit Parser(const QString& statement)
-        : statement_(statement), tokens_(tokenizeJetSql(statement)) {}
+    Parser(const QString& statement, std::vector<JetToken> tokens, bool bindLiterals)
+        : statement_(statement), tokens_(std::move(tokens)), bindLiterals_(bindLiterals) {
+        for (const JetToken& token : tokens_)
+            if (token.kind == JetTokenKind::Parameter)
+                ++givenParameters_;
+    }
 
     JetParseResult run() {
         JetParseResult result;
@@ -258,6 +262,7 @@ class Parser {
         out.parameterCount = parameterCount_;
         out.nonAsciiNames = hasNonAsciiName(out.sql);
         result.dependsOnToday = dependsOnToday_;
+        result.boundLiterals = boundLiterals_;
         return result;
     }
 
@@ -542,6 +547,7 @@ class Parser {
         switch (token.kind) {
             case JetTokenKind::Number: {
                 NodePtr node = makeNode(NodeKind::Literal, JetValueType::Number);
+                node->token = static_cast<int>(pos_);
                 node->text = next().text;
                 node->numericLiteral = true;
                 return node;
@@ -553,6 +559,7 @@ class Parser {
             }
             case JetTokenKind::Date: {
                 NodePtr node = makeNode(NodeKind::Literal, JetValueType::Date);
+                node->token = static_cast<int>(pos_);
                 node->text = dateLiteral(next().text);
                 node->numericLiteral = true;
                 return node;
@@ -621,14 +628,7 @@ class Parser {
     QString dateLiteral(const QString& text) {
         if (jetDateLiteralNeedsYear(text))
             dependsOnToday_ = true;
-        const int year = vb::oleToDate(vb::Date()).year();
-        const std::optional<vb::OleDate> value = parseJetDateLiteral(text, year);
-        if (!value) {
-            throw DbError(
-                kErrSyntax,
-                QStringLiteral("Syntax error in date in query expression '#%1#'.").arg(text));
-        }
-        return sqlReal(*value);
+        return sqlReal(jetDateLiteralValue(text));
     }
 
     NodePtr parseColumnReference() {
@@ -719,6 +719,28 @@ class Parser {
     // An expression used as a condition (WHERE, ON, HAVING, operands of AND, OR, NOT).
     QString condition(const Node& node) { return raw(node); }
 
+    // The condition of a WHERE, ON or HAVING clause, in which the date and number literals
+    // that columns are compared with become parameters when the statement's literals are
+    // bound.
+    QString clauseCondition(const Node& node) {
+        const bool outer = bindingHere_;
+        bindingHere_ = bindLiterals_;
+        QString sql = condition(node);
+        bindingHere_ = outer;
+        return sql;
+    }
+
+    // An operand that a column is compared with: a date or number literal is written as a
+    // parameter numbered after those of the Jet text, in a clause that binds its literals.
+    // Only these comparisons are bound: the literals of the result columns, of arithmetic
+    // (a filtered index states its own), of TOP, ORDER BY and GROUP BY stay in the text.
+    QString comparedOperand(const Node& node, const Node& other) {
+        if (!bindingHere_ || node.token < 0 || other.kind != NodeKind::Column)
+            return value(node);
+        boundLiterals_.push_back(node.token);
+        return QLatin1Char('?') + QString::number(givenParameters_ + int(boundLiterals_.size()));
+    }
+
     QString raw(const Node& node) {
         const auto& c = node.children;
         switch (node.kind) {
@@ -749,7 +771,7 @@ class Parser {
             case NodeKind::InList: {
                 QStringList items;
                 for (size_t i = 1; i < c.size(); ++i)
-                    items.append(value(*c[i]));
+                    items.append(comparedOperand(*c[i], *c[0]));
                 return QLatin1Char('(') + collatedOperand(*c[0]) +
                        QLatin1String(node.negated ? " NOT IN (" : " IN (") +
                        items.join(QLatin1String(", ")) + QLatin1String("))");
@@ -760,8 +782,9 @@ class Parser {
                        QLatin1String("))");
             case NodeKind::Between:
                 return QLatin1Char('(') + collatedOperand(*c[0]) +
-                       QLatin1String(node.negated ? " NOT BETWEEN " : " BETWEEN ") + value(*c[1]) +
-                       QLatin1String(" AND ") + value(*c[2]) + QLatin1Char(')');
+                       QLatin1String(node.negated ? " NOT BETWEEN " : " BETWEEN ") +
+                       comparedOperand(*c[1], *c[0]) + QLatin1String(" AND ") +
+                       comparedOperand(*c[2], *c[0]) + QLatin1Char(')');
             case NodeKind::Not:
                 return QLatin1String("(NOT ") + condition(*c[0]) + QLatin1Char(')');
             case NodeKind::Logical:
@@ -843,8 +866,8 @@ class Parser {
                        QLatin1String(" = ") + number + QLatin1Char(')');
             }
         }
-        QString sql = QLatin1Char('(') + value(a) + QLatin1Char(' ') + node.text +
-                      QLatin1Char(' ') + value(b);
+        QString sql = QLatin1Char('(') + comparedOperand(a, b) + QLatin1Char(' ') + node.text +
+                      QLatin1Char(' ') + comparedOperand(b, a);
         // Text columns bring their collation; other text comparisons get the same one.
         if (a.kind != NodeKind::Column && b.kind != NodeKind::Column &&
             !(isNumeric(a) && isNumeric(b))) {
@@ -1010,7 +1033,7 @@ class Parser {
         }
         QString tail;
         if (acceptWord("WHERE"))
-            tail += QLatin1String(" WHERE ") + condition(*parseExpressionClause());
+            tail += QLatin1String(" WHERE ") + clauseCondition(*parseExpressionClause());
         bool grouped = false;
         if (acceptWord("GROUP")) {
             expectWord("BY", QStringLiteral("Syntax error in GROUP BY clause."));
@@ -1023,7 +1046,7 @@ class Parser {
         }
         if (acceptWord("HAVING")) {
             grouped = true;
-            tail += QLatin1String(" HAVING ") + condition(*parseExpressionClause());
+            tail += QLatin1String(" HAVING ") + clauseCondition(*parseExpressionClause());
         }
         bool hasUnion = false;
         while (acceptWord("UNION")) {
@@ -1142,7 +1165,7 @@ class Parser {
             expectWord("JOIN", QStringLiteral("Syntax error in JOIN operation."));
             const QString right = parseTableReference(from);
             expectWord("ON", QStringLiteral("Syntax error in JOIN operation."));
-            const QString on = condition(*parseExpressionClause());
+            const QString on = clauseCondition(*parseExpressionClause());
             from.joinTypes.append(type);
             from.onConditions.append(on);
             sql += QLatin1Char(' ') + type + QLatin1String(" JOIN ") + right +
@@ -1260,7 +1283,7 @@ class Parser {
         } while (acceptSymbol(","));
         QString where;
         if (acceptWord("WHERE"))
-            where = condition(*parseExpressionClause());
+            where = clauseCondition(*parseExpressionClause());
         if (from.tables.empty())
             fail(error);
 
@@ -1321,7 +1344,7 @@ class Parser {
         parseFromList(from);
         QString where;
         if (acceptWord("WHERE"))
-            where = QLatin1String(" WHERE ") + condition(*parseExpressionClause());
+            where = QLatin1String(" WHERE ") + clauseCondition(*parseExpressionClause());
         if (from.tables.empty())
             fail(error);
         out.kind = StatementKind::Delete;
@@ -1673,6 +1696,10 @@ class Parser {
     int parameterCount_ = 0;
     int nesting_ = 0;
     bool dependsOnToday_ = false;
+    const bool bindLiterals_;
+    bool bindingHere_ = false;  // writing a clause whose literals are bound
+    int givenParameters_ = 0;   // the "?" of the Jet text
+    std::vector<int> boundLiterals_;
 };
 
 }  // namespace
@@ -1709,7 +1736,21 @@ QString sqliteIndexName(const QString& table, const QString& index) {
 }
 
 JetParseResult parseJetStatement(const QString& statement) {
-    return Parser(statement).run();
+    return Parser(statement, tokenizeJetSql(statement), false).run();
+}
+
+JetParseResult parseJetStatementBindingLiterals(const QString& statement,
+                                                std::vector<JetToken> tokens) {
+    Parser parser(statement, tokens, true);
+    JetParseResult result = parser.run();
+    // Only reads and row writes take parameters everywhere; other statements keep their
+    // literals.
+    const StatementKind kind = result.translated.kind;
+    if (!result.boundLiterals.empty() && kind != StatementKind::Select &&
+        kind != StatementKind::Insert && kind != StatementKind::Update &&
+        kind != StatementKind::Delete)
+        return Parser(statement, std::move(tokens), false).run();
+    return result;
 }
 
 }  // namespace db

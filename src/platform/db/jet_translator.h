@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/sql_value.h"
+
 namespace db {
 
 // The kind of a translated statement.
@@ -74,6 +76,9 @@ struct TranslatedSql {
     // A quoted name holds a letter beyond ASCII, which SQLite matches only in the stored
     // case (stored_names.h).
     bool nonAsciiNames = false;
+    // From translateJetSqlBindingLiterals: the values of the literals written as parameters,
+    // bound after the "?" of the Jet text (as ?parameterCount+1, ...).
+    QList<SqlValue> literals;
 };
 
 // The name of the result column that rowidSql adds.
@@ -83,6 +88,13 @@ inline constexpr const char* kJetRowidColumn = "jet_rowid";
 // cached per statement text. Throws DbError: kErrSyntax for syntax errors, a second
 // statement, unbalanced quotes, brackets or # characters; 3085 for an unknown function.
 TranslatedSql translateJetSql(const QString& jetSql);
+
+// The same for running the statement, with the date and number literals that the WHERE, ON
+// and HAVING conditions of a SELECT, INSERT, UPDATE or DELETE compare columns with taken
+// out as parameters: statements that differ only in those (the day plan of another day)
+// share one translation and one prepared statement. The translation is cached by the
+// statement's form without those literals; their values come with each call.
+TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql);
 
 // The SQLite name of a Jet index: the table's name, a dot and the index name.
 QString sqliteIndexName(const QString& table, const QString& index);

@@ -383,7 +383,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     auto d = std::make_shared<RecordsetData>();
     d->connection = connection;
     d->type = type;
-    d->params = params;
+    d->params = params + translated.literals;
     d->console = console;
     const bool wantsKeys = type == RecordsetType::Dynaset || type == RecordsetType::Table;
     if (wantsKeys && !translated.rowidSql.isEmpty() && !translated.table.isEmpty()) {
@@ -400,7 +400,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
     Statement statement(
         *connection, d->keyed ? QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(d->sql) : d->sql,
         console);
-    statement.bindAll(params);
+    statement.bindAll(d->params);
     const bool hasRow = statement.step();
     // The table's definition as of that step, which noticed any change of the file.
     const std::shared_ptr<const TableModel> base =

@@ -520,6 +520,17 @@ void rebuildTable(Connection& connection, const TableModel& current, const Table
                                        statement.column(1).text);
         }
         schema_store::dropLengthTriggers(connection, current.name);
+        // Other triggers on the table (kept by the schema, not by this layer) go with the
+        // old table and are made again on the new one.
+        QStringList triggerSql;
+        {
+            Statement statement(connection,
+                                QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                               "'trigger' AND tbl_name = ? COLLATE NOCASE"));
+            statement.bind(1, SqlValue::fromText(current.name));
+            while (statement.step())
+                triggerSql << statement.column(0).text;
+        }
         connection.exec(QStringLiteral("CREATE TABLE %1 (%2)")
                             .arg(quoteName(temporary), definitions.join(QLatin1String(", "))));
         if (!copied.isEmpty())
@@ -543,6 +554,8 @@ void rebuildTable(Connection& connection, const TableModel& current, const Table
                 plain.name = index.primary ? kPrimaryKeyName : index.name;
             createIndex(connection, current.name, plain);
         }
+        for (const QString& sql : std::as_const(triggerSql))
+            connection.exec(sql);
         if (!sequence.isNull()) {
             connection.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"),
                             {SqlValue::fromText(current.name)});

@@ -229,6 +229,23 @@ std::u32string foldUtf8(std::string_view text) {
 }
 
 int compareJetText(std::string_view a, std::string_view b) {
+    // Most names are ASCII: while both texts are, each byte is one letter and the order is
+    // that of the lower-case bytes. The first byte beyond ASCII leaves it to the full
+    // comparison below; a text that ends first comes first, as there.
+    const size_t common = std::min(a.size(), b.size());
+    size_t k = 0;
+    for (; k < common; ++k) {
+        const auto ca = static_cast<unsigned char>(a[k]);
+        const auto cb = static_cast<unsigned char>(b[k]);
+        if ((ca | cb) & 0x80)
+            break;
+        const char32_t fa = fold(ca);
+        const char32_t fb = fold(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (k == common)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     BaseLetterReader readerA(a);
     BaseLetterReader readerB(b);
     for (;;) {

@@ -35,18 +35,8 @@ QString textOf(const vb::Variant& value) {
     return value.toString();
 }
 
-// A field of the row as text; "" for Null. A field that the query does not select (a
-// view whose query leaves the optional person fields out) also counts as empty.
-QString fieldText(const db::Recordset& rs, const QString& name) {
-    try {
-        return textOf(rs.value(name));
-    } catch (const db::DbError& error) {
-        if (error.number() == db::kErrItemNotFound)
-            return QString();
-        throw;
-    }
-}
-
+// A field of the row; Null for a field that the query does not select (a view whose query
+// leaves the optional person fields out).
 vb::Variant fieldValue(const db::Recordset& rs, const QString& name) {
     try {
         return rs.value(name);
@@ -82,17 +72,30 @@ std::span<const refdata::ResListEntry> parsedEntries(qint16 lastIndex) {
 
 }  // namespace
 
+QString personFieldName(PersonField field) {
+    static const char* const names[kPersonFieldCount] = {
+        "TName",    "Patient_id",     "Nachname",     "Vorname", "Geschlecht", "Firma",
+        "AllPhone", "adr_account_nr", "Geburtsdatum", "Adresse", "PersInfo"};
+    return QLatin1String(names[static_cast<int>(field)]);
+}
+
 QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
-    const db::Recordset& rs = Recordset;
+    return GetPersCellText(
+        [&Recordset](PersonField field) { return fieldValue(Recordset, personFieldName(field)); },
+        NameOnly);
+}
+
+QString GetPersCellText(const std::function<vb::Variant(PersonField)>& field, qint16 NameOnly) {
+    const auto text = [&field](PersonField f) { return textOf(field(f)); };
     if (core::gPatsDisabled)
-        return fieldText(rs, QStringLiteral("TName"));
-    if (numberOf(fieldValue(rs, QStringLiteral("Patient_id")), 0) == 1)
+        return text(PersonField::TName);
+    if (numberOf(field(PersonField::Patient_id), 0) == 1)
         return QStringLiteral("[[") + refdata::gTermPerson.left(1) + QStringLiteral("]]");
 
     QString name;
-    const QString surname = fieldText(rs, QStringLiteral("Nachname"));
+    const QString surname = text(PersonField::Nachname);
     if (!surname.isEmpty()) {
-        const vb::Variant sex = fieldValue(rs, QStringLiteral("Geschlecht"));
+        const vb::Variant sex = field(PersonField::Geschlecht);
         if (core::gAnrede_im_Tagesplan && !sex.isNull() && !sex.isEmpty()) {
             const double code = numberOf(sex, -1);
             if (code == 0)
@@ -102,43 +105,43 @@ QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
         }
         name += surname;
     }
-    const QString firstName = fieldText(rs, QStringLiteral("Vorname"));
+    const QString firstName = text(PersonField::Vorname);
     if (!firstName.isEmpty())
         name += QStringLiteral(", ") + firstName;
-    QString text = name;
-    const QString company = fieldText(rs, QStringLiteral("Firma"));
+    QString result = name;
+    const QString company = text(PersonField::Firma);
     if (!company.isEmpty())
-        text = name.isEmpty() ? company : company + QStringLiteral(", ") + name;
+        result = name.isEmpty() ? company : company + QStringLiteral(", ") + name;
 
     if (NameOnly == 1 || calendar::gTableMode == kViewRoughOverview)
-        return text;
+        return result;
 
     if (core::gTelefon_im_Tagesplan) {
-        const QString phone = fieldText(rs, QStringLiteral("AllPhone")).trimmed();
+        const QString phone = text(PersonField::AllPhone).trimmed();
         if (phone.size() > 2)
-            text += QStringLiteral(", Tel. ") + phone;
+            result += QStringLiteral(", Tel. ") + phone;
     }
     if (core::gKdNr_im_Tagesplan) {
-        const QString account = fieldText(rs, QStringLiteral("adr_account_nr")).trimmed();
+        const QString account = text(PersonField::adr_account_nr).trimmed();
         if (!account.isEmpty())
-            text += QStringLiteral(", #") + account;
+            result += QStringLiteral(", #") + account;
     }
     if (core::gGeburtsdatum_im_Tagesplan) {
-        const vb::Variant birth = fieldValue(rs, QStringLiteral("Geburtsdatum"));
+        const vb::Variant birth = field(PersonField::Geburtsdatum);
         if (!birth.isNull() && !birth.isEmpty())
-            text += QStringLiteral(", geb.") + vb::Format(birth, QStringLiteral("Short Date"));
+            result += QStringLiteral(", geb.") + vb::Format(birth, QStringLiteral("Short Date"));
     }
     if (core::gAdr_im_Tagesplan) {
-        const QString address = fieldText(rs, QStringLiteral("Adresse")).trimmed();
+        const QString address = text(PersonField::Adresse).trimmed();
         if (!address.isEmpty())
-            text += QStringLiteral(", ") + address;
+            result += QStringLiteral(", ") + address;
     }
     if (core::gPersInfo_im_Tagesplan) {
-        const QString info = fieldText(rs, QStringLiteral("PersInfo")).trimmed();
+        const QString info = text(PersonField::PersInfo).trimmed();
         if (!info.isEmpty())
-            text += QStringLiteral(", ") + info;
+            result += QStringLiteral(", ") + info;
     }
-    return text;
+    return result;
 }
 
 void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qint16& MethodId,

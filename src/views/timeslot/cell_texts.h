@@ -3,8 +3,10 @@
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "platform/vb/ole_date.h"
+#include "platform/vb/variant.h"
 
 namespace db {
 class Recordset;
@@ -28,6 +30,27 @@ inline const QChar kMergeSeparator = QChar(0xA0);
 // overview is shown, the phone, account number, birth date, address and person notes
 // whose preferences are on. A Null field counts as empty.
 QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly);
+
+// The fields that the person part reads, by their select names.
+enum class PersonField {
+    TName,
+    Patient_id,
+    Nachname,
+    Vorname,
+    Geschlecht,
+    Firma,
+    AllPhone,
+    adr_account_nr,
+    Geburtsdatum,
+    Adresse,
+    PersInfo,
+};
+inline constexpr int kPersonFieldCount = static_cast<int>(PersonField::PersInfo) + 1;
+QString personFieldName(PersonField field);
+
+// The same text from fields given one by one (Null for a field the row does not hold),
+// for rows whose person fields come from elsewhere than the row's own query.
+QString GetPersCellText(const std::function<vb::Variant(PersonField)>& field, qint16 NameOnly);
 
 // Appends to ResText the resources of entries 0 to LastIndex of the last parse that are
 // not columns of the view (" [name]", or " [D99???]" for an undefined one) and then,

@@ -37,7 +37,9 @@
 #include "refdata/resource_list.h"
 #include "views/timeslot/appointment_selection.h"
 #include "views/timeslot/cell_placement.h"
+#include "views/timeslot/cell_texts.h"
 #include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/person_cell_cache.h"
 
 namespace timeslot {
 
@@ -198,48 +200,40 @@ SlotRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb:
 
 QString DayPlanQuery(vb::OleDate Day, qint32 Kennummer, qint16 ResId, qint32 ColumnResId,
                      bool ShowBasicOnly, bool PrintAsText) {
-    QString sql = QStringLiteral(
+    const QString select = QStringLiteral(
         "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, Termine.Info "
         "AS Info, Status_Id, Anwesend, Farb_Id, Datum_Beginn, Datum_Ende, Datum_Bearbeitung, "
-        "Resources, Basic,");
-    if (core::gBearbeiter_im_Tagesplan)
-        sql += QStringLiteral(" Bearbeiter_id,");
-    if (core::gGeburtsdatum_im_Tagesplan)
-        sql += QStringLiteral(" Geburtsdatum,");
-    if (core::gTelefon_im_Tagesplan)
-        sql += QStringLiteral(" Telefon & \"    \" & Mobilfunk AS AllPhone,");
-    if (core::gAdr_im_Tagesplan)
-        sql += QStringLiteral(" Strasse & \"     \" & PLZ & \" \" & Ort  AS Adresse,");
-    if (core::gKdNr_im_Tagesplan)
-        sql += QStringLiteral(" adr_account_nr,");
-    if (core::gPersInfo_im_Tagesplan)
-        sql += QStringLiteral(" Patienten.Info AS PersInfo,");
-    sql += QStringLiteral(
-        " Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
-        "Termine.Patient_Id = Patienten.Kennummer) WHERE");
+        "Resources, Basic, Bearbeiter_id, ABS(Basic) AS BasicFirst FROM Termine WHERE");
+    QString sql;
     if (Kennummer > 0) {
-        sql += QStringLiteral(" Termine.Kennummer = ") + QString::number(Kennummer);
+        sql = select + QStringLiteral(" Termine.Kennummer = ") + QString::number(Kennummer);
     } else {
         const vb::OleDate start = Day + refdata::gDayStart;
         const vb::OleDate end = Day + refdata::gDayEnd;
-        sql += QStringLiteral(" Datum_Beginn <= ") + core::SQLDate(end) +
-               QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(start);
-        // Keeps the query on the index range of the day.
-        sql += QStringLiteral(" AND ") + core::TermineOverlapFilter(start, end);
+        QString conditions = QStringLiteral(" Datum_Beginn <= ") + core::SQLDate(end) +
+                             QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(start);
         if (ResId >= 0)
-            sql += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ResId);
+            conditions += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ResId);
         else if (ColumnResId >= 0)
-            sql += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ColumnResId);
+            conditions += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ColumnResId);
         else
-            sql += GetPageResourcesFilter();
-        sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+            conditions += GetPageResourcesFilter();
+        conditions +=
+            QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
         if (ShowBasicOnly)
-            sql += QStringLiteral(" AND Termine.Basic = -1");
+            conditions += QStringLiteral(" AND Termine.Basic = -1");
+        // The appointments of up to a day come from the index that holds all the columns
+        // read here, the few longer ones through their own indexes.
+        const core::TermineOverlapBranches branches = core::TermineOverlapSplit(start, end);
+        sql = select + conditions + QStringLiteral(" AND ") + branches.shortRows +
+              QStringLiteral(" UNION ALL ") + select + conditions + QStringLiteral(" AND ") +
+              branches.longRows;
     }
     sql += QStringLiteral(" ORDER BY");
     if (!PrintAsText)
-        sql += QStringLiteral(" ABS(Basic) DESC, ");
-    sql += QStringLiteral(" Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;");
+        sql += QStringLiteral(" BasicFirst DESC, ");
+    sql +=
+        QStringLiteral(" Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC, Kennummer ASC;");
     return sql;
 }
 
@@ -304,6 +298,14 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     db::Recordset rs;
     try {
         rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        // The person fields come from the names kept in memory while no person has changed.
+        std::vector<qint32> personIds;
+        for (; !rs.eof(); rs.moveNext())
+            personIds.push_back(
+                static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0)));
+        gPersonCellCache.load(core::gDB, personIds);
+        if (!personIds.empty())
+            rs.moveFirst();
     } catch (const db::DbError& error) {
         ui::MsgBox(error.text() + QStringLiteral("\r\n\r\n") + core::LoadText(529), ui::vbCritical);
         return;
@@ -330,7 +332,13 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
             static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0));
         QString personText;
         if (personId >= 1) {
-            personText = GetPersCellText(rs, 0);
+            personText = GetPersCellText(
+                [&rs, personId](PersonField field) {
+                    if (field == PersonField::TName || field == PersonField::Patient_id)
+                        return rs.value(personFieldName(field));
+                    return gPersonCellCache.field(personId, field);
+                },
+                0);
             text += personText;
         } else if (status.No_Pats == 0) {
             text = QLatin1Char('*') + text;

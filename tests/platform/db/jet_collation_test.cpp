@@ -32,6 +32,9 @@ TEST(JetCollation, FoldsCaseOnlyAndSortsUmlautsByTheirLetter) {
         {"Äpfel", "Zebra", -1},
         {"Strasse", "Strassen", -1},
         {"a", "ab", -1},
+        {"Mb", "Mä", 1},    // an accent after a common start: its letter decides
+        {"ab", "ABé", -1},  // a start in common, then more letters
+        {"a_", "AZ", -1},   // letters fold before they are compared with signs
         {"", "a", -1},
         {"", "", 0},
     };

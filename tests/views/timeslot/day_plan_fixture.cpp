@@ -20,6 +20,7 @@
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/day_plan_fill.h"
 #include "views/timeslot/day_plan_layout.h"
+#include "views/timeslot/person_cell_cache.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void DayPlanFixture::SetUp() {
     timeslot::resetPlacementState();
     timeslot::resetCellStyles();
     timeslot::resetAppointmentSelection();
+    timeslot::gPersonCellCache.clear();
     core::setTextLanguage(QStringLiteral("EN"));
     core::gTimeFormat = QStringLiteral("hh:nn");
     core::gDateFormat = QStringLiteral("dd.mm.yyyy");

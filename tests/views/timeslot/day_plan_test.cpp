@@ -545,6 +545,7 @@ TEST_F(DayPlanTest, SearchedResourcesShowWhereTheAppointmentCouldGo) {
 }
 
 TEST_F(DayPlanTest, QueryThatCannotBeOpenedIsReportedAndTheGridDrawsAgain) {
+    addTermin("09:00", "09:30", 10, "D1;");
     showDay();
     data->dropTable(QStringLiteral("Patienten"));
     PromptScript prompts;

@@ -1,0 +1,92 @@
+#include "views/timeslot/person_cell_cache.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+namespace timeslot {
+
+PersonCellCache gPersonCellCache;
+
+namespace {
+
+// The person fields with the expressions of the day plan's former join, in the order of
+// PersonField from Nachname on, after the key.
+QString readSql(int ids) {
+    QStringList marks;
+    for (int i = 0; i < ids; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral(
+               "SELECT Kennummer, Nachname, Vorname, Geschlecht, Firma, Telefon & \"    \" & "
+               "Mobilfunk AS AllPhone, adr_account_nr, Geburtsdatum, Strasse & \"     \" & PLZ & "
+               "\" \" & Ort AS Adresse, Info AS PersInfo FROM Patienten WHERE Kennummer IN (%1)")
+        .arg(marks.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+void PersonCellCache::load(db::Database& database, const std::vector<qint32>& ids) {
+    const core::PersonChangeState state = core::ReadPersonChangeState(database);
+    const db::Connection* connection = &db::connectionOf(database);
+    const bool sameFile = connection == connection_ && database.name() == path_;
+    if (!sameFile || state != state_ || !kept_) {
+        persons_.clear();
+        // Another file, a schema change or the first read: the count still counts only
+        // while its triggers are there.
+        if (!sameFile || state.schemaVersion != state_.schemaVersion || !kept_)
+            kept_ = state.count >= 0 && core::PersonChangeCountKept(database);
+        connection_ = connection;
+        path_ = database.name();
+        state_ = state;
+    }
+    std::vector<qint32> missing;
+    for (const qint32 id : ids) {
+        if (id >= 2 && !persons_.contains(id))
+            missing.push_back(id);
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    for (size_t first = 0; first < missing.size(); first += kIdsPerRead) {
+        const size_t last = std::min(missing.size(), first + kIdsPerRead);
+        read(database, std::vector<qint32>(missing.begin() + first, missing.begin() + last));
+    }
+}
+
+void PersonCellCache::read(db::Database& database, const std::vector<qint32>& ids) {
+    // One statement text for every read: the last id fills the places left.
+    QList<vb::Variant> params;
+    for (int i = 0; i < kIdsPerRead; ++i)
+        params << vb::Variant::fromLong(ids[std::min<size_t>(i, ids.size() - 1)]);
+    // An id that no person has stays kept, with Null fields as the join gives them.
+    Fields absent;
+    absent.fill(vb::Variant::null());
+    for (const qint32 id : ids)
+        persons_.insert(id, absent);
+    db::Recordset rs =
+        database.openRecordset(readSql(kIdsPerRead), db::RecordsetType::ForwardOnly, params);
+    for (; !rs.eof(); rs.moveNext()) {
+        Fields& fields = persons_[static_cast<qint32>(rs.fields(0).value().toDouble())];
+        for (size_t f = 0; f < fields.size(); ++f)
+            fields[f] = rs.fields(static_cast<int>(f) + 1).value();
+    }
+}
+
+vb::Variant PersonCellCache::field(qint32 personId, PersonField field) const {
+    const auto person = persons_.constFind(personId);
+    const int index = static_cast<int>(field) - kFirstField;
+    if (person == persons_.constEnd() || index < 0)
+        return vb::Variant::null();
+    return (*person)[static_cast<size_t>(index)];
+}
+
+void PersonCellCache::clear() {
+    persons_.clear();
+    connection_ = nullptr;
+    path_.clear();
+    state_ = {};
+    kept_ = false;
+}
+
+}  // namespace timeslot

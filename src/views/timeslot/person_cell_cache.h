@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <vector>
+
+#include "core/person_change_count.h"
+#include "platform/vb/variant.h"
+#include "views/timeslot/cell_texts.h"
+
+namespace db {
+class Connection;
+class Database;
+}  // namespace db
+
+namespace timeslot {
+
+// The person fields of cell texts (Nachname to PersInfo of PersonField, as a join of
+// Termine with Patienten gives them) of the persons shown, kept in memory while the
+// file's count of person changes stands still. A refresh then reads no person row, and
+// after another workstation's booking, whose commit empties the page cache, only the new
+// persons. The texts are those of the join: the fields are read with its expressions.
+class PersonCellCache {
+  public:
+    // Reads the count of person changes (one statement) and forgets every person kept when
+    // it moved, when the database is another, or when a schema change took the triggers
+    // that keep the count (then nothing is kept until they are back). Then reads the persons
+    // among `ids` that are not kept, in statements of up to kIdsPerRead persons. Ids below
+    // 2 (none, the dummy person) are no persons to read. Raises the database's errors.
+    void load(db::Database& database, const std::vector<qint32>& ids);
+    // The field of a person that `load` was given; Null for an id that no person has.
+    vb::Variant field(qint32 personId, PersonField field) const;
+    // Forgets every person kept.
+    void clear();
+    // The persons kept (for tests and benchmarks).
+    int size() const { return persons_.size(); }
+
+    static constexpr int kIdsPerRead = 200;
+
+  private:
+    static constexpr int kFirstField = static_cast<int>(PersonField::Nachname);
+    using Fields = std::array<vb::Variant, kPersonFieldCount - kFirstField>;
+    void read(db::Database& database, const std::vector<qint32>& ids);
+
+    QHash<qint32, Fields> persons_;
+    const db::Connection* connection_ = nullptr;
+    QString path_;
+    core::PersonChangeState state_;
+    bool kept_ = false;  // the count is kept by its triggers: the persons may stay
+};
+
+// The persons of the day plan and of the views that show the same texts.
+extern PersonCellCache gPersonCellCache;
+
+}  // namespace timeslot

@@ -1,0 +1,90 @@
+#include "core/person_change_count.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/database_schema.h"
+#include "platform/db/database.h"
+#include "platform/db/sql_functions.h"
+
+namespace {
+
+// A database of the current schema, written to also by plain sqlite3 connections that
+// know nothing of the program but its collation (as the sqlite3 shell with the extension
+// loaded).
+class PersonChangeCountTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = folder_.filePath(QStringLiteral("vesk.mdb"));
+        db::Database::create(path_);
+        database_.open(path_);
+        core::createDatabaseSchema(database_);
+    }
+
+    qint64 count() { return core::ReadPersonChangeState(database_).count; }
+
+    void plain(const char* sql) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        db::registerJetExtensions(handle);
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+    }
+
+    QTemporaryDir folder_;
+    QString path_;
+    db::Database database_;
+};
+
+TEST_F(PersonChangeCountTest, EveryPersonRowWrittenByAPlainConnectionMovesTheCount) {
+    const struct {
+        const char* sql;
+        int moves;
+    } writes[] = {
+        {"INSERT INTO Patienten (Nachname) VALUES ('Muster')", 1},
+        {"INSERT INTO Patienten (Nachname) SELECT 'Adler' UNION ALL SELECT 'Berg'", 2},
+        {"UPDATE Patienten SET Vorname = 'Eva' WHERE Nachname = 'Muster'", 1},
+        {"UPDATE Patienten SET Vorname = 'Udo' WHERE 0", 0},
+        {"INSERT INTO Termine (Patient_Id, Info) VALUES (2, 'x')", 0},
+        {"DELETE FROM Patienten", 3},
+    };
+    ASSERT_EQ(count(), 0);
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.sql);
+        const qint64 before = count();
+        plain(write.sql);
+        EXPECT_EQ(count() - before, write.moves);
+    }
+}
+
+TEST_F(PersonChangeCountTest, TheCountIsKeptWhenTheLayerRebuildsThePersonTable) {
+    const core::PersonChangeState before = core::ReadPersonChangeState(database_);
+    database_.tableDefs().item("Patienten").fields().item("Ort").setRequired(true);
+    const core::PersonChangeState rebuilt = core::ReadPersonChangeState(database_);
+    EXPECT_NE(rebuilt.schemaVersion, before.schemaVersion);
+    EXPECT_TRUE(core::PersonChangeCountKept(database_));
+    plain("INSERT INTO Patienten (Nachname, Ort) VALUES ('Muster', 'Ulm')");
+    EXPECT_EQ(count(), rebuilt.count + 1);
+}
+
+TEST_F(PersonChangeCountTest, AFileWithoutTheCountGetsItOnceAndCountsFromThen) {
+    plain(
+        "DROP TRIGGER person_changes_update; DROP TRIGGER person_changes_insert; DROP TABLE "
+        "tbl_person_changes");
+    EXPECT_FALSE(core::PersonChangeCountKept(database_));
+    EXPECT_EQ(count(), -1);
+    EXPECT_TRUE(core::EnsurePersonChangeCount(database_));
+    EXPECT_FALSE(core::EnsurePersonChangeCount(database_));
+    EXPECT_TRUE(core::PersonChangeCountKept(database_));
+    EXPECT_EQ(count(), 0);
+    plain("INSERT INTO Patienten (Nachname) VALUES ('Muster'); UPDATE Patienten SET Ort = 'Ulm'");
+    EXPECT_EQ(count(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include "core/program_preferences.h"
+#include "core/texts.h"
+#include "day_plan_fixture.h"
+#include "platform/db/sql_functions.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/format.h"
+#include "platform/vb/variant.h"
+#include "views/timeslot/person_cell_cache.h"
+
+namespace {
+
+using V = ReferenceDatabase::Values;
+
+// The day plan with every person field of the cell texts switched on, and persons changed
+// by another program: a plain sqlite3 connection with no more of ours than the collation.
+class DayPlanPersonsTest : public DayPlanFixture {
+  protected:
+    void SetUp() override {
+        DayPlanFixture::SetUp();
+        core::gAnrede_im_Tagesplan = true;
+        core::gTelefon_im_Tagesplan = true;
+        core::gKdNr_im_Tagesplan = true;
+        core::gGeburtsdatum_im_Tagesplan = true;
+        core::gAdr_im_Tagesplan = true;
+        core::gPersInfo_im_Tagesplan = true;
+        core::gSalutationMrShort = QStringLiteral("Mr");
+        core::gSalutationMrsShort = QStringLiteral("Mrs");
+        model.resource(1, "Adler").resource(2, "Berg").resource(3, "Dach");
+        model.page(0, dayPlanPage("Day", "D1;D2;D3;"));
+        addPerson(10, "Muster", "Eva",
+                  {{"Geschlecht", 1},
+                   {"Telefon", "0711"},
+                   {"Mobilfunk", "0171"},
+                   {"PLZ", "89073"},
+                   {"Ort", "Ulm"},
+                   {"adr_account_nr", "K-7"},
+                   {"Info", "allergic"}});
+        addPerson(11, "Klein", "Udo", {{"Geschlecht", 0}, {"Firma", "Klein GmbH"}});
+        addPerson(12, "Berg", QString(), {{"Geburtsdatum", vb::Variant::fromDate(30000)}});
+        addTermin("08:00", "08:30", 10, "D1;");
+        addTermin("09:00", "09:30", 11, "D1;");
+        addTermin("10:00", "10:30", 12, "D2;");
+        addTermin("11:00", "11:30", 13, "D2;");  // no such person yet
+        addTermin("12:00", "12:30", 0, "D2;");
+        // Longer than a day, from the day before: read through the indexes of long rows.
+        addTerminAt(day() - 1.5, day() + 0.6, 10, "D3;");
+    }
+
+    void plain(const char* sql) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(data->path()).constData(), &handle,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        db::registerJetExtensions(handle);
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+    }
+
+    // Everything the fill wrote: the print lines and every cell text.
+    QStringList shown() {
+        QStringList texts;
+        for (int i = 0; i < window->PrintLines.size(); ++i)
+            texts << window->PrintLines.at(i);
+        for (int r = 0; r < grid().rows(); ++r)
+            for (int c = 0; c < grid().cols(); ++c)
+                texts << grid().textMatrix(r, c);
+        return texts;
+    }
+};
+
+TEST_F(DayPlanPersonsTest, PersonsChangedByAnotherProgramShowAtTheNextRefresh) {
+    showDay();
+    EXPECT_EQ(cellText("08:00", 1),
+              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
+    EXPECT_EQ(cellText("09:00", 1), "Klein GmbH, Mr Klein, Udo");
+    EXPECT_EQ(cellText("10:00", 2),
+              "Berg, geb." + vb::Format(vb::Variant::fromDate(30000), "Short Date"));
+    EXPECT_EQ(cellText("13:00", 3), "= " + cellText("08:00", 1));  // the long appointment
+    EXPECT_EQ(cellText("11:00", 2), "");
+    EXPECT_GT(timeslot::gPersonCellCache.size(), 0);
+
+    plain(
+        "UPDATE Patienten SET Nachname = 'Meister', Mobilfunk = NULL WHERE Kennummer = 10; "
+        "DELETE FROM Patienten WHERE Kennummer = 11; "
+        "INSERT INTO Patienten (Kennummer, Nachname, Vorname) VALUES (13, 'Neu', 'Ida')");
+    fill();
+    EXPECT_EQ(cellText("08:00", 1), "Mrs Meister, Eva, Tel. 0711, #K-7, 89073 Ulm, allergic");
+    EXPECT_EQ(cellText("09:00", 1), "");
+    EXPECT_EQ(cellText("11:00", 2), "Neu, Ida");
+    const QStringList kept = shown();
+
+    // Read again with nothing kept, and with the count gone (names read at every refresh):
+    // the same rows and texts.
+    timeslot::gPersonCellCache.clear();
+    fill();
+    EXPECT_EQ(shown(), kept);
+    plain("DROP TRIGGER person_changes_update");
+    fill();
+    EXPECT_EQ(shown(), kept);
+    plain("UPDATE Patienten SET Vorname = 'Eve' WHERE Kennummer = 10");
+    fill();
+    EXPECT_EQ(cellText("08:00", 1), "Mrs Meister, Eve, Tel. 0711, #K-7, 89073 Ulm, allergic");
+}
+
+}  // namespace

@@ -6,12 +6,17 @@
 //
 // The database is made in the temporary folder, or in VESK_BENCH_FOLDER, for example the
 // simulated network share (the delayfs tool): with VESK_BENCH_SHARE_CONTROL naming the
-// share's control file the benchmark also counts its delayed calls.
+// share's control file the benchmark also counts its delayed calls. It is a new
+// installation's database; with VESK_BENCH_START_APPOINTMENTS=n it also holds n
+// appointments in booking order (for example 2000000, as a busy practice has them after
+// some years), a day plan's worth of them on the day shown.
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include "app/program_start.h"
@@ -24,6 +29,7 @@
 #include "core/texts.h"
 #include "platform/db/connection.h"
 #include "platform/ui/prompts.h"
+#include "support/fixture_database.h"
 #include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
 
@@ -39,6 +45,30 @@ class DefaultAnswers : public ui::PromptBackend {
     int shown = 0;
 };
 
+// Appointments booked in the order in which a practice books them, not by date: spread
+// over the seven years before today and the year after it, with twenty on today itself.
+void addAppointments(const QString& path, int count) {
+    sqlite3* handle = bench::openPlain(path, SQLITE_OPEN_READWRITE);
+    // The whole file stays in memory until the commit writes it in one go.
+    bench::exec(handle, "PRAGMA cache_size = -2000000");
+    bench::exec(handle, "BEGIN");
+    {
+        bench::AppointmentWriter writer(handle);
+        QRandomGenerator random(7);
+        const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+        for (int i = 0; i < count; ++i) {
+            const bool shown = i % (count / 20 + 1) == 0;
+            const int day = shown ? today : today - 7 * 365 + random.bounded(8 * 365);
+            const int quarter = shown ? 4 + 2 * (i / (count / 20 + 1)) : random.bounded(48);
+            const double begin = day + (7 * 60 + 15 * quarter) / 1440.0;
+            const QByteArray resources = "D" + QByteArray::number(1 + random.bounded(6)) + ";";
+            writer.add(begin, begin + 30 / 1440.0, 0, resources, 1, nullptr, 0);
+        }
+    }
+    bench::exec(handle, "COMMIT");
+    sqlite3_close(handle);
+}
+
 // A program folder with its settings file and a database that has been started once.
 QString programFolder() {
     static const QString folder = [] {
@@ -50,6 +80,9 @@ QString programFolder() {
         if (settings.open(QIODevice::WriteOnly))
             settings.write("DBname=vesk.mdb\r\n");
         core::CreateNewDatabase(path + QStringLiteral("vesk.mdb"), {});
+        const int appointments = qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS");
+        if (appointments > 0)
+            addAppointments(path + QStringLiteral("vesk.mdb"), appointments);
         return path;
     }();
     return folder;

@@ -181,8 +181,9 @@ void Main() {
     if (!core::gDB_Open(core::gDBPath, false))
         return;
     // The checks of tables, columns and indexes, the settings and the reference data read
-    // the file in one read transaction, up to the painted day plan; writes and prompts on
-    // the way end it and run on their own.
+    // the file in one read transaction; writes and prompts on the way end it and run on
+    // their own. It ends before the calendar window fills its day plan, which lets events
+    // be processed.
     db::SharedRead startReads(core::gDB);
     core::CheckRequiredTables();
     core::UpdateMDB();
@@ -202,8 +203,8 @@ void Main() {
     setDocumentsFolder();
     refdata::FillResourceArrays();
     core::CheckBackupReminder();
-    core::ShowStartView();
     startReads.end();
+    core::ShowStartView();
     if (!commandLineDone()) {
         commandLineDone() = true;
         booking::ExecuteCommandLine(gStartCommandLine);

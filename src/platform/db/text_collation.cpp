@@ -219,12 +219,22 @@ void jetLikeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 }  // namespace
 
-std::u32string foldUtf8(std::string_view text) {
-    std::u32string folded;
+namespace {
+
+// Replaces `folded` with the folded characters of the text.
+void foldUtf8Into(std::string_view text, std::u32string& folded) {
+    folded.clear();
     folded.reserve(text.size());
     size_t i = 0;
     while (i < text.size())
         folded.push_back(fold(decodeUtf8(text, i)));
+}
+
+}  // namespace
+
+std::u32string foldUtf8(std::string_view text) {
+    std::u32string folded;
+    foldUtf8Into(text, folded);
     return folded;
 }
 
@@ -363,7 +373,9 @@ std::optional<JetLikePattern> JetLikePattern::compile(std::string_view utf8Patte
 }
 
 bool JetLikePattern::matches(std::string_view utf8Value) const {
-    const std::u32string value = foldUtf8(utf8Value);
+    // One buffer per thread, kept: a query tests the pattern on every row it reads.
+    thread_local std::u32string value;
+    foldUtf8Into(utf8Value, value);
     const size_t n = elements_.size();
     size_t p = 0;
     size_t v = 0;

@@ -373,6 +373,19 @@ std::optional<JetLikePattern> JetLikePattern::compile(std::string_view utf8Patte
 }
 
 bool JetLikePattern::matches(std::string_view utf8Value) const {
+    // A "*" with nothing else that takes a character (a search for everyone) matches
+    // every text without reading it.
+    bool anyText = false;
+    for (const Element& e : elements_) {
+        if (e.kind == Kind::AnyText)
+            anyText = true;
+        else if (e.kind != Kind::Nothing) {
+            anyText = false;
+            break;
+        }
+    }
+    if (anyText)
+        return true;
     // One buffer per thread, kept: a query tests the pattern on every row it reads.
     thread_local std::u32string value;
     foldUtf8Into(utf8Value, value);

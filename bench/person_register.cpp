@@ -27,7 +27,7 @@ constexpr int kPersons = 300000;
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
 QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_person_register_v3.mdb"));
+    return QDir::temp().filePath(QStringLiteral("vesk_bench_person_register_v4.mdb"));
 }
 
 // Ten surnames of 30,000 persons each (Zander, the register letter Z, of 3,000 only),

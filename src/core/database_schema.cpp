@@ -122,6 +122,7 @@ std::vector<SchemaTable> buildSchema() {
              index("Firma", {"Firma"}),
              index("PatId", {"PatId"}),
              index("adr_account_nr", {"adr_account_nr"}),
+             index("PLZ", {"PLZ"}),  // the town of a typed postcode
              // the birthday list and the search by birth date; the names make it cover the list
              index("Geburtsdatum", {"Geburtsdatum", "Nachname", "Vorname"}),
          }});

@@ -33,7 +33,7 @@ QString balancedOr(const QStringList& terms) {
 
 }  // namespace
 
-SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
+QList<SqlCondition> BirthdayConditionParts(vb::OleDate firstDay, int days) {
     const QDate first = vb::oleToDate(firstDay);
     const int count = std::clamp(days, 0, 366) + 1;
     // The month-day keys of the days, in the order of the days: one unbroken stretch of the
@@ -53,11 +53,8 @@ SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
         if (day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year()))
             add(monthDay(2, 29));
     }
-    SqlCondition condition;
-    if (keys.size() >= 366) {
-        condition.where = QStringLiteral("Geburtsdatum Is Not Null");
-        return condition;
-    }
+    if (keys.size() >= 366)
+        return {SqlCondition{QStringLiteral("Geburtsdatum Is Not Null"), {}}};
     // For the birth years of living persons the stretch is a range of dates in each year,
     // found through the index on the birth date; births outside those years (and the
     // dates before 1900, whose times do not sort with their days) are tested by month and
@@ -76,15 +73,15 @@ SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
     };
     const QDate periodStart(firstRangeYear, 1, 1);
     const QDate periodEnd(lastRangeYear + 1, 1, 1);  // exclusive
-    QStringList terms;
+    QList<SqlCondition> parts;
     auto addRange = [&](QDate from, QDate to) {  // both inclusive
         from = std::max(from, periodStart);
         to = std::min(to, periodEnd.addDays(-1));
         if (from > to)
             return;
-        terms << QStringLiteral("(Geburtsdatum >= ? AND Geburtsdatum < ?)");
-        condition.params << vb::Variant::fromDate(vb::toOleDate(from))
-                         << vb::Variant::fromDate(vb::toOleDate(to.addDays(1)));
+        parts.append({QStringLiteral("(Geburtsdatum >= ? AND Geburtsdatum < ?)"),
+                      {vb::Variant::fromDate(vb::toOleDate(from)),
+                       vb::Variant::fromDate(vb::toOleDate(to.addDays(1)))}});
     };
     for (int year = firstRangeYear - 1; year <= lastRangeYear; ++year)
         addRange(dateOf(year, startKey, true),
@@ -101,14 +98,26 @@ SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
     // Bounded on both sides, as the ranges are: a range open on one side counts as a large
     // part of the table, and SQLite would read the whole table instead of the index.
     auto addOutside = [&](vb::OleDate from, vb::OleDate to) {
-        terms << QStringLiteral("(Geburtsdatum >= ? AND Geburtsdatum < ? AND ") + byMonthAndDay +
-                     QLatin1Char(')');
-        condition.params << vb::Variant::fromDate(from) << vb::Variant::fromDate(to) << keyParams;
+        parts.append({QStringLiteral("(Geburtsdatum >= ? AND Geburtsdatum < ? AND ") +
+                          byMonthAndDay + QLatin1Char(')'),
+                      QList<vb::Variant>{vb::Variant::fromDate(from), vb::Variant::fromDate(to)} +
+                          keyParams});
     };
     const vb::OleDate earliest = vb::toOleDate(QDate(100, 1, 1));
     const vb::OleDate afterLatest = vb::toOleDate(QDate(9999, 12, 31)) + 1;
     addOutside(earliest, vb::toOleDate(periodStart));
     addOutside(vb::toOleDate(periodEnd), afterLatest);
+    return parts;
+}
+
+SqlCondition BirthdayCondition(vb::OleDate firstDay, int days) {
+    const QList<SqlCondition> parts = BirthdayConditionParts(firstDay, days);
+    QStringList terms;
+    SqlCondition condition;
+    for (const SqlCondition& part : parts) {
+        terms << part.where;
+        condition.params << part.params;
+    }
     condition.where = balancedOr(terms);
     return condition;
 }

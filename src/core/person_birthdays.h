@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 #include <functional>
 
@@ -14,6 +15,9 @@ namespace core {
 // days from `firstDay` to `firstDay` + `days` (0: that day alone; more than 365 days cover
 // every day of the year). Persons without a birth date never meet it.
 SqlCondition BirthdayCondition(vb::OleDate firstDay, int days);
+// The same condition as parts joined by OR that no person meets twice: each part reads
+// its own stretch of the index on the birth date, without the merging of an OR.
+QList<SqlCondition> BirthdayConditionParts(vb::OleDate firstDay, int days);
 
 // Counts the persons whose birthday is today and, when there is one, shows the birthday
 // list (installed with setBirthdayListShower) for today. Always gives 0.

@@ -1,8 +1,11 @@
 #include "persons/birthday_list.h"
 
 #include <QDate>
+#include <QSet>
+#include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/date_formats.h"
 #include "core/person_birthdays.h"
@@ -36,45 +39,50 @@ core::SqlCondition BirthdayListCondition(vb::OleDate today, int days) {
 
 QList<BirthdayEntry> ReadBirthdays(db::Database& database, vb::OleDate today, int days) {
     const QDate first = vb::oleToDate(today);
-    const core::SqlCondition condition = BirthdayListCondition(today, days);
-    const db::Recordset rows = database.openRecordset(
-        QStringLiteral("SELECT Kennummer, Nachname, Vorname, Geburtsdatum FROM Patienten WHERE ") +
-            condition.where,
-        db::RecordsetType::ForwardOnly, condition.params);
     struct Sortable {
         BirthdayEntry entry;
         QString Nachname, Vorname;
     };
-    QList<Sortable> found;
+    std::vector<Sortable> found;
+    // A person whose birth date another workstation changes between two parts is listed
+    // once.
+    QSet<qint32> listed;
     DateTextCache dates(core::gDateFormat), datesWithTime(core::gDateTimeFormat);
-    for (db::Recordset rs = rows; !rs.eof(); rs.moveNext()) {
-        const vb::Variant born = rs.value(QStringLiteral("Geburtsdatum"));
-        const QDate birth = vb::oleToDate(born.toDouble());
-        QDate birthday = birthdayIn(birth, first.year());
-        if (birthday < first)
-            birthday = birthdayIn(birth, first.year() + 1);
-        Sortable item;
-        item.Nachname = text(rs.value(QStringLiteral("Nachname")));
-        item.Vorname = text(rs.value(QStringLiteral("Vorname")));
-        BirthdayEntry& entry = item.entry;
-        entry.Kennummer = static_cast<qint32>(rs.value(QStringLiteral("Kennummer")).toDouble());
-        entry.daysAhead = static_cast<int>(first.daysTo(birthday));
-        entry.age = birthday.year() - birth.year() - 1;
-        const bool withTime = std::abs(born.toDouble() - std::floor(born.toDouble())) > 1e-9;
-        // Appended to one text made large enough at once: a long list builds many lines.
-        const QString bornText = (withTime ? datesWithTime : dates).text(born);
-        const QString age = QString::number(entry.age);
-        entry.line.reserve(bornText.size() + item.Nachname.size() + item.Vorname.size() +
-                           age.size() + 7);
-        entry.line.append(bornText)
-            .append(QLatin1String("  "))
-            .append(item.Nachname)
-            .append(QLatin1String(", "))
-            .append(item.Vorname)
-            .append(QLatin1String("  ["))
-            .append(age)
-            .append(QLatin1Char(']'));
-        found.append(item);
+    // Part by part: each reads a stretch of the index on the birth date, which also holds
+    // the names.
+    for (const core::SqlCondition& part :
+         core::BirthdayConditionParts(today, ClampBirthdayDays(days))) {
+        const db::Recordset rows = database.openRecordset(
+            QStringLiteral(
+                "SELECT Kennummer, Nachname, Vorname, Geburtsdatum FROM Patienten WHERE ") +
+                part.where,
+            db::RecordsetType::ForwardOnly, part.params);
+        // The columns by position, as the statement above names them.
+        const db::Field id = rows.fields(0), surname = rows.fields(1), firstName = rows.fields(2),
+                        bornField = rows.fields(3);
+        for (db::Recordset rs = rows; !rs.eof(); rs.moveNext()) {
+            const qint32 kennummer = static_cast<qint32>(id.value().toDouble());
+            if (listed.contains(kennummer))
+                continue;
+            listed.insert(kennummer);
+            const vb::Variant born = bornField.value();
+            const double bornValue = born.toDouble();
+            const QDate birth = vb::oleToDate(bornValue);
+            QDate birthday = birthdayIn(birth, first.year());
+            if (birthday < first)
+                birthday = birthdayIn(birth, first.year() + 1);
+            Sortable& item = found.emplace_back();
+            item.Nachname = text(surname.value());
+            item.Vorname = text(firstName.value());
+            BirthdayEntry& entry = item.entry;
+            entry.Kennummer = kennummer;
+            entry.daysAhead = static_cast<int>(first.daysTo(birthday));
+            entry.age = birthday.year() - birth.year() - 1;
+            const bool withTime = std::abs(bornValue - std::floor(bornValue)) > 1e-9;
+            // Built in one piece of the right size: a long list builds many lines.
+            entry.line = (withTime ? datesWithTime : dates).text(born) % u"  " % item.Nachname %
+                         u", " % item.Vorname % u"  [" % QString::number(entry.age) % u']';
+        }
     }
     std::stable_sort(found.begin(), found.end(), [](const Sortable& a, const Sortable& b) {
         if (a.entry.daysAhead != b.entry.daysAhead)
@@ -84,9 +92,9 @@ QList<BirthdayEntry> ReadBirthdays(db::Database& database, vb::OleDate today, in
         return a.Vorname.compare(b.Vorname, Qt::CaseInsensitive) < 0;
     });
     QList<BirthdayEntry> entries;
-    entries.reserve(found.size());
-    for (const Sortable& item : found)
-        entries.append(item.entry);
+    entries.reserve(static_cast<qsizetype>(found.size()));
+    for (Sortable& item : found)
+        entries.append(std::move(item.entry));
     return entries;
 }
 

@@ -97,7 +97,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     int AdrHistoryPos = 0;
     core::SqlCondition LastSearchWhere;
     int ListClickedIndex = 0;
-    int LastSortColumn = 0;
+    int LastSortColumn = 0;  // 0 while the list is not sorted
+    Qt::SortOrder LastSortOrder = Qt::AscendingOrder;
     int PictureMaxWidth = 0, PictureMaxHeight = 0;
     QString LastPictureFolder;
 

@@ -107,7 +107,7 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
         else
             ListModel->setEntries(std::move(entries), core::gDateFormat);
         if (LastSortColumn > 0)
-            ListModel->sort(LastSortColumn - 1, ListView1->header()->sortIndicatorOrder());
+            ListModel->sort(LastSortColumn - 1, LastSortOrder);
     }
     if (count > 0 && ActivateListEntry) {
         const int current = ListModel->rowOf(CurrentAdrId);
@@ -216,15 +216,16 @@ void FrmAdressen::ListView1_DblClick() {
 }
 
 void FrmAdressen::ListView1_ColumnClick(int Column) {
-    QHeaderView* header = ListView1->header();
-    Qt::SortOrder order = Qt::AscendingOrder;
-    if (LastSortColumn == Column && header->isSortIndicatorShown())
-        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                   : Qt::AscendingOrder;
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(Column - 1, order);
-    ListModel->sort(Column - 1, order);
+    // The order is the window's own: the header turns its indicator by itself before it
+    // tells of the click, so its indicator can't tell which order came before.
+    LastSortOrder = LastSortColumn == Column && LastSortOrder == Qt::AscendingOrder
+                        ? Qt::DescendingOrder
+                        : Qt::AscendingOrder;
     LastSortColumn = Column;
+    QHeaderView* header = ListView1->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(Column - 1, LastSortOrder);
+    ListModel->sort(Column - 1, LastSortOrder);
 }
 
 void FrmAdressen::chkKeepAdrList_Click() {

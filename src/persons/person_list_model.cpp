@@ -91,7 +91,7 @@ int PersonListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PersonListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || role != Qt::DisplayRole)
         return {};
     return text(index.row(), index.column());
 }

@@ -23,6 +23,8 @@ TEST_F(BirthdayListTest, ListsSoonestFirstAcrossTheYearAndLeapDays) {
     addPerson({{"Nachname", "Ende"}, {"Vorname", "F"}, {"Geburtsdatum", date(1990, 2, 28)}});
     addPerson({{"Nachname", "Maerz"}, {"Vorname", "M"}, {"Geburtsdatum", date(1990, 3, 1)}});
     addPerson({{"Nachname", "Ohne"}, {"Vorname", "O"}});
+    // Before 1900: found by month and day instead of a stretch of dates.
+    addPerson({{"Nachname", "Alt"}, {"Vorname", "A"}, {"Geburtsdatum", date(1850, 12, 31)}});
 
     struct Case {
         QDate today;
@@ -30,10 +32,10 @@ TEST_F(BirthdayListTest, ListsSoonestFirstAcrossTheYearAndLeapDays) {
         QStringList names;
     };
     const QList<Case> cases = {
-        {QDate(2025, 12, 31), 0, {"Silvester, S"}},
-        {QDate(2025, 12, 31), 1, {"Silvester, S", "Neujahr, N"}},
+        {QDate(2025, 12, 31), 0, {"Alt, A", "Silvester, S"}},
+        {QDate(2025, 12, 31), 1, {"Alt, A", "Silvester, S", "Neujahr, N"}},
         {QDate(2026, 1, 1), 0, {"Neujahr, N"}},  // 31 December is no longer shown
-        {QDate(2025, 12, 30), 2, {"Silvester, S", "Neujahr, N"}},
+        {QDate(2025, 12, 30), 2, {"Alt, A", "Silvester, S", "Neujahr, N"}},
         // A common year: born 29 February counts on the 28th.
         {QDate(2025, 2, 28), 0, {"Ende, F", "Schalt, L"}},
         {QDate(2025, 2, 27), 2, {"Ende, F", "Schalt, L", "Maerz, M"}},
@@ -47,8 +49,8 @@ TEST_F(BirthdayListTest, ListsSoonestFirstAcrossTheYearAndLeapDays) {
         SCOPED_TRACE(c.today.toString().toStdString() + " +" + std::to_string(c.days));
         EXPECT_EQ(listed(c.today, c.days), c.names);
     }
-    EXPECT_EQ(listed(QDate(2026, 1, 2), 365).size(), 5);
-    EXPECT_EQ(listed(QDate(2026, 1, 2), 100000).size(), 5);  // clamped to a year
+    EXPECT_EQ(listed(QDate(2026, 1, 2), 365).size(), 6);
+    EXPECT_EQ(listed(QDate(2026, 1, 2), 100000).size(), 6);  // clamped to a year
 }
 
 TEST_F(BirthdayListTest, ShowsTheAgeUntilTheListedBirthday) {

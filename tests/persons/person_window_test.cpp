@@ -1,10 +1,15 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
 
 #include "editor/window_fixture.h"
 #include "persons/frm_adressen.h"
@@ -194,6 +199,57 @@ TEST_F(PersonWindowTest, SearchesByNameNumberLetterAndCategory) {
     EXPECT_EQ(window.ListModel->text(0, 1), QStringLiteral("Anna"));
     window.ListView1_ColumnClick(2);
     EXPECT_EQ(window.ListModel->text(0, 1), QStringLiteral("Hans"));
+}
+
+// The result list through its view: a click opens the person, the header sorts and a new
+// search keeps that order, Enter and a double-click hand the person back.
+TEST_F(PersonWindowTest, TheListOpensSortsAndHandsBackThroughItsView) {
+    const qint32 berg = addPerson({{"Nachname", "berg"}, {"Vorname", "Bo"}});
+    const qint32 zorn = addPerson({{"Nachname", "Zorn"}, {"Vorname", "Zoe"}});
+    editor::FrmTerminsuche& appointment = window();
+    appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1, 0,
+                             0, -1);
+    ui::gActiveMainForm = &appointment;
+    persons::FrmAdressen& person = w();
+    person.ShowAdresse(0);
+    person.tbSuche->setText(QStringLiteral("*"));
+    person.btnSearch->click();
+    ASSERT_EQ(listed(), (QStringList{"berg", "Meier", "Zorn"}));  // case left aside
+    QTreeView* view = person.ListView1;
+    const auto rowCenter = [&](int row) {
+        return view->visualRect(person.ListModel->index(row, 1)).center();
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCenter(2));
+    EXPECT_EQ(person.CurrentAdrId, zorn);
+    EXPECT_EQ(person.tbEntry[0]->text(), QStringLiteral("Zorn"));
+
+    QHeaderView* header = view->header();
+    const QPoint surnameHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, surnameHeader);
+    // The second click after the double-click time: a click, not a double-click.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, surnameHeader,
+                      QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    EXPECT_EQ(listed(), (QStringList{"Zorn", "Meier", "berg"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(view->currentIndex().row(), 0);  // the shown person's entry moved along
+    person.btnListView->click();               // listed again: still descending
+    EXPECT_EQ(listed(), (QStringList{"Zorn", "Meier", "berg"}));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCenter(2));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(appointment.TerminPatId, berg);
+    EXPECT_FALSE(person.isVisible());
+
+    core::gKeepAdrList = true;
+    appointment.hide();  // a modal window would take the clicks
+    appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1, 0,
+                             0, -1);
+    ui::gActiveMainForm = &appointment;
+    person.ShowAdresse(0);  // the list is kept
+    // A double-click begins with a click, which the test's double-click does not send.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCenter(1));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowCenter(1));
+    EXPECT_EQ(appointment.TerminPatId, 7);
 }
 
 TEST_F(PersonWindowTest, OpeningAnotherPersonAsksAboutUnsavedEdits) {

@@ -98,7 +98,8 @@ const BaseLetters& baseLetters() {
 // Reads a UTF-8 text as folded letters without accents.
 class BaseLetterReader {
   public:
-    explicit BaseLetterReader(std::string_view text) : text_(text) {}
+    // Reads from byte `start`, the beginning of a character.
+    explicit BaseLetterReader(std::string_view text, size_t start = 0) : text_(text), pos_(start) {}
 
     bool next(char32_t& out) {
         if (pending_) {
@@ -219,19 +220,30 @@ void jetLikeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
 
 }  // namespace
 
-std::u32string foldUtf8(std::string_view text) {
-    std::u32string folded;
+namespace {
+
+// Replaces `folded` with the folded characters of the text.
+void foldUtf8Into(std::string_view text, std::u32string& folded) {
+    folded.clear();
     folded.reserve(text.size());
     size_t i = 0;
     while (i < text.size())
         folded.push_back(fold(decodeUtf8(text, i)));
+}
+
+}  // namespace
+
+std::u32string foldUtf8(std::string_view text) {
+    std::u32string folded;
+    foldUtf8Into(text, folded);
     return folded;
 }
 
 int compareJetText(std::string_view a, std::string_view b) {
     // Most names are ASCII: while both texts are, each byte is one letter and the order is
-    // that of the lower-case bytes. The first byte beyond ASCII leaves it to the full
-    // comparison below; a text that ends first comes first, as there.
+    // that of the lower-case bytes. The first byte beyond ASCII leaves the rest to the full
+    // comparison below, which starts there, as the letters before it are the same; a text
+    // that ends first comes first, as there.
     const size_t common = std::min(a.size(), b.size());
     size_t k = 0;
     for (; k < common; ++k) {
@@ -246,8 +258,8 @@ int compareJetText(std::string_view a, std::string_view b) {
     }
     if (k == common)
         return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    BaseLetterReader readerA(a);
-    BaseLetterReader readerB(b);
+    BaseLetterReader readerA(a, k);
+    BaseLetterReader readerB(b, k);
     for (;;) {
         char32_t ca = 0;
         char32_t cb = 0;
@@ -264,8 +276,8 @@ int compareJetText(std::string_view a, std::string_view b) {
     if (readerA.ascii() && readerB.ascii())
         return 0;
     // Same letters: the accents decide, still without regard to case.
-    size_t i = 0;
-    size_t j = 0;
+    size_t i = k;
+    size_t j = k;
     while (i < a.size() && j < b.size()) {
         const char32_t ca = fold(decodeUtf8(a, i));
         const char32_t cb = fold(decodeUtf8(b, j));
@@ -363,7 +375,22 @@ std::optional<JetLikePattern> JetLikePattern::compile(std::string_view utf8Patte
 }
 
 bool JetLikePattern::matches(std::string_view utf8Value) const {
-    const std::u32string value = foldUtf8(utf8Value);
+    // A "*" with nothing else that takes a character (a search for everyone) matches
+    // every text without reading it.
+    bool anyText = false;
+    for (const Element& e : elements_) {
+        if (e.kind == Kind::AnyText)
+            anyText = true;
+        else if (e.kind != Kind::Nothing) {
+            anyText = false;
+            break;
+        }
+    }
+    if (anyText)
+        return true;
+    // One buffer per thread, kept: a query tests the pattern on every row it reads.
+    thread_local std::u32string value;
+    foldUtf8Into(utf8Value, value);
     const size_t n = elements_.size();
     size_t p = 0;
     size_t v = 0;

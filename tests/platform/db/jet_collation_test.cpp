@@ -98,6 +98,8 @@ TEST(JetLike, WildcardsSetsAndCase) {
         {"abcabc", "*b?c", false},  {"aaa", "a*a*a", true},
         {"aa", "a*a*a", false},     {"", "*", true},
         {"", "?", false},           {"123", "1*", true},
+        {"any text", "*", true},    {"x", "*[]", true},
+        {"x", "[]", false},         {"", "[]", true},
     };
     for (const Case& c : cases) {
         const QVariant v =

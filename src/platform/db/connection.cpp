@@ -328,8 +328,17 @@ SqlValue Statement::column(int index) const {
 
 // --- Connection ------------------------------------------------------------------------
 
+namespace {
+
+quint64 nextSerial() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+}  // namespace
+
 Connection::Connection(sqlite3* handle, const QString& path)
-    : handle_(handle), path_(path), timeout_(busyTimeoutSetting()) {
+    : handle_(handle), path_(path), serial_(nextSerial()), timeout_(busyTimeoutSetting()) {
     sqlite3_busy_handler(handle_, waitForLock, this);
 }
 
@@ -385,6 +394,8 @@ void Connection::reopenMoved() {
     handle_ = fresh;
     sqlite3_busy_handler(handle_, waitForLock, this);
     moved_ = false;
+    // Another file: what was kept of the old one under this connection's number goes.
+    serial_ = nextSerial();
     schemaChanged();
 }
 

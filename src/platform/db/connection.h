@@ -88,6 +88,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     sqlite3* handle() const;  // raises 3420 once closed
     bool isOpen() const { return handle_ != nullptr; }
     QString path() const { return path_; }
+    // Tells the files that connections had open apart over the program's run: a new
+    // connection never has the number of an earlier one, also when it takes the earlier
+    // one's place in memory, and a connection that opens the file at its path again after
+    // it was replaced gets a new number.
+    quint64 serial() const { return serial_; }
     void close();
 
     // A file deleted, renamed or replaced under the connection (a restore, a rename, rm):
@@ -179,6 +184,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     sqlite3* handle_ = nullptr;
     QString path_;
+    quint64 serial_;
     int depth_ = 0;
     std::atomic<bool> interrupted_{false};
     int sharedReads_ = 0;          // SharedRead objects alive

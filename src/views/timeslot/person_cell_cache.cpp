@@ -30,13 +30,13 @@ QString readSql(int ids) {
 
 void PersonCellCache::load(db::Database& database, const std::vector<qint32>& ids) {
     db::Connection& connection = db::connectionOf(database);
-    const bool sameFile = &connection == connection_ && database.name() == path_;
+    const bool sameFile = connection.serial() == connectionSerial_ && database.name() == path_;
     // Without a commit seen since the count was read, it can't have moved: no statement.
     if (!sameFile || !state_.kept || connection.dataVersion() != dataVersion_) {
         const core::PersonChangeState state = core::ReadPersonChangeState(database);
         if (!sameFile || state != state_ || !state.kept)
             persons_.clear();
-        connection_ = &connection;
+        connectionSerial_ = connection.serial();
         path_ = database.name();
         state_ = state;
         dataVersion_ = connection.dataVersion();
@@ -83,7 +83,7 @@ vb::Variant PersonCellCache::field(qint32 personId, PersonField field) const {
 
 void PersonCellCache::clear() {
     persons_.clear();
-    connection_ = nullptr;
+    connectionSerial_ = 0;
     path_.clear();
     state_ = {};
     dataVersion_ = 0;

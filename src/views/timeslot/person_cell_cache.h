@@ -11,7 +11,6 @@
 #include "views/timeslot/cell_texts.h"
 
 namespace db {
-class Connection;
 class Database;
 }  // namespace db
 
@@ -46,7 +45,7 @@ class PersonCellCache {
     void read(db::Database& database, const std::vector<qint32>& ids);
 
     QHash<qint32, Fields> persons_;
-    const db::Connection* connection_ = nullptr;
+    quint64 connectionSerial_ = 0;  // of the connection the persons were read through
     QString path_;
     core::PersonChangeState state_;  // the persons may stay while it is kept
     int dataVersion_ = 0;            // the connection's data version when it was read

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include <QFile>
 #include <QStringList>
 
@@ -11,6 +13,7 @@
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
+#include "support/prompt_script.h"
 #include "views/timeslot/person_cell_cache.h"
 
 namespace {
@@ -123,6 +126,32 @@ TEST_F(DayPlanPersonsTest, AnotherWorkstationsBookingKeepsTheNames) {
               "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
     EXPECT_EQ(cellText("14:00", 1), cellText("08:00", 1));
     EXPECT_EQ(timeslot::gPersonCellCache.size(), kept);
+}
+
+// A backup put back in place of the file while the program runs: the connection reports
+// it once and then reads the restored file, and although that file counts as many person
+// changes as the one the names were read from, its own names show.
+TEST_F(DayPlanPersonsTest, AFileRestoredInPlaceShowsItsOwnNames) {
+    showDay();
+    const QString path = data->path();
+    const QString backup = path + QStringLiteral(".backup");
+    QFile::remove(backup);
+    ASSERT_TRUE(QFile::copy(path, backup));
+    plain("UPDATE Patienten SET Nachname = 'Meister' WHERE Kennummer = 10");
+    fill();
+    EXPECT_TRUE(cellText("08:00", 1).startsWith("Mrs Meister, Eva"));
+
+    ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
+              0);
+    plain("UPDATE Patienten SET Nachname = 'Mahler' WHERE Kennummer = 10");  // the same count
+    {
+        PromptScript prompts;
+        prompts.expectMessage("was deleted, renamed or replaced while it was open");
+        fill();
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    fill();
+    EXPECT_TRUE(cellText("08:00", 1).startsWith("Mrs Mahler, Eva"));
 }
 
 }  // namespace

@@ -679,8 +679,8 @@ class ReferenceLoader {
     db::Database& database_;
     const LoadEnvironment& environment_;
     ReferenceModel model_;
-    QString table_;  // the table read last, for the error box
-    QString field_;  // the field named last while resources are read
+    QString table_;                     // the table read last, for the error box
+    QString field_;                     // the field named last while resources are read
     DefinitionStamp* stamp_ = nullptr;  // the fingerprint of the table being read
     QSet<QString> reported_;
 };

@@ -10,10 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <random>
 
@@ -24,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/fixture_database.h"
+#include "support/working_copy.h"
 
 namespace {
 
@@ -35,12 +33,8 @@ constexpr double kTolerance = 0.00002;
 
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_booking_v2.mdb"));
-}
-QString workPath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_booking_work.mdb"));
-}
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_booking_v2.mdb"));
+const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_booking_work.mdb"));
 
 // Each resource works twelve appointments a day, Monday to Friday, from two years before
 // today on (all of them before today); every tenth carries a due alarm, for all
@@ -69,12 +63,9 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    if (!QFile::exists(fixturePath()) ||
-        bench::countRows(fixturePath(), "SELECT count(*) FROM Termine WHERE AlarmDate > 0") !=
-            kAlarms)
-        bench::buildDatabase(fixturePath(), fillRows, true);
-    QFile::remove(workPath());
-    QFile::copy(fixturePath(), workPath());
+    bench::ensureDatabase(fixtureFile, fillRows, true,
+                          "SELECT count(*) FROM Termine WHERE AlarmDate > 0", kAlarms);
+    workingCopy.refresh();
 }
 
 // The window's values of an evening appointment on one resource.
@@ -94,7 +85,7 @@ vb::OleDate slotOf(int n) {
 
 void BM_SaveTermin_Booking(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     const booking::TerminStatementParts parts = eveningParts(7);
     static int n =
         0;  // goes on across the runs of the benchmark: each save its own slot and second
@@ -113,7 +104,7 @@ void BM_SaveTermin_Booking(benchmark::State& state) {
 
 // The same statements through plain sqlite3, prepared once.
 void BM_SaveTermin_Sqlite(benchmark::State& state) {
-    sqlite3* handle = bench::openPlain(workPath(), SQLITE_OPEN_READWRITE);
+    sqlite3* handle = bench::openPlain(workingCopy.path(), SQLITE_OPEN_READWRITE);
     bench::exec(handle, "PRAGMA journal_mode=DELETE");
     bench::exec(handle, "PRAGMA synchronous=FULL");
     sqlite3_stmt* collisions = nullptr;
@@ -179,7 +170,7 @@ void BM_SaveTermin_Sqlite(benchmark::State& state) {
 
 void BM_RepeatRun365(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     booking::RepeatRule rule;
     rule.followingDays = 364;
     rule.weekdayWorked.fill(true);
@@ -198,7 +189,7 @@ void BM_RepeatRun365(benchmark::State& state) {
 
 void BM_AlarmCheck_20000Due(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     qint32 found = 0;
     for (auto _ : state) {
         const std::optional<booking::DueAlarm> alarm = booking::FindDueAlarm(database, kToday, 1);
@@ -217,7 +208,5 @@ BENCHMARK(BM_AlarmCheck_20000Due)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result = bench::runDatabaseBenchmarks(argc, argv, "bench_booking", ensureDatabase);
-    QFile::remove(workPath());
-    return result;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_booking", ensureDatabase);
 }

@@ -9,13 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 #include "booking/collision_check.h"
 #include "core/texts.h"
@@ -24,6 +22,7 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/fixture_database.h"
+#include "support/reference_fixture.h"
 
 namespace {
 
@@ -35,9 +34,7 @@ constexpr double kMinute = 1.0 / 1440.0;
 // The day the data calls today: twelve years of history before it, one year ahead.
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_collision_check_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_collision_check_v1.mdb"));
 
 // Each resource works Monday to Friday from 8:00: twelve appointments of 15 to 60 minutes
 // with short gaps, most with a person, some with a service; every two months a vacation
@@ -90,27 +87,10 @@ void fillRows(sqlite3* handle) {
     bench::exec(handle, "COMMIT");
 }
 
-void ensureDatabase() {
-    const QString path = databasePath();
-    if (QFile::exists(path) &&
-        bench::countRows(path, "SELECT count(*) FROM Termine") == kAppointments) {
-        return;
-    }
-    bench::buildDatabase(path, fillRows, false);
-}
-
 // Resources 1 to 50 and services 1 to 5, all active; types 1 to 3.
 void installModel() {
     refdata::ReferenceModel model;
-    model.gResources.resize(kResources + 1);
-    for (int r = 1; r <= kResources; ++r) {
-        refdata::ResourceRec& resource = model.gResources[r];
-        resource.Name = QStringLiteral("Resource %1").arg(r);
-        resource.Type = static_cast<quint8>(r % 4);
-        resource.Defined = refdata::kTrue;
-        resource.Active = refdata::kTrue;
-    }
-    model.gResourceMax = kResources;
+    bench::defineResources(model, kResources);
     model.gMethods.resize(6);
     for (int m = 1; m <= 5; ++m) {
         model.gMethods[m].Name = QStringLiteral("Service %1").arg(m);
@@ -119,8 +99,6 @@ void installModel() {
         model.gMethods[m].Active = refdata::kTrue;
     }
     model.gMethodMax = 5;
-    model.gStatuses.resize(refdata::kStatusMax + 1);
-    model.gStatusMax = refdata::kStatusMax;
     model.gStatuses[1].Bezeichnung = QStringLiteral("normal");
     model.gStatuses[2].Bezeichnung = QStringLiteral("free");
     model.gStatuses[3].Bezeichnung = QStringLiteral("vacation");
@@ -142,7 +120,7 @@ booking::CollisionRequest request(double hour, bool withPerson = true) {
 // The plan SQLite makes for the check's statement; aborts the run when it scans Termine.
 bool printPlan() {
     const core::SqlCondition query = booking::CollisionQuery(request(10));
-    sqlite3* handle = bench::openPlain(databasePath(), SQLITE_OPEN_READONLY);
+    sqlite3* handle = bench::openPlain(databaseFile, SQLITE_OPEN_READONLY);
     const QByteArray sql = ("EXPLAIN QUERY PLAN " + db::translateJetSql(query.where).sql).toUtf8();
     sqlite3_stmt* statement = nullptr;
     bench::check(handle, sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr),
@@ -163,7 +141,7 @@ bool printPlan() {
 // argument 1 the person's own double booking is checked as well.
 void BM_CollisionCheck(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     int step = 0;
     int collisions = 0;
     for (auto _ : state) {
@@ -181,24 +159,12 @@ BENCHMARK(BM_CollisionCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        ensureDatabase();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_collision_check: %s\n", e.what());
-        return 1;
-    }
-    core::setTextLanguage(QStringLiteral("EN"));
-    installModel();
-    if (!printPlan()) {
-        std::fprintf(stderr, "bench_collision_check: the check scans Termine\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_collision_check", [] {
+        bench::ensureDatabase(databaseFile, fillRows, false, "SELECT count(*) FROM Termine",
+                              kAppointments);
+        core::setTextLanguage(QStringLiteral("EN"));
+        installModel();
+        if (!printPlan())
+            throw std::runtime_error("the check scans Termine");
+    });
 }

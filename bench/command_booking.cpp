@@ -17,8 +17,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 
 #include "booking/command_booking.h"
 #include "calendar/appointment_search.h"
@@ -28,6 +26,7 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/fixture_database.h"
+#include "support/working_copy.h"
 #include "views/overview/appointment_list.h"
 
 namespace {
@@ -41,12 +40,9 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kToday = vb::toOleDate(QDate(2026, 3, 11));
 
-QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_command_booking_v1.mdb"));
-}
-QString workPath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_command_booking_work.mdb"));
-}
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_command_booking_v1.mdb"));
+const bench::WorkingCopy workingCopy(fixtureFile,
+                                     QStringLiteral("vesk_bench_command_booking_work.mdb"));
 
 // Day d counted back from the last booked day; resource 1 keeps 15:00 to 16:00 free.
 void fillRows(sqlite3* handle) {
@@ -73,13 +69,11 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    if (!QFile::exists(fixturePath()))
-        bench::buildDatabase(fixturePath(), fillRows, true);
-    QFile::remove(workPath());
-    QFile::copy(fixturePath(), workPath());
+    bench::ensureDatabase(fixtureFile, fillRows, true);
+    workingCopy.refresh();
     vb::setClock([] { return QDateTime(vb::oleToDate(kToday), QTime(9, 0)); });
     refdata::gDayNoteStatusId = 20;
-    bench::useProgramDatabase(workPath());
+    bench::useProgramDatabase(workingCopy.path());
 }
 
 void BM_FreeSlotFullDay(benchmark::State& state) {

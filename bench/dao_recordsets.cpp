@@ -9,25 +9,23 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include "platform/db/database.h"
+#include "support/fixture_database.h"
 
 namespace {
 
 constexpr int kPersons = 100000;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_dao_recordsets_v2.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_dao_recordsets_v2.mdb"));
 
 db::Database& database() {
     static db::Database db;
     if (db.isOpen())
         return db;
-    const QString path = databasePath();
+    const QString path = databaseFile;
     if (!QFile::exists(path)) {
         db::Database::create(path);
         db.open(path);

@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -23,6 +22,7 @@
 #include "settings/data_cleanups.h"
 #include "settings/database_care.h"
 #include "support/fixture_database.h"
+#include "support/working_copy.h"
 
 namespace {
 
@@ -31,12 +31,8 @@ constexpr int kPast = 1000000;  // the first half ended long ago
 constexpr int kResources = 40;
 constexpr double kMinute = 1.0 / 1440.0;
 
-QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_care_v1.mdb"));
-}
-QString workPath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_care_work.mdb"));
-}
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_care_v1.mdb"));
+const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_care_work.mdb"));
 
 void fillRows(sqlite3* handle) {
     bench::exec(handle, "BEGIN IMMEDIATE");
@@ -61,15 +57,13 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    if (!QFile::exists(fixturePath()) ||
-        bench::countRows(fixturePath(), "SELECT count(*) FROM Termine") != kAppointments)
-        bench::buildDatabase(fixturePath(), fillRows, true);
+    bench::ensureDatabase(fixtureFile, fillRows, true, "SELECT count(*) FROM Termine",
+                          kAppointments);
 }
 
 void freshCopy() {
-    QFile::remove(workPath());
-    QFile::remove(settings::DefragKeptCopyName(workPath()));
-    QFile::copy(fixturePath(), workPath());
+    QFile::remove(settings::DefragKeptCopyName(workingCopy.path()));
+    workingCopy.refresh();
 }
 
 void BM_CompactInPlace(benchmark::State& state) {
@@ -78,18 +72,18 @@ void BM_CompactInPlace(benchmark::State& state) {
         freshCopy();
         state.ResumeTiming();
         const settings::CareResult result =
-            settings::CompactDatabaseFile(workPath(), QStringLiteral("BENCH"), QString());
+            settings::CompactDatabaseFile(workingCopy.path(), QStringLiteral("BENCH"), QString());
         if (result.outcome != settings::CareOutcome::Done)
             state.SkipWithError(result.detail.toUtf8().constData());
     }
-    QFile::remove(settings::DefragKeptCopyName(workPath()));
+    QFile::remove(settings::DefragKeptCopyName(workingCopy.path()));
 }
 BENCHMARK(BM_CompactInPlace)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PastAppointmentCount(benchmark::State& state) {
     freshCopy();
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     const double patternWeek = static_cast<int>(vb::Now()) - 500;
     qint32 count = 0;
     for (auto _ : state)
@@ -112,7 +106,7 @@ class Writer {
   private:
     void run() {
         db::Database database;
-        database.open(workPath());
+        database.open(workingCopy.path());
         while (!stop_) {
             QElapsedTimer save;
             save.start();
@@ -142,7 +136,7 @@ void BM_DeletePastAppointmentsInBatches(benchmark::State& state) {
         state.PauseTiming();
         freshCopy();
         db::Database database;
-        database.open(workPath());
+        database.open(workingCopy.path());
         state.ResumeTiming();
         Writer writer;
         deleted = settings::DeleteOldTermine(database, 30, 0);
@@ -158,7 +152,5 @@ BENCHMARK(BM_DeletePastAppointmentsInBatches)->Unit(benchmark::kMillisecond)->It
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result = bench::runDatabaseBenchmarks(argc, argv, "bench_data_care", ensureDatabase);
-    QFile::remove(workPath());
-    return result;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_data_care", ensureDatabase);
 }

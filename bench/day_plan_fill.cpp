@@ -64,9 +64,8 @@ constexpr int kLarge = 2000000;
 const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
 
 QString databasePath(int appointments) {
-    // A folder of its own where the file should lie elsewhere (a simulated network share).
-    const QString folder = qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
-    return QDir(folder).filePath(QStringLiteral("vesk_bench_day_plan_%1_v4.mdb").arg(appointments));
+    return QDir(bench::chosenFolder())
+        .filePath(QStringLiteral("vesk_bench_day_plan_%1_v4.mdb").arg(appointments));
 }
 
 // One appointment of the fixture before it is written.

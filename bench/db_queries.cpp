@@ -11,10 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <random>
 
@@ -36,9 +33,7 @@ constexpr double kTolerance = 0.00002;
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 constexpr int kCollisionResource = 17;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_db_queries_v5.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_db_queries_v5.mdb"));
 
 // Resources, persons and appointments: each resource works Monday to Friday from 8:00,
 // twelve appointments of 15 to 60 minutes with short gaps, most with a person and some
@@ -120,11 +115,8 @@ void fillRows(sqlite3* handle) {
 
 // Makes the database unless a complete one is there from an earlier run.
 void ensureDatabase() {
-    const QString path = databasePath();
-    if (QFile::exists(path) &&
-        bench::countRows(path, "SELECT count(*) FROM Termine") == kAppointments)
-        return;
-    bench::buildDatabase(path, fillRows, false);
+    bench::ensureDatabase(databaseFile, fillRows, false, "SELECT count(*) FROM Termine",
+                          kAppointments);
 }
 
 QString jetDate(vb::OleDate value) {
@@ -203,7 +195,7 @@ QString plainCollision(Filter filter) {
 
 void runLayer(benchmark::State& state, const QString& jetSql) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     int rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -219,7 +211,7 @@ void runLayer(benchmark::State& state, const QString& jetSql) {
 
 void runPlain(benchmark::State& state, const QString& sql, Window window, double inclusiveEnd,
               double exclusiveStart) {
-    sqlite3* handle = bench::openPlain(databasePath(), SQLITE_OPEN_READONLY);
+    sqlite3* handle = bench::openPlain(databaseFile, SQLITE_OPEN_READONLY);
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     bench::check(handle, sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr),

@@ -9,9 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <random>
 
 #include "config/definition_ids.h"
@@ -26,9 +23,7 @@ constexpr int kAppointments = 300000;
 constexpr int kResources = 40;
 constexpr int kServices = 30;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_definition_save_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_definition_save_v1.mdb"));
 
 // Appointments of 30 minutes, each on one or two resources, a third with a service.
 void fillRows(sqlite3* handle) {
@@ -50,14 +45,6 @@ void fillRows(sqlite3* handle) {
     bench::exec(handle, "COMMIT");
 }
 
-void ensureDatabase() {
-    const QString path = databasePath();
-    if (QFile::exists(path) &&
-        bench::countRows(path, "SELECT count(*) FROM Termine") == kAppointments)
-        return;
-    bench::buildDatabase(path, fillRows, false);
-}
-
 config::ResourceDefinitions definitions(db::Database& database) {
     config::ResourceDefinitions set;
     set.resources.resize(kResources + 1);
@@ -76,7 +63,7 @@ config::ResourceDefinitions definitions(db::Database& database) {
 // A resource id that no appointment names: every appointment is looked at.
 void BM_ResourceIdInUse_Free(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     for (auto _ : state)
         benchmark::DoNotOptimize(config::resourceIdInUse(database, kResources + 1));
 }
@@ -84,14 +71,14 @@ void BM_ResourceIdInUse_Free(benchmark::State& state) {
 // A resource id that appointments name: the look stops at the first one.
 void BM_ResourceIdInUse_Named(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     for (auto _ : state)
         benchmark::DoNotOptimize(config::resourceIdInUse(database, 7));
 }
 
 void BM_MethodIdInUse_Free(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     for (auto _ : state)
         benchmark::DoNotOptimize(config::methodIdInUse(database, kServices + 1));
 }
@@ -100,7 +87,7 @@ void BM_MethodIdInUse_Free(benchmark::State& state) {
 // is deleted by every save (its appointments are looked for) and added again.
 void BM_SaveResourceDefinitions(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     for (auto _ : state) {
         config::ResourceDefinitions set = definitions(database);
         set.deletedServices = {{static_cast<qint16>(kServices + 1), QStringLiteral("Gone")}};
@@ -118,17 +105,8 @@ BENCHMARK(BM_SaveResourceDefinitions)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        ensureDatabase();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_definition_save: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_definition_save", [] {
+        bench::ensureDatabase(databaseFile, fillRows, false, "SELECT count(*) FROM Termine",
+                              kAppointments);
+    });
 }

@@ -10,9 +10,7 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 
@@ -20,6 +18,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/fixture_database.h"
+#include "support/working_copy.h"
 
 namespace {
 
@@ -30,12 +29,8 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kFirstDay = vb::toOleDate(QDate(2020, 1, 6));
 
-QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_doubles_v1.mdb"));
-}
-QString workPath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_doubles_work.mdb"));
-}
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v1.mdb"));
+const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_doubles_work.mdb"));
 
 void fillRows(sqlite3* handle) {
     bench::exec(handle, "BEGIN IMMEDIATE");
@@ -62,9 +57,8 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    if (!QFile::exists(fixturePath()) ||
-        bench::countRows(fixturePath(), "SELECT count(*) FROM Termine") != kAppointments)
-        bench::buildDatabase(fixturePath(), fillRows, true);
+    bench::ensureDatabase(fixtureFile, fillRows, true, "SELECT count(*) FROM Termine",
+                          kAppointments);
 }
 
 void BM_DeleteDoubleTermine(benchmark::State& state) {
@@ -72,10 +66,9 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     int deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(workPath());
-        QFile::copy(fixturePath(), workPath());
+        workingCopy.refresh();
         db::Database database;
-        database.open(workPath());
+        database.open(workingCopy.path());
         state.ResumeTiming();
         deleted = 0;
         for (int pass = 0; pass < 2; ++pass) {
@@ -100,8 +93,5 @@ BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result =
-        bench::runDatabaseBenchmarks(argc, argv, "bench_double_termine", ensureDatabase);
-    QFile::remove(workPath());
-    return result;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_double_termine", ensureDatabase);
 }

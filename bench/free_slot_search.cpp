@@ -9,12 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <cstdio>
 #include <random>
 
 #include "booking/free_slot_search.h"
@@ -24,6 +20,7 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/fixture_database.h"
+#include "support/reference_fixture.h"
 
 namespace {
 
@@ -36,9 +33,7 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_free_slot_search_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_free_slot_search_v1.mdb"));
 
 void fillRows(sqlite3* handle) {
     std::mt19937 random(2026);
@@ -63,27 +58,9 @@ void fillRows(sqlite3* handle) {
     bench::exec(handle, "COMMIT");
 }
 
-void ensureDatabase() {
-    const QString path = databasePath();
-    if (QFile::exists(path) &&
-        bench::countRows(path, "SELECT count(*) FROM Termine") == kAppointments) {
-        return;
-    }
-    bench::buildDatabase(path, fillRows, false);
-}
-
 void installModel() {
     refdata::ReferenceModel model;
-    model.gResources.resize(kResources + 1);
-    for (int r = 1; r <= kResources; ++r) {
-        refdata::ResourceRec& resource = model.gResources[r];
-        resource.Name = QStringLiteral("Resource %1").arg(r);
-        resource.Defined = refdata::kTrue;
-        resource.Active = refdata::kTrue;
-    }
-    model.gResourceMax = kResources;
-    model.gStatuses.resize(refdata::kStatusMax + 1);
-    model.gStatusMax = refdata::kStatusMax;
+    bench::defineResources(model, kResources);
     model.gDayNoteStatusId = refdata::kDayNoteStatusId;
     refdata::gReferenceModel = model;
 }
@@ -98,7 +75,7 @@ std::array<bool, 8> everyDay() {
 // resources.
 void BM_NextFreeSlot(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     booking::FreeSlotRequest request;
     request.firstStart = kToday + 8.0 / 24;
     request.lengthMinutes = 30;
@@ -124,7 +101,7 @@ BENCHMARK(BM_NextFreeSlot)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // The matching days of resources 1 to 3 over 180 days from today.
 void BM_MatchingDays(benchmark::State& state) {
     db::Database database;
-    database.open(databasePath());
+    database.open(databaseFile);
     booking::MatchingDaysRequest request;
     request.start = kToday;
     request.searchDays = 180;
@@ -147,7 +124,8 @@ BENCHMARK(BM_MatchingDays)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runDatabaseBenchmarks(argc, argv, "bench_free_slot_search", [] {
-        ensureDatabase();
+        bench::ensureDatabase(databaseFile, fillRows, false, "SELECT count(*) FROM Termine",
+                              kAppointments);
         core::setTextLanguage(QStringLiteral("EN"));
         installModel();
     });

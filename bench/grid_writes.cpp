@@ -10,13 +10,12 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 
 #include "booking/grid_writes.h"
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/fixture_database.h"
+#include "support/working_copy.h"
 
 namespace {
 
@@ -26,12 +25,9 @@ constexpr double kQuarter = 15.0 / 1440.0;
 
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString fixturePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_grid_writes_v1.mdb"));
-}
-QString workPath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_grid_writes_work.mdb"));
-}
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_grid_writes_v1.mdb"));
+const bench::WorkingCopy workingCopy(fixtureFile,
+                                     QStringLiteral("vesk_bench_grid_writes_work.mdb"));
 
 // Every resource has ten half-hour appointments on each day before today; the two rows
 // of the drop sit on resource 41, this evening, apart from all of them.
@@ -55,11 +51,8 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    if (!QFile::exists(fixturePath()) ||
-        bench::countRows(fixturePath(), "SELECT count(*) FROM Termine") != kRows + 2)
-        bench::buildDatabase(fixturePath(), fillRows, true);
-    QFile::remove(workPath());
-    QFile::copy(fixturePath(), workPath());
+    bench::ensureDatabase(fixtureFile, fillRows, true, "SELECT count(*) FROM Termine", kRows + 2);
+    workingCopy.refresh();
 }
 
 // The two rows of the block (the last two of the table).
@@ -69,7 +62,7 @@ QList<qint32> blockIds() {
 
 void BM_DropMoveBlock(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     static int n = 0;  // goes on across runs: the block goes back and forth between 41 and 42
     for (auto _ : state) {
         booking::DropRequest request;
@@ -87,7 +80,7 @@ void BM_DropMoveBlock(benchmark::State& state) {
 
 void BM_DropCopy(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     static int n = 0;  // each copy its own evening slot on resource 43
     for (auto _ : state) {
         booking::DropRequest request;
@@ -105,7 +98,7 @@ void BM_DropCopy(benchmark::State& state) {
 
 void BM_PresenceMark(benchmark::State& state) {
     db::Database database;
-    database.open(workPath());
+    database.open(workingCopy.path());
     qint32 arrival = 0;
     for (auto _ : state) {
         arrival = booking::SetPresenceMark(database, kRows / 2, 1, 36000).arrival;
@@ -122,8 +115,5 @@ BENCHMARK(BM_PresenceMark)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result =
-        bench::runDatabaseBenchmarks(argc, argv, "bench_grid_writes", ensureDatabase);
-    QFile::remove(workPath());
-    return result;
+    return bench::runDatabaseBenchmarks(argc, argv, "bench_grid_writes", ensureDatabase);
 }

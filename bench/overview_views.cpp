@@ -15,8 +15,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -59,9 +57,7 @@ const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
 // The Monday of the pattern week, after all bookings.
 const vb::OleDate kPatternWeek = vb::toOleDate(QDate(2030, 1, 7));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_overview_views_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_overview_views_v1.mdb"));
 
 void fillRows(sqlite3* handle) {
     bench::exec(handle, "BEGIN IMMEDIATE");
@@ -91,13 +87,6 @@ void fillRows(sqlite3* handle) {
                    nullptr, 0);
     }
     bench::exec(handle, "COMMIT");
-}
-
-void ensureDatabase() {
-    if (QFile::exists(databasePath())) {
-        return;
-    }
-    bench::buildDatabase(databasePath(), fillRows, true);
 }
 
 refdata::PageRec page(const QString& name, int type, const QString& resources, int days) {
@@ -142,8 +131,8 @@ calendar::FrmTerminliste& window() {
 }
 
 calendar::FrmTerminliste& ready() {
-    ensureDatabase();
-    bench::useProgramDatabase(databasePath());
+    bench::ensureDatabase(databaseFile, fillRows, true);
+    bench::useProgramDatabase(databaseFile);
     return window();
 }
 

@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -19,28 +17,24 @@ namespace {
 
 constexpr int kPersons = 10000;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_person_export_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_person_export_v1.mdb"));
 
 void ensureDatabase() {
-    if (!QFile::exists(databasePath())) {
-        bench::buildDatabase(
-            databasePath(),
-            [](sqlite3* handle) {
-                bench::exec(handle, "BEGIN IMMEDIATE");
-                bench::insertPersons(
-                    handle,
-                    "INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Firma, Strasse, PLZ, "
-                    "Ort, Telefon, Mobilfunk, eMail) VALUES (?, ?, ?, 'Keller & Co', "
-                    "'Hauptstraße 12', '01067', 'Dresden', '0351 123456', '0171 5550123', "
-                    "'anna@example.org')",
-                    kPersons);
-                bench::exec(handle, "COMMIT");
-            },
-            false);
-    }
-    bench::useProgramDatabase(databasePath());
+    bench::ensureDatabase(
+        databaseFile,
+        [](sqlite3* handle) {
+            bench::exec(handle, "BEGIN IMMEDIATE");
+            bench::insertPersons(
+                handle,
+                "INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Firma, Strasse, PLZ, "
+                "Ort, Telefon, Mobilfunk, eMail) VALUES (?, ?, ?, 'Keller & Co', "
+                "'Hauptstraße 12', '01067', 'Dresden', '0351 123456', '0171 5550123', "
+                "'anna@example.org')",
+                kPersons);
+            bench::exec(handle, "COMMIT");
+        },
+        false);
+    bench::useProgramDatabase(databaseFile);
 }
 
 // The list as the person window holds it after listing everyone: in name order.

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <random>
@@ -20,15 +19,14 @@
 #include "core/query_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
+#include "support/fixture_database.h"
 
 namespace {
 
 constexpr int kPersons = 300000;
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_person_lookups_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_person_lookups_v1.mdb"));
 
 void createDatabase(const QString& path) {
     QFile::remove(path);
@@ -57,7 +55,7 @@ void createDatabase(const QString& path) {
 void openDatabase() {
     if (core::gDBIsOpen)
         return;
-    const QString path = databasePath();
+    const QString path = databaseFile;
     if (!QFile::exists(path))
         createDatabase(path);
     core::gDB_Open(path, true);

@@ -8,8 +8,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <random>
 
@@ -26,9 +24,7 @@ namespace {
 constexpr int kPersons = 300000;
 const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_person_register_v4.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_person_register_v4.mdb"));
 
 // Ten surnames of 30,000 persons each (Zander, the register letter Z, of 3,000 only),
 // birth dates over 90 years and postcodes of 70000 to 79999 with their towns.
@@ -68,9 +64,8 @@ void fillRows(sqlite3* handle) {
 }
 
 void openDatabase() {
-    if (!QFile::exists(databasePath()))
-        bench::buildDatabase(databasePath(), fillRows, true);
-    bench::useProgramDatabase(databasePath());
+    bench::ensureDatabase(databaseFile, fillRows, true);
+    bench::useProgramDatabase(databaseFile);
 }
 
 void BM_SearchWith30000Hits(benchmark::State& state) {

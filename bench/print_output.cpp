@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
@@ -40,9 +39,7 @@ constexpr int kDayNoteStatus = 20;
 constexpr double kMinute = 1.0 / 1440.0;
 const vb::OleDate kDay = vb::toOleDate(QDate(2026, 3, 11));
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_print_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_print_v1.mdb"));
 
 void fillRows(sqlite3* handle) {
     std::mt19937 random(23);
@@ -69,7 +66,7 @@ void fillRows(sqlite3* handle) {
 calendar::FrmTerminliste& window() {
     static timeslot::TimeSlotViewSet views;
     static calendar::FrmTerminliste* w = [] {
-        const QString path = databasePath();
+        const QString path = databaseFile;
         if (bench::countRows(path, "SELECT count(*) FROM Termine") < kResources * kPerResource)
             bench::buildDatabase(path, fillRows, true);
         bench::useProgramDatabase(path);
@@ -98,7 +95,7 @@ BENCHMARK(BM_DetailedListToPreview)->Unit(benchmark::kMillisecond);
 
 void BM_DetailedListToPdf(benchmark::State& state) {
     calendar::FrmTerminliste& w = window();
-    const QString pdf = QDir::temp().filePath(QStringLiteral("vesk_bench_print_list.pdf"));
+    const QString pdf = bench::tempFile(QStringLiteral("vesk_bench_print_list.pdf"));
     print::setOutputPrinterFactory([&] {
         print::PrinterSetup setup;
         setup.pdfPath = pdf;
@@ -128,7 +125,7 @@ void BM_GridPictureA4At600Dpi(benchmark::State& state) {
                 grid.setTextMatrix(r, c, QStringLiteral("Muster, Eva %1").arg(r));
         }
     }
-    const QString pdf = QDir::temp().filePath(QStringLiteral("vesk_bench_print_grid.pdf"));
+    const QString pdf = bench::tempFile(QStringLiteral("vesk_bench_print_grid.pdf"));
     const print::PrintPicture picture{ui::gridPictureSizeHimetric(grid),
                                       [&grid](QPainter& painter, const QRectF& target) {
                                           ui::paintGridPicture(grid, painter, target);

@@ -72,8 +72,7 @@ void addAppointments(const QString& path, int count) {
 // A program folder with its settings file and a database that has been started once.
 QString programFolder() {
     static const QString folder = [] {
-        const QString base = qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
-        const QString path = base + QStringLiteral("/vesk-start-") +
+        const QString path = bench::chosenFolder() + QStringLiteral("/vesk-start-") +
                              QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/');
         QDir().mkpath(path);
         QFile settings(path + QStringLiteral("vesk.ini"));

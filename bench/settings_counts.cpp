@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 
 #include "core/db_connection.h"
 #include "platform/db/database.h"
@@ -22,9 +20,7 @@ namespace {
 constexpr int kAppointments = 2000000;
 constexpr int kDays = 3650;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_settings_counts_v1.mdb"));
-}
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_settings_counts_v1.mdb"));
 
 vb::OleDate firstDay() {
     return vb::toOleDate(QDate::currentDate().addDays(-kDays * 8 / 10));
@@ -44,11 +40,9 @@ void fillRows(sqlite3* handle) {
 }
 
 void ensureDatabase() {
-    const QString path = databasePath();
-    if (!QFile::exists(path) ||
-        bench::countRows(path, "SELECT count(*) FROM Termine") != kAppointments)
-        bench::buildDatabase(path, fillRows, true);
-    bench::useProgramDatabase(path);
+    bench::ensureDatabase(databaseFile, fillRows, true, "SELECT count(*) FROM Termine",
+                          kAppointments);
+    bench::useProgramDatabase(databaseFile);
 }
 
 void BM_PastAppointmentCount(benchmark::State& state) {

@@ -14,8 +14,6 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -48,7 +46,7 @@ constexpr int kResourceWeekPage = 1;
 const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
 
 QString databasePath(int days) {
-    return QDir::temp().filePath(QStringLiteral("vesk_bench_week_fill_%1_v2.mdb").arg(days));
+    return bench::tempFile(QStringLiteral("vesk_bench_week_fill_%1_v2.mdb").arg(days));
 }
 
 void fillRows(sqlite3* handle, int days) {
@@ -108,11 +106,8 @@ void fillRows(sqlite3* handle, int days) {
 
 // Makes the database unless it is there from an earlier run.
 void ensureDatabase(int days) {
-    const QString path = databasePath(days);
-    if (QFile::exists(path))
-        return;
-    bench::buildDatabase(
-        path, [&](sqlite3* handle) { fillRows(handle, days); }, true);
+    bench::ensureDatabase(
+        databasePath(days), [&](sqlite3* handle) { fillRows(handle, days); }, true);
 }
 
 // 10 resources; a one-week page of all of them and a page of the week of one resource

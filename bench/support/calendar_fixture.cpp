@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "platform/vb/format.h"
 #include "refdata/reference_model.h"
+#include "support/reference_fixture.h"
 #include "views/timeslot/day_plan_layout.h"
 
 namespace bench {
@@ -22,20 +23,12 @@ QString installBaseModel(int resources, int dayNoteStatus) {
     model.gColors = QStringList{QStringLiteral("0"), QStringLiteral("FFC0C0"),
                                 QStringLiteral("C0FFC0"), QStringLiteral("C0C0FF")};
     model.gColorMax = 3;
-    model.gResources.resize(resources + 1);
+    defineResources(model, resources);
     QString pageList;
     for (int r = 1; r <= resources; ++r) {
-        refdata::ResourceRec& resource = model.gResources[r];
-        resource.Name = QStringLiteral("Resource %1").arg(r);
-        resource.Type = static_cast<quint8>(r % 4);
-        resource.ColorId = r % 4;
-        resource.Defined = refdata::kTrue;
-        resource.Active = refdata::kTrue;
+        model.gResources[r].ColorId = r % 4;
         pageList += QStringLiteral("D%1;").arg(r);
     }
-    model.gResourceMax = resources;
-    model.gStatuses.resize(refdata::kStatusMax + 1);
-    model.gStatusMax = refdata::kStatusMax;
     model.gStatuses[1].Bezeichnung = QStringLiteral("Appointment");
     model.gStatuses[dayNoteStatus].Hidden = refdata::kTrue;
     model.gDayNoteStatusId = static_cast<qint16>(dayNoteStatus);

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <stdexcept>
@@ -46,6 +47,14 @@ long long countRows(const QString& path, const char* countSql) {
     return rows;
 }
 
+QString tempFile(const QString& name) {
+    return QDir::temp().filePath(name);
+}
+
+QString chosenFolder() {
+    return qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
+}
+
 void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,
                    bool analyze) {
     const QString building = path + QStringLiteral(".new");
@@ -66,6 +75,14 @@ void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fil
     QFile::remove(path);
     if (!QFile::rename(building, path))
         throw std::runtime_error("cannot move the generated database into place");
+}
+
+void ensureDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,
+                    bool analyze, const char* countSql, long long expected) {
+    const bool complete =
+        countSql != nullptr ? countRows(path, countSql) == expected : QFile::exists(path);
+    if (!complete)
+        buildDatabase(path, fillRows, analyze);
 }
 
 void insertPersons(sqlite3* handle, const char* insertSql, int count) {

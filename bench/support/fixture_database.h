@@ -25,11 +25,24 @@ sqlite3* openPlain(const QString& path, int flags);
 // missing or the statement gives no row.
 long long countRows(const QString& path, const char* countSql);
 
+// The file `name` in the temporary folder, where the fixtures are kept between runs.
+QString tempFile(const QString& name);
+
+// The folder for the benchmarks that can also run on a file elsewhere (for example on the
+// simulated network share): VESK_BENCH_FOLDER when set, the temporary folder otherwise.
+QString chosenFolder();
+
 // Generates the database at `path` with the program's schema and the rows `fillRows`
 // writes, statistics for the query planner when `analyze`. The file is built beside the
 // final one and only moved into place once complete, so an interrupted run leaves none.
 void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,
                    bool analyze);
+
+// Generates the database at `path` as buildDatabase does, unless a complete one is there
+// from an earlier run: the file exists and, when `countSql` is given, its count is
+// `expected`.
+void ensureDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,
+                    bool analyze, const char* countSql = nullptr, long long expected = 0);
 
 // Inserts `count` persons through `insertSql`, whose parameters are the surname (one of
 // ten names and a number), the first name and the sex.

@@ -35,4 +35,18 @@ extern QString gControlProgram;  // file name of the first control program ("*st
 // Returns every value above to its value before the first start.
 void resetProgramState();
 
+// Sets gIgnoreEvents while code fills controls and puts back the value it found when the
+// scope ends, also when an exception leaves it: a failed fill must not leave every change
+// handler of the program switched off.
+class IgnoreEventsGuard {
+  public:
+    IgnoreEventsGuard() : previous_(gIgnoreEvents) { gIgnoreEvents = true; }
+    ~IgnoreEventsGuard() { gIgnoreEvents = previous_; }
+    IgnoreEventsGuard(const IgnoreEventsGuard&) = delete;
+    IgnoreEventsGuard& operator=(const IgnoreEventsGuard&) = delete;
+
+  private:
+    bool previous_;
+};
+
 }  // namespace core

@@ -86,6 +86,16 @@ RunPlan PlanRepeatRun(vb::OleDate begin, vb::OleDate end, const RepeatRule& rule
     return plan;
 }
 
+QList<SeenRow> ReadRowsOnSteps(db::Database& database, const QList<Slot>& steps,
+                               const QList<int>& resourceIds) {
+    QList<SeenRow> rows;
+    for (const Slot& slot : steps)
+        for (const CollidingRow& row :
+             ReadCollidingRows(database, slot.begin, slot.end, resourceIds, 0))
+            rows << SeenRow{row.id, row.stamp};
+    return rows;
+}
+
 BookingResult BookRun(db::Database& database, const RunRequest& request) {
     const TerminStatementParts& parts = request.parts;
     if (!parts.AnyDocRoomTicked)
@@ -98,10 +108,7 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
     if (request.steps.isEmpty())
         return {};
 
-    QList<int> resourceIds;
-    for (const QString& entry : parts.TerminResources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (entry.startsWith(QLatin1Char('D')))
-            resourceIds << entry.mid(1).toInt();
+    const QList<int> resourceIds = ResourceIdsOf(parts.TerminResources);
 
     BookingResult result;
     try {
@@ -120,8 +127,11 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
             QList<vb::Variant> doomed;
             QList<CollidingRow> remaining;
             for (const CollidingRow& row : rows) {
-                // The source appointment gives way to the steps that overlap it.
-                if (row.id == request.sourceTerminId || DeletedByConsent(row, request.consent))
+                // The source appointment gives way to the steps that overlap it, unless
+                // another workstation changed it since it was loaded.
+                const bool source = row.id == request.sourceTerminId &&
+                                    SameEditStamp(row.stamp, request.sourceEditStamp);
+                if (source || DeletedByConsent(row, request.consent))
                     doomed << vb::Variant::fromLong(row.id);
                 else
                     remaining << row;

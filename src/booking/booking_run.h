@@ -56,7 +56,8 @@ RunPlan PlanRepeatRun(vb::OleDate begin, vb::OleDate end, const RepeatRule& rule
 struct RunRequest {
     TerminStatementParts parts;  // from BuildTerminSQL
     QList<Slot> steps;
-    qint32 sourceTerminId = -1;  // the saved appointment the run was made from, else -1
+    qint32 sourceTerminId = -1;       // the saved appointment the run was made from, else -1
+    vb::OleDate sourceEditStamp = 0;  // its Datum_Bearbeitung as loaded
     CollisionConsent consent;
     vb::OleDate now = 0;
     // Called after each step is written, with the number of rows written so far, inside
@@ -64,9 +65,16 @@ struct RunRequest {
     std::function<void(int written)> onStep;
 };
 
+// The appointments on the resources `resourceIds` that the steps overlap, with their
+// stamps as they stand now: read when the user confirms a run, they are the rows of the
+// run's days that the deletion option may delete (CollisionConsent::confirmedOnRun).
+QList<SeenRow> ReadRowsOnSteps(db::Database& database, const QList<Slot>& steps,
+                               const QList<int>& resourceIds);
+
 // Books every slot in one write transaction: each step is re-checked for blocking
 // collisions on the ticked resources, deletes the colliding appointments the user agreed
-// to, deletes the source appointment where the step overlaps it on its resources, and
+// to, deletes the source appointment (unchanged since loading) where the step overlaps it
+// on its resources, and
 // inserts the step with the run's stamp (unique among all rows). A blocking collision
 // rolls the whole run back and names its day (blockedAt); so does any failure. Refused
 // without a ticked resource (text 1137), for a resource list too long for its column and

@@ -84,6 +84,8 @@ void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRe
     result.CollisionText += entry + serviceText + suffix + QStringLiteral("; ");
     result.HasCollisions = true;
     result.CollisionTerminId = longOf(rs.value(QStringLiteral("Kennummer")));
+    const vb::Variant stamp = rs.value(QStringLiteral("Datum_Bearbeitung"));
+    result.shown << SeenRow{result.CollisionTerminId, stamp.isNull() ? 0 : stamp.toDouble()};
     if (result.CollisionClass == 0 && status < refdata::gStatuses.size() &&
         refdata::gStatuses[status].CollisionAllowed == refdata::kFalse) {
         result.CollisionClass = 1;
@@ -119,8 +121,8 @@ core::SqlCondition CollisionQuery(const CollisionRequest& request) {
     // The persons' surnames are read for the colliding rows only (see judgeRow): a join
     // would read a person's row for every overlapping appointment of every resource.
     query.where = QStringLiteral(
-        "SELECT Termine.Kennummer, Datum_Beginn, Datum_Ende, Resources, Status_Id, Patient_Id "
-        "FROM Termine WHERE "
+        "SELECT Termine.Kennummer, Datum_Beginn, Datum_Ende, Resources, Status_Id, Patient_Id, "
+        "Datum_Bearbeitung FROM Termine WHERE "
         "Datum_Beginn < ? AND Datum_Ende > ?");
     query.params = {vb::Variant::fromDate(latestBegin), vb::Variant::fromDate(earliestEnd)};
     if (request.terminId > 0) {

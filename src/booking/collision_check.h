@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "booking/collision_recheck.h"
 #include "core/sql_condition.h"
 #include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
@@ -52,6 +53,7 @@ struct CollisionResult {
                                 // 2 an appointment with a person
     QSet<int> occupied;         // active resources of every overlapping appointment
     QSet<int> colliding;        // ticked resources that an overlapping appointment holds
+    QList<SeenRow> shown;       // the colliding appointments listed, with their stamps
     QString error;              // why the state is unknown
 };
 

@@ -14,6 +14,10 @@ qint32 longOf(const vb::Variant& value) {
     return value.isNull() ? 0 : static_cast<qint32>(value.toDouble());
 }
 
+vb::OleDate stampOf(const vb::Variant& value) {
+    return value.isNull() ? 0 : value.toDouble();
+}
+
 }  // namespace
 
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds) {
@@ -26,6 +30,14 @@ bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds) {
             return true;
     }
     return false;
+}
+
+QList<int> ResourceIdsOf(const QString& resources) {
+    QList<int> ids;
+    for (const QString& entry : resources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (entry.startsWith(QLatin1Char('D')))
+            ids << entry.mid(1).toInt();
+    return ids;
 }
 
 int CollisionClassOf(qint32 patientId, qint32 statusId) {
@@ -58,14 +70,27 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
         row.id = longOf(rs.value(QStringLiteral("Kennummer")));
         row.patientId = longOf(rs.value(QStringLiteral("Patient_Id")));
         row.statusId = longOf(rs.value(QStringLiteral("Status_Id")));
+        row.stamp = stampOf(rs.value(QStringLiteral("Datum_Bearbeitung")));
         row.collisionClass = CollisionClassOf(row.patientId, row.statusId);
         rows << row;
     }
     return rows;
 }
 
+bool SameEditStamp(vb::OleDate a, vb::OleDate b) {
+    return qRound64(a * 86400.0) == qRound64(b * 86400.0);
+}
+
+bool SeenUnchanged(const CollidingRow& row, const QList<SeenRow>& rows) {
+    for (const SeenRow& seen : rows)
+        if (seen.id == row.id && SameEditStamp(seen.stamp, row.stamp))
+            return true;
+    return false;
+}
+
 bool DeletedByConsent(const CollidingRow& row, const CollisionConsent& consent) {
-    return consent.deleteCollisions && !(consent.keepPatCollisions && row.patientId > 0);
+    return consent.deleteCollisions && !(consent.keepPatCollisions && row.patientId > 0) &&
+           (SeenUnchanged(row, consent.shown) || SeenUnchanged(row, consent.confirmedOnRun));
 }
 
 int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& consent) {
@@ -74,7 +99,7 @@ int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& co
     for (int i = 0; i < rows.size(); ++i) {
         const CollidingRow& row = rows.at(i);
         if (row.collisionClass == kCollisionFree || DeletedByConsent(row, consent) ||
-            consent.shownIds.contains(row.id))
+            SeenUnchanged(row, consent.shown))
             continue;
         return i;
     }

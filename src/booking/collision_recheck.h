@@ -12,8 +12,8 @@ class Database;
 
 // The collision rows of one time span on the ticked resources, read inside a booking's
 // write transaction, and the rules that decide which of them block the write. The window's
-// collision display shows the same rows before the save; the re-check catches what
-// another workstation booked since.
+// collision display shows the same rows before the save, each with its edit stamp; the
+// re-check catches what another workstation booked or changed since.
 namespace booking {
 
 // The classes of a collision, worst last.
@@ -27,8 +27,21 @@ struct CollidingRow {
     qint32 id = 0;
     qint32 patientId = 0;
     qint32 statusId = 0;
+    vb::OleDate stamp = 0;  // Datum_Bearbeitung, 0 for Null
     int collisionClass = kCollisionFree;
 };
+
+// A stored appointment as a check saw it: its id and its edit stamp at that moment.
+struct SeenRow {
+    qint32 id = 0;
+    vb::OleDate stamp = 0;  // Datum_Bearbeitung, 0 for Null
+};
+
+// True when two edit stamps name the same second.
+bool SameEditStamp(vb::OleDate a, vb::OleDate b);
+
+// True when `rows` holds the row with the stamp it has now: unchanged since it was seen.
+bool SeenUnchanged(const CollidingRow& row, const QList<SeenRow>& rows);
 
 // The appointments of the collision check's query (other than day notes and other than
 // `excludeId` when above 0, overlapping begin to end by more than the tolerance) that name
@@ -43,20 +56,31 @@ int CollisionClassOf(qint32 patientId, qint32 statusId);
 // True when the resource list holds the entry "D" + id + ";" of one of resourceIds.
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds);
 
-// What the user agreed to when the save started.
+// The resource ids ("D" entries) of a resource list, in its order.
+QList<int> ResourceIdsOf(const QString& resources);
+
+// What the user agreed to: exactly the rows of the check whose result the questions used,
+// never what collides at write time. A row changed since (another stamp) counts as not
+// shown; a row booked since was never shown.
 struct CollisionConsent {
     bool deleteCollisions = false;   // chkDeleteCollisions
     bool keepPatCollisions = false;  // chkKeepPatCollisions
-    QList<qint32> shownIds;          // the colliding appointments shown and accepted
+    // The colliding appointments listed in the collision display and accepted: they may
+    // be overbooked, and deleted when the deletion option is ticked.
+    QList<SeenRow> shown;
+    // A booking run's other days: the appointments on them when the user confirmed the
+    // run. The deletion option may delete them; they are never overbooked on its word.
+    QList<SeenRow> confirmedOnRun;
 };
 
-// The rows the deletion option removes: every colliding row, or only those without a
-// person when persons' appointments are kept.
+// The rows the deletion option removes: a shown row (or one present on a run's days when
+// the run was confirmed) that is unchanged since, and not a person's appointment when
+// persons' appointments are kept.
 bool DeletedByConsent(const CollidingRow& row, const CollisionConsent& consent);
 
 // The first row that blocks the write: not deleted, of class 1 or 2 (unless the
-// preference AllowCollisions is on), and not among the rows the user was shown. -1 when
-// none blocks, else its index in rows.
+// preference AllowCollisions is on), and not shown unchanged. -1 when none blocks, else
+// its index in rows.
 int FirstBlockingRow(const QList<CollidingRow>& rows, const CollisionConsent& consent);
 
 }  // namespace booking

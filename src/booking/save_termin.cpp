@@ -87,14 +87,11 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         if (const QString gone = PersonGoneText(database, parts.TerminPatId); !gone.isEmpty())
             return BookingResult::refused(gone);
 
-        // What was booked since the window's check decides again, inside the lock.
-        QList<int> resourceIds;
-        for (const QString& entry :
-             parts.TerminResources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (entry.startsWith(QLatin1Char('D')))
-                resourceIds << entry.mid(1).toInt();
+        // What collides now is judged against what the user was shown, inside the lock: a
+        // row booked or changed since the window's check was never agreed to.
         const QList<CollidingRow> rows =
-            ReadCollidingRows(database, request.begin, request.end, resourceIds, request.terminId);
+            ReadCollidingRows(database, request.begin, request.end,
+                              ResourceIdsOf(parts.TerminResources), request.terminId);
         if (const int blocking = FirstBlockingRow(rows, request.consent); blocking >= 0)
             return BookingResult::collision(collisionText(rows.at(blocking)));
         if (request.patSimultaneousProhibit && parts.TerminPatId > 0) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "booking/collision_check.h"
@@ -79,6 +80,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     qint32 CollisionTerminId = -1;
     quint8 CollisionClass = 0;
     booking::CollisionState CollisionCheckState = booking::CollisionState::Free;
+    // The colliding appointments that the last check listed, with their edit stamps: what
+    // a save accepts, and nothing else.
+    QList<booking::SeenRow> ShownCollisions;
     QString WordTemplatePath;  // the Word template found by the set-up; "" none
 
     // --- Controls ------------------------------------------------------------------------
@@ -272,6 +276,7 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void tbDauer_GotFocus();
 
     // --- Collisions (frm_terminsuche_collisions.cpp) -----------------------------------------
+    // Returns at once on the delete tab and while gIgnoreEvents is set; otherwise checks.
     void CheckCollisions(bool Display, bool AnyFree);
     void ShowOccupationState();
     void clearOccupationWarnDisplay();
@@ -299,6 +304,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void btnCopy_Click();
     void menuDuplicate_Click();
     void listBearbeiter_Click();
+    // Runs after a save's collision check and before its questions and its write: the
+    // moment in which another workstation's booking can come between (set by tests).
+    std::function<void()> saveCheckedHook;
 
     // --- Searches (frm_terminsuche_search.cpp) ----------------------------------------------
     // The matching days of the last search, from index 0; their number and explanation.
@@ -421,6 +429,10 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // Ticks the boxes of a stored resource list; tells of undefined and hidden entries.
     void tickResourceList(const vb::Variant& Resources);
 
+    // The collision check with display, whatever tab is shown: every save runs it first, and
+    // a refused save shows the current state with it.
+    void checkCollisionsForSave();
+    void runCollisionCheck(bool Display, bool AnyFree);
     // What the user agreed to before the save of one appointment (frm_terminsuche_booking).
     booking::CollisionConsent saveConsent_;
     std::map<int, QCheckBox*> docRoomBoxes_;

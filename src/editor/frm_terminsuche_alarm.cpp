@@ -133,7 +133,7 @@ void FrmTerminsuche::ShowAlarm() {
         joinDateTime(dateOfText(tbDatum[0]->text()), timeOfText(tbZeit[0]->text()));
     const vb::OleDate now = vb::Now();
     lbActualAlarnDiff->setText(booking::AppointmentDistanceText(begin, now));
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     tbAlarmDatum->setText(core::FormatDateInput(tbAlarmDatum->text()));
     std::optional<qint32> color;
     if (textHoldsDate(tbAlarmDatum->text())) {
@@ -158,13 +158,12 @@ void FrmTerminsuche::ShowAlarm() {
         tbAlarmDaysDist->clear();
     }
     setBackColor(lbActualAlarnDiff, color.value_or(ui::vbcolor::kButtonFace));
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::CalcAlarmFromDistance() {
     if (!textHoldsDate(tbDatum[0]->text()) || !textHoldsDate(tbZeit[0]->text()))
         return;
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     const vb::OleDate begin =
         joinDateTime(dateOfText(tbDatum[0]->text()), timeOfText(tbZeit[0]->text()));
     const int unit = listAlarmTimeUnit->currentIndex();
@@ -176,7 +175,6 @@ void FrmTerminsuche::CalcAlarmFromDistance() {
         tbAlarmZeit->setText(timeText(*alarm));
         lbAlarmTag->setText(weekdayText(*alarm));
     }
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::btnAlarmDaysStep_Click(int Index) {

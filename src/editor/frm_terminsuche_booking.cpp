@@ -149,8 +149,10 @@ void FrmTerminsuche::StartReservierung(bool Force) {
         return;
     }
     RestoreBearbeiter(true);
-    CheckCollisions(true, false);
+    checkCollisionsForSave();
     QCoreApplication::processEvents();
+    if (saveCheckedHook)
+        saveCheckedHook();
     ReserveTermin(true);
 }
 
@@ -163,6 +165,12 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     }
     if (!textHoldsDate(tbZeit[0]->text()) || !textHoldsDate(tbZeit[1]->text())) {
         ui::MsgBox(core::LoadText(1083), ui::vbCritical, title);
+        return false;
+    }
+    // A check that could not be run says nothing: the collision line shows why.
+    if (CollisionCheckState == booking::CollisionState::Unknown) {
+        ui::MsgBox(core::LoadText(3204, {QStringLiteral("%s"), CollisionText}), ui::vbCritical,
+                   title);
         return false;
     }
     const bool singleDay = tbDatum[0]->text() == tbDatum[1]->text();
@@ -199,19 +207,12 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
         return false;
     }
 
-    // What the user sees is what the write accepts: the rows of this check.
+    // What the user sees is what the write accepts: the rows of the check whose result the
+    // questions below use, with their stamps.
     booking::CollisionConsent consent;
     consent.deleteCollisions = chkDeleteCollisions->isChecked();
     consent.keepPatCollisions = chkKeepPatCollisions->isChecked();
-    if (core::gDB_Open_Temp()) {
-        try {
-            for (const booking::CollidingRow& row : booking::ReadCollidingRows(
-                     core::gDB, begin, end, TerminFieldValues().resourceIds, TerminId))
-                consent.shownIds << row.id;
-        } catch (const std::exception&) {
-            // the write's own re-check reports the failure
-        }
-    }
+    consent.shown = ShownCollisions;
     if (HasCollisions && !core::gAllowCollisions) {
         const QString covered = core::LoadText(502, {QStringLiteral("%s"), refdata::gTermPersons});
         if (CollisionClass == 1 && !consent.deleteCollisions) {
@@ -243,9 +244,22 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     }
 
     booking::RunPlan plan;
+    // The deletion option of a run deletes, on the run's days, the appointments that lie
+    // there as the user confirms the run; nothing booked after the question.
+    const auto confirmRunRows = [&] {
+        if (!consent.deleteCollisions || !plan.refusal.isEmpty() || !core::gDB_Open_Temp())
+            return;
+        try {
+            consent.confirmedOnRun =
+                booking::ReadRowsOnSteps(core::gDB, plan.steps, TerminFieldValues().resourceIds);
+        } catch (const std::exception&) {
+            // Nothing confirmed: the write refuses what blocks it and deletes nothing.
+        }
+    };
     if (split) {
         CalcDauer();
         plan = booking::PlanSplitRun(begin, end, interval);
+        confirmRunRows();
         if (plan.refusal.isEmpty() &&
             !ask(core::LoadText(1110, {QStringLiteral("%s1"), QString::number(plan.count),
                                        QStringLiteral("%s2"), tbSplitIntervall->text()}),
@@ -260,6 +274,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
         }
         rule.omitWeeks = int(vb::Val(tbOmitWeeks->text()));
         plan = booking::PlanRepeatRun(begin, end, rule);
+        confirmRunRows();
         if (plan.refusal.isEmpty() &&
             !ask(core::LoadText(
                      1111, {QStringLiteral("%s1"), tbDatum[0]->text(), QStringLiteral("%s2"),
@@ -288,6 +303,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
         request.parts = TerminParts;
         request.steps = plan.steps;
         request.sourceTerminId = TerminId > 0 ? TerminId : -1;
+        request.sourceEditStamp = LoadedEditStamp;
         request.consent = consent;
         request.now = vb::Now();
         booking::BookingResult result;
@@ -308,9 +324,9 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
             ui::MsgBox(result.reason, ui::vbExclamation,
                        QStringLiteral("Error saving the appointment"));
         } else {
-            ui::MsgBox(result.reason, ui::vbCritical, title);
             if (result.outcome == booking::Outcome::Collision)
-                CheckCollisions(true, false);
+                checkCollisionsForSave();
+            ui::MsgBox(result.reason, ui::vbCritical, title);
         }
         core::gSelectedTerminId = 0;
     } else {
@@ -380,8 +396,9 @@ void FrmTerminsuche::SaveTermin() {
                                                                          : saveTitle(TerminId));
             return;
         case booking::Outcome::Collision:
+            // The display shows what stopped the save before the message tells of it.
+            checkCollisionsForSave();
             ui::MsgBox(result.reason, ui::vbCritical, core::LoadText(490));
-            CheckCollisions(true, false);
             return;
         case booking::Outcome::Failed:
             ui::MsgBox(result.reason, ui::vbExclamation,
@@ -435,11 +452,14 @@ void FrmTerminsuche::cmdAnschlusstermin_Click() {
         ui::MsgBox(core::LoadText(390), ui::vbCritical, core::gTitle);
         return;
     }
-    core::gIgnoreEvents = true;
-    RestoreBearbeiter(true);
-    core::gIgnoreEvents = false;
-    CheckCollisions(true, false);
+    {
+        const core::IgnoreEventsGuard quiet;
+        RestoreBearbeiter(true);
+    }
+    checkCollisionsForSave();
     QCoreApplication::processEvents();
+    if (saveCheckedHook)
+        saveCheckedHook();
     if (!ReserveTermin(false))
         return;
     markAsNew(*this);

@@ -28,7 +28,16 @@ void FrmTerminsuche::CheckCollisions(bool Display, bool AnyFree) {
     if (SSTab1->currentIndex() == 2 || core::gIgnoreEvents) {
         return;
     }
+    runCollisionCheck(Display, AnyFree);
+}
+
+void FrmTerminsuche::checkCollisionsForSave() {
+    runCollisionCheck(true, false);
+}
+
+void FrmTerminsuche::runCollisionCheck(bool Display, bool AnyFree) {
     HasCollisions = false;
+    ShownCollisions.clear();
     CollisionText.clear();
     CollisionTerminId = -1;
     CollisionClass = 0;
@@ -66,6 +75,7 @@ void FrmTerminsuche::CheckCollisions(bool Display, bool AnyFree) {
     HasCollisions = result.HasCollisions;
     CollisionTerminId = result.CollisionTerminId;
     CollisionClass = result.CollisionClass;
+    ShownCollisions = result.shown;
     CollisionText = result.state == booking::CollisionState::Unknown
                         ? core::LoadText(1970, {QStringLiteral("%s"), result.error})
                         : result.CollisionText;

@@ -62,7 +62,7 @@ void FrmTerminsuche::focusPersonField() {
 void FrmTerminsuche::NewTermin() {
     TerminId = -1;
     IndexDisplay->setText(newNumberText());
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     if (listBearbeiter->count() > 0) {
         listBearbeiter->setCurrentIndex(0);
     }
@@ -71,6 +71,7 @@ void FrmTerminsuche::NewTermin() {
     }
     TerminColorId = 0;
     HasCollisions = false;
+    ShownCollisions.clear();
     CollisionCheckState = booking::CollisionState::Free;
     SSTab1->setCurrentIndex(0);
     SSTab2->setCurrentIndex(0);
@@ -95,12 +96,11 @@ void FrmTerminsuche::NewTermin() {
     setForeColor(lbStatus, 0xFFFFFF);
     lbStatus->setText(core::LoadText(1053));
     chkDeleteCollisions->setChecked(false);
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::ResetTerminOptions() {
     UncheckResources(0);
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     TerminColorId = 0;
     refdata::ShowColorField(lbColor, 0);
     tbInfo->clear();
@@ -118,7 +118,6 @@ void FrmTerminsuche::ResetTerminOptions() {
     for (int d = 1; d <= 7; ++d) {
         chkWeekdays[d]->setChecked(false);
     }
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::btnNeu_Click() {
@@ -175,55 +174,54 @@ void FrmTerminsuche::CreateTermin(const QString& Uhrzeit0, const QString& Uhrzei
             lastError = ui::errorDetails(std::current_exception()).text;
         }
     };
-    attempt([&] {
-        core::gIgnoreEvents = true;
-        const QString endDate = myDate2.isEmpty() ? myDate1 : myDate2;
-        tbDatum[0]->setText(myDate1);
-        tbDatum[1]->setText(endDate);
-    });
-    attempt([&] {
-        if (!holdsTime(Uhrzeit0)) {
-            return;
-        }
-        tbZeit[0]->setText(Uhrzeit0);
-        const int begin = minuteOfDay(timeOfText(Uhrzeit0));
-        const int last = holdsTime(Uhrzeit1) ? minuteOfDay(timeOfText(Uhrzeit1)) : begin;
-        const int end = (last != begin ? last : begin) + refdata::gSlotMinutes;
-        setTimeField(tbZeit[1], end >= 1440 ? refdata::gDayEnd : timeOfMinutes(end));
-        CalcDauer();
-    });
-    attempt([&] {
-        if (DocRoomId >= 0 && DocRoomId <= refdata::gResourceMax &&
-            refdata::isDefinedResource(DocRoomId)) {
-            if (QCheckBox* box = chkDocRoom(DocRoomId)) {
-                box->setChecked(true);
+    {
+        // The fields are filled quietly; the collision check follows.
+        const core::IgnoreEventsGuard quiet;
+        attempt([&] {
+            const QString endDate = myDate2.isEmpty() ? myDate1 : myDate2;
+            tbDatum[0]->setText(myDate1);
+            tbDatum[1]->setText(endDate);
+        });
+        attempt([&] {
+            if (!holdsTime(Uhrzeit0)) {
+                return;
             }
-        }
-    });
-    attempt([&] {
-        if (TerminTyp_Id >= 0) {
-            SelectTerminTyp(TerminTyp_Id);
-        }
-    });
-    attempt([&] {
-        if (TempPatId >= 0) {
-            TerminPatId = TempPatId;
-            ShowPat();
-        }
-    });
-    attempt([&] {
-        if (textHoldsDate(myDate1)) {
-            const vb::OleDate day = dateOfText(myDate1);
-            if (core::gCopyMusterDatum <= day && day < core::gCopyMusterDatum + 7) {
-                chkBasicPattern->setChecked(true);
+            tbZeit[0]->setText(Uhrzeit0);
+            const int begin = minuteOfDay(timeOfText(Uhrzeit0));
+            const int last = holdsTime(Uhrzeit1) ? minuteOfDay(timeOfText(Uhrzeit1)) : begin;
+            const int end = (last != begin ? last : begin) + refdata::gSlotMinutes;
+            setTimeField(tbZeit[1], end >= 1440 ? refdata::gDayEnd : timeOfMinutes(end));
+            CalcDauer();
+        });
+        attempt([&] {
+            if (DocRoomId >= 0 && DocRoomId <= refdata::gResourceMax &&
+                refdata::isDefinedResource(DocRoomId)) {
+                if (QCheckBox* box = chkDocRoom(DocRoomId)) {
+                    box->setChecked(true);
+                }
             }
-        }
-    });
-    attempt([&] {
-        core::gIgnoreEvents = false;
-        CheckCollisions(true, false);
-    });
-    core::gIgnoreEvents = false;
+        });
+        attempt([&] {
+            if (TerminTyp_Id >= 0) {
+                SelectTerminTyp(TerminTyp_Id);
+            }
+        });
+        attempt([&] {
+            if (TempPatId >= 0) {
+                TerminPatId = TempPatId;
+                ShowPat();
+            }
+        });
+        attempt([&] {
+            if (textHoldsDate(myDate1)) {
+                const vb::OleDate day = dateOfText(myDate1);
+                if (core::gCopyMusterDatum <= day && day < core::gCopyMusterDatum + 7) {
+                    chkBasicPattern->setChecked(true);
+                }
+            }
+        });
+    }
+    attempt([&] { CheckCollisions(true, false); });
     if (!lastError.isEmpty()) {
         ui::MsgBox(lastError, ui::vbInformation,
                    QStringLiteral("Error while pre-selecting the required resources"));
@@ -243,6 +241,7 @@ void FrmTerminsuche::FindTermin(const QString& Datum) {
         listTerminType->setCurrentIndex(0);
     }
     HasCollisions = false;
+    ShownCollisions.clear();
     CollisionCheckState = booking::CollisionState::Free;
     lbStatus->clear();
     chkDeleteCollisions->setChecked(false);
@@ -275,9 +274,10 @@ void FrmTerminsuche::SetTerminProperties(const QString& Uhrzeit0, const QString&
             BookingRunStamp = LoadedEditStamp;
         }
     }
-    core::gIgnoreEvents = true;
-    SSTab1->setCurrentIndex(0);
-    core::gIgnoreEvents = false;
+    {
+        const core::IgnoreEventsGuard quiet;
+        SSTab1->setCurrentIndex(0);
+    }
     CheckCollisions(true, false);
 }
 

@@ -48,9 +48,8 @@ void FrmTerminsuche::SelectTerminTyp(qint32 TypId) {
     if (TypId < 0) {
         return;
     }
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     listTerminType->setCurrentIndex(listTerminType->findData(TypId, core::kItemDataRole));
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::SelectBearbeiter(qint32 BearbeiterId) {
@@ -77,16 +76,17 @@ void FrmTerminsuche::listTerminType_Click() {
 void FrmTerminsuche::LoadTermin() {
     ResetTerminOptions();
     clearOccupationWarnDisplay();
-    core::gIgnoreEvents = true;
-    if (listBearbeiter->count() > 0) {
-        listBearbeiter->setCurrentIndex(0);
-    }
-    TerminColorId = 0;
-    refdata::ShowColorField(lbColor, 0);
     {
+        // Quiet while the row is applied; put back on every exit, also when reading the
+        // row fails (a lock held past the busy timeout).
+        const core::IgnoreEventsGuard quiet;
+        if (listBearbeiter->count() > 0) {
+            listBearbeiter->setCurrentIndex(0);
+        }
+        TerminColorId = 0;
+        refdata::ShowColorField(lbColor, 0);
         const ui::WaitCursor busy;
         if (!core::gDB_Open_Temp()) {
-            core::gIgnoreEvents = false;
             return;
         }
         db::Recordset rs = core::gDB.openRecordset(
@@ -115,7 +115,6 @@ void FrmTerminsuche::LoadTermin() {
             }
             ShowPat();
 
-            core::gIgnoreEvents = true;
             const vb::Variant operatorId = rs.value(QStringLiteral("Bearbeiter_id"));
             if (!operatorId.isNull()) {
                 SelectBearbeiter(longOf(operatorId));
@@ -170,7 +169,6 @@ void FrmTerminsuche::LoadTermin() {
             }
             CalcDauer();
 
-            core::gIgnoreEvents = true;
             tickResourceList(rs.value(QStringLiteral("Resources")));
 
             const vb::Variant color = rs.value(QStringLiteral("Farb_id"));
@@ -182,7 +180,6 @@ void FrmTerminsuche::LoadTermin() {
             chkBasicPattern->setChecked(!basic.isNull() && std::abs(basic.toDouble()) == 1);
         }
         rs.close();
-        core::gIgnoreEvents = false;
     }
     CheckCollisions(true, false);
     emit alarmDisplayStale();

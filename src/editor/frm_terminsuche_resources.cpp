@@ -107,7 +107,7 @@ QCheckBox* FrmTerminsuche::makeResourceBox(int id, bool service) {
 
 void FrmTerminsuche::Fill_ResourceLists() {
     const ui::WaitCursor busy;
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
 
     // Operators, sorted by name, behind the please-select entry.
     listBearbeiter->hide();
@@ -201,7 +201,6 @@ void FrmTerminsuche::Fill_ResourceLists() {
     } catch (const std::exception&) {
         failure = ui::errorDetails(std::current_exception()).text;
     }
-    core::gIgnoreEvents = false;
     if (!failure.isEmpty()) {
         ui::MsgBox(failure + QStringLiteral("\r\n\r\n") + core::LoadText(1116), ui::vbExclamation,
                    core::LoadText(1115));
@@ -209,7 +208,7 @@ void FrmTerminsuche::Fill_ResourceLists() {
 }
 
 void FrmTerminsuche::UncheckResources(int Which) {
-    core::gIgnoreEvents = true;
+    const core::IgnoreEventsGuard quiet;
     if (Which == 0 || Which == 2) {
         for (const auto& [id, box] : methodBoxes_) {
             box->setChecked(false);
@@ -220,7 +219,6 @@ void FrmTerminsuche::UncheckResources(int Which) {
             box->setChecked(false);
         }
     }
-    core::gIgnoreEvents = false;
 }
 
 void FrmTerminsuche::UncheckUntersuchungen() {

@@ -344,7 +344,7 @@ void FrmTerminsuche::btnFindDay_Click() {
     list.raise();
     list.lbHint->setText(FoundDaysHint);
     list.lbHint2->setText(core::LoadText(1121));
-    const ui::ValueGuard<bool> ignoring(core::gIgnoreEvents, true);
+    const core::IgnoreEventsGuard quiet;
     list.listFoundDates->clear();
     for (int i = 0; i < FoundDayCount; ++i) {
         const vb::OleDate day = FoundDays[static_cast<size_t>(i)];

@@ -110,8 +110,17 @@ TEST_F(BookingRunTest, BlockingStepRollsTheWholeRunBackAndNamesItsDay) {
     EXPECT_TRUE(result.reason.contains("04")) << result.reason.toStdString();
     EXPECT_EQ(count("Termine"), 1);
 
-    // With the deletion on and persons not kept, the run replaces it.
+    // With the deletion on and persons not kept, the run replaces what lay on its days
+    // when the user confirmed it; a booking made after that is neither deleted nor
+    // overbooked.
     request.consent.deleteCollisions = true;
+    request.consent.confirmedOnRun = booking::ReadRowsOnSteps(database(), request.steps, {1});
+    const int since = addTermin(at("09:00", 5), at("09:30", 5), 0, "D1;", kBlockingType);
+    const booking::BookingResult stopped = booking::BookRun(database(), request);
+    EXPECT_EQ(stopped.outcome, Outcome::Collision);
+    EXPECT_DOUBLE_EQ(stopped.blockedAt, at("09:00", 5));
+    EXPECT_EQ(count("Termine"), 2);
+    database().execute("DELETE FROM Termine WHERE Kennummer = ?", {since});
     const booking::BookingResult replaced = booking::BookRun(database(), request);
     ASSERT_TRUE(replaced.done()) << replaced.reason.toStdString();
     EXPECT_EQ(replaced.rowsDeleted, 1);
@@ -126,7 +135,13 @@ TEST_F(BookingRunTest, SourceAppointmentGivesWayWhereAStepOverlapsIt) {
     request.parts = booking::BuildTerminSQL(newAppointment({1}), now(), QString());
     request.steps = booking::PlanSplitRun(at("09:00"), at("11:00"), 60).steps;
     request.sourceTerminId = source;
+    request.sourceEditStamp = column(source, "Datum_Bearbeitung").toDouble();
     request.now = now();
+    // Changed at another workstation since it was loaded, it blocks the run instead.
+    database().execute("UPDATE Termine SET Datum_Bearbeitung = ? WHERE Kennummer = ?",
+                       {vb::Variant::fromDate(at("07:59")), source});
+    EXPECT_EQ(booking::BookRun(database(), request).outcome, Outcome::Collision);
+    request.sourceEditStamp = at("07:59");
     const booking::BookingResult result = booking::BookRun(database(), request);
     ASSERT_TRUE(result.done()) << result.reason.toStdString();
     EXPECT_EQ(count("Termine", QStringLiteral("Kennummer = %1").arg(source)), 0);

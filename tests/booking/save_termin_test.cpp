@@ -138,7 +138,10 @@ TEST_F(SaveTerminTest, DeletionKeepsPersonsAppointmentsAndNeverTheSavedOne) {
         request(newAppointment({1}), own, column(own, "Datum_Bearbeitung").toDouble());
     r.consent.deleteCollisions = true;
     r.consent.keepPatCollisions = true;
-    r.consent.shownIds = {withPerson, without};
+    const auto seen = [this](int id) {
+        return booking::SeenRow{id, column(id, "Datum_Bearbeitung").toDouble()};
+    };
+    r.consent.shown = {seen(withPerson), seen(without)};
     const booking::BookingResult result = booking::SaveTermin(database(), r);
     ASSERT_TRUE(result.done()) << result.reason.toStdString();
     EXPECT_EQ(result.rowsDeleted, 1);
@@ -160,14 +163,30 @@ TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
         int type;
         bool allowCollisions;
         bool shown;
+        bool changedSince;
+        bool deleteCollisions;
         Outcome expected;
+        int rowsAfter;
     } cases[] = {
-        {"a person's appointment", 14, kPlaceholderType, false, false, Outcome::Collision},
-        {"a type that may not be overbooked", 0, kBlockingType, false, false, Outcome::Collision},
-        {"the same, shown and accepted", 0, kBlockingType, false, true, Outcome::Done},
-        {"a placeholder", 0, kPlaceholderType, false, false, Outcome::Done},
-        {"a person's appointment, collisions allowed", 14, kPlaceholderType, true, false,
-         Outcome::Done},
+        {"a person's appointment", 14, kPlaceholderType, false, false, false, false,
+         Outcome::Collision, 1},
+        {"the same, deletion ticked", 14, kPlaceholderType, false, false, false, true,
+         Outcome::Collision, 1},
+        {"a type that may not be overbooked", 0, kBlockingType, false, false, false, false,
+         Outcome::Collision, 1},
+        {"the same, shown and accepted", 0, kBlockingType, false, true, false, false, Outcome::Done,
+         2},
+        {"the same, shown and deleted", 0, kBlockingType, false, true, false, true, Outcome::Done,
+         1},
+        {"the same, shown but changed since", 0, kBlockingType, false, true, true, false,
+         Outcome::Collision, 1},
+        {"the same, shown but changed since, deletion ticked", 0, kBlockingType, false, true, true,
+         true, Outcome::Collision, 1},
+        {"a placeholder", 0, kPlaceholderType, false, false, false, false, Outcome::Done, 2},
+        {"a placeholder, deletion ticked: not shown, not deleted", 0, kPlaceholderType, false,
+         false, false, true, Outcome::Done, 2},
+        {"a person's appointment, collisions allowed", 14, kPlaceholderType, true, false, false,
+         false, Outcome::Done, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,11 +194,13 @@ TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
         core::gAllowCollisions = c.allowCollisions;
         const int other = addTermin(at("10:15"), at("11:00"), c.person, "D2;D1;", c.type);
         booking::SaveRequest r = request(newAppointment({1}));
+        r.consent.deleteCollisions = c.deleteCollisions;
         if (c.shown)
-            r.consent.shownIds = {other};
+            r.consent.shown = {{other, column(other, "Datum_Bearbeitung").toDouble() -
+                                           (c.changedSince ? 1.0 / 86400 : 0)}};
         const booking::BookingResult result = booking::SaveTermin(database(), r);
         EXPECT_EQ(result.outcome, c.expected) << result.reason.toStdString();
-        EXPECT_EQ(count("Termine"), c.expected == Outcome::Done ? 2 : 1);
+        EXPECT_EQ(count("Termine"), c.rowsAfter);
     }
 }
 

@@ -1,0 +1,281 @@
+// The appointment window saving while another workstation works on the same file: the
+// other workstation is this test program run again as a second process, told by
+// environment variables what to do. Where the moment matters, the window's hook between
+// its save check and its write lets the other process do its part right there.
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "booking/collision_recheck.h"
+#include "booking/save_termin.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "support/file_barrier.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr const char* kRoleVariable = "VESK_EDITOR_ROLE";
+constexpr const char* kPathVariable = "VESK_EDITOR_DATABASE";
+constexpr const char* kSyncVariable = "VESK_EDITOR_SYNC";
+constexpr const char* kValueVariable = "VESK_EDITOR_VALUE";
+
+// How long the window's connection waits for another workstation's lock.
+constexpr int kShortBusyTimeout = 300;
+
+vb::OleDate onDay(int day, const QString& hhmm) {
+    return vb::toOleDate(QDate(2026, 3, day)) + timeOfDay(hhmm);
+}
+
+// Another workstation's window saves a new appointment of 15 minutes for a person.
+booking::BookingResult bookElsewhere(db::Database& database, int person, vb::OleDate begin,
+                                     int resource) {
+    booking::TerminFields fields;
+    fields.patId = person;
+    fields.typeId = 1;
+    fields.resourceIds = {resource};
+    booking::SaveRequest request;
+    request.parts = booking::BuildTerminSQL(fields, vb::Now(), QString());
+    request.begin = begin;
+    request.end = begin + 15.0 / 1440;
+    request.typeSelected = true;
+    request.now = vb::Now();
+    return booking::SaveTermin(database, request);
+}
+
+// Another workstation's window loads appointment `id` and saves it with a person.
+booking::BookingResult givePersonElsewhere(db::Database& database, int id, int person) {
+    db::Recordset rs = database.openRecordset(
+        "SELECT Datum_Beginn, Datum_Ende, Resources, Status_Id, Datum_Bearbeitung FROM Termine "
+        "WHERE Kennummer = ?",
+        db::RecordsetType::ForwardOnly, {id});
+    booking::TerminFields fields;
+    fields.patId = person;
+    fields.typeId = int(rs.value("Status_Id").toDouble());
+    fields.resourceIds = booking::ResourceIdsOf(rs.value("Resources").toString());
+    booking::SaveRequest request;
+    request.parts = booking::BuildTerminSQL(fields, vb::Now(), QString());
+    request.terminId = id;
+    const vb::Variant stamp = rs.value("Datum_Bearbeitung");
+    request.loadedEditStamp = stamp.isNull() ? 0 : stamp.toDouble();
+    request.begin = rs.value("Datum_Beginn").toDouble();
+    request.end = rs.value("Datum_Ende").toDouble();
+    request.typeSelected = true;
+    request.now = vb::Now();
+    return booking::SaveTermin(database, request);
+}
+
+// The work of the other workstation.
+TEST(EditorWorkstation, DoesItsPart) {
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the tests below";
+    prepareEditorTestState();
+    installEditorModel();
+    const QString path = qEnvironmentVariable(kPathVariable);
+    const QString sync = qEnvironmentVariable(kSyncVariable);
+    const QStringList value = qEnvironmentVariable(kValueVariable).split(' ');
+    db::Database database;
+    if (role == "book") {
+        database.open(path);
+        const booking::BookingResult result = bookElsewhere(
+            database, value.at(0).toInt(), value.at(1).toDouble(), value.at(2).toInt());
+        EXPECT_TRUE(result.done()) << result.reason.toStdString();
+    } else if (role == "give") {
+        database.open(path);
+        const booking::BookingResult result =
+            givePersonElsewhere(database, value.at(0).toInt(), value.at(1).toInt());
+        EXPECT_TRUE(result.done()) << result.reason.toStdString();
+    } else if (role == "exclusive" || role == "write") {
+        // Holds the file (maintenance's exclusive open) or its write lock until released.
+        database.open(path, role == "exclusive" ? db::OpenMode::Exclusive : db::OpenMode::Shared);
+        if (role == "write")
+            database.beginTrans();
+        touch(sync + "/locked");
+        waitFor(sync + "/release");
+        if (role == "write")
+            database.rollback();
+    }
+    database.close();
+    resetEditorTestState();
+}
+
+class WorkstationsWindowTest : public EditorWindowTest {
+  protected:
+    void TearDown() override {
+        if (holder_.state() != QProcess::NotRunning)
+            releaseLock();
+        EditorWindowTest::TearDown();
+    }
+
+    void startOther(QProcess& process, const QString& role, const QString& value) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRoleVariable, role);
+        environment.insert(kPathVariable, data.path());
+        environment.insert(kSyncVariable, sync_.path());
+        environment.insert(kValueVariable, value);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=EditorWorkstation.DoesItsPart"});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // Runs the other workstation's work to its end.
+    void runElsewhere(const QString& role, const QString& value) {
+        QProcess other;
+        startOther(other, role, value);
+        ASSERT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0);
+    }
+    // The other workstation books person `person` at `begin` on `resource`.
+    void bookElsewhere(int person, vb::OleDate begin, int resource) {
+        runElsewhere("book",
+                     QStringLiteral("%1 %2 %3").arg(person).arg(begin, 0, 'g', 17).arg(resource));
+    }
+    // The other workstation holds the file ("exclusive") or its write lock ("write") until
+    // releaseLock(); the window's connection waits for it only briefly.
+    void holdLock(const QString& role) {
+        db::connectionOf(core::gDB).setTimeout(kShortBusyTimeout);
+        QFile::remove(sync_.path() + "/release");
+        QFile::remove(sync_.path() + "/locked");
+        startOther(holder_, role, QString());
+        waitFor(sync_.path() + "/locked");
+    }
+    void releaseLock() {
+        touch(sync_.path() + "/release");
+        ASSERT_TRUE(holder_.waitForFinished(60000));
+        EXPECT_EQ(holder_.exitCode(), 0);
+    }
+
+    int rows(const QString& where = QStringLiteral("1 = 1")) {
+        return int(core::gDB
+                       .openRecordset("SELECT Count(*) AS n FROM Termine WHERE " + where,
+                                      db::RecordsetType::ForwardOnly)
+                       .value("n")
+                       .toDouble());
+    }
+    // A new appointment of 15 minutes at 10:00 on resource 1, nothing in its way.
+    editor::FrmTerminsuche& newAppointment() {
+        editor::FrmTerminsuche& w = window();
+        w.CreateTermin("10:00", QString(), "11.03.2026", QString(), 1, -1, 0, 0);
+        return w;
+    }
+    void tickDeleteCollisions(editor::FrmTerminsuche& w) {
+        w.btnShowReserveDetails->click();
+        w.chkDeleteCollisions->click();
+        if (w.chkKeepPatCollisions->isChecked())
+            w.chkKeepPatCollisions->click();
+    }
+
+    QTemporaryDir sync_;
+    QProcess holder_;
+};
+
+TEST_F(WorkstationsWindowTest, SaveFromTheDeleteTabChecksFirst) {
+    editor::FrmTerminsuche& w = newAppointment();
+    ASSERT_FALSE(w.HasCollisions);
+    QTabBar* tabs = w.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(w.SSTab1->currentIndex(), 2);
+    bookElsewhere(7, onDay(11, "10:00"), 1);
+
+    PromptScript prompts;
+    prompts.expectMessage("Overbooking an existing patients appointment is not possible");
+    QTest::keyClick(w.tbInfo, Qt::Key_S, Qt::ControlModifier);
+    prompts.expectMessage("Overbooking an existing patients appointment is not possible");
+    QTest::mouseClick(w.btnReservierung[0], Qt::LeftButton);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Between the window's check and its save the other workstation books a person into the
+// time, or gives the person to the placeholder the window showed: the save is refused, the
+// other booking stays, and the collision line shows it; also with "delete collisions".
+TEST_F(WorkstationsWindowTest, BookingMadeBetweenCheckAndSaveIsNeverOverbookedNorDeleted) {
+    const struct {
+        const char* name;
+        bool placeholderShown;
+        bool deleteCollisions;
+    } cases[] = {
+        {"a new booking", false, false},
+        {"a new booking, collisions deleted", false, true},
+        {"the shown placeholder given a person", true, false},
+        {"the shown placeholder given a person, collisions deleted", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::gDB.execute("DELETE FROM Termine");
+        int placeholder = 0;
+        if (c.placeholderShown)
+            placeholder = addTermin(onDay(11, "10:00"), onDay(11, "10:30"), "D1;", 4);
+        editor::FrmTerminsuche& w = newAppointment();
+        ASSERT_EQ(w.HasCollisions, c.placeholderShown);
+        if (c.deleteCollisions)
+            tickDeleteCollisions(w);
+        w.saveCheckedHook = [&] {
+            if (c.placeholderShown)
+                runElsewhere("give", QStringLiteral("%1 7").arg(placeholder));
+            else
+                bookElsewhere(7, onDay(11, "10:00"), 1);
+        };
+        PromptScript prompts;
+        prompts.expectMessage("Another workstation has booked this time in the meantime");
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        w.saveCheckedHook = nullptr;
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(rows("Patient_Id = 7"), 1);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.lbCollisions->isVisible());
+        EXPECT_TRUE(w.lbCollisions->text().contains("Meier"))
+            << w.lbCollisions->text().toStdString();
+    }
+}
+
+TEST_F(WorkstationsWindowTest, FailingCollisionQueryRefusesTheSave) {
+    editor::FrmTerminsuche& w = newAppointment();
+    holdLock("exclusive");
+    // The check fails under the other workstation's lock; the lock is gone before the
+    // write, which must not follow all the same.
+    w.saveCheckedHook = [&] { releaseLock(); };
+    PromptScript prompts;
+    prompts.expectMessage("could not be checked for collisions");
+    QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(w.lbCollisions->isVisible());
+    EXPECT_TRUE(w.lbCollisions->text().startsWith("The collision check could not be run"));
+}
+
+TEST_F(WorkstationsWindowTest, FailedLoadLeavesTheCollisionCheckWorking) {
+    addTermin(onDay(11, "10:00"), onDay(11, "11:00"), "D1;");
+    addTermin(onDay(11, "10:15"), onDay(11, "10:30"), "D1;");
+    editor::FrmTerminsuche& w = window();
+    w.CreateTermin("10:15", QString(), "11.03.2026", QString(), 1, -1, 0, 0);
+    ASSERT_TRUE(w.HasCollisions);
+    holdLock("exclusive");
+    {
+        PromptScript prompts;
+        prompts.expectMessage("currently locked");
+        QTest::mouseDClick(w.lbCollisions, Qt::LeftButton);  // opens the other appointment
+    }
+    releaseLock();
+    // The load had unticked the boxes; ticking another resource shows it free.
+    const auto tick = [](QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    tick(w.chkDocRoom(2));
+    ASSERT_TRUE(w.chkDocRoom(2)->isChecked());
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("is available"));
+    EXPECT_EQ(editor::backColor(w.chkDocRoom(2)), 0x00FF00);
+    tick(w.chkDocRoom(1));  // the appointment not opened still collides
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("is occupied"));
+}
+
+}  // namespace

@@ -130,7 +130,8 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
                 // The source appointment gives way to the steps that overlap it, unless
                 // another workstation changed it since it was loaded.
                 const bool source = row.id == request.sourceTerminId &&
-                                    SameEditStamp(row.stamp, request.sourceEditStamp);
+                                    SameEditStamp(row.stamp, request.sourceEditStamp) &&
+                                    !(request.sourceTakenOverPlaceholder && row.patientId > 0);
                 if (source || DeletedByConsent(row, request.consent))
                     doomed << vb::Variant::fromLong(row.id);
                 else

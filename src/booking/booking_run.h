@@ -58,6 +58,9 @@ struct RunRequest {
     QList<Slot> steps;
     qint32 sourceTerminId = -1;       // the saved appointment the run was made from, else -1
     vb::OleDate sourceEditStamp = 0;  // its Datum_Bearbeitung as loaded
+    // The source is a free placeholder taken over from the calendar: it gives way only
+    // while it still has no person.
+    bool sourceTakenOverPlaceholder = false;
     CollisionConsent consent;
     vb::OleDate now = 0;
     // Called after each step is written, with the number of rows written so far, inside

@@ -61,6 +61,14 @@ vb::OleDate GetTerminEditDate(db::Database& database, qint32 id) {
     return rs.value(QStringLiteral("Datum_Bearbeitung")).toDouble();
 }
 
+bool HasPerson(db::Database& database, qint32 id) {
+    db::Recordset rs =
+        database.openRecordset(QStringLiteral("SELECT Patient_Id FROM Termine WHERE Kennummer = ?"),
+                               db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(id)});
+    return !rs.eof() && !rs.value(QStringLiteral("Patient_Id")).isNull() &&
+           rs.value(QStringLiteral("Patient_Id")).toDouble() > 0;
+}
+
 bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
                                vb::OleDate loadedEditStamp) {
     // Both stamps are whole seconds; compare them as such.
@@ -82,7 +90,8 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
     try {
         db::Transaction transaction(database);
         if (existing &&
-            IsTerminModifiedElsewhere(database, request.terminId, request.loadedEditStamp))
+            (IsTerminModifiedElsewhere(database, request.terminId, request.loadedEditStamp) ||
+             (request.takenOverPlaceholder && HasPerson(database, request.terminId))))
             return BookingResult::refused(ModifiedElsewhereText());
         if (const QString gone = PersonGoneText(database, parts.TerminPatId); !gone.isEmpty())
             return BookingResult::refused(gone);

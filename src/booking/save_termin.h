@@ -29,6 +29,9 @@ struct SaveRequest {
     vb::OleDate begin = 0;
     vb::OleDate end = 0;
     bool typeSelected = false;  // the type list has a selection
+    // The appointment is a free placeholder taken over from the calendar: it is saved only
+    // while it still has no person (besides being unchanged since it was picked).
+    bool takenOverPlaceholder = false;
     CollisionConsent consent;
     bool patSimultaneousProhibit = false;  // the person may not be booked twice at once
     QString operatorName;                  // the operator list's text, for the change log
@@ -43,7 +46,8 @@ bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
                                vb::OleDate loadedEditStamp);
 
 // Saves the appointment. Done: terminId holds the row's id (the new one taken from its
-// insert), stamp the edit stamp written. Refused: changed or deleted elsewhere, a type
+// insert), stamp the edit stamp written. Refused: changed or deleted elsewhere (or, for a
+// placeholder taken over, given a person meanwhile), a type
 // without a resource (text 1104), a resource list too long for its column, a person deleted since;
 // Collision: a blocking appointment booked since the window's check; Failed: the database failed.
 // In every case but Done nothing was written.
@@ -51,6 +55,9 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request);
 
 // The refusal of a resource list that does not fit its column, or "" when it fits.
 QString ResourcesTooLongText(const TerminStatementParts& parts);
+
+// True when appointment `id` is stored with a person (Patient_Id above 0).
+bool HasPerson(db::Database& database, qint32 id);
 
 // The refusal of a write for a person that is no longer stored (deleted at another
 // workstation since the window loaded it), or "" when the person exists or none is named.

@@ -9,9 +9,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "booking/save_termin.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
+#include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
@@ -117,7 +119,8 @@ void FrmMatchingDaysList::btnPassData_Click() {
     if (textHoldsDate(lbZeit[0]->text()) && textHoldsDate(lbZeit[1]->text()) &&
         textHoldsDate(lbDatum->text())) {
         frmTerminsuche().SetTerminProperties(lbZeit[0]->text(), lbZeit[1]->text(), lbDatum->text(),
-                                             lbDatum->text(), lbTermin_id->text().toInt());
+                                             lbDatum->text(), lbTermin_id->text().toInt(),
+                                             PickedEditStamp);
         return;
     }
     ui::MsgBox(core::LoadText(1500), ui::vbInformation, core::LoadText(1036));
@@ -127,6 +130,17 @@ void FrmMatchingDaysList::ReceiveSelection(const calendar::TimeRowSelection& sel
     lbZeit[0]->setText(selection.timeFrom);
     lbZeit[1]->setText(selection.timeTo);
     lbTermin_id->setText(selection.terminId);
+    // The placeholder's stamp now, as the user picks it: the hand-back saves over it only
+    // while it stays so.
+    PickedEditStamp = -1;
+    const qint32 id = selection.terminId.toInt();
+    if (id > 0 && core::gDB_Open_Temp()) {
+        try {
+            PickedEditStamp = booking::GetTerminEditDate(core::gDB, id);
+        } catch (const std::exception&) {
+            // unknown: the save refuses
+        }
+    }
 }
 
 void FrmMatchingDaysList::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "calendar/calendar_services.h"
+#include "platform/vb/ole_date.h"
 
 class QLabel;
 class QListWidget;
@@ -27,6 +28,9 @@ class FrmMatchingDaysList : public QWidget {
     QLabel* lbDatum = nullptr;
     std::array<QLabel*, 2> lbZeit{};
     QLabel* lbTermin_id = nullptr;
+    // The edit stamp of the placeholder in lbTermin_id as it was when the user picked it;
+    // -1 when it could not be read (a save then refuses).
+    vb::OleDate PickedEditStamp = -1;
     QPushButton* btnPassData = nullptr;
 
     void Form_Load();

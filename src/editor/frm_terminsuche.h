@@ -65,10 +65,11 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     QString TerminPatName;    // the name line of TerminPatId as assigned
     qint32 PrevPatId = 0;     // the previous person, offered by the paste button
     QString PrevPatName;
-    bool PatFieldTyped = false;       // a key was pressed in the person field
-    quint8 TerminColorId = 0;         // the appointment's own colour; 0 none
-    vb::OleDate LoadedEditStamp = 0;  // Datum_Bearbeitung as loaded (0 for Null)
-    vb::OleDate BookingRunStamp = 0;  // Datum_Bearbeitung as loaded; only loading sets it
+    bool PatFieldTyped = false;         // a key was pressed in the person field
+    quint8 TerminColorId = 0;           // the appointment's own colour; 0 none
+    vb::OleDate LoadedEditStamp = 0;    // Datum_Bearbeitung as loaded (0 for Null)
+    vb::OleDate BookingRunStamp = 0;    // Datum_Bearbeitung as loaded; only loading sets it
+    bool TakenOverPlaceholder = false;  // TerminId is a free placeholder taken over
     qint32 ArrivalId = 0;
     QString TerminTableName;         // "Termine", set at the end of the set-up
     vb::OleDate TerminDuration = 0;  // end minus begin as last computed (a day fraction)
@@ -180,8 +181,12 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
                       const QString& myDate2, qint32 DocRoomId, qint32 TempPatId, quint8 Anwesend,
                       int TerminTyp_Id);
     void FindTermin(const QString& Datum);
+    // Termin_id above 0 names a free placeholder taken over, as the calendar showed it when
+    // the user picked it with edit stamp shownEditStamp: the save changes it only while it
+    // is unchanged since and still has no person.
     void SetTerminProperties(const QString& Uhrzeit0, const QString& Uhrzeit1,
-                             const QString& strDate1, const QString& strDate2, qint32 Termin_id);
+                             const QString& strDate1, const QString& strDate2, qint32 Termin_id,
+                             vb::OleDate shownEditStamp);
     void NewTermin();
     void ResetTerminOptions();
     void btnNeu_Click();

@@ -304,6 +304,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
         request.steps = plan.steps;
         request.sourceTerminId = TerminId > 0 ? TerminId : -1;
         request.sourceEditStamp = LoadedEditStamp;
+        request.sourceTakenOverPlaceholder = TakenOverPlaceholder;
         request.consent = consent;
         request.now = vb::Now();
         booking::BookingResult result;
@@ -349,6 +350,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     if (!BookingDone)
         return false;
     LoadedEditStamp = NewEditStamp;
+    TakenOverPlaceholder = false;  // the row is this window's own now
     if (HideWhenDone) {
         hide();
         if (core::gMainWindowLoaded) {
@@ -370,6 +372,7 @@ void FrmTerminsuche::SaveTermin() {
     request.loadedEditStamp = LoadedEditStamp;
     readInstants(request.begin, request.end);
     request.typeSelected = listTerminType->currentIndex() >= 0;
+    request.takenOverPlaceholder = TakenOverPlaceholder;
     request.consent = saveConsent_;
     request.patSimultaneousProhibit = core::gPatSimultaneousProhibit;
     request.operatorName = listBearbeiter->currentText();
@@ -441,6 +444,7 @@ namespace {
 // The window holds a new, unsaved appointment from here on.
 void markAsNew(FrmTerminsuche& window) {
     window.TerminId = -1;
+    window.TakenOverPlaceholder = false;
     window.IndexDisplay->setText(QStringLiteral("* ") + core::LoadText(308));
     window.lbStatus->setText(core::LoadText(1053));
 }

@@ -61,6 +61,7 @@ void FrmTerminsuche::focusPersonField() {
 
 void FrmTerminsuche::NewTermin() {
     TerminId = -1;
+    TakenOverPlaceholder = false;
     IndexDisplay->setText(newNumberText());
     const core::IgnoreEventsGuard quiet;
     if (listBearbeiter->count() > 0) {
@@ -257,7 +258,7 @@ void FrmTerminsuche::FindTermin(const QString& Datum) {
 
 void FrmTerminsuche::SetTerminProperties(const QString& Uhrzeit0, const QString& Uhrzeit1,
                                          const QString& strDate1, const QString& strDate2,
-                                         qint32 Termin_id) {
+                                         qint32 Termin_id, vb::OleDate shownEditStamp) {
     core::ShowFormRestored(this);
     tbDatum[0]->setText(strDate1);
     tbDatum[1]->setText(strDate2);
@@ -267,12 +268,12 @@ void FrmTerminsuche::SetTerminProperties(const QString& Uhrzeit0, const QString&
     if (Termin_id > 0) {
         TerminId = Termin_id;
         IndexDisplay->setText(QString::number(Termin_id));
-        // The placeholder taken over is saved as this appointment: its stamp as read now
-        // lets the save refuse when another workstation booked or changed it meanwhile.
-        if (core::gDB_Open_Temp()) {
-            LoadedEditStamp = booking::GetTerminEditDate(core::gDB, Termin_id);
-            BookingRunStamp = LoadedEditStamp;
-        }
+        // The placeholder taken over is saved as this appointment: its stamp as shown when
+        // it was picked lets the save refuse when another workstation booked or changed it
+        // since.
+        LoadedEditStamp = shownEditStamp;
+        BookingRunStamp = shownEditStamp;
+        TakenOverPlaceholder = true;
     }
     {
         const core::IgnoreEventsGuard quiet;

@@ -74,6 +74,7 @@ void FrmTerminsuche::listTerminType_Click() {
 }
 
 void FrmTerminsuche::LoadTermin() {
+    TakenOverPlaceholder = false;
     ResetTerminOptions();
     clearOccupationWarnDisplay();
     {

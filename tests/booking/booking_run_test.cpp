@@ -142,6 +142,11 @@ TEST_F(BookingRunTest, SourceAppointmentGivesWayWhereAStepOverlapsIt) {
                        {vb::Variant::fromDate(at("07:59")), source});
     EXPECT_EQ(booking::BookRun(database(), request).outcome, Outcome::Collision);
     request.sourceEditStamp = at("07:59");
+    // A placeholder taken over gives way only while it has no person.
+    request.sourceTakenOverPlaceholder = true;
+    database().execute("UPDATE Termine SET Patient_Id = 12 WHERE Kennummer = ?", {source});
+    EXPECT_EQ(booking::BookRun(database(), request).outcome, Outcome::Collision);
+    database().execute("UPDATE Termine SET Patient_Id = 0 WHERE Kennummer = ?", {source});
     const booking::BookingResult result = booking::BookRun(database(), request);
     ASSERT_TRUE(result.done()) << result.reason.toStdString();
     EXPECT_EQ(count("Termine", QStringLiteral("Kennummer = %1").arg(source)), 0);

@@ -57,7 +57,7 @@ TEST_F(EditorWindowTest, FreeSlotSearchKeepsAValidTimeAndShowsTheSearchTab) {
     EXPECT_EQ(w.tbZeit[1]->text(), QStringLiteral("07:45"));
 
     w.SetTerminProperties(QStringLiteral("09:00"), QStringLiteral("10:00"),
-                          QStringLiteral("16.03.2026"), QStringLiteral("16.03.2026"), 55);
+                          QStringLiteral("16.03.2026"), QStringLiteral("16.03.2026"), 55, 0);
     EXPECT_EQ(w.TerminId, 55);
     EXPECT_EQ(w.IndexDisplay->text(), QStringLiteral("55"));
     EXPECT_EQ(w.tbDauer->text(), QStringLiteral("1:00"));

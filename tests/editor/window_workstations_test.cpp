@@ -16,6 +16,7 @@
 
 #include "booking/collision_recheck.h"
 #include "booking/save_termin.h"
+#include "editor/frm_matching_days_list.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "support/file_barrier.h"
@@ -236,6 +237,42 @@ TEST_F(WorkstationsWindowTest, BookingMadeBetweenCheckAndSaveIsNeverOverbookedNo
         EXPECT_TRUE(w.lbCollisions->isVisible());
         EXPECT_TRUE(w.lbCollisions->text().contains("Meier"))
             << w.lbCollisions->text().toStdString();
+    }
+}
+
+// A free placeholder picked in the calendar for the matching-days list and handed back to
+// the window: another workstation books it after the pick, or before it while the
+// calendar still showed it free. The save refuses; the other person's booking stays.
+TEST_F(WorkstationsWindowTest, HandBackNeverReplacesABookingOfThePlaceholder) {
+    data.row("Patienten", {{"Kennummer", 8}, {"Nachname", "Kunz"}});
+    calendar::setMatchingDaysSelectionReceiver(&editor::ReceiveTimeRowSelection);
+    enum class Other { None, AfterPick, BeforePick };
+    for (const Other other : {Other::AfterPick, Other::BeforePick, Other::None}) {
+        SCOPED_TRACE(int(other));
+        core::gDB.execute("DELETE FROM Termine");
+        const int placeholder = addTermin(onDay(11, "10:00"), onDay(11, "10:30"), "D1;", 4);
+        editor::FrmTerminsuche& w = window();
+        w.ShowTermin(-1, 0);
+        w.AddMainAdress(7, 0);
+        w.chkDocRoom(1)->click();
+        editor::FrmMatchingDaysList& list = editor::frmMatchingDaysList();
+        list.lbDatum->setText("11.03.2026");  // the day clicked in the list
+        if (other == Other::BeforePick)
+            runElsewhere("give", QStringLiteral("%1 8").arg(placeholder));
+        calendar::HandSelectionToMatchingDays({"10:00", "10:30", QString::number(placeholder)});
+        if (other == Other::AfterPick)
+            runElsewhere("give", QStringLiteral("%1 8").arg(placeholder));
+        QTest::mouseClick(list.btnPassData, Qt::LeftButton);
+        ASSERT_EQ(w.TerminId, placeholder);
+        PromptScript prompts;
+        if (other != Other::None)
+            prompts.expectMessage("an einem anderen Arbeitsplatz bearbeitet");
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(rows(QStringLiteral("Kennummer = %1 AND Patient_Id = %2")
+                           .arg(placeholder)
+                           .arg(other == Other::None ? 7 : 8)),
+                  1);
     }
 }
 

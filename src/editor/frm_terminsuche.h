@@ -358,9 +358,11 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void cmdDeleteAlarm_Click();
     void cmdPlayAlarmSound_MouseDown(Qt::MouseButton Button);
     void cmdSearchAlarmSoundPath_Click();
-    // The window is shown and its fields differ from the stored appointment (or hold a
-    // new appointment being prepared): an alarm must not replace them.
+    // The window is shown and holds something a save would write that differs from what
+    // an entry point opened it with: an alarm must not replace it.
     bool holdsUnsavedChanges() const;
+    // Everything a save of the window would write, as its controls and variables hold it.
+    QStringList savedValues() const;
 
     // --- Deletion (frm_terminsuche_delete.cpp) ---------------------------------------------
     QFrame* frameDeleteOptions = nullptr;
@@ -408,6 +410,8 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void setupAlarmControls();
     void setupDeleteControls();
     void setupSearchControls();
+    // savedValues() as an entry point (ShowTermin, CreateTermin, FindTermin) left them.
+    QStringList openedValues_;
     // The caption of the control that has the focus, as the searches title their notes.
     QString activeControlCaption() const;
     bool freeSlotSearchCancelled_ = false;

@@ -2,6 +2,7 @@
 // time or as a distance before the begin, the state colour, the steps, the sound test,
 // the choice of the file and the deletion of the alarm.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -250,37 +251,43 @@ void FrmTerminsuche::cmdSearchAlarmSoundPath_Click() {
 }
 
 bool FrmTerminsuche::holdsUnsavedChanges() const {
-    if (!isVisible())
-        return false;
-    const booking::TerminFields fields = TerminFieldValues();
-    if (TerminId <= 0)  // a new appointment being prepared
-        return fields.patId > 0 || !tbInfo->toPlainText().trimmed().isEmpty();
-    vb::OleDate begin = 0;
-    vb::OleDate end = 0;
-    if (!readInstants(begin, end) || !core::gDB_Open_Temp())
-        return false;
-    try {
-        const db::Recordset rs = core::gDB.openRecordset(
-            QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Patient_Id, Resources, Info FROM "
-                           "Termine WHERE Kennummer = ?"),
-            db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(TerminId)});
-        if (rs.eof())
-            return false;
-        const booking::TerminStatementParts parts =
-            booking::BuildTerminSQL(fields, vb::Now(), core::gAlarmSoundFile);
-        const auto text = [&rs](const char* name) {
-            const vb::Variant value = rs.value(QString::fromLatin1(name));
-            return value.isNull() ? QString() : value.toString();
-        };
-        const auto minutes = [](vb::OleDate value) { return qRound64(value * 1440); };
-        return minutes(rs.value(QStringLiteral("Datum_Beginn")).toDouble()) != minutes(begin) ||
-               minutes(rs.value(QStringLiteral("Datum_Ende")).toDouble()) != minutes(end) ||
-               qint32(rs.value(QStringLiteral("Patient_Id")).toDouble()) != parts.TerminPatId ||
-               text("Resources") != parts.TerminResources ||
-               text("Info") != booking::CleanInfoText(tbInfo->toPlainText());
-    } catch (const db::DbError&) {
-        return false;
-    }
+    return isVisible() && savedValues() != openedValues_;
+}
+
+QStringList FrmTerminsuche::savedValues() const {
+    const auto ticked = [](const auto& boxes) {
+        QStringList ids;
+        for (const auto& [id, box] : boxes)
+            if (box->isChecked())
+                ids << QString::number(id);
+        return ids.join(QLatin1Char(','));
+    };
+    const auto itemData = [](const QComboBox* list) {
+        return list->currentIndex() < 0 ? QString()
+                                        : list->currentData(core::kItemDataRole).toString();
+    };
+    return {QString::number(TerminId),
+            tbDatum[0]->text(),
+            tbZeit[0]->text(),
+            tbDatum[1]->text(),
+            tbZeit[1]->text(),
+            QString::number(TerminPatId),
+            tbPatient->text(),
+            itemData(listTerminType),
+            itemData(listBearbeiter),
+            QString::number(TerminColorId),
+            QString::number(ArrivalId),
+            chkBasicPattern->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+            ticked(docRoomBoxes_),
+            ticked(methodBoxes_),
+            tbInfo->toPlainText(),
+            tbAlarmDatum->text(),
+            tbAlarmZeit->text(),
+            itemData(listStations),
+            tbAlarmSoundFile->text(),
+            tbSplitIntervall->text(),
+            tbRepeatDays->text(),
+            tbOmitWeeks->text()};
 }
 
 }  // namespace editor

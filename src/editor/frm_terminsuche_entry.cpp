@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <exception>
 
-#include "booking/save_termin.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
@@ -153,6 +152,7 @@ void FrmTerminsuche::ShowTermin(qint32 id, int Mode) {
     if (tab != 0) {
         SSTab2_Click();
     }
+    openedValues_ = savedValues();
     focusPersonField();
 }
 
@@ -227,6 +227,7 @@ void FrmTerminsuche::CreateTermin(const QString& Uhrzeit0, const QString& Uhrzei
         ui::MsgBox(lastError, ui::vbInformation,
                    QStringLiteral("Error while pre-selecting the required resources"));
     }
+    openedValues_ = savedValues();
     focusPersonField();
 }
 
@@ -254,6 +255,7 @@ void FrmTerminsuche::FindTermin(const QString& Datum) {
                      timeOfMinutes(minuteOfDay(refdata::gDayStart) + refdata::gSlotMinutes));
     }
     SSTab1->setCurrentIndex(1);
+    openedValues_ = savedValues();
 }
 
 void FrmTerminsuche::SetTerminProperties(const QString& Uhrzeit0, const QString& Uhrzeit1,

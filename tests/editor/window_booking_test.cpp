@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
+#include "booking/alarm_check.h"
 #include "booking/booking_state.h"
 #include "core/program_preferences.h"
 #include "core/station_registration.h"
+#include "editor/alarm_window.h"
 #include "platform/os/sound.h"
 #include "window_fixture.h"
 
@@ -214,6 +219,90 @@ TEST_F(WindowBookingTest, ADueAlarmWaitsWhileTheWindowHoldsUnsavedChanges) {
     EXPECT_FALSE(w.holdsUnsavedChanges());
     w.tbInfo->setPlainText(QStringLiteral("typed"));
     EXPECT_TRUE(w.holdsUnsavedChanges());
+}
+
+// The alarm check of the calendar's refresh timer with the appointment window installed
+// as the program installs it, the sound kept quiet, and the window left for another one.
+class WindowAlarmTest : public WindowBookingTest {
+  protected:
+    void SetUp() override {
+        WindowBookingTest::SetUp();
+        calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
+        booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
+        previousSound_ = os::setSoundOutput([](os::SoundAction, const QString&) { return true; });
+        core::gAlarmRepeat = true;
+        alarm = addTermin(at(12, "09:00"), at(12, "09:30"), "D2;");
+        core::gDB.execute("UPDATE Termine SET AlarmDate = ?, AlarmUser = 0 WHERE Kennummer = ?",
+                          {vb::Variant::fromDate(at(11, "09:00")), alarm});
+    }
+    void TearDown() override {
+        booking::setAlarmWindow(nullptr);
+        os::setSoundOutput(previousSound_);
+        WindowBookingTest::TearDown();
+    }
+    // The user turns to the calendar window: the appointment window is no longer active.
+    void leaveWindow() {
+        calendarStandIn.show();
+        calendarStandIn.activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(core::gTerminWindowActive);
+    }
+    int alarm = 0;
+    QWidget calendarStandIn;
+
+  private:
+    os::SoundOutput previousSound_;
+};
+
+TEST_F(WindowAlarmTest, ADueAlarmWaitsForEveryKindOfUnsavedEdit) {
+    const int edited = addTermin(at(11, "14:00"), at(11, "14:30"), "D1;");
+    const struct {
+        const char* kind;
+        std::function<void(editor::FrmTerminsuche&)> edit;
+    } cases[] = {
+        {"type",
+         [](auto& w) { w.listTerminType->setCurrentIndex(w.listTerminType->findText("Reserve")); }},
+        {"operator",
+         [](auto& w) { w.listBearbeiter->setCurrentIndex(w.listBearbeiter->findText("Anton")); }},
+        {"colour", [](auto& w) { w.Receive_SelectedColor(2); }},
+        {"pattern flag", [](auto& w) { w.chkBasicPattern->click(); }},
+        {"alarm date", [](auto& w) { QTest::keyClicks(w.tbAlarmDatum, "10.03.2026"); }},
+        {"sound file", [](auto& w) { QTest::keyClicks(w.tbAlarmSoundFile, "x"); }},
+        {"service", [](auto& w) { w.chkUntersuchungen(3)->click(); }},
+        {"resource", [](auto& w) { w.chkDocRoom(2)->click(); }},
+        {"time",
+         [](auto& w) {
+             w.tbZeit[1]->selectAll();
+             QTest::keyClicks(w.tbZeit[1], "15:00");
+         }},
+        {"person", [](auto& w) { w.AddMainAdress(7, 0); }},
+        {"note", [](auto& w) { QTest::keyClicks(w.tbInfo, "x"); }},
+    };
+    editor::FrmTerminsuche& w = window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        w.ShowTermin(edited, 0);
+        leaveWindow();
+        c.edit(w);
+        ASSERT_TRUE(calendar::RunAlarmCheck());
+        EXPECT_EQ(w.TerminId, edited);
+        EXPECT_EQ(w.SSTab2->currentIndex(), 0);
+    }
+    // A new appointment waits once the user has changed anything of it.
+    w.CreateTermin("10:00", QString(), "11.03.2026", QString(), 1, -1, 0, 0);
+    leaveWindow();
+    w.chkUntersuchungen(2)->click();
+    calendar::RunAlarmCheck();
+    EXPECT_EQ(w.TerminId, -1);
+}
+
+TEST_F(WindowAlarmTest, ADueAlarmOpensOverAnUntouchedWindow) {
+    editor::FrmTerminsuche& w = window();
+    w.CreateTermin("10:00", QString(), "11.03.2026", QString(), 1, -1, 0, 0);
+    leaveWindow();
+    ASSERT_TRUE(calendar::RunAlarmCheck());
+    EXPECT_EQ(w.TerminId, alarm);
+    EXPECT_EQ(w.SSTab2->currentIndex(), 1);
 }
 
 }  // namespace

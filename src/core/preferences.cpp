@@ -8,6 +8,7 @@
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "core/settings_file.h"
 #include "core/shutdown_request.h"
 #include "core/texts.h"
 #include "platform/db/db_error.h"
@@ -302,7 +303,8 @@ void LoadPreferences() {
         gDayTableFontSize = size < 6 ? 8 : size;
     });
     loadByte(QStringLiteral("PrintFontSize"), 12, gPrintFontSize);
-    gChangeLogEnabled = false;
+    // The change log is an installation's choice in its settings file, not a preference.
+    gChangeLogEnabled = gChangeLogSetting;
     loadStep(QStringLiteral("AdminPW"), kText, QString(),
              [](const vb::Variant& v) { gAdminPW = DecodeAdminPW(vb::CStr(v)); });
     loadText(QStringLiteral("AlarmSoundFile"), gAlarmSoundFile);

@@ -17,6 +17,7 @@ QString gDBName;
 QString gManualFolder;
 bool gStartPopup = false;
 QString gMasterCode = QString::fromLatin1(kDefaultMasterCode);
+bool gChangeLogSetting = false;
 
 namespace {
 
@@ -47,6 +48,8 @@ void applyEntries(const QString& text) {
             gDBName = value;
         else if (key == QLatin1String("MASTERCODE"))
             gMasterCode = value;
+        else if (key == QLatin1String("CHANGELOG"))
+            gChangeLogSetting = value.toInt() != 0;
     }
 }
 
@@ -97,6 +100,7 @@ void ReadIniFile(const QString& path) {
     gManualFolder = gAppPath + QStringLiteral("help/");
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
+    gChangeLogSetting = false;
 
     QString source = path;
     if (!FileExists(path)) {
@@ -121,6 +125,8 @@ QString IniFileText(const QString& dbName) {
     QString text = QStringLiteral("DBname=") + oneLine(dbName) + QStringLiteral("\r\n");
     if (gMasterCode != QLatin1String(kDefaultMasterCode))
         text += QStringLiteral("MasterCode=") + oneLine(gMasterCode) + QStringLiteral("\r\n");
+    if (gChangeLogSetting)
+        text += QStringLiteral("ChangeLog=1\r\n");
     return text;
 }
 
@@ -155,6 +161,7 @@ void resetSettingsFile() {
     gManualFolder.clear();
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
+    gChangeLogSetting = false;
 }
 
 }  // namespace core

@@ -21,23 +21,27 @@ extern bool gStartPopup;
 // it off. A value of the form that EncodeAdminPW produces is compared as a hash.
 extern QString gMasterCode;
 inline constexpr const char* kDefaultMasterCode = "881";
+// The entry "ChangeLog=1" of the settings file switches the change log of appointments
+// and persons on (gChangeLogEnabled, set from it when the preferences are loaded); without
+// it the log is off.
+extern bool gChangeLogSetting;
 
 // The settings file under the program's own name: gAppPath, the program's name, ".ini".
 QString SettingsFilePath();
 
 // Reads the settings file path (the fallback "vesk.ini" of the program folder when it
-// does not exist) and sets gDBName, gDBPath, gDBFolder, gHelpFolder, gManualFolder and
-// gMasterCode. When neither file exists, tells the user (text 525) and writes a new file
-// with the default name.
+// does not exist) and sets gDBName, gDBPath, gDBFolder, gHelpFolder, gManualFolder,
+// gMasterCode and gChangeLogSetting. When neither file exists, tells the user (text 525) and writes
+// a new file with the default name.
 void ReadIniFile(const QString& path);
 
 // The text of a settings file that names the database dbName: the line "DBname=" &
-// dbName, and the master code's line when it differs from the default.
+// dbName, the master code's line when it differs from the default, and "ChangeLog=1"
+// while the change log is switched on there.
 QString IniFileText(const QString& dbName);
 
-// Writes the settings file path: the line "DBname=" & gDBName, and the master code's
-// line when it differs from the default. A file that can't be written gives a warning
-// box and nothing is written.
+// Writes the settings file path: IniFileText of gDBName. A file that can't be written gives a
+// warning box and nothing is written.
 void WriteIniFile(const QString& path);
 
 // The full path of a database name: the name itself when it is absolute, else gAppPath

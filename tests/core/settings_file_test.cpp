@@ -159,6 +159,23 @@ TEST_F(SettingsFileTest, TheMasterCodeIsASettingWrittenOnlyWhenChanged) {
     EXPECT_EQ(core::gMasterCode, "881");
 }
 
+TEST_F(SettingsFileTest, TheChangeLogLineIsReadAndKeptBySaving) {
+    write(QStringLiteral("praxis.ini"), "DBname=a.mdb\r\nChangeLog=1\r\n");
+    PromptScript prompts;
+    core::ReadIniFile(ownFile());
+    EXPECT_TRUE(core::gChangeLogSetting);
+    core::WriteIniFile(ownFile());
+    EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=a.mdb\r\nChangeLog=1\r\n"));
+
+    for (const char* content : {"DBname=a.mdb\r\n", "DBname=a.mdb\r\nChangeLog=0\r\n"}) {
+        write(QStringLiteral("praxis.ini"), content);
+        core::ReadIniFile(ownFile());
+        EXPECT_FALSE(core::gChangeLogSetting) << content;
+        core::WriteIniFile(ownFile());
+        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=a.mdb\r\n"));
+    }
+}
+
 TEST_F(SettingsFileTest, ALineBreakInAValueCantAddASetting) {
     for (const char* typed : {"a.mdb\r\nMasterCode=1", "a.mdb\nMasterCode=1",
                               "a.mdb\u2028MasterCode=1", "a.mdb\rMasterCode=1"}) {

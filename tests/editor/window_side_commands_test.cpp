@@ -3,19 +3,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "calendar/frm_terminliste.h"
 #include "config/frm_resourcen.h"
 #include "core/help_window.h"
+#include "core/preferences.h"
+#include "core/program_file.h"
 #include "core/program_preferences.h"
+#include "core/settings_file.h"
 #include "core/window_utils.h"
 #include "support/prompt_script.h"
 #include "window_fixture.h"
@@ -116,6 +121,47 @@ TEST_F(SideCommandsTest, ChangeHistoryOnlyForAStoredAppointmentWithTheLogOn) {
     ASSERT_TRUE(config::frmResourcenLoaded());
     EXPECT_EQ(config::frmResourcen().windowTitle(),
               "Change history for appointment " + QString::number(id));
+}
+
+// The installation switches the change log on in the settings file beside the program:
+// the start reads it, saving an appointment logs it, the history opens, and saving the
+// settings keeps the line.
+TEST_F(SideCommandsTest, ChangeLogSwitchedOnInTheSettingsFile) {
+    QTemporaryDir folder;
+    core::gAppPath = folder.path() + "/";
+    core::setProgramFilePath(core::gAppPath + "vesk");
+    {
+        QFile file(core::SettingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("DBname=" + data.path() + "\r\nChangeLog=1\r\n").toLocal8Bit());
+    }
+    core::ReadIniFile(core::SettingsFilePath());
+    core::LoadPreferences();
+    ASSERT_TRUE(core::gChangeLogEnabled);
+
+    editor::FrmTerminsuche& w = window();
+    w.CreateTermin("10:00", QString(), "11.03.2026", QString(), 1, -1, 0, 0);
+    QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+    const int id = w.TerminId;
+    ASSERT_GT(id, 0);
+    db::Recordset log = core::gDB.openRecordset(
+        "SELECT tcl_aktion FROM tbl_termin_changelog WHERE tcl_termin_id = ?",
+        db::RecordsetType::ForwardOnly, {id});
+    ASSERT_FALSE(log.eof());
+    EXPECT_EQ(log.value("tcl_aktion").toString(), "Neu");
+
+    w.ShowTermin(id, 0);
+    QTest::mouseDClick(w.lbModifiedDate, Qt::LeftButton);
+    ASSERT_TRUE(config::frmResourcenLoaded());
+    EXPECT_EQ(config::frmResourcen().windowTitle(),
+              "Change history for appointment " + QString::number(id));
+
+    core::WriteIniFile(core::SettingsFilePath());
+    QFile file(core::SettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\r\nChangeLog=1\r\n"));
+    core::setProgramFilePath(QString());
+    core::resetSettingsFile();
 }
 
 TEST_F(SideCommandsTest, HelpFollowsTheTabsShown) {

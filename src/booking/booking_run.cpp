@@ -157,7 +157,7 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 

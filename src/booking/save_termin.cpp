@@ -42,6 +42,14 @@ QString WriteFailureText(const QString& error) {
     return error + kCrLf + kCrLf + core::LoadText(529);
 }
 
+QString WriteFailureText(const db::DbError& error) {
+    if (error.isLocked())
+        return core::LoadText(3200);
+    if (error.isDiskFull())
+        return core::LoadText(3201);
+    return WriteFailureText(error.text());
+}
+
 QString ResourcesTooLongText(const TerminStatementParts& parts) {
     if (parts.TerminResources.size() <= kResourcesColumnSize)
         return QString();
@@ -161,7 +169,7 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         result.rowsWritten = 1;
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 

@@ -10,7 +10,8 @@
 
 namespace db {
 class Database;
-}
+class DbError;
+}  // namespace db
 
 // The save of one appointment of the appointment window: the concurrency test, the
 // collision re-check, the deletion of colliding appointments the user agreed to, the
@@ -66,5 +67,9 @@ QString PersonGoneText(db::Database& database, qint32 personId);
 
 // The text of a failed write: the error, an empty line and text 529.
 QString WriteFailureText(const QString& error);
+// The same for a database failure, except where repairing the database would not help:
+// another workstation holding the database past the busy timeout (text 3200), a full disk
+// (text 3201).
+QString WriteFailureText(const db::DbError& error);
 
 }  // namespace booking

@@ -8,7 +8,9 @@
 #include "booking_fixture.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 
 namespace {
 
@@ -311,9 +313,42 @@ TEST_F(SaveTerminTest, LockHeldTooLongFailsAndChangesNothing) {
     }
     EXPECT_EQ(changed.outcome, Outcome::Failed);
     EXPECT_EQ(inserted.outcome, Outcome::Failed);
-    EXPECT_FALSE(changed.reason.isEmpty());
+    // Repairing the database would not help: the user is told to try again.
+    EXPECT_EQ(changed.reason, core::LoadText(3200));
+    EXPECT_EQ(inserted.reason, core::LoadText(3200));
     EXPECT_EQ(count("Termine"), 1);
     EXPECT_EQ(column(id, "Info").toString(), QStringLiteral("kept"));
+}
+
+// The file can't grow (a full disk): the file is filled with appointments like the one to
+// save, each written on its own, until one no longer fits; the save that follows fails,
+// tells the user that the disk is full and leaves the table as it was.
+TEST_F(SaveTerminTest, FullDiskFailsWithItsOwnText) {
+    db::Connection& connection = db::connectionOf(database());
+    connection.exec(QStringLiteral("PRAGMA synchronous = OFF"));  // only to fill it quickly
+    connection.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                        .arg(connection.scalar(QStringLiteral("PRAGMA page_count")).integer));
+    const booking::SaveRequest save = request(newAppointment({1}));
+    booking::TerminStatementParts filler = save.parts;
+    filler.values[filler.stampIndex] = vb::Variant::fromDate(at("07:00"));
+    const booking::BoundStatement insert =
+        booking::InsertTerminStatement(filler, save.begin, save.end);
+    int error = 0;
+    for (int i = 0; i < 100000 && error == 0; ++i) {
+        try {
+            database().execute(insert.sql, insert.params);
+        } catch (const db::DbError& e) {
+            error = e.number();
+        }
+    }
+    ASSERT_EQ(error, db::kErrDiskFull);
+    const int before = count("Termine");
+    const booking::BookingResult result = booking::SaveTermin(database(), save);
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(result.reason, core::LoadText(3201));
+    EXPECT_EQ(count("Termine"), before);
+    connection.exec(QStringLiteral("PRAGMA max_page_count = 1000000000"));
+    connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 }  // namespace

@@ -290,6 +290,17 @@ TEST_F(WorkstationsWindowTest, FailingCollisionQueryRefusesTheSave) {
     EXPECT_TRUE(w.lbCollisions->text().startsWith("The collision check could not be run"));
 }
 
+TEST_F(WorkstationsWindowTest, LockHeldPastTheBusyTimeoutTellsToTryAgain) {
+    editor::FrmTerminsuche& w = newAppointment();
+    holdLock("write");
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(core::LoadText(3200)));
+    QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+    releaseLock();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(WorkstationsWindowTest, FailedLoadLeavesTheCollisionCheckWorking) {
     addTermin(onDay(11, "10:00"), onDay(11, "11:00"), "D1;");
     addTermin(onDay(11, "10:15"), onDay(11, "10:30"), "D1;");

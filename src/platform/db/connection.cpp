@@ -547,6 +547,8 @@ void Connection::raise(int resultCode) const {
                                                       QLatin1Char(')'));
         case SQLITE_READONLY:
             throw DbError(kErrReadOnly);
+        case SQLITE_FULL:
+            throw DbError(kErrDiskFull);
         case SQLITE_INTERRUPT:
             throw DbError(kErrCanceled);
         case SQLITE_AUTH:

@@ -16,6 +16,8 @@ QString jetErrorText(int number, const QString& name) {
             return QStringLiteral("Could not find file '%1'.").arg(name);
         case kErrReadOnly:
             return QStringLiteral("Cannot update. Database or object is read-only.");
+        case kErrDiskFull:
+            return QStringLiteral("Not enough space on disk.");
         case kErrFileInUse:
             return QStringLiteral("Could not use '%1'; file already in use.").arg(name);
         case kErrCannotOpen:

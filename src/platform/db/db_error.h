@@ -12,6 +12,7 @@ enum JetErrorNumber : int {
     kErrNoCurrentRecord = 3021,
     kErrDuplicateKey = 3022,
     kErrFileNotFound = 3024,    // the database file does not exist
+    kErrDiskFull = 3026,        // the disk (or the file's size limit) has no room left
     kErrReadOnly = 3027,        // the database or the recordset can't be written
     kErrFileInUse = 3045,       // the file is locked by another connection
     kErrCannotOpen = 3051,      // no permission, or the folder is not writable
@@ -73,6 +74,8 @@ class DbError : public std::runtime_error {
         return number_ == kErrFileInUse || number_ == kErrCouldNotUpdateLocked ||
                number_ == kErrLocked;
     }
+    // The disk holding the file is full (3026).
+    bool isDiskFull() const { return number_ == kErrDiskFull; }
 
   private:
     int number_;

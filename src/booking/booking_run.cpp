@@ -59,6 +59,12 @@ RunPlan PlanRepeatRun(vb::OleDate begin, vb::OleDate end, const RepeatRule& rule
     const double count = std::nearbyint(rule.followingDays + 1);
     if (count > kMaxRunRows)
         return refusedPlan(tooManyRows(count));
+    if (rule.omitWeeks > kMaxRunRows)
+        return refusedPlan(
+            core::LoadText(3203, {QStringLiteral("%s1"), QString::number(rule.omitWeeks, 'f', 0),
+                                  QStringLiteral("%s2"), QString::number(kMaxRunRows)}));
+    // The days skipped after each booked week (whole weeks of the distance).
+    const int skipped = rule.omitWeeks > 1 ? (int(rule.omitWeeks) - 1) * 7 : 0;
     qint64 day = 0, endDay = 0;
     int beginSeconds = 0, endSeconds = 0;
     vb::splitOleDate(begin, day, beginSeconds);
@@ -78,9 +84,9 @@ RunPlan PlanRepeatRun(vb::OleDate begin, vb::OleDate end, const RepeatRule& rule
         if (weekdayMode ? rule.weekdayTicked[weekday] : rule.weekdayWorked[weekday])
             plan.steps << Slot{vb::joinOleDate(day, beginSeconds),
                                vb::joinOleDate(day + span, endSeconds)};
-        if (rule.omitWeeks > 1 && i % 7 == 0) {
-            day += qint64(rule.omitWeeks - 1) * 7;
-            i += (rule.omitWeeks - 1) * 7;
+        if (skipped > 0 && i % 7 == 0) {
+            day += skipped;
+            i += skipped;
         }
     }
     return plan;
@@ -103,8 +109,9 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
             1137, {QStringLiteral("%s"), QLatin1Char('(') + refdata::gTermPractitioner +
                                              QStringLiteral(" / ") + refdata::gTermRoom +
                                              QLatin1Char(')')}));
-    if (const QString tooLong = ResourcesTooLongText(parts); !tooLong.isEmpty())
-        return BookingResult::refused(tooLong);
+    for (const QString& tooLong : {ResourcesTooLongText(parts), NameTooLongText(parts)})
+        if (!tooLong.isEmpty())
+            return BookingResult::refused(tooLong);
     if (request.steps.isEmpty())
         return {};
 

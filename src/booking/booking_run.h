@@ -44,13 +44,13 @@ struct RepeatRule {
     double followingDays = 0;             // the number of further days (tbRepeatDays)
     std::array<bool, 8> weekdayTicked{};  // 1 Sunday .. 7 Saturday; none ticked: worked days
     std::array<bool, 8> weekdayWorked{};  // gWeekdays Enabled, 1 Sunday .. 7 Saturday
-    int omitWeeks = 0;                    // with n above 1: one week booked, n - 1 weeks skipped
+    double omitWeeks = 0;                 // with n above 1: one week booked, n - 1 weeks skipped
 };
 
 // The days of a repeat of begin..end (a single day): the start day and the following days,
 // N = following days + 1 (halves to even) counting skipped days, each booked when its
-// weekday is ticked (or, with none ticked, worked). Refused for more than kMaxRunRows days
-// and for a day past 31.12.9999.
+// weekday is ticked (or, with none ticked, worked). Refused for more than kMaxRunRows days,
+// for a week distance above kMaxRunRows and for a day past 31.12.9999.
 RunPlan PlanRepeatRun(vb::OleDate begin, vb::OleDate end, const RepeatRule& rule);
 
 struct RunRequest {

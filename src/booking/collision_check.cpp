@@ -219,7 +219,7 @@ bool CheckPatCollision(qint32 Pat_id, qint32 Kennummer, vb::OleDate Begin, vb::O
         // Each practitioner's name followed by a blank.
         const QString names = refdata::GetResNames(last, refdata::kNamesPractitioners, colorId);
         const QString resources =
-            names.isEmpty() ? QString() : QStringLiteral(" [") + names + QStringLiteral(" ]");
+            names.isEmpty() ? QString() : QStringLiteral(" [") + names + QStringLiteral("]");
         const int answer = ui::MsgBox(
             core::LoadText(1903, {QStringLiteral("%s1"), refdata::gTermPerson,
                                   QStringLiteral("%s2"), name, QStringLiteral("%s3"), resources}),

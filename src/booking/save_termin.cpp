@@ -58,6 +58,17 @@ QString ResourcesTooLongText(const TerminStatementParts& parts) {
                            QStringLiteral("%s2"), QString::number(kResourcesColumnSize)});
 }
 
+QString NameTooLongText(const TerminStatementParts& parts) {
+    const qsizetype column = parts.columns.indexOf(QStringLiteral("Name"));
+    if (column < 0)
+        return QString();
+    const qsizetype length = parts.values.at(column).toString().size();
+    if (length <= kNameColumnSize)
+        return QString();
+    return core::LoadText(3202, {QStringLiteral("%s1"), QString::number(length),
+                                 QStringLiteral("%s2"), QString::number(kNameColumnSize)});
+}
+
 vb::OleDate GetTerminEditDate(db::Database& database, qint32 id) {
     if (id <= 0)
         return 0;
@@ -91,8 +102,9 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         return BookingResult::refused(core::LoadText(
             1104, {QStringLiteral("%s"),
                    refdata::gTermPractitioner + QLatin1Char('/') + refdata::gTermRoom}));
-    if (const QString tooLong = ResourcesTooLongText(parts); !tooLong.isEmpty())
-        return BookingResult::refused(tooLong);
+    for (const QString& tooLong : {ResourcesTooLongText(parts), NameTooLongText(parts)})
+        if (!tooLong.isEmpty())
+            return BookingResult::refused(tooLong);
 
     BookingResult result;
     try {

@@ -48,7 +48,7 @@ bool IsTerminModifiedElsewhere(db::Database& database, qint32 terminId,
 
 // Saves the appointment. Done: terminId holds the row's id (the new one taken from its
 // insert), stamp the edit stamp written. Refused: changed or deleted elsewhere (or, for a
-// placeholder taken over, given a person meanwhile), a type
+// placeholder taken over, given a person meanwhile), a free-text name too long, a type
 // without a resource (text 1104), a resource list too long for its column, a person deleted since;
 // Collision: a blocking appointment booked since the window's check; Failed: the database failed.
 // In every case but Done nothing was written.
@@ -56,6 +56,12 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request);
 
 // The refusal of a resource list that does not fit its column, or "" when it fits.
 QString ResourcesTooLongText(const TerminStatementParts& parts);
+
+// The size of Termine.Name, the free-text name written while person management is off.
+inline constexpr int kNameColumnSize = 64;
+// The refusal of a free-text name that does not fit its column (text 3202), or "" when it
+// fits or none is written.
+QString NameTooLongText(const TerminStatementParts& parts);
 
 // True when appointment `id` is stored with a person (Patient_Id above 0).
 bool HasPerson(db::Database& database, qint32 id);

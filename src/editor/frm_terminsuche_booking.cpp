@@ -272,7 +272,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
             rule.weekdayTicked[d] = chkWeekdays[d]->isChecked();
             rule.weekdayWorked[d] = refdata::gWeekdays.value(d).Enabled == refdata::kTrue;
         }
-        rule.omitWeeks = int(vb::Val(tbOmitWeeks->text()));
+        rule.omitWeeks = vb::Val(tbOmitWeeks->text());
         plan = booking::PlanRepeatRun(begin, end, rule);
         confirmRunRows();
         if (plan.refusal.isEmpty() &&

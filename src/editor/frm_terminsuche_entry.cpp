@@ -166,6 +166,7 @@ void FrmTerminsuche::CreateTermin(const QString& Uhrzeit0, const QString& Uhrzei
     if (TerminTyp_Id == 0) {
         TerminTyp_Id = -1;
     }
+    RestoreBearbeiter(true);
     // From here on a failing step is passed over and reported at the end.
     QString lastError;
     const auto attempt = [&lastError](const std::function<void()>& step) {

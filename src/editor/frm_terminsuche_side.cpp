@@ -15,7 +15,10 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "calendar/frm_terminliste.h"
 #include "config/frm_resourcen.h"
@@ -120,12 +123,16 @@ void FrmTerminsuche::InsertTextbaustein() {
 }
 
 QStringList FrmTerminsuche::TickedMethodNames() const {
-    QStringList names;
-    for (int id = 0; id <= refdata::gMethodMax && id < refdata::gMethods.size(); ++id) {
-        const QCheckBox* box = chkUntersuchungen(id);
-        if (box != nullptr && box->isChecked() && !box->isHidden())
-            names << refdata::gMethods[id].Name;
+    std::vector<std::pair<int, QString>> ticked;  // the box's place in the panel, the name
+    for (const auto& [id, box] : methodBoxes_) {
+        if (box->isChecked() && !box->isHidden() && id < refdata::gMethods.size())
+            ticked.emplace_back(panelTopTwips(box), refdata::gMethods[id].Name);
     }
+    std::stable_sort(ticked.begin(), ticked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto& entry : ticked)
+        names << entry.second;
     return names;
 }
 

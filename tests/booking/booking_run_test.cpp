@@ -79,6 +79,18 @@ TEST_F(BookingRunTest, OmittedWeeksSkipWholeWeeksThatCountTowardsTheDays) {
         days << QString::number(int(slot.begin - at("00:00")) + 1);
     EXPECT_EQ(days, (QStringList{"1", "2", "3", "4", "5", "6", "7", "15", "16", "17", "18", "19",
                                  "20", "21"}));
+
+    // The largest distance books the first week alone; a larger one is refused, however
+    // many digits it has.
+    rule.omitWeeks = booking::kMaxRunRows;
+    EXPECT_EQ(booking::PlanRepeatRun(at("09:00"), at("10:00"), rule).steps.size(), 7);
+    for (const double weeks : {booking::kMaxRunRows + 1.0, 306783379.0, 1e12}) {
+        rule.omitWeeks = weeks;
+        const booking::RunPlan refused = booking::PlanRepeatRun(at("09:00"), at("10:00"), rule);
+        EXPECT_TRUE(refused.refusal.contains(QString::number(booking::kMaxRunRows)))
+            << refused.refusal.toStdString();
+        EXPECT_TRUE(refused.steps.isEmpty());
+    }
 }
 
 TEST_F(BookingRunTest, RunWritesEveryStepWithOneStampOfItsOwn) {

@@ -111,6 +111,26 @@ TEST_F(SaveTerminTest, ChangedOrDeletedElsewhereIsRefusedAndTheRowKept) {
     EXPECT_EQ(count("Termine"), 0);
 }
 
+// Person management off: the typed name is written into Name, which holds 64 characters.
+TEST_F(SaveTerminTest, FreeTextNameLongerThanItsColumnIsRefusedBeforeWriting) {
+    booking::TerminFields fields = newAppointment({1});
+    fields.freeTextMode = true;
+    fields.personText = QString(65, QLatin1Char('n'));
+    const booking::BookingResult result = booking::SaveTermin(database(), request(fields));
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.reason, core::LoadText(3202, {"%s1", "65", "%s2", "64"}));
+    booking::RunRequest run;
+    run.parts = booking::BuildTerminSQL(fields, now(), QString());
+    run.steps = booking::PlanSplitRun(at("14:00"), at("15:00"), 30).steps;
+    run.now = now();
+    EXPECT_EQ(booking::BookRun(database(), run).outcome, Outcome::Refused);
+    EXPECT_EQ(count("Termine"), 0);
+
+    fields.personText = QStringLiteral("  ") + QString(64, QLatin1Char('n')) + QStringLiteral(" ");
+    EXPECT_TRUE(booking::SaveTermin(database(), request(fields)).done());
+    EXPECT_EQ(count("Termine", "Len(Name) = 64"), 1);
+}
+
 TEST_F(SaveTerminTest, TypeWithoutResourceIsRefusedWithoutTypeSaved) {
     booking::TerminFields fields = newAppointment({});
     EXPECT_EQ(booking::SaveTermin(database(), request(fields)).outcome, Outcome::Refused);

@@ -146,6 +146,18 @@ TEST_F(WindowBookingTest, ImpossibleRunsAreRefusedAndLeaveNothing) {
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(WindowBookingTest, PersonsOtherAppointmentIsNamedWithItsPractitioners) {
+    core::gPatSimultaneousProhibit = true;
+    addTermin(at(11, "10:00"), at(11, "10:30"), "D2;D3;", 1, 7);
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("10:00"), QStringLiteral("10:15"));
+    w.AddMainAdress(7, 0);
+    PromptScript prompts;
+    prompts.expectMessage("patient \"Meier, Anna\" already is scheduled at this hour [Dr. Berg].",
+                          ui::vbCancel);
+    w.btnReservierung[1]->click();
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(WindowBookingTest, CollisionsAreDeletedOrKeptAsTheBoxesSay) {
     const int person = addTermin(at(11, "10:00"), at(11, "10:30"), "D1;", 1, 7);
     const int placeholder = addTermin(at(11, "10:00"), at(11, "10:30"), "D1;", 4);
@@ -357,6 +369,23 @@ TEST_F(WindowOptionsTest, UntilTheLastBookedDayFillsTheDaysUnlessTooMany) {
     prompts.expectMessage("This would result in 1000 repeating days");
     w.chkUntilLastPlannedDay->setChecked(true);
     EXPECT_EQ(w.tbRepeatDays->text(), QStringLiteral("999"));
+}
+
+TEST_F(WindowOptionsTest, NewAppointmentKeepsTheOperatorOfTheLastTwoMinutes) {
+    editor::FrmTerminsuche& w = newAppointment(QStringLiteral("09:00"), QStringLiteral("09:00"));
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 0, 50)); });
+    w.listBearbeiter->setCurrentIndex(w.listBearbeiter->findText(QStringLiteral("Anton")));
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 2, 10)); });
+    newAppointment(QStringLiteral("11:00"), QStringLiteral("11:00"));
+    EXPECT_EQ(w.listBearbeiter->currentText(), QStringLiteral("Anton"));
+    // Chosen again by the new appointment: the two minutes start afresh.
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 4, 0)); });
+    newAppointment(QStringLiteral("12:00"), QStringLiteral("12:00"));
+    EXPECT_EQ(w.listBearbeiter->currentText(), QStringLiteral("Anton"));
+    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 7, 0)); });
+    newAppointment(QStringLiteral("13:00"), QStringLiteral("13:00"));
+    EXPECT_EQ(w.listBearbeiter->currentIndex(), 0);
+    EXPECT_EQ(booking::gLastBearbeiterId, -1);
 }
 
 TEST_F(WindowOptionsTest, OperatorCountsForTwoClockMinutes) {

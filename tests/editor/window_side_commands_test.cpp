@@ -106,6 +106,21 @@ TEST_F(SideCommandsTest, ClipboardGetsTheAppointmentAsLines) {
     EXPECT_EQ(lines[6], "");
 }
 
+TEST_F(SideCommandsTest, ClipboardListsTheServicesInThePanelsOrder) {
+    refdata::gMethods[2].Position = 3;  // Massage below Ultrasound in the panel
+    refdata::gMethods[3].Position = 2;
+    editor::FrmTerminsuche& w = window();
+    ASSERT_LT(w.panelTopTwips(w.chkUntersuchungen(3)), w.panelTopTwips(w.chkUntersuchungen(2)));
+    w.CreateTermin("11:00", "11:45", "12.03.2026", QString(), 1, -1, 0, 0);
+    w.chkUntersuchungen(2)->click();
+    w.chkUntersuchungen(3)->click();
+    PromptScript prompts;
+    prompts.expectMessage("clipboard");
+    w.btnCopyToClipboard->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("Services: Ultrasound, Massage\r\n"))
+        << QApplication::clipboard()->text().toStdString();
+}
+
 TEST_F(SideCommandsTest, ChangeHistoryOnlyForAStoredAppointmentWithTheLogOn) {
     const int id = addTermin(at(11, "10:00"), at(11, "11:00"), "D1;");
     editor::FrmTerminsuche& w = window();

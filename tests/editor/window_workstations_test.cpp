@@ -3,16 +3,21 @@
 // environment variables what to do. Where the moment matters, the window's hook between
 // its save check and its write lets the other process do its part right there.
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <cstdio>
 
 #include "booking/collision_recheck.h"
 #include "booking/save_termin.h"
@@ -74,6 +79,74 @@ booking::BookingResult givePersonElsewhere(db::Database& database, int id, int p
     return booking::SaveTermin(database, request);
 }
 
+// Answers every prompt with OK and counts the message boxes, so that a workstation knows
+// whether a save that wrote nothing told the user why.
+class CountingPrompts : public ui::PromptBackend {
+  public:
+    CountingPrompts() { ui::setPromptBackend(this); }
+    ~CountingPrompts() override { ui::setPromptBackend(nullptr); }
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        if (request.kind == ui::PromptKind::Message) {
+            ++messages;
+            // The write's own re-check found a booking made since the window's check.
+            if (request.text.startsWith(core::LoadText(1160).section(QLatin1Char('('), 0, 0)))
+                ++sinceTheCheck;
+        }
+        return {ui::vbOK, QString(), false};
+    }
+    int messages = 0;
+    int sinceTheCheck = 0;
+};
+
+// The slot of round `round` of the contention run: 15 minutes from 08:00 on.
+QString contendedSlot(int round) {
+    return QTime(8, 0).addSecs(round * 15 * 60).toString("hh:mm");
+}
+
+// One of `count` workstations books each slot of the run for its own person through the
+// appointment window: all of them start each round together and pause 0 to 50 ms between
+// the save's check and its write. Notes in the sync folder what its saves ended with:
+// "result-<name>" holding the rows written, the refusals told, the refusals untold and,
+// of those told, the ones that the write's own re-check gave.
+void contendThroughTheWindow(const QString& path, const QString& sync, const QString& name,
+                             int count, int rounds) {
+    ASSERT_TRUE(core::gDB_Open(path, true));
+    core::gStationId = 1;
+    CountingPrompts prompts;
+    QRandomGenerator random(quint32(qHash(name)));
+    editor::FrmTerminsuche& w = editor::frmTerminsuche();
+    w.saveCheckedHook = [&random] { QThread::msleep(random.bounded(51)); };
+    const int person = name.toInt();
+    int written = 0, told = 0, untold = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString mark = QStringLiteral("round%1-").arg(round);
+        touch(sync + "/" + mark + name);
+        QElapsedTimer waited;
+        waited.start();
+        while (QDir(sync).entryList({mark + "*"}, QDir::Files).size() < count &&
+               waited.elapsed() < 60000)
+            QThread::msleep(1);
+        w.CreateTermin(contendedSlot(round), QString(), "11.03.2026", QString(), 1, person, 0, 0);
+        const int before = prompts.messages;
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        if (!w.isVisible() && w.TerminId > 0)
+            ++written;
+        else if (prompts.messages > before)
+            ++told;
+        else
+            ++untold;
+    }
+    ui::unloadAllForms();
+    QFile result(sync + "/result-" + name);
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly));
+    result.write(QStringLiteral("%1 %2 %3 %4")
+                     .arg(written)
+                     .arg(told)
+                     .arg(untold)
+                     .arg(prompts.sinceTheCheck)
+                     .toUtf8());
+}
+
 // The work of the other workstation.
 TEST(EditorWorkstation, DoesItsPart) {
     const QString role = qEnvironmentVariable(kRoleVariable);
@@ -95,6 +168,8 @@ TEST(EditorWorkstation, DoesItsPart) {
         const booking::BookingResult result =
             givePersonElsewhere(database, value.at(0).toInt(), value.at(1).toInt());
         EXPECT_TRUE(result.done()) << result.reason.toStdString();
+    } else if (role == "contend") {
+        contendThroughTheWindow(path, sync, value.at(0), value.at(1).toInt(), value.at(2).toInt());
     } else if (role == "exclusive" || role == "write") {
         // Holds the file (maintenance's exclusive open) or its write lock until released.
         database.open(path, role == "exclusive" ? db::OpenMode::Exclusive : db::OpenMode::Shared);
@@ -325,5 +400,55 @@ TEST_F(WorkstationsWindowTest, FailedLoadLeavesTheCollisionCheckWorking) {
     tick(w.chkDocRoom(1));  // the appointment not opened still collides
     EXPECT_EQ(w.lbStatus->text(), QStringLiteral("is occupied"));
 }
+
+// 2, 5 and 10 workstations book the same slots of one resource and day through the
+// appointment window, each for its own person: every slot is booked once, and every save
+// that wrote nothing told its user why.
+class WindowContention : public WorkstationsWindowTest,
+                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowContention, EverySlotIsBookedOnceAndEveryRefusalIsTold) {
+    constexpr int kRounds = 20;
+    const int count = GetParam();
+    QList<QProcess*> workstations;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QString::number(100 + i);  // also its person
+        data.row("Patienten", {{"Kennummer", 100 + i}, {"Nachname", "Person " + name}});
+        auto* process = new QProcess;
+        workstations << process;
+        startOther(*process, "contend",
+                   QStringLiteral("%1 %2 %3").arg(name).arg(count).arg(kRounds));
+    }
+    int written = 0, told = 0, untold = 0, sinceTheCheck = 0;
+    for (int i = 1; i <= count; ++i) {
+        QProcess* process = workstations.at(i - 1);
+        EXPECT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0);
+        delete process;
+        QFile result(sync_.path() + "/result-" + QString::number(100 + i));
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        const QStringList numbers = QString::fromUtf8(result.readAll()).split(' ');
+        ASSERT_EQ(numbers.size(), 4);
+        written += numbers.at(0).toInt();
+        told += numbers.at(1).toInt();
+        untold += numbers.at(2).toInt();
+        sinceTheCheck += numbers.at(3).toInt();
+    }
+    std::printf(
+        "%d workstations: %d written, %d refused and told (%d of them by the write's re-check), "
+        "%d refused untold\n",
+        count, written, told, sinceTheCheck, untold);
+    EXPECT_EQ(untold, 0);
+    EXPECT_EQ(written + told, count * kRounds);
+    EXPECT_EQ(rows(), written);
+    EXPECT_EQ(rows(), kRounds);  // the first to commit a slot always gets it
+    EXPECT_TRUE(core::gDB
+                    .openRecordset("SELECT Datum_Beginn FROM Termine GROUP BY Datum_Beginn "
+                                   "HAVING Count(*) > 1",
+                                   db::RecordsetType::ForwardOnly)
+                    .eof());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workstations, WindowContention, ::testing::Values(2, 5, 10));
 
 }  // namespace

@@ -244,14 +244,19 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     }
 
     booking::RunPlan plan;
-    // The deletion option of a run deletes, on the run's days, the appointments that lie
-    // there as the user confirms the run; nothing booked after the question.
+    // The deletion option of a run deletes, on the run's other days, the appointments that
+    // lie there as the user confirms the run, nothing booked after the question; within the
+    // time the collision display showed, only what it showed.
     const auto confirmRunRows = [&] {
         if (!consent.deleteCollisions || !plan.refusal.isEmpty() || !core::gDB_Open_Temp())
             return;
+        QList<booking::Slot> otherDays;
+        for (const booking::Slot& step : plan.steps)
+            if (step.end <= begin || step.begin >= end)
+                otherDays << step;
         try {
             consent.confirmedOnRun =
-                booking::ReadRowsOnSteps(core::gDB, plan.steps, TerminFieldValues().resourceIds);
+                booking::ReadRowsOnSteps(core::gDB, otherDays, TerminFieldValues().resourceIds);
         } catch (const std::exception&) {
             // Nothing confirmed: the write refuses what blocks it and deletes nothing.
         }

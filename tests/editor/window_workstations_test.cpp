@@ -315,6 +315,35 @@ TEST_F(WorkstationsWindowTest, BookingMadeBetweenCheckAndSaveIsNeverOverbookedNo
     }
 }
 
+// A repeat run with "delete collisions" deletes on its later days what lay there when the
+// user confirmed it, but never a booking made after the window's check on the day shown.
+TEST_F(WorkstationsWindowTest, RepeatRunDeletesOnlyWhatItsUserAgreedTo) {
+    const int later = addTermin(onDay(13, "10:00"), onDay(13, "10:15"), "D1;");
+    editor::FrmTerminsuche& w = newAppointment();
+    tickDeleteCollisions(w);
+    QTest::keyClicks(w.tbRepeatDays, "2");
+    w.saveCheckedHook = [&] { bookElsewhere(7, onDay(11, "10:00"), 1); };
+    {
+        PromptScript prompts;
+        prompts.expectMessage("repeating appointments the 11.03.2026 and the following 2 days");
+        prompts.expectMessage("The booking run was not saved: on 11.03.2026");
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+    }
+    w.saveCheckedHook = nullptr;
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(rows("Patient_Id = 7"), 1);
+    EXPECT_EQ(rows(QStringLiteral("Kennummer = %1").arg(later)), 1);
+
+    // Without the booking the run replaces the appointment of its later day.
+    core::gDB.execute("DELETE FROM Termine WHERE Patient_Id = 7");
+    PromptScript prompts;
+    prompts.expectMessage("repeating appointments the 11.03.2026 and the following 2 days");
+    prompts.expectMessage("The multiple booking was executed successfully");
+    QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+    EXPECT_EQ(rows(QStringLiteral("Kennummer = %1").arg(later)), 0);
+    EXPECT_EQ(rows(), 3);
+}
+
 // A free placeholder picked in the calendar for the matching-days list and handed back to
 // the window: another workstation books it after the pick, or before it while the
 // calendar still showed it free. The save refuses; the other person's booking stays.

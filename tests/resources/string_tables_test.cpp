@@ -50,7 +50,8 @@ TEST(StringTablesTest, EveryTableReadsWithoutProblems) {
             << language.toStdString() << ": " << problems.join(u'\n').toStdString();
         for (auto it = table.begin(); it != table.end(); ++it) {
             EXPECT_GE(it.key(), 100) << language.toStdString();
-            EXPECT_LE(it.key(), 2021) << language.toStdString();
+            // Ids above the original tables' 2021 are the program's own texts, below 4000.
+            EXPECT_LE(it.key(), 3999) << language.toStdString();
             EXPECT_FALSE(it.value().trimmed().isEmpty())
                 << language.toStdString() << " " << it.key();
         }

@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QToolButton>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "booking/collision_recheck.h"
 #include "booking/save_termin.h"
@@ -439,21 +441,19 @@ class WindowContention : public WorkstationsWindowTest,
 TEST_P(WindowContention, EverySlotIsBookedOnceAndEveryRefusalIsTold) {
     constexpr int kRounds = 20;
     const int count = GetParam();
-    QList<QProcess*> workstations;
+    std::vector<std::unique_ptr<QProcess>> workstations;
     for (int i = 1; i <= count; ++i) {
         const QString name = QString::number(100 + i);  // also its person
         data.row("Patienten", {{"Kennummer", 100 + i}, {"Nachname", "Person " + name}});
-        auto* process = new QProcess;
-        workstations << process;
-        startOther(*process, "contend",
+        workstations.push_back(std::make_unique<QProcess>());
+        startOther(*workstations.back(), "contend",
                    QStringLiteral("%1 %2 %3").arg(name).arg(count).arg(kRounds));
     }
     int written = 0, told = 0, untold = 0, sinceTheCheck = 0;
     for (int i = 1; i <= count; ++i) {
-        QProcess* process = workstations.at(i - 1);
-        EXPECT_TRUE(process->waitForFinished(120000));
-        EXPECT_EQ(process->exitCode(), 0);
-        delete process;
+        QProcess& process = *workstations.at(size_t(i - 1));
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0);
         QFile result(sync_.path() + "/result-" + QString::number(100 + i));
         ASSERT_TRUE(result.open(QIODevice::ReadOnly));
         const QStringList numbers = QString::fromUtf8(result.readAll()).split(' ');

@@ -459,8 +459,9 @@ void FrmAdressen::ShowAdresse(qint32 AdrId) {
         if (!core::gKeepAdrList)
             ListModel->clear();
     }
-    // Another person replaces the shown one only after the question about its edits.
-    if (AdrId != 0 && AdrId != CurrentAdrId)
+    // Another person, or the shown one read again, replaces the fields only after the
+    // question about their edits.
+    if (AdrId != 0)
         AskSaveChanges();
     if (AdrId > 1)
         LoadAdresse(AdrId);

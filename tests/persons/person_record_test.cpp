@@ -91,13 +91,19 @@ TEST_F(PersonRecordTest, DeletesOnlyAPersonNothingRefersTo) {
     data.row(QStringLiteral("tbl_treatment_documentation"), {{"trd_customer_id", documented}});
     EXPECT_EQ(persons::CountPatTermine(db(), booked), 1);
     EXPECT_EQ(persons::CountPatTermine(db(), 0), 0);
-    EXPECT_EQ(persons::DeletePerson(db(), booked, std::nullopt), DeleteOutcome::InUse);
-    EXPECT_EQ(persons::DeletePerson(db(), documented, std::nullopt), DeleteOutcome::InUse);
+    const persons::DeleteResult bookedResult = persons::DeletePerson(db(), booked, std::nullopt);
+    EXPECT_EQ(bookedResult.outcome, DeleteOutcome::Booked);
+    EXPECT_EQ(bookedResult.references, 1);
+    const persons::DeleteResult documentedResult =
+        persons::DeletePerson(db(), documented, std::nullopt);
+    EXPECT_EQ(documentedResult.outcome, DeleteOutcome::Documented);
+    EXPECT_EQ(documentedResult.references, 1);
     EXPECT_EQ(persons::DeletePerson(
                   db(), meier,
-                  persons::ChangeLogRow{"a station name too long", persons::DeleteLogText(meier)}),
+                  persons::ChangeLogRow{"a station name too long", persons::DeleteLogText(meier)})
+                  .outcome,
               DeleteOutcome::Deleted);
-    EXPECT_EQ(persons::DeletePerson(db(), meier, std::nullopt), DeleteOutcome::NotFound);
+    EXPECT_EQ(persons::DeletePerson(db(), meier, std::nullopt).outcome, DeleteOutcome::NotFound);
     EXPECT_EQ(count(QStringLiteral("1=1")), 2);
     const db::Recordset log = db().openRecordset(
         QStringLiteral("SELECT * FROM tbl_termin_changelog"), db::RecordsetType::ForwardOnly);
@@ -156,7 +162,8 @@ TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutP
     db::Database database;
     database.open(data.path());
     for (int round = 1; round <= kRounds; ++round)
-        ASSERT_NE(persons::DeletePerson(database, round, std::nullopt), DeleteOutcome::Failed);
+        ASSERT_NE(persons::DeletePerson(database, round, std::nullopt).outcome,
+                  DeleteOutcome::Failed);
     ASSERT_TRUE(second->waitForFinished(120000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(db().openRecordset(QStringLiteral("SELECT Kennummer FROM Termine WHERE NOT EXISTS "

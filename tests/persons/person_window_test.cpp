@@ -12,9 +12,12 @@
 #include <QTreeView>
 
 #include "editor/window_fixture.h"
+#include "person_fixture.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "persons/person_list_model.h"
+#include "persons/person_record.h"
+#include "platform/db/connection.h"
 
 namespace {
 
@@ -144,6 +147,76 @@ TEST_F(PersonWindowTest, DeletesOnlyAPersonWithoutAppointments) {
     EXPECT_TRUE(w().IsNewAdresse);
 }
 
+constexpr const char* kDeleteVariable = "VESK_TEST_PERSON_DELETE";
+
+// The second workstation: deletes the person named by the variable ("id|database").
+TEST(PersonDeleteWorkstation, DeletesThePerson) {
+    const QStringList task = qEnvironmentVariable(kDeleteVariable).split(QLatin1Char('|'));
+    if (task.size() != 2)
+        GTEST_SKIP() << "runs as the second process of PersonWindowTest";
+    db::Database database;
+    database.open(task[1]);
+    EXPECT_EQ(persons::DeletePerson(database, task[0].toInt(), std::nullopt).outcome,
+              persons::DeleteOutcome::Deleted);
+}
+
+// A delete the database refuses says why, and the window keeps the person.
+TEST_F(PersonWindowTest, ARefusedDeleteSaysWhyAndKeepsThePerson) {
+    struct Case {
+        const char* why;
+        std::function<void(qint32 person)> arrange;
+        const char* shown;
+        bool stored;  // the person's row is still there
+    };
+    const Case cases[] = {
+        {"documentation rows name the person",
+         [this](qint32 person) {
+             data.row(QStringLiteral("tbl_treatment_documentation"),
+                      {{QStringLiteral("trd_customer_id"), person}});
+             data.row(QStringLiteral("tbl_treatment_documentation"),
+                      {{QStringLiteral("trd_customer_id"), person}});
+         },
+         "because there are 2 documentation entries related to him", true},
+        {"deleted by another workstation",
+         [this](qint32 person) {
+             std::unique_ptr<QProcess> second(
+                 startWorkstation("PersonDeleteWorkstation.DeletesThePerson", kDeleteVariable,
+                                  QString::number(person) + QLatin1Char('|') + data.path()));
+             ASSERT_TRUE(second->waitForFinished(60000));
+             ASSERT_EQ(second->exitCode(), 0);
+         },
+         "was deleted at another workstation in the meantime", false},
+        {"the database fails",
+         [this](qint32) {
+             db::Statement(db::connectionOf(data.database()),
+                           QStringLiteral("CREATE TRIGGER full_disk BEFORE DELETE ON Patienten "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+                 .run();
+         },
+         "could not be deleted:\n\ndisk full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const qint32 person = addPerson({{"Nachname", "Frei"}, {"Vorname", "Fritz"}});
+        w().ShowAdresse(person);
+        c.arrange(person);
+        {
+            PromptScript prompts;
+            prompts.expectMessage("delete the contact details of \"Fritz Frei\"", ui::vbOK);
+            prompts.expectMessage(c.shown);
+            w().btnDelete->click();
+            EXPECT_EQ(prompts.shown().back().title, QStringLiteral("Delete contact"));
+        }
+        EXPECT_EQ(w().CurrentAdrId, person);
+        EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Frei"));
+        EXPECT_EQ(!data.database()
+                       .openRecordset(QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+                                      db::RecordsetType::ForwardOnly, {person})
+                       .eof(),
+                  c.stored);
+    }
+}
+
 TEST_F(PersonWindowTest, EmptiedNamesAndTheListButtonAskBeforeDeleting) {
     const qint32 id = addPerson({{"Nachname", "Leer"}, {"Vorname", "Lea"}});
     w().ShowAdresse(id);
@@ -252,17 +325,30 @@ TEST_F(PersonWindowTest, TheListOpensSortsAndHandsBackThroughItsView) {
     EXPECT_EQ(appointment.TerminPatId, 7);
 }
 
-TEST_F(PersonWindowTest, OpeningAnotherPersonAsksAboutUnsavedEdits) {
+TEST_F(PersonWindowTest, OpeningAnotherPersonOrTheSameAgainAsksAboutUnsavedEdits) {
     const qint32 other = addPerson({{"Nachname", "Berg"}, {"Vorname", "Bo"}});
+    // Opens the person after the question about the edits, answered so.
+    auto open = [this](qint32 id, const QString& edited, int answer) {
+        PromptScript prompts;
+        prompts.expectMessage("save the changed contact data for " + edited, answer);
+        w().ShowAdresse(id);
+    };
     w().ShowAdresse(7);
     type(6, QStringLiteral("333"));
-    {
-        PromptScript prompts;
-        prompts.expectMessage("save the changed contact data for Anna Meier", ui::vbOK);
-        w().ShowAdresse(other);
-    }
+    open(other, QStringLiteral("Anna Meier"), ui::vbOK);
     EXPECT_EQ(stored(7, "Telefon").toString(), QStringLiteral("333"));
     EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Berg"));
+
+    // The person shown, opened again: OK keeps the edit, Cancel drops it.
+    type(6, QStringLiteral("444"));
+    open(other, QStringLiteral("Bo Berg"), ui::vbOK);
+    EXPECT_EQ(stored(other, "Telefon").toString(), QStringLiteral("444"));
+    EXPECT_EQ(w().tbEntry[6]->text(), QStringLiteral("444"));
+    type(6, QStringLiteral("555"));
+    open(other, QStringLiteral("Bo Berg"), ui::vbCancel);
+    EXPECT_EQ(stored(other, "Telefon").toString(), QStringLiteral("444"));
+    EXPECT_EQ(w().tbEntry[6]->text(), QStringLiteral("444"));
+    EXPECT_FALSE(w().AdrChanged);
 }
 
 TEST_F(PersonWindowTest, ANewPersonStartsWithoutReminderConsent) {

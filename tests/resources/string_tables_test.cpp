@@ -50,7 +50,9 @@ TEST(StringTablesTest, EveryTableReadsWithoutProblems) {
             << language.toStdString() << ": " << problems.join(u'\n').toStdString();
         for (auto it = table.begin(); it != table.end(); ++it) {
             EXPECT_GE(it.key(), 100) << language.toStdString();
-            EXPECT_LE(it.key(), 2021) << language.toStdString();
+            // The quoted texts end at 2021; texts of the program's own use ids from 3000.
+            EXPECT_TRUE(it.key() <= 2021 || (it.key() >= 3000 && it.key() <= 3999))
+                << language.toStdString() << " " << it.key();
             EXPECT_FALSE(it.value().trimmed().isEmpty())
                 << language.toStdString() << " " << it.key();
         }

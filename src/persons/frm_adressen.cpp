@@ -611,20 +611,21 @@ QString FrmAdressen::GetOrtByPLZ(const QString& PLZ) {
     if (p.isEmpty() || !core::gDB_Open_Temp())
         return QString();
     const ui::WaitCursor busy;
-    // Wildcards typed into the postcode are taken literally.
-    QString literal;
+    // Wildcards typed into the postcode are taken literally: one pattern piece per typed
+    // character, so that shortening drops exactly one of them.
+    QStringList pieces;
     for (const QChar c : p) {
         if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
             c == QLatin1Char('['))
-            literal += QLatin1Char('[') + c + QLatin1Char(']');
+            pieces << QLatin1Char('[') + c + QLatin1Char(']');
         else
-            literal += c;
+            pieces << QString(c);
     }
     bool shortened = false;
     for (;;) {
         QList<vb::Variant> params;
-        const QString like =
-            core::NameLike(QStringLiteral("PLZ"), literal + QStringLiteral("*"), params);
+        const QString like = core::NameLike(QStringLiteral("PLZ"),
+                                            pieces.join(QString()) + QStringLiteral("*"), params);
         const db::Recordset rows =
             core::gDB.openRecordset(QStringLiteral("SELECT TOP 1 Ort FROM Patienten WHERE ") +
                                         like + QStringLiteral(" AND Ort Is Not Null"),
@@ -632,10 +633,9 @@ QString FrmAdressen::GetOrtByPLZ(const QString& PLZ) {
         if (!rows.eof())
             return rows.value(QStringLiteral("Ort")).toString() +
                    (shortened ? QStringLiteral(" (?)") : QString());
-        if (literal.isEmpty())
+        if (pieces.isEmpty())
             return QString();
-        // Drop the last character, a bracketed literal as a whole.
-        literal.chop(literal.endsWith(QLatin1Char(']')) && literal.size() >= 3 ? 3 : 1);
+        pieces.removeLast();
         shortened = true;
     }
 }
@@ -767,6 +767,16 @@ void FrmAdressen::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FrmAdressen::Form_Deactivate() {
+    ui::gLastFormName = QStringLiteral("FRMADRESSEN");
+}
+
+void FrmAdressen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ui::guarded([this] { Form_Deactivate(); });
 }
 
 void FrmAdressen::closeEvent(QCloseEvent* event) {

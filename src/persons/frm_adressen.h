@@ -131,6 +131,7 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     // --- Fields (frm_adressen.cpp)
     // -------------------------------------------------------------------
     void Form_Load();
+    void Form_Deactivate();
     void tbEntry_Change(int Index);
     void tbEntry_GotFocus(int Index);
     void tbEntry_LostFocus(int Index);
@@ -184,6 +185,7 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void cmdExport2Excel_Click();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,6 +20,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/vb/clock.h"
+#include "support/file_barrier.h"
 
 // Workstations booking on one database file at once: this test program runs again as the
 // second workstation, told by environment variables what to do.
@@ -37,25 +37,6 @@ constexpr int kInserts = 200;
 
 vb::OleDate slotBegin(int round) {
     return vb::toOleDate(QDate(2027, 6, 2)) + timeOfDay("08:00") + round * (15.0 / 1440);
-}
-
-void touch(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-}
-
-void waitFor(const QString& path) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path) && timer.elapsed() < 60000)
-        QThread::msleep(1);
-}
-
-// Both workstations start their work together: each says it is ready, then waits for the
-// other's word.
-void meet(const QString& sync, const QString& me, const QString& other) {
-    touch(sync + "/" + me);
-    waitFor(sync + "/" + other);
 }
 
 booking::SaveRequest newSave(const QList<int>& resources, int person, int type, vb::OleDate begin,

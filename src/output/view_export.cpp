@@ -88,7 +88,7 @@ void ExportViewToExcel(calendar::FrmTerminliste& window) {
         const bool redraw = model.redraw();
         model.setRedraw(false);
         ui::ScopeExit redrawAgain([&] { model.setRedraw(redraw); });
-        ui::ValueGuard ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         if (templateLayout) {
             core::GetAdresse(0, core::gPerson, QString::fromLatin1(core::kPersonTable),
                              core::gSelectedPatId);

@@ -425,7 +425,7 @@ void FrmAdressen::Form_Load() {
                                   QStringLiteral(" will Termin-Erinnerungen per Email erhalten"));
     cmdRechnung->setVisible(!core::gInvoiceProgram.isEmpty());
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         chkKeepAdrList->setChecked(core::gKeepAdrList);
         lbListCount->clear();
         FillCategoryLists();
@@ -454,7 +454,7 @@ void FrmAdressen::ShowAdresse(qint32 AdrId) {
     LastSearchWhere = {};
     tbSuche->clear();
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         listCategoriesFilter->setCurrentIndex(listCategoriesFilter->count() > 0 ? 0 : -1);
         if (!core::gKeepAdrList)
             ListModel->clear();
@@ -538,7 +538,7 @@ void FrmAdressen::optAnrede_Click(int Index) {
 
 void FrmAdressen::SetAnrede(int code) {
     if (code >= 0 && code <= 3) {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         optAnrede[code]->setChecked(true);
     }
     frameAnrede->setVisible(!(EntryText(0) + EntryText(1)).trimmed().isEmpty());

@@ -93,7 +93,7 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
         ui::MsgBox(core::LoadText(1354), ui::vbInformation,
                    core::LoadText(1353, {QStringLiteral("%s"), QString::number(AdrId)}));
     } else {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         const PersonValues& v = *row;
         IndexDisplay->setText(QString::number(AdrId));
         const double patId = vb::Nz(v.value(QStringLiteral("PatId")), 0).toDouble();
@@ -192,7 +192,7 @@ void FrmAdressen::NewAdresse() {
     ClearAdresse();
     {
         // A new person gives its own consent to reminders.
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         chkSMS_Reminder->setChecked(false);
         chkEmail_Reminder->setChecked(false);
     }
@@ -202,7 +202,7 @@ void FrmAdressen::NewAdresse() {
 
 void FrmAdressen::ClearAdresse() {
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         for (int i = 0; i < 18; ++i)
             SetEntryText(i, QString());
         tbSuche->clear();
@@ -269,7 +269,7 @@ void FrmAdressen::btnDelete_Click() {
         }
         const int row = ListView1->currentIndex().row();
         if (row >= 0 && ListModel->personId(row) == CurrentAdrId) {
-            const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+            const core::IgnoreEventsGuard ignore;
             ListModel->removeEntry(row);
         }
     }

@@ -125,6 +125,9 @@ void DocumentationGrid::createControls() {
     tbDataEntry->document()->setDocumentMargin(1);
     tbDataEntry->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tbDataEntry->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the editor (and so commits it) instead of typing a TAB; a pasted TAB
+    // stays part of the text.
+    tbDataEntry->setTabChangesFocus(true);
     tbDataEntry->hide();
 
     listDocumentationType = new QListWidget(this);
@@ -279,7 +282,7 @@ void DocumentationGrid::LoadDocumentation(qint32 Id) {
     if (Id < 1 || !core::gDB_Open_Temp())
         return;
     {
-        const ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard quiet;
         g.setRedraw(false);
         const ui::ScopeExit redraw([&g] { g.setRedraw(true); });
         try {
@@ -297,7 +300,8 @@ void DocumentationGrid::LoadDocumentation(qint32 Id) {
                       << entry.fileName;
                 if (inPersonWindow())
                     cells << QString::number(entry.appointmentId);
-                g.addItem(cells.join(QLatin1Char('\t')));
+                // Cell by cell: a description or file name may hold a TAB.
+                g.addRow(cells);
                 const int row = g.rows() - 1;
                 g.setRowData(row, entry.id);
                 g.setRow(row);
@@ -322,7 +326,7 @@ void DocumentationGrid::LoadDocumentation(qint32 Id) {
 
 void DocumentationGrid::AddDocumentationRow() {
     ui::GridModel& g = grid();
-    g.addItem(QString());
+    g.addRow({});
     const int row = g.rows() - 1;
     g.setRow(row);
     g.setCol(ColTypeId);

@@ -39,7 +39,7 @@
 #include "editor/control_colors.h"
 #include "editor/documentation_grid.h"
 #include "editor/editor_services.h"
-#include "platform/os/file_patterns.h"
+#include "output/word_export.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
@@ -712,12 +712,9 @@ void FrmTerminsuche::Form_Load() {
         chkWeekdays[d]->setText(day.ShortName);
         chkWeekdays[d]->setVisible(day.Enabled != refdata::kFalse);
     }
-    const QStringList templates =
-        os::findEntries(core::gAppPath, QStringLiteral("Appointment*.do*"), os::EntryKinds::Files);
-    if (!templates.isEmpty()) {
-        WordTemplatePath = core::gAppPath + templates.first();
+    WordTemplatePath = output::FindWordTemplate(core::gAppPath);
+    if (!WordTemplatePath.isEmpty())
         cmdExport_to_Word->show();
-    }
     Fill_ResourceLists();
     Fill_TextbausteinList();
     TerminPatId = -1;

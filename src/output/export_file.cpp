@@ -1,11 +1,14 @@
 #include "output/export_file.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include "core/file_utils.h"
 #include "core/shell_open.h"
 #include "platform/office/ooxml_package.h"
+#include "platform/os/file_rename.h"
 #include "platform/os/folders.h"
 #include "platform/os/shell.h"
 #include "platform/ui/scope_guard.h"
@@ -14,9 +17,36 @@ namespace output {
 
 namespace {
 
+// How many numbered names an export tries before it gives up.
+constexpr int kHighestNumber = 999;
+
 QString& folderOverride() {
     static QString folder;
     return folder;
+}
+
+std::function<void()>& beforeNamed() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Moves the finished file to the first of the numbered names that no file has; the path
+// taken, or "" with *error set.
+QString takeFreeName(const QString& finished, const QString& folder, const QString& base,
+                     const QString& extension, QString* error) {
+    for (int number = 1; number <= kHighestNumber; ++number) {
+        const QString path = office::numberedFileName(folder, base, extension, number);
+        switch (os::renameWithoutReplacing(finished, path, error)) {
+            case os::RenameResult::Done:
+                return path;
+            case os::RenameResult::Exists:
+                break;
+            case os::RenameResult::Failed:
+                return QString();
+        }
+    }
+    *error = QStringLiteral("every name up to number %1 is taken").arg(kHighestNumber);
+    return QString();
 }
 
 }  // namespace
@@ -33,18 +63,38 @@ QString exportFolder() {
     return os::withTrailingSlash(documents.isEmpty() ? os::documentsFolder() : documents);
 }
 
+void setBeforeExportNamed(std::function<void()> hook) {
+    beforeNamed() = std::move(hook);
+}
+
 QString SaveAndOpenExport(
     const QString& base, const QString& extension,
     const std::function<void(const QString& path)>& save,
     const std::function<void(const QString& path, const QString& reason)>& report) {
     const QString folder = exportFolder();
     QDir().mkpath(folder);
-    const QString path = office::uniqueFileName(folder, base, extension);
+    const QString wanted = office::numberedFileName(folder, base, extension, 1);
+    // Written under a name of its own first, so that nobody sees a half-written file
+    // under the name.
+    const QString finished = folder + QStringLiteral(".export-") +
+                             QString::number(QRandomGenerator::global()->generate64(), 16) +
+                             extension;
+    ui::ScopeExit removeLeftover([&finished] { QFile::remove(finished); });
+    QString path;
     try {
         ui::WaitCursor wait;
-        save(path);
+        save(finished);
+        if (beforeNamed()) {
+            beforeNamed()();
+        }
+        QString error;
+        path = takeFreeName(finished, folder, base, extension, &error);
+        if (path.isEmpty()) {
+            report(wanted, error);
+            return {};
+        }
     } catch (const office::PackageError& error) {
-        report(path, QString::fromStdString(error.what()));
+        report(wanted, QString::fromStdString(error.what()));
         return {};
     }
     os::openUrl(QUrl::fromLocalFile(path));

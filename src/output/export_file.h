@@ -11,13 +11,19 @@ namespace output {
 void setExportFolder(const QString& folder);
 QString exportFolder();
 
-// Saves a new file named base plus extension (numbered when the name is taken) in the
-// export folder through save, which throws office::PackageError on failure, and opens
-// it with the desktop's program. A failure goes to report with the path and the reason
-// instead, and "" is given. Gives the path saved.
+// Saves a new file named base plus extension in the export folder through save, which
+// writes the file at the path it is given and throws office::PackageError on failure,
+// and opens it with the desktop's program. The folder is shared by the workstations: the
+// finished file takes its name only where no file has it yet, else the next number
+// (" (2)", " (3)" ...), so that an export never replaces another one. A failure goes to
+// report with the path and the reason instead, and "" is given. Gives the path saved.
 QString SaveAndOpenExport(
     const QString& base, const QString& extension,
     const std::function<void(const QString& path)>& save,
     const std::function<void(const QString& path, const QString& reason)>& report);
+
+// Runs after an export is written and right before it takes its name (tests let two
+// workstations meet there); an empty function removes it.
+void setBeforeExportNamed(std::function<void()> hook);
 
 }  // namespace output

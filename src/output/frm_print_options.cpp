@@ -77,7 +77,7 @@ void addEntry(QComboBox* list, const QString& text, int data) {
 void fillCodeList(QComboBox* list, const QList<QPair<int, QString>>& entries, int selected) {
     int found = -1;
     {
-        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard quiet;
         clearList(list);
         addEntry(list, QString(), 0);
         if (entries.size() > 100)
@@ -320,7 +320,7 @@ void FrmPrintOptions::InitPrinterOptions(int TableMode) {
         FillPrinterList(SavedPrinterName);
     }
     {
-        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard quiet;
         tbCopyCount->setText(QStringLiteral("1"));
         chkPrintHeader->setChecked(core::gPrintHeaderEnabled);
         chkPrintGaps->hide();
@@ -387,7 +387,7 @@ void FrmPrintOptions::FillPrinterList(const QString& PrinterName) {
     const QString wanted = PrinterName.isEmpty() ? print::outputPrinterName() : PrinterName;
     int found = -1;
     {
-        ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard quiet;
         clearList(listPrinters);
         const QStringList names =
             chkWMI->isChecked() ? print::cupsDestinationNames() : print::installedPrinterNames();

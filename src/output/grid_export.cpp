@@ -49,7 +49,7 @@ void ExportGridToExcel(ui::GridModel& Grid, const QString& Title, bool AllColumn
         const bool redraw = Grid.redraw();
         Grid.setRedraw(false);
         ui::ScopeExit redrawAgain([&] { Grid.setRedraw(redraw); });
-        ui::ValueGuard ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         ui::WaitCursor wait;
         ExcelCtrl::HideExcel();
         ExcelCtrl::SetWindowCaption(Title);

@@ -1,5 +1,6 @@
 #include "output/view_export.h"
 
+#include <QRegularExpression>
 #include <QStatusBar>
 
 #include "calendar/calendar_state.h"
@@ -22,6 +23,14 @@ namespace {
 
 constexpr qint32 kTemplateHeaderColor = 0xC0C0C0;
 
+// The entry a cell's text becomes: as the grid export writes it, and two or more digits
+// that begin with 0 (a telephone number) marked as text, so that the zeros stay.
+QString ViewCellText(const QString& text) {
+    static const QRegularExpression leadingZero(QStringLiteral("^0[0-9]+$"));
+    const QString entry = ExcelCellText(text);
+    return leadingZero.match(entry).hasMatch() ? QLatin1Char('\'') + entry : entry;
+}
+
 }  // namespace
 
 int WriteViewCells(const GridSnapshot& grid, int sheetRow, bool templateLayout,
@@ -42,7 +51,7 @@ int WriteViewCells(const GridSnapshot& grid, int sheetRow, bool templateLayout,
             }
             highest = std::max(highest, sheetCol);
             if (const QString& text = grid.text(r, c); !text.isEmpty()) {
-                ExcelCtrl::SetCellValue(sheetRow + r, sheetCol, ExcelCellText(text));
+                ExcelCtrl::SetCellValue(sheetRow + r, sheetCol, ViewCellText(text));
                 last = &text;
             }
         }
@@ -79,7 +88,7 @@ void ExportViewToExcel(calendar::FrmTerminliste& window) {
         const bool redraw = model.redraw();
         model.setRedraw(false);
         ui::ScopeExit redrawAgain([&] { model.setRedraw(redraw); });
-        ui::ValueGuard ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         if (templateLayout) {
             core::GetAdresse(0, core::gPerson, QString::fromLatin1(core::kPersonTable),
                              core::gSelectedPatId);

@@ -9,7 +9,8 @@ class FrmTerminliste;
 }
 
 // Copying the calendar window's current view into a workbook: the view's title and its
-// visible columns, with numbers, dates and times as values. A person's appointment list
+// visible columns, with numbers, dates and times as values; digits with a leading zero
+// (telephone numbers) stay text. A person's appointment list
 // fills the template export01.xlsx of the program folder when there is one.
 namespace output {
 

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <array>
 
 #include "core/person_helpers.h"
@@ -96,7 +98,15 @@ void ExportTerminWindowToWord(const editor::FrmTerminsuche& window) {
 
 QString FindWordTemplate(const QString& folder) {
     const QStringList found = os::findEntries(folder, QStringLiteral("Appointment*.do*"));
-    return found.isEmpty() ? QString() : QDir(folder).filePath(found.first());
+    if (found.isEmpty()) {
+        return QString();
+    }
+    // A template the export can fill comes before an old one that sorts first.
+    const auto fillable = std::find_if(found.cbegin(), found.cend(), [](const QString& name) {
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        return suffix == QLatin1String("docx") || suffix == QLatin1String("dotx");
+    });
+    return QDir(folder).filePath(fillable != found.cend() ? *fillable : found.first());
 }
 
 }  // namespace output

@@ -40,9 +40,9 @@ TerminWordValues TerminWordValuesOf(const editor::FrmTerminsuche& window);
 // The letter button of the appointment window: its appointment into its template.
 void ExportTerminWindowToWord(const editor::FrmTerminsuche& window);
 
-// The template of the letter: the first file of folder whose name matches
-// "Appointment*.do*" (the old .doc and .dot formats included, which the export then
-// reports); "" when there is none.
+// The template of the letter: the first file of folder, by name, whose name matches
+// "Appointment*.do*" and that the export can fill (.docx, .dotx); else the first of the
+// old .doc and .dot formats, which the export then reports; "" when there is none.
 QString FindWordTemplate(const QString& folder);
 
 }  // namespace output

@@ -425,7 +425,7 @@ void FrmAdressen::Form_Load() {
                                   QStringLiteral(" will Termin-Erinnerungen per Email erhalten"));
     cmdRechnung->setVisible(!core::gInvoiceProgram.isEmpty());
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         chkKeepAdrList->setChecked(core::gKeepAdrList);
         lbListCount->clear();
         FillCategoryLists();
@@ -454,13 +454,14 @@ void FrmAdressen::ShowAdresse(qint32 AdrId) {
     LastSearchWhere = {};
     tbSuche->clear();
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         listCategoriesFilter->setCurrentIndex(listCategoriesFilter->count() > 0 ? 0 : -1);
         if (!core::gKeepAdrList)
             ListModel->clear();
     }
-    // Another person replaces the shown one only after the question about its edits.
-    if (AdrId != 0 && AdrId != CurrentAdrId)
+    // Another person, or the shown one read again, replaces the fields only after the
+    // question about their edits.
+    if (AdrId != 0)
         AskSaveChanges();
     if (AdrId > 1)
         LoadAdresse(AdrId);
@@ -537,7 +538,7 @@ void FrmAdressen::optAnrede_Click(int Index) {
 
 void FrmAdressen::SetAnrede(int code) {
     if (code >= 0 && code <= 3) {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         optAnrede[code]->setChecked(true);
     }
     frameAnrede->setVisible(!(EntryText(0) + EntryText(1)).trimmed().isEmpty());
@@ -610,20 +611,21 @@ QString FrmAdressen::GetOrtByPLZ(const QString& PLZ) {
     if (p.isEmpty() || !core::gDB_Open_Temp())
         return QString();
     const ui::WaitCursor busy;
-    // Wildcards typed into the postcode are taken literally.
-    QString literal;
+    // Wildcards typed into the postcode are taken literally: one pattern piece per typed
+    // character, so that shortening drops exactly one of them.
+    QStringList pieces;
     for (const QChar c : p) {
         if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
             c == QLatin1Char('['))
-            literal += QLatin1Char('[') + c + QLatin1Char(']');
+            pieces << QLatin1Char('[') + c + QLatin1Char(']');
         else
-            literal += c;
+            pieces << QString(c);
     }
     bool shortened = false;
     for (;;) {
         QList<vb::Variant> params;
-        const QString like =
-            core::NameLike(QStringLiteral("PLZ"), literal + QStringLiteral("*"), params);
+        const QString like = core::NameLike(QStringLiteral("PLZ"),
+                                            pieces.join(QString()) + QStringLiteral("*"), params);
         const db::Recordset rows =
             core::gDB.openRecordset(QStringLiteral("SELECT TOP 1 Ort FROM Patienten WHERE ") +
                                         like + QStringLiteral(" AND Ort Is Not Null"),
@@ -631,10 +633,9 @@ QString FrmAdressen::GetOrtByPLZ(const QString& PLZ) {
         if (!rows.eof())
             return rows.value(QStringLiteral("Ort")).toString() +
                    (shortened ? QStringLiteral(" (?)") : QString());
-        if (literal.isEmpty())
+        if (pieces.isEmpty())
             return QString();
-        // Drop the last character, a bracketed literal as a whole.
-        literal.chop(literal.endsWith(QLatin1Char(']')) && literal.size() >= 3 ? 3 : 1);
+        pieces.removeLast();
         shortened = true;
     }
 }
@@ -766,6 +767,16 @@ void FrmAdressen::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FrmAdressen::Form_Deactivate() {
+    ui::gLastFormName = QStringLiteral("FRMADRESSEN");
+}
+
+void FrmAdressen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ui::guarded([this] { Form_Deactivate(); });
 }
 
 void FrmAdressen::closeEvent(QCloseEvent* event) {

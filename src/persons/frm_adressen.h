@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "core/sql_condition.h"
 #include "editor/editor_services.h"
@@ -112,7 +113,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     // ---------------------------------------------------------
     void LoadAdresse(qint32 AdrId);
     // False when the save was cancelled, refused or failed: the edits stay in the fields.
-    bool SaveAdresse(bool Delete);
+    // A delete that was tried leaves its result in *deleted.
+    bool SaveAdresse(bool Delete, std::optional<DeleteResult>* deleted = nullptr);
     void NewAdresse();
     void ClearAdresse();
     bool IsEmptyAdresse() const;
@@ -129,6 +131,7 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     // --- Fields (frm_adressen.cpp)
     // -------------------------------------------------------------------
     void Form_Load();
+    void Form_Deactivate();
     void tbEntry_Change(int Index);
     void tbEntry_GotFocus(int Index);
     void tbEntry_LostFocus(int Index);
@@ -182,6 +185,7 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void cmdExport2Excel_Click();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -193,6 +197,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void rememberCaller();
     void showPicture(const QString& path);
     bool refuseReadOnly();
+    // Says why the delete command deleted nothing.
+    void showDeleteRefusal(const DeleteResult& result, const QString& title);
 
     PersonValues loaded_;       // the stored values as loaded or saved
     QPointer<QWidget> caller_;  // the window the person goes back to

@@ -101,7 +101,7 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
     rows.close();
     const int count = static_cast<int>(entries.size());
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         if (entries.empty())
             ListModel->setNotice(core::LoadText(1352));
         else
@@ -153,7 +153,7 @@ void FrmAdressen::FillCategoryLists() {
 void FrmAdressen::SelectListEntry(qint32 AdrId) {
     if (ListModel->rowCount() == 0)
         return;
-    const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+    const core::IgnoreEventsGuard ignore;
     const ui::WaitCursor busy;
     const int row = AdrId == -1 ? -1 : ListModel->rowOf(AdrId);
     if (row >= 0) {

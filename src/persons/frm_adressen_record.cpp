@@ -93,7 +93,7 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
         ui::MsgBox(core::LoadText(1354), ui::vbInformation,
                    core::LoadText(1353, {QStringLiteral("%s"), QString::number(AdrId)}));
     } else {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         const PersonValues& v = *row;
         IndexDisplay->setText(QString::number(AdrId));
         const double patId = vb::Nz(v.value(QStringLiteral("PatId")), 0).toDouble();
@@ -128,7 +128,7 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
     SSTab1->setCurrentIndex(0);
 }
 
-bool FrmAdressen::SaveAdresse(bool Delete) {
+bool FrmAdressen::SaveAdresse(bool Delete, std::optional<DeleteResult>* deleted) {
     if (core::gReadOnly)
         return false;
     QCoreApplication::processEvents();
@@ -149,8 +149,11 @@ bool FrmAdressen::SaveAdresse(bool Delete) {
         if (CurrentAdrId < 1)
             return false;
         // The rename question of a record being deleted writes no rename row.
-        return DeletePerson(core::gDB, CurrentAdrId, logRow(DeleteLogText(CurrentAdrId))) ==
-               DeleteOutcome::Deleted;
+        const DeleteResult result =
+            DeletePerson(core::gDB, CurrentAdrId, logRow(DeleteLogText(CurrentAdrId)));
+        if (deleted)
+            *deleted = result;
+        return result.outcome == DeleteOutcome::Deleted;
     }
     if (!AdrChanged)
         return true;
@@ -189,7 +192,7 @@ void FrmAdressen::NewAdresse() {
     ClearAdresse();
     {
         // A new person gives its own consent to reminders.
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         chkSMS_Reminder->setChecked(false);
         chkEmail_Reminder->setChecked(false);
     }
@@ -199,7 +202,7 @@ void FrmAdressen::NewAdresse() {
 
 void FrmAdressen::ClearAdresse() {
     {
-        const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+        const core::IgnoreEventsGuard ignore;
         for (int i = 0; i < 18; ++i)
             SetEntryText(i, QString());
         tbSuche->clear();
@@ -245,14 +248,9 @@ void FrmAdressen::btnDelete_Click() {
     if (refuseReadOnly())
         return;
     const QString title = core::LoadText(1650, {QStringLiteral("%s"), core::LoadText(1304)});
-    auto refuse = [&](qint32 n) {
-        ui::MsgBox(core::LoadText(1355, {QStringLiteral("%s1"), refdata::gTermPerson,
-                                         QStringLiteral("%s2"), QString::number(n)}),
-                   ui::vbCritical, title);
-    };
     const qint32 n = core::gDB_Open_Temp() ? CountPatTermine(core::gDB, CurrentAdrId) : 0;
     if (n > 0) {
-        refuse(n);
+        showDeleteRefusal({DeleteOutcome::Booked, n, QString()}, title);
         return;
     }
     const QString name =
@@ -262,22 +260,49 @@ void FrmAdressen::btnDelete_Click() {
                    ui::vbOKCancel | ui::vbQuestion, title) != ui::vbOK)
         return;
     if (CurrentAdrId > 0) {
-        if (!SaveAdresse(true)) {
-            // Booked on another workstation since the count, or the question was cancelled.
-            const qint32 now = core::gDB_Open_Temp() ? CountPatTermine(core::gDB, CurrentAdrId) : 0;
-            if (now > 0)
-                refuse(now);
+        std::optional<DeleteResult> result;
+        if (!SaveAdresse(true, &result)) {
+            // Nothing tried (the rename question cancelled, no database) says nothing more.
+            if (result)
+                showDeleteRefusal(*result, title);
             return;
         }
         const int row = ListView1->currentIndex().row();
         if (row >= 0 && ListModel->personId(row) == CurrentAdrId) {
-            const ui::ValueGuard<bool> ignore(core::gIgnoreEvents, true);
+            const core::IgnoreEventsGuard ignore;
             ListModel->removeEntry(row);
         }
     }
     CurrentAdrId = -1;
     ClearAdresse();
     IsNewAdresse = true;
+}
+
+void FrmAdressen::showDeleteRefusal(const DeleteResult& result, const QString& title) {
+    const QString count = QString::number(result.references);
+    switch (result.outcome) {
+        case DeleteOutcome::Booked:
+            ui::MsgBox(core::LoadText(1355, {QStringLiteral("%s1"), refdata::gTermPerson,
+                                             QStringLiteral("%s2"), count}),
+                       ui::vbCritical, title);
+            break;
+        case DeleteOutcome::Documented:
+            ui::MsgBox(core::LoadText(3400, {QStringLiteral("%s1"), refdata::gTermPerson,
+                                             QStringLiteral("%s2"), count}),
+                       ui::vbCritical, title);
+            break;
+        case DeleteOutcome::NotFound:
+            ui::MsgBox(core::LoadText(3401, {QStringLiteral("%s"), refdata::gTermPerson}),
+                       ui::vbInformation, title);
+            break;
+        case DeleteOutcome::Failed:
+            ui::MsgBox(core::LoadText(3402, {QStringLiteral("%s1"), refdata::gTermPerson,
+                                             QStringLiteral("%s2"), result.reason}),
+                       ui::vbCritical, title);
+            break;
+        case DeleteOutcome::Deleted:
+            break;
+    }
 }
 
 void FrmAdressen::btnUndo_Click() {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 
-#include "core/person_helpers.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 
@@ -48,6 +47,16 @@ void addLogRow(db::Database& database, const std::optional<ChangeLogRow>& log) {
     database.execute(QStringLiteral("INSERT INTO tbl_termin_changelog (tcl_termin_id, tcl_datum, "
                                     "tcl_bearbeiter, tcl_aktion) VALUES (0, ?, ?, ?)"),
                      {vb::Variant::fromDate(vb::Now()), log->who.left(16), log->action.left(255)});
+}
+
+qint32 countDocumentation(db::Database& database, qint32 Kennummer) {
+    return static_cast<qint32>(
+        database
+            .openRecordset(QStringLiteral("SELECT Count(*) AS n FROM tbl_treatment_documentation "
+                                          "WHERE trd_customer_id = ?"),
+                           db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(Kennummer)})
+            .value(QStringLiteral("n"))
+            .toDouble());
 }
 
 }  // namespace
@@ -158,10 +167,13 @@ SaveResult SavePersonValues(db::Database& database, qint32 Kennummer, const Pers
     return result;
 }
 
-DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
-                           const std::optional<ChangeLogRow>& log) {
-    if (Kennummer < 1)
-        return DeleteOutcome::NotFound;
+DeleteResult DeletePerson(db::Database& database, qint32 Kennummer,
+                          const std::optional<ChangeLogRow>& log) {
+    DeleteResult result;
+    if (Kennummer < 1) {
+        result.outcome = DeleteOutcome::NotFound;
+        return result;
+    }
     try {
         db::Transaction transaction(database);
         const vb::Variant id = vb::Variant::fromLong(Kennummer);
@@ -171,15 +183,23 @@ DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
                            "tbl_treatment_documentation WHERE trd_customer_id = ?)"),
             {id, id, id});
         if (deleted == 0) {
-            return core::PersonExists(database, Kennummer) ? DeleteOutcome::InUse
-                                                           : DeleteOutcome::NotFound;
+            // Still inside the write lock: what refuses the delete is what is stored now.
+            if ((result.references = CountPatTermine(database, Kennummer)) > 0)
+                result.outcome = DeleteOutcome::Booked;
+            else if ((result.references = countDocumentation(database, Kennummer)) > 0)
+                result.outcome = DeleteOutcome::Documented;
+            else
+                result.outcome = DeleteOutcome::NotFound;
+            return result;
         }
         addLogRow(database, log);
         transaction.commit();
-        return DeleteOutcome::Deleted;
-    } catch (const std::exception&) {
-        return DeleteOutcome::Failed;
+        result.outcome = DeleteOutcome::Deleted;
+    } catch (const std::exception& error) {
+        result = DeleteResult{};
+        result.reason = QString::fromStdString(error.what());
     }
+    return result;
 }
 
 qint32 CountPatTermine(db::Database& database, qint32 Patient_Id) {

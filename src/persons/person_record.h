@@ -65,17 +65,24 @@ SaveResult SavePersonValues(db::Database& database, qint32 Kennummer, const Pers
 
 enum class DeleteOutcome {
     Deleted,
-    InUse,     // appointments or documentation rows still refer to the person
-    NotFound,  // no such person (deleted elsewhere already)
-    Failed,
+    Booked,      // appointments refer to the person
+    Documented,  // documentation rows name the person (and no appointment does)
+    NotFound,    // no such person (deleted elsewhere already)
+    Failed,      // the database failed: nothing was deleted
+};
+
+struct DeleteResult {
+    DeleteOutcome outcome = DeleteOutcome::Failed;
+    qint32 references = 0;  // Booked, Documented: the rows that refer to the person
+    QString reason;         // Failed: the database's text
 };
 
 // Deletes person `Kennummer` by one statement that removes it only while no appointment
 // and no documentation row refers to it, so that a booking made at the same moment on
 // another workstation never points at a deleted person. `log`, when given, adds its
 // change-log row in the same transaction when the person was deleted.
-DeleteOutcome DeletePerson(db::Database& database, qint32 Kennummer,
-                           const std::optional<ChangeLogRow>& log);
+DeleteResult DeletePerson(db::Database& database, qint32 Kennummer,
+                          const std::optional<ChangeLogRow>& log);
 
 // The number of appointments of person `Patient_Id`; 0 for an id of 0 or less.
 qint32 CountPatTermine(db::Database& database, qint32 Patient_Id);

@@ -1,5 +1,6 @@
 #include "output/view_export.h"
 
+#include <QRegularExpression>
 #include <QStatusBar>
 
 #include "calendar/frm_terminliste.h"
@@ -84,6 +85,41 @@ TEST_F(ExportTest, ViewExportKeepsValuesAndLeavesHiddenColumnsOut) {
     // Date and time arrive as values, shown in the sheet's date and time formats.
     EXPECT_EQ(lines[2], QStringLiteral("12/14/2026,8:30,3,=bring X-ray"));
     EXPECT_TRUE(lines[3].contains(QStringLiteral("O'Neil & <Partner>")));
+}
+
+// Telephone numbers keep their leading zeros and formulas stay text; other numbers are
+// still values.
+TEST_F(ExportTest, ViewExportKeepsLeadingZerosAndFormulasAsText) {
+    calendar::FrmTerminliste w;
+    ui::GridModel& g = w.grid();
+    g.setRows(2);
+    g.setCols(4);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    const QStringList cells = {"0049301234", "=1+1", "42", "0"};
+    for (int c = 0; c < 4; ++c) {
+        g.setTextMatrix(0, c, QStringLiteral("H%1").arg(c));
+        g.setTextMatrix(1, c, cells[c]);
+    }
+    calendar::gTableMode = 0;
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kQuestion, ui::vbOK);
+        output::ExportViewToExcel(w);
+    }
+    ASSERT_EQ(opened.size(), 1);
+    // The numbers 42 and 0 are still values the sheet computes with.
+    const QString sheet =
+        QString::fromUtf8(office::OoxmlPackage::read(opened[0]).part("xl/worksheets/sheet1.xml"));
+    for (const char* value : {R"(<c r="C3"[^>]*><v>42</v>)", R"(<c r="D3"[^>]*><v>0</v>)"})
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QString::fromLatin1(value)))) << value;
+    if (sofficeProgram().isEmpty()) {
+        GTEST_SKIP() << "LibreOffice is not installed: the file was not opened by it";
+    }
+    const QString csv = convertWithOffice(opened[0], QStringLiteral("csv"));
+    const QStringList lines = csv.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3) << csv.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("0049301234,=1+1,42,0"));
 }
 
 TEST_F(ExportTest, PersonListFillsTheTemplateFromRowTen) {

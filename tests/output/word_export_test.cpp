@@ -1,5 +1,9 @@
 #include "output/word_export.h"
 
+#include <QTest>
+#include <QToolButton>
+
+#include "editor/window_fixture.h"
 #include "export_fixture.h"
 #include "platform/office/document_filler.h"
 #include "platform/office/ooxml_package.h"
@@ -107,4 +111,49 @@ TEST_F(ExportTest, LetterTemplatesThatCannotBeFilledAreReported) {
     EXPECT_TRUE(prompts.shown()[1].text.contains(QStringLiteral(".docx")));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(output::gWordDocOpen);
+}
+
+// The appointment window's letter button over a program folder where an old
+// Appointment.doc sorts before the shipped Appointment.docx.
+class LetterButtonTest : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("program/"));
+        QDir().mkpath(program);
+        QFile::copy(QStringLiteral(VESK_TEMPLATES_DIR "/Appointment.docx"),
+                    program + QStringLiteral("Appointment.docx"));
+        QFile old(program + QStringLiteral("Appointment.doc"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an old binary document");
+        old.close();
+        EditorWindowTest::SetUp();
+        core::gAppPath = program;
+        output::setExportFolder(dir.filePath(QStringLiteral("documents")));
+        previousOpener = os::setUrlOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+        editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
+    }
+    void TearDown() override {
+        os::setUrlOpener(previousOpener);
+        output::setExportFolder(QString());
+        output::WordCtrl::CloseWordDocument();
+        EditorWindowTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    QStringList opened;
+    os::UrlOpener previousOpener;
+};
+
+TEST_F(LetterButtonTest, TheButtonFillsTheTemplateItCanFill) {
+    editor::FrmTerminsuche& w = window();
+    w.ShowTermin(-1, 0);
+    ASSERT_TRUE(w.cmdExport_to_Word->isVisible());
+    PromptScript prompts;  // no message
+    QTest::mouseClick(w.cmdExport_to_Word, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".docx"))) << opened[0].toStdString();
 }

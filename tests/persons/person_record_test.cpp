@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/person_helpers.h"
+#include "booking/save_termin.h"
 #include "person_fixture.h"
 
 namespace {
@@ -91,13 +91,19 @@ TEST_F(PersonRecordTest, DeletesOnlyAPersonNothingRefersTo) {
     data.row(QStringLiteral("tbl_treatment_documentation"), {{"trd_customer_id", documented}});
     EXPECT_EQ(persons::CountPatTermine(db(), booked), 1);
     EXPECT_EQ(persons::CountPatTermine(db(), 0), 0);
-    EXPECT_EQ(persons::DeletePerson(db(), booked, std::nullopt), DeleteOutcome::InUse);
-    EXPECT_EQ(persons::DeletePerson(db(), documented, std::nullopt), DeleteOutcome::InUse);
+    const persons::DeleteResult bookedResult = persons::DeletePerson(db(), booked, std::nullopt);
+    EXPECT_EQ(bookedResult.outcome, DeleteOutcome::Booked);
+    EXPECT_EQ(bookedResult.references, 1);
+    const persons::DeleteResult documentedResult =
+        persons::DeletePerson(db(), documented, std::nullopt);
+    EXPECT_EQ(documentedResult.outcome, DeleteOutcome::Documented);
+    EXPECT_EQ(documentedResult.references, 1);
     EXPECT_EQ(persons::DeletePerson(
                   db(), meier,
-                  persons::ChangeLogRow{"a station name too long", persons::DeleteLogText(meier)}),
+                  persons::ChangeLogRow{"a station name too long", persons::DeleteLogText(meier)})
+                  .outcome,
               DeleteOutcome::Deleted);
-    EXPECT_EQ(persons::DeletePerson(db(), meier, std::nullopt), DeleteOutcome::NotFound);
+    EXPECT_EQ(persons::DeletePerson(db(), meier, std::nullopt).outcome, DeleteOutcome::NotFound);
     EXPECT_EQ(count(QStringLiteral("1=1")), 2);
     const db::Recordset log = db().openRecordset(
         QStringLiteral("SELECT * FROM tbl_termin_changelog"), db::RecordsetType::ForwardOnly);
@@ -117,24 +123,14 @@ TEST(PersonNameCode, ComparesTwoLettersOfTheSurnameAndOneOfTheFirstName) {
               QStringLiteral("Überschreiben des Patienten 7 : Hans Meier >>> Jo O'Neil"));
 }
 
-// A workstation deleting person 1 again and again while another books it; and two
-// workstations editing different columns of one person.
+// A workstation deleting persons while another books them through the program's own
+// booking; and two workstations editing different columns of one person.
 constexpr const char* kRaceDatabase = "VESK_TEST_PERSON_RACE";
 constexpr const char* kColumnDatabase = "VESK_TEST_PERSON_COLUMNS";
 constexpr int kRounds = 1000;
 constexpr int kEdits = 500;
-
-// Books person `id` when it still exists, checking inside the booking's transaction.
-bool book(db::Database& database, qint32 id) {
-    db::Transaction transaction(database);
-    if (!core::PersonExists(database, id))
-        return false;
-    database.execute(QStringLiteral("INSERT INTO Termine (Patient_Id, Datum_Beginn, Datum_Ende) "
-                                    "VALUES (?, 46000.5, 46000.6)"),
-                     {vb::Variant::fromLong(id)});
-    transaction.commit();
-    return true;
-}
+// Person 1 is the dummy person, which every booking may name: the race runs on 2 and on.
+constexpr qint32 kFirstRacer = 2;
 
 TEST(PersonRaceWorkstation, BooksWhileTheOtherDeletes) {
     const QString path = qEnvironmentVariable(kRaceDatabase);
@@ -143,27 +139,53 @@ TEST(PersonRaceWorkstation, BooksWhileTheOtherDeletes) {
     db::Database database;
     database.open(path);
     // From the other end, so that the two meet on the same persons halfway.
-    for (int round = kRounds; round >= 1; --round)
-        book(database, round);
+    const vb::OleDate begin = vb::toOleDate(QDate(2026, 3, 12)) + 9.0 / 24;
+    for (qint32 person = kFirstRacer + kRounds - 1; person >= kFirstRacer; --person) {
+        booking::TerminFields fields;
+        fields.patId = person;
+        booking::SaveRequest request;
+        request.parts = booking::BuildTerminSQL(fields, vb::Now(), QString());
+        request.begin = begin;
+        request.end = begin + 1.0 / 24;
+        request.now = vb::Now();
+        const booking::BookingResult result = booking::SaveTermin(database, request);
+        // Booked, or refused because the person is gone; never failed.
+        ASSERT_TRUE(result.done() || result.outcome == booking::Outcome::Refused)
+            << result.reason.toStdString();
+        if (!result.done()) {
+            EXPECT_FALSE(result.reason.isEmpty());
+        }
+    }
 }
 
 TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutPerson) {
-    for (int i = 1; i <= kRounds; ++i)
+    for (int i = 1; i < kFirstRacer + kRounds; ++i)
         addPerson({{"Nachname", QStringLiteral("P%1").arg(i)}});
     std::unique_ptr<QProcess> second(startWorkstation(
         "PersonRaceWorkstation.BooksWhileTheOtherDeletes", kRaceDatabase, data.path()));
     ASSERT_TRUE(second->waitForStarted());
     db::Database database;
     database.open(data.path());
-    for (int round = 1; round <= kRounds; ++round)
-        ASSERT_NE(persons::DeletePerson(database, round, std::nullopt), DeleteOutcome::Failed);
-    ASSERT_TRUE(second->waitForFinished(120000));
+    int deleted = 0;
+    for (qint32 person = kFirstRacer; person < kFirstRacer + kRounds; ++person) {
+        const DeleteOutcome outcome = persons::DeletePerson(database, person, std::nullopt).outcome;
+        ASSERT_TRUE(outcome == DeleteOutcome::Deleted || outcome == DeleteOutcome::Booked);
+        deleted += outcome == DeleteOutcome::Deleted;
+    }
+    ASSERT_TRUE(second->waitForFinished(300000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(db().openRecordset(QStringLiteral("SELECT Kennummer FROM Termine WHERE NOT EXISTS "
                                                   "(SELECT 1 FROM Patienten WHERE "
                                                   "Patienten.Kennummer = Termine.Patient_Id)"),
                                    db::RecordsetType::ForwardOnly)
                     .eof());
+    // Each person was either deleted before its booking or booked before its delete.
+    EXPECT_EQ(deleted + static_cast<int>(
+                            db().openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine"),
+                                               db::RecordsetType::ForwardOnly)
+                                .value(QStringLiteral("n"))
+                                .toDouble()),
+              kRounds);
 }
 
 // Sets `column` of person 1 to 1, 2, ... each from the values it loaded.

@@ -1,20 +1,28 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
 #include "editor/window_fixture.h"
+#include "person_fixture.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "persons/person_list_model.h"
+#include "persons/person_record.h"
+#include "platform/db/connection.h"
+#include "platform/os/process.h"
+#include "platform/ui/scope_guard.h"
 
 namespace {
 
@@ -51,6 +59,18 @@ class PersonWindowTest : public EditorWindowTest {
         else
             w().tbEntry[index]->setText(text);
         w().tbEntry_LostFocus(index);
+    }
+    // The appointment window with a new appointment, as the window the person goes to.
+    editor::FrmTerminsuche& callingAppointmentWindow() {
+        editor::FrmTerminsuche& appointment = window();
+        appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1,
+                                 0, 0, -1);
+        ui::gActiveMainForm = &appointment;
+        return appointment;
+    }
+    void clickTab(int index) {
+        QTest::mouseClick(w().SSTab1->tabBar(), Qt::LeftButton, {},
+                          w().SSTab1->tabBar()->tabRect(index).center());
     }
     QStringList listed() {
         QStringList names;
@@ -144,6 +164,76 @@ TEST_F(PersonWindowTest, DeletesOnlyAPersonWithoutAppointments) {
     EXPECT_TRUE(w().IsNewAdresse);
 }
 
+constexpr const char* kDeleteVariable = "VESK_TEST_PERSON_DELETE";
+
+// The second workstation: deletes the person named by the variable ("id|database").
+TEST(PersonDeleteWorkstation, DeletesThePerson) {
+    const QStringList task = qEnvironmentVariable(kDeleteVariable).split(QLatin1Char('|'));
+    if (task.size() != 2)
+        GTEST_SKIP() << "runs as the second process of PersonWindowTest";
+    db::Database database;
+    database.open(task[1]);
+    EXPECT_EQ(persons::DeletePerson(database, task[0].toInt(), std::nullopt).outcome,
+              persons::DeleteOutcome::Deleted);
+}
+
+// A delete the database refuses says why, and the window keeps the person.
+TEST_F(PersonWindowTest, ARefusedDeleteSaysWhyAndKeepsThePerson) {
+    struct Case {
+        const char* why;
+        std::function<void(qint32 person)> arrange;
+        const char* shown;
+        bool stored;  // the person's row is still there
+    };
+    const Case cases[] = {
+        {"documentation rows name the person",
+         [this](qint32 person) {
+             data.row(QStringLiteral("tbl_treatment_documentation"),
+                      {{QStringLiteral("trd_customer_id"), person}});
+             data.row(QStringLiteral("tbl_treatment_documentation"),
+                      {{QStringLiteral("trd_customer_id"), person}});
+         },
+         "because there are 2 documentation entries related to him", true},
+        {"deleted by another workstation",
+         [this](qint32 person) {
+             std::unique_ptr<QProcess> second(
+                 startWorkstation("PersonDeleteWorkstation.DeletesThePerson", kDeleteVariable,
+                                  QString::number(person) + QLatin1Char('|') + data.path()));
+             ASSERT_TRUE(second->waitForFinished(60000));
+             ASSERT_EQ(second->exitCode(), 0);
+         },
+         "was deleted at another workstation in the meantime", false},
+        {"the database fails",
+         [this](qint32) {
+             db::Statement(db::connectionOf(data.database()),
+                           QStringLiteral("CREATE TRIGGER full_disk BEFORE DELETE ON Patienten "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+                 .run();
+         },
+         "could not be deleted:\n\ndisk full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const qint32 person = addPerson({{"Nachname", "Frei"}, {"Vorname", "Fritz"}});
+        w().ShowAdresse(person);
+        c.arrange(person);
+        {
+            PromptScript prompts;
+            prompts.expectMessage("delete the contact details of \"Fritz Frei\"", ui::vbOK);
+            prompts.expectMessage(c.shown);
+            w().btnDelete->click();
+            EXPECT_EQ(prompts.shown().back().title, QStringLiteral("Delete contact"));
+        }
+        EXPECT_EQ(w().CurrentAdrId, person);
+        EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Frei"));
+        EXPECT_EQ(!data.database()
+                       .openRecordset(QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+                                      db::RecordsetType::ForwardOnly, {person})
+                       .eof(),
+                  c.stored);
+    }
+}
+
 TEST_F(PersonWindowTest, EmptiedNamesAndTheListButtonAskBeforeDeleting) {
     const qint32 id = addPerson({{"Nachname", "Leer"}, {"Vorname", "Lea"}});
     w().ShowAdresse(id);
@@ -206,10 +296,7 @@ TEST_F(PersonWindowTest, SearchesByNameNumberLetterAndCategory) {
 TEST_F(PersonWindowTest, TheListOpensSortsAndHandsBackThroughItsView) {
     const qint32 berg = addPerson({{"Nachname", "berg"}, {"Vorname", "Bo"}});
     const qint32 zorn = addPerson({{"Nachname", "Zorn"}, {"Vorname", "Zoe"}});
-    editor::FrmTerminsuche& appointment = window();
-    appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1, 0,
-                             0, -1);
-    ui::gActiveMainForm = &appointment;
+    editor::FrmTerminsuche& appointment = callingAppointmentWindow();
     persons::FrmAdressen& person = w();
     person.ShowAdresse(0);
     person.tbSuche->setText(QStringLiteral("*"));
@@ -252,17 +339,30 @@ TEST_F(PersonWindowTest, TheListOpensSortsAndHandsBackThroughItsView) {
     EXPECT_EQ(appointment.TerminPatId, 7);
 }
 
-TEST_F(PersonWindowTest, OpeningAnotherPersonAsksAboutUnsavedEdits) {
+TEST_F(PersonWindowTest, OpeningAnotherPersonOrTheSameAgainAsksAboutUnsavedEdits) {
     const qint32 other = addPerson({{"Nachname", "Berg"}, {"Vorname", "Bo"}});
+    // Opens the person after the question about the edits, answered so.
+    auto open = [this](qint32 id, const QString& edited, int answer) {
+        PromptScript prompts;
+        prompts.expectMessage("save the changed contact data for " + edited, answer);
+        w().ShowAdresse(id);
+    };
     w().ShowAdresse(7);
     type(6, QStringLiteral("333"));
-    {
-        PromptScript prompts;
-        prompts.expectMessage("save the changed contact data for Anna Meier", ui::vbOK);
-        w().ShowAdresse(other);
-    }
+    open(other, QStringLiteral("Anna Meier"), ui::vbOK);
     EXPECT_EQ(stored(7, "Telefon").toString(), QStringLiteral("333"));
     EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("Berg"));
+
+    // The person shown, opened again: OK keeps the edit, Cancel drops it.
+    type(6, QStringLiteral("444"));
+    open(other, QStringLiteral("Bo Berg"), ui::vbOK);
+    EXPECT_EQ(stored(other, "Telefon").toString(), QStringLiteral("444"));
+    EXPECT_EQ(w().tbEntry[6]->text(), QStringLiteral("444"));
+    type(6, QStringLiteral("555"));
+    open(other, QStringLiteral("Bo Berg"), ui::vbCancel);
+    EXPECT_EQ(stored(other, "Telefon").toString(), QStringLiteral("444"));
+    EXPECT_EQ(w().tbEntry[6]->text(), QStringLiteral("444"));
+    EXPECT_FALSE(w().AdrChanged);
 }
 
 TEST_F(PersonWindowTest, ANewPersonStartsWithoutReminderConsent) {
@@ -280,17 +380,149 @@ TEST_F(PersonWindowTest, TheTownComesFromAPostcodeWithWildcardsTakenLiterally) {
     EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("70174")), QStringLiteral("Stuttgart (?)"));
     EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("7*")), QStringLiteral("Stuttgart (?)"));
     EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("'")), QStringLiteral("Stuttgart (?)"));
+    // A typed "]" is one character: shortening drops it alone.
+    addPerson({{"Nachname", "B"}, {"PLZ", "01067"}, {"Ort", "Dresden"}});
+    addPerson({{"Nachname", "C"}, {"PLZ", "17033"}, {"Ort", "Neubrandenburg"}});
+    EXPECT_EQ(w().GetOrtByPLZ(QStringLiteral("17]")), QStringLiteral("Neubrandenburg (?)"));
     w().ShowAdresse(-1);
     w().tbEntry[4]->setText(QStringLiteral("70173"));
     w().tbEntry_GotFocus(5);
     EXPECT_EQ(w().tbEntry[5]->text(), QStringLiteral("Stuttgart"));
 }
 
+TEST_F(PersonWindowTest, LeavingTheWindowRecordsItAsTheOneDeactivatedLast) {
+    w().ShowAdresse(7);
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    ui::gLastFormName.clear();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(ui::gLastFormName, QStringLiteral("FRMADRESSEN"));
+}
+
+// A new person named like stored ones is saved at once, listed with them, and warned
+// about once.
+TEST_F(PersonWindowTest, ANewPersonWithTheNameOfAStoredOneIsSavedListedAndWarnedOnce) {
+    w().ShowAdresse(-1);
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    // Types into a record box and leaves it with Tab, as the user does.
+    auto typeAndLeave = [this](int index, const QString& text) {
+        QTest::mouseClick(w().tbEntry[index], Qt::LeftButton);
+        QTest::keyClicks(w().tbEntry[index], text);
+        QTest::keyClick(w().tbEntry[index], Qt::Key_Tab);
+    };
+    typeAndLeave(0, QStringLiteral("meier"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(
+            "There are already 1 patients registered as \"Anna Meier\". Please check the "
+            "duplicates");
+        typeAndLeave(1, QStringLiteral("anna"));
+        EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Duplicate names found"));
+        EXPECT_TRUE(prompts.shown().at(0).text.contains(
+            QStringLiteral("delete THIS patient record afterwards")));
+    }
+    const qint32 id = w().CurrentAdrId;
+    ASSERT_GT(id, 7);
+    EXPECT_EQ(stored(id, "Vorname").toString(), QStringLiteral("Anna"));
+    EXPECT_EQ(listed(), (QStringList{"Meier", "Meier"}));
+    PromptScript none;
+    QTest::mouseClick(w().tbEntry[1], Qt::LeftButton);
+    QTest::keyClick(w().tbEntry[1], Qt::Key_Tab);
+}
+
+TEST_F(PersonWindowTest, APictureIsDrawnOnlyUpToItsSizeCap) {
+    const QString small = data.path() + QStringLiteral(".png");
+    const QString large = data.path() + QStringLiteral("-large.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(small));
+    ASSERT_TRUE(image.save(large));
+    {
+        // The same picture, padded beyond the cap: a reader would still draw it.
+        QFile file(large);
+        ASSERT_TRUE(file.resize(persons::kMaxPictureBytes + 1));
+    }
+    for (const auto& [path, drawn] : {std::pair{small, true}, std::pair{large, false}}) {
+        SCOPED_TRACE(path.toStdString());
+        const qint32 id = addPerson({{"Nachname", "Bild"}, {"adr_imagefile", path}});
+        w().ShowAdresse(id);
+        clickTab(3);
+        EXPECT_EQ(w().Image1->toolTip(), path);
+        EXPECT_EQ(!w().Image1->pixmap().isNull(), drawn);
+    }
+}
+
+TEST_F(PersonWindowTest, ThePreviousPersonCommandStepsBackThroughTheLastTen) {
+    QList<qint32> ids;
+    for (int i = 1; i <= 11; ++i)
+        ids << addPerson({{"Nachname", QStringLiteral("P%1").arg(i)}});
+    // Three persons shown: back to the second, the first, then no further.
+    for (int i = 0; i < 3; ++i)
+        w().ShowAdresse(ids[i]);
+    QList<qint32> shown;
+    for (int i = 0; i < 3; ++i) {
+        w().btnBackHistory->click();
+        shown << w().CurrentAdrId;
+    }
+    EXPECT_EQ(shown, (QList<qint32>{ids[1], ids[0], ids[0]}));
+    EXPECT_EQ(w().tbEntry[0]->text(), QStringLiteral("P1"));
+
+    // Eleven shown: the first has left the ring of ten.
+    for (qint32 id : ids)
+        w().ShowAdresse(id);
+    shown.clear();
+    for (int i = 0; i < 10; ++i) {
+        w().btnBackHistory->click();
+        shown << w().CurrentAdrId;
+    }
+    EXPECT_EQ(shown, (QList<qint32>{ids[9], ids[8], ids[7], ids[6], ids[5], ids[4], ids[3], ids[2],
+                                    ids[1], ids[10]}));
+}
+
+TEST_F(PersonWindowTest, APersonWithoutAppointmentsIsOfferedANewOne) {
+    editor::FrmTerminsuche& appointment = callingAppointmentWindow();
+    w().ShowAdresse(7);
+    const char* question = "Anna Meier has no appointments yet.";
+    {
+        PromptScript prompts;
+        prompts.expectMessage(question, ui::vbCancel);
+        w().btnTerminliste->click();
+        EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Appointments for Anna Meier"));
+    }
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_NE(appointment.TerminPatId, 7);
+    {
+        // The Appointments tab runs the same command; OK hands the person over.
+        PromptScript prompts;
+        prompts.expectMessage(question, ui::vbOK);
+        clickTab(4);
+    }
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_EQ(appointment.TerminPatId, 7);
+}
+
+TEST_F(PersonWindowTest, CtrlQStartsTheControlProgramForThePerson) {
+    QList<QStringList> started;
+    const os::ProgramStarter previous = os::setProgramStarter(
+        [&started](const QString& program, const QStringList& arguments, os::StartFailure*) {
+            started << (QStringList{program} + arguments);
+            return true;
+        });
+    const ui::ScopeExit restore([&previous] { os::setProgramStarter(previous); });
+    core::gControlProgram = QStringLiteral("Kassensteuerung");
+    w().ShowAdresse(7);
+    QTest::keyClick(w().tbSuche, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0][0].endsWith(QStringLiteral("Kassensteuerung")));
+    EXPECT_EQ(started[0].mid(1), QStringList{QStringLiteral("4711")});  // the external number
+}
+
 TEST_F(PersonWindowTest, TheHandBackGivesThePersonToTheAppointmentWindow) {
-    editor::FrmTerminsuche& appointment = window();
-    appointment.CreateTermin(QString(), QString(), QStringLiteral("12.03.2026"), QString(), -1, 0,
-                             0, -1);
-    ui::gActiveMainForm = &appointment;
+    editor::FrmTerminsuche& appointment = callingAppointmentWindow();
     w().ShowAdresse(7);
     w().btnPassData[0]->click();
     EXPECT_FALSE(w().isVisible());

@@ -1,16 +1,29 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
+#include <QThread>
 
-// Barriers between the processes of a test that stand for several workstations: a process
-// says it reached a point by creating a file in a folder they share, and another waits
-// until that file exists.
-//
-//   touch(sync + "/locked");          // the second workstation holds the lock now
-//   waitFor(sync + "/release");       // ... until the first one says so
-void touch(const QString& path);
-// Waits until the file exists, at most a minute.
-void waitFor(const QString& path);
-// Both processes start their work together: each says it is ready (`me`), then waits for
-// the other's word (`other`).
-void meet(const QString& sync, const QString& me, const QString& other);
+// A barrier between test processes in a folder both can see: each says where it is by
+// leaving a file and waits for the other's file.
+
+inline void touch(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+// Waits for the file to appear, at most a minute.
+inline void waitFor(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(path) && timer.elapsed() < 60000)
+        QThread::msleep(1);
+}
+
+// Both processes go on together: each says it is here (`me`), then waits for the other's
+// word (`other`).
+inline void meet(const QString& sync, const QString& me, const QString& other) {
+    touch(sync + QLatin1Char('/') + me);
+    waitFor(sync + QLatin1Char('/') + other);
+}

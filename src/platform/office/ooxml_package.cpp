@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <memory>
@@ -127,18 +126,17 @@ void OoxmlPackage::write(const QString& path) const {
     }
 }
 
-QString uniqueFileName(const QString& folder, const QString& base, const QString& extension) {
+QString numberedFileName(const QString& folder, const QString& base, const QString& extension,
+                         int number) {
     static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString stem = QString(base).replace(unfit, QStringLiteral("_")).trimmed();
     if (stem.isEmpty()) {
         stem = QStringLiteral("Export");
     }
-    const QDir dir(folder);
-    QString name = stem + extension;
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
-        name = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
-    }
-    return dir.filePath(name);
+    const QString name = number <= 1
+                             ? stem + extension
+                             : QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
+    return QDir(folder).filePath(name);
 }
 
 }  // namespace office

@@ -35,8 +35,11 @@ class OoxmlPackage {
     std::map<std::string, QByteArray> parts_;
 };
 
-// A name for a new file in folder: base (characters a file name cannot hold replaced
-// by "_") and the extension, with " (2)", " (3)" ... added until no file has that name.
-QString uniqueFileName(const QString& folder, const QString& base, const QString& extension);
+// The path of the number-th name for a new file in folder: base (characters a file name
+// cannot hold replaced by "_") and the extension; from number 2 on with " (2)", " (3)" ...
+// before the extension. Whether a file has that name is not looked at: the caller takes
+// the first name it can create without replacing a file.
+QString numberedFileName(const QString& folder, const QString& base, const QString& extension,
+                         int number);
 
 }  // namespace office

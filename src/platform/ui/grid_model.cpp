@@ -324,12 +324,15 @@ void GridModel::setFormatString(const QString& format) {
 }
 
 void GridModel::addItem(const QString& item, int index) {
+    addRow(item.split(u'\t'), index);
+}
+
+void GridModel::addRow(const QStringList& parts, int index) {
     if (index < -1 || index > rows()) {
         raiseOutOfRange();
     }
     const size_t at = static_cast<size_t>(index < 0 ? rows() : index);
     std::vector<Cell> cells(colInfo_.size());
-    const QStringList parts = item.split(u'\t');
     for (size_t c = 0; c < cells.size() && c < static_cast<size_t>(parts.size()); ++c) {
         cells[c].text = parts[static_cast<qsizetype>(c)];
     }

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <vector>
@@ -154,6 +155,9 @@ class GridModel : public QObject {
     // Inserts a row at index (-1: after the last row); the cells take the text's parts
     // separated by tabs, from column 0 on.
     void addItem(const QString& item, int index = -1);
+    // Inserts a row at index (-1: after the last row) whose cells take the texts one by
+    // one, from column 0 on, whatever characters they hold (TAB, CR, LF included).
+    void addRow(const QStringList& cells, int index = -1);
     void removeItem(int index);
     // Empties every cell: text, formatting and picture. Sizes and data stay.
     void clear();

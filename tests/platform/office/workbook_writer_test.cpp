@@ -238,12 +238,12 @@ TEST_F(WorkbookWriterTest, UnreadableFilesAreReported) {
                  office::PackageError);
 }
 
-TEST_F(WorkbookWriterTest, UniqueFileNamesNeverReplaceAFile) {
-    const QString first = office::uniqueFileName(dir.path(), QStringLiteral("Day plan: 1/2"),
-                                                 QStringLiteral(".xlsx"));
-    EXPECT_TRUE(first.endsWith(QStringLiteral("/Day plan_ 1_2.xlsx")));
-    QFile(first).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(
-        office::uniqueFileName(dir.path(), QStringLiteral("Day plan: 1/2"), QStringLiteral(".xlsx"))
-            .endsWith(QStringLiteral("/Day plan_ 1_2 (2).xlsx")));
+TEST_F(WorkbookWriterTest, NumberedFileNamesHoldNoUnfitCharacters) {
+    const QString name = QStringLiteral("Day plan: 1/2");
+    EXPECT_EQ(office::numberedFileName(dir.path(), name, QStringLiteral(".xlsx"), 1),
+              dir.filePath(QStringLiteral("Day plan_ 1_2.xlsx")));
+    EXPECT_EQ(office::numberedFileName(dir.path(), name, QStringLiteral(".xlsx"), 2),
+              dir.filePath(QStringLiteral("Day plan_ 1_2 (2).xlsx")));
+    EXPECT_EQ(office::numberedFileName(dir.path(), QStringLiteral(" "), QStringLiteral(".docx"), 1),
+              dir.filePath(QStringLiteral("Export.docx")));
 }

@@ -187,7 +187,7 @@ TEST(GridStructure, FormatStringWithEmptyColumnsAndNoRowHeadings) {
     EXPECT_EQ(grid.rows(), 1);
 }
 
-TEST(GridStructure, AddItemSplitsAtTabsAndInsertsAtAnIndex) {
+TEST(GridStructure, AddItemSplitsAtTabsAddRowKeepsThemAndBothInsertAtAnIndex) {
     auto grid = makeGrid(1, 3);
     grid->addItem("a\tb\tc\tbeyond");
     grid->addItem("z", 1);
@@ -200,6 +200,12 @@ TEST(GridStructure, AddItemSplitsAtTabsAndInsertsAtAnIndex) {
     EXPECT_EQ(grid->textMatrix(3, 2), "c");
     EXPECT_EQ(grid->rowData(3), 7);  // row data moves with its row
     EXPECT_EQ(errorNumber([&] { grid->addItem("x", 9); }), 381);
+    // Filled cell by cell, a text keeps its TAB and line break in its own cell.
+    grid->addRow({"left\tright", "two\nlines"}, 1);
+    EXPECT_EQ(grid->textMatrix(1, 0), "left\tright");
+    EXPECT_EQ(grid->textMatrix(1, 1), "two\nlines");
+    EXPECT_EQ(grid->textMatrix(1, 2), "");
+    EXPECT_EQ(grid->textMatrix(2, 0), "z");
 }
 
 TEST(GridStructure, RemoveItemShiftsRowsAndRefusesFixedRows) {

@@ -14,6 +14,7 @@
 
 #include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
+#include "booking/save_termin.h"
 #include "calendar/grid_write_service.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_hand_over.h"
@@ -48,6 +49,7 @@ class GridViews : public RecordingViews {
         for (const Cell& cell : cells) {
             w.TableCells.at(cell.row, cell.col, 0) = cell.id;
             w.TableCells.at(cell.row, cell.col, 1) = cell.person;
+            w.TableCells.keepStamp(cell.id, booking::GetTerminEditDate(core::gDB, cell.id));
             g.setTextMatrix(cell.row, cell.col, cell.text);
         }
     }
@@ -75,6 +77,9 @@ class GridWindow : public CalendarWindowTest {
         calendar::setTerminCreator(
             [this](const calendar::NewTerminValues& v) { created.append(v); });
         calendar::setTerminOpener([this](qint32 id, int) { opened.append(id); });
+        // The persons the cells name: a booking refuses a person that is not stored.
+        for (const int person : {55, 56})
+            data.row("Patienten", {{"Kennummer", person}, {"Nachname", "Person"}});
     }
 
     // Shows page `page` (0 day plan, 1 one-week plan, 2 week of resource 3) with the cells.

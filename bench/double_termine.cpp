@@ -64,6 +64,8 @@ void ensureDatabase() {
 
 void BM_DeleteDoubleTermine(benchmark::State& state) {
     double longestBatchMs = 0;
+    double findMs = 0;
+    double totalMs = 0;
     int deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,12 +74,17 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
         database.open(workingCopy.path());
         state.ResumeTiming();
         deleted = 0;
+        QElapsedTimer total;
+        total.start();
         for (int pass = 0; pass < 2; ++pass) {
+            QElapsedTimer find;
+            find.start();
             const QList<booking::DoubleTermin> doubles =
                 pass == 0 ? booking::FindExactDoubles(database)
                           : booking::FindPersonlessDoubles(database);
+            findMs += find.nsecsElapsed() / 1e6;
             // The procedure's batches, each timed on its own.
-            constexpr int kBatch = 300;
+            constexpr int kBatch = booking::kDoubleBatchSize;
             for (qsizetype first = 0; first < doubles.size(); first += kBatch) {
                 QElapsedTimer batch;
                 batch.start();
@@ -85,13 +92,15 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
                 longestBatchMs = std::max(longestBatchMs, batch.nsecsElapsed() / 1e6);
             }
         }
+        totalMs = total.nsecsElapsed() / 1e6;
     }
     state.counters["deleted"] = deleted;
     state.counters["longest_batch_ms"] = longestBatchMs;
+    state.counters["find_ms"] = findMs;
     std::printf(
-        "duplicate clean-up: %d rows deleted, longest write transaction %.0f ms "
-        "(limit 2000 ms)\n",
-        deleted, longestBatchMs);
+        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms), of which "
+        "%.0f ms finding them; longest write transaction %.0f ms (limit 2000 ms)\n",
+        deleted, totalMs, findMs, longestBatchMs);
 }
 BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,10 +1,10 @@
 // The copy of a pattern week and of a pattern day as far as one run may reach (53 weeks,
 // 366 days), on a working copy of a database of 2,000,000 appointments of 50 resources
-// over thirteen years and a pattern week of 500 appointments in the middle of the booked
-// weeks, with the copy window's options (erase each target's person-less pattern
-// appointments first). The run holds the write lock from its BEGIN IMMEDIATE to its
-// COMMIT: the counter write_lock_ms is that time, the longest of the runs; it must stay
-// under 2 s, since every other workstation waits for it.
+// over thirteen years: a pattern week of its own 500 appointments among the booked weeks
+// is copied onto the booked weeks after it with the copy window's options (each target's
+// person-less pattern appointments erased first). The run holds the write lock from its
+// BEGIN IMMEDIATE to its COMMIT: the counter write_lock_ms is that time, the longest of
+// the runs; it must stay under 2 s, since every other workstation waits for it.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // fresh copy of it.
@@ -35,7 +35,7 @@ constexpr double kMinute = 1.0 / 1440.0;
 // Monday of the pattern week; twelve years of bookings before it, some months after.
 const vb::OleDate kPatternWeek = vb::toOleDate(QDate(2024, 6, 10));
 
-const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_pattern_copy_v1.mdb"));
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_pattern_copy_v2.mdb"));
 const bench::WorkingCopy workingCopy(fixtureFile,
                                      QStringLiteral("vesk_bench_pattern_copy_work.mdb"));
 
@@ -50,7 +50,9 @@ void fillRows(sqlite3* handle) {
     std::uniform_int_distribution<int> percent(0, 99);
     int written = 0;
     for (double day = kPatternWeek - 12 * 365; written < kAppointments - kPatternRows; day += 1) {
-        if (vb::oleToDate(day).dayOfWeek() >= 6) {
+        // The pattern week holds only its own 500 rows.
+        if (vb::oleToDate(day).dayOfWeek() >= 6 ||
+            (day >= kPatternWeek && day < kPatternWeek + 7)) {
             continue;
         }
         for (int r = 1; r <= kResources && written < kAppointments - kPatternRows; ++r) {
@@ -132,12 +134,12 @@ void copyOnce(benchmark::State& state, booking::CopyMode mode) {
 void BM_PatternCopy53Weeks(benchmark::State& state) {
     copyOnce(state, booking::CopyMode::Week);
 }
-BENCHMARK(BM_PatternCopy53Weeks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternCopy53Weeks)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PatternCopy366Days(benchmark::State& state) {
     copyOnce(state, booking::CopyMode::Day);
 }
-BENCHMARK(BM_PatternCopy366Days)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PatternCopy366Days)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

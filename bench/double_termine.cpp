@@ -1,4 +1,4 @@
-// The clean-up of duplicate appointments on 1,000,000 appointments of which 1% are copies
+// The clean-up of duplicate appointments on 1,000,000 appointments of which 10% are copies
 // of another row (exact copies and person-less copies of a booked slot): finding them with
 // the grouping queries and deleting them in short write transactions. The counter
 // longest_batch_ms is the longest single write transaction.
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 
 #include "booking/double_termine.h"
 #include "platform/db/database.h"
@@ -23,13 +24,13 @@
 namespace {
 
 constexpr int kAppointments = 1000000;
-constexpr int kCopyEvery = 100;  // every hundredth row gets a copy
+constexpr int kCopyEvery = 10;  // every tenth row is a copy
 constexpr int kResources = 40;
 constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kFirstDay = vb::toOleDate(QDate(2020, 1, 6));
 
-const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v1.mdb"));
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v2.mdb"));
 const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_doubles_work.mdb"));
 
 void fillRows(sqlite3* handle) {
@@ -63,6 +64,8 @@ void ensureDatabase() {
 
 void BM_DeleteDoubleTermine(benchmark::State& state) {
     double longestBatchMs = 0;
+    double findMs = 0;
+    double totalMs = 0;
     int deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,12 +74,17 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
         database.open(workingCopy.path());
         state.ResumeTiming();
         deleted = 0;
+        QElapsedTimer total;
+        total.start();
         for (int pass = 0; pass < 2; ++pass) {
+            QElapsedTimer find;
+            find.start();
             const QList<booking::DoubleTermin> doubles =
                 pass == 0 ? booking::FindExactDoubles(database)
                           : booking::FindPersonlessDoubles(database);
+            findMs += find.nsecsElapsed() / 1e6;
             // The procedure's batches, each timed on its own.
-            constexpr int kBatch = 300;
+            constexpr int kBatch = booking::kDoubleBatchSize;
             for (qsizetype first = 0; first < doubles.size(); first += kBatch) {
                 QElapsedTimer batch;
                 batch.start();
@@ -84,9 +92,15 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
                 longestBatchMs = std::max(longestBatchMs, batch.nsecsElapsed() / 1e6);
             }
         }
+        totalMs = total.nsecsElapsed() / 1e6;
     }
     state.counters["deleted"] = deleted;
     state.counters["longest_batch_ms"] = longestBatchMs;
+    state.counters["find_ms"] = findMs;
+    std::printf(
+        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms), of which "
+        "%.0f ms finding them; longest write transaction %.0f ms (limit 2000 ms)\n",
+        deleted, totalMs, findMs, longestBatchMs);
 }
 BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

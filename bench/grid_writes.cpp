@@ -12,6 +12,7 @@
 #include <QDate>
 
 #include "booking/grid_writes.h"
+#include "booking/save_termin.h"
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/fixture_database.h"
@@ -60,6 +61,14 @@ QList<qint32> blockIds() {
     return {kRows + 1, kRows + 2};
 }
 
+// The rows as the view's fill showed them before the drop.
+QList<booking::SeenRow> shownRows(db::Database& database, const QList<qint32>& ids) {
+    QList<booking::SeenRow> rows;
+    for (const qint32 id : ids)
+        rows.append({id, booking::GetTerminEditDate(database, id)});
+    return rows;
+}
+
 void BM_DropMoveBlock(benchmark::State& state) {
     db::Database database;
     database.open(workingCopy.path());
@@ -67,6 +76,9 @@ void BM_DropMoveBlock(benchmark::State& state) {
     for (auto _ : state) {
         booking::DropRequest request;
         request.ids = blockIds();
+        state.PauseTiming();
+        request.shown = shownRows(database, request.ids);
+        state.ResumeTiming();
         request.offset = n % 2 == 0 ? kQuarter * 4 : -kQuarter * 4;
         request.oldResource = 41 + n % 2;
         request.newResource = 42 - n % 2;
@@ -85,6 +97,9 @@ void BM_DropCopy(benchmark::State& state) {
     for (auto _ : state) {
         booking::DropRequest request;
         request.ids = {blockIds().first()};
+        state.PauseTiming();
+        request.shown = shownRows(database, request.ids);
+        state.ResumeTiming();
         request.copy = true;
         request.offset = 1 + n / 16 + (n % 16) * kQuarter - 4 * kQuarter;
         request.oldResource = 41;

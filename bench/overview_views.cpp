@@ -208,7 +208,7 @@ void BM_PatternCopy52Weeks(benchmark::State& state) {
     request.count = 51;
     request.eraseBasicOnly = false;
     request.keepWithPersons = false;
-    request.stamp = kPatternWeek;
+    request.now = kPatternWeek;
     booking::CopyRefusal refusal = booking::CopyRefusal::None;
     const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
     int copied = 0;

@@ -5,6 +5,7 @@
 #include "booking/change_log.h"
 #include "booking/edit_stamp.h"
 #include "booking/save_termin.h"
+#include "core/query_helpers.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 
@@ -14,6 +15,46 @@ namespace {
 
 // Twice the tolerance of a range's ends, in days (about two seconds).
 constexpr double kRangeTolerance = 0.00002;
+
+// A bound value as a Jet literal, for the change log: dates as #...#, texts in double
+// quotes (doubled inside), numbers with a point.
+QString literalOf(const vb::Variant& value) {
+    switch (value.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            return QStringLiteral("Null");
+        case vb::VarType::Date:
+            return core::SQLDate(value.toDouble());
+        case vb::VarType::String:
+            return QLatin1Char('"') +
+                   value.toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
+        case vb::VarType::Boolean:
+            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return QString::number(value.toDouble(), 'g', 15);
+    }
+}
+
+// The statement as it ran: each "?" outside a quoted text replaced by its value, so the
+// change log says what was deleted.
+QString withValues(const QString& statement, const QList<vb::Variant>& params) {
+    QString text;
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : statement) {
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?' && next < params.size()) {
+            text += literalOf(params.at(next++));
+            continue;
+        }
+        text += c;
+    }
+    return text;
+}
 
 void appendPersonCondition(core::SqlCondition& condition, bool personlessOnly, qint32 personId) {
     if (personlessOnly) {
@@ -108,7 +149,7 @@ BookingResult DeleteTermineWhere(db::Database& database, const core::SqlConditio
         if (expected == ExpectedRows::One && result.rowsDeleted == 0) {
             return BookingResult::refused(ModifiedElsewhereText());
         }
-        WriteChangeLog(database, terminId, stationName, statement);
+        WriteChangeLog(database, terminId, stationName, withValues(statement, condition.params));
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {

@@ -15,7 +15,7 @@ namespace {
 // previous kept row of the same group.
 template <typename Deletable>
 QList<DoubleTermin> walkGroups(db::Database& database, const QString& sql, int groupColumns,
-                               Deletable deletable) {
+                               bool exact, Deletable deletable) {
     db::Recordset rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     QList<DoubleTermin> doubles;
     QList<vb::Variant> kept;
@@ -28,7 +28,7 @@ QList<DoubleTermin> walkGroups(db::Database& database, const QString& sql, int g
         const qint32 id = static_cast<qint32>(rs.fields(0).value().toDouble());
         const vb::Variant person = rs.value(QStringLiteral("Patient_Id"));
         if (keptId != 0 && group == kept && deletable(person)) {
-            doubles.append({id, keptId});
+            doubles.append({id, keptId, exact});
         } else {
             kept = group;
             keptId = id;
@@ -37,6 +37,18 @@ QList<DoubleTermin> walkGroups(db::Database& database, const QString& sql, int g
     }
     return doubles;
 }
+
+// The deletes of the two passes: the row goes only while it still equals its kept row in
+// the columns the pass compared, as the search found it.
+const QString kDeleteExact = QStringLiteral(
+    "DELETE FROM Termine WHERE Kennummer = ? AND EXISTS (SELECT 1 FROM Termine AS k WHERE "
+    "k.Kennummer = ? AND k.Datum_Beginn = Termine.Datum_Beginn AND k.Datum_Ende = "
+    "Termine.Datum_Ende AND k.Status_Id = Termine.Status_Id AND k.Patient_Id = "
+    "Termine.Patient_Id AND k.Resources = Termine.Resources);");
+const QString kDeletePersonless = QStringLiteral(
+    "DELETE FROM Termine WHERE Kennummer = ? AND Patient_Id <= 0 AND EXISTS (SELECT 1 FROM "
+    "Termine AS k WHERE k.Kennummer = ? AND k.Datum_Beginn = Termine.Datum_Beginn AND "
+    "k.Datum_Ende = Termine.Datum_Ende AND k.Resources = Termine.Resources);");
 
 }  // namespace
 
@@ -52,7 +64,7 @@ QList<DoubleTermin> FindExactDoubles(db::Database& database) {
             "AS g ON t.Datum_Beginn = g.b AND t.Datum_Ende = g.e AND t.Status_Id = g.s AND "
             "t.Patient_Id = g.p AND t.Resources = g.r ORDER BY t.Datum_Beginn, t.Datum_Ende, "
             "t.Status_Id, t.Patient_Id, t.Resources, t.Datum_Bearbeitung DESC, t.Kennummer;"),
-        5, [](const vb::Variant&) { return true; });
+        5, true, [](const vb::Variant&) { return true; });
 }
 
 QList<DoubleTermin> FindPersonlessDoubles(db::Database& database) {
@@ -65,7 +77,8 @@ QList<DoubleTermin> FindPersonlessDoubles(db::Database& database) {
             "g ON t.Datum_Beginn = g.b AND t.Datum_Ende = g.e AND t.Resources = g.r ORDER BY "
             "t.Datum_Beginn, t.Datum_Ende, t.Resources, t.Patient_Id DESC, t.Datum_Bearbeitung "
             "DESC, t.Kennummer;"),
-        3, [](const vb::Variant& person) { return !person.isNull() && person.toDouble() <= 0; });
+        3, false,
+        [](const vb::Variant& person) { return !person.isNull() && person.toDouble() <= 0; });
 }
 
 int DeleteDoubles(db::Database& database, const QList<DoubleTermin>& doubles, int batchSize) {
@@ -75,11 +88,9 @@ int DeleteDoubles(db::Database& database, const QList<DoubleTermin>& doubles, in
         int inBatch = 0;
         const qsizetype last = std::min<qsizetype>(doubles.size(), first + batchSize);
         for (qsizetype i = first; i < last; ++i) {
-            inBatch += database.execute(
-                QStringLiteral("DELETE FROM Termine WHERE Kennummer = ? AND EXISTS (SELECT 1 "
-                               "FROM Termine AS k WHERE k.Kennummer = ?);"),
-                {vb::Variant::fromLong(doubles[i].deleteId),
-                 vb::Variant::fromLong(doubles[i].keptId)});
+            inBatch += database.execute(doubles[i].exact ? kDeleteExact : kDeletePersonless,
+                                        {vb::Variant::fromLong(doubles[i].deleteId),
+                                         vb::Variant::fromLong(doubles[i].keptId)});
         }
         transaction.commit();
         deleted += inBatch;

@@ -1,28 +1,12 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include "core/edit_stamp.h"
 
-#include "platform/vb/ole_date.h"
-#include "platform/vb/variant.h"
-
-namespace db {
-class Database;
-}
-
+// The booking procedures stamp their rows with the program's unique edit stamp.
 namespace booking {
 
-// The time stamp (Termine.Datum_Bearbeitung) for the rows that one write is about to
-// stamp. It starts at `now` rounded to the second and moves on by one second while any
-// row already carries it, so that the rows of one booking run are exactly those with its
-// stamp even when two workstations book in the same second. Call it inside the write's
-// transaction: the write lock keeps the stamp free until the commit.
-vb::OleDate UniqueEditStamp(db::Database& database, vb::OleDate now);
-
-// The condition that selects the rows carrying `stamp`, with its bounds as parameters
-// (dates are stored to the second; half a second either side absorbs the rounding of the
-// day fraction).
-QString EditStampCondition();
-QList<vb::Variant> EditStampParameters(vb::OleDate stamp);
+using core::EditStampCondition;
+using core::EditStampParameters;
+using core::UniqueEditStamp;
 
 }  // namespace booking

@@ -473,7 +473,7 @@ void FrmCopyTermine::btnKopieren_Click() {
         return;
     }
     PatternCopyRequest request = Request();
-    request.stamp = vb::Now();
+    request.now = vb::Now();
     CopyRefusal refusal = CopyRefusal::None;
     const PatternCopyPlan plan = PlanPatternCopy(request, refusal);
     if (refusal == CopyRefusal::SameDay) {
@@ -482,6 +482,12 @@ void FrmCopyTermine::btnKopieren_Click() {
     }
     if (refusal == CopyRefusal::OutOfRange) {
         ui::MsgBox(LoadText(1471), ui::vbExclamation, LoadText(1446));
+        return;
+    }
+    if (refusal == CopyRefusal::TooMany) {
+        ui::MsgBox(LoadText(request.mode == CopyMode::Week ? 3300 : 3301,
+                            {QStringLiteral("%s"), QString::number(MaxCopyTargets(request.mode))}),
+                   ui::vbExclamation, LoadText(1446));
         return;
     }
     // The notices come before the run: no prompt while its transaction is open.

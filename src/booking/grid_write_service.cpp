@@ -55,7 +55,11 @@ calendar::GridWriteResult BookingGridWrites::setPresence(qint32 terminId, int ma
 }
 
 calendar::GridWriteResult BookingGridWrites::deleteTermin(qint32 terminId, bool freePattern) {
-    return deletion(DeleteTermin(core::gDB, terminId, freePattern, core::gStationName));
+    const DeleteTerminResult result =
+        DeleteTermin(core::gDB, terminId, freePattern, core::gStationName);
+    calendar::GridWriteResult out = deletion(result);
+    out.modifying = result.freeing;
+    return out;
 }
 
 calendar::GridWriteResult BookingGridWrites::deleteRange(const QList<qint32>& ids) {
@@ -68,12 +72,14 @@ calendar::GridWriteResult BookingGridWrites::deletePersonDay(qint32 patId, vb::O
 
 calendar::GridWriteResult BookingGridWrites::assignPerson(qint32 terminId, qint32 shownPatId,
                                                           qint32 newPatId) {
-    return toWindow(AssignPerson(core::gDB, terminId, shownPatId, newPatId, vb::Now()));
+    return toWindow(AssignPerson(core::gDB, terminId, shownPatId, newPatId,
+                                 core::gPatSimultaneousProhibit, vb::Now()));
 }
 
 calendar::GridWriteResult BookingGridWrites::insertPersonTermin(vb::OleDate begin, vb::OleDate end,
                                                                 qint32 patId, qint32 resourceId) {
-    return toWindow(InsertPersonTermin(core::gDB, begin, end, patId, resourceId, vb::Now()));
+    return toWindow(InsertPersonTermin(core::gDB, begin, end, patId, resourceId,
+                                       core::gPatSimultaneousProhibit, vb::Now()));
 }
 
 calendar::GridWriteResult BookingGridWrites::drop(const calendar::DropOrder& order) {
@@ -84,6 +90,8 @@ calendar::GridWriteResult BookingGridWrites::drop(const calendar::DropOrder& ord
     request.oldResource = order.oldResource;
     request.newResource = order.newResource;
     request.acceptedCover = order.acceptedCover;
+    for (const calendar::ShownRow& row : order.shown)
+        request.shown << SeenRow{row.id, row.stamp};
     request.allowCollisions = core::gAllowCollisions;
     request.patSimultaneousProhibit = core::gPatSimultaneousProhibit;
     request.now = vb::Now();

@@ -56,16 +56,12 @@ qint32 longOf(const vb::Variant& value) {
     return value.isNull() || value.isEmpty() ? 0 : static_cast<qint32>(value.toDouble());
 }
 
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
+vb::OleDate dateOrZero(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? 0 : value.toDouble();
 }
 
-QList<int> resourceIdsOf(const QString& resources) {
-    QList<int> ids;
-    for (const QString& entry : resources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (entry.startsWith(QLatin1Char('D')))
-            ids << entry.mid(1).toInt();
-    return ids;
+QString textOf(const vb::Variant& value) {
+    return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
 // The person's other appointments overlapping begin to end, leaving out `skip`.
@@ -124,20 +120,25 @@ PresenceResult SetPresenceMark(db::Database& database, qint32 terminId, int mark
     return result;
 }
 
-BookingResult DeleteTermin(db::Database& database, qint32 terminId, bool freePattern,
-                           const QString& who) {
+DeleteTerminResult DeleteTermin(db::Database& database, qint32 terminId, bool freePattern,
+                                const QString& who) {
+    DeleteTerminResult result;
     try {
         db::Transaction transaction(database);
         db::Recordset rs = database.openRecordset(
             QStringLiteral("SELECT Basic, Patient_Id FROM Termine WHERE Kennummer = ?"),
             db::RecordsetType::Snapshot, {idValue(terminId)});
-        if (rs.eof())
-            return BookingResult::refused(ModifiedElsewhereText());
+        if (rs.eof()) {
+            result.outcome = Outcome::Refused;
+            result.reason = ModifiedElsewhereText();
+            return result;
+        }
         const vb::Variant basic = rs.value(QStringLiteral("Basic"));
         const bool pattern = !basic.isNull() && !basic.isEmpty() && basic.toBool();
-        BookingResult result;
         result.terminId = terminId;
-        if (pattern && freePattern && longOf(rs.value(QStringLiteral("Patient_Id"))) >= 0) {
+        result.freeing =
+            pattern && freePattern && longOf(rs.value(QStringLiteral("Patient_Id"))) >= 0;
+        if (result.freeing) {
             database.execute(QStringLiteral("UPDATE Termine SET Patient_Id = -1, Info = '' "
                                             "WHERE Kennummer = ?"),
                              {idValue(terminId)});
@@ -151,7 +152,10 @@ BookingResult DeleteTermin(db::Database& database, qint32 terminId, bool freePat
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        result.outcome = Outcome::Failed;
+        result.reason = WriteFailureText(error.text());
+        result.rowsDeleted = result.rowsWritten = 0;
+        return result;
     }
 }
 
@@ -207,9 +211,34 @@ BookingResult DeletePersonDay(db::Database& database, qint32 patId, vb::OleDate 
 }
 
 BookingResult AssignPerson(db::Database& database, qint32 terminId, qint32 shownPatId,
-                           qint32 newPatId, vb::OleDate now) {
+                           qint32 newPatId, bool patSimultaneousProhibit, vb::OleDate now) {
     try {
         db::Transaction transaction(database);
+        if (const QString gone = PersonGoneText(database, newPatId); !gone.isEmpty())
+            return BookingResult::refused(gone);
+        db::Recordset slot = database.openRecordset(
+            QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources FROM Termine WHERE "
+                           "Kennummer = ?"),
+            db::RecordsetType::Snapshot, {idValue(terminId)});
+        if (slot.eof())
+            return BookingResult::refused(ModifiedElsewhereText());
+        const vb::OleDate begin = slot.value(QStringLiteral("Datum_Beginn")).toDouble();
+        const vb::OleDate end = slot.value(QStringLiteral("Datum_Ende")).toDouble();
+        // A placeholder that a save, drop or copy overbooked may share its slot with
+        // another person's appointment or a type that may not be overbooked: the person
+        // would then be the slot's second.
+        if (!core::gAllowCollisions) {
+            for (const CollidingRow& row : ReadCollidingRows(
+                     database, begin, end,
+                     ResourceIdsOf(textOf(slot.value(QStringLiteral("Resources")))), terminId)) {
+                if (row.collisionClass != kCollisionFree)
+                    return BookingResult::collision(
+                        core::LoadText(501, {QStringLiteral("%s"), refdata::gTermPersons}));
+            }
+        }
+        if (patSimultaneousProhibit && newPatId > 0 &&
+            PersonBookedElsewhere(database, newPatId, begin, end, {terminId}))
+            return BookingResult::collision(core::LoadText(1902));
         BookingResult result;
         result.stamp = UniqueEditStamp(database, now);
         // A person the window did not show means another workstation changed the slot.
@@ -234,15 +263,21 @@ BookingResult AssignPerson(db::Database& database, qint32 terminId, qint32 shown
 }
 
 BookingResult InsertPersonTermin(db::Database& database, vb::OleDate begin, vb::OleDate end,
-                                 qint32 patId, qint32 resourceId, vb::OleDate now) {
+                                 qint32 patId, qint32 resourceId, bool patSimultaneousProhibit,
+                                 vb::OleDate now) {
     try {
         db::Transaction transaction(database);
+        if (const QString gone = PersonGoneText(database, patId); !gone.isEmpty())
+            return BookingResult::refused(gone);
         const QList<CollidingRow> rows = ReadCollidingRows(database, begin, end, {resourceId}, -1);
         // The cells were free when the window showed them: a row there now was booked
         // meanwhile.
         if (!rows.isEmpty() && !core::gAllowCollisions)
             return BookingResult::collision(
                 core::LoadText(501, {QStringLiteral("%s"), refdata::gTermPersons}));
+        if (patSimultaneousProhibit && patId > 0 &&
+            PersonBookedElsewhere(database, patId, begin, end, {}))
+            return BookingResult::collision(core::LoadText(1902));
         BookingResult result;
         result.stamp = UniqueEditStamp(database, now);
         database.execute(
@@ -275,11 +310,17 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
         QList<Target> targets;
         for (const qint32 id : request.ids) {
             db::Recordset rs = database.openRecordset(
-                QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Patient_Id, Resources FROM "
-                               "Termine WHERE Kennummer = ?"),
+                QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Datum_Bearbeitung, Patient_Id, "
+                               "Resources FROM Termine WHERE Kennummer = ?"),
                 db::RecordsetType::Snapshot, {idValue(id)});
+            // The offset was measured on the row as the view showed it.
             if (rs.eof())
-                continue;  // deleted meanwhile
+                return BookingResult::refused(ModifiedElsewhereText());
+            CollidingRow now;
+            now.id = id;
+            now.stamp = dateOrZero(rs.value(QStringLiteral("Datum_Bearbeitung")));
+            if (!SeenUnchanged(now, request.shown))
+                return BookingResult::refused(ModifiedElsewhereText());
             Target t;
             t.id = id;
             t.patId = longOf(rs.value(QStringLiteral("Patient_Id")));
@@ -297,13 +338,13 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
         for (const Target& t : targets) {
             if (!request.allowCollisions) {
                 for (const CollidingRow& row :
-                     ReadCollidingRows(database, t.begin, t.end, resourceIdsOf(t.resources), -1)) {
+                     ReadCollidingRows(database, t.begin, t.end, ResourceIdsOf(t.resources), -1)) {
                     if (moving.contains(row.id))
                         continue;
                     if (row.patientId > 0)
                         return BookingResult::collision(
                             core::LoadText(227, {QStringLiteral("%s"), refdata::gTermPerson}));
-                    if (!accepted.contains(row.id))
+                    if (!accepted.contains(row.id) || !SeenUnchanged(row, request.shown))
                         return BookingResult::collision(core::LoadText(228));
                 }
             }

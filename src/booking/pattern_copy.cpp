@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "booking/edit_stamp.h"
 #include "core/query_helpers.h"
 #include "core/station_registration.h"
 #include "core/termine_overlap.h"
@@ -47,7 +48,7 @@ void eraseTarget(db::Database& database, const PatternCopyRequest& request, vb::
 
 // Copies the pattern rows that begin from `from` to the pattern's end, `offset` days on.
 int copyPattern(db::Database& database, const PatternCopyRequest& request,
-                const PatternCopyPlan& plan, vb::OleDate from, qint32 offset) {
+                const PatternCopyPlan& plan, vb::OleDate from, qint32 offset, vb::OleDate stamp) {
     QString condition = QStringLiteral("Datum_Beginn >= ") + core::SQLDate(from) +
                         QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(plan.patternEnd);
     if (request.basicOnly) {
@@ -65,10 +66,14 @@ int copyPattern(db::Database& database, const PatternCopyRequest& request,
         QStringLiteral(", Anwesend") +
         (plan.markAsPattern ? QStringLiteral(", -1 AS Basic") : QStringLiteral(", Basic")) +
         QStringLiteral(" FROM Termine WHERE ") + condition + QLatin1Char(';');
-    return database.execute(sql, {vb::Variant::fromDate(request.stamp)});
+    return database.execute(sql, {vb::Variant::fromDate(stamp)});
 }
 
 }  // namespace
+
+int MaxCopyTargets(CopyMode mode) {
+    return mode == CopyMode::Week ? kMaxCopyWeeks : kMaxCopyDays;
+}
 
 PatternCopyPlan PlanPatternCopy(const PatternCopyRequest& request, CopyRefusal& refusal) {
     refusal = CopyRefusal::None;
@@ -101,6 +106,10 @@ PatternCopyPlan PlanPatternCopy(const PatternCopyRequest& request, CopyRefusal& 
         refusal = CopyRefusal::OutOfRange;
         return plan;
     }
+    if (steps > MaxCopyTargets(request.mode)) {
+        refusal = CopyRefusal::TooMany;
+        return plan;
+    }
     for (int i = 0; i <= count; i += advance) {
         plan.targets.append({target, static_cast<qint32>(target - plan.patternStart),
                              target == plan.patternStart, i == 0});
@@ -121,6 +130,7 @@ PatternCopyResult RunPatternCopy(db::Database& database, const PatternCopyReques
     const bool week = request.mode == CopyMode::Week;
     try {
         db::Transaction transaction(database);
+        result.stamp = UniqueEditStamp(database, request.now);
         for (const CopyTarget& t : plan.targets) {
             if (t.isPattern) {
                 continue;
@@ -129,14 +139,15 @@ PatternCopyResult RunPatternCopy(db::Database& database, const PatternCopyReques
             if (request.eraseTarget) {
                 eraseTarget(database, request, t.start + shift, t.start + (week ? 7 : 1));
             }
-            result.rowsCopied +=
-                copyPattern(database, request, plan, plan.patternStart + shift, t.offset);
+            result.rowsCopied += copyPattern(database, request, plan, plan.patternStart + shift,
+                                             t.offset, result.stamp);
         }
         transaction.commit();
     } catch (const std::exception& e) {
         result.status = CopyStatus::Failed;
         result.error = QString::fromUtf8(e.what());
         result.rowsCopied = 0;
+        result.stamp = 0;
     }
     return result;
 }

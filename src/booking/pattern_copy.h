@@ -30,7 +30,7 @@ struct PatternCopyRequest {
     bool eraseTarget = true;      // erase what lies in each target first
     bool eraseBasicOnly = true;   // ... only pattern appointments
     bool keepWithPersons = true;  // ... and keep those with a person
-    vb::OleDate stamp = 0;        // Datum_Bearbeitung of every copy of the run
+    vb::OleDate now = 0;          // the run's time, from which its edit stamp is taken
 };
 
 // One target of the run: its first day, and the day offset of its copies.
@@ -63,16 +63,27 @@ enum class CopyRefusal {
     ReadOnly,    // the workstation is read-only
     SameDay,     // a day copy onto the pattern day
     OutOfRange,  // the last target lies past 31 December 9999
+    TooMany,     // more targets than one run may copy (MaxCopyTargets)
 };
+
+// The most targets one run copies: 53 weeks or 366 days. The run holds the write lock
+// from its first erase to its commit, so every other workstation waits for it; larger
+// copies are made in several runs.
+inline constexpr int kMaxCopyWeeks = 53;
+inline constexpr int kMaxCopyDays = 366;
+int MaxCopyTargets(CopyMode mode);
 
 struct PatternCopyResult {
     CopyStatus status = CopyStatus::Done;
     CopyRefusal refusal = CopyRefusal::None;
     QString error;       // the database's message when the run failed
     int rowsCopied = 0;  // the copies made
+    // Datum_Bearbeitung of every copy of the run: unique to the run (UniqueEditStamp), so
+    // that deleting the run by its stamp takes nothing another write stamped.
+    vb::OleDate stamp = 0;
 };
 
-// The plan of a request; refusal SameDay or OutOfRange when it can't run.
+// The plan of a request; refusal SameDay, OutOfRange or TooMany when it can't run.
 PatternCopyPlan PlanPatternCopy(const PatternCopyRequest& request, CopyRefusal& refusal);
 
 // Runs a plan in one BEGIN IMMEDIATE transaction: for each target that is not the

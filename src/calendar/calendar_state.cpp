@@ -26,6 +26,7 @@ void CellMap::recreate(int rows, int cols) {
     rows_ = std::max(rows, 0) + 1;
     cols_ = std::max(cols, 0) + 1;
     values_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_) * kValues, 0);
+    stamps_.clear();
 }
 
 void CellMap::grow(int rows, int cols) {
@@ -61,6 +62,14 @@ qint32& CellMap::at(int row, int col, int value) {
 
 qint32 CellMap::value(int row, int col, int value) const {
     return values_[index(row, col, value)];
+}
+
+bool CellMap::shownStamp(qint32 id, vb::OleDate& stamp) const {
+    const auto found = stamps_.constFind(id);
+    if (found == stamps_.constEnd())
+        return false;
+    stamp = *found;
+    return true;
 }
 
 void PrintBuffer::recreate(int capacity) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <vector>
+
+#include "platform/vb/ole_date.h"
 
 // State of the calendar window that outlives a single view: the cell map that the views
 // write and the window's commands read, the print-line buffer of the view filled last,
@@ -30,6 +33,9 @@ void resetCalendarState();
 // (value 0) and resource id (value 1). Rows and columns run from 0 to the bounds given,
 // both inclusive, so a map made for a grid has one row and one column to spare.
 // Reading or writing outside the map raises vb::VbError 9 ("Subscript out of range").
+// Beside the cells the map keeps the edit stamp (Datum_Bearbeitung) of each appointment
+// the fill showed, so that a write that follows the user's look at the grid can tell
+// whether the row changed since.
 class CellMap {
   public:
     static constexpr int kValues = 3;
@@ -45,6 +51,11 @@ class CellMap {
     qint32& at(int row, int col, int value);
     qint32 value(int row, int col, int value) const;
 
+    // Records the edit stamp (0 for Null) an appointment had when the fill read it.
+    void keepStamp(qint32 id, vb::OleDate stamp) { stamps_.insert(id, stamp); }
+    // True when the fill showed appointment id; its stamp then goes into `stamp`.
+    bool shownStamp(qint32 id, vb::OleDate& stamp) const;
+
     // The number of rows and columns the map holds (the upper bounds plus one).
     int rowCount() const { return rows_; }
     int colCount() const { return cols_; }
@@ -55,6 +66,7 @@ class CellMap {
     int rows_ = 0;
     int cols_ = 0;
     std::vector<qint32> values_;
+    QHash<qint32, vb::OleDate> stamps_;
 };
 
 // The print-line buffer PrintLines: the text lines of the view filled last, indexed from

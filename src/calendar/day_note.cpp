@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/edit_stamp.h"
 #include "core/text_utils.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -54,11 +55,13 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
     try {
         db::Transaction transaction(database);
         DayNoteSave result;
+        // A stamp of its own: deleting another write's run by its stamp never takes a note.
+        const vb::OleDate stamp = core::UniqueEditStamp(database, now);
         const DayNote existing = readDayNote(database, begin);
         if (existing.terminId > 0) {
             database.execute(QStringLiteral("UPDATE Termine SET Info = ?, Datum_Bearbeitung = ? "
                                             "WHERE Kennummer = ?;"),
-                             {vb::Variant(text), vb::Variant::fromDate(now),
+                             {vb::Variant(text), vb::Variant::fromDate(stamp),
                               vb::Variant::fromLong(existing.terminId)});
             result.terminId = existing.terminId;
         } else {
@@ -67,7 +70,7 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
                                "Datum_Bearbeitung) VALUES (?, ?, ?, ?, ?);"),
                 {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + kDayNoteLength),
                  vb::Variant(static_cast<int>(refdata::gDayNoteStatusId)), vb::Variant(text),
-                 vb::Variant::fromDate(now)});
+                 vb::Variant::fromDate(stamp)});
             result.terminId = static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
         }
         transaction.commit();

@@ -33,7 +33,8 @@ struct DayNoteSave {
 };
 
 // Stores Text as the note of Day: updates the day's note row (found again inside the
-// transaction, so a note deleted or added elsewhere is handled) or inserts one.
+// transaction, so a note deleted or added elsewhere is handled) or inserts one. The row
+// gets a unique edit stamp from `now` (core::UniqueEditStamp).
 DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& text,
                         vb::OleDate now);
 

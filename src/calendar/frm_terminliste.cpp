@@ -1069,6 +1069,10 @@ bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
     if (DayNoteEvent(watched, event)) {
         return true;
     }
+    if (watched == listInkonsistenteTermine->viewport() &&
+        event->type() == QEvent::MouseButtonPress) {
+        ListRowAtPress = listInkonsistenteTermine->currentRow();
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

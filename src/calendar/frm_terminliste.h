@@ -99,6 +99,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     bool ShowAvailable = false;
     bool ShowSearchedResources = false;
     qint32 DayNoteTerminId = 0;
+    // The day whose note the label shows (the day it was loaded for); 0 while the label
+    // shows no day's note. A save writes there, whatever CellDate says by then.
+    vb::OleDate DayNoteDay = 0;
     QString TerminTableName = QStringLiteral("Termine");
     bool PrintAsText = false;
     // Set when a poll of the shutdown request fails; no further polls in this window's life.
@@ -389,6 +392,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void DropCellTermin();
     void SelectMouseCell();
     void ExpandSelectionToTermin(qint32 Id);
+    // True for a cell below the fixed rows and right of the fixed columns.
+    bool IsDataCell(int Row, int Col) const;
     void CollectSelectedTermine();
     vb::OleDate GetCellDateTime(int Row, int Col) const;
     void MSFlexGrid1_MouseMove(int Button, int Shift, const QPoint& Pos);
@@ -397,6 +402,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // --- Day note --------------------------------------------------------------------------
     // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
+    // Loads the note of the day a view shows after its fill, when the view shows the note
+    // and the day plan's fill has not loaded it itself.
+    void LoadShownDayNote();
     // Opens the editor over the label (not on a read-only workstation).
     void lblTagesnotiz_Click();
     // Saves when the editor is open, otherwise opens it.
@@ -406,7 +414,7 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void tbTagesnotiz_Change();
     // Escape saves; every key restarts the refresh timer's interval.
     void tbTagesnotiz_KeyUp(int KeyCode, int Shift);
-    // Hides the editor and stores a changed note on its own day (CellDate).
+    // Hides the editor and stores a changed note on the day it was loaded for.
     void tbTagesnotiz_LostFocus();
     // Saves an open editor's note before the view is filled again (the date may change).
     void SaveOpenDayNote();
@@ -416,6 +424,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void imgAttention_Click();
     // Opens the chosen appointment with missing resources (not the fill's own selection).
     void listInkonsistenteTermine_Click();
+    // The list's current row when a mouse button last went down on it.
+    int ListRowAtPress = -1;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <cmath>
 
 #include "calendar/day_note.h"
 #include "calendar/frm_terminliste.h"
@@ -76,6 +77,7 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
     DayNoteChanged = false;
     if (Day <= 0) {
         DayNoteTerminId = -1;
+        DayNoteDay = 0;
         lblTagesnotiz->clear();
         return;
     }
@@ -85,11 +87,21 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
     try {
         const DayNote note = LoadDayNote(core::gDB, Day);
         DayNoteTerminId = note.terminId;
+        DayNoteDay = std::floor(Day);
         lblTagesnotiz->setText(note.text);
     } catch (const std::exception&) {
         const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
         ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
     }
+}
+
+void FrmTerminliste::LoadShownDayNote() {
+    if (gTableMode == 0 || lbTagesnotizCaption->isHidden()) {
+        return;
+    }
+    // The year plans show the note of the day last clicked, the other views their date's.
+    const bool yearPlan = gTableMode == 15 || gTableMode == 16;
+    GetTagesnotiz(yearPlan && CellDate > 0 ? CellDate : core::gCurrentDate);
 }
 
 void FrmTerminliste::lblTagesnotiz_Click() {
@@ -155,17 +167,22 @@ void FrmTerminliste::tbTagesnotiz_LostFocus() {
     tbTagesnotiz->setPlainText(text);
     core::gIgnoreEvents = false;
     lblTagesnotiz->setText(text);
-    if (core::gReadOnly || !core::gDB_Open_Temp()) {
+    // The text belongs to the day it was loaded for; a label that shows no day's note
+    // stores nothing.
+    if (core::gReadOnly || DayNoteDay <= 0 || !core::gDB_Open_Temp()) {
         return;  // not stored; DayNoteChanged stays set so the next save tries again
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DayNoteSave result = SaveDayNote(core::gDB, CellDate, text, vb::Now());
+    const DayNoteSave result = SaveDayNote(core::gDB, DayNoteDay, text, vb::Now());
     QApplication::restoreOverrideCursor();
     if (!result.saved()) {
         ui::MsgBox(result.error, ui::vbExclamation);
         return;
     }
     DayNoteTerminId = result.terminId;
+    // Stored: leaving the editor unchanged later must not write this text over a newer
+    // note of another workstation.
+    DayNoteChanged = false;
     if ((gTableMode == 15 || gTableMode == 16) && SelectedResource < 0) {
         ActualizeTable(0);
     }

@@ -18,6 +18,15 @@ void FrmTerminliste::ConnectDoubleBookings() {
     imgAttention->installEventFilter(this);
     connect(listInkonsistenteTermine, &QListWidget::currentRowChanged, this,
             [this] { ui::guarded([this] { listInkonsistenteTermine_Click(); }); });
+    // The fill selects the first entry, so a click on it changes no row: the click itself
+    // opens an entry that was already selected when the button went down.
+    listInkonsistenteTermine->viewport()->installEventFilter(this);
+    connect(listInkonsistenteTermine, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) {
+                if (listInkonsistenteTermine->row(item) == ListRowAtPress) {
+                    ui::guarded([this] { listInkonsistenteTermine_Click(); });
+                }
+            });
 }
 
 void FrmTerminliste::imgAttention_Click() {
@@ -32,6 +41,8 @@ void FrmTerminliste::imgAttention_Click() {
                           TitleSuffix;
     ShowSQL(core::SqlCondition{tag, {}}, 0, title);
     imgAttention->setProperty("Tag", QString());
+    // The label now explains the list; it shows no day's note to be saved.
+    DayNoteDay = 0;
     lblTagesnotiz->setText(core::LoadText(506) + QStringLiteral("\r\n") + core::LoadText(507));
     lblTagesnotiz->show();
 }

@@ -57,15 +57,23 @@ void FrmTerminliste::SelectMouseCell() {
     SelBlockLeft = SelBlockRight = static_cast<qint16>(g.mouseCol());
 }
 
+bool FrmTerminliste::IsDataCell(int Row, int Col) const {
+    const ui::GridModel& g = const_cast<FrmTerminliste*>(this)->grid();
+    return Row >= g.fixedRows() && Col >= g.fixedCols();
+}
+
 void FrmTerminliste::CollectSelectedTermine() {
     SelectedTermine.clear();
+    // Heading cells hold the column's day and resource, never an appointment.
     if (SelBlockTop == SelBlockBottom && SelBlockLeft == SelBlockRight) {
-        SelectedTermine.push_back(cellValue(SelBlockTop, SelBlockLeft, 0));
+        SelectedTermine.push_back(
+            IsDataCell(SelBlockTop, SelBlockLeft) ? cellValue(SelBlockTop, SelBlockLeft, 0) : 0);
         return;
     }
+    const ui::GridModel& g = grid();
     qint32 previous = 0;
-    for (int c = SelBlockLeft; c <= SelBlockRight; ++c) {
-        for (int r = SelBlockTop; r <= SelBlockBottom; ++r) {
+    for (int c = std::max<int>(SelBlockLeft, g.fixedCols()); c <= SelBlockRight; ++c) {
+        for (int r = std::max<int>(SelBlockTop, g.fixedRows()); r <= SelBlockBottom; ++r) {
             const qint32 id = cellValue(r, c, 0);
             if (id > 0 && id != previous) {
                 SelectedTermine.push_back(id);
@@ -95,7 +103,8 @@ void FrmTerminliste::ExpandSelectionToTermin(qint32 Id) {
 }
 
 void FrmTerminliste::StartDragTermin(int Shift) {
-    if (!dragView(gTableMode)) {
+    // Only an appointment in a data cell can be dragged.
+    if (!dragView(gTableMode) || !IsDataCell(SelRow, SelCol) || cellValue(SelRow, SelCol, 0) < 1) {
         return;
     }
     if (SelRow < SelBlockTop || SelRow > SelBlockBottom || SelCol < SelBlockLeft ||
@@ -247,6 +256,15 @@ void FrmTerminliste::DropCellTermin() {
     order.oldResource = SelectedResource;
     order.newResource = newResource;
     order.acceptedCover = coveredIds;
+    // What the fill showed goes with the drop: a row changed since refuses it.
+    for (const QList<qint32>& shown : {order.ids, coveredIds}) {
+        for (const qint32 id : shown) {
+            vb::OleDate stamp = 0;
+            if (TableCells.shownStamp(id, stamp)) {
+                order.shown.push_back({id, stamp});
+            }
+        }
+    }
     const GridWriteResult result = service->drop(order);
     if (!result.done()) {
         ui::MsgBox(result.reason, ui::vbCritical, title);

@@ -62,6 +62,7 @@ void FrmTerminliste::HandleCellSelection(int Row, int Col, int Button, int Shift
             break;
         case 10:
             CellDate = cellValue(0, Col, 0);
+            GetTagesnotiz(CellDate);
             candidate = cellValue(SelRow, 0, 1);
             break;
         case 15:

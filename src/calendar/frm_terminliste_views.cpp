@@ -254,6 +254,7 @@ void FrmTerminliste::ActualizeTable(int Mode) {
         default:
             break;
     }
+    LoadShownDayNote();
     // From here on a failure leaves the selection where the fill put it.
     try {
         if (core::gTableMergeRows && (row != rowSel || col != colSel)) {
@@ -687,7 +688,17 @@ void FrmTerminliste::HighlightPatTermine(int Mode, qint32 PatId) {
     ui::GridModel& g = grid();
     core::gIgnoreEvents = true;
     g.setRedraw(false);
-    ui::ScopeExit done([&g] {
+    // Colouring moves the grid's current cell; the user's selection goes back where it
+    // was, still under gIgnoreEvents, so that no handler records the cells passed.
+    const int row = g.row();
+    const int col = g.col();
+    const int rowSel = g.rowSel();
+    const int colSel = g.colSel();
+    ui::ScopeExit done([&g, row, col, rowSel, colSel] {
+        g.setRow(row);
+        g.setCol(col);
+        g.setRowSel(rowSel);
+        g.setColSel(colSel);
         g.setRedraw(true);
         core::gIgnoreEvents = false;
     });

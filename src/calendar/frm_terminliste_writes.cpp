@@ -178,8 +178,10 @@ void FrmTerminliste::menuDelete_Click() {
         if (result.done() && result.rowsFreed > 0) {
             ui::MsgBox(core::LoadText(1144), ui::vbOKOnly, core::LoadText(1081));
         } else if (!result.done()) {
-            ui::MsgBox(QStringLiteral("Error deleting the appointment ") + QString::number(id) +
-                           QStringLiteral(".") + kCrLf + kCrLf + result.reason,
+            ui::MsgBox((result.modifying ? QStringLiteral("Error modifying the appointment ")
+                                         : QStringLiteral("Error deleting the appointment ")) +
+                           QString::number(id) + QStringLiteral(".") + kCrLf + kCrLf +
+                           result.reason,
                        ui::vbOKOnly, core::LoadText(1081));
         }
         return;

@@ -19,13 +19,21 @@ struct GridWriteResult {
     int rowsDeleted = 0;
     int rowsFreed = 0;  // pattern appointments given back as available
     int rowsWritten = 0;
-    qint32 arrival = 0;  // the arrival stored after a presence mark
+    qint32 arrival = 0;      // the arrival stored after a presence mark
+    bool modifying = false;  // the write changed a row rather than deleting it
     bool done() const { return outcome == Done; }
+};
+
+// An appointment as the view's fill showed it: its id and edit stamp (0 for Null).
+struct ShownRow {
+    qint32 id = 0;
+    vb::OleDate stamp = 0;
 };
 
 // A drop of dragged appointments, as the window computed it from the cells.
 struct DropOrder {
     QList<qint32> ids;
+    QList<ShownRow> shown;  // the dragged and the covered appointments as the fill showed them
     bool copy = false;
     vb::OleDate offset = 0;
     qint32 oldResource = -1;

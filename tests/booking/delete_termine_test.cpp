@@ -3,6 +3,7 @@
 #include "booking_fixture.h"
 #include "core/program_preferences.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 
 namespace {
 
@@ -131,6 +132,17 @@ TEST_F(DeleteTermineTest, EqualAppointmentsFromADateOnWithAQuoteInTheResources) 
     EXPECT_TRUE(exists(otherTime));
     EXPECT_TRUE(exists(withPerson));
     EXPECT_EQ(count(QStringLiteral("tbl_termin_changelog")), 1);
+    // The log says what was deleted: the values, not their placeholders.
+    const QString logged = database()
+                               .openRecordset(QStringLiteral("SELECT tcl_aktion FROM "
+                                                             "tbl_termin_changelog"),
+                                              db::RecordsetType::Snapshot)
+                               .value(QStringLiteral("tcl_aktion"))
+                               .toString();
+    EXPECT_FALSE(logged.contains(QLatin1Char('?'))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Resources = \"D1;'x\""))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Status_Id = ") + QString::number(kPlaceholderType)))
+        << logged.toStdString();
     c.sameWeekday = false;
     c.personlessOnly = false;
     c.personId = 17;

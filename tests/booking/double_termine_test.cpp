@@ -1,11 +1,41 @@
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include "booking/double_termine.h"
 #include "booking/double_termine_command.h"
+#include "booking/grid_writes.h"
+#include "booking/save_termin.h"
 #include "booking_fixture.h"
 #include "core/marked_termine.h"
 #include "platform/db/database.h"
+#include "platform/vb/clock.h"
 #include "support/prompt_script.h"
 
 namespace {
+
+constexpr const char* kPathVariable = "VESK_DOUBLES_DATABASE";
+constexpr const char* kIdVariable = "VESK_DOUBLES_MOVED";
+
+// The other workstation: drags appointment VESK_DOUBLES_MOVED from 10:00 to 15:00 in its
+// grid, which shows it as stored.
+TEST(SecondDoublesWorkstation, MovesACopy) {
+    const QString path = qEnvironmentVariable(kPathVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the test below";
+    db::Database database;
+    database.open(path);
+    const qint32 id = qEnvironmentVariable(kIdVariable).toInt();
+    booking::DropRequest request;
+    request.ids = {id};
+    request.shown = {{id, booking::GetTerminEditDate(database, id)}};
+    request.offset = 5.0 / 24;
+    request.oldResource = request.newResource = 1;
+    request.allowCollisions = true;
+    request.now = vb::Now();
+    const booking::BookingResult result = booking::DropTermine(database, request);
+    ASSERT_TRUE(result.done()) << result.reason.toStdString();
+}
 
 class DoubleTermineTest : public BookingFixture {
   protected:
@@ -84,6 +114,40 @@ TEST_F(DoubleTermineTest, NullsNeverMatchAndAVanishedKeptRowSavesItsCopy) {
                        QString::number(kept));
     EXPECT_EQ(booking::DeleteDoubles(database(), doubles), 0);
     EXPECT_TRUE(exists(copy));
+}
+
+// The search found two copies of each kind; another workstation then moves one of each
+// to 15:00: they are no longer copies and stay.
+TEST_F(DoubleTermineTest, ACopyMovedElsewhereAfterTheSearchStays) {
+    add(17, QStringLiteral("D1;"), 1, QStringLiteral("12:00"));
+    const int exact = add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
+    add(0, QStringLiteral("D2;"), 1, QStringLiteral("12:00"), QStringLiteral("11:00"));
+    const int personless =
+        add(0, QStringLiteral("D2;"), 3, QStringLiteral("10:00"), QStringLiteral("11:00"));
+    const QList<booking::DoubleTermin> exactDoubles = booking::FindExactDoubles(database());
+    const QList<booking::DoubleTermin> personlessDoubles =
+        booking::FindPersonlessDoubles(database());
+    ASSERT_EQ(exactDoubles.size(), 1);
+    ASSERT_EQ(exactDoubles[0].deleteId, exact);
+    ASSERT_EQ(personlessDoubles.size(), 1);
+    ASSERT_EQ(personlessDoubles[0].deleteId, personless);
+    for (const int moved : {exact, personless}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kPathVariable, path());
+        environment.insert(kIdVariable, QString::number(moved));
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=SecondDoublesWorkstation.MovesACopy"});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        ASSERT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_EQ(booking::DeleteDoubles(database(), exactDoubles), 0);
+    EXPECT_EQ(booking::DeleteDoubles(database(), personlessDoubles), 0);
+    EXPECT_TRUE(exists(exact));
+    EXPECT_TRUE(exists(personless));
+    EXPECT_EQ(count(QStringLiteral("Termine")), 4);
 }
 
 TEST_F(DoubleTermineTest, TheCommandAsksFirstAndReportsTheCount) {

@@ -98,6 +98,17 @@ TEST_F(CopyWindowTest, ChecksComeFirst) {
             .expectMessage(QStringLiteral("The target day is equal to the day to copy."));
         w.btnKopieren->click();
     }
+    // A run longer than the bound is refused with the limit named.
+    w.tbCopyTargetDatum->setText(QStringLiteral("10/12/2026"));
+    w.tbCopyCount->setText(QStringLiteral("366"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("and the following 366 days?"))
+            .expectMessage(QStringLiteral("at most 366 days"));
+        w.btnKopieren->click();
+    }
+    EXPECT_EQ(copies(), 0);
+    w.tbCopyCount->setText(QStringLiteral("0"));
     core::gReadOnly = true;
     {
         PromptScript prompts;

@@ -1,8 +1,11 @@
 // The calendar grid driven with the mouse and the keys, writing through the booking
 // procedures into the window fixture's database.
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +17,7 @@
 
 #include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
+#include "booking/save_termin.h"
 #include "calendar/grid_write_service.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_hand_over.h"
@@ -48,6 +52,7 @@ class GridViews : public RecordingViews {
         for (const Cell& cell : cells) {
             w.TableCells.at(cell.row, cell.col, 0) = cell.id;
             w.TableCells.at(cell.row, cell.col, 1) = cell.person;
+            w.TableCells.keepStamp(cell.id, booking::GetTerminEditDate(core::gDB, cell.id));
             g.setTextMatrix(cell.row, cell.col, cell.text);
         }
     }
@@ -75,6 +80,9 @@ class GridWindow : public CalendarWindowTest {
         calendar::setTerminCreator(
             [this](const calendar::NewTerminValues& v) { created.append(v); });
         calendar::setTerminOpener([this](qint32 id, int) { opened.append(id); });
+        // The persons the cells name: a booking refuses a person that is not stored.
+        for (const int person : {55, 56})
+            data.row("Patienten", {{"Kennummer", person}, {"Nachname", "Person"}});
     }
 
     // Shows page `page` (0 day plan, 1 one-week plan, 2 week of resource 3) with the cells.
@@ -333,6 +341,27 @@ TEST_F(GridWindow, DeleteKeyAsksAndDeletesTheSingleAppointment) {
         QTest::keyClick(w.MSFlexGrid1, Qt::Key_Delete);
     }
     EXPECT_EQ(rows(), 0);
+}
+
+// A pattern slot is freed rather than deleted; when that change fails, the box says so.
+TEST_F(GridWindow, AFailedFreeingOfAPatternSlotReportsAFailedChange) {
+    core::gDeleteBasicCustomer = true;
+    store(502, 2, 1, 1, 55, {{"Basic", -1}});
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 502, 55, "Smith"}});
+    click(w, 2, 1);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(data.path()).constData(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE TRIGGER refuse_change BEFORE UPDATE ON Termine BEGIN "
+                           "SELECT RAISE(ABORT, 'changes refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    PromptScript prompts;
+    prompts.expectMessage("Col1  <<  Smith", ui::vbOK)
+        .expectMessage("Error modifying the appointment 502.");
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_Delete);
+    EXPECT_EQ(value(502, "Patient_Id").toDouble(), 55);
 }
 
 TEST_F(GridWindow, RangeDeletionAsksOnceAndHandlesEveryAppointmentOfTheBlock) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "booking/grid_writes.h"
+#include "booking/save_termin.h"
 #include "booking/termin_text.h"
 #include "booking_fixture.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "refdata/reference_model.h"
 
 // The writes that start from the calendar grid, against the fixture's database.
@@ -57,6 +59,7 @@ TEST_F(GridWrites, SingleDeletionFreesPatternSlotsOnlyWhileThePreferenceSaysSo) 
     EXPECT_EQ(logRows(), 3);
     EXPECT_EQ(booking::DeleteTermin(database(), plain, true, "WS1").outcome,
               booking::Outcome::Refused);
+    addPerson(13);
     const int off = addTermin(at("11:00"), at("11:30"), 12, "D1;", 1, {{"Basic", -1}});
     EXPECT_EQ(booking::DeleteTermin(database(), off, false, "WS1").rowsDeleted, 1);
 }
@@ -104,30 +107,83 @@ TEST_F(GridWrites, PersonDayDeletesTheDayAndFreesPatterns) {
 }
 
 TEST_F(GridWrites, AssignPersonOnlyOverThePersonShownAndMovesTheStamp) {
+    addPerson(12);
+    addPerson(13);
     const int id = addTermin(at("09:00"), at("09:30"), 0, "D1;");
     const vb::OleDate before = column(id, "Datum_Bearbeitung").toDouble();
-    EXPECT_TRUE(booking::AssignPerson(database(), id, 0, 12, now()).done());
+    EXPECT_TRUE(booking::AssignPerson(database(), id, 0, 12, false, now()).done());
     EXPECT_EQ(longColumn(id, "Patient_Id"), 12);
     EXPECT_NE(column(id, "Datum_Bearbeitung").toDouble(), before);
     // The window still shows it free: another workstation's person stays.
-    EXPECT_EQ(booking::AssignPerson(database(), id, 0, 13, now()).outcome,
+    EXPECT_EQ(booking::AssignPerson(database(), id, 0, 13, false, now()).outcome,
               booking::Outcome::Refused);
-    EXPECT_TRUE(booking::AssignPerson(database(), id, 12, 13, now()).done());
+    EXPECT_TRUE(booking::AssignPerson(database(), id, 12, 13, false, now()).done());
     EXPECT_EQ(longColumn(id, "Patient_Id"), 13);
 }
 
 TEST_F(GridWrites, PersonInsertRechecksTheSlot) {
+    addPerson(12);
+    addPerson(13);
     const booking::BookingResult r =
-        booking::InsertPersonTermin(database(), at("09:00"), at("09:45"), 12, 2, now());
+        booking::InsertPersonTermin(database(), at("09:00"), at("09:45"), 12, 2, false, now());
     ASSERT_TRUE(r.done()) << r.reason.toStdString();
     EXPECT_EQ(column(r.terminId, "Resources").toString(), "D2;");
     EXPECT_EQ(longColumn(r.terminId, "Patient_Id"), 12);
-    EXPECT_EQ(
-        booking::InsertPersonTermin(database(), at("09:30"), at("10:00"), 13, 2, now()).outcome,
-        booking::Outcome::Collision);
+    EXPECT_EQ(booking::InsertPersonTermin(database(), at("09:30"), at("10:00"), 13, 2, false, now())
+                  .outcome,
+              booking::Outcome::Collision);
     EXPECT_TRUE(
-        booking::InsertPersonTermin(database(), at("09:30"), at("10:00"), 13, 1, now()).done());
+        booking::InsertPersonTermin(database(), at("09:30"), at("10:00"), 13, 1, false, now())
+            .done());
     EXPECT_EQ(count("Termine"), 2);
+}
+
+// A placeholder that a save, drop or copy overbooked: giving it a person re-checks the
+// slot's other rows, and the person must still exist.
+TEST_F(GridWrites, AssignPersonRechecksTheWholeSlotAndThePerson) {
+    addPerson(12);
+    addPerson(13);
+    const int placeholder = addTermin(at("09:00"), at("09:30"), 0, "D1;D2;");
+    const int free = addTermin(at("09:00"), at("09:15"), 0, "D1;");
+    const QString overbook = core::LoadText(501, {"%s", refdata::gTermPersons});
+    EXPECT_TRUE(booking::AssignPerson(database(), placeholder, 0, 12, false, now()).done())
+        << "a placeholder beside it blocks nothing";
+    database().execute("UPDATE Termine SET Patient_Id = 0 WHERE Kennummer = " +
+                       QString::number(placeholder));
+    struct Case {
+        const char* what;
+        int person, status;
+        QString resources;
+    };
+    for (const Case& c : {Case{"another person's appointment", 13, kPlaceholderType, "D2;"},
+                          Case{"a type that may not be overbooked", 0, kBlockingType, "D1;"}}) {
+        SCOPED_TRACE(c.what);
+        const int blocker = addTermin(at("09:15"), at("09:45"), c.person, c.resources, c.status);
+        const booking::BookingResult r =
+            booking::AssignPerson(database(), placeholder, 0, 12, false, now());
+        EXPECT_EQ(r.outcome, booking::Outcome::Collision);
+        EXPECT_EQ(r.reason, overbook);
+        EXPECT_EQ(longColumn(placeholder, "Patient_Id"), 0);
+        database().execute("DELETE FROM Termine WHERE Kennummer = " + QString::number(blocker));
+    }
+    // The person's own other appointment counts while the prohibition is on.
+    addTermin(at("09:00"), at("10:00"), 12, "D3;");
+    EXPECT_EQ(booking::AssignPerson(database(), placeholder, 0, 12, true, now()).outcome,
+              booking::Outcome::Collision);
+    EXPECT_EQ(booking::InsertPersonTermin(database(), at("09:30"), at("10:00"), 12, 1, true, now())
+                  .outcome,
+              booking::Outcome::Collision);
+    // A person deleted at another workstation is given to nothing.
+    database().execute("DELETE FROM Patienten WHERE Kennummer = 13");
+    const booking::BookingResult gone =
+        booking::AssignPerson(database(), placeholder, 0, 13, false, now());
+    EXPECT_EQ(gone.outcome, booking::Outcome::Refused);
+    EXPECT_EQ(gone.reason, core::LoadText(1167));
+    EXPECT_EQ(booking::InsertPersonTermin(database(), at("12:00"), at("12:30"), 13, 1, false, now())
+                  .outcome,
+              booking::Outcome::Refused);
+    EXPECT_EQ(longColumn(placeholder, "Patient_Id"), 0);
+    EXPECT_EQ(longColumn(free, "Patient_Id"), 0);
 }
 
 class Drops : public GridWrites {
@@ -140,7 +196,20 @@ class Drops : public GridWrites {
         r.newResource = to;
         r.now = now();
         r.who = "WS1";
+        r.shown = shownRows();
         return r;
+    }
+    // Every stored appointment as a fill would show it now.
+    QList<booking::SeenRow> shownRows() {
+        QList<booking::SeenRow> rows;
+        db::Recordset rs = database().openRecordset(
+            "SELECT Kennummer, Datum_Bearbeitung FROM Termine", db::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const vb::Variant stamp = rs.value("Datum_Bearbeitung");
+            rows.append(
+                {qint32(rs.value("Kennummer").toDouble()), stamp.isNull() ? 0 : stamp.toDouble()});
+        }
+        return rows;
     }
     vb::OleDate begin(int id) { return column(id, "Datum_Beginn").toDouble(); }
 };
@@ -206,16 +275,36 @@ TEST_F(Drops, ThePersonIsCheckedOverTheWholeMovedInterval) {
     booking::DropRequest r = drop({id}, kSlot * 2);  // 09:30 to 10:30: touches, no overlap
     r.patSimultaneousProhibit = true;
     EXPECT_TRUE(booking::DropTermine(database(), r).done());
+    r.shown = shownRows();  // the view filled again
     EXPECT_EQ(booking::DropTermine(database(), r).outcome, booking::Outcome::Collision);
     r.patSimultaneousProhibit = false;
     EXPECT_TRUE(booking::DropTermine(database(), r).done());
 }
 
-TEST_F(Drops, AnAppointmentDeletedMeanwhileIsPassedOver) {
+// The offset was measured on the rows as the view showed them: a row deleted or moved
+// since refuses the whole drop.
+TEST_F(Drops, ARowChangedSinceTheFillRefusesTheDrop) {
     const int id = addTermin(at("09:00"), at("09:15"), 0, "D1;");
-    const booking::BookingResult r = booking::DropTermine(database(), drop({id, 999}, kSlot));
-    EXPECT_TRUE(r.done());
-    EXPECT_EQ(r.rowsWritten, 1);
+    const int other = addTermin(at("12:00"), at("12:15"), 0, "D1;");
+    booking::BookingResult r = booking::DropTermine(database(), drop({id, 999}, kSlot));
+    EXPECT_EQ(r.outcome, booking::Outcome::Refused);
+    EXPECT_EQ(r.reason, booking::ModifiedElsewhereText());
+    const booking::DropRequest stale = drop({id, other}, kSlot);
+    booking::DropRequest elsewhere = drop({other}, kSlot * 8);
+    elsewhere.now = now() + 1.0 / 1440;
+    ASSERT_TRUE(booking::DropTermine(database(), elsewhere).done());
+    r = booking::DropTermine(database(), stale);
+    EXPECT_EQ(r.outcome, booking::Outcome::Refused);
+    EXPECT_NEAR(begin(id), at("09:00"), 1e-6);
+    EXPECT_NEAR(begin(other), at("14:00"), 1e-6);
+    // A covered row changed since the user agreed to cover it is not covered on that word.
+    const int placeholder = addTermin(at("10:00"), at("10:15"), 0, "D1;");
+    booking::DropRequest cover = drop({id}, kSlot * 4);
+    cover.acceptedCover = {placeholder};
+    booking::DropRequest touch = drop({placeholder}, 0);
+    touch.now = now() + 2.0 / 1440;
+    ASSERT_TRUE(booking::DropTermine(database(), touch).done());
+    EXPECT_EQ(booking::DropTermine(database(), cover).outcome, booking::Outcome::Collision);
 }
 
 TEST(ResourceEntries, OnlyTheWholeEntryIsReplaced) {

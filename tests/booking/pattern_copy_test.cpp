@@ -35,7 +35,7 @@ booking::PatternCopyRequest weekRequest(vb::OleDate target, int count) {
     request.patternDate = kPattern + 2;  // any day of the pattern week
     request.targetDate = target;
     request.count = count;
-    request.stamp = kStamp;
+    request.now = kStamp;
     return request;
 }
 
@@ -102,6 +102,36 @@ TEST(PatternCopyPlanTest, TargetsStepByWeeksOrDays) {
     EXPECT_EQ(refusal, booking::CopyRefusal::None);
 }
 
+// One run holds the write lock throughout: it copies at most 53 weeks or 366 days.
+TEST(PatternCopyPlanTest, ARunIsBoundedByItsTargets) {
+    struct Case {
+        const char* name;
+        booking::CopyMode mode;
+        int count, weekDistance;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"53 weeks", booking::CopyMode::Week, 52, 0, false},
+        {"54 weeks", booking::CopyMode::Week, 53, 0, true},
+        {"53 targets every other week", booking::CopyMode::Week, 105, 2, false},
+        {"54 targets every other week", booking::CopyMode::Week, 106, 2, true},
+        {"366 days", booking::CopyMode::Day, 365, 0, false},
+        {"367 days", booking::CopyMode::Day, 366, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        booking::PatternCopyRequest request = weekRequest(kPattern + 7, c.count);
+        request.mode = c.mode;
+        request.weekDistance = c.weekDistance;
+        booking::CopyRefusal refusal = booking::CopyRefusal::None;
+        const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
+        EXPECT_EQ(refusal, c.refused ? booking::CopyRefusal::TooMany : booking::CopyRefusal::None);
+        if (!c.refused) {
+            EXPECT_EQ(plan.targets.size(), booking::MaxCopyTargets(c.mode));
+        }
+    }
+}
+
 class PatternCopyTest : public ::testing::Test {
   protected:
     void TearDown() override { core::gReadOnly = false; }
@@ -144,8 +174,12 @@ class PatternCopyTest : public ::testing::Test {
 
 TEST_F(PatternCopyTest, OneWeekOntoTheNextFourWithoutErasing) {
     addPattern();
-    // An ordinary booking in a target week stays.
+    // An ordinary booking in a target week stays; another write stamped it in the second
+    // the copy runs.
     add(at(2026, 12, 15, 9, 0), at(2026, 12, 15, 10, 0));
+    data_.database().execute(
+        QStringLiteral("UPDATE Termine SET Datum_Bearbeitung = ? WHERE Datum_Beginn = ?"),
+        {vb::Variant::fromDate(kStamp), vb::Variant::fromDate(at(2026, 12, 15, 9, 0))});
     booking::PatternCopyRequest request = weekRequest(kPattern + 7, 3);
     request.eraseTarget = false;
     const booking::PatternCopyResult result = run(request);
@@ -159,9 +193,12 @@ TEST_F(PatternCopyTest, OneWeekOntoTheNextFourWithoutErasing) {
         EXPECT_EQ(inWeek(monday, QStringLiteral("Patient_Id = 10 AND Info = 'p'")), 1);
     }
     // More than one further week: every copy is a pattern appointment of the run.
+    // ... with a stamp of its own.
+    EXPECT_NE(result.stamp, kStamp);
     EXPECT_EQ(count(QStringLiteral("Basic = -1 AND Datum_Bearbeitung = ?"),
-                    {vb::Variant::fromDate(kStamp)}),
+                    {vb::Variant::fromDate(result.stamp)}),
               12);
+    EXPECT_EQ(count(QStringLiteral("Datum_Bearbeitung = ?"), {vb::Variant::fromDate(kStamp)}), 1);
     EXPECT_EQ(inWeek(kPattern + 35), 0);
     EXPECT_EQ(inWeek(kPattern), 3);
 }
@@ -242,7 +279,7 @@ TEST(PatternCopyProcess, CopiesUntilKilled) {
     for (int i = 0; i < kRuns; ++i) {
         booking::PatternCopyRequest request = weekRequest(kPattern + 7, kWeeks - 1);
         request.eraseTarget = false;
-        request.stamp = kStamp + i * vb::kOleOneSecond;
+        request.now = kStamp + i * vb::kOleOneSecond;
         booking::CopyRefusal refusal = booking::CopyRefusal::None;
         const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
         ASSERT_EQ(booking::RunPatternCopy(database, request, plan).status,

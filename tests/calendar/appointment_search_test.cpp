@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/program_preferences.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "support/refdata_fixture.h"
 
 namespace {
 
@@ -87,5 +90,76 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The same searches on a database: which appointments each typed text finds.
+class AppointmentSearchDatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        person(10, "Muster", "Erika", 4711);
+        person(11, "Muster", "Erich", 0);
+        person(12, "O'Brien", "Sean", 0);
+        person(13, "Mueller", "Hans", 0, "Mu* member");
+        appointment(1, 10);
+        appointment(2, 11);
+        appointment(3, 12);
+        appointment(4, 13);
+        appointment(5, 0, "calls O'Brien back", "Anna Berg");
+        appointment(6, 0, "ticket 4711", "Bernd Anna");
+    }
+    void TearDown() override { core::gPatsDisabled = false; }
+
+    void person(int id, const char* surname, const char* first, int patId, const char* info = "") {
+        data.row("Patienten", {{"Kennummer", id},
+                               {"Nachname", surname},
+                               {"Vorname", first},
+                               {"PatId", patId},
+                               {"Info", info}});
+    }
+    void appointment(int id, int person, const char* info = "", const char* name = "") {
+        data.row("Termine", {{"Kennummer", id},
+                             {"Patient_Id", person},
+                             {"Info", info},
+                             {"Name", name},
+                             {"Datum_Beginn", vb::Variant::fromDate(46092.375)},
+                             {"Datum_Ende", vb::Variant::fromDate(46092.4)}});
+    }
+    QList<int> found(const char* typed) {
+        const core::SqlCondition condition =
+            calendar::AppointmentSearchCondition(QString::fromUtf8(typed));
+        db::Recordset rs = data.database().openRecordset(
+            "SELECT Termine.Kennummer AS id FROM Termine LEFT JOIN Patienten ON "
+            "Termine.Patient_Id = Patienten.Kennummer WHERE " +
+                condition.where + " ORDER BY Termine.Kennummer",
+            db::RecordsetType::Snapshot, condition.params);
+        QList<int> ids;
+        for (; !rs.eof(); rs.moveNext())
+            ids << int(rs.value("id").toDouble());
+        return ids;
+    }
+
+    ReferenceDatabase data;
+};
+
+TEST_F(AppointmentSearchDatabaseTest, EachKindOfTypedTextFindsItsAppointments) {
+    struct Case {
+        const char* typed;
+        bool personsOff;
+        QList<int> ids;
+    };
+    const QList<Case> cases = {
+        {"Muster, Erika", false, {1}},  // surname and first name from their start
+        {"muster", false, {1, 2}},      // without regard to case
+        {"O'Brien", false, {3, 5}},     // the quote is a character like any other
+        {"Mu*", false, {1, 2, 4}},      // a wildcard of its own
+        {"4711", false, {1, 6}},        // the external person number, and notes
+        {"Anna", true, {5, 6}},         // persons switched off: the free-text names
+        {"Anna,Berg", true, {5}},      {"x') OR 1=1 --", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        core::gPatsDisabled = c.personsOff;
+        EXPECT_EQ(found(c.typed), c.ids);
+    }
+}
 
 }  // namespace

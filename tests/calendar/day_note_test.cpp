@@ -56,6 +56,16 @@ TEST_F(DayNoteTest, FirstSaveAddsOneRowForTheWholeDayAndLaterSavesUpdateIt) {
     EXPECT_EQ(calendar::LoadDayNote(core::gDB, day(-1)).terminId, -1);
 }
 
+// Deleting a booking run by its stamp must never take a note saved in the same second.
+TEST_F(DayNoteTest, ANoteGetsAStampNoOtherRowCarries) {
+    core::gDB.execute(QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, "
+                                     "Datum_Bearbeitung) VALUES (?, ?, ?)"),
+                      {vb::Variant::fromDate(day() + 0.4), vb::Variant::fromDate(day() + 0.45),
+                       vb::Variant::fromDate(now())});
+    const int id = calendar::SaveDayNote(core::gDB, day(), QStringLiteral("a"), now()).terminId;
+    EXPECT_NEAR(column(id, "Datum_Bearbeitung"), now() + vb::kOleOneSecond, 1e-7);
+}
+
 TEST_F(DayNoteTest, ANoteDeletedElsewhereIsAddedAgainNotLost) {
     const int id = calendar::SaveDayNote(core::gDB, day(), QStringLiteral("a"), now()).terminId;
     core::gDB.execute(QStringLiteral("DELETE FROM Termine WHERE Kennummer = ") +

@@ -23,6 +23,7 @@
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/week_cell_text.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
 #include "views/timeslot/week_query.h"
@@ -194,6 +195,7 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
         for (; !rs.eof(); rs.moveNext()) {
             const RoughAppointment r =
                 ReadRoughAppointment(rs, core::gAppointmentinfo_im_Tagesplan);
+            w.TableCells.keepStamp(r.a.Kennummer, timeslot::ReadEditStamp(rs));
             print.add(w, r);
             const int firstCol = g.fixedCols() + static_cast<int>(std::max<qint64>(
                                                      0, DayOf(r.a.Begin) - DayOf(first)));

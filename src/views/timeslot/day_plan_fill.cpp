@@ -41,6 +41,7 @@
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/person_cell_cache.h"
+#include "views/timeslot/week_cell_text.h"
 
 namespace timeslot {
 
@@ -322,6 +323,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     const int lastGridRow = grid.rows() - 1;
     for (; !rs.eof(); rs.moveNext()) {
         const qint32 id = static_cast<qint32>(numberOr(rs.value(QStringLiteral("Kennummer")), 0));
+        w.TableCells.keepStamp(id, ReadEditStamp(rs));
         const vb::OleDate begin = numberOr(rs.value(QStringLiteral("Datum_Beginn")), 0);
         const vb::OleDate end = numberOr(rs.value(QStringLiteral("Datum_Ende")), 0);
         SlotRows rows = slotRowsOf(dayStart, refdata::gSlotMinutes, w.LayoutFixedRows, begin, end);

@@ -192,6 +192,7 @@ void writeHeaders(WeekFill& fill) {
 void placeAppointment(WeekFill& fill, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
+    w.TableCells.keepStamp(a.Kennummer, ReadEditStamp(row));
 
     QString text = TypeText(a.Type);
     const QString personPart = AddPersonMarks(text, a, row);

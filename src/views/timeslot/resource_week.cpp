@@ -41,6 +41,7 @@ QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int da
 void placeAppointment(DayColumnsFill& fill, qint16 resourceId, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
+    w.TableCells.keepStamp(a.Kennummer, ReadEditStamp(row));
 
     QString text = a.Type != refdata::gDayNoteStatusId ? TypeText(a.Type) : QString();
     const QString personPart = AddPersonMarks(text, a, row);

@@ -43,6 +43,10 @@ WeekAppointment ReadWeekAppointment(const db::Recordset& row) {
     return a;
 }
 
+vb::OleDate ReadEditStamp(const db::Recordset& row) {
+    return refdata::columnNumber(row.value(QStringLiteral("Datum_Bearbeitung")));
+}
+
 QString TypeText(qint16 type) {
     const refdata::StatusRec* status = statusOf(type);
     if (type <= 1 || status == nullptr) {

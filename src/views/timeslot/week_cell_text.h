@@ -34,6 +34,10 @@ struct WeekAppointment {
 // Reads the current row of an appointment query.
 WeekAppointment ReadWeekAppointment(const db::Recordset& row);
 
+// The edit stamp (Datum_Bearbeitung, 0 for Null) of the current row of a query that reads
+// it; the fills keep it with the cell map for the writes that follow.
+vb::OleDate ReadEditStamp(const db::Recordset& row);
+
 // The type's name and the merge separator for a type above 1; "" otherwise.
 QString TypeText(qint16 type);
 // True when the type takes no person (an empty slot of it gets no "*").

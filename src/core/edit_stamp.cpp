@@ -1,11 +1,11 @@
-#include "booking/edit_stamp.h"
+#include "core/edit_stamp.h"
 
 #include <QList>
 
 #include "platform/db/database.h"
 #include "platform/vb/variant.h"
 
-namespace booking {
+namespace core {
 
 QString EditStampCondition() {
     return QStringLiteral("Datum_Bearbeitung > ? AND Datum_Bearbeitung < ?");
@@ -28,4 +28,4 @@ vb::OleDate UniqueEditStamp(db::Database& database, vb::OleDate now) {
     return stamp;
 }
 
-}  // namespace booking
+}  // namespace core

@@ -1,0 +1,366 @@
+// The calendar grid's drag and drop and the day note on the real fills of the day plan,
+// the week views and the rough overview, driven with the mouse and the keys. Another
+// workstation is this test program run again as a second process, told by environment
+// variables what to change through the program's own functions.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <cmath>
+
+#include "../calendar/window_fixture.h"
+#include "booking/grid_write_service.h"
+#include "booking/grid_writes.h"
+#include "booking/save_termin.h"
+#include "calendar/calendar_services.h"
+#include "calendar/calendar_state.h"
+#include "calendar/day_note.h"
+#include "calendar/grid_write_service.h"
+#include "calendar/overview_views.h"
+#include "calendar/time_slot_views.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/sql_condition.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
+#include "refdata/reference_model.h"
+#include "support/prompt_script.h"
+#include "views/overview/overview_view_set.h"
+#include "views/timeslot/time_slot_view_set.h"
+
+namespace {
+
+constexpr const char* kRoleVariable = "VESK_CALENDAR_ROLE";
+constexpr const char* kPathVariable = "VESK_CALENDAR_DATABASE";
+constexpr const char* kIdVariable = "VESK_CALENDAR_ID";
+constexpr const char* kDayVariable = "VESK_CALENDAR_DAY";
+
+constexpr vb::OleDate kHour = 1.0 / 24;
+
+// The other workstation: "move" drags appointment VESK_CALENDAR_ID six hours later on its
+// resource 3, as its own up-to-date grid shows it; "note" saves its own note of day
+// VESK_CALENDAR_DAY.
+TEST(SecondCalendarWorkstation, DoesItsPart) {
+    const QString role = qEnvironmentVariable(kRoleVariable);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the tests below";
+    refdata::gDayNoteStatusId = refdata::kDayNoteStatusId;
+    db::Database database;
+    database.open(qEnvironmentVariable(kPathVariable));
+    if (role == "move") {
+        booking::DropRequest request;
+        const qint32 id = qEnvironmentVariable(kIdVariable).toInt();
+        request.ids = {id};
+        request.shown = {{id, booking::GetTerminEditDate(database, id)}};
+        request.offset = 6 * kHour;
+        request.oldResource = request.newResource = 3;
+        request.now = vb::Now();
+        const booking::BookingResult result = booking::DropTermine(database, request);
+        ASSERT_TRUE(result.done()) << result.reason.toStdString();
+    } else {
+        const calendar::DayNoteSave result = calendar::SaveDayNote(
+            database, qEnvironmentVariable(kDayVariable).toDouble(), "theirs", vb::Now());
+        ASSERT_TRUE(result.saved()) << result.error.toStdString();
+    }
+}
+
+class GridWritesWindow : public CalendarWindowTest {
+  protected:
+    // The fixture's pages 0 "Day", 1 "Week" (one-week plan) and 2 "Rooms" (week of
+    // resource 3), and the rough overview and the year plan of resources 1 and 2.
+    static constexpr int kDayPage = 0;
+    static constexpr int kCoarsePage = 3;
+    static constexpr int kYearPage = 4;
+
+    void installModel() override {
+        CalendarWindowTest::installModel();
+        for (const auto& [id, type] : {std::pair{kCoarsePage, 10}, std::pair{kYearPage, 15}}) {
+            refdata::PageRec page =
+                dayPlanPage(QStringLiteral("P%1").arg(id), QStringLiteral("D1;D2;"));
+            page.PageType = static_cast<quint8>(type);
+            page.DisplayDays = 6;
+            page.TabPos = static_cast<qint16>(id + 1);
+            page.Visible = refdata::kTrue;
+            if (refdata::gPages.size() <= id)
+                refdata::gPages.resize(id + 1);
+            refdata::gPages[id] = page;
+        }
+        refdata::gDayNoteStatusId = refdata::kDayNoteStatusId;
+    }
+    void SetUp() override {
+        CalendarWindowTest::SetUp();
+        calendar::setTimeSlotViews(&timeSlots_);
+        calendar::setOverviewViews(&overviews_);
+        calendar::setGridWriteService(&booking::bookingGridWrites());
+        for (const auto& [id, name] : {std::pair{10, "Muster"}, std::pair{11, "Beispiel"}})
+            data.row("Patienten", {{"Kennummer", id}, {"Nachname", name}});
+        window().resize(1200, 800);
+        window().show();
+    }
+    void TearDown() override {
+        calendar::setGridWriteService(nullptr);
+        calendar::setOverviewViews(nullptr);
+        core::gAllowCollisions = false;
+        CalendarWindowTest::TearDown();
+    }
+
+    void showPage(int page) { window().Show_PageArrayPage(page); }
+    ui::GridModel& grid() { return window().grid(); }
+    qint32 cell(int row, int col, int value) { return window().TableCells.value(row, col, value); }
+
+    // An appointment of 11 March 2026 from `begin` to `end` ("hh:mm").
+    int addAppointment(const QString& begin, const QString& end,
+                       const QString& resources = QStringLiteral("D1;"), int person = 0,
+                       qint32 id = 0) {
+        static int nextId = 100;
+        id = id > 0 ? id : ++nextId;
+        data.row("Termine", {{"Kennummer", id},
+                             {"Datum_Beginn", vb::Variant::fromDate(at(begin))},
+                             {"Datum_Ende", vb::Variant::fromDate(at(end))},
+                             {"Resources", resources},
+                             {"Patient_Id", person},
+                             {"Status_Id", 0},
+                             {"Datum_Bearbeitung", vb::Variant::fromDate(at("00:00") - 30)}});
+        return id;
+    }
+    static vb::OleDate at(const QString& hhmm, int days = 0) {
+        return vb::toOleDate(QDate(2026, 3, 11 + days)) +
+               vb::toOleTime(QTime::fromString(hhmm, QStringLiteral("hh:mm")));
+    }
+
+    // The top left data cell that shows appointment id; (-1, -1) when none does.
+    QPoint cellOf(qint32 id) {
+        for (int c = grid().fixedCols(); c < grid().cols(); ++c)
+            for (int r = grid().fixedRows(); r < grid().rows(); ++r)
+                if (cell(r, c, 0) == id)
+                    return {c, r};
+        return {-1, -1};
+    }
+    // The middle of a cell in the grid's viewport.
+    QPoint pixel(int row, int col) {
+        return {grid().colPosPx(col) + grid().colWidthPx(col) / 2,
+                grid().rowPosPx(row) + grid().rowHeightPx(row) / 2};
+    }
+    void click(int row, int col) {
+        QTest::mouseClick(window().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pixel(row, col));
+    }
+    // Drags from one cell to another with the left button and the modifiers held.
+    void drag(int row, int col, int toRow, int toCol, Qt::KeyboardModifiers mods) {
+        QWidget* viewport = window().MSFlexGrid1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, mods, pixel(row, col));
+        QMouseEvent move(QEvent::MouseMove, pixel(toRow, toCol),
+                         viewport->mapToGlobal(pixel(toRow, toCol)), Qt::NoButton, Qt::LeftButton,
+                         mods);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, mods, pixel(toRow, toCol));
+    }
+
+    // The second workstation does its part and ends.
+    void elsewhere(const QString& role, const QString& id, const QString& day = QString()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRoleVariable, role);
+        environment.insert(kPathVariable, data.path());
+        environment.insert(kIdVariable, id);
+        environment.insert(kDayVariable, day);
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_filter=SecondCalendarWorkstation.DoesItsPart"});
+        ASSERT_TRUE(second.waitForFinished(60000));
+        ASSERT_EQ(second.exitCode(), 0);
+    }
+
+    vb::OleDate begin(qint32 id) {
+        return core::gDB
+            .openRecordset("SELECT Datum_Beginn FROM Termine WHERE Kennummer = ?",
+                           db::RecordsetType::Snapshot, {vb::Variant::fromLong(id)})
+            .value("Datum_Beginn")
+            .toDouble();
+    }
+    int count() {
+        return int(
+            core::gDB
+                .openRecordset("SELECT Count(*) AS n FROM Termine", db::RecordsetType::Snapshot)
+                .value("n")
+                .toDouble());
+    }
+    QString noteOf(int days) { return calendar::LoadDayNote(core::gDB, at("00:00", days)).text; }
+
+    timeslot::TimeSlotViewSet timeSlots_;
+    overview::OverviewViewSet overviews_;
+};
+
+struct DragView {
+    const char* name;
+    int page;
+    int mode;
+    const char* resources;  // of an appointment the view shows
+};
+const DragView kDragViews[] = {{"day plan", 0, 0, "D1;"},
+                               {"one-week plan", 1, 9, "D1;"},
+                               {"week of one resource", 2, 8, "D3;"},
+                               {"rough overview", 3, 10, "D1;"}};
+
+// A heading cell holds its column's day as a number: a drag from it must not take that
+// number for an appointment, here one whose id is the shown day's number.
+TEST_F(GridWritesWindow, ADragFromAHeadingCellChangesNothing) {
+    const qint32 victim = static_cast<qint32>(at("00:00"));
+    for (const DragView& view : kDragViews) {
+        SCOPED_TRACE(view.name);
+        core::gDB.execute("DELETE FROM Termine");
+        addAppointment("08:00", "08:30", view.resources, 0, victim);
+        showPage(view.page);
+        ASSERT_EQ(calendar::gTableMode, view.mode);
+        const QPoint shown = cellOf(victim);
+        ASSERT_GE(shown.y(), grid().fixedRows());
+        const int fixedRows = grid().fixedRows();
+        const int dataCol = shown.x();
+        const int dataRow = shown.y();
+        // An empty data cell to drop on: an hour later, or resource 2's row.
+        const int toRow = dataRow + (view.mode == 10 ? 1 : 4);
+        const int toCol = dataCol;
+        ASSERT_LT(cell(toRow, toCol, 0), 1);
+        const QList<QPoint> headings = {
+            {dataCol, 0}, {dataCol, fixedRows - 1}, {0, dataRow}, {0, 0}};
+        for (const QPoint& heading : headings) {
+            for (const bool copy : {false, true}) {
+                core::gAllowCollisions = copy;
+                PromptScript prompts;  // any message box fails the test
+                drag(heading.y(), heading.x(), toRow, toCol,
+                     copy ? Qt::ControlModifier : Qt::AltModifier);
+                EXPECT_EQ(count(), 1);
+                EXPECT_NEAR(begin(victim), at("08:00"), 1e-6)
+                    << "from row " << heading.y() << " column " << heading.x();
+                EXPECT_FALSE(window().picDrag->isVisible());
+            }
+        }
+        // The appointment's own cell still drags.
+        core::gAllowCollisions = false;
+        const vb::OleDate stamp = booking::GetTerminEditDate(core::gDB, victim);
+        drag(dataRow, dataCol, toRow, toCol, Qt::AltModifier);
+        EXPECT_NE(booking::GetTerminEditDate(core::gDB, victim), stamp);
+    }
+}
+
+// The block was dragged as the fill showed it; a second workstation moved it since.
+TEST_F(GridWritesWindow, ADropOfARowMovedElsewhereSinceTheFillIsRefused) {
+    for (const DragView& view : kDragViews) {
+        SCOPED_TRACE(view.name);
+        const int id = addAppointment("08:00", "08:30", view.resources);
+        showPage(view.page);
+        const QPoint shown = cellOf(id);
+        ASSERT_GE(shown.y(), grid().fixedRows());
+        elsewhere("move", QString::number(id));  // now from 14:00
+        const int toRow = view.mode == 10 ? shown.y() : shown.y() + 2;
+        const int toCol = view.mode == 10 ? shown.x() + 1 : shown.x();
+        {
+            PromptScript prompts;
+            prompts.expectMessage(booking::ModifiedElsewhereText());
+            drag(shown.y(), shown.x(), toRow, toCol, Qt::AltModifier);
+        }
+        EXPECT_NEAR(begin(id), at("14:00"), 1e-6);
+        // The view was filled again and shows the other workstation's move.
+        if (view.mode != 10) {
+            EXPECT_GT(cellOf(id).y(), toRow);
+        }
+        core::gDB.execute("DELETE FROM Termine");
+    }
+}
+
+// Day plan of the 11th, a click on the 13th in the rough overview, then the year plan,
+// whose selection names no day yet: the label shows the note of the shown date, and the
+// text edited there is stored on that day; the 13th keeps its own.
+TEST_F(GridWritesWindow, TheDayNoteIsSavedToTheDayItWasLoadedFor) {
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, at("00:00"), "first", vb::Now()).saved());
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, at("00:00", 2), "second", vb::Now()).saved());
+    showPage(kDayPage);
+    EXPECT_EQ(window().lblTagesnotiz->text(), "first");
+    showPage(kCoarsePage);
+    int column = -1;
+    for (int c = grid().fixedCols(); c < grid().cols(); ++c)
+        if (cell(0, c, 0) == static_cast<qint32>(at("00:00", 2)))
+            column = c;
+    ASSERT_GT(column, 0);
+    click(grid().fixedRows(), column);
+    ASSERT_EQ(window().CellDate, at("00:00", 2));
+    showPage(kYearPage);
+    EXPECT_EQ(window().lblTagesnotiz->text(), "first");
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+    window().tbTagesnotiz->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window().tbTagesnotiz, " more");
+    QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+    EXPECT_EQ(noteOf(0), "first more");
+    EXPECT_EQ(noteOf(2), "second");
+    EXPECT_EQ(int(core::gDB
+                      .openRecordset("SELECT Count(*) AS n FROM Termine WHERE Status_Id = 20",
+                                     db::RecordsetType::Snapshot)
+                      .value("n")
+                      .toDouble()),
+              2);
+}
+
+// A saved note, then a newer one from another workstation: opening and leaving the editor
+// without a change keeps the newer one.
+TEST_F(GridWritesWindow, LeavingTheNoteUnchangedAfterASaveKeepsANewerNote) {
+    showPage(kDayPage);
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+    QTest::keyClicks(window().tbTagesnotiz, "mine");
+    QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+    ASSERT_EQ(noteOf(0), "mine");
+    elsewhere("note", QString(), QString::number(at("00:00"), 'f', 6));
+    ASSERT_EQ(noteOf(0), "theirs");
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+    QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+    EXPECT_FALSE(window().tbTagesnotiz->isVisible());
+    EXPECT_EQ(noteOf(0), "theirs");
+}
+
+// Highlighting the persons' appointments colours cells one by one; the user's selection
+// stays where it was.
+TEST_F(GridWritesWindow, HighlightingPersonsKeepsTheSelection) {
+    const int first = addAppointment("08:00", "08:30", "D1;", 10);
+    addAppointment("10:00", "10:30", "D2;", 11);
+    showPage(kDayPage);
+    const QPoint shown = cellOf(first);
+    click(shown.y(), shown.x());
+    ASSERT_EQ(window().SelCellPatId, 10);
+    window().menuShowPatTermine->trigger();
+    EXPECT_EQ(grid().row(), shown.y());
+    EXPECT_EQ(grid().col(), shown.x());
+    EXPECT_EQ(window().SelRow, shown.y());
+    EXPECT_EQ(window().SelCol, shown.x());
+    EXPECT_EQ(window().SelCellPatId, 10);
+}
+
+// The list fill shows the appointments with missing resources with the first entry
+// selected; a click on that entry opens it all the same.
+TEST_F(GridWritesWindow, TheFirstAppointmentWithMissingResourcesOpensByAClick) {
+    QList<qint32> opened;
+    calendar::setTerminOpener([&opened](qint32 id, int) { opened << id; });
+    const int lost = addAppointment("08:00", "08:30", "D99;");
+    window().ShowSQL(core::SqlCondition{QStringLiteral("Termine.Kennummer > ?"), {0}}, 0,
+                     QStringLiteral("All"));
+    QListWidget* list = window().listInkonsistenteTermine;
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->currentRow(), 0);
+    ASSERT_TRUE(opened.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(opened, QList<qint32>{lost});
+}
+
+}  // namespace

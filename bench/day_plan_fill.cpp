@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "booking/save_termin.h"
@@ -377,10 +378,90 @@ std::vector<QString> newDayPlanQueries(int region, bool layer) {
     return texts;
 }
 
+// The day plans of `texts` as plain sqlite3 runs them: the SQL the layer runs, prepared once,
+// with each day's values bound. The texts differ only in their dates, which the layer
+// also binds.
+class PlainDayPlans {
+  public:
+    explicit PlainDayPlans(const std::vector<QString>& texts) {
+        for (const QString& jet : texts) {
+            const db::TranslatedSql translated = db::translateJetSqlBindingLiterals(jet);
+            if (!sql_.isEmpty() && translated.sql.toUtf8() != sql_)
+                throw std::runtime_error("the day plans of two days differ in more than values");
+            sql_ = translated.sql.toUtf8();
+            values_.push_back(translated.literals);
+        }
+        handle_ = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        bench::check(handle_,
+                     sqlite3_prepare_v2(handle_, sql_.constData(), -1, &statement_, nullptr),
+                     "prepare");
+    }
+    ~PlainDayPlans() {
+        sqlite3_finalize(statement_);
+        sqlite3_close(handle_);
+    }
+    PlainDayPlans(const PlainDayPlans&) = delete;
+    PlainDayPlans& operator=(const PlainDayPlans&) = delete;
+
+    // Reads the rows of day `i`; gives their number.
+    int read(size_t i) {
+        const QList<db::SqlValue>& bound = values_[i];
+        for (int v = 0; v < bound.size(); ++v)
+            bindValue(v + 1, bound[v]);
+        int rows = 0;
+        const int columns = sqlite3_column_count(statement_);
+        while (sqlite3_step(statement_) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement_, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement_, c));
+            }
+            ++rows;
+        }
+        sqlite3_reset(statement_);
+        return rows;
+    }
+
+    // Reads every day once, so that the file's pages are in the system's cache before a
+    // benchmark reads them (the first reader would otherwise pay for the disk).
+    void readAll() {
+        for (size_t i = 0; i < values_.size(); ++i)
+            read(i);
+    }
+
+  private:
+    void bindValue(int index, const db::SqlValue& value) {
+        switch (value.kind) {
+            case db::SqlValue::Kind::Null:
+                sqlite3_bind_null(statement_, index);
+                break;
+            case db::SqlValue::Kind::Integer:
+                sqlite3_bind_int64(statement_, index, value.integer);
+                break;
+            case db::SqlValue::Kind::Real:
+                sqlite3_bind_double(statement_, index, value.real);
+                break;
+            case db::SqlValue::Kind::Text: {
+                const QByteArray text = value.text.toUtf8();
+                sqlite3_bind_text(statement_, index, text.constData(), int(text.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+        }
+    }
+
+    QByteArray sql_;
+    std::vector<QList<db::SqlValue>> values_;
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
     const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
+    PlainDayPlans(texts).readAll();
     int rows = 0;
     size_t iteration = 0;
     for (auto _ : state) {
@@ -402,68 +483,15 @@ BENCHMARK(BM_DayPlanQueryLayer)
     ->Iterations(kQueryIterations)
     ->Unit(benchmark::kMillisecond);
 
-// The plain baseline prepares the statement once, as a program of its own would, and binds
-// each day's values: the texts differ only in their dates, which the layer also binds.
-void bindValue(sqlite3_stmt* statement, int index, const db::SqlValue& value) {
-    switch (value.kind) {
-        case db::SqlValue::Kind::Null:
-            sqlite3_bind_null(statement, index);
-            break;
-        case db::SqlValue::Kind::Integer:
-            sqlite3_bind_int64(statement, index, value.integer);
-            break;
-        case db::SqlValue::Kind::Real:
-            sqlite3_bind_double(statement, index, value.real);
-            break;
-        case db::SqlValue::Kind::Text: {
-            const QByteArray text = value.text.toUtf8();
-            sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
-                              SQLITE_TRANSIENT);
-            break;
-        }
-    }
-}
-
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    std::vector<QList<db::SqlValue>> values;
-    QByteArray sql;
-    for (const QString& jet : newDayPlanQueries(static_cast<int>(state.range(0)), false)) {
-        const db::TranslatedSql translated = db::translateJetSqlBindingLiterals(jet);
-        if (!sql.isEmpty() && translated.sql.toUtf8() != sql) {
-            state.SkipWithError("the day plans of two days differ in more than their values");
-            return;
-        }
-        sql = translated.sql.toUtf8();
-        values.push_back(translated.literals);
-    }
-    sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
-    bench::exec(handle, "PRAGMA cache_size = -65536");
-    sqlite3_stmt* statement = nullptr;
-    bench::check(handle, sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr),
-                 "prepare");
+    PlainDayPlans plans(newDayPlanQueries(static_cast<int>(state.range(0)), false));
+    plans.readAll();
     int rows = 0;
     size_t iteration = 0;
-    for (auto _ : state) {
-        const QList<db::SqlValue>& bound = values[iteration++];
-        for (int i = 0; i < bound.size(); ++i)
-            bindValue(statement, i + 1, bound[i]);
-        rows = 0;
-        const int columns = sqlite3_column_count(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-            }
-            ++rows;
-        }
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
+    for (auto _ : state)
+        rows = plans.read(iteration++);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQuerySqlite)

@@ -392,6 +392,7 @@ class PlainDayPlans {
             values_.push_back(translated.literals);
         }
         handle_ = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        bench::exec(handle_, "PRAGMA cache_size = -65536");  // the program's page cache
         bench::check(handle_,
                      sqlite3_prepare_v2(handle_, sql_.constData(), -1, &statement_, nullptr),
                      "prepare");

@@ -3,7 +3,7 @@
 // (history of about thirteen years and 200 days ahead) but for a few planted gaps, the next
 // free slot for one and for three resources runs through all 180 days of its range without
 // finding one, finds the planted gaps (checked), and the matching-day search tests 180 days
-// for three resources.
+// and one day for three resources.
 //
 // The database is generated once into the temporary folder and reused by later runs.
 
@@ -182,6 +182,28 @@ void BM_MatchingDays(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MatchingDays)->Unit(benchmark::kMillisecond);
+
+// The test of one day, as the matching-days list makes it for a time range taken from the
+// calendar: resources 1 to 3 on the day of the planted gaps 60 days ahead (not free for all
+// three).
+void BM_MatchingDayOne(benchmark::State& state) {
+    db::Database database;
+    database.open(databaseFile);
+    booking::MatchingDaysRequest request;
+    request.candidates = {kToday + 60};
+    request.weekdayWorked = everyDay();
+    request.dayStart = 8.0 / 24;
+    request.dayEnd = 17.5 / 24;
+    request.slotMinutes = 30;
+    request.resourceIds = {1, 2, 3};
+    for (auto _ : state) {
+        if (!booking::FindMatchingDays(database, request).isEmpty()) {
+            state.SkipWithError("a fully booked day was found free");
+        }
+    }
+}
+
+BENCHMARK(BM_MatchingDayOne)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

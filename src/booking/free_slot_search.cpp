@@ -8,7 +8,7 @@
 #include "booking/collision_check.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
 
@@ -43,10 +43,6 @@ vb::OleDate instant(qint64 minute) {
     return vb::joinOleDate(day, static_cast<int>((minute - day * kMinutesPerDay) * 60));
 }
 
-double number(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? 0.0 : value.toDouble();
-}
-
 // Which ticked resources a resource text occupies. A day's rows carry few distinct texts,
 // so each is parsed once; a text that holds no ticked resource gives empty bits and its
 // rows are passed over.
@@ -58,29 +54,31 @@ class TickedResources {
 
     int count() const { return static_cast<int>(ids_.size()); }
 
-    const ResourceBits& of(const vb::Variant& resources) {
-        const QString text = resources.isNull() ? QString() : resources.toString();
-        auto it = known_.constFind(text);
+    // The bits of the text whose UTF-8 bytes are `resources` (looked up without a copy).
+    const ResourceBits& of(QByteArrayView resources, bool isNull) {
+        const QByteArray key = QByteArray::fromRawData(resources.data(), resources.size());
+        auto it = known_.constFind(key);
         if (it == known_.constEnd()) {
-            const QSet<int> occupied = OccupiedResources(resources);
+            const QSet<int> occupied = OccupiedResources(
+                isNull ? vb::Variant::null() : vb::Variant(QString::fromUtf8(resources)));
             ResourceBits bits(count());
             for (int i = 0; i < count(); ++i) {
                 bits.setBit(i, occupied.contains(ids_[i]));
             }
-            it = known_.insert(text, bits);
+            it = known_.insert(QByteArray(resources.data(), resources.size()), bits);
         }
         return *it;
     }
 
   private:
     QList<int> ids_;
-    QHash<QString, ResourceBits> known_;
+    QHash<QByteArray, ResourceBits> known_;
 };
 
 // The appointments that can block a candidate from `from` to `to`: the rows the collision
 // check reads for that window (other than the edited appointment and the day notes) that
 // occupy a ticked resource, and, when the person may not be booked twice, the person's
-// other appointments in it. One range read for the whole window, columns read by position.
+// other appointments in it. One range read for the whole window, stepped row by row.
 QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& request,
                             TickedResources& ticked, vb::OleDate from, vb::OleDate to) {
     QList<Blocker> blockers;
@@ -95,16 +93,17 @@ QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& reque
         params << vb::Variant::fromLong(request.terminId);
     }
     {
-        db::Recordset rs = database.openRecordset(
+        db::RowReader rows(
+            database,
             QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources FROM Termine WHERE ") +
                 where + QStringLiteral(" AND Status_id <> ") +
                 QString::number(refdata::gDayNoteStatusId) + QStringLiteral(" AND ") +
                 overlap.where + QLatin1Char(';'),
-            db::RecordsetType::ForwardOnly, params + overlap.params);
-        for (; !rs.eof(); rs.moveNext()) {
-            const ResourceBits& bits = ticked.of(rs.fields(2).value());
+            params + overlap.params);
+        while (rows.next()) {
+            const ResourceBits& bits = ticked.of(rows.utf8(2), rows.isNull(2));
             if (bits.count(true) > 0) {
-                blockers.append({number(rs.fields(0).value()), number(rs.fields(1).value()), bits});
+                blockers.append({rows.number(0), rows.number(1), bits});
             }
         }
     }
@@ -117,13 +116,12 @@ QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& reque
             own += QStringLiteral(" AND Kennummer <> ?");
             ownParams << vb::Variant::fromLong(request.terminId);
         }
-        db::Recordset rs = database.openRecordset(
-            QStringLiteral("SELECT Datum_Beginn, Datum_Ende FROM Termine WHERE ") + own +
-                QStringLiteral(" AND ") + overlap.where + QLatin1Char(';'),
-            db::RecordsetType::ForwardOnly, ownParams << overlap.params);
-        for (; !rs.eof(); rs.moveNext()) {
-            blockers.append(
-                {number(rs.fields(0).value()), number(rs.fields(1).value()), ResourceBits()});
+        db::RowReader rows(database,
+                           QStringLiteral("SELECT Datum_Beginn, Datum_Ende FROM Termine WHERE ") +
+                               own + QStringLiteral(" AND ") + overlap.where + QLatin1Char(';'),
+                           ownParams << overlap.params);
+        while (rows.next()) {
+            blockers.append({rows.number(0), rows.number(1), ResourceBits()});
         }
     }
     return blockers;

@@ -127,7 +127,7 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     core::gDB.close();
     ui::setPromptBackend(nullptr);
-    if (deleted <= 0)
+    if (deleted != kAppointments / kCopyEvery - 1)  // every copy
         state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
     state.counters["deleted"] = deleted;
     state.counters["longest_batch_ms"] = times.longestMs;

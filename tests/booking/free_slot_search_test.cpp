@@ -8,8 +8,8 @@
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
 
-// The next free slot: candidates judged in memory from one read per day must give exactly
-// the slot that a collision query per candidate gives.
+// The next free slot: candidates judged in memory from range reads of blocks of days must give
+// exactly the slot that a collision query per candidate gives.
 namespace {
 
 using booking::FreeSlotOutcome;

@@ -21,15 +21,21 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabBar>
+#include <QTextStream>
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
+#include "booking/save_termin.h"
+#include "booking/termin_statement.h"
 #include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
@@ -244,23 +250,80 @@ void BM_DayPlanFill(benchmark::State& state) {
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-// The same refresh after another workstation's booking: its commit empties the cache.
+// The other workstation of BM_DayPlanFillAfterCommit: a second process of this program
+// (started with kOtherWorkstation and the file) that books one appointment on the shown
+// day through the booking procedure for every line it reads, and answers with a line once
+// it has committed. At "quit" it deletes what it booked and ends.
+const char* const kOtherWorkstation = "--other-workstation";
+const char* const kOtherInfo = "bench-other-workstation";
+
+int otherWorkstation(const QString& path) {
+    installModel();
+    db::Database database;
+    database.open(path);
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    int n = 0;
+    for (QString line = in.readLine(); !line.isNull() && line != QLatin1String("quit");
+         line = in.readLine()) {
+        // Five minutes of the late evening of the shown day (after the day's bookings), on
+        // the next resource that is not away then.
+        booking::BookingResult result = booking::BookingResult::refused(QString());
+        for (int tries = 0; tries < kResources && !result.done(); ++tries, ++n) {
+            booking::TerminFields fields;
+            fields.patId = 0;
+            fields.typeId = 0;
+            fields.resourceIds = {1 + n % kResources};
+            fields.info = QString::fromLatin1(kOtherInfo);
+            booking::SaveRequest request;
+            request.parts = booking::BuildTerminSQL(fields, kShownDay, QString());
+            request.begin = kShownDay + 21.0 / 24 + (n / kResources) * 5 * kMinute;
+            request.end = request.begin + 5 * kMinute;
+            request.typeSelected = true;
+            request.now = kShownDay + n * vb::kOleOneSecond;
+            result = booking::SaveTermin(database, request);
+        }
+        out << (result.done() ? QStringLiteral("booked") : result.reason.simplified()) << '\n';
+        out.flush();
+    }
+    database.execute(QStringLiteral("DELETE FROM Termine WHERE Info = ?"),
+                     {vb::Variant(QString::fromLatin1(kOtherInfo))});
+    return 0;
+}
+
+// The same refresh after another workstation (a second process) booked on the shown day:
+// its commit empties the cache.
 void BM_DayPlanFillAfterCommit(benchmark::State& state) {
     useDatabase(kLarge);
     calendar::FrmTerminliste& w = window();
-    db::Database other;
-    other.open(databasePath(kLarge));
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kOtherWorkstation), databasePath(kLarge)});
+    if (!other.waitForStarted()) {
+        state.SkipWithError("the other workstation did not start");
+        return;
+    }
     timeslot::Fill_DayTable(w, 0, -1);
     pageMisses();
     quint64 calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        other.execute("UPDATE Termine SET Anwesend = 1 - Anwesend WHERE Kennummer = 1");
+        other.write("book\n");
+        while (!other.canReadLine() && other.waitForReadyRead(60000)) {
+        }
+        const QByteArray answer = other.readLine().trimmed();
+        if (answer != "booked") {
+            state.SkipWithError(("the other workstation did not book: " + answer).constData());
+            break;
+        }
         const quint64 callsBefore = bench::shareCalls();
         state.ResumeTiming();
         fillAndPaint(w);
         calls += bench::shareCalls() - callsBefore;
     }
+    other.write("quit\n");
+    other.waitForFinished(60000);
     state.counters["pageMisses"] = perIteration(pageMisses());
     state.counters["shareCalls"] = perIteration(calls);
 }
@@ -295,11 +358,12 @@ void BM_OpenToFirstDayPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 
-// The day-plan query of a new day at each iteration (a new text: translated and prepared
-// anew), read through, on the large database: near the shown day (0) or seven years
-// before it (1). Once through the database layer, once through plain sqlite3 with the
-// statement the layer runs, reading the same columns. The texts are written before the
-// time is taken.
+// The day-plan query of a new day at each iteration (a new text, which the layer
+// translates with its dates bound as values), read through, on the large database: near
+// the shown day (0) or seven years before it (1). Once through the database layer, once
+// through plain sqlite3 with one prepared statement of the SQL the layer runs and each
+// day's values bound, reading the same columns. The texts are written before the time is
+// taken.
 constexpr int kQueryIterations = 300;
 
 // The queries of the next days of a region that a benchmark has not read yet: through the
@@ -314,10 +378,91 @@ std::vector<QString> newDayPlanQueries(int region, bool layer) {
     return texts;
 }
 
+// The day plans of `texts` as plain sqlite3 runs them: the SQL the layer runs, prepared once,
+// with each day's values bound. The texts differ only in their dates, which the layer
+// also binds.
+class PlainDayPlans {
+  public:
+    explicit PlainDayPlans(const std::vector<QString>& texts) {
+        for (const QString& jet : texts) {
+            const db::TranslatedSql translated = db::translateJetSqlBindingLiterals(jet);
+            if (!sql_.isEmpty() && translated.sql.toUtf8() != sql_)
+                throw std::runtime_error("the day plans of two days differ in more than values");
+            sql_ = translated.sql.toUtf8();
+            values_.push_back(translated.literals);
+        }
+        handle_ = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        bench::exec(handle_, "PRAGMA cache_size = -65536");  // the program's page cache
+        bench::check(handle_,
+                     sqlite3_prepare_v2(handle_, sql_.constData(), -1, &statement_, nullptr),
+                     "prepare");
+    }
+    ~PlainDayPlans() {
+        sqlite3_finalize(statement_);
+        sqlite3_close(handle_);
+    }
+    PlainDayPlans(const PlainDayPlans&) = delete;
+    PlainDayPlans& operator=(const PlainDayPlans&) = delete;
+
+    // Reads the rows of day `i`; gives their number.
+    int read(size_t i) {
+        const QList<db::SqlValue>& bound = values_[i];
+        for (int v = 0; v < bound.size(); ++v)
+            bindValue(v + 1, bound[v]);
+        int rows = 0;
+        const int columns = sqlite3_column_count(statement_);
+        while (sqlite3_step(statement_) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(statement_, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement_, c));
+            }
+            ++rows;
+        }
+        sqlite3_reset(statement_);
+        return rows;
+    }
+
+    // Reads every day once, so that the file's pages are in the system's cache before a
+    // benchmark reads them (the first reader would otherwise pay for the disk).
+    void readAll() {
+        for (size_t i = 0; i < values_.size(); ++i)
+            read(i);
+    }
+
+  private:
+    void bindValue(int index, const db::SqlValue& value) {
+        switch (value.kind) {
+            case db::SqlValue::Kind::Null:
+                sqlite3_bind_null(statement_, index);
+                break;
+            case db::SqlValue::Kind::Integer:
+                sqlite3_bind_int64(statement_, index, value.integer);
+                break;
+            case db::SqlValue::Kind::Real:
+                sqlite3_bind_double(statement_, index, value.real);
+                break;
+            case db::SqlValue::Kind::Text: {
+                const QByteArray text = value.text.toUtf8();
+                sqlite3_bind_text(statement_, index, text.constData(), int(text.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+        }
+    }
+
+    QByteArray sql_;
+    std::vector<QList<db::SqlValue>> values_;
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
     const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
+    PlainDayPlans(texts).readAll();
     int rows = 0;
     size_t iteration = 0;
     for (auto _ : state) {
@@ -342,33 +487,12 @@ BENCHMARK(BM_DayPlanQueryLayer)
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    std::vector<QByteArray> texts;
-    for (const QString& jet : newDayPlanQueries(static_cast<int>(state.range(0)), false))
-        texts.push_back(db::translateJetSql(jet).sql.toUtf8());
-    sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
-    bench::exec(handle, "PRAGMA cache_size = -65536");
+    PlainDayPlans plans(newDayPlanQueries(static_cast<int>(state.range(0)), false));
+    plans.readAll();
     int rows = 0;
     size_t iteration = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* statement = nullptr;
-        bench::check(
-            handle,
-            sqlite3_prepare_v2(handle, texts[iteration++].constData(), -1, &statement, nullptr),
-            "prepare");
-        rows = 0;
-        const int columns = sqlite3_column_count(statement);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-            }
-            ++rows;
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(handle);
+    for (auto _ : state)
+        rows = plans.read(iteration++);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQuerySqlite)
@@ -403,5 +527,10 @@ BENCHMARK(BM_AddRowThroughDynaset)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == kOtherWorkstation) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return otherWorkstation(QString::fromLocal8Bit(argv[2]));
+    }
     return bench::runWidgetBenchmarks(argc, argv);
 }

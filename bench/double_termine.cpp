@@ -1,7 +1,7 @@
-// The clean-up of duplicate appointments on 1,000,000 appointments of which 10% are copies
-// of another row (exact copies and person-less copies of a booked slot): finding them with
-// the grouping queries and deleting them in short write transactions. The counter
-// longest_batch_ms is the longest single write transaction.
+// The clean-up of duplicate appointments (the command the user starts) on 1,000,000
+// appointments of which 10% are copies of another row (exact copies and person-less copies
+// of a booked slot): finding them with the grouping queries and deleting them in short
+// write transactions. The counter longest_batch_ms is the longest single write transaction.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // fresh copy of it.
@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "booking/double_termine.h"
+#include "booking/double_termine_command.h"
+#include "core/db_connection.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/ui/prompts.h"
 #include "platform/vb/ole_date.h"
 #include "support/fixture_database.h"
+#include "support/widget_benchmarks.h"
 #include "support/working_copy.h"
 
 namespace {
@@ -62,50 +66,85 @@ void ensureDatabase() {
                           kAppointments);
 }
 
+// Confirms the clean-up's question and keeps the last message, its result.
+class ConfirmingPrompts : public ui::PromptBackend {
+  public:
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        last = request.text;
+        return {ui::buttonsOfStyle(request.style).contains(ui::vbOK)
+                    ? ui::vbOK
+                    : ui::defaultButtonOfStyle(request.style),
+                {},
+                false};
+    }
+    QString last;
+};
+
+// The longest write transaction on a connection: from the start of each BEGIN to the end of
+// its COMMIT, taken from the statements' profile.
+struct TransactionTimes {
+    QElapsedTimer clock;
+    qint64 begun = -1;
+    double longestMs = 0;
+};
+
+int profile(unsigned, void* context, void* statement, void* nanoseconds) {
+    auto* times = static_cast<TransactionTimes*>(context);
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    const qint64 now = times->clock.nsecsElapsed();
+    if (sql && qstrnicmp(sql, "BEGIN", 5) == 0) {
+        times->begun = now - static_cast<qint64>(*static_cast<sqlite3_uint64*>(nanoseconds));
+    } else if (sql && qstrnicmp(sql, "COMMIT", 6) == 0 && times->begun >= 0) {
+        times->longestMs = std::max(times->longestMs, (now - times->begun) / 1e6);
+        times->begun = -1;
+    }
+    return 0;
+}
+
+// The command of the data care and deletion tabs, its question confirmed, on a fresh copy of
+// the fixture as the program's database.
 void BM_DeleteDoubleTermine(benchmark::State& state) {
-    double longestBatchMs = 0;
-    double findMs = 0;
+    try {
+        ensureDatabase();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    ConfirmingPrompts prompts;
+    ui::setPromptBackend(&prompts);
+    TransactionTimes times;
+    times.clock.start();
     double totalMs = 0;
     int deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        core::gDB.close();
         workingCopy.refresh();
-        db::Database database;
-        database.open(workingCopy.path());
+        bench::useProgramDatabase(workingCopy.path());
+        sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), SQLITE_TRACE_PROFILE, profile,
+                         &times);
         state.ResumeTiming();
-        deleted = 0;
         QElapsedTimer total;
         total.start();
-        for (int pass = 0; pass < 2; ++pass) {
-            QElapsedTimer find;
-            find.start();
-            const QList<booking::DoubleTermin> doubles =
-                pass == 0 ? booking::FindExactDoubles(database)
-                          : booking::FindPersonlessDoubles(database);
-            findMs += find.nsecsElapsed() / 1e6;
-            // The procedure's batches, each timed on its own.
-            constexpr int kBatch = booking::kDoubleBatchSize;
-            for (qsizetype first = 0; first < doubles.size(); first += kBatch) {
-                QElapsedTimer batch;
-                batch.start();
-                deleted += booking::DeleteDoubles(database, doubles.mid(first, kBatch), kBatch);
-                longestBatchMs = std::max(longestBatchMs, batch.nsecsElapsed() / 1e6);
-            }
-        }
+        deleted = booking::DeleteDoubleTermine();
         totalMs = total.nsecsElapsed() / 1e6;
     }
+    sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
+    core::gDB.close();
+    ui::setPromptBackend(nullptr);
+    if (deleted != kAppointments / kCopyEvery - 1)  // every copy
+        state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
     state.counters["deleted"] = deleted;
-    state.counters["longest_batch_ms"] = longestBatchMs;
-    state.counters["find_ms"] = findMs;
+    state.counters["longest_batch_ms"] = times.longestMs;
     std::printf(
-        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms), of which "
-        "%.0f ms finding them; longest write transaction %.0f ms (limit 2000 ms)\n",
-        deleted, totalMs, findMs, longestBatchMs);
+        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms); longest write "
+        "transaction %.0f ms (limit 2000 ms)\n",
+        deleted, totalMs, times.longestMs);
 }
 BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runDatabaseBenchmarks(argc, argv, "bench_double_termine", ensureDatabase);
+    return bench::runWidgetBenchmarks(argc, argv);
 }

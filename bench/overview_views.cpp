@@ -1,13 +1,14 @@
-// The overview views and the pattern copy over a database of 1,000,000 appointments:
-// 10 resources, each booked with 26 half-hour appointments a day from 07:00 for 3,850
+// The overview views and the pattern copy over a database of 2,000,000 appointments:
+// 10 resources, each booked with 26 half-hour appointments a day from 07:00 for 7,700
 // days up to the shown date (a control appointment every 15th, a week's vacation of every
 // resource every 30 days), and a pattern week of 500 appointments after them. Measured:
 //   - the year plan by weeks of the last booked year over all resources (about 95,000
 //     appointments, 260 in a day's cell) and over one resource;
 //   - the rough list and the rough overview of 28 days x 10 resources;
-//   - the condition list of the control appointments (about 65,000 match; 150 are shown);
+//   - the condition list of the control appointments (about 133,000 match; 150 are shown);
 //   - the free-slot table of 90 days x 5 marked resources;
-//   - the copy of the pattern week onto 52 weeks, erasing each target first.
+//   - the copy of the pattern week onto 52 weeks, erasing each target first, on a working
+//     copy of the database.
 //
 // The database is generated once into the temporary folder and reused by later runs.
 
@@ -26,6 +27,7 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/sql_condition.h"
+#include "platform/db/database.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
@@ -33,6 +35,7 @@
 #include "support/calendar_fixture.h"
 #include "support/fixture_database.h"
 #include "support/widget_benchmarks.h"
+#include "support/working_copy.h"
 #include "views/overview/appointment_list.h"
 #include "views/overview/free_slot_table.h"
 #include "views/overview/rough_list.h"
@@ -42,7 +45,7 @@
 namespace {
 
 constexpr int kResources = 10;
-constexpr int kDays = 3850;
+constexpr int kDays = 7700;
 constexpr int kPerDay = 26;
 constexpr int kPatternRows = 500;
 constexpr int kDayNoteStatus = 20;
@@ -57,7 +60,9 @@ const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
 // The Monday of the pattern week, after all bookings.
 const vb::OleDate kPatternWeek = vb::toOleDate(QDate(2030, 1, 7));
 
-const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_overview_views_v1.mdb"));
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_overview_views_v2.mdb"));
+const bench::WorkingCopy workingCopy(databaseFile,
+                                     QStringLiteral("vesk_bench_overview_views_work.mdb"));
 
 void fillRows(sqlite3* handle) {
     bench::exec(handle, "BEGIN IMMEDIATE");
@@ -177,7 +182,7 @@ void BM_RoughOverview28Days(benchmark::State& state) {
 }
 BENCHMARK(BM_RoughOverview28Days)->Unit(benchmark::kMillisecond);
 
-void BM_ConditionList65000Matches(benchmark::State& state) {
+void BM_ConditionList(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
     overview::InitPatientenTermineTable(w);
     w.ListWhereClause = {QStringLiteral("Termine.Info = ?"), {QStringLiteral("Kontrolle")}};
@@ -187,7 +192,7 @@ void BM_ConditionList65000Matches(benchmark::State& state) {
     }
     state.counters["rows"] = w.grid().rows() - 1;
 }
-BENCHMARK(BM_ConditionList65000Matches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConditionList)->Unit(benchmark::kMillisecond);
 
 void BM_FreeSlotTable90Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
@@ -211,9 +216,13 @@ void BM_PatternCopy52Weeks(benchmark::State& state) {
     request.now = kPatternWeek;
     booking::CopyRefusal refusal = booking::CopyRefusal::None;
     const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
+    // Each run erases the targets first, so the runs on one copy are alike.
+    workingCopy.refresh();
+    db::Database copy;
+    copy.open(workingCopy.path());
     int copied = 0;
     for (auto _ : state) {
-        copied = booking::RunPatternCopy(core::gDB, request, plan).rowsCopied;
+        copied = booking::RunPatternCopy(copy, request, plan).rowsCopied;
     }
     state.counters["copies"] = copied;
 }

@@ -1,26 +1,36 @@
 #include "booking/free_slot_search.h"
 
+#include <QBitArray>
+#include <QHash>
 #include <QList>
 #include <algorithm>
 
 #include "booking/collision_check.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "platform/vb/date_functions.h"
+#include "refdata/reference_model.h"
 
 namespace booking {
 
 namespace {
 
 constexpr qint64 kMinutesPerDay = 1440;
+// The most days one read covers: blocks grow from one day (a slot is mostly found on the
+// first day) by doubling up to this.
+constexpr int kMaxBlockDays = 64;
 
-// An appointment that can block candidates of the day being searched, with the ticked
-// resources it occupies (none for an appointment of the person).
+// The ticked resources an appointment occupies, one bit per ticked resource (in the order
+// of `TickedResources::ids`).
+using ResourceBits = QBitArray;
+
+// An appointment that can block candidates, with the ticked resources it occupies (none
+// for an appointment of the person).
 struct Blocker {
     vb::OleDate begin = 0;
     vb::OleDate end = 0;
-    QSet<int> ticked;
+    ResourceBits ticked;
 };
 
 qint64 floorDay(qint64 minute) {
@@ -33,76 +43,149 @@ vb::OleDate instant(qint64 minute) {
     return vb::joinOleDate(day, static_cast<int>((minute - day * kMinutesPerDay) * 60));
 }
 
-double number(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? 0.0 : value.toDouble();
-}
+// Which ticked resources a resource text occupies. A day's rows carry few distinct texts,
+// so each is parsed once; a text that holds no ticked resource gives empty bits and its
+// rows are passed over.
+class TickedResources {
+  public:
+    explicit TickedResources(const QSet<int>& ticked) : ids_(ticked.values()) {
+        std::sort(ids_.begin(), ids_.end());
+    }
 
-// The appointments that can block a candidate from `from` to `to`: those the collision
-// check would read for that whole window, and, when the person may not be booked twice,
-// the person's other appointments in it.
+    int count() const { return static_cast<int>(ids_.size()); }
+
+    // The bits of the text whose UTF-8 bytes are `resources` (looked up without a copy).
+    const ResourceBits& of(QByteArrayView resources, bool isNull) {
+        const QByteArray key = QByteArray::fromRawData(resources.data(), resources.size());
+        auto it = known_.constFind(key);
+        if (it == known_.constEnd()) {
+            const QSet<int> occupied = OccupiedResources(
+                isNull ? vb::Variant::null() : vb::Variant(QString::fromUtf8(resources)));
+            ResourceBits bits(count());
+            for (int i = 0; i < count(); ++i) {
+                bits.setBit(i, occupied.contains(ids_[i]));
+            }
+            it = known_.insert(QByteArray(resources.data(), resources.size()), bits);
+        }
+        return *it;
+    }
+
+  private:
+    QList<int> ids_;
+    QHash<QByteArray, ResourceBits> known_;
+};
+
+// The appointments that can block a candidate from `from` to `to`: the rows the collision
+// check reads for that window (other than the edited appointment and the day notes) that
+// occupy a ticked resource, and, when the person may not be booked twice, the person's
+// other appointments in it. One range read for the whole window, stepped row by row.
 QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& request,
-                            vb::OleDate from, vb::OleDate to) {
+                            TickedResources& ticked, vb::OleDate from, vb::OleDate to) {
     QList<Blocker> blockers;
-    CollisionRequest window;
-    window.begin = from;
-    window.end = to;
-    window.terminId = request.terminId;
-    const core::SqlCondition query = CollisionQuery(window);
-    db::Recordset rs =
-        database.openRecordset(query.where, db::RecordsetType::ForwardOnly, query.params);
-    for (; !rs.eof(); rs.moveNext()) {
-        Blocker blocker{number(rs.value(QStringLiteral("Datum_Beginn"))),
-                        number(rs.value(QStringLiteral("Datum_Ende"))),
-                        OccupiedResources(rs.value(QStringLiteral("Resources")))};
-        blocker.ticked.intersect(request.ticked);
-        if (!blocker.ticked.isEmpty()) {
-            blockers.append(std::move(blocker));
+    const vb::OleDate earliestEnd = from + kOverlapTolerance;
+    const vb::OleDate latestBegin = to - kOverlapTolerance;
+    const core::SqlCondition overlap = core::TermineOverlapCondition(earliestEnd, latestBegin);
+    QString where = QStringLiteral("Datum_Beginn < ? AND Datum_Ende > ?");
+    QList<vb::Variant> params{vb::Variant::fromDate(latestBegin),
+                              vb::Variant::fromDate(earliestEnd)};
+    if (request.terminId > 0) {
+        where += QStringLiteral(" AND Termine.Kennummer <> ?");
+        params << vb::Variant::fromLong(request.terminId);
+    }
+    {
+        db::RowReader rows(
+            database,
+            QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources FROM Termine WHERE ") +
+                where + QStringLiteral(" AND Status_id <> ") +
+                QString::number(refdata::gDayNoteStatusId) + QStringLiteral(" AND ") +
+                overlap.where + QLatin1Char(';'),
+            params + overlap.params);
+        while (rows.next()) {
+            const ResourceBits& bits = ticked.of(rows.utf8(2), rows.isNull(2));
+            if (bits.count(true) > 0) {
+                blockers.append({rows.number(0), rows.number(1), bits});
+            }
         }
     }
     if (request.patSimultaneousProhibit && request.patId > 0) {
-        const vb::OleDate earliestEnd = from + kOverlapTolerance;
-        const vb::OleDate latestBegin = to - kOverlapTolerance;
-        const core::SqlCondition overlap = core::TermineOverlapCondition(earliestEnd, latestBegin);
-        QString where = QStringLiteral("Patient_Id = ? AND Datum_Ende > ? AND Datum_Beginn < ?");
-        QList<vb::Variant> params{vb::Variant::fromLong(request.patId),
-                                  vb::Variant::fromDate(earliestEnd),
-                                  vb::Variant::fromDate(latestBegin)};
+        QString own = QStringLiteral("Patient_Id = ? AND Datum_Ende > ? AND Datum_Beginn < ?");
+        QList<vb::Variant> ownParams{vb::Variant::fromLong(request.patId),
+                                     vb::Variant::fromDate(earliestEnd),
+                                     vb::Variant::fromDate(latestBegin)};
         if (request.terminId > 0) {
-            where += QStringLiteral(" AND Kennummer <> ?");
-            params << vb::Variant::fromLong(request.terminId);
+            own += QStringLiteral(" AND Kennummer <> ?");
+            ownParams << vb::Variant::fromLong(request.terminId);
         }
-        db::Recordset own = database.openRecordset(
-            QStringLiteral("SELECT Datum_Beginn, Datum_Ende FROM Termine WHERE ") + where +
-                QStringLiteral(" AND ") + overlap.where + QLatin1Char(';'),
-            db::RecordsetType::ForwardOnly, params << overlap.params);
-        for (; !own.eof(); own.moveNext()) {
-            blockers.append({number(own.value(QStringLiteral("Datum_Beginn"))),
-                             number(own.value(QStringLiteral("Datum_Ende"))),
-                             {}});
+        db::RowReader rows(database,
+                           QStringLiteral("SELECT Datum_Beginn, Datum_Ende FROM Termine WHERE ") +
+                               own + QStringLiteral(" AND ") + overlap.where + QLatin1Char(';'),
+                           ownParams << overlap.params);
+        while (rows.next()) {
+            blockers.append({rows.number(0), rows.number(1), ResourceBits()});
         }
     }
     return blockers;
 }
 
+// The blockers of the days ahead, read a block of days at a time; a day's blockers are the
+// block's rows that the collision check would read for that day's window.
+class BlockerBlocks {
+  public:
+    BlockerBlocks(db::Database& database, const FreeSlotRequest& request)
+        : database_(database), request_(request), ticked_(request.ticked) {}
+
+    // The blockers of the candidates from `from` to `to` on `day`.
+    QList<Blocker> ofDay(qint64 day, vb::OleDate from, vb::OleDate to) {
+        if (day >= blockEnd_ || day < blockStart_) {
+            const qint64 last = day + blockDays_ - 1;
+            block_ = readBlockers(database_, request_, ticked_, from,
+                                  instant(last * kMinutesPerDay + request_.dayEndMinute));
+            blockStart_ = day;
+            blockEnd_ = last + 1;
+            blockDays_ = std::min(blockDays_ * 2, kMaxBlockDays);
+        }
+        QList<Blocker> blockers;
+        for (const Blocker& blocker : std::as_const(block_)) {
+            if (blocker.begin < to - kOverlapTolerance && blocker.end > from + kOverlapTolerance) {
+                blockers.append(blocker);
+            }
+        }
+        return blockers;
+    }
+
+    int tickedCount() const { return ticked_.count(); }
+
+  private:
+    db::Database& database_;
+    const FreeSlotRequest& request_;
+    TickedResources ticked_;
+    QList<Blocker> block_;
+    qint64 blockStart_ = 0;
+    qint64 blockEnd_ = 0;  // the day after the block
+    int blockDays_ = 1;
+};
+
 // Whether the candidate is occupied, judged as the collision check judges it: an
 // appointment blocks when it overlaps by more than the tolerance; strict, any ticked
 // resource taken occupies the slot; tolerant, only all of them; the person's own other
 // appointments always do.
-bool occupied(const QList<Blocker>& blockers, const FreeSlotRequest& request, vb::OleDate start,
-              vb::OleDate end) {
-    QSet<int> taken;
+bool occupied(const QList<Blocker>& blockers, const FreeSlotRequest& request, int tickedCount,
+              vb::OleDate start, vb::OleDate end) {
+    ResourceBits taken(tickedCount);
+    bool any = false;
     for (const Blocker& blocker : blockers) {
         if (blocker.begin < end - kOverlapTolerance && blocker.end > start + kOverlapTolerance) {
             if (blocker.ticked.isEmpty()) {
                 return true;
             }
-            taken.unite(blocker.ticked);
+            if (!request.anyFree) {
+                return true;
+            }
+            taken |= blocker.ticked;
+            any = true;
         }
     }
-    if (taken.isEmpty()) {
-        return false;
-    }
-    return !request.anyFree || taken.size() >= request.ticked.size();
+    return any && taken.count(true) >= tickedCount;
 }
 
 }  // namespace
@@ -119,6 +202,7 @@ FreeSlotResult FindNextFreeSlot(db::Database& database, const FreeSlotRequest& r
     int daysMoved = 0;
     qint64 loadedDay = -1;
     bool loaded = false;
+    BlockerBlocks blocks(database, request);
     QList<Blocker> blockers;
     for (;;) {
         qint64 day = floorDay(start);
@@ -153,12 +237,12 @@ FreeSlotResult FindNextFreeSlot(db::Database& database, const FreeSlotRequest& r
                 result.outcome = FreeSlotOutcome::Cancelled;
                 return result;
             }
-            blockers = readBlockers(database, request, result.start,
+            blockers = blocks.ofDay(day, result.start,
                                     instant(day * kMinutesPerDay + request.dayEndMinute));
             loadedDay = day;
             loaded = true;
         }
-        if (!occupied(blockers, request, result.start, result.end)) {
+        if (!occupied(blockers, request, blocks.tickedCount(), result.start, result.end)) {
             result.outcome = FreeSlotOutcome::Found;
             return result;
         }

@@ -14,8 +14,9 @@ class Database;
 
 // The next free slot of the appointment window: the first slot, a grid step at a time
 // from a first candidate, in which the ticked resources are free, as the collision check
-// judges a slot. Each day's appointments are read once, with bound dates, and the
-// candidates of the day are judged in memory; candidates are counted in whole minutes.
+// judges a slot. The appointments of the days ahead are read in blocks of days (one bound
+// range query each) and the candidates of each day are judged in memory; candidates are
+// counted in whole minutes.
 namespace booking {
 
 struct FreeSlotRequest {

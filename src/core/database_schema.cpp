@@ -80,6 +80,9 @@ std::vector<SchemaTable> buildSchema() {
                           index("AlarmDateIndex", {"AlarmDate"}),
                           // the rows of one booking run, and the search for a free run stamp
                           index("Datum_Bearbeitung", {"Datum_Bearbeitung"}),
+                          // lists of the appointments with one note (a condition list), in
+                          // the order of their dates, read without the others
+                          index("Info", {"Info", "Datum_Beginn"}),
                       }});
 
     // Persons: patients or customers, by category also staff and suppliers.

@@ -8,8 +8,8 @@
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
 
-// The next free slot: candidates judged in memory from one read per day must give exactly
-// the slot that a collision query per candidate gives.
+// The next free slot: candidates judged in memory from range reads of blocks of days must give
+// exactly the slot that a collision query per candidate gives.
 namespace {
 
 using booking::FreeSlotOutcome;
@@ -97,9 +97,16 @@ TEST_F(FreeSlotSearchTest, GivesTheSlotOfOneCollisionQueryPerCandidate) {
             const vb::OleDate begin = at("07:30", day) + minute(random) * 15.0 / 1440.0;
             const vb::OleDate end = begin + length(random) * 15.0 / 1440.0;
             const int pick = kind(random);
-            const QString resources =
-                QStringLiteral("D%1;").arg(resource(random)) +
-                (pick == 0 ? QStringLiteral("D%1;").arg(resource(random)) : QString());
+            // Resource texts of several forms: a second resource, a service beside the
+            // resource, a resource written with another kind's letter.
+            QString resources = QStringLiteral("D%1;").arg(resource(random));
+            if (pick == 0) {
+                resources += QStringLiteral("D%1;").arg(resource(random));
+            } else if (pick == 1) {
+                resources += QStringLiteral("U1;");
+            } else if (pick == 8) {
+                resources = QStringLiteral("M%1;").arg(resource(random));
+            }
             addTermin(begin, end, pick < 6 ? 5 + pick : 0, resources,
                       pick == 9 ? kBlockingType : kPlaceholderType);
         }

@@ -16,6 +16,13 @@ namespace {
 
 constexpr int kErrFieldNotUpdatable = 3164;
 constexpr size_t kRowsReserved = 512;
+// The most cells a closed recordset hands on to the next one (about 3 MB).
+constexpr size_t kSpareCellsLimit = size_t(1) << 16;
+
+// The cell buffer of the last recordset of this thread that was closed, emptied, for the
+// next one: a day's rows take a few hundred kilobytes, and a buffer allocated anew for
+// every query comes as fresh pages from the system each time.
+thread_local std::vector<SqlValue> spareCells;
 
 std::atomic<quint64> nextRecordsetId{1};
 
@@ -108,6 +115,16 @@ qint64 reserveAutoNumber(Connection& connection, const QString& table) {
 }  // namespace
 
 struct RecordsetData {
+    RecordsetData() = default;
+    RecordsetData(const RecordsetData&) = delete;
+    RecordsetData& operator=(const RecordsetData&) = delete;
+    ~RecordsetData() {
+        if (cells.capacity() > spareCells.capacity() && cells.capacity() <= kSpareCellsLimit) {
+            cells.clear();
+            spareCells.swap(cells);
+        }
+    }
+
     std::shared_ptr<Connection> connection;
     RecordsetType type = RecordsetType::Snapshot;
     quint64 id = nextRecordsetId++;
@@ -182,6 +199,8 @@ struct RecordsetData {
     // Takes the values of a statement that has made its first step.
     void readCells(Statement& statement, bool hasRow) {
         cells.clear();
+        if (cells.capacity() < spareCells.capacity())
+            cells.swap(spareCells);
         const int n = fieldCount();
         // Room for the rows of a day's view at once, instead of growing it row by row.
         if (hasRow)

@@ -1,0 +1,65 @@
+#include "platform/db/row_reader.h"
+
+#include <sqlite3.h>
+
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/field_type.h"
+#include "platform/db/jet_translator.h"
+#include "platform/db/stored_names.h"
+
+namespace db {
+
+RowReader::RowReader(const Database& database, const QString& jetSql,
+                     const QList<vb::Variant>& params) {
+    Connection& connection = connectionOf(database);
+    TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
+    if (translated.kind != StatementKind::Select)
+        throw DbError(kErrInvalidOperation);
+    useStoredNames(connection, translated);
+    if (translated.parameterCount != params.size())
+        throw DbError(
+            kErrUnknownColumn,
+            QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameterCount));
+    statement_ = std::make_unique<Statement>(connection, translated.sql);
+    int index = 1;
+    for (const vb::Variant& value : params)
+        statement_->bind(index++, sqlForParameter(value));
+    statement_->bindAll(translated.literals, index);
+}
+
+RowReader::~RowReader() = default;
+
+bool RowReader::next() {
+    return statement_->step();
+}
+
+int RowReader::column(const QString& name) const {
+    for (int c = 0; c < statement_->columnCount(); ++c) {
+        if (statement_->columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+bool RowReader::isNull(int column) const {
+    return sqlite3_column_type(statement_->handle(), column) == SQLITE_NULL;
+}
+
+double RowReader::number(int column) const {
+    return sqlite3_column_double(statement_->handle(), column);
+}
+
+QByteArrayView RowReader::utf8(int column) const {
+    const auto* text =
+        reinterpret_cast<const char*>(sqlite3_column_text(statement_->handle(), column));
+    return QByteArrayView(text, sqlite3_column_bytes(statement_->handle(), column));
+}
+
+QString RowReader::text(int column) const {
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+}  // namespace db

@@ -14,6 +14,7 @@
 #include "booking/command_line_commands.h"
 #include "booking_fixture.h"
 #include "calendar/calendar_services.h"
+#include "core/db_connection.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/vb/vb_error.h"
@@ -227,6 +228,16 @@ TEST_F(CommandBookingTest, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo)
     }
     EXPECT_EQ(count("Termine"), 1);
     EXPECT_EQ(count("Patienten"), 0);
+}
+
+TEST_F(CommandBookingTest, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) {
+    core::gDBPath = path();
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();
+    ASSERT_FALSE(core::gDB.isOpen());
+    PromptScript prompts;
+    booking::ExecuteCommandLine("TERMINCMD:R=1;FIRMA=Acme");
+    EXPECT_EQ(count("Termine", "Resources = 'D1;'"), 1);
 }
 
 TEST_F(CommandBookingTest, ErrorsAreShownWithTheirTitles) {

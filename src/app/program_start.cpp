@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 
 #include "app/subsystem_wiring.h"
@@ -97,12 +98,22 @@ bool claimSingleInstance() {
         // A socket that accepts the connection means another copy runs: it is asked to come
         // to the front and this one ends; its command line is not passed on. A copy that
         // accepts but does not answer is named in a box, and this one ends all the same.
+        // A command line that came with this start is said to be dropped.
         // When nobody listens, the socket could not be made, and the program runs without.
         if (!instance->anotherCopyListens())
             return true;
         if (!os::LocalInstance::activateRunning(instanceKey()))
             ui::MsgBox(core::LoadText(1990), ui::vbExclamation);
-        core::EndProgramAtOnce();
+        if (gStartCommandLine.isEmpty()) {
+            core::EndProgramAtOnce();
+        } else {
+            // The program that gave the command must not take this end for its success.
+            const QString line =
+                core::LoadText(3603, {QStringLiteral("%s"), gStartCommandLine}) + QLatin1Char('\n');
+            std::fputs(line.toLocal8Bit().constData(), stderr);
+            std::fflush(stderr);
+            core::EndProgramAtOnce(kExitCommandNotRun);
+        }
         return false;
     }
     QObject::connect(instance.get(), &os::LocalInstance::activationRequested, &bringToFront);

@@ -24,8 +24,13 @@ extern QString gStartCommandLine;
 // runs the command line's command (the starts after a save don't run it again). It stops
 // after a database that can't be opened (the settings window is open then) and after a
 // failed key check of the database (the settings window shows its data-care tab). A second
-// copy of the program for the same user asks the first to come to the front and ends.
+// copy of the program for the same user asks the first to come to the front and ends; its
+// command line is not handed on, so when it has one it says so on standard error and ends
+// with kExitCommandNotRun.
 void Main();
+
+// The exit status of a second copy whose command line was not carried out.
+inline constexpr int kExitCommandNotRun = 3;
 
 // Runs Main behind an error boundary: an error that no step reported itself is shown in
 // an error box. When the start then leaves no window open, the program ends.

@@ -51,7 +51,8 @@ qint32 readPersonId(db::Database& database, const core::SqlCondition& condition)
                : static_cast<qint32>(vb::Val(rs.value(QStringLiteral("Kennummer")).toString()));
 }
 
-// The person the booking is for, found or created in one write transaction; 0 for none.
+// The person the booking is for, found or created inside the caller's write transaction;
+// 0 for none.
 qint32 findOrCreatePerson(db::Database& database, const BookingParameters& p) {
     core::SqlCondition condition;
     QString insert;
@@ -64,14 +65,11 @@ qint32 findOrCreatePerson(db::Database& database, const BookingParameters& p) {
     } else {
         return 0;
     }
-    db::Transaction transaction(database);
-    qint32 id = readPersonId(database, condition);
-    if (id == 0) {
-        database.execute(insert, condition.params);
-        id = static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
-    }
-    transaction.commit();
-    return id;
+    const qint32 id = readPersonId(database, condition);
+    if (id != 0)
+        return id;
+    database.execute(insert, condition.params);
+    return static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
 }
 
 }  // namespace
@@ -99,6 +97,7 @@ BookingParameters ParseBookingParameters(const QString& parameters, vb::OleDate 
         const QString value = item.mid(equals + 1);
         if (isOneOf(key, {"R", "RES", "RESOURCE", "RESSOURCE"})) {
             result.resource = vb::CInt(vb::Variant(vb::Val(value)));
+            result.resourceGiven = true;
         } else if (key == QLatin1String("NACHNAME")) {
             result.surname = value;
         } else if (key == QLatin1String("VORNAME")) {
@@ -165,13 +164,16 @@ vb::OleDate FindFreeTimeSlot(db::Database& database, qint16 resourceId, vb::OleD
     return FirstFreeStretch(busy, start, slotMinutes);
 }
 
+bool IsBookableResource(qint16 resourceId) {
+    return refdata::isDefinedResource(resourceId) &&
+           refdata::gResources[resourceId].Active != refdata::kFalse;
+}
+
 CommandBooking BookByCommand(db::Database& database, const BookingParameters& parameters,
                              int slotMinutes) {
     CommandBooking result;
-    try {
-        result.personId = findOrCreatePerson(database, parameters);
-    } catch (const db::DbError& error) {
-        result.error = error.text();
+    if (!IsBookableResource(parameters.resource)) {
+        result.outcome = CommandOutcome::NoResource;
         return result;
     }
     vb::OleDate start = parameters.start;
@@ -180,29 +182,39 @@ CommandBooking BookByCommand(db::Database& database, const BookingParameters& pa
     vb::splitOleDate(start, day, seconds);
     if (seconds == 0)
         start = vb::joinOleDate(day, kFirstBookable * 60);
+    bool searching = true;
     try {
-        // The search is the collision check: it and the insert hold the write lock together.
-        result.searchFailed = true;
+        // The search is the collision check: it, the person and the insert hold the write
+        // lock together, and nothing stays behind when there is no time to book.
         db::Transaction transaction(database);
-        result.slot = FindFreeTimeSlot(database, parameters.resource, start, slotMinutes);
-        result.searchFailed = false;
-        if (result.slot <= 0)
+        const vb::OleDate slot =
+            FindFreeTimeSlot(database, parameters.resource, start, slotMinutes);
+        searching = false;
+        if (slot <= 0) {
+            result.outcome = CommandOutcome::NoFreeTime;
             return result;
+        }
+        const qint32 personId = findOrCreatePerson(database, parameters);
         qint64 slotDay = 0;
         int slotSeconds = 0;
-        vb::splitOleDate(result.slot, slotDay, slotSeconds);
+        vb::splitOleDate(slot, slotDay, slotSeconds);
         database.execute(
             QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_id, Resources) "
                            "VALUES (?, ?, ?, ?)"),
-            {vb::Variant::fromDate(result.slot),
+            {vb::Variant::fromDate(slot),
              vb::Variant::fromDate(vb::joinOleDate(slotDay, slotSeconds + slotMinutes * 60)),
-             vb::Variant::fromLong(result.personId),
+             vb::Variant::fromLong(personId),
              vb::Variant(QStringLiteral("D%1;").arg(parameters.resource))});
-        result.terminId = static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
+        const qint32 terminId = static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
         transaction.commit();
+        result.outcome = CommandOutcome::Booked;
+        result.personId = personId;
+        result.slot = slot;
+        result.terminId = terminId;
     } catch (const db::DbError& error) {
+        result.outcome = CommandOutcome::Failed;
         result.error = error.text();
-        result.slot = 0;
+        result.searchFailed = searching;
     }
     return result;
 }

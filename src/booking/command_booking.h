@@ -27,6 +27,7 @@ CommandLineCommand ParseCommandLine(const QString& commandLine);
 // The booking parameters: items "KEY=value" separated by ";".
 struct BookingParameters {
     qint16 resource = 0;
+    bool resourceGiven = false;  // an item named the resource
     QString surname, firstName, company;
     vb::OleDate start = 0;  // the day and, when given, the earliest time
 };
@@ -54,19 +55,32 @@ vb::OleDate FindFreeTimeSlot(db::Database& database, qint16 resourceId, vb::OleD
                              int slotMinutes);
 
 // What a command-line booking did.
+enum class CommandOutcome {
+    Booked,
+    NoResource,  // the resource is missing or not one of the loaded, active resources
+    NoFreeTime,  // the day has no free stretch of a slot length from the start on
+    Failed,      // a statement failed; `error` says why
+};
+
 struct CommandBooking {
+    CommandOutcome outcome = CommandOutcome::Failed;
     qint32 personId = 0;        // the person found or created; 0 for none
-    vb::OleDate slot = 0;       // the booked start; 0 when the day had no free stretch
+    vb::OleDate slot = 0;       // the booked start; 0 when nothing was booked
     qint32 terminId = -1;       // the booked appointment
     QString error;              // the error that stopped it; empty when none did
     bool searchFailed = false;  // the error came from the free-time search
 };
 
-// Finds the person (surname and first name, else company; none without either), creating
-// it when missing, in one write transaction; then searches the first free stretch of a
-// slot length and inserts the appointment in a second write transaction, so that two
-// workstations booking at once never get the same minutes and the same new person is
-// created once. A person created stays when the booking fails or finds no time.
+// True when `resourceId` is one of the loaded resources and active: the only ones a view
+// can show, so the only ones a booking from outside may use.
+bool IsBookableResource(qint16 resourceId);
+
+// Books one appointment in one write transaction: refuses a resource that is not bookable
+// before anything is read; searches the first free stretch of a slot length; finds the
+// person (surname and first name, else company; none without either), creating it when
+// missing; inserts the appointment. Two workstations booking at once never get the same
+// minutes and create the same new person once. A refusal, no free time or a failure
+// writes nothing.
 CommandBooking BookByCommand(db::Database& database, const BookingParameters& parameters,
                              int slotMinutes);
 

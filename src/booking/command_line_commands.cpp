@@ -1,14 +1,18 @@
 #include "booking/command_line_commands.h"
 
+#include <cmath>
+
 #include "booking/command_booking.h"
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/program_state.h"
+#include "core/texts.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
+#include "platform/vb/format.h"
 #include "platform/vb/val.h"
 #include "platform/vb/vb_error.h"
 #include "refdata/reference_model.h"
@@ -28,6 +32,12 @@ void showCalendarWindow() {
     window.show();
     if (window.isMinimized())
         window.showMaximized();
+}
+
+// The day of a booking's start and, when it has one, its time.
+QString startText(vb::OleDate start) {
+    return vb::Format(vb::Variant::fromDate(start),
+                      start != std::floor(start) ? core::gDateTimeFormat : core::gDateFormat);
 }
 
 }  // namespace
@@ -60,10 +70,32 @@ void CreateTerminByCommand(const QString& parameters) {
         ui::MsgBox(error.text(), ui::vbCritical, kCreateErrorTitle);
         return;
     }
+    // A workstation that keeps the database closed opens it first; a database that can't
+    // be used fails the search, which says so.
+    core::gDB_Open_Temp();
     const CommandBooking booked = BookByCommand(core::gDB, values, refdata::gSlotMinutes);
-    if (!booked.error.isEmpty())
-        ui::MsgBox(booked.error, ui::vbCritical,
-                   booked.searchFailed ? kSearchErrorTitle : kCreateErrorTitle);
+    switch (booked.outcome) {
+        case CommandOutcome::Booked:
+            return;
+        case CommandOutcome::NoResource:
+            ui::MsgBox(
+                values.resourceGiven
+                    ? core::LoadText(3601, {QStringLiteral("%s"), QString::number(values.resource)})
+                    : core::LoadText(3600),
+                ui::vbExclamation, kCreateErrorTitle);
+            return;
+        case CommandOutcome::NoFreeTime:
+            ui::MsgBox(core::LoadText(
+                           3602, {QStringLiteral("%s1"), refdata::gResources[values.resource].Name,
+                                  QStringLiteral("%s2"), QString::number(refdata::gSlotMinutes),
+                                  QStringLiteral("%s3"), startText(values.start)}),
+                       ui::vbInformation, kCreateErrorTitle);
+            return;
+        case CommandOutcome::Failed:
+            ui::MsgBox(booked.error, ui::vbCritical,
+                       booked.searchFailed ? kSearchErrorTitle : kCreateErrorTitle);
+            return;
+    }
 }
 
 }  // namespace booking

@@ -14,8 +14,8 @@ namespace booking {
 void ExecuteCommandLine(const QString& commandLine);
 
 // Books one appointment from booking parameters ("R=3;NACHNAME=...;VORNAME=...;START=...")
-// on the program's database. An error ends it with an error box; no free time on the day
-// books nothing and says nothing.
+// on the program's database. An error ends it with an error box; a resource that is
+// missing or not bookable, and a day without free time, book nothing and say so.
 void CreateTerminByCommand(const QString& parameters);
 
 }  // namespace booking

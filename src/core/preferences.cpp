@@ -11,6 +11,7 @@
 #include "core/settings_file.h"
 #include "core/shutdown_request.h"
 #include "core/texts.h"
+#include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
@@ -157,6 +158,9 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
     if (!gDB_Open_Temp())
         return;
     try {
+        // The look-up and the write hold the write lock together: copies that start together
+        // on a new database each add a missing preference without colliding on its key.
+        db::Transaction transaction(gDB);
         db::Recordset row =
             gDB.openRecordset(selectStatement(), db::RecordsetType::Dynaset, {Name});
         int type = 0;
@@ -175,6 +179,7 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
         if (!column.isEmpty())
             row.setValue(column, Value);
         row.update();
+        transaction.commit();
     } catch (const std::runtime_error& error) {
         ui::MsgBox(QStringLiteral("Fehler beim Speichern der Programmeinstellung für ") +
                        quoted(Name) + QStringLiteral(" in Tabelle ") + quoted(kTable) +

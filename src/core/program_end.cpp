@@ -41,11 +41,11 @@ void QuitProgram() {
     EndProgramAtOnce();
 }
 
-void EndProgramAtOnce() {
+void EndProgramAtOnce(int exitStatus) {
     if (installed().endProcess)
         installed().endProcess();
     else
-        std::exit(0);
+        std::exit(exitStatus);
 }
 
 void CloseAllFormsAndDB() {

@@ -24,11 +24,13 @@ void ShowStartView();
 void setStartViewShower(std::function<void()> show);
 
 // Ends the process at once, without logging out or closing anything (Cancel on the
-// missing database, closing the settings window without a database).
-void EndProgramAtOnce();
+// missing database, closing the settings window without a database), with the exit status
+// given (0 unless the start could not do what it was asked).
+void EndProgramAtOnce(int exitStatus = 0);
 
-// The end of the process used by QuitProgram and EndProgramAtOnce: std::exit(0) unless another is
-// installed (tests install one that records the end). nullptr restores the default.
+// The end of the process used by QuitProgram and EndProgramAtOnce: std::exit with the exit
+// status unless another is installed (tests install one that records the end). nullptr
+// restores the default.
 void setProcessEnd(std::function<void()> end);
 
 // Clears the installed functions.

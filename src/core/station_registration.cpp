@@ -2,12 +2,14 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/schema_update.h"
 #include "core/shutdown_request.h"
 #include "core/table_checks.h"
+#include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
@@ -53,7 +55,8 @@ constexpr OptionColumn kOptionColumns[] = {
 };
 
 // Runs the statements of one registration, each on its own: a failing statement notes
-// the column it was about and, unless the column is simply missing, tells the user.
+// the column it was about and, unless the column is simply missing, tells the user once
+// the registration has given the write lock back.
 class GuardedSteps {
   public:
     void run(const QString& column, const std::function<void()>& statement) {
@@ -66,6 +69,10 @@ class GuardedSteps {
         }
     }
     const QStringList& failedColumns() const { return failedColumns_; }
+    void showErrors() const {
+        for (const QString& message : messages_)
+            ui::MsgBox(message, ui::vbInformation);
+    }
 
   private:
     void failed(const QString& column, int number, const QString& text) {
@@ -73,12 +80,12 @@ class GuardedSteps {
             failedColumns_.append(column);
         if (number == db::kErrItemNotFound)
             return;
-        ui::MsgBox(QStringLiteral("Error while activating the preferences for this workstation in "
-                                  "GetStationPreferences()\n\"") +
-                       column + QStringLiteral("\"\n\n") + text,
-                   ui::vbInformation);
+        messages_.append(QStringLiteral("Error while activating the preferences for this "
+                                        "workstation in GetStationPreferences()\n\"") +
+                         column + QStringLiteral("\"\n\n") + text);
     }
     QStringList failedColumns_;
+    QStringList messages_;
 };
 
 bool readBool(const db::Recordset& row, const QString& column, bool previous) {
@@ -110,6 +117,11 @@ qint32 GetStationPreferences(const QString& stationName) {
     const QString storedName = stationName.left(kMachineNameSize);
     qint32 result = 0;
     GuardedSteps steps;
+    // Copies of one workstation that start together (users of one terminal server) find or
+    // add the one row and log in one after the other: the look-up and the write hold the
+    // write lock together, so no copy adds a second row or finds its row changed under it.
+    std::optional<db::Transaction> transaction;
+    steps.run(QStringLiteral("MachineName"), [&] { transaction.emplace(gDB); });
     db::Recordset row;
     bool opened = false;
     steps.run(QStringLiteral("MachineName"), [&] {
@@ -170,8 +182,12 @@ qint32 GetStationPreferences(const QString& stationName) {
         steps.run(QStringLiteral("Update"), [&] {
             row.update();
             row.close();
+            if (transaction)
+                transaction->commit();
         });
     }
+    transaction.reset();
+    steps.showErrors();
     for (const OptionColumn& column : kOptionColumns) {
         const QString name = QString::fromLatin1(column.name);
         if (steps.failedColumns().contains(name, Qt::CaseInsensitive))

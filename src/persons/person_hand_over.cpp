@@ -24,20 +24,24 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
         return {false, QStringLiteral("no database")};
     const HandOverPerson person = ParseHandOverRecord(Text);
     gImportedPatId = 0;
-    if (person.hasNachname) {
-        const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
-        switch (result.outcome) {
-            case ImportOutcome::Found:
-            case ImportOutcome::Added:
-                gImportedPatId = result.Kennummer;
-                break;
-            case ImportOutcome::Refused:
-                return {false, result.reason};
-            case ImportOutcome::Failed:
-                ui::MsgBox(result.reason, ui::vbExclamation,
-                           QStringLiteral("Error while saving the contact details"));
-                return {false, result.reason};
-        }
+    if (!person.refusal.isEmpty())
+        return {false, person.refusal};
+    // The other program handed over a person or nothing useful: without a surname there is
+    // nobody to book, and it is told so instead of an appointment opening for nobody.
+    if (!person.hasNachname)
+        return {false, QStringLiteral("no NACHNAME in the first 101 lines")};
+    const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
+    switch (result.outcome) {
+        case ImportOutcome::Found:
+        case ImportOutcome::Added:
+            gImportedPatId = result.Kennummer;
+            break;
+        case ImportOutcome::Refused:
+            return {false, result.reason};
+        case ImportOutcome::Failed:
+            ui::MsgBox(result.reason, ui::vbExclamation,
+                       QStringLiteral("Error while saving the contact details"));
+            return {false, result.reason};
     }
     // The appointment opens on the cells selected in the calendar window, as its appointment
     // button opens one, and gets the person. A read-only workstation books nothing there, so

@@ -10,7 +10,7 @@
 namespace persons {
 
 // Kennummer of the person of the last hand-over of this run that stored or found one; 0
-// when the last one carried no person.
+// when the last one was refused.
 extern qint32 gImportedPatId;
 
 // Reads a hand-over record, finds or adds its person and opens a new appointment with that

@@ -79,15 +79,39 @@ struct Criterion {
     QList<vb::Variant> params;
 };
 
+// The first name as a hand-over stores it: a short title goes in front of a handed-over
+// first name ("Dr." and "Hans" give "Dr. Hans"); a record without a first name has none.
+QString storedFirstName(const core::PersonRec& rec) {
+    if (rec.Vorname.trimmed().isEmpty())
+        return {};
+    if (!rec.Titel.trimmed().isEmpty() && rec.Titel.size() < 10)
+        return (rec.Titel + QLatin1Char(' ') + rec.Vorname).trimmed();
+    return rec.Vorname;
+}
+
+// The stored first name is the handed-over one, bare or as a hand-over with the same title
+// stored it. An empty first name is Null or '' alike.
+Criterion sameFirstName(const core::PersonRec& rec) {
+    const QString V = rec.Vorname.trimmed();
+    if (V.isEmpty())
+        return {QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
+    return {QStringLiteral("(Vorname = ? OR Vorname = ?)"), {V, storedFirstName(rec).trimmed()}};
+}
+
 QList<Criterion> criteriaFor(const core::PersonRec& rec) {
     const QString N = rec.Nachname.trimmed();
-    const QString V = rec.Vorname.trimmed();
+    const bool withFirstName = !rec.Vorname.trimmed().isEmpty();
     const bool withDate = rec.Geburtsdatum > 0;
     const vb::Variant D = vb::Variant::fromDate(rec.Geburtsdatum);
-    // A match by surname and birth date is never a twin with another first name; a match
-    // by name never a namesake born on another day.
-    const QString sameOrNoFirstName =
-        QStringLiteral(" AND (Vorname IS NULL OR Vorname = '' OR Vorname = ?)");
+    const Criterion firstName = sameFirstName(rec);
+    // A match by surname and birth date is never a twin with another first name (a record
+    // without a first name takes the stored person whatever its first name); a match by
+    // name never a namesake born on another day.
+    const Criterion sameOrNoFirstName =
+        withFirstName ? Criterion{QStringLiteral(" AND (Vorname IS NULL OR Vorname = '' OR ") +
+                                      firstName.where + QLatin1Char(')'),
+                                  firstName.params}
+                      : Criterion{};
     const QString noOtherBirthDate =
         withDate ? QStringLiteral(" AND Geburtsdatum IS NULL") : QString();
     const QString unnumbered =
@@ -96,15 +120,16 @@ QList<Criterion> criteriaFor(const core::PersonRec& rec) {
     if (rec.PatId >= 1)
         criteria.append({QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}});
     if (withDate) {
-        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND Vorname = ? AND "
-                                                     "Geburtsdatum = ?"),
-                         {N, V, D}});
-        criteria.append(
-            {unnumbered + QStringLiteral("Nachname = ? AND Geburtsdatum = ?") + sameOrNoFirstName,
-             {N, D, V}});
+        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND ") + firstName.where +
+                             QStringLiteral(" AND Geburtsdatum = ?"),
+                         QList<vb::Variant>{N} + firstName.params + QList<vb::Variant>{D}});
+        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND Geburtsdatum = ?") +
+                             sameOrNoFirstName.where,
+                         QList<vb::Variant>{N, D} + sameOrNoFirstName.params});
     }
     criteria.append(
-        {unnumbered + QStringLiteral("Nachname = ? AND Vorname = ?") + noOtherBirthDate, {N, V}});
+        {unnumbered + QStringLiteral("Nachname = ? AND ") + firstName.where + noOtherBirthDate,
+         QList<vb::Variant>{N} + firstName.params});
     return criteria;
 }
 
@@ -136,10 +161,7 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
     }
     if (!rec.Nachname.trimmed().isEmpty())
         setText(row, "Nachname", rec.Nachname);
-    QString firstName = rec.Vorname.trimmed().isEmpty() ? QString() : rec.Vorname;
-    const QString title = rec.Titel.trimmed();
-    if (!title.isEmpty() && rec.Titel.size() < 10)
-        firstName = (rec.Titel + QLatin1Char(' ') + rec.Vorname).trimmed();
+    const QString firstName = storedFirstName(rec);
     if (!firstName.isEmpty())
         setText(row, "Vorname", firstName);
     if (rec.Geburtsdatum > 0)
@@ -162,14 +184,20 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
 
 HandOverPerson ParseHandOverRecord(const QString& text) {
     HandOverPerson person;
-    int lines = 0;
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        if (lines >= kMaxLines)
-            break;
-        const QString line = raw.endsWith(QLatin1Char('\r')) ? raw.chopped(1) : raw;
-        if (line.isEmpty() && raw.isEmpty())
-            continue;
-        ++lines;
+    // A NUL would cut a value short wherever the value goes: such a record is not read.
+    if (text.contains(QChar(0))) {
+        person.refusal = QStringLiteral("the record holds a NUL character");
+        return person;
+    }
+    const QString lineEnd = QStringLiteral("\r\n");
+    QStringList lines = text.split(lineEnd);
+    if (lines.last().isEmpty())
+        lines.removeLast();  // the end of the last line, not a line of its own
+    for (qsizetype i = 0; i < lines.size() && i < kMaxLines; ++i) {
+        // A lone CR or LF ends no line; in a value it is a blank.
+        QString line = lines[i];
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;

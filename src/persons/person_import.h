@@ -19,11 +19,13 @@ namespace persons {
 struct HandOverPerson {
     core::PersonRec rec;
     bool hasNachname = false;  // the record carried a NACHNAME line
+    QString refusal;           // why the record can't be read; empty when it can
 };
 
-// Reads a hand-over record: lines of KEY=value ended by CR LF (a lone LF and a last line
-// without its end count as well); keys without regard to case, the last of a repeated key
-// wins, unknown keys and lines without "=" are passed over, at most 101 lines are read.
+// Reads a hand-over record: lines of KEY=value ended by CR LF (a last line without its end
+// counts as well; a lone CR or LF ends no line and is read as a blank); keys without regard
+// to case, the last of a repeated key wins, unknown keys and lines without "=" are passed
+// over, at most 101 lines are read. A record holding a NUL is refused whole.
 HandOverPerson ParseHandOverRecord(const QString& text);
 
 // What the hand-over did with a person.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -49,55 +50,12 @@
 #include "platform/os/system_info.h"
 #include "platform/ui/form_registry.h"
 #include "platform/vb/conversions.h"
+#include "program_start_fixture.h"
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
 
 namespace {
-
-// A program folder with the program "vesk", its settings file and a new installation's
-// database; the subsystems wired as the program wires them, with the start view and the
-// end of the process counted instead of done.
-class ProgramStartTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        core::setTextLanguage(QStringLiteral("EN"));
-        folder_ = dir_.path() + QLatin1Char('/');
-        core::setProgramFilePath(folder_ + QStringLiteral("vesk"));
-        app::setInstanceKey(QStringLiteral("vesk-test-") +
-                            QUuid::createUuid().toString(QUuid::Id128));
-        app::InstallSubsystems();
-        core::setStartViewShower([this] { ++startViews_; });
-        core::setProcessEnd([this] { ++ends_; });
-        database_ = folder_ + QStringLiteral("vesk.mdb");
-    }
-    void TearDown() override { app::resetProgram(); }
-
-    void createDatabase() { core::CreateNewDatabase(database_, {}); }
-    void writeSettings(const QByteArray& content) {
-        QFile file(folder_ + QStringLiteral("vesk.ini"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    // Runs a statement on the database file before the program opens it.
-    void prepare(const QString& sql) {
-        db::Database database;
-        database.open(database_);
-        database.execute(sql);
-    }
-    vb::Variant value(const QString& sql, const QString& column) {
-        db::Database database;
-        database.open(database_);
-        const db::Recordset rows = database.openRecordset(sql, db::RecordsetType::Snapshot);
-        return rows.eof() ? vb::Variant() : rows.value(column);
-    }
-
-    QTemporaryDir dir_;
-    QString folder_;
-    QString database_;
-    int startViews_ = 0;
-    int ends_ = 0;
-};
 
 TEST(CommandLineTest, OnlyTheOuterQuotesAreDropped) {
     const struct {
@@ -326,6 +284,46 @@ TEST_F(ProgramStartTest, ABookingCommandLineBooksOnceAndNotAgainAfterASave) {
                     QStringLiteral("Kennummer"))
                   .toString());
 }
+
+// A booking command line that can't book says why and writes nothing: no appointment,
+// no person.
+struct UnbookedCommand {
+    const char* parameters;
+    const char* message;
+};
+
+class UnbookedCommandTest : public ProgramStartTest,
+                            public ::testing::WithParamInterface<UnbookedCommand> {};
+
+TEST_P(UnbookedCommandTest, SaysWhyAndWritesNothing) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(
+        QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, Status_id) "
+                       "VALUES (#02/01/2030 08:00#, #02/01/2030 20:00#, 'D1;', 0)"));
+    app::setProcessCommandLine(QStringLiteral("TERMINCMD:") +
+                               QString::fromUtf8(GetParam().parameters) +
+                               QStringLiteral(";NACHNAME=Roth;VORNAME=Max;START=01.02.2030"));
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PromptScript prompts;
+    prompts.expectMessage(GetParam().message);
+    app::Main();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM Termine"), "n")), 1);
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM Patienten WHERE "
+                                            "Nachname = 'Roth'"),
+                             "n")),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, UnbookedCommandTest,
+    ::testing::Values(UnbookedCommand{"X=1", "names no resource"},
+                      UnbookedCommand{"R=-3", "Resource -3 named on the command line"},
+                      UnbookedCommand{"R=777", "Resource 777 named on the command line"},
+                      UnbookedCommand{"R=1", "no free time of 15 minutes on 01.02.2030"}));
 
 TEST_F(ProgramStartTest, TheStartShowsTheCalendarWindowWithoutAnyBox) {
     createDatabase();
@@ -556,6 +554,38 @@ TEST_F(ProgramStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_EQ(ends_, 1);
     EXPECT_FALSE(core::gDBOpenOK);  // nothing else of the start ran
     EXPECT_TRUE(core::gAppPath.isEmpty());
+}
+
+TEST_F(ProgramStartTest, ASecondStartWithACommandSaysItWasNotCarriedOutAndFails) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    RuntimeFolder runtime;
+    app::setInstanceKey(QStringLiteral("vesk"));  // the key the program itself uses
+    calendar::InstallStartView();
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+
+    QProcess second;
+    runToTheEnd(second, QStringLiteral(VESK_PROGRAM),
+                {QStringLiteral("TERMINCMD:R=1;NACHNAME=Roth;VORNAME=Max")});
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), app::kExitCommandNotRun);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
+                    .contains(QStringLiteral("The command \"TERMINCMD:R=1;NACHNAME=Roth;"
+                                             "VORNAME=Max\" was not carried out: Vesk is "
+                                             "already running")));
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM Termine"), "n")), 0);
+    EXPECT_EQ(vb::CLng(value(QStringLiteral("SELECT Count(*) AS n FROM Patienten WHERE "
+                                            "Nachname = 'Roth'"),
+                             "n")),
+              0);
+
+    // Without a command the second start ends as before.
+    QProcess plain;
+    runToTheEnd(plain, QStringLiteral(VESK_PROGRAM), {});
+    EXPECT_EQ(plain.exitCode(), 0);
+    EXPECT_FALSE(plain.readAllStandardError().contains("not carried out"));
 }
 
 TEST_F(ProgramStartTest, ASecondStartAgainstACopyThatNeverAnswersSaysSoAndEnds) {

@@ -14,6 +14,8 @@
 #include "booking/command_line_commands.h"
 #include "booking_fixture.h"
 #include "calendar/calendar_services.h"
+#include "core/db_connection.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/vb/vb_error.h"
 #include "refdata/reference_model.h"
@@ -202,11 +204,40 @@ TEST_F(CommandBookingTest, BooksTheFirstFreeSlotForTheNamedPerson) {
     EXPECT_EQ(count("Termine", "Patient_Id > 0 AND Resources = 'D2;'"), 2);
 }
 
-TEST_F(CommandBookingTest, NoFreeTimeBooksNothingButKeepsTheNewPerson) {
+TEST_F(CommandBookingTest, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo) {
+    core::setTextLanguage(QStringLiteral("EN"));
     addTermin(at("08:00"), at("20:00"), 0, "D1;");
-    booking::ExecuteCommandLine("TERMINCMD:R=1;FIRMA=Acme");
+    refdata::gResources[2].Active = refdata::kFalse;
+    struct Case {
+        const char* parameters;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"R=1;FIRMA=Acme", "Adler has no free time of 30 minutes"},
+        {"FIRMA=Acme", "names no resource"},
+        {"R=0;FIRMA=Acme", "Resource 0 named"},
+        {"R=-3;FIRMA=Acme", "Resource -3 named"},
+        {"R=777;FIRMA=Acme", "Resource 777 named"},
+        {"R=2;FIRMA=Acme", "Resource 2 named"},
+    };
+    for (const Case& c : cases) {
+        PromptScript prompts;
+        prompts.expectMessage(c.message);
+        booking::ExecuteCommandLine(QStringLiteral("TERMINCMD:") + c.parameters);
+        EXPECT_EQ(prompts.shown().size(), 1U) << c.parameters;
+    }
     EXPECT_EQ(count("Termine"), 1);
-    EXPECT_EQ(count("Patienten", "Firma = 'Acme'"), 1);
+    EXPECT_EQ(count("Patienten"), 0);
+}
+
+TEST_F(CommandBookingTest, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) {
+    core::gDBPath = path();
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();
+    ASSERT_FALSE(core::gDB.isOpen());
+    PromptScript prompts;
+    booking::ExecuteCommandLine("TERMINCMD:R=1;FIRMA=Acme");
+    EXPECT_EQ(count("Termine", "Resources = 'D1;'"), 1);
 }
 
 TEST_F(CommandBookingTest, ErrorsAreShownWithTheirTitles) {

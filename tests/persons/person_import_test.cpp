@@ -146,6 +146,40 @@ TEST_F(HandOverMatchTest, FindsOrAddsThePersonTheRecordNames) {
     EXPECT_EQ(count(QStringLiteral("1=1")), persons);
 }
 
+TEST_F(HandOverMatchTest, ARecordHandedOverAgainFindsWhatItStored) {
+    const qint32 nullFirstName = addPerson({{"Nachname", "Voss"}, {"Vorname", vb::Variant()}});
+    core::PersonRec titled = person(0, "Hahn", "Hans", born(1971, 4, 5));
+    titled.Titel = QStringLiteral("Dr.");
+    struct Case {
+        const char* what;
+        core::PersonRec rec;
+        qint32 id;  // 0: added by the first hand-over
+    };
+    const QList<Case> cases = {
+        {"a title stored before the first name", titled, 0},
+        {"no first name, no birth date", person(0, "Lehmann", ""), 0},
+        {"no first name matches a Null one", person(0, "Voss", ""), nullFirstName},
+        {"no first name takes the stored one born that day",
+         person(0, "Roth", "", born(1950, 1, 1)), 5},
+        {"no first name takes a stored first name born that day",
+         person(0, "Schulz", "", born(1970, 3, 3)), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = count(QStringLiteral("Nachname = ?"), {c.rec.Nachname});
+        qint32 first = 0;
+        for (int i = 0; i < 3; ++i) {
+            const persons::ImportResult result = SavePersonRecord(db(), c.rec, false);
+            if (i == 0)
+                first = result.Kennummer;
+            EXPECT_EQ(result.Kennummer, c.id > 0 ? c.id : first);
+        }
+        EXPECT_EQ(count(QStringLiteral("Nachname = ?"), {c.rec.Nachname}),
+                  before + (c.id > 0 ? 0 : 1));
+    }
+    EXPECT_EQ(column(3, "Vorname").toString(), QStringLiteral("Eva"));  // renamed nothing
+}
+
 TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
     core::PersonRec rec = person(4712, "Meier", "Hans", born(1960, 2, 1));
     rec.PatId = 4711;

@@ -547,8 +547,8 @@ void Connection::noteFailure(int resultCode) {
     const int primary = resultCode & 0xFF;
     // After a read or write that failed (a network folder gone for a moment) SQLite may keep
     // the lock of the failed write in this process, and would read on from what it left in
-    // the file: the handle is replaced before it is used again.
-    if (primary == SQLITE_IOERR)
+    // the file: a handle that can be opened again is replaced before it is used again.
+    if (primary == SQLITE_IOERR && reopen_)
         moved_ = true;
     if (depth_ == 0)
         return;

@@ -131,7 +131,7 @@ class ShareDropper {
                 backAt_ = clock_.elapsed();
                 return;
             }
-            std::this_thread::yield();
+            QThread::usleep(100);
         }
     }
 

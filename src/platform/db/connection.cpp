@@ -1,12 +1,15 @@
 #include "platform/db/connection.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -153,8 +156,8 @@ Statement::Statement(Connection& connection, const QString& sql, bool console)
 
 Statement::~Statement() {
     connection_.returnStatement(sql_, stmt_, cached_);
-    if (console_ && connection_.isOpen())
-        sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
+    if (console_ && connection_.handle_)
+        sqlite3_progress_handler(connection_.handle_, 0, nullptr, nullptr);
 }
 
 void Statement::bind(int index, const SqlValue& value) {
@@ -340,6 +343,7 @@ quint64 nextSerial() {
 Connection::Connection(sqlite3* handle, const QString& path)
     : handle_(handle), path_(path), serial_(nextSerial()), timeout_(busyTimeoutSetting()) {
     sqlite3_busy_handler(handle_, waitForLock, this);
+    noteFileIdentity();
 }
 
 // A writer that commits and begins again at once leaves the lock free only for moments;
@@ -368,32 +372,74 @@ void Connection::setReopen(std::function<sqlite3*(const QString& path)> reopen) 
     reopen_ = std::move(reopen);
 }
 
+void Connection::noteFileIdentity() {
+    struct stat file {};
+    identityKnown_ = ::stat(QFile::encodeName(path_).constData(), &file) == 0;
+    device_ = identityKnown_ ? quint64(file.st_dev) : 0;
+    inode_ = identityKnown_ ? quint64(file.st_ino) : 0;
+}
+
+Connection::FileAtPath Connection::fileAtPath() const {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path_).constData(), &file) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileAtPath::Missing : FileAtPath::Unreachable;
+    return identityKnown_ && quint64(file.st_dev) == device_ && quint64(file.st_ino) == inode_
+               ? FileAtPath::Same
+               : FileAtPath::Other;
+}
+
+// The file at the path is another one or none: it was replaced, renamed or deleted. The
+// same file (the handle was given up after a failed read or write) or none that can be
+// looked at: it could not be reached.
+void Connection::raiseMoved() const {
+    const FileAtPath file = fileAtPath();
+    if (file == FileAtPath::Other || file == FileAtPath::Missing)
+        throw DbError(kErrFileMoved, jetErrorText(kErrFileMoved, path_));
+    throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
+}
+
 void Connection::checkFileIdentity() {
     if (!moved_) {
         int moved = 0;
         if (sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
             !moved)
             return;
+        // SQLite also answers "moved" when the path can't be looked at (a network folder that
+        // is gone for a moment): only a path without a file or with another one is a move.
+        switch (fileAtPath()) {
+            case FileAtPath::Same:
+                return;
+            case FileAtPath::Unreachable:
+                if (depth_ > 0)
+                    failed_ = true;
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
+            case FileAtPath::Other:
+            case FileAtPath::Missing:
+                break;
+        }
         moved_ = true;
     }
     if (depth_ > 0)
         failed_ = true;
-    throw DbError(kErrFileMoved, jetErrorText(kErrFileMoved, path_));
+    raiseMoved();
 }
 
-// Opens the file that is at the path again, once the old one's transaction is over and no
-// statement of it is running.
+// Opens the file that is at the path again, once the old handle's transaction is over and
+// no statement of it is running. The old handle is closed first: after a failed write SQLite
+// may still hold its lock in this process, which would refuse the new handle's first read;
+// closing it also ends what it had begun, and a journal left behind is rolled back by the new
+// handle. Until a handle is open again every statement tries anew.
 void Connection::reopenMoved() {
-    bool running = false;
-    for (const CachedStatement& c : std::as_const(cache_))
-        running = running || c.inUse;
-    if (depth_ > 0 || running || !reopen_ || !QFileInfo::exists(path_))
-        throw DbError(kErrFileMoved, jetErrorText(kErrFileMoved, path_));
-    sqlite3* fresh = reopen_(path_);
-    close();
-    handle_ = fresh;
+    if (depth_ > 0 || statementsInUse_ > 0 || !reopen_)
+        raiseMoved();
+    closeHandle();
+    const FileAtPath file = fileAtPath();
+    if (file == FileAtPath::Missing || file == FileAtPath::Unreachable)
+        raiseMoved();
+    handle_ = reopen_(path_);
     sqlite3_busy_handler(handle_, waitForLock, this);
     moved_ = false;
+    noteFileIdentity();
     // Another file: what was kept of the old one under this connection's number goes.
     serial_ = nextSerial();
     schemaChanged();
@@ -413,12 +459,20 @@ sqlite3* Connection::release() {
 }
 
 sqlite3* Connection::handle() const {
-    if (!handle_)
+    if (!handle_) {
+        if (moved_)
+            raiseMoved();
         throw DbError(kErrObjectClosed);
+    }
     return handle_;
 }
 
 void Connection::close() {
+    closeHandle();
+    moved_ = false;
+}
+
+void Connection::closeHandle() {
     if (!handle_)
         return;
     clearCache();
@@ -430,7 +484,6 @@ void Connection::close() {
     depth_ = 0;
     sharedReadOpen_ = false;
     failed_ = false;
-    moved_ = false;
 }
 
 int Connection::exec(const QString& sql, const QList<SqlValue>& values) {
@@ -489,9 +542,16 @@ void Connection::interrupt() {
 }
 
 void Connection::noteFailure(int resultCode) {
-    if (depth_ == 0 || !handle_)
+    if (!handle_)
         return;
     const int primary = resultCode & 0xFF;
+    // After a read or write that failed (a network folder gone for a moment) SQLite may keep
+    // the lock of the failed write in this process, and would read on from what it left in
+    // the file: a handle that can be opened again is replaced before it is used again.
+    if (primary == SQLITE_IOERR && reopen_)
+        moved_ = true;
+    if (depth_ == 0)
+        return;
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM ||
         primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || sqlite3_get_autocommit(handle_))
         failed_ = true;
@@ -538,6 +598,10 @@ void Connection::raise(int resultCode) const {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw DbError(kErrCouldNotUpdateLocked);
+        case SQLITE_IOERR:
+            if (fileAtPath() == FileAtPath::Unreachable)
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
+            break;
         case SQLITE_NOTADB:
             throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_));
         case SQLITE_CORRUPT:
@@ -546,6 +610,9 @@ void Connection::raise(int resultCode) const {
                                                       QStringLiteral(" (") + message +
                                                       QLatin1Char(')'));
         case SQLITE_READONLY:
+            // A journal is not begun for a file that SQLite can't find at its path.
+            if (resultCode == SQLITE_READONLY_DBMOVED)
+                raiseMoved();
             throw DbError(kErrReadOnly);
         case SQLITE_FULL:
             throw DbError(kErrDiskFull);
@@ -694,6 +761,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
         it->inUse = true;
         it->lastUse = ++useCounter_;
         cached = true;
+        ++statementsInUse_;
         return it->stmt;
     }
     const QByteArray utf8 = sql.toUtf8();
@@ -707,6 +775,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
         sqlite3_set_authorizer(db, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        noteFailure(rc);
         raise(rc);
     }
     if (!stmt)
@@ -716,6 +785,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
         throw DbError(kErrSyntax, QStringLiteral("Characters found after end of SQL statement."));
     }
     cached = !console && it == cache_.end();
+    ++statementsInUse_;
     if (cached) {
         if (cache_.size() >= kCacheCapacity) {
             auto oldest = cache_.end();
@@ -736,6 +806,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
 void Connection::returnStatement(const QString& sql, sqlite3_stmt* stmt, bool cached) {
     if (!stmt)
         return;
+    --statementsInUse_;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (!cached) {

@@ -85,8 +85,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    sqlite3* handle() const;  // raises 3420 once closed
-    bool isOpen() const { return handle_ != nullptr; }
+    // Raises 3420 once closed, and while the handle waits to be opened again (see
+    // setReopen) the error that keeps it from opening.
+    sqlite3* handle() const;
+    bool isOpen() const { return handle_ != nullptr || moved_; }
     QString path() const { return path_; }
     // Tells the files that connections had open apart over the program's run: a new
     // connection never has the number of an earlier one, also when it takes the earlier
@@ -99,7 +101,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // the next statement that begins a transaction, and every commit, notices it and raises
     // 3043. Nothing more is read from or written to the old file; statements raise until a
     // file is at the path again, which the connection then opens with `reopen` (given by
-    // the database that opened it; without one it stays failed).
+    // the database that opened it; without one it stays failed). A file that can't be
+    // reached (a network folder gone for a moment) raises 3040 instead; a handle on which
+    // a read or write failed that way is not used again either, and is replaced in the
+    // same way once the file can be reached.
     void setReopen(std::function<sqlite3*(const QString& path)> reopen);
     void checkFileIdentity();
     // Hands over the SQLite handle, leaving the connection closed.
@@ -177,6 +182,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     static void setBusyTimeout(int milliseconds);
 
   private:
+    // What is at the connection's path now, compared with the file it opened.
+    enum class FileAtPath { Same, Other, Missing, Unreachable };
+    FileAtPath fileAtPath() const;
+    void noteFileIdentity();
+    [[noreturn]] void raiseMoved() const;
+    void closeHandle();
     void clearCache();
     void forgetSchema();
     void joinSharedRead(sqlite3_stmt* stmt);
@@ -191,9 +202,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool sharedReadOpen_ = false;  // the read transaction they share is open
     bool beginningSharedRead_ = false;
     bool failed_ = false;
+    // The handle is not to be used again (its file was replaced, or a read or write on it
+    // failed for want of the file); the next statement outside a transaction replaces it.
     bool moved_ = false;
     std::function<sqlite3*(const QString&)> reopen_;
     void reopenMoved();
+    // The device and inode of the file the handle opened, when they could be read.
+    bool identityKnown_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    int statementsInUse_ = 0;
     int timeout_ = 10000;
     qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
     bool keepWaitStart_ = false;  // a step's waits all count from the step's start

@@ -97,6 +97,12 @@ QString jetErrorText(int number, const QString& name) {
                        "open; nothing more was read from it or saved to it. The program opens "
                        "the file at that place again as soon as there is one.")
                 .arg(name);
+        case kErrUnreachable:
+            return QStringLiteral(
+                       "The database file '%1' can't be reached at the moment; the network may "
+                       "be down. Nothing was read from it or saved to it. Please try again when "
+                       "the network is back.")
+                .arg(name);
         case kErrCanceled:
             return QStringLiteral(
                 "The query was stopped: it ran longer than other workstations may wait to "

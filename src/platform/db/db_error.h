@@ -44,6 +44,7 @@ enum JetErrorNumber : int {
     kErrTransactionFailed = 3034,
     kErrQueryTooComplex = 3360,
     kErrCanceled = 3059,
+    kErrUnreachable = 3040,  // the file can't be reached (a network folder that is gone)
     kErrFileMoved =
         3043,  // the open file was deleted, renamed or replaced  // a statement stopped (a console
                // read past the busy timeout)  // a statement nested or chained beyond the parser's

@@ -79,7 +79,9 @@ void Connection::pauseSharedRead() {
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A handle given up meanwhile (the file out of reach) is closed already.
+        if (handle_)
+            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 

@@ -1,0 +1,246 @@
+// A workstation saving on a network share that drops for a few seconds in the middle of a
+// commit: every save is whole or absent, every failure is reported as one, and once the
+// share is back the workstation saves again at once, its journal rolled back and gone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "booking/save_termin.h"
+#include "booking_fixture.h"
+#include "platform/db/database.h"
+#include "platform/vb/clock.h"
+#include "support/file_barrier.h"
+#include "support/simulated_share.h"
+
+namespace {
+
+constexpr const char* kDatabaseVariable = "VESK_SHARE_WRITER_DATABASE";
+constexpr const char* kStopVariable = "VESK_SHARE_WRITER_STOP";
+constexpr const char* kTagVariable = "VESK_SHARE_WRITER_TAG";
+constexpr int kDropMilliseconds = 3000;
+constexpr int kBackWithinMilliseconds = 2000;
+
+// Saves a new appointment every 100 ms until told to stop, each with its own info text, and
+// reports each on stdout: "<n> done" or "<n> failed <reason>".
+TEST(ShareWriterProcess, SavesEveryTenthOfASecond) {
+    const QString path = qEnvironmentVariable(kDatabaseVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the writer of ADroppedShare";
+    installBookingModel();
+    db::Database database;
+    database.open(path);
+    const QString stop = qEnvironmentVariable(kStopVariable);
+    const QString tag = qEnvironmentVariable(kTagVariable);
+    const vb::OleDate day = vb::toOleDate(QDate(2027, 6, 2));
+    for (int n = 0; !QFile::exists(stop); ++n) {
+        booking::SaveRequest request;
+        booking::TerminFields fields = BookingFixture::newAppointment({1});
+        fields.info = tag + QString::number(n);
+        request.parts = booking::BuildTerminSQL(fields, vb::Now(), QString());
+        request.begin = day + (n % 600) / 1440.0;
+        request.end = request.begin + 15.0 / 1440;
+        request.typeSelected = true;
+        request.now = vb::Now();
+        const booking::BookingResult result = booking::SaveTermin(database, request);
+        const QString line =
+            result.done() ? QStringLiteral("%1 done").arg(n)
+                          : QStringLiteral("%1 failed %2").arg(n).arg(result.reason.simplified());
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+        QThread::msleep(100);
+    }
+}
+
+// Where in a commit the share drops. A commit in the rollback journal writes the journal,
+// syncs it twice (its pages, then its header), writes the database's pages, syncs the
+// database and deletes the journal.
+enum class Moment { JournalWrites, PageWrites, JournalDelete };
+
+struct DropCase {
+    const char* name;
+    Moment moment;
+};
+
+// Watches the share's calls and drops it at the chosen moment of the fourth commit that it
+// sees begin, for kDropMilliseconds.
+class ShareDropper {
+  public:
+    ShareDropper(SimulatedShare& share, Moment moment) : share_(share), moment_(moment) {
+        clock_.start();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ShareDropper() {
+        quit_ = true;
+        thread_.join();
+    }
+    bool dropped() const { return backAt_.load() > 0; }
+    // Milliseconds of the test's clock when the share answered again (0 before).
+    qint64 backAt() const { return backAt_.load(); }
+    qint64 now() const { return clock_.elapsed(); }
+
+  private:
+    using Calls = SimulatedShare::Calls;
+
+    bool due(quint64 writes, quint64 syncs, quint64 meta) {
+        switch (moment_) {
+            case Moment::JournalWrites:
+                return writes >= 2;
+            case Moment::PageWrites:
+                if (syncs >= 2 && writesAtSync_ == kUnset)
+                    writesAtSync_ = writes;
+                return writesAtSync_ != kUnset && writes >= writesAtSync_ + 2;
+            case Moment::JournalDelete:
+                if (syncs >= 3 && metaAtSync_ == kUnset)
+                    metaAtSync_ = meta;
+                return metaAtSync_ != kUnset && meta > metaAtSync_;
+        }
+        return false;
+    }
+
+    void run() {
+        quint64 unlinks = share_.calls(Calls::Unlinks);
+        quint64 writes = 0, syncs = 0, meta = 0;
+        int commits = 0;
+        while (!quit_ && clock_.elapsed() < 30000) {
+            // A deleted journal ends a commit; the next one's calls count from there.
+            if (share_.calls(Calls::Unlinks) != unlinks) {
+                unlinks = share_.calls(Calls::Unlinks);
+                writes = share_.calls(Calls::Writes);
+                syncs = share_.calls(Calls::Syncs);
+                meta = share_.calls(Calls::Meta);
+                writesAtSync_ = metaAtSync_ = kUnset;
+                ++commits;
+            }
+            if (commits >= 3 &&
+                due(share_.calls(Calls::Writes) - writes, share_.calls(Calls::Syncs) - syncs,
+                    share_.calls(Calls::Meta) - meta)) {
+                share_.fail(SimulatedShare::Fail::Eio);
+                QThread::msleep(kDropMilliseconds);
+                share_.fail(SimulatedShare::Fail::Off);
+                backAt_ = clock_.elapsed();
+                return;
+            }
+            QThread::usleep(100);
+        }
+    }
+
+    static constexpr quint64 kUnset = ~quint64(0);
+    SimulatedShare& share_;
+    Moment moment_;
+    QElapsedTimer clock_;
+    quint64 writesAtSync_ = kUnset;
+    quint64 metaAtSync_ = kUnset;
+    std::atomic<bool> quit_{false};
+    std::atomic<qint64> backAt_{0};
+    std::thread thread_;
+};
+
+class ADroppedShare : public BookingFixture {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        BookingFixture::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        ASSERT_TRUE(QFile::copy(path(), share_->backingPath(QStringLiteral("vesk.mdb"))));
+    }
+    void TearDown() override {
+        share_.reset();
+        BookingFixture::TearDown();
+    }
+
+    // The info texts of the appointments stored on the share that begin with the tag.
+    QSet<QString> savedWith(const QString& tag) {
+        db::Database stored;
+        stored.open(share_->backingPath(QStringLiteral("vesk.mdb")));
+        EXPECT_EQ(stored.integrityCheck(), QStringList{QStringLiteral("ok")});
+        QSet<QString> infos;
+        db::Recordset rs =
+            stored.openRecordset(QStringLiteral("SELECT Info FROM Termine WHERE Info LIKE ?"),
+                                 db::RecordsetType::Snapshot, {tag + QLatin1Char('*')});
+        for (; !rs.eof(); rs.moveNext())
+            infos << rs.value(QStringLiteral("Info")).toString();
+        return infos;
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
+    const DropCase cases[] = {{"journal", Moment::JournalWrites},
+                              {"pages", Moment::PageWrites},
+                              {"delete", Moment::JournalDelete}};
+    for (const DropCase& drop : cases) {
+        SCOPED_TRACE(drop.name);
+        const QString tag = QStringLiteral("%1 ").arg(QLatin1String(drop.name));
+        // Every call takes 2 ms, so that the drop meets its moment; the journal's deletion
+        // is seen only when lookups and deletions wait as well.
+        share_->setDelay(2000, drop.moment == Moment::JournalDelete);
+        QTemporaryDir sync;
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kDatabaseVariable, share_->path(QStringLiteral("vesk.mdb")));
+        environment.insert(kStopVariable, sync.filePath(QStringLiteral("stop")));
+        environment.insert(kTagVariable, tag);
+        writer.setProcessEnvironment(environment);
+        writer.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ShareWriterProcess.SavesEveryTenthOfASecond")});
+        ASSERT_TRUE(writer.waitForStarted());
+
+        ShareDropper dropper(*share_, drop.moment);
+        QSet<QString> done;
+        QStringList failures;
+        qint64 savedAgainAt = 0;
+        int savesAfterDrop = 0;
+        QByteArray pending;
+        auto readReports = [&] {
+            pending += writer.readAllStandardOutput();
+            const qsizetype end = pending.lastIndexOf('\n');
+            if (end < 0)
+                return;
+            for (const QByteArray& line : pending.left(end).split('\n')) {
+                const QString text = QString::fromUtf8(line);
+                const QString n = text.section(QLatin1Char(' '), 0, 0);
+                if (text.section(QLatin1Char(' '), 1, 1) == QLatin1String("done")) {
+                    done << tag + n;
+                    if (dropper.dropped() && savesAfterDrop++ == 0)
+                        savedAgainAt = dropper.now();
+                } else if (!n.isEmpty()) {
+                    failures << text;
+                }
+            }
+            pending = pending.mid(end + 1);
+        };
+        while (savesAfterDrop < 5 && dropper.now() < 40000 && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(50);
+            readReports();
+        }
+        touch(sync.filePath(QStringLiteral("stop")));
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        readReports();
+        ASSERT_TRUE(dropper.dropped()) << "the share never dropped at its moment";
+        ASSERT_GE(savesAfterDrop, 5)
+            << "the writer did not save again: " << failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(savedAgainAt - dropper.backAt(), kBackWithinMilliseconds);
+        EXPECT_FALSE(failures.isEmpty()) << "the drop met no save";
+        for (const QString& failure : std::as_const(failures))
+            EXPECT_FALSE(failure.contains(QStringLiteral("replaced"))) << failure.toStdString();
+        EXPECT_FALSE(QFile::exists(share_->backingPath(QStringLiteral("vesk.mdb-journal"))));
+        EXPECT_EQ(savedWith(tag), done);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "support/simulated_share.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#ifdef VESK_DELAYFS
+#include "delayfs_ctl.h"
+
+namespace {
+
+// The mount point has a device of its own once the share is mounted there.
+bool isMountPoint(const QString& path) {
+    struct stat point {};
+    struct stat parent {};
+    return ::stat(QFile::encodeName(path).constData(), &point) == 0 &&
+           ::stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &parent) == 0 &&
+           point.st_dev != parent.st_dev;
+}
+
+}  // namespace
+
+#endif
+
+QString SimulatedShare::unavailable() {
+#ifdef VESK_DELAYFS
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        return QStringLiteral("no /dev/fuse here: the simulated share can't be mounted");
+    return QString();
+#else
+    return QStringLiteral("the simulated share (delayfs, fuse3) was not built");
+#endif
+}
+
+#ifdef VESK_DELAYFS
+
+SimulatedShare::SimulatedShare() {
+    const QString root = folder_.path();
+    for (const char* folder : {"/backing", "/mnt"})
+        ::mkdir(QFile::encodeName(root + QLatin1String(folder)).constData(), 0700);
+    const QString controlFile = root + QStringLiteral("/control");
+    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon_.start(QStringLiteral(VESK_DELAYFS),
+                  {root + QStringLiteral("/backing"), controlFile, root + QStringLiteral("/mnt"),
+                   QStringLiteral("-f")});
+    if (!daemon_.waitForStarted())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!isMountPoint(root + QStringLiteral("/mnt")) && waited.elapsed() < 10000 &&
+           daemon_.state() == QProcess::Running)
+        QThread::msleep(5);
+    QFile control(controlFile);
+    if (!isMountPoint(root + QStringLiteral("/mnt")) || !control.open(QIODevice::ReadWrite))
+        return;
+    void* block = ::mmap(nullptr, sizeof(delayfs_ctl), PROT_READ | PROT_WRITE, MAP_SHARED,
+                         control.handle(), 0);
+    if (block != MAP_FAILED)
+        control_ = static_cast<delayfs_ctl*>(block);
+}
+
+SimulatedShare::~SimulatedShare() {
+    if (control_) {
+        control_->fail.store(DFS_FAIL_OFF);
+        ::munmap(control_, sizeof(delayfs_ctl));
+    }
+    if (daemon_.state() != QProcess::NotRunning) {
+        QProcess::execute(QStringLiteral("fusermount3"),
+                          {QStringLiteral("-u"), folder_.path() + QStringLiteral("/mnt")});
+        if (!daemon_.waitForFinished(10000)) {
+            daemon_.kill();
+            daemon_.waitForFinished();
+        }
+    }
+}
+
+void SimulatedShare::setDelay(int microseconds, bool meta) {
+    control_->delay_ns.store(quint64(microseconds) * 1000);
+    control_->delay_meta.store(meta ? 1 : 0);
+}
+
+void SimulatedShare::fail(Fail how) {
+    control_->fail.store(how == Fail::Eio ? DFS_FAIL_EIO : DFS_FAIL_OFF);
+}
+
+quint64 SimulatedShare::calls(Calls which) const {
+    switch (which) {
+        case Calls::Writes:
+            return control_->count[C_WRITE].load();
+        case Calls::Syncs:
+            return control_->count[C_FSYNC].load();
+        case Calls::Meta:
+            return control_->count[C_META].load();
+        case Calls::Unlinks:
+            return control_->count[C_UNLINK].load();
+    }
+    return 0;
+}
+
+#else
+
+SimulatedShare::SimulatedShare() = default;
+SimulatedShare::~SimulatedShare() = default;
+void SimulatedShare::setDelay(int, bool) {}
+void SimulatedShare::fail(Fail) {}
+quint64 SimulatedShare::calls(Calls) const {
+    return 0;
+}
+
+#endif
+
+QString SimulatedShare::path(const QString& name) const {
+    return folder_.path() + QStringLiteral("/mnt/") + name;
+}
+
+QString SimulatedShare::backingPath(const QString& name) const {
+    return folder_.path() + QStringLiteral("/backing/") + name;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+struct delayfs_ctl;
+
+// A network share simulated with the delayfs tool (FUSE): a folder mirrored at a mount
+// point, whose calls can be delayed, counted, and made to fail as a dropped connection
+// does. Tests put the database under path() and drive the share through the control block.
+//
+//   if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+//       GTEST_SKIP() << why.toStdString();
+//   SimulatedShare share;
+//   ASSERT_TRUE(share.mounted());
+//   share.fail(SimulatedShare::Fail::Eio);
+class SimulatedShare {
+  public:
+    enum class Fail { Off, Eio };  // Eio: every call answers EIO, as a dropped connection
+    // The calls counted by the share.
+    enum class Calls { Writes, Syncs, Meta, Unlinks };
+
+    // Why no share can be mounted here (no FUSE device, the tool not built), or "".
+    static QString unavailable();
+
+    SimulatedShare();
+    ~SimulatedShare();
+    SimulatedShare(const SimulatedShare&) = delete;
+    SimulatedShare& operator=(const SimulatedShare&) = delete;
+
+    bool mounted() const { return control_ != nullptr; }
+    // A file on the share, and the same file in the folder behind it.
+    QString path(const QString& name) const;
+    QString backingPath(const QString& name) const;
+
+    // Each read, write, lock and sync waits this long; with `meta` also lookups, opens
+    // and deletions.
+    void setDelay(int microseconds, bool meta = false);
+    void fail(Fail how);
+    quint64 calls(Calls which) const;
+
+  private:
+    QTemporaryDir folder_;
+    QProcess daemon_;
+    delayfs_ctl* control_ = nullptr;
+};

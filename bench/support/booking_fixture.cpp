@@ -41,7 +41,7 @@ vb::OleDate bookingToday() {
 }
 
 QString bookingFixtureFile() {
-    return tempFile(QStringLiteral("vesk_bench_booking_v2.mdb"));
+    return tempFile(QStringLiteral("vesk_bench_booking_v3.mdb"));
 }
 
 void ensureBookingFixture() {

@@ -78,9 +78,9 @@ TEST_F(MaintenanceTest, CompactingInPlaceKeepsACopyAndNeedsTheFileAlone) {
     EXPECT_EQ(rows(path_, "Termine"), 11);
 }
 
-// New files and compacted copies have large pages, which a network share reads in fewer
-// round trips; a file of small pages keeps them until it is compacted.
-TEST_F(MaintenanceTest, NewAndCompactedFilesHaveLargePages) {
+// New files and compacted copies have the program's page size, chosen for a network share;
+// a file of smaller pages keeps them until it is compacted.
+TEST_F(MaintenanceTest, NewAndCompactedFilesHaveTheProgramsPageSize) {
     auto pageSize = [](const QString& path) {
         Database database;
         database.open(path);

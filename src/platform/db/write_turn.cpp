@@ -48,7 +48,8 @@ struct WriteTurn::LockFile {
         // Whoever may write the database may take the turn: the file gets its permissions.
         const mode_t mode =
             ::stat(native.constData(), &database) == 0 ? (database.st_mode & 0666) : 0644;
-        fd = ::open((native + "-turn").constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        fd = ::open(QFile::encodeName(fileOf(databasePath)).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, mode);
         if (fd >= 0)
             ::fchmod(fd, mode);
     }
@@ -65,6 +66,10 @@ struct WriteTurn::LockFile {
 };
 
 WriteTurn::WriteTurn(const QString& databasePath) : path_(databasePath) {}
+
+QString WriteTurn::fileOf(const QString& databasePath) {
+    return databasePath + QStringLiteral("-turn");
+}
 
 WriteTurn::~WriteTurn() {
     release();

@@ -21,6 +21,8 @@ namespace db {
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);
+    // The file beside the database whose lock is the turn.
+    static QString fileOf(const QString& databasePath);
     ~WriteTurn();
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;

@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -155,6 +156,8 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
     EXPECT_EQ(rows(repaired, "Farben"), farbenBefore);
     EXPECT_LE(rows(repaired, "Termine"), 400);
     EXPECT_TRUE(QFile::exists(path_ + ".damaged"));
+    // The salvaged copy went with everything beside it.
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*.repaired*"}, QDir::Files), QStringList());
     // The layer's definitions came along: the text length is still checked.
     EXPECT_EQ(errorNumber([&] {
                   repaired.execute("UPDATE Farben SET Name = ?", {QString(21, QLatin1Char('x'))});

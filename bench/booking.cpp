@@ -10,9 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDate>
 #include <QString>
-#include <random>
 
 #include "booking/alarm_check.h"
 #include "booking/booking_run.h"
@@ -20,61 +18,24 @@
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
+#include "support/booking_fixture.h"
 #include "support/fixture_database.h"
 #include "support/working_copy.h"
 
 namespace {
 
-constexpr int kAppointments = 200000;
-constexpr int kAlarms = 20000;
-constexpr int kResources = 40;
+constexpr int kResources = bench::kBookingResources;
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kTolerance = 0.00002;
 
-const vb::OleDate kToday = vb::toOleDate(QDate(2024, 6, 12));
+const vb::OleDate kToday = bench::bookingToday();
 
-const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_booking_v2.mdb"));
-const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_booking_work.mdb"));
-
-// Each resource works twelve appointments a day, Monday to Friday, from two years before
-// today on (all of them before today); every tenth carries a due alarm, for all
-// workstations or for workstation 1 or 2.
-void fillRows(sqlite3* handle) {
-    std::mt19937 random(2024);
-    std::uniform_int_distribution<int> personPick(2, 5000);
-    bench::exec(handle, "BEGIN IMMEDIATE");
-    bench::AppointmentWriter writer(handle);
-    int written = 0;
-    for (double day = kToday - 2 * 365; written < kAppointments; day += 1) {
-        if (vb::oleToDate(day).dayOfWeek() >= 6)
-            continue;
-        for (int r = 1; r <= kResources && written < kAppointments; ++r) {
-            const QByteArray own = "D" + QByteArray::number(r) + ";";
-            for (int k = 0; k < 12 && written < kAppointments; ++k, ++written) {
-                const double begin = day + 8.0 / 24 + k * 30 * kMinute;
-                writer.add(begin, begin + 30 * kMinute, personPick(random), own, 1, nullptr, 0);
-            }
-        }
-    }
-    bench::exec(handle,
-                "UPDATE Termine SET AlarmDate = Datum_Beginn - 0.5, AlarmUser = Kennummer % 3 "
-                "WHERE Kennummer % 10 = 0");
-    bench::exec(handle, "COMMIT");
-}
+const bench::WorkingCopy workingCopy(bench::bookingFixtureFile(),
+                                     QStringLiteral("vesk_bench_booking_work.mdb"));
 
 void ensureDatabase() {
-    bench::ensureDatabase(fixtureFile, fillRows, true,
-                          "SELECT count(*) FROM Termine WHERE AlarmDate > 0", kAlarms);
+    bench::ensureBookingFixture();
     workingCopy.refresh();
-}
-
-// The window's values of an evening appointment on one resource.
-booking::TerminStatementParts eveningParts(int resource) {
-    booking::TerminFields fields;
-    fields.patId = 0;
-    fields.typeId = 0;
-    fields.resourceIds = {resource};
-    return booking::BuildTerminSQL(fields, kToday, QString());
 }
 
 // Each save books a quarter hour of its own, one after another through the evenings of
@@ -86,7 +47,7 @@ vb::OleDate slotOf(int n) {
 void BM_SaveTermin_Booking(benchmark::State& state) {
     db::Database database;
     database.open(workingCopy.path());
-    const booking::TerminStatementParts parts = eveningParts(7);
+    const booking::TerminStatementParts parts = bench::resourceParts(7);
     static int n =
         0;  // goes on across the runs of the benchmark: each save its own slot and second
     for (auto _ : state) {
@@ -177,7 +138,7 @@ void BM_RepeatRun365(benchmark::State& state) {
     static int n = 0;  // goes on across the runs of the benchmark: each run its own time
     for (auto _ : state) {
         booking::RunRequest request;
-        request.parts = eveningParts(1 + n % kResources);
+        request.parts = bench::resourceParts(1 + n % kResources);
         const vb::OleDate begin = kToday + 19.0 / 24 + (n++ / kResources) * 15 * kMinute;
         request.steps = booking::PlanRepeatRun(begin, begin + 15 * kMinute, rule).steps;
         request.now = kToday + n * vb::kOleOneSecond;

@@ -71,7 +71,7 @@ const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
 
 QString databasePath(int appointments) {
     return QDir(bench::chosenFolder())
-        .filePath(QStringLiteral("vesk_bench_day_plan_%1_v4.mdb").arg(appointments));
+        .filePath(QStringLiteral("vesk_bench_day_plan_%1_v5.mdb").arg(appointments));
 }
 
 // One appointment of the fixture before it is written.

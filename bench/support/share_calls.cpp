@@ -12,12 +12,14 @@ namespace bench {
 
 namespace {
 
-// The start of the share's control block: three settings, then one counter per kind of
-// call in this order.
+// The start of the share's control block: three settings, one counter per kind of call in
+// this order, then the bytes read and written.
 enum Call { Read, SmallRead, Write, GetLock, SetLock, Sync, Kinds = 14 };
 struct ShareControl {
     std::atomic<std::uint64_t> settings[3];
     std::atomic<std::uint64_t> count[Kinds];
+    std::atomic<std::uint64_t> readBytes;
+    std::atomic<std::uint64_t> writtenBytes;
 };
 
 const ShareControl* control() {
@@ -45,6 +47,14 @@ quint64 shareCalls() {
     for (const Call kind : {Read, Write, GetLock, SetLock, Sync})
         calls += c->count[kind].load();
     return calls;
+}
+
+ShareTraffic shareTraffic() {
+    const ShareControl* c = control();
+    if (!c)
+        return {};
+    return {c->count[GetLock].load() + c->count[SetLock].load(), c->readBytes.load(),
+            c->writtenBytes.load(), c->count[Write].load()};
 }
 
 }  // namespace bench

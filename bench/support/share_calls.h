@@ -12,4 +12,13 @@ namespace bench {
 // otherwise.
 quint64 shareCalls();
 
+// The share's counters of one kind of traffic, 0 without the control file as above.
+struct ShareTraffic {
+    quint64 lockCalls = 0;  // lock requests and tests
+    quint64 readBytes = 0;
+    quint64 writtenBytes = 0;
+    quint64 writeCalls = 0;
+};
+ShareTraffic shareTraffic();
+
 }  // namespace bench

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 
 #include "platform/db/db_error.h"
 #include "platform/db/schema_store.h"
@@ -27,6 +29,10 @@ constexpr int kCacheCapacity = 256;
 // poll, see waitForLock).
 constexpr qint64 kRunBeforePauseMilliseconds = 50;
 constexpr unsigned long kFairnessPauseMicroseconds = 2500;
+// The busy handler's pauses between attempts at a lock: the upper bound of the first ones,
+// and of all of them (below the fairness pause).
+constexpr qint64 kShortestPauseMicroseconds = 300;
+constexpr qint64 kLongestPauseMicroseconds = 2000;
 // The start of a step's waits before the step has waited (no time reads as negative).
 constexpr qint64 kNoWaitYet = -1;
 
@@ -35,11 +41,19 @@ int& busyTimeoutSetting() {
     return milliseconds;
 }
 
-qint64 monotonicMilliseconds() {
+const QElapsedTimer& monotonicClock() {
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
-    return clock.elapsed();
+    return clock;
+}
+
+qint64 monotonicMilliseconds() {
+    return monotonicClock().elapsed();
+}
+
+qint64 monotonicMicroseconds() {
+    return monotonicClock().nsecsElapsed() / 1000;
 }
 
 QString messageOf(sqlite3* handle) {
@@ -341,26 +355,45 @@ quint64 nextSerial() {
 }  // namespace
 
 Connection::Connection(sqlite3* handle, const QString& path)
-    : handle_(handle), path_(path), serial_(nextSerial()), timeout_(busyTimeoutSetting()) {
+    : handle_(handle),
+      path_(path),
+      serial_(nextSerial()),
+      timeout_(busyTimeoutSetting()),
+      turn_(path) {
     sqlite3_busy_handler(handle_, waitForLock, this);
     noteFileIdentity();
 }
 
 // A writer that commits and begins again at once leaves the lock free only for moments;
 // SQLite's own handler, which backs off to 100 ms between attempts, would let a waiting
-// workstation starve. Short pauses of varying length find those moments.
+// workstation starve. Short pauses of varying length find those moments. They grow with
+// the time already waited (the end of a long wait, a long transaction, met a little late
+// costs little) and with what one attempt costs: on a network share an attempt is several
+// round trips, each of which also slows the holder, and pausing as long as it takes halves
+// them. They stay below the pause of a connection that has run transactions one after
+// another (see begin), so that a waiting workstation meets the lock free then.
+// Writers that begin a transaction wait for their turn first and seldom come here.
 int waitForLock(void* connection, int attempt) {
     auto* c = static_cast<Connection*>(connection);
-    const qint64 now = monotonicMilliseconds();
+    const qint64 nowMicroseconds = monotonicMicroseconds();
+    const qint64 now = nowMicroseconds / 1000;
     if (c->busySince_ == kNoWaitYet || (attempt == 0 && !c->keepWaitStart_))
         c->busySince_ = now;
     if (now - c->busySince_ >= c->timeout_ || c->interrupted_.load())
         return 0;
-    // Quick at first, then a little slower, so that a long wait does not keep the file
-    // system busy with lock requests.
-    const quint32 pause = attempt < 50 ? 100 + QRandomGenerator::global()->bounded(200)
-                                       : 500 + QRandomGenerator::global()->bounded(1500);
-    QThread::usleep(pause);
+    // The attempt just failed took from the end of the last pause to now; the first of a
+    // wait goes by the last one measured.
+    if (attempt > 0)
+        c->attemptCost_ = nowMicroseconds - c->lastAttemptEnd_;
+    const qint64 upper = std::min(
+        kLongestPauseMicroseconds,
+        std::max({kShortestPauseMicroseconds, (now - c->busySince_) * 1000 / 8, c->attemptCost_}));
+    // Between half of it and all of it, so that workstations waiting together don't ask
+    // together.
+    const qint64 pause =
+        upper / 2 + QRandomGenerator::global()->bounded(static_cast<quint32>(upper / 2 + 1));
+    QThread::usleep(static_cast<unsigned long>(pause));
+    c->lastAttemptEnd_ = monotonicMicroseconds();
     return 1;
 }
 
@@ -454,6 +487,7 @@ sqlite3* Connection::release() {
         sqlite3_busy_handler(handle, nullptr, nullptr);
     handle_ = nullptr;
     depth_ = 0;
+    turn_.release();
     sharedReadOpen_ = false;
     return handle;
 }
@@ -480,6 +514,7 @@ void Connection::closeHandle() {
     if (!sqlite3_get_autocommit(handle_))
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(handle_);
+    turn_.release();
     handle_ = nullptr;
     depth_ = 0;
     sharedReadOpen_ = false;
@@ -522,9 +557,19 @@ void Connection::begin() {
             runStart_ = 0;
         }
         pauseSharedRead();
+        // Writers queue for their turn rather than asking for SQLite's lock again and again;
+        // the turn's wait counts towards the busy timeout, and the lock is then taken within
+        // what is left of it (seldom waited for: the one before has committed).
+        const qint64 waitStart = monotonicMilliseconds();
+        turn_.take(timeout_, interrupted_);
+        const int fullTimeout = timeout_;
+        const auto restoreTimeout = qScopeGuard([this, fullTimeout] { timeout_ = fullTimeout; });
+        timeout_ = static_cast<int>(
+            std::max<qint64>(0, fullTimeout - (monotonicMilliseconds() - waitStart)));
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } catch (const DbError& error) {
+            turn_.release();
             if (error.isLocked())
                 throw DbError(kErrLocked);
             throw;
@@ -567,6 +612,7 @@ void Connection::commit() {
     if (depth_ == 1) {
         exec(QStringLiteral("COMMIT"));
         lastCommit_ = monotonicMilliseconds();
+        turn_.release();
     } else {
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
     }
@@ -581,6 +627,7 @@ void Connection::rollback() {
     forgetSchema();
     if (depth_ == 0) {
         failed_ = false;
+        const auto releaseTurn = qScopeGuard([this] { turn_.release(); });
         // A failed statement may already have ended the transaction; a moved file's
         // transaction ends when its handle closes.
         if (!moved_ && !sqlite3_get_autocommit(handle()))

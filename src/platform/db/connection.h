@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/sql_value.h"
+#include "platform/db/write_turn.h"
 #include "platform/vb/variant.h"
 
 struct sqlite3;
@@ -20,7 +21,8 @@ namespace db {
 class Connection;
 struct TableModel;
 
-// The busy handler of every connection: polls again after a short, varying pause until the
+// The busy handler of every connection: polls again after a varying pause, short at first
+// and growing with the time waited and with what one attempt costs, until the
 // connection's timeout has passed since the first attempt.
 int waitForLock(void* connection, int attempt);
 
@@ -216,7 +218,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
     bool keepWaitStart_ = false;  // a step's waits all count from the step's start
     qint64 lastCommit_ = 0;
-    qint64 runStart_ = 0;  // when the run of transactions begun right after commits began
+    qint64 runStart_ = 0;        // when the run of transactions begun right after commits began
+    WriteTurn turn_;             // held from the outermost begin to its commit or rollback
+    qint64 lastAttemptEnd_ = 0;  // microseconds of the monotonic clock when the busy handler
+                                 // last let SQLite try the lock again
+    qint64 attemptCost_ = 0;     // what one such attempt took, in microseconds
     friend int waitForLock(void* connection, int attempt);
     friend class Statement;
     quint64 schemaGeneration_ = 0;

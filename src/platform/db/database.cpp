@@ -14,6 +14,7 @@
 #include "platform/db/jet_column_types.h"
 #include "platform/db/jet_parser.h"
 #include "platform/db/jet_translator.h"
+#include "platform/db/journal_vfs.h"
 #include "platform/db/schema_store.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/stored_names.h"
@@ -80,8 +81,9 @@ bool changesSchema(StatementKind kind) {
 std::shared_ptr<Connection> connect(const QString& path, int flags) {
     sqlite3* handle = nullptr;
     // A connection is used by one thread at a time: SQLite need not lock it on every call.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                   flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                        flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, journalGatheringVfs());
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(handle);
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));

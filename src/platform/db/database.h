@@ -30,11 +30,15 @@ class Database {
   public:
     // The application_id that marks a database file of this program.
     static constexpr int kApplicationId = 0x5645534B;
-    // The page size of new and compacted files, SQLite's largest. On a network share every
-    // page read is a round trip: a view's rows lie scattered over the file (in the order in
-    // which they were booked) and its persons over their table, and larger pages hold more
-    // of them, so a refresh after another workstation's commit reads far fewer pages.
-    static constexpr int kPageSize = 65536;
+    // The page size of new and compacted files. On a network share every page read is a
+    // round trip: a view's rows lie scattered over the file (in the order in which they
+    // were booked) and its persons over their table, and larger pages hold more of them, so
+    // a refresh after another workstation's commit reads fewer pages. But every page a
+    // booking changes is written twice (journal and file) and read again by every other
+    // workstation after the commit: with 64 KB pages a booking moved 1.1 MB each way, with
+    // 16 KB pages 0.3 MB, while the day plan's refresh after a commit reads about as many
+    // round trips (4 KB pages need half as many again).
+    static constexpr int kPageSize = 16384;
 
     Database();
     ~Database();

@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/write_turn.h"
 
 namespace db {
 
@@ -258,6 +259,7 @@ void repairDatabase(Database& exclusive) {
     }
     sqlite3_close_v2(from);
     QFile::remove(repaired);
+    QFile::remove(WriteTurn::fileOf(repaired));
     live.schemaChanged();
     const QStringList problems = exclusive.integrityCheck();
     if (problems != QStringList{QStringLiteral("ok")})

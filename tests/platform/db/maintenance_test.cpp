@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -78,9 +79,9 @@ TEST_F(MaintenanceTest, CompactingInPlaceKeepsACopyAndNeedsTheFileAlone) {
     EXPECT_EQ(rows(path_, "Termine"), 11);
 }
 
-// New files and compacted copies have large pages, which a network share reads in fewer
-// round trips; a file of small pages keeps them until it is compacted.
-TEST_F(MaintenanceTest, NewAndCompactedFilesHaveLargePages) {
+// New files and compacted copies have the program's page size, chosen for a network share;
+// a file of smaller pages keeps them until it is compacted.
+TEST_F(MaintenanceTest, NewAndCompactedFilesHaveTheProgramsPageSize) {
     auto pageSize = [](const QString& path) {
         Database database;
         database.open(path);
@@ -155,6 +156,8 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
     EXPECT_EQ(rows(repaired, "Farben"), farbenBefore);
     EXPECT_LE(rows(repaired, "Termine"), 400);
     EXPECT_TRUE(QFile::exists(path_ + ".damaged"));
+    // The salvaged copy went with everything beside it.
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*.repaired*"}, QDir::Files), QStringList());
     // The layer's definitions came along: the text length is still checked.
     EXPECT_EQ(errorNumber([&] {
                   repaired.execute("UPDATE Farben SET Name = ?", {QString(21, QLatin1Char('x'))});

@@ -1,0 +1,60 @@
+#include "support/booking_fixture.h"
+
+#include <QDate>
+#include <random>
+
+#include "support/fixture_database.h"
+
+namespace bench {
+
+namespace {
+
+constexpr double kMinute = 1.0 / 1440.0;
+
+void fillRows(sqlite3* handle) {
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> personPick(2, 5000);
+    exec(handle, "BEGIN IMMEDIATE");
+    AppointmentWriter writer(handle);
+    int written = 0;
+    for (double day = bookingToday() - 2 * 365; written < kBookingAppointments; day += 1) {
+        if (vb::oleToDate(day).dayOfWeek() >= 6)
+            continue;
+        for (int r = 1; r <= kBookingResources && written < kBookingAppointments; ++r) {
+            const QByteArray own = "D" + QByteArray::number(r) + ";";
+            for (int k = 0; k < 12 && written < kBookingAppointments; ++k, ++written) {
+                const double begin = day + 8.0 / 24 + k * 30 * kMinute;
+                writer.add(begin, begin + 30 * kMinute, personPick(random), own, 1, nullptr, 0);
+            }
+        }
+    }
+    exec(handle,
+         "UPDATE Termine SET AlarmDate = Datum_Beginn - 0.5, AlarmUser = Kennummer % 3 "
+         "WHERE Kennummer % 10 = 0");
+    exec(handle, "COMMIT");
+}
+
+}  // namespace
+
+vb::OleDate bookingToday() {
+    return vb::toOleDate(QDate(2024, 6, 12));
+}
+
+QString bookingFixtureFile() {
+    return tempFile(QStringLiteral("vesk_bench_booking_v3.mdb"));
+}
+
+void ensureBookingFixture() {
+    ensureDatabase(bookingFixtureFile(), fillRows, true,
+                   "SELECT count(*) FROM Termine WHERE AlarmDate > 0", kBookingAlarms);
+}
+
+booking::TerminStatementParts resourceParts(int resource, int person) {
+    booking::TerminFields fields;
+    fields.patId = person;
+    fields.typeId = 0;
+    fields.resourceIds = {resource};
+    return booking::BuildTerminSQL(fields, bookingToday(), QString());
+}
+
+}  // namespace bench

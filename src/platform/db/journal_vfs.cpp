@@ -1,0 +1,251 @@
+#include "platform/db/journal_vfs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+namespace db {
+
+namespace {
+
+// Gathered writes are handed on at the latest at this size, in writes of at most the
+// second size: the system layer cuts a larger write short (to 17 bits of its length).
+constexpr size_t kLargestGathering = 4 * 1024 * 1024;
+constexpr size_t kLargestWrite = 124 * 1024;
+
+// A journal file: the system layer's file behind it, and the writes gathered since the
+// last hand-on, which continue one another from `gatheredAt`.
+struct JournalFile {
+    sqlite3_file base;
+    sqlite3_file* file;
+    std::string* gathered;
+    sqlite3_int64 gatheredAt;
+};
+static_assert(sizeof(JournalFile) % alignof(sqlite3_int64) == 0);
+
+sqlite3_vfs* systemVfs(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+JournalFile* journalOf(sqlite3_file* file) {
+    return reinterpret_cast<JournalFile*>(file);
+}
+
+int handOn(JournalFile* j) {
+    int rc = SQLITE_OK;
+    for (size_t done = 0; done < j->gathered->size() && rc == SQLITE_OK; done += kLargestWrite) {
+        const size_t size = std::min(kLargestWrite, j->gathered->size() - done);
+        rc = j->file->pMethods->xWrite(j->file, j->gathered->data() + done, static_cast<int>(size),
+                                       j->gatheredAt + static_cast<sqlite3_int64>(done));
+    }
+    j->gathered->clear();
+    return rc;
+}
+
+int journalClose(sqlite3_file* file) {
+    JournalFile* j = journalOf(file);
+    const int handed = handOn(j);
+    const int closed = j->file->pMethods->xClose(j->file);
+    delete j->gathered;
+    j->gathered = nullptr;
+    return handed != SQLITE_OK ? handed : closed;
+}
+
+int journalRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    JournalFile* j = journalOf(file);
+    if (const int rc = handOn(j); rc != SQLITE_OK)
+        return rc;
+    return j->file->pMethods->xRead(j->file, buffer, amount, offset);
+}
+
+int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    JournalFile* j = journalOf(file);
+    const auto end = j->gatheredAt + static_cast<sqlite3_int64>(j->gathered->size());
+    if (!j->gathered->empty() && offset != end) {
+        if (const int rc = handOn(j); rc != SQLITE_OK)
+            return rc;
+    }
+    if (j->gathered->empty())
+        j->gatheredAt = offset;
+    j->gathered->append(static_cast<const char*>(data), static_cast<size_t>(amount));
+    return j->gathered->size() >= kLargestGathering ? handOn(j) : SQLITE_OK;
+}
+
+int journalTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    JournalFile* j = journalOf(file);
+    if (const int rc = handOn(j); rc != SQLITE_OK)
+        return rc;
+    return j->file->pMethods->xTruncate(j->file, size);
+}
+
+int journalSync(sqlite3_file* file, int flags) {
+    JournalFile* j = journalOf(file);
+    if (const int rc = handOn(j); rc != SQLITE_OK)
+        return rc;
+    return j->file->pMethods->xSync(j->file, flags);
+}
+
+int journalFileSize(sqlite3_file* file, sqlite3_int64* size) {
+    JournalFile* j = journalOf(file);
+    if (const int rc = handOn(j); rc != SQLITE_OK)
+        return rc;
+    return j->file->pMethods->xFileSize(j->file, size);
+}
+
+int journalLock(sqlite3_file* file, int level) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xLock(f, level);
+}
+
+int journalUnlock(sqlite3_file* file, int level) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xUnlock(f, level);
+}
+
+int journalCheckReservedLock(sqlite3_file* file, int* reserved) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xCheckReservedLock(f, reserved);
+}
+
+int journalFileControl(sqlite3_file* file, int op, void* argument) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xFileControl(f, op, argument);
+}
+
+int journalSectorSize(sqlite3_file* file) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xSectorSize(f);
+}
+
+int journalDeviceCharacteristics(sqlite3_file* file) {
+    sqlite3_file* f = journalOf(file)->file;
+    return f->pMethods->xDeviceCharacteristics(f);
+}
+
+// Version 1: a rollback journal is never mapped into memory nor shared.
+const sqlite3_io_methods journalMethods = {
+    1,
+    journalClose,
+    journalRead,
+    journalWrite,
+    journalTruncate,
+    journalSync,
+    journalFileSize,
+    journalLock,
+    journalUnlock,
+    journalCheckReservedLock,
+    journalFileControl,
+    journalSectorSize,
+    journalDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// Every other file is the system layer's own, opened in the same memory.
+int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* outFlags) {
+    sqlite3_vfs* system = systemVfs(vfs);
+    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL))
+        return system->xOpen(system, name, file, flags, outFlags);
+    JournalFile* j = journalOf(file);
+    j->base.pMethods = nullptr;
+    j->file = reinterpret_cast<sqlite3_file*>(j + 1);
+    j->file->pMethods = nullptr;
+    const int rc = system->xOpen(system, name, j->file, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (j->file->pMethods)
+            j->file->pMethods->xClose(j->file);
+        return rc;
+    }
+    j->gathered = new std::string;
+    j->gatheredAt = 0;
+    j->base.pMethods = &journalMethods;
+    return SQLITE_OK;
+}
+
+int gatheringDelete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
+    return systemVfs(vfs)->xDelete(systemVfs(vfs), name, syncDirectory);
+}
+
+int gatheringAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
+    return systemVfs(vfs)->xAccess(systemVfs(vfs), name, flags, result);
+}
+
+int gatheringFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+    return systemVfs(vfs)->xFullPathname(systemVfs(vfs), name, size, out);
+}
+
+void* gatheringDlOpen(sqlite3_vfs* vfs, const char* name) {
+    return systemVfs(vfs)->xDlOpen(systemVfs(vfs), name);
+}
+
+void gatheringDlError(sqlite3_vfs* vfs, int size, char* message) {
+    systemVfs(vfs)->xDlError(systemVfs(vfs), size, message);
+}
+
+void (*gatheringDlSym(sqlite3_vfs* vfs, void* library, const char* symbol))() {
+    return systemVfs(vfs)->xDlSym(systemVfs(vfs), library, symbol);
+}
+
+void gatheringDlClose(sqlite3_vfs* vfs, void* library) {
+    systemVfs(vfs)->xDlClose(systemVfs(vfs), library);
+}
+
+int gatheringRandomness(sqlite3_vfs* vfs, int size, char* out) {
+    return systemVfs(vfs)->xRandomness(systemVfs(vfs), size, out);
+}
+
+int gatheringSleep(sqlite3_vfs* vfs, int microseconds) {
+    return systemVfs(vfs)->xSleep(systemVfs(vfs), microseconds);
+}
+
+int gatheringCurrentTime(sqlite3_vfs* vfs, double* now) {
+    return systemVfs(vfs)->xCurrentTime(systemVfs(vfs), now);
+}
+
+int gatheringGetLastError(sqlite3_vfs* vfs, int size, char* message) {
+    return systemVfs(vfs)->xGetLastError(systemVfs(vfs), size, message);
+}
+
+int gatheringCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
+    return systemVfs(vfs)->xCurrentTimeInt64(systemVfs(vfs), now);
+}
+
+}  // namespace
+
+const char* journalGatheringVfs() {
+    static constexpr const char* kName = "vesk-journal-gathering";
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs = {};
+        vfs.iVersion = 2;
+        vfs.szOsFile = static_cast<int>(sizeof(JournalFile)) + system->szOsFile;
+        vfs.mxPathname = system->mxPathname;
+        vfs.zName = kName;
+        vfs.pAppData = system;
+        vfs.xOpen = gatheringOpen;
+        vfs.xDelete = gatheringDelete;
+        vfs.xAccess = gatheringAccess;
+        vfs.xFullPathname = gatheringFullPathname;
+        vfs.xDlOpen = gatheringDlOpen;
+        vfs.xDlError = gatheringDlError;
+        vfs.xDlSym = gatheringDlSym;
+        vfs.xDlClose = gatheringDlClose;
+        vfs.xRandomness = gatheringRandomness;
+        vfs.xSleep = gatheringSleep;
+        vfs.xCurrentTime = gatheringCurrentTime;
+        vfs.xGetLastError = gatheringGetLastError;
+        vfs.xCurrentTimeInt64 = gatheringCurrentTimeInt64;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return kName;
+}
+
+}  // namespace db

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+namespace db {
+
+// The order in which the workstations that want to write to one database file take their
+// turn. SQLite's own write lock can only be tried, not waited for: a workstation that
+// finds it taken must ask again and again, and on a network share every attempt is a
+// round trip that also slows the one holding it. The turn is a lock on a file beside the
+// database (its name with "-turn" added) that the file system's lock table queues:
+// a waiting workstation asks once and is woken when the one before it is done, and one
+// that wants to write again right after its own commit queues behind those already
+// waiting.
+//
+// The turn only orders the writers; SQLite's locks keep the file sound whatever the turn
+// does (a program or a copy of this one that takes no turn, a share that refuses the lock
+// file). Connections of one process share the process's turn.
+class WriteTurn {
+  public:
+    explicit WriteTurn(const QString& databasePath);
+    // The file beside the database whose lock is the turn.
+    static QString fileOf(const QString& databasePath);
+    ~WriteTurn();
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+    // Waits for the turn up to `milliseconds` or until `interrupted` is set. True when the
+    // turn is held; false when the time ran out, the wait was interrupted or the file
+    // beside the database can't be opened or locked (the writer then waits on SQLite's
+    // lock alone).
+    bool take(int milliseconds, const std::atomic<bool>& interrupted);
+    // Gives the turn to the next waiting workstation; nothing when it isn't held.
+    void release();
+    bool held() const { return held_; }
+
+  private:
+    struct LockFile;
+    QString path_;
+    std::shared_ptr<LockFile> file_;  // opened at the first take
+    bool held_ = false;
+};
+
+}  // namespace db

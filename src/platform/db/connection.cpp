@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "platform/db/backup_marker.h"
 #include "platform/db/db_error.h"
 #include "platform/db/schema_store.h"
 
@@ -350,7 +351,8 @@ int waitForLock(void* connection, int attempt) {
     const qint64 now = monotonicMilliseconds();
     if (c->busySince_ == kNoWaitYet || (attempt == 0 && !c->keepWaitStart_))
         c->busySince_ = now;
-    if (now - c->busySince_ >= c->timeout_ || c->interrupted_.load())
+    if (c->interrupted_.load() ||
+        (now - c->busySince_ >= c->timeout_ && !backupRunning(c->path_)))
         return 0;
     // Quick at first, then a little slower, so that a long wait does not keep the file
     // system busy with lock requests.

@@ -588,8 +588,8 @@ void FrmPagesConfig::NewPage(bool Clone) {
     refdata::PageRec& page = mPages[slot];
     page.TabPos = static_cast<qint16>(position);
     if (Clone) {
-        // The copy's name is cut to what the table holds.
-        page.Name = (page.Name + QLatin1Char('+')).left(kPageNameSize);
+        // The copy's mark always fits: a name that fills the column is shortened for it.
+        page.Name = page.Name.left(kPageNameSize - 1) + QLatin1Char('+');
     } else {
         page.Name = QStringLiteral(" (") + LoadText(311) + QStringLiteral(")");
         page.Resources.clear();

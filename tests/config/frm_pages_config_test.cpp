@@ -163,6 +163,20 @@ TEST_F(PageEditorTest, APendingEditStaysWithItsPageWhenAToolButtonIsClicked) {
     }
 }
 
+TEST_F(PageEditorTest, ACopyOfAPageWhoseNameFillsTheColumnStillEndsInItsMark) {
+    const QString full(config::kPageNameSize, QLatin1Char('N'));
+    data.database().execute("UPDATE Pages SET Name = ? WHERE Kennummer = 0", {full});
+    refdata::FillResourceArrays();
+    FrmPagesConfig& editor = open(-1, 0);
+    QTest::mouseClick(editor.btnCopy, Qt::LeftButton);
+    EXPECT_EQ(editor.mPages.value(2).Name, full.left(config::kPageNameSize - 1) + "+");
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to save the new settings?", ui::vbOK);
+    editor.btnSave->click();
+    EXPECT_EQ(rows("SELECT Name FROM Pages WHERE Kennummer = 2"),
+              QStringList{full.left(config::kPageNameSize - 1) + "+"});
+}
+
 TEST_F(PageEditorTest, APageDeletedWhileItsNameIsBeingTypedStaysDeleted) {
     FrmPagesConfig& editor = open(-1, 1);
     typeInto(editor, editor.tbPageName, QStringLiteral("Old rooms"));

@@ -351,9 +351,15 @@ int waitForLock(void* connection, int attempt) {
     const qint64 now = monotonicMilliseconds();
     if (c->busySince_ == kNoWaitYet || (attempt == 0 && !c->keepWaitStart_))
         c->busySince_ = now;
-    if (c->interrupted_.load() ||
-        (now - c->busySince_ >= c->timeout_ && !backupRunning(c->path_)))
+    if (c->interrupted_.load())
         return 0;
+    if (now - c->busySince_ >= c->timeout_) {
+        if (!backupRunning(c->path_))
+            return 0;
+        // While a backup holds the file the wait counts again from now, so that the
+        // timeout is whole for the other workstations once the backup ends.
+        c->busySince_ = now;
+    }
     // Quick at first, then a little slower, so that a long wait does not keep the file
     // system busy with lock requests.
     const quint32 pause = attempt < 50 ? 100 + QRandomGenerator::global()->bounded(200)

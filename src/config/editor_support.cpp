@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "platform/ui/prompts.h"
+#include "refdata/reference_loader.h"
 
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
@@ -137,6 +138,15 @@ bool reportSaveOutcome(const SaveOutcome& outcome, const QString& subject) {
         ui::MsgBox(saveErrorText(subject, outcome), ui::vbExclamation);
     }
     return outcome.saved();
+}
+
+bool settleSaveOutcome(const SaveOutcome& outcome, const QString& subject,
+                       const refdata::ReferenceModel& beforeSave) {
+    if (outcome.saved())
+        return true;
+    refdata::gReferenceModel = beforeSave;
+    refdata::FillResourceArrays();
+    return reportSaveOutcome(outcome, subject);
 }
 
 void unloadWindows(const QStringList& names) {

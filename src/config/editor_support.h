@@ -83,6 +83,14 @@ bool beginSave(QWidget* window, LostFocusHandlers& lostFocus, QWidget* focusDumm
 // `subject` naming what the editor saves); true when the outcome is a save.
 bool reportSaveOutcome(const SaveOutcome& outcome, const QString& subject);
 
+// After a save that was refused or failed: the reference model becomes again what the
+// tables hold, read anew (a table that can't be read gets back what the model held before
+// the save), so that no window works with definitions that nobody stored. The editor keeps
+// its working copy; `outcome` is then shown, and the function returns false. For a saved
+// outcome it does nothing and returns true.
+bool settleSaveOutcome(const SaveOutcome& outcome, const QString& subject,
+                       const refdata::ReferenceModel& beforeSave);
+
 // Unloads the named windows in this order (windows that are not loaded are skipped) with
 // gUnloadingAll set, and lets pending events run three times.
 void unloadWindows(const QStringList& names);

@@ -391,8 +391,15 @@ void FrmPagesConfig::Form_Load() {
 
 // --- Opening, tabs and properties -------------------------------------------------------
 
+// A page that is deleted keeps its slot with an empty name; it is no page to edit, so a
+// late edit of its boxes can't bring it back.
 bool FrmPagesConfig::validPage() const {
-    return mCurrentPage >= 0 && mCurrentPage < mPages.size();
+    return mCurrentPage >= 0 && mCurrentPage < mPages.size() &&
+           !mPages.at(mCurrentPage).Name.isEmpty();
+}
+
+void FrmPagesConfig::commitPendingEdit() {
+    lostFocus_->commit(this, FocusDummy);
 }
 
 QString FrmPagesConfig::selectedTabCaption() const {
@@ -474,7 +481,7 @@ void FrmPagesConfig::ShowPageTabs() {
 void FrmPagesConfig::TabStrip1_Click() {
     if (core::gIgnoreEvents)
         return;
-    lostFocus_->commit(this, FocusDummy);
+    commitPendingEdit();
     // Without any page the editor has no current page until a new one is made.
     mCurrentPage =
         TabStrip1->currentIndex() >= 0 ? TabStrip1->tabData(TabStrip1->currentIndex()).toInt() : -1;
@@ -562,6 +569,9 @@ void FrmPagesConfig::tbDisplayDays_LostFocus() {
 }
 
 void FrmPagesConfig::NewPage(bool Clone) {
+    // The tool buttons take no focus: the box being typed in still holds its edit, which
+    // belongs to the page shown now.
+    commitPendingEdit();
     int position = GetMaxPageOrder() + 1;
     if (validPage()) {
         position = mPages.at(mCurrentPage).TabPos + 1;
@@ -578,8 +588,8 @@ void FrmPagesConfig::NewPage(bool Clone) {
     refdata::PageRec& page = mPages[slot];
     page.TabPos = static_cast<qint16>(position);
     if (Clone) {
-        // The copy's name is cut to what the table holds.
-        page.Name = (page.Name + QLatin1Char('+')).left(kPageNameSize);
+        // The copy's mark always fits: a name that fills the column is shortened for it.
+        page.Name = page.Name.left(kPageNameSize - 1) + QLatin1Char('+');
     } else {
         page.Name = QStringLiteral(" (") + LoadText(311) + QStringLiteral(")");
         page.Resources.clear();
@@ -590,6 +600,7 @@ void FrmPagesConfig::NewPage(bool Clone) {
 }
 
 void FrmPagesConfig::btnPagePositionStep_Click(int Index) {
+    commitPendingEdit();
     if (!validPage())
         return;
     const int old = mPages.at(mCurrentPage).TabPos;
@@ -608,6 +619,7 @@ void FrmPagesConfig::btnPagePositionStep_Click(int Index) {
 }
 
 void FrmPagesConfig::btnDeletePage_Click() {
+    commitPendingEdit();
     if (TabStrip1->count() <= 1) {
         ui::MsgBox(LoadText(1525), ui::vbExclamation, LoadText(1520));
         return;
@@ -635,15 +647,17 @@ void FrmPagesConfig::btnDeletePage_Click() {
 void FrmPagesConfig::btnSave_Click() {
     if (!beginSave(this, *lostFocus_, FocusDummy))
         return;
-    StorePageArray();
+    // Without a database nothing is written, and the model keeps what is stored.
     if (!core::gDB_Open_Temp())
         return;
+    const refdata::ReferenceModel beforeSave = refdata::gReferenceModel;
+    StorePageArray();
     SaveOutcome outcome;
     {
         ui::WaitCursor hourglass;
         outcome = savePageDefinitions(core::gDB, {refdata::gPages, core::gStationId, pagesStamp_});
     }
-    if (!reportSaveOutcome(outcome, QStringLiteral("entry")))
+    if (!settleSaveOutcome(outcome, QStringLiteral("entry"), beforeSave))
         return;
     // The model now holds what the table holds.
     refdata::gReferenceModel.gPagesStamp = outcome.pagesStamp;
@@ -656,7 +670,7 @@ void FrmPagesConfig::btnSave_Click() {
 }
 
 void FrmPagesConfig::btnTest_Click() {
-    lostFocus_->commit(this, FocusDummy);
+    commitPendingEdit();
     StorePageArray();
     unloadWindows({QStringLiteral("frmTerminliste"), QStringLiteral("frmTerminsuche"),
                    QStringLiteral("frmResourceConfig")});

@@ -140,6 +140,8 @@ class FrmPagesConfig : public QDialog {
     void connectControls();
     void Form_Load();
     bool validPage() const;
+    // Stores the edit of the box being typed in into the page it was typed for.
+    void commitPendingEdit();
     QString selectedTabCaption() const;
     void setColumn(int col, const QString& text, qint32 color, qint32 data, bool bold);
 

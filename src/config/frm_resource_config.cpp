@@ -398,9 +398,11 @@ void FrmResourceConfig::StoreResourceArrays() {
 void FrmResourceConfig::btnSave_Click() {
     if (!beginSave(this, *lostFocus_, FocusDummy))
         return;
-    StoreResourceArrays();
+    // Without a database nothing is written, and the model keeps what is stored.
     if (!core::gDB_Open_Temp())
         return;
+    const refdata::ReferenceModel beforeSave = refdata::gReferenceModel;
+    StoreResourceArrays();
     ResourceDefinitions definitions{refdata::gResources, refdata::gMethods, deletedServices_,
                                     resourcesStamp_, methodsStamp_};
     SaveOutcome outcome;
@@ -408,7 +410,7 @@ void FrmResourceConfig::btnSave_Click() {
         ui::WaitCursor hourglass;
         outcome = saveResourceDefinitions(core::gDB, definitions);
     }
-    if (!reportSaveOutcome(outcome, QStringLiteral("resource")))
+    if (!settleSaveOutcome(outcome, QStringLiteral("resource"), beforeSave))
         return;
     for (const auto& [name, count] : outcome.adaptedAppointments) {
         ui::MsgBox(QString::number(count) + QStringLiteral(" \"") + name +
@@ -424,7 +426,7 @@ void FrmResourceConfig::btnSave_Click() {
 }
 
 void FrmResourceConfig::btnTest_Click() {
-    lostFocus_->commit(this, FocusDummy);
+    commitPendingEdit();
     StoreResourceArrays();
     unloadWindows({QStringLiteral("frmTerminliste"), QStringLiteral("frmTerminsuche"),
                    QStringLiteral("frmPagesConfig")});
@@ -585,7 +587,15 @@ void FrmResourceConfig::Receive_SelectedColor(int myColor_Id) {
     }
 }
 
+// The tool buttons take no focus: the box being typed in still holds its edit, which
+// belongs to the resource or service shown now, so every command that changes which one
+// is shown stores it first.
+void FrmResourceConfig::commitPendingEdit() {
+    lostFocus_->commit(this, FocusDummy);
+}
+
 void FrmResourceConfig::btnNeu_Click() {
+    commitPendingEdit();
     const int slot = newDefinitionSlot(mResources, 1, takenResources_);
     if (slot >= mResources.size())
         mResources.resize(slot + 1);
@@ -605,6 +615,7 @@ void FrmResourceConfig::btnNeu_Click() {
 }
 
 void FrmResourceConfig::btnDelete_Click() {
+    commitPendingEdit();
     if (listResources->count() == 0 || listResources->currentItem() == nullptr || !validResource())
         return;
     const QString resource = LoadText(219);
@@ -629,6 +640,7 @@ void FrmResourceConfig::btnDelete_Click() {
 }
 
 void FrmResourceConfig::btnMoveResourceRowOrder_Click(int Index) {
+    commitPendingEdit();
     moveSelectedRow(listResources, Index, mResIndex, [this](int id, qint16 row) {
         if (id >= 0 && id < mResources.size())
             mResources[id].TypePos = row;
@@ -782,7 +794,7 @@ void FrmResourceConfig::tbUntersuchungNotiz_LostFocus() {
 }
 
 void FrmResourceConfig::btnNeueUntersuchung_Click() {
-    QApplication::processEvents();
+    commitPendingEdit();
     const int slot = newDefinitionSlot(mMethods, 1, takenMethods_);
     if (slot >= mMethods.size())
         mMethods.resize(slot + 1);
@@ -802,6 +814,7 @@ void FrmResourceConfig::btnNeueUntersuchung_Click() {
 }
 
 void FrmResourceConfig::btnDeleteUntersuchung_Click() {
+    commitPendingEdit();
     if (listUntersuchungen->count() == 0 || listUntersuchungen->currentItem() == nullptr ||
         !validMethod())
         return;
@@ -837,6 +850,7 @@ void FrmResourceConfig::btnDeleteUntersuchung_Click() {
 }
 
 void FrmResourceConfig::btnMoveUntersuchungRowOrder_Click(int Index) {
+    commitPendingEdit();
     moveSelectedRow(listUntersuchungen, Index, mMethodIndex, [this](int id, qint16 row) {
         if (id >= 0 && id < mMethods.size())
             mMethods[id].Position = row;

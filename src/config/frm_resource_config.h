@@ -125,6 +125,8 @@ class FrmResourceConfig : public QDialog, public ColorReceiver {
     void Form_Load();
     bool validResource() const;
     bool validMethod() const;
+    // Stores the edit of the box being typed in into the entry it was typed for.
+    void commitPendingEdit();
 
     LostFocusHandlers* lostFocus_ = nullptr;
     // The model's services when the window opened, and their fingerprints.

@@ -314,12 +314,9 @@ void LoadPreferences() {
              [](const vb::Variant& v) { gAdminPW = DecodeAdminPW(vb::CStr(v)); });
     loadText(QStringLiteral("AlarmSoundFile"), gAlarmSoundFile);
     loadBool(QStringLiteral("AlarmRepeat"), true, gAlarmRepeat);
-    // A request of the last two poll periods is left for the workstations that have not
-    // polled it yet; this one ignores it, since it was asked before this login.
-    loadStep(QStringLiteral("Shutdown"), kBoolean, false, [](const vb::Variant& v) {
-        if (vb::CBool(vb::Nz(v, false)))
-            ClearStaleShutdownRequest(gDB, vb::Now(), std::max(gMailSeekInterval, 1));
-    });
+    // Read for its row only: a pending request stays for the workstations that have not
+    // obeyed it yet, and this one, which noted its number at the login, ignores it.
+    loadStep(QStringLiteral("Shutdown"), kBoolean, false, [](const vb::Variant&) {});
 }
 
 }  // namespace core

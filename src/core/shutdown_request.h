@@ -10,43 +10,50 @@ class Database;
 }
 
 // The request that asks every running workstation to end: the preference "Shutdown" of
-// tbl_preferences2, its flag in prf_bool_value, who asked in prf_text_value and when in
-// prf_date_value. Every workstation polls it on its main window's refresh tick.
+// tbl_preferences2, its flag in prf_bool_value, who asked in prf_text_value, when in
+// prf_date_value and its number in prf_long_value. Every request gets the next number.
+// Every workstation polls it on its main window's refresh tick and obeys a request whose
+// number is above the one it saw when it logged in: the order of requests and logins is
+// the order of the numbers, never that of clocks, which differ between machines.
 namespace core {
 
 // The moment this workstation logged in (its Stations.LoginDate, set at every start of
 // the run), 0 before the first login.
 extern vb::OleDate gLoginDate;
+// The number of the last request when this workstation logged in; requests up to it are
+// not for this run.
+extern qint32 gShutdownNumberAtLogin;
 
 struct ShutdownRequest {
     bool pending = false;
     vb::OleDate date = 0;  // when it was asked
     QString askedBy;       // station name " / " user
+    qint32 number = 0;     // 0 for none, or one written before requests were numbered
 };
 
 // The stored request; a missing row is no request. Database errors reach the caller.
 ShutdownRequest ReadShutdownRequest(db::Database& database);
 
-// Writes a request with its flag, text and date in one transaction, so that a workstation
-// that sees the flag finds the text and date of the same request.
+// Writes a request with its flag, text, date and the next number in one transaction, so
+// that a workstation that sees the flag finds the text, date and number of the same
+// request.
 void WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::OleDate when);
 
-// Withdraws the request (the flag only; text and date stay) when it is older than two
-// poll periods at `now`: a fresh one is left for the workstations that have not polled it
-// yet. True when it withdrew one.
-bool ClearStaleShutdownRequest(db::Database& database, vb::OleDate now, int pollSeconds);
+// Remembers the number of the stored request as gShutdownNumberAtLogin (at the login);
+// 0 when no request can be read.
+void NoteShutdownNumberAtLogin(db::Database& database);
 
 // What a workstation does on a poll.
 enum class ShutdownPoll {
-    KeepRunning,  // no request, or one asked before this workstation logged in
+    KeepRunning,  // no request, or one asked before this workstation's start
     Defer,        // asked, but the appointment window holds unsaved changes: poll again
     End,
 };
-ShutdownPoll DecideShutdown(const ShutdownRequest& request, vb::OleDate loginDate,
+ShutdownPoll DecideShutdown(const ShutdownRequest& request, qint32 numberAtLogin,
                             bool unsavedChanges);
 
-// Reads the request on gDB and decides for this workstation (gLoginDate and the installed
-// check of unsaved changes). Database errors reach the caller.
+// Reads the request on gDB and decides for this workstation (gShutdownNumberAtLogin and
+// the installed check of unsaved changes). Database errors reach the caller.
 ShutdownPoll PollShutdownRequest();
 
 // The check whether the appointment window holds unsaved changes, installed by the
@@ -54,7 +61,7 @@ ShutdownPoll PollShutdownRequest();
 void setUnsavedChangesCheck(std::function<bool()> check);
 bool HoldsUnsavedChanges();
 
-// Clears gLoginDate and the installed check (tests).
+// Clears gLoginDate, gShutdownNumberAtLogin and the installed check (tests).
 void resetShutdownRequest();
 
 }  // namespace core

@@ -81,9 +81,10 @@ FrmSQL::FrmSQL(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void FrmSQL::addResultLine(QString line) {
+    line.chop(1);  // the tab after the last column
+    // A row of Nulls in a single column gives no line.
     if (line.isEmpty())
         return;
-    line.chop(1);  // the tab after the last column
     result_ += line + kNewLine;
 }
 

@@ -144,6 +144,7 @@ qint32 GetStationPreferences(const QString& stationName) {
             steps.run(QStringLiteral("MachineName"), [&] { row.edit(); });
         }
         steps.run(QStringLiteral("LoginDate"), [&] {
+            NoteShutdownNumberAtLogin(gDB);
             gLoginDate = vb::roundToSecond(vb::Now());
             row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(gLoginDate));
         });

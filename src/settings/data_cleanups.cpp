@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <cmath>
+#include <optional>
 
 #include "core/query_helpers.h"
 #include "core/text_utils.h"
@@ -38,6 +39,78 @@ struct MergePerson {
 
 bool emptyText(const vb::Variant& value) {
     return !value.isNull() && value.toString().isEmpty();
+}
+
+constexpr const char* kMergeColumns =
+    "SELECT Kennummer, Nachname, Vorname, Geburtsdatum, Strasse, Ort, PLZ, Telefon FROM Patienten ";
+
+MergePerson mergePerson(const db::Recordset& rows) {
+    MergePerson p;
+    p.id = vb::CLng(rows.value(QStringLiteral("Kennummer")));
+    p.surname = trimmedText(rows.value(QStringLiteral("Nachname")));
+    p.firstName = trimmedText(rows.value(QStringLiteral("Vorname")));
+    p.birthDate = rows.value(QStringLiteral("Geburtsdatum"));
+    p.street = rows.value(QStringLiteral("Strasse"));
+    p.town = rows.value(QStringLiteral("Ort"));
+    p.postcode = rows.value(QStringLiteral("PLZ"));
+    p.phone = rows.value(QStringLiteral("Telefon"));
+    return p;
+}
+
+// The person as stored now; nothing when it is gone.
+std::optional<MergePerson> storedPerson(db::Database& database, qint32 id) {
+    db::Recordset rows = database.openRecordset(
+        QString::fromLatin1(kMergeColumns) + QStringLiteral("WHERE Kennummer = ?;"),
+        db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(id)});
+    if (rows.eof())
+        return std::nullopt;
+    return mergePerson(rows);
+}
+
+// Whether `later` takes over `earlier`: the same names, and not two phone numbers whose
+// digits differ.
+bool mergeable(const MergePerson& earlier, const MergePerson& later) {
+    if (earlier.key() != later.key() || later.surname.isEmpty() || later.firstName.isEmpty())
+        return false;
+    const QString digits = earlier.phoneDigits();
+    const bool laterHasPhone = !later.phone.isNull() && !later.phone.toString().trimmed().isEmpty();
+    return digits.isEmpty() || !laterHasPhone || later.phoneDigits() == digits;
+}
+
+// Merges `gone` into `keep` as both are stored when the merge's transaction runs, so that
+// edits made since the list was read are neither overwritten nor merged away unseen. False
+// when the pair no longer matches (renamed, changed phone, deleted); nothing is written then.
+bool mergePair(db::Database& database, qint32 goneId, qint32 keepId) {
+    db::Transaction transaction(database);
+    const std::optional<MergePerson> gone = storedPerson(database, goneId);
+    std::optional<MergePerson> keep = storedPerson(database, keepId);
+    if (!gone || !keep || !mergeable(*gone, *keep))
+        return false;
+    MergePerson& x = *keep;
+    if (!x.birthDate.isNull() && vb::CDbl(x.birthDate) <= 0)
+        x.birthDate = gone->birthDate.isNull() ? vb::Variant::fromDate(0)
+                                               : vb::Variant::fromDate(vb::CDbl(gone->birthDate));
+    for (auto [field, from] : {std::pair{&x.street, &gone->street},
+                               {&x.town, &gone->town},
+                               {&x.postcode, &gone->postcode}}) {
+        if (emptyText(*field) && !from->isNull())
+            *field = *from;
+    }
+    if (emptyText(x.phone) && !gone->phoneDigits().isEmpty())
+        x.phone = vb::Variant(gone->phoneDigits());
+    const vb::Variant keepValue = vb::Variant::fromLong(x.id);
+    const vb::Variant goneValue = vb::Variant::fromLong(goneId);
+    database.execute(QStringLiteral("UPDATE Patienten SET Geburtsdatum = ?, Strasse = ?, "
+                                    "Ort = ?, PLZ = ?, Telefon = ? WHERE Kennummer = ?;"),
+                     {x.birthDate, x.street, x.town, x.postcode, x.phone, keepValue});
+    database.execute(QStringLiteral("UPDATE Termine SET Patient_Id = ? WHERE Patient_Id = ?;"),
+                     {keepValue, goneValue});
+    database.execute(QStringLiteral("UPDATE tbl_treatment_documentation SET "
+                                    "trd_customer_id = ? WHERE trd_customer_id = ?;"),
+                     {keepValue, goneValue});
+    database.execute(QStringLiteral("DELETE * FROM Patienten WHERE Kennummer = ?;"), {goneValue});
+    transaction.commit();
+    return true;
 }
 
 }  // namespace
@@ -124,65 +197,22 @@ PersonMergeResult MergePersonDuplicates(db::Database& database) {
     QList<MergePerson> persons;
     {
         db::Recordset rows = database.openRecordset(
-            QStringLiteral(
-                "SELECT Kennummer, Nachname, Vorname, Geburtsdatum, Strasse, Ort, PLZ, Telefon "
-                "FROM Patienten WHERE EXISTS (SELECT Kennummer FROM Patienten AS Tmp WHERE "
-                "Tmp.Nachname = Patienten.Nachname AND Tmp.Vorname = Patienten.Vorname AND "
-                "Tmp.Kennummer <> Patienten.Kennummer) ORDER BY Nachname, Vorname, Kennummer;"),
+            QString::fromLatin1(kMergeColumns) +
+                QStringLiteral(
+                    "WHERE EXISTS (SELECT Kennummer FROM Patienten AS Tmp WHERE "
+                    "Tmp.Nachname = Patienten.Nachname AND Tmp.Vorname = Patienten.Vorname AND "
+                    "Tmp.Kennummer <> Patienten.Kennummer) ORDER BY Nachname, Vorname, Kennummer;"),
             db::RecordsetType::ForwardOnly);
-        for (; !rows.eof(); rows.moveNext()) {
-            MergePerson p;
-            p.id = vb::CLng(rows.value(QStringLiteral("Kennummer")));
-            p.surname = trimmedText(rows.value(QStringLiteral("Nachname")));
-            p.firstName = trimmedText(rows.value(QStringLiteral("Vorname")));
-            p.birthDate = rows.value(QStringLiteral("Geburtsdatum"));
-            p.street = rows.value(QStringLiteral("Strasse"));
-            p.town = rows.value(QStringLiteral("Ort"));
-            p.postcode = rows.value(QStringLiteral("PLZ"));
-            p.phone = rows.value(QStringLiteral("Telefon"));
-            persons << p;
-        }
+        for (; !rows.eof(); rows.moveNext())
+            persons << mergePerson(rows);
     }
+    // The list gives the pairs; each pair is judged and merged as it is stored when its
+    // turn comes.
     const MergePerson* remembered = nullptr;
-    for (MergePerson& x : persons) {
+    for (const MergePerson& x : persons) {
         ++result.examined;
-        bool duplicate = remembered && remembered->key() == x.key();
-        if (duplicate) {
-            const QString digits = remembered->phoneDigits();
-            const bool xHasPhone = !x.phone.isNull() && !x.phone.toString().trimmed().isEmpty();
-            if (!digits.isEmpty() && xHasPhone && x.phoneDigits() != digits)
-                duplicate = false;
-        }
-        if (duplicate) {
-            if (!x.birthDate.isNull() && vb::CDbl(x.birthDate) <= 0)
-                x.birthDate = remembered->birthDate.isNull()
-                                  ? vb::Variant::fromDate(0)
-                                  : vb::Variant::fromDate(vb::CDbl(remembered->birthDate));
-            for (auto [field, from] : {std::pair{&x.street, &remembered->street},
-                                       {&x.town, &remembered->town},
-                                       {&x.postcode, &remembered->postcode}}) {
-                if (emptyText(*field) && !from->isNull())
-                    *field = *from;
-            }
-            if (emptyText(x.phone) && !remembered->phoneDigits().isEmpty())
-                x.phone = vb::Variant(remembered->phoneDigits());
-            const vb::Variant keep = vb::Variant::fromLong(x.id);
-            const vb::Variant gone = vb::Variant::fromLong(remembered->id);
-            db::Transaction transaction(database);
-            database.execute(QStringLiteral("UPDATE Patienten SET Geburtsdatum = ?, Strasse = ?, "
-                                            "Ort = ?, PLZ = ?, Telefon = ? WHERE Kennummer = ?;"),
-                             {x.birthDate, x.street, x.town, x.postcode, x.phone, keep});
-            database.execute(
-                QStringLiteral("UPDATE Termine SET Patient_Id = ? WHERE Patient_Id = ?;"),
-                {keep, gone});
-            database.execute(QStringLiteral("UPDATE tbl_treatment_documentation SET "
-                                            "trd_customer_id = ? WHERE trd_customer_id = ?;"),
-                             {keep, gone});
-            database.execute(QStringLiteral("DELETE * FROM Patienten WHERE Kennummer = ?;"),
-                             {gone});
-            transaction.commit();
+        if (remembered && remembered->key() == x.key() && mergePair(database, remembered->id, x.id))
             ++result.removed;
-        }
         remembered = &x;
     }
     return result;

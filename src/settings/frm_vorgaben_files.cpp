@@ -120,10 +120,13 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
                    title);
         return;
     }
-    const QStringList others = OtherLoggedInStations();
-    if (!others.isEmpty()) {
+    const auto refuseWhileLoggedIn = [&title](const QStringList& others) {
         ui::MsgBox(core::LoadText(1886, {QStringLiteral("%s"), others.join(QLatin1Char('\n'))}),
                    ui::vbExclamation, title);
+    };
+    const QStringList others = OtherLoggedInStations();
+    if (!others.isEmpty()) {
+        refuseWhileLoggedIn(others);
         return;
     }
     const QString question =
@@ -136,7 +139,11 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
     InstallationCopyResult copy;
     {
         ui::WaitCursor busy;
-        copy = CopyInstallation(installation, target);
+        copy = CopyInstallation(installation, target, [] { return OtherLoggedInStations(); });
+    }
+    if (!copy.loggedIn.isEmpty()) {
+        refuseWhileLoggedIn(copy.loggedIn);
+        return;
     }
     if (!copy.done) {
         ui::MsgBox(core::LoadText(1887, {QStringLiteral("%s1"), copy.error, QStringLiteral("%s2"),

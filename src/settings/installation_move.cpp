@@ -117,7 +117,8 @@ QStringList OccupiedNames(const Installation& installation, const QString& targe
     return occupied;
 }
 
-InstallationCopyResult CopyInstallation(const Installation& installation, const QString& target) {
+InstallationCopyResult CopyInstallation(const Installation& installation, const QString& target,
+                                        const std::function<QStringList()>& otherLoggedIn) {
     InstallationCopyResult result;
     if (IsSameOrInside(target, installation.programFolder)) {
         result.error = QStringLiteral("%1 lies inside the installation.").arg(target);
@@ -141,6 +142,11 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
         return result;
     }
     try {
+        // A workstation that logged in since the question would go on working on the old
+        // database.
+        result.loggedIn = otherLoggedIn();
+        if (!result.loggedIn.isEmpty())
+            return result;
         const QString copyPath = joined(staging.path(), databaseName);
         db::backupDatabase(installation.database, copyPath);
         // The workstations logged in to the old database are not working on the copy.
@@ -159,7 +165,13 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
     if (!writeText(joined(staging.path(), QFileInfo(installation.settingsFile).fileName()),
                    core::IniFileText(databaseName), result.error))
         return result;
-    if (!moveEntries(staging.path(), target, result.error))
+    try {
+        result.loggedIn = otherLoggedIn();
+    } catch (const db::DbError& error) {
+        result.error = error.text();
+        return result;
+    }
+    if (!result.loggedIn.isEmpty() || !moveEntries(staging.path(), target, result.error))
         return result;
     result.done = true;
     return result;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Moving a self-contained installation (the program, its settings file and its database
 // in one folder) into another folder, usually on a network share, so that every
@@ -39,12 +40,18 @@ QStringList OccupiedNames(const Installation& installation, const QString& targe
 struct InstallationCopyResult {
     bool done = false;
     QString error;  // why nothing was written, when not done
+    // The other workstations found logged in before the copy of the database or before the
+    // copy was moved into place: nothing was written.
+    QStringList loggedIn;
 };
 
 // Copies the installation into the existing folder target: the program folder's files
 // and subfolders, the database through the online backup (other workstations may keep
 // writing meanwhile), and a settings file that names the copied database. Either all of
-// it ends up in target or nothing does.
-InstallationCopyResult CopyInstallation(const Installation& installation, const QString& target);
+// it ends up in target or nothing does. Right before the database is copied and again
+// right before the copy is moved into place, `otherLoggedIn` names the other workstations
+// logged in to the database; when it names any, the move is refused.
+InstallationCopyResult CopyInstallation(const Installation& installation, const QString& target,
+                                        const std::function<QStringList()>& otherLoggedIn);
 
 }  // namespace settings

@@ -39,6 +39,7 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/shell_open.h"
+#include "core/shutdown_request.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
@@ -168,7 +169,7 @@ TEST_F(ProgramStartTest, WithTheUserRuleTheWorkstationIsUserAtHost) {
     EXPECT_TRUE(core::gUserUsername_as_Computername);
 }
 
-TEST_F(ProgramStartTest, APendingShutdownRequestIsClearedAtStart) {
+TEST_F(ProgramStartTest, APendingShutdownRequestOfBeforeTheStartIsKeptAndNotObeyed) {
     createDatabase();
     writeSettings("DBname=vesk.mdb\r\n");
     prepare(
@@ -178,8 +179,9 @@ TEST_F(ProgramStartTest, APendingShutdownRequestIsClearedAtStart) {
     app::Main();
     const QString shutdown =
         QStringLiteral("SELECT * FROM tbl_preferences2 WHERE prf_name = 'Shutdown'");
-    EXPECT_FALSE(value(shutdown, QStringLiteral("prf_bool_value")).toBool());
+    EXPECT_TRUE(value(shutdown, QStringLiteral("prf_bool_value")).toBool());
     EXPECT_EQ(vb::CStr(value(shutdown, QStringLiteral("prf_text_value"))), "PC9 / max");
+    EXPECT_EQ(core::PollShutdownRequest(), core::ShutdownPoll::KeepRunning);
     EXPECT_EQ(ends_, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "config/definition_save.h"
@@ -34,6 +35,15 @@ class PageEditorTest : public ConfigWindowTest {
         for (int c = 0; c < editor.grid().cols(); ++c)
             texts << editor.grid().textMatrix(0, c);
         return texts;
+    }
+    // Types into a box as a user does: the box has the focus and keeps its text pending.
+    static void typeInto(FrmPagesConfig& editor, QLineEdit* box, const QString& text) {
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        ASSERT_TRUE(box->hasFocus());
     }
     static void pickResource(FrmPagesConfig& editor, const QString& name) {
         const QList<QListWidgetItem*> found =
@@ -128,6 +138,56 @@ TEST_F(PageEditorTest, DeletingAndHidingPagesAndCancel) {
     again.btnNewPage->click();
     EXPECT_EQ(again.mCurrentPage, 3);
     EXPECT_TRUE(again.mPages[3].Resources.isEmpty());
+}
+
+TEST_F(PageEditorTest, APendingEditStaysWithItsPageWhenAToolButtonIsClicked) {
+    struct Case {
+        const char* button;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"btnNewPage", {"Renamed", " (unnamed)", "Rooms"}},
+        {"btnCopy", {"Renamed", "Renamed+", "Rooms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        FrmPagesConfig& editor = open(-1, 0);
+        typeInto(editor, editor.tbPageName, QStringLiteral("Renamed"));
+        typeInto(editor, editor.tbPageIntervall, QStringLiteral("30"));
+        QTest::mouseClick(editor.findChild<QToolButton*>(c.button), Qt::LeftButton);
+        EXPECT_EQ(tabs(editor), c.tabs);
+        EXPECT_EQ(editor.mPages[0].Name, "Renamed");
+        EXPECT_EQ(editor.mPages[0].TableTimeDiff, 30);
+        EXPECT_EQ(editor.mPages[2].TableTimeDiff, 30);
+        EXPECT_EQ(editor.tbPageName->text(), c.tabs.at(1));
+    }
+}
+
+TEST_F(PageEditorTest, ACopyOfAPageWhoseNameFillsTheColumnStillEndsInItsMark) {
+    const QString full(config::kPageNameSize, QLatin1Char('N'));
+    data.database().execute("UPDATE Pages SET Name = ? WHERE Kennummer = 0", {full});
+    refdata::FillResourceArrays();
+    FrmPagesConfig& editor = open(-1, 0);
+    QTest::mouseClick(editor.btnCopy, Qt::LeftButton);
+    EXPECT_EQ(editor.mPages.value(2).Name, full.left(config::kPageNameSize - 1) + "+");
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to save the new settings?", ui::vbOK);
+    editor.btnSave->click();
+    EXPECT_EQ(rows("SELECT Name FROM Pages WHERE Kennummer = 2"),
+              QStringList{full.left(config::kPageNameSize - 1) + "+"});
+}
+
+TEST_F(PageEditorTest, APageDeletedWhileItsNameIsBeingTypedStaysDeleted) {
+    FrmPagesConfig& editor = open(-1, 1);
+    typeInto(editor, editor.tbPageName, QStringLiteral("Old rooms"));
+    PromptScript prompts;
+    prompts.expectMessage("Do you really want to delete the schedule \"Old rooms\"?", ui::vbOK)
+        .expectMessage("Do you want to save the new settings?", ui::vbOK);
+    QTest::mouseClick(editor.btnDeletePage, Qt::LeftButton);
+    EXPECT_EQ(tabs(editor), QStringList{"Day"});
+    EXPECT_EQ(editor.tbPageName->text(), "Day");
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(rows("SELECT Kennummer, Name, page_order_id FROM Pages"), QStringList{"0|Day|1"});
 }
 
 TEST_F(PageEditorTest, ASaveAfterAnotherWorkstationsChangeIsRefused) {

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "config/color_selector.h"
 #include "config/editor_support.h"
@@ -134,6 +136,40 @@ TEST_F(ResourceEditorTest, ASaveAfterAnotherWorkstationsChangeIsRefusedAndKeepsT
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(rows("SELECT Name FROM DocRooms ORDER BY Kennummer"),
               (QStringList{"Dr. Adler", "Theirs", "Room A"}));
+}
+
+TEST_F(ResourceEditorTest, APendingServiceEditStaysWithItsServiceWhenPlusIsClicked) {
+    using Check = std::function<QVariant(const refdata::MethodRec&)>;
+    struct Case {
+        const char* box;
+        QString typed;
+        Check stored;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"tbUntersuchungPreis", "12.5", [](const auto& m) { return QVariant(qlonglong{m.Preis}); },
+         qlonglong{125000}},
+        {"tbUntersuchungDauer", "0:40",
+         [](const auto& m) { return QVariant(qRound(m.Dauer * 1440)); }, 40},
+        {"tbUntersuchungKurz", "Ms", [](const auto& m) { return QVariant(m.kurz); },
+         QStringLiteral("Ms")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        FrmResourceConfig& editor = open();
+        ASSERT_EQ(editor.mMethodIndex, 1);
+        auto* box = editor.findChild<QLineEdit*>(c.box);
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        ASSERT_TRUE(box->hasFocus());
+        QTest::mouseClick(editor.btnNeueUntersuchung, Qt::LeftButton);
+        EXPECT_EQ(editor.mMethodIndex, 3);
+        EXPECT_EQ(c.stored(editor.mMethods[1]), c.expected);
+        EXPECT_EQ(editor.mMethods[3].Name, " (unnamed)");
+    }
 }
 
 TEST_F(ResourceEditorTest, ANewItemSkipsIdsThatAppointmentsStillName) {

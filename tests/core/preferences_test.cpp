@@ -157,13 +157,13 @@ TEST_F(PreferencesTest, AByteAboveItsRangeIsReportedAndKeepsThePreviousValue) {
     EXPECT_EQ(core::gDayTableFontSize, 8);  // the load went on
 }
 
-TEST_F(PreferencesTest, APendingShutdownRequestIsWithdrawnKeepingItsTextAndDate) {
+TEST_F(PreferencesTest, APendingShutdownRequestStaysWithItsTextAndDate) {
     core::gDB.execute(QStringLiteral(
         "INSERT INTO tbl_preferences2 (prf_name, prf_data_type, prf_bool_value, prf_text_value, "
-        "prf_date_value) VALUES ('Shutdown', 1, True, 'PC7 / anna', 45000.5)"));
+        "prf_date_value, prf_long_value) VALUES ('Shutdown', 1, True, 'PC7 / anna', 45000.5, 4)"));
     PromptScript prompts;
     core::LoadPreferences();
-    EXPECT_FALSE(column(QStringLiteral("Shutdown"), QStringLiteral("prf_bool_value")).toBool());
+    EXPECT_TRUE(column(QStringLiteral("Shutdown"), QStringLiteral("prf_bool_value")).toBool());
     EXPECT_EQ(vb::CStr(column(QStringLiteral("Shutdown"), QStringLiteral("prf_text_value"))),
               "PC7 / anna");
     EXPECT_DOUBLE_EQ(

@@ -32,6 +32,8 @@ using core::ShutdownPoll;
 constexpr const char* kPathVariable = "VESK_TEST_SHUTDOWN_DATABASE";
 constexpr const char* kStationVariable = "VESK_TEST_SHUTDOWN_STATION";
 constexpr const char* kUnsavedVariable = "VESK_TEST_SHUTDOWN_UNSAVED";
+// Seconds that the workstation's clock runs ahead of the system clock (behind when negative).
+constexpr const char* kClockVariable = "VESK_TEST_SHUTDOWN_CLOCK";
 constexpr int kPollMilliseconds = 2000;
 constexpr int kEndedByPoll = 0;
 constexpr int kStillRunning = 3;  // gave up after kLifetimeMilliseconds
@@ -46,6 +48,8 @@ TEST(ShutdownWorkstationProcess, PollsUntilEnded) {
     core::setUnsavedChangesCheck(
         [unsaved] { return !unsaved.isEmpty() && QFile::exists(unsaved); });
     core::setProcessEnd([] { std::_Exit(kEndedByPoll); });
+    const int ahead = qEnvironmentVariableIntValue(kClockVariable);
+    vb::setClock([ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
     ASSERT_TRUE(core::gDB_Open(path, true));
     core::gStationName = qEnvironmentVariable(kStationVariable);
     core::gStationId = core::GetStationPreferences(core::gStationName);
@@ -60,24 +64,21 @@ TEST(ShutdownWorkstationProcess, PollsUntilEnded) {
     std::_Exit(kStillRunning);
 }
 
-TEST(ShutdownRequestTest, AWorkstationEndsOnlyForARequestOfItsOwnLoginAndWithoutUnsavedEdits) {
-    const double second = 1.0 / 86400;
-    const double login = 45000.5;
+TEST(ShutdownRequestTest, AWorkstationEndsOnlyForARequestAfterItsStartAndWithoutUnsavedEdits) {
+    const qint32 atLogin = 4;
     struct Case {
         bool pending;
-        double date;
+        qint32 number;
         bool unsaved;
         ShutdownPoll poll;
     } cases[] = {
-        {false, login + 10 * second, false, ShutdownPoll::KeepRunning},
-        {true, login + 10 * second, false, ShutdownPoll::End},
-        {true, login, false, ShutdownPoll::End},
-        {true, login - second, false, ShutdownPoll::KeepRunning},
-        {true, login + 10 * second, true, ShutdownPoll::Defer},
+        {false, 5, false, ShutdownPoll::KeepRunning}, {true, 5, false, ShutdownPoll::End},
+        {true, 4, false, ShutdownPoll::KeepRunning},  {true, 0, false, ShutdownPoll::KeepRunning},
+        {true, 5, true, ShutdownPoll::Defer},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(core::DecideShutdown({c.pending, c.date, {}}, login, c.unsaved), c.poll)
-            << c.pending << " " << (c.date - login) / second << " " << c.unsaved;
+        EXPECT_EQ(core::DecideShutdown({c.pending, 0, {}, c.number}, atLogin, c.unsaved), c.poll)
+            << c.pending << " " << c.number << " " << c.unsaved;
 }
 
 class ShutdownOfAll : public ::testing::Test {
@@ -102,12 +103,14 @@ class ShutdownOfAll : public ::testing::Test {
             }
     }
 
-    QProcess* start(const QString& name, const QString& unsavedFile = QString()) {
+    QProcess* start(const QString& name, const QString& unsavedFile = QString(),
+                    int clockAhead = 0) {
         auto station = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kPathVariable, path_);
         environment.insert(kStationVariable, name);
         environment.insert(kUnsavedVariable, unsavedFile);
+        environment.insert(kClockVariable, QString::number(clockAhead));
         station->setProcessEnvironment(environment);
         station->setProcessChannelMode(QProcess::ForwardedChannels);
         station->start(QCoreApplication::applicationFilePath(),
@@ -115,6 +118,23 @@ class ShutdownOfAll : public ::testing::Test {
         EXPECT_TRUE(station->waitForStarted());
         stations_.push_back(std::move(station));
         return stations_.back().get();
+    }
+
+    void waitForLogins(int count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (loggedIn() < count && waited.elapsed() < 30000)
+            QThread::msleep(20);
+        ASSERT_EQ(loggedIn(), count);
+    }
+
+    bool isLoggedIn(const QString& name) {
+        return !database_
+                    .openRecordset(
+                        "SELECT Kennummer FROM Stations WHERE MachineName = ? AND "
+                        "LoginDate > 0",
+                        db::RecordsetType::ForwardOnly, {name})
+                    .eof();
     }
 
     int loggedIn() {
@@ -170,16 +190,37 @@ TEST_F(ShutdownOfAll, EveryWorkstationEndsWithinTwoPollsExceptLaterStartsAndUnsa
     EXPECT_EQ(loggedIn(), 1);  // only the later start is left, logged in
 }
 
-TEST_F(ShutdownOfAll, AStartWithdrawsOnlyARequestOlderThanTwoPolls) {
-    const double second = 1.0 / 86400;
-    const double now = vb::Now();
-    core::WriteShutdownRequest(database_, "ADMIN / root", now - 3 * second);
-    EXPECT_FALSE(core::ClearStaleShutdownRequest(database_, now, 2));
+TEST_F(ShutdownOfAll, ClocksFiveMinutesApartNeitherHideNorClearARequest) {
+    constexpr int kFiveMinutes = 300;
+    constexpr int kTwoPollsMilliseconds = 2 * kPollMilliseconds + 3000;
+    // A workstation whose clock runs ahead obeys a request asked by one whose clock is
+    // behind it, and the other way round.
+    for (const int ahead : {kFiveMinutes, -kFiveMinutes}) {
+        SCOPED_TRACE(ahead);
+        QProcess* station = start(QStringLiteral("A%1").arg(ahead), {}, ahead);
+        waitForLogins(1);
+        core::WriteShutdownRequest(database_, "ADMIN / root", vb::Now());
+        ASSERT_TRUE(station->waitForFinished(kTwoPollsMilliseconds));
+        EXPECT_EQ(station->exitCode(), kEndedByPoll);
+        waitForLogins(0);
+    }
+    // A start after a request, on a clock ahead or behind the one that asked, keeps the
+    // request for the workstations that were running and does not end itself.
+    QProcess* running = start(QStringLiteral("B"));
+    waitForLogins(1);
+    vb::setClock([] { return QDateTime::currentDateTime().addSecs(-kFiveMinutes); });
+    core::WriteShutdownRequest(database_, "ADMIN / root", vb::Now());
+    vb::resetClock();
+    QProcess* later = start(QStringLiteral("C"), {}, kFiveMinutes);
+    QElapsedTimer waited;
+    waited.start();
+    while (!isLoggedIn(QStringLiteral("C")) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_TRUE(isLoggedIn(QStringLiteral("C")));
     EXPECT_TRUE(core::ReadShutdownRequest(database_).pending);
-    EXPECT_TRUE(core::ClearStaleShutdownRequest(database_, now, 1));
-    const core::ShutdownRequest request = core::ReadShutdownRequest(database_);
-    EXPECT_FALSE(request.pending);
-    EXPECT_EQ(request.askedBy, "ADMIN / root");  // who asked and when stay
+    ASSERT_TRUE(running->waitForFinished(kTwoPollsMilliseconds));
+    EXPECT_EQ(running->exitCode(), kEndedByPoll);
+    EXPECT_EQ(later->state(), QProcess::Running);
 }
 
 }  // namespace

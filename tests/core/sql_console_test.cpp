@@ -79,8 +79,8 @@ TEST_F(SqlConsoleTest, RunsStatementsAfterTheQuestion) {
         {"  select Nachname & ', ' & Vorname AS Name, Kennummer FROM Patienten "
          "WHERE Geburtsdatum < #1/1/2000# OR Vorname Is Null ORDER BY Nachname",
          ui::vbOK, kDone, "Name\tKennummer\r\nAdler, \t2\r\nMeyer, Anna\t1\r\n", 2},
-        {"SELECT Vorname FROM Patienten WHERE Nachname = 'Adler'", ui::vbOK, kDone,
-         "Vorname\r\n\r\n", 2},
+        {"SELECT Vorname FROM Patienten WHERE Nachname = 'Adler'", ui::vbOK, kDone, "Vorname\r\n",
+         2},
         {"SELECT * FROM Patienten WHERE Geburtsdatum > #1/1/2030#", ui::vbOK, kDone,
          "Kennummer\tNachname\tVorname\tGeburtsdatum\r\n", 2},
         {"SELECT Nachname FROM Patienten WHERE", ui::vbOK, kFailed, "", 2},
@@ -116,6 +116,25 @@ TEST_F(SqlConsoleTest, RunsStatementsAfterTheQuestion) {
     EXPECT_FALSE(QFile::exists(attached));
     EXPECT_EQ(core::CountRecords("Patienten", "Vorname = 'Eva'"), 0);  // Adler was deleted
     EXPECT_EQ(core::CountRecords("Patienten", "Nachname = 'Meyer'"), 1);
+}
+
+TEST_F(SqlConsoleTest, AnAggregateOfADateColumnShowsADate) {
+    const auto result = [this](const QString& sql) {
+        PromptScript prompts;
+        prompts.expectMessage(kQuestion, ui::vbOK).expectMessage(kDone);
+        run(sql);
+        return console_->resultText();
+    };
+    const QString plain =
+        result("SELECT Geburtsdatum AS Latest FROM Patienten WHERE Nachname = 'Adler'");
+    ASSERT_TRUE(plain.contains("2001")) << plain.toStdString();
+    EXPECT_EQ(result("SELECT Max(Geburtsdatum) AS Latest FROM Patienten"), plain);
+    EXPECT_EQ(result("SELECT Max(Geburtsdatum) FROM Patienten").section("\r\n", 1),
+              plain.section("\r\n", 1));
+    EXPECT_EQ(result("SELECT Max(p.Geburtsdatum) FROM Patienten AS p").section("\r\n", 1),
+              plain.section("\r\n", 1));
+    EXPECT_EQ(result("SELECT Max(Geburtsdatum) AS Latest FROM Patienten WHERE Nachname = 'X'"),
+              "Latest\r\n");
 }
 
 TEST_F(SqlConsoleTest, StopEndsALongReadAndTheConsoleGoesOn) {

@@ -205,7 +205,8 @@ TEST_F(FrmPrintOptionsTest, TheSavedPrinterBinAndSizeAreRestoredOnTheOutputPrint
     QStringList bins;
     for (int i = 0; i < d.listPaperBin->count(); ++i)
         bins << d.listPaperBin->itemText(i);
-    EXPECT_EQ(bins, (QStringList{"", "1  Top", "2  Bottom", "4  Manual"}));
+    // In the printer's own words.
+    EXPECT_EQ(bins, (QStringList{"", "1  Upper Tray", "2  Lower Tray", "4  Manual Feed"}));
     EXPECT_EQ(d.listPaperBin->currentIndex(), 2);
     EXPECT_EQ(print::outputPrinter().paperBin, 2);
     EXPECT_EQ(d.listPaperSize->currentData().toInt(), 9);

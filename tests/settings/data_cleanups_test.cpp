@@ -1,11 +1,14 @@
 #include "settings/data_cleanups.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "core/database_schema.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
@@ -138,6 +141,47 @@ TEST_F(DataCleanupsTest, NamesakesAreMergedWithTheirAppointmentsAndDocumentation
                     .value("Strasse")
                     .isNull());
     EXPECT_EQ(settings::MergePersonDuplicates(db_).removed, 0);
+}
+
+TEST_F(DataCleanupsTest, EachPairIsMergedAsItIsStoredWhenItsTurnComes) {
+    // The pairs in the merge's order: Kurz, Lang, Meier.
+    const qint32 otto1 = person("Kurz", "Otto", vb::Variant::null());
+    const qint32 otto2 = person("Kurz", "Otto", vb::Variant::null());
+    const qint32 eva1 = person("Lang", "Eva", vb::Variant::null());
+    const qint32 eva2 = person("Lang", "Eva", vb::Variant::null());
+    const qint32 anna1 = person("Meier", "Anna", vb::Variant::null(), "Altweg 1");
+    const qint32 anna2 = person("Meier", "Anna", vb::Variant::null());
+    // While the first pair is merged, another hand renames Eva 1 and gives Anna 2 a street:
+    // edits made after the list of namesakes was read.
+    const QByteArray trigger =
+        QStringLiteral(
+            "CREATE TEMP TRIGGER meanwhile AFTER DELETE ON main.Patienten "
+            "WHEN OLD.Kennummer = %1 BEGIN "
+            "UPDATE Patienten SET Vorname = 'Evelyn' WHERE Kennummer = %2; "
+            "UPDATE Patienten SET Strasse = 'Neuweg 3' WHERE Kennummer = %3; "
+            "END;")
+            .arg(otto1)
+            .arg(eva1)
+            .arg(anna2)
+            .toUtf8();
+    ASSERT_EQ(sqlite3_exec(db::connectionOf(db_).handle(), trigger.constData(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+
+    const settings::PersonMergeResult result = settings::MergePersonDuplicates(db_);
+    EXPECT_EQ(result.removed, 2);
+    for (const auto& [id, kept] : {std::pair{otto1, false},
+                                   {otto2, true},
+                                   {eva1, true},
+                                   {eva2, true},
+                                   {anna1, false},
+                                   {anna2, true}})
+        EXPECT_EQ(exists("Patienten", id), kept) << id;
+    EXPECT_EQ(
+        vb::CStr(db_.openRecordset("SELECT Strasse FROM Patienten WHERE Kennummer = ?",
+                                   db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(anna2)})
+                     .value("Strasse")),
+        "Neuweg 3");
 }
 
 TEST_F(DataCleanupsTest, UnusedPersonsAreThoseNoAppointmentOrDocumentationNames) {

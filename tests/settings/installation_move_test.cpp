@@ -2,16 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
+#include "core/db_connection.h"
 #include "core/program_database.h"
 #include "core/program_file.h"
 #include "core/settings_file.h"
+#include "core/station_registration.h"
 #include "file_tree.h"
 #include "platform/db/database.h"
 
 namespace {
+
+constexpr const char* kLoginVariable = "VESK_TEST_MOVE_LOGIN_DATABASE";
+
+const auto nobodyElse = [] { return QStringList(); };
+
+// Another workstation that logs in to the database and stays logged in.
+TEST(MoveLoginProcess, LogsIn) {
+    const QString path = qEnvironmentVariable(kLoginVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the workstation that logs in during a move";
+    ASSERT_TRUE(core::gDB_Open(path, true));
+    EXPECT_GT(core::GetStationPreferences(QStringLiteral("PC5")), 0);
+}
 
 // An installation in one folder: the program, its settings file, the database (opened
 // as the program's connection) and a help folder; and an empty network folder.
@@ -45,7 +63,7 @@ TEST_F(InstallationMoveTest, TheInstallationIsCopiedWithItsDatabaseAndNewSetting
     const QStringList before = file_tree::entries(program_);
 
     const settings::InstallationCopyResult result =
-        settings::CopyInstallation(installation, network_.path());
+        settings::CopyInstallation(installation, network_.path(), nobodyElse);
     ASSERT_TRUE(result.done) << result.error.toStdString();
     EXPECT_EQ(file_tree::entries(network_.path()),
               QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}));
@@ -71,7 +89,7 @@ TEST_F(InstallationMoveTest, ACopyThatFailsHalfWayWritesNothing) {
     file_tree::write(installation.database, QByteArray(4096, 'x'));
 
     const settings::InstallationCopyResult result =
-        settings::CopyInstallation(installation, network_.path());
+        settings::CopyInstallation(installation, network_.path(), nobodyElse);
     EXPECT_FALSE(result.done);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(file_tree::entries(network_.path()), QStringList());
@@ -105,6 +123,46 @@ TEST_F(InstallationMoveTest, TargetsHoldingAnInstallationsFilesAreNamed) {
         file_tree::write(network_.filePath(name), "");
     EXPECT_EQ(settings::OccupiedNames(installation, network_.path()),
               QStringList({"vesk.exe", "vesk.ini", "help"}));
+}
+
+TEST_F(InstallationMoveTest, AWorkstationThatLogsInDuringTheMoveStopsIt) {
+    core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
+    core::gDB.execute("UPDATE Stations SET LoginDate = Null WHERE MachineName = 'PC2'");
+    const settings::Installation installation = settings::CurrentInstallation();
+    // The first look, right before the database is copied, finds nobody; then PC5 logs
+    // in, and the look before the copy is moved into place finds it.
+    int looks = 0;
+    const settings::InstallationCopyResult result =
+        settings::CopyInstallation(installation, network_.path(), [&] {
+            const QStringList others = settings::OtherLoggedInStations();
+            if (looks++ == 0) {
+                QProcess station;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(kLoginVariable, path_);
+                station.setProcessEnvironment(environment);
+                station.setProcessChannelMode(QProcess::ForwardedChannels);
+                station.start(QCoreApplication::applicationFilePath(),
+                              {"--gtest_filter=MoveLoginProcess.LogsIn"});
+                EXPECT_TRUE(station.waitForFinished(60000));
+                EXPECT_EQ(station.exitCode(), 0);
+            }
+            return others;
+        });
+    EXPECT_EQ(looks, 2);
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.loggedIn, QStringList{"PC5"});
+    EXPECT_EQ(file_tree::entries(network_.path()), QStringList());
+
+    // One already logged in when the copy begins stops it before the database is copied.
+    looks = 0;
+    const settings::InstallationCopyResult early =
+        settings::CopyInstallation(installation, network_.path(), [&] {
+            ++looks;
+            return settings::OtherLoggedInStations();
+        });
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(early.loggedIn, QStringList{"PC5"});
+    EXPECT_EQ(file_tree::entries(network_.path()), QStringList());
 }
 
 TEST_F(InstallationMoveTest, OtherLoggedInWorkstationsAreListed) {

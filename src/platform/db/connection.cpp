@@ -16,6 +16,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "platform/db/backup_marker.h"
 #include "platform/db/db_error.h"
 #include "platform/db/schema_store.h"
 
@@ -379,8 +380,15 @@ int waitForLock(void* connection, int attempt) {
     const qint64 now = nowMicroseconds / 1000;
     if (c->busySince_ == kNoWaitYet || (attempt == 0 && !c->keepWaitStart_))
         c->busySince_ = now;
-    if (now - c->busySince_ >= c->timeout_ || c->interrupted_.load())
+    if (c->interrupted_.load())
         return 0;
+    if (now - c->busySince_ >= c->timeout_) {
+        if (!backupRunning(c->path_))
+            return 0;
+        // While a backup holds the file the wait counts again from now, so that the
+        // timeout is whole for the other workstations once the backup ends.
+        c->busySince_ = now;
+    }
     // The attempt just failed took from the end of the last pause to now; the first of a
     // wait goes by the last one measured.
     if (attempt > 0)

@@ -23,7 +23,8 @@ struct TableModel;
 
 // The busy handler of every connection: polls again after a varying pause, short at first
 // and growing with the time waited and with what one attempt costs, until the
-// connection's timeout has passed since the first attempt.
+// connection's timeout has passed since the first attempt, and beyond it while a backup of
+// the file runs (see backup_marker.h).
 int waitForLock(void* connection, int attempt);
 
 // Statements run by every connection of the process since it started, and how many of

@@ -6,10 +6,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 
+#include "platform/db/backup_marker.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
@@ -46,66 +50,151 @@ void renameOver(const QString& from, const QString& to) {
     }
 }
 
+// Pages copied by one step of the online backup.
+constexpr int kPagesPerStep = 1024;
+
+bool lockedResult(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+// Runs a statement of `handle` that takes a lock, trying again while the lock is held
+// elsewhere, up to the busy timeout; the last result code.
+int execWaiting(sqlite3* handle, const char* sql) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+        if (!lockedResult(rc) || waited.elapsed() >= Database::busyTimeout())
+            return rc;
+        QThread::msleep(5);
+    }
+}
+
 // Copies the main database of an SQLite connection into `into`, page by page through the
-// online backup. The source's read lock is waited for up to the busy timeout; other
-// connections go on writing before and after the copy.
-void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName) {
+// online backup, as one state of the file: a read transaction on the source keeps its read
+// lock from the first step to the last, so that no commit of another connection makes the
+// copy start again. Other connections wait to commit until the copy is done (see
+// backup_marker.h). `betweenSteps` runs after every step.
+void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
+               const std::function<void()>& betweenSteps = {}) {
+    const bool ownRead = sqlite3_get_autocommit(from) != 0;
+    if (ownRead) {
+        sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr);
+        const int rc = execWaiting(from, "SELECT count(*) FROM sqlite_master");
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(from, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (lockedResult(rc))
+                throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, sourceName));
+            throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
+        }
+    }
+    const auto endRead = [from, ownRead] {
+        if (ownRead)
+            sqlite3_exec(from, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
     sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
-    if (!backup)
+    if (!backup) {
+        endRead();
         throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errmsg(into)));
+    }
     QElapsedTimer waited;
     waited.start();
     int rc = SQLITE_OK;
     for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
-        const bool locked = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-        if (!locked || waited.elapsed() >= Database::busyTimeout())
+        rc = sqlite3_backup_step(backup, kPagesPerStep);
+        if (rc == SQLITE_OK) {
+            waited.restart();
+            if (betweenSteps)
+                betweenSteps();
+            continue;
+        }
+        if (!lockedResult(rc) || waited.elapsed() >= Database::busyTimeout())
             break;
         QThread::msleep(5);
     }
     sqlite3_backup_finish(backup);
+    endRead();
     if (rc == SQLITE_DONE)
         return;
-    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+    if (lockedResult(rc))
         throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, sourceName));
     throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-// Writes a copy of the database of `from` to target: under a temporary name beside it,
-// checked, then renamed over the target.
-void writeCopy(sqlite3* from, const QString& sourceName, const QString& target) {
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
+// Makes a new, empty work file beside target under a name that no file has: the program
+// writes there and removes or renames only that file, never one it did not make.
+QString newWorkFile(const QString& target, const QString& suffix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1.%2%3").arg(
+            target, QString::number(QRandomGenerator::global()->generate(), 36), suffix);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (file.exists())
+            continue;
+        break;
+    }
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
+}
+
+// Writes a copy of the database of `from` into a new work file beside target and gives its
+// name; a failure removes the work file.
+QString copyToWorkFile(sqlite3* from, const QString& sourceName, const QString& target,
+                       const std::function<void()>& betweenSteps = {}) {
+    const QString part = newWorkFile(target, QStringLiteral(".part"));
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close_v2(copy);
         QFile::remove(part);
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
     }
     sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     try {
-        copyPages(from, copy, sourceName);
+        copyPages(from, copy, sourceName, betweenSteps);
     } catch (...) {
         sqlite3_close_v2(copy);
         QFile::remove(part);
         throw;
     }
     sqlite3_close_v2(copy);
+    return part;
+}
+
+// Checks a copy in its work file and renames it over the target.
+void finishCopy(const QString& part, const QString& target) {
     checkWrittenFile(part);
     renameOver(part, target);
 }
 
-// Copies the bytes of a file that this process holds locked to target, under a temporary
-// name first.
-void copyFileBytes(const QString& source, const QString& target) {
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) {
-        QFile::remove(part);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
+// The first of name, name.2, name.3 ... that no file has, for a file the program keeps.
+QString freeName(const QString& name) {
+    QString candidate = name;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = name + QStringLiteral(".%1").arg(n);
+    return candidate;
+}
+
+// Copies the bytes of a file that this process holds locked to a new file under the first
+// free name of `kept` (an earlier kept copy stays), through a work file; the name written.
+QString copyFileBytes(const QString& source, const QString& kept) {
+    const QString part = newWorkFile(kept, QStringLiteral(".part"));
+    QFile from(source);
+    QFile to(part);
+    bool copied = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly);
+    while (copied && !from.atEnd()) {
+        const QByteArray block = from.read(1 << 20);
+        copied = !block.isEmpty() && to.write(block) == block.size();
     }
+    copied = copied && to.flush();
+    to.close();
+    if (!copied) {
+        QFile::remove(part);
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, kept));
+    }
+    const QString target = freeName(kept);
     renameOver(part, target);
+    return target;
 }
 
 struct SchemaEntry {
@@ -208,7 +297,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
-    writeCopy(live.handle(), live.path(), keptCopy);
+    finishCopy(copyToWorkFile(live.handle(), live.path(), keptCopy), keptCopy);
     // The compacted file takes the page size of new files, whatever it had.
     live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
     live.exec(QStringLiteral("VACUUM"));
@@ -234,27 +323,26 @@ void repairDatabase(Database& exclusive) {
     }
     // The damaged file as it is, for whatever the salvage can't read.
     copyFileBytes(path, path + QStringLiteral(".damaged"));
-    const QString repaired = path + QStringLiteral(".repaired");
-    QFile::remove(repaired);
+    // The salvage goes into a file of its own, which is removed whatever happens.
+    const QString repaired = freeName(path + QStringLiteral(".repaired"));
     Database::create(repaired);
-    {
-        Database target;
-        target.open(repaired);
-        salvage(live, connectionOf(target));
-    }
-    checkWrittenFile(repaired);
-    // The salvaged pages go back into the live file in one journalled transaction, so the
-    // file never disappears and an interruption leaves the damaged file as it was.
     sqlite3* from = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(repaired).constData(), &from, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(from);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, repaired));
-    }
     try {
+        {
+            Database target;
+            target.open(repaired);
+            salvage(live, connectionOf(target));
+        }
+        checkWrittenFile(repaired);
+        // The salvaged pages go back into the live file in one journalled transaction, so
+        // the file never disappears and an interruption leaves the damaged file as it was.
+        if (sqlite3_open_v2(QFile::encodeName(repaired).constData(), &from, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, repaired));
         copyPages(from, live.handle(), repaired);
     } catch (...) {
         sqlite3_close_v2(from);
+        QFile::remove(repaired);
         throw;
     }
     sqlite3_close_v2(from);
@@ -272,7 +360,14 @@ void backupDatabase(const QString& source, const QString& target) {
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
     Database database;
     database.open(source);
-    writeCopy(connectionOf(database).handle(), source, target);
+    QString part;
+    {
+        BackupMarker marker(source);
+        part = copyToWorkFile(connectionOf(database).handle(), source, target,
+                              [&marker] { marker.beat(); });
+    }
+    database.close();
+    finishCopy(part, target);
 }
 
 }  // namespace db

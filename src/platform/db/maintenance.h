@@ -24,12 +24,16 @@ void compactDatabase(Database& exclusive, const QString& keptCopy);
 // rebuilt. A damaged one is rebuilt from what can still be read: the tables, indexes and
 // rows that SQLite reads are copied into a new file, which, once it checks sound, is
 // written back over the damaged one through the journal. A copy of the damaged file is
-// kept beside it as "<name>.damaged".
+// kept beside it as "<name>.damaged" (an earlier kept copy stays: the new one then takes
+// the first free of "<name>.damaged.2", ".3" ...). Work files get names that no file had.
 void repairDatabase(Database& exclusive);
 
 // Copies a database file while other workstations keep working on it, through SQLite's
-// online backup. The copy is written under a temporary name in the target's folder,
-// checked, and then renamed over the target; a failure leaves the target as it was. A
+// online backup. The copy is one state of the file: the read lock is held from the first
+// page to the last, and the other workstations' saves wait for it (see backup_marker.h)
+// instead of failing at the busy timeout. The copy is written under a new name in the
+// target's folder, checked, and then renamed over the target; a failure leaves the target
+// as it was and no file behind. A
 // target that is the source file itself (under another spelling, or through a link) is
 // refused with 3051 before anything is written.
 void backupDatabase(const QString& source, const QString& target);

@@ -24,16 +24,21 @@ struct PaperBin {
 };
 
 // The paper bins (media-source values) of a destination in the order the printer gives
-// them, named in the printer's words (else by the keyword: "tray-1" shows "Tray 1"); none for an
-// unknown destination or a printer without a choice of bins.
+// them, named in the printer's own words where its description has them, else in the print
+// system's (else by the keyword: "tray-1" shows "Tray 1"); none for an unknown destination
+// or a printer without a choice of bins.
 std::vector<PaperBin> cupsPaperBins(const QString& destination);
 
 // The numeric code of an input slot keyword: the bin codes of the Windows printing
 // interface where one fits (upper/top 1, lower/bottom 2, middle 3, manual 4, envelope 5,
 // envelope-manual 6, auto 7, tractor 8, small-format 9, large-format 10, large-capacity
-// 11, cassette 14, main 15), else 256 + its position in the printer's list (the range of
-// driver-defined bins).
-int binCode(const QString& keyword, int position);
+// 11, cassette 14, main 15), else a number from 256 to 32767 (the range of driver-defined
+// bins) that the keyword alone gives, so that a stored code stays with its bin.
+int binCode(const QString& keyword);
+
+// The media-source keyword of the print system for a paper source of a PPD ("Upper" is
+// "top", "Tray1" "tray-1").
+QString sourceKeyword(const QString& ppdChoice);
 
 // A job for a destination: the PDF file `path` (its pages already in their orientation)
 // with its title, copies and the input slot keyword (empty: the printer's choice). Raises

@@ -165,6 +165,39 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
               kErrFieldTooSmall);
 }
 
+TEST_F(MaintenanceTest, FilesTheMaintenanceDidNotMakeStayAndKeptCopiesAreNotReplaced) {
+    // Files of the user's under the names that work files once had.
+    const QString target = dir_.filePath("backup.mdb");
+    for (const QString& name : {target + ".part", path_ + ".repaired", path_ + ".damaged"}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    backupDatabase(path_, target);
+    EXPECT_EQ(rows(target, "Termine"), 400);
+    db_.close();
+    // Two repairs of a damaged file: each keeps its own copy of the damaged file.
+    for (int run = 0; run < 2; ++run) {
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() - Database::kPageSize);
+            file.write(QByteArray(Database::kPageSize, static_cast<char>('\x5A' + run)));
+        }
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        repairDatabase(exclusive);
+    }
+    for (const QString& name : {target + ".part", path_ + ".repaired", path_ + ".damaged"}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), "the user's own") << name.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(path_ + ".damaged.2"));
+    EXPECT_TRUE(QFile::exists(path_ + ".damaged.3"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 7);  // nothing else left behind
+}
+
 TEST_F(MaintenanceTest, BackupCopiesWhileTheDatabaseStaysInUse) {
     const QString target = dir_.filePath("backup.mdb");
     QFile old(target);

@@ -9,12 +9,26 @@
 namespace {
 
 TEST(BinCodeTest, KnownInputSlotsGetTheirBinCodesOthersTheDriverRange) {
-    EXPECT_EQ(print::binCode(QStringLiteral("top"), 0), 1);
-    EXPECT_EQ(print::binCode(QStringLiteral("Upper"), 0), 1);
-    EXPECT_EQ(print::binCode(QStringLiteral("bottom"), 1), 2);
-    EXPECT_EQ(print::binCode(QStringLiteral("manual"), 2), 4);
-    EXPECT_EQ(print::binCode(QStringLiteral("auto"), 0), 7);
-    EXPECT_EQ(print::binCode(QStringLiteral("tray-7"), 3), 259);
+    EXPECT_EQ(print::binCode(QStringLiteral("top")), 1);
+    EXPECT_EQ(print::binCode(QStringLiteral("Upper")), 1);
+    EXPECT_EQ(print::binCode(QStringLiteral("bottom")), 2);
+    EXPECT_EQ(print::binCode(QStringLiteral("manual")), 4);
+    EXPECT_EQ(print::binCode(QStringLiteral("auto")), 7);
+    // A driver's own bin keeps its code wherever the driver lists it.
+    const int tray7 = print::binCode(QStringLiteral("tray-7"));
+    EXPECT_GE(tray7, 256);
+    EXPECT_LE(tray7, 32767);
+    EXPECT_NE(print::binCode(QStringLiteral("tray-8")), tray7);
+    EXPECT_EQ(print::binCode(QStringLiteral("tray-7")), tray7);
+}
+
+TEST(BinCodeTest, PaperSourcesOfADescriptionGetThePrintSystemsKeywords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Upper", "top"},    {"Lower", "bottom"},       {"Cassette", "main"},
+        {"Tray1", "tray-1"}, {"RearSlot", "rear-slot"}, {"Tray_2", "tray-2"},
+    };
+    for (const auto& [choice, keyword] : cases)
+        EXPECT_EQ(print::sourceKeyword(QString::fromLatin1(choice)), keyword) << choice;
 }
 
 // Against a scheduler of the test's own (skipped when none can start).
@@ -40,7 +54,10 @@ TEST_F(CupsPrintingTest, ListsTheDestinationWithItsBinsAndSizes) {
     EXPECT_EQ(codes, (std::vector<int>{1, 2, 4}));
     ASSERT_EQ(bins.size(), 3U);
     EXPECT_EQ(bins[1].keyword, "bottom");
-    EXPECT_FALSE(bins[1].name.isEmpty());
+    // The printer's own names, not the print system's standard ones.
+    EXPECT_EQ(bins[0].name, "Upper Tray");
+    EXPECT_EQ(bins[1].name, "Lower Tray");
+    EXPECT_EQ(bins[2].name, "Manual Feed");
     std::vector<int> sizes;
     for (const print::PaperSize& size :
          print::printerPaperSizes(QString::fromLatin1(CupsDaemon::kPrinter)))

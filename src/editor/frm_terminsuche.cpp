@@ -335,9 +335,10 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
         chkWeekdays[d] =
             makeCheck(frameReserveOptions, indexed("chkWeekdays", d), 210 + (d - 1) * 40, 128, 40);
     }
-    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 164, 70);
+    // Room for the longest word for operator of the three languages.
+    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 164, 96);
     listBearbeiter = named(new QComboBox(book), QStringLiteral("listBearbeiter"));
-    listBearbeiter->setGeometry(84, 164, 200, 22);
+    listBearbeiter->setGeometry(108, 164, 200, 22);
     btnReservierung[1] =
         makeButton(book, indexed("btnReservierung", 1), QString(), 380, 160, 120, 30);
     SSTab1->addTab(book, QString());
@@ -350,7 +351,9 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
     optSearchMode[1]->setGeometry(8, 28, 480, 20);
     chkShowOccupied_with_Pats =
         makeCheck(search, QStringLiteral("chkShowOccupied_with_Pats"), 8, 52, 300);
-    Label1[1] = makeLabel(search, indexed("Label1", 1), 8, 80, 330);
+    // Two lines where the language needs them, beside its button.
+    Label1[1] = makeLabel(search, indexed("Label1", 1), 8, 74, 330, 32);
+    Label1[1]->setWordWrap(true);
     btnShowOccupiedResourcesTable = makeButton(
         search, QStringLiteral("btnShowOccupiedResourcesTable"), QString(), 340, 78, 150);
     lbPlatzhalterModeDescription =

@@ -39,6 +39,7 @@
 #include "persons/person_hand_over.h"
 #include "platform/db/shared_read.h"
 #include "platform/ui/before_prompt.h"
+#include "platform/ui/window_placement.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/format.h"
 #include "refdata/colors.h"
@@ -84,6 +85,8 @@ overview::OverviewViewSet& overviewViews() {
 }  // namespace
 
 void InstallSubsystems() {
+    // Every window opens whole on the screen of the window it belongs to.
+    ui::installWindowPlacement();
     // No read lock of the start's shared read stays held while a prompt waits for the user.
     ui::setBeforePrompt(&db::pauseSharedReads);
     core::setInterfaceWordsAccess(&personWord, &setInterfaceWords);

@@ -5,7 +5,7 @@
 // person names; the settings window for the database connection, the key check and the
 // backup reminder; the calendar window's start view; the time-slot views; the program
 // start that a save of the settings runs again; the reference data's environment; the
-// alarm check of the refresh timer.
+// alarm check of the refresh timer. It also has every window fitted into its screen.
 namespace app {
 
 void InstallSubsystems();

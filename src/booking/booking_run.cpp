@@ -147,7 +147,9 @@ BookingResult BookRun(db::Database& database, const RunRequest& request) {
             if (const int blocking = FirstBlockingRow(remaining, request.consent); blocking >= 0) {
                 BookingResult stopped = BookingResult::collision(core::LoadText(
                     1161, {QStringLiteral("%s1"),
-                           vb::Format(vb::Variant::fromDate(slot.begin), core::gDateTimeFormat),
+                           // The time as the window shows times (12-hour where set).
+                           vb::Format(vb::Variant::fromDate(slot.begin),
+                                      core::gDateFormat + QLatin1Char(' ') + core::gTimeFormat),
                            QStringLiteral("%s2"), QString::number(remaining.at(blocking).id)}));
                 stopped.blockedAt = slot.begin;
                 return stopped;

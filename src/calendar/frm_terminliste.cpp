@@ -418,6 +418,13 @@ void FrmTerminliste::connectControls() {
             [this] { ui::guarded([this] { MSFlexGrid1_DblClick(); }); });
     connect(TabStrip1, &QTabBar::currentChanged, this,
             [this] { ui::guarded([this] { TabStrip1_Click(); }); });
+    // A click on the current tab shows its page again, from a view that is no page (a
+    // person's appointments, a result list) too. The signal comes before the tab changes.
+    connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == TabStrip1->currentIndex()) {
+            ui::guarded([this] { TabStrip1_Click(); });
+        }
+    });
     TabStrip1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabStrip1, &QWidget::customContextMenuRequested, this,
             [this] { ui::guarded([this] { TabStrip1_MouseDown(2); }); });

@@ -228,9 +228,15 @@ void FrmTerminliste::MSFlexGrid1_SelChange() {
 }
 
 void FrmTerminliste::MSFlexGrid1_Scroll() {
+    // A layout shrinks and rebuilds the grid: the rows it scrolls past are not the user's
+    // view, and the top row time of the view before it is what the fill scrolls back to.
+    if (core::gIgnoreEvents) {
+        return;
+    }
     MarkDayTableFullHoursEntireRows();
-    if (HasTimeRows) {
-        TopRowTime = grid().textMatrix(grid().topRow(), 0);
+    const ui::GridModel& g = grid();
+    if (HasTimeRows && g.topRow() < g.rows() && g.cols() > 0) {
+        TopRowTime = g.textMatrix(g.topRow(), 0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "config/frm_resourcen.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/duration_format.h"
 #include "core/help_topics.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
@@ -687,8 +688,7 @@ void FrmResourceConfig::ShowUntersuchung() {
     tbUntersuchungNotiz->setText(method.Notiz);
     tbUntersuchungDauer->clear();
     if (method.Dauer > 0)
-        tbUntersuchungDauer->setText(
-            vb::Format(vb::Variant::fromDate(method.Dauer), core::gTimeFormat));
+        tbUntersuchungDauer->setText(core::FormatDuration(method.Dauer));
     tbUntersuchungPreis->setText(
         vb::Format(vb::Variant::fromCurrencyScaled(method.Preis), QStringLiteral("##,##0.00")));
     refdata::ShowColorField(lbColor[1], method.Farb_id);
@@ -753,7 +753,7 @@ void FrmResourceConfig::listUntersuchungDocs_Click() {
 }
 
 void FrmResourceConfig::tbUntersuchungDauer_LostFocus() {
-    tbUntersuchungDauer->setText(core::FormatTimeInput(tbUntersuchungDauer->text()));
+    tbUntersuchungDauer->setText(core::FormatDurationInput(tbUntersuchungDauer->text()));
     if (!validMethod())
         return;
     const vb::Variant text(tbUntersuchungDauer->text());
@@ -771,8 +771,7 @@ void FrmResourceConfig::btnDauerStep_Click(int Index) {
     minutes += Index == 0 ? step : -step;
     if (minutes < step)
         minutes = step;
-    tbUntersuchungDauer->setText(
-        vb::Format(vb::Variant::fromDate(minutes / 1440.0), core::gTimeFormat));
+    tbUntersuchungDauer->setText(core::FormatDuration(minutes / 1440.0));
     tbUntersuchungDauer_LostFocus();
 }
 

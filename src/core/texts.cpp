@@ -6,6 +6,7 @@
 #include "core/string_table.h"
 
 #include "platform/ui/prompts.h"
+#include "platform/ui/qt_translations.h"
 
 namespace core {
 
@@ -125,6 +126,11 @@ void InitGlobalTexts() {
     gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
     gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
     ui::setDefaultTitle(gTitle);
+    // Qt's own buttons and dialogs speak the language of the string table.
+    const QString code = textLanguage();
+    ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
+                              : code == QLatin1String("SP") ? QStringLiteral("es")
+                                                            : QStringLiteral("en"));
 }
 
 void resetTexts() {
@@ -133,6 +139,7 @@ void resetTexts() {
           &gSalutationMrs, &gSalutationMrShort, &gSalutationMrsShort})
         text->clear();
     resetDateFormats();
+    ui::installQtTranslations(QStringLiteral("en"));
     fixedLanguage().clear();
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -80,6 +81,14 @@ FrmMatchingDaysList::FrmMatchingDaysList(QWidget* parent) : QWidget(parent, Qt::
     layout->addLayout(row);
     connect(listFoundDates, &QListWidget::currentRowChanged, this,
             guardedHandler([this] { listFoundDates_Click(); }));
+    // A click on the day already chosen shows it again (the calendar may show another
+    // day by now); a click that chooses a day shows it once, through the change above.
+    listFoundDates->viewport()->installEventFilter(this);
+    connect(listFoundDates, &QListWidget::itemClicked, this, guardedHandler([this] {
+                if (pressedOnCurrent_) {
+                    listFoundDates_Click();
+                }
+            }));
     connect(btnPassData, &QPushButton::clicked, this,
             guardedHandler([this] { btnPassData_Click(); }));
     ui::registerForm(this);
@@ -141,6 +150,15 @@ void FrmMatchingDaysList::ReceiveSelection(const calendar::TimeRowSelection& sel
             // unknown: the save refuses
         }
     }
+}
+
+bool FrmMatchingDaysList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listFoundDates->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QListWidgetItem* item =
+            listFoundDates->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pressedOnCurrent_ = item != nullptr && item == listFoundDates->currentItem();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmMatchingDaysList::closeEvent(QCloseEvent* event) {

@@ -41,9 +41,14 @@ class FrmMatchingDaysList : public QWidget {
     void ReceiveSelection(const calendar::TimeRowSelection& selection);
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+  private:
+    // The last press of the mouse in the list hit the day already chosen.
+    bool pressedOnCurrent_ = false;
 };
 
 // The program's matching-days list, created on first use.

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QToolButton>
+#include <algorithm>
 
 #include "calendar/frm_terminliste.h"
 #include "calendar/wheel_hook.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
+#include "platform/ui/window_placement.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
@@ -265,7 +267,7 @@ void FrmTerminsuche::createAppointmentFields(QWidget* body) {
     cmdFindNextFreeTermin[0] =
         makeButton(body, indexed("cmdFindNextFreeTermin", 0), QStringLiteral(">"), 346, 178, 20);
     cmdFindNextFreeTermin[1] =
-        makeButton(body, indexed("cmdFindNextFreeTermin", 1), QStringLiteral(">>"), 368, 178, 20);
+        makeButton(body, indexed("cmdFindNextFreeTermin", 1), QStringLiteral(">>"), 368, 178, 28);
 
     // Type, colour, notes.
     Label1[7] = makeLabel(body, indexed("Label1", 7), 8, 210, 70);
@@ -288,7 +290,8 @@ void FrmTerminsuche::createAppointmentFields(QWidget* body) {
     // Status and collisions.
     lbStatus = makeLabel(body, QStringLiteral("lbStatus"), 8, 302, 400, 22);
     lbStatus->setAutoFillBackground(true);
-    setBackColor(lbStatus, 0x808080);
+    // Dark enough that the occupied colour and white both read on it.
+    setBackColor(lbStatus, 0x202020);
     lbCollisiontitle = makeLabel(body, QStringLiteral("lbCollisiontitle"), 8, 328, 80);
     lbCollisions = makeLabel(body, QStringLiteral("lbCollisions"), 90, 328, 420, 36);
     lbCollisions->setWordWrap(true);
@@ -332,9 +335,10 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
         chkWeekdays[d] =
             makeCheck(frameReserveOptions, indexed("chkWeekdays", d), 210 + (d - 1) * 40, 128, 40);
     }
-    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 164, 70);
+    // Room for the longest word for operator of the three languages.
+    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 164, 96);
     listBearbeiter = named(new QComboBox(book), QStringLiteral("listBearbeiter"));
-    listBearbeiter->setGeometry(84, 164, 200, 22);
+    listBearbeiter->setGeometry(108, 164, 200, 22);
     btnReservierung[1] =
         makeButton(book, indexed("btnReservierung", 1), QString(), 380, 160, 120, 30);
     SSTab1->addTab(book, QString());
@@ -347,7 +351,9 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
     optSearchMode[1]->setGeometry(8, 28, 480, 20);
     chkShowOccupied_with_Pats =
         makeCheck(search, QStringLiteral("chkShowOccupied_with_Pats"), 8, 52, 300);
-    Label1[1] = makeLabel(search, indexed("Label1", 1), 8, 80, 330);
+    // Two lines where the language needs them, beside its button.
+    Label1[1] = makeLabel(search, indexed("Label1", 1), 8, 74, 330, 32);
+    Label1[1]->setWordWrap(true);
     btnShowOccupiedResourcesTable = makeButton(
         search, QStringLiteral("btnShowOccupiedResourcesTable"), QString(), 340, 78, 150);
     lbPlatzhalterModeDescription =
@@ -675,6 +681,8 @@ void FrmTerminsuche::placeWindow() {
     } else {
         move(x(), top);
     }
+    // Where the calendar window leaves no room for it, inside the screen all the same.
+    ui::fitWindowIntoScreen(this);
 }
 
 void FrmTerminsuche::hideForWorkstationMode() {
@@ -707,11 +715,21 @@ void FrmTerminsuche::Form_Load() {
     }
     wheelHook_->install();
     setTexts();
+    // The worked weekdays side by side, each box as wide as its name needs, so that no box
+    // lies over the name of the day before it.
+    int weekdayLeft = 0;
     for (int d = 1; d <= 7; ++d) {
         const refdata::WeekdayRec day = refdata::gWeekdays.value(d);
-        chkWeekdays[d]->setText(day.ShortName);
-        chkWeekdays[d]->setVisible(day.Enabled != refdata::kFalse);
+        QCheckBox* box = chkWeekdays[d];
+        box->setText(day.ShortName);
+        box->setVisible(day.Enabled != refdata::kFalse);
+        box->setGeometry(weekdayLeft, 0, box->sizeHint().width(), frameWeekdays->height());
+        if (day.Enabled != refdata::kFalse)
+            weekdayLeft += box->width() + 4;
     }
+    frameWeekdays->resize(
+        std::min(weekdayLeft, frameWeekdays->parentWidget()->width() - frameWeekdays->x()),
+        frameWeekdays->height());
     WordTemplatePath = output::FindWordTemplate(core::gAppPath);
     if (!WordTemplatePath.isEmpty())
         cmdExport_to_Word->show();

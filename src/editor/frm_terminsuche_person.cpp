@@ -20,11 +20,13 @@
 #include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/texts.h"
+#include "core/window_utils.h"
 #include "editor/control_colors.h"
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -219,6 +221,11 @@ void FrmTerminsuche::SearchPat() {
                               text, QStringLiteral("%s4"), refdata::gTermPerson}),
                    ui::vbInformation,
                    core::LoadText(1069, {QStringLiteral("%s"), refdata::gTermPersons}));
+        // The box went back to the window it was shown over, this one: the list of the
+        // found persons comes to the front again, for the user to take one over.
+        if (QWidget* found = ui::findForm(QStringLiteral("frmAdressen"))) {
+            core::ShowFormRestored(found);
+        }
         return;
     }
     const int answer =

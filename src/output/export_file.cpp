@@ -7,10 +7,12 @@
 
 #include "core/file_utils.h"
 #include "core/shell_open.h"
+#include "core/texts.h"
 #include "platform/office/ooxml_package.h"
 #include "platform/os/file_rename.h"
 #include "platform/os/folders.h"
 #include "platform/os/shell.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 
 namespace output {
@@ -97,7 +99,11 @@ QString SaveAndOpenExport(
         report(wanted, QString::fromStdString(error.what()));
         return {};
     }
-    os::openUrl(QUrl::fromLocalFile(path));
+    if (!os::openUrl(QUrl::fromLocalFile(path))) {
+        // No program took the file: the user learns where it lies, to open it by hand.
+        ui::MsgBox(core::LoadText(3700, {QStringLiteral("%s"), QDir::toNativeSeparators(path)}),
+                   ui::vbInformation);
+    }
     return path;
 }
 

@@ -37,6 +37,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/window_placement.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/val.h"
 
@@ -354,6 +355,8 @@ void FrmPrintOptions::InitPrinterOptions(int TableMode) {
     }
     core::ShowFormRestored(this);
     Print_Output(kOutputPreview);
+    // The preview may have widened the window: it stays whole on the screen.
+    ui::fitWindowIntoScreen(this);
 }
 
 void FrmPrintOptions::ShowPrintModeOptions() {

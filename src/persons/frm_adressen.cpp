@@ -467,6 +467,8 @@ void FrmAdressen::ShowAdresse(qint32 AdrId) {
         LoadAdresse(AdrId);
     else if (AdrId < 0 || AdrId == 1)
         NewAdresse();
+    // A kept list marks the person shown, and nobody for a new record.
+    SelectListEntry(CurrentAdrId);
     SSTab1->setCurrentIndex(0);
     tbSuche->setFocus();
 }

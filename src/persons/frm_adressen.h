@@ -155,6 +155,9 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void SearchAdressen(const QString& Term, bool SurnameOnly);
     void FillCategoryLists();
     void SelectListEntry(qint32 AdrId);
+    // A person just added is selected in the result list shown, joining it when the
+    // search did not find it.
+    void ListNewPerson(qint32 AdrId);
     void SwitchToAdresse(qint32 AdrId);
     void btnSearch_Click();
     void cmdAlphabeticRegister_Click(int Index);

@@ -49,8 +49,12 @@ void FrmAdressen::cmdSave_Click() {
         ShowNameMissing();
         return;
     }
-    if (SaveAdresse(false))
+    const bool adding = CurrentAdrId < 1;
+    if (SaveAdresse(false)) {
         ShowSimilarRecordsX(LastSearchWhere, -1, false);
+        if (adding)
+            ListNewPerson(CurrentAdrId);
+    }
 }
 
 void FrmAdressen::btnCopyToClipboard_Click() {

@@ -34,45 +34,15 @@ QString textOf(const vb::Variant& value) {
     return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
-}  // namespace
-
-void FrmAdressen::SearchAdressen(const QString& Term, bool SurnameOnly) {
-    if (Term.trimmed().isEmpty())
-        return;
-    const int category = listCategoriesFilter->currentIndex() >= 0
-                             ? listCategoriesFilter->currentData().toInt()
-                             : kNoCategory;
-    vb::OleDate date = 0;
-    if (vb::Val(Term.trimmed()) != 0 && vb::parseDateText(Term.trimmed(), date))
-        tbSuche->setText(Term.trimmed());
-    LastSearchWhere = PersonSearchCondition(Term, SurnameOnly, category);
-    ShowSimilarRecordsX(LastSearchWhere, -1, true);
-}
-
-int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
-                                     bool ActivateListEntry) {
-    if (Where.where.trimmed().isEmpty())
-        return 0;
-    rememberCaller();
-    core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
-    const ui::WaitCursor busy;
-    if (!core::gDB_Open_Temp())
-        return 0;
-    db::Recordset rows;
-    try {
-        // +Nachname: a search matching parts of several columns reads the whole table
-        // anyway; sorting only its hits beats reading every person along the name index.
-        rows = core::gDB.openRecordset(
-            QStringLiteral("SELECT Kennummer, Vorname, Nachname, Firma, PatId, adr_account_nr, "
-                           "Geburtsdatum FROM Patienten WHERE ") +
-                Where.where + QStringLiteral(" ORDER BY +Nachname, Vorname"),
-            db::RecordsetType::ForwardOnly, Where.params);
-    } catch (const std::exception&) {
-        ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical,
-                   QStringLiteral("Error in your search term"));
-        return 0;
-    }
+// The persons that meet the condition, as the result list shows them, by name.
+std::vector<PersonListEntry> readListEntries(const core::SqlCondition& Where) {
+    // +Nachname: a search matching parts of several columns reads the whole table
+    // anyway; sorting only its hits beats reading every person along the name index.
+    db::Recordset rows = core::gDB.openRecordset(
+        QStringLiteral("SELECT Kennummer, Vorname, Nachname, Firma, PatId, adr_account_nr, "
+                       "Geburtsdatum FROM Patienten WHERE ") +
+            Where.where + QStringLiteral(" ORDER BY +Nachname, Vorname"),
+        db::RecordsetType::ForwardOnly, Where.params);
     // The columns by position: the statement above names them in this order.
     enum Column { Id, FirstName, Surname, Company, PatId, Account, Born };
     std::vector<PersonListEntry> entries;
@@ -99,6 +69,42 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
             entry.birthDate = birthDate.toDouble();
     }
     rows.close();
+    return entries;
+}
+
+}  // namespace
+
+void FrmAdressen::SearchAdressen(const QString& Term, bool SurnameOnly) {
+    if (Term.trimmed().isEmpty())
+        return;
+    const int category = listCategoriesFilter->currentIndex() >= 0
+                             ? listCategoriesFilter->currentData().toInt()
+                             : kNoCategory;
+    vb::OleDate date = 0;
+    if (vb::Val(Term.trimmed()) != 0 && vb::parseDateText(Term.trimmed(), date))
+        tbSuche->setText(Term.trimmed());
+    LastSearchWhere = PersonSearchCondition(Term, SurnameOnly, category);
+    ShowSimilarRecordsX(LastSearchWhere, -1, true);
+}
+
+int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
+                                     bool ActivateListEntry) {
+    if (Where.where.trimmed().isEmpty())
+        return 0;
+    rememberCaller();
+    core::ShowFormRestored(this);
+    QCoreApplication::processEvents();
+    const ui::WaitCursor busy;
+    if (!core::gDB_Open_Temp())
+        return 0;
+    std::vector<PersonListEntry> entries;
+    try {
+        entries = readListEntries(Where);
+    } catch (const std::exception&) {
+        ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical,
+                   QStringLiteral("Error in your search term"));
+        return 0;
+    }
     const int count = static_cast<int>(entries.size());
     {
         const core::IgnoreEventsGuard ignore;
@@ -121,6 +127,27 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
         lbListCount->clear();
     }
     return count;
+}
+
+void FrmAdressen::ListNewPerson(qint32 AdrId) {
+    if (ListModel->rowOf(AdrId) >= 0) {
+        SelectListEntry(AdrId);
+        return;
+    }
+    std::vector<PersonListEntry> entries;
+    try {
+        entries =
+            readListEntries({QStringLiteral("Kennummer = ?"), {vb::Variant::fromLong(AdrId)}});
+    } catch (const std::exception&) {
+        return;  // saved all the same; the next search lists the person
+    }
+    if (entries.empty())
+        return;
+    {
+        const core::IgnoreEventsGuard ignore;
+        ListModel->addEntry(std::move(entries.front()));
+    }
+    SelectListEntry(AdrId);
 }
 
 void FrmAdressen::FillCategoryLists() {

@@ -44,6 +44,20 @@ void PersonListModel::removeEntry(int row) {
     endRemoveRows();
 }
 
+void PersonListModel::addEntry(PersonListEntry entry) {
+    if (entries_.empty()) {
+        beginResetModel();
+        notice_.clear();
+        entries_.push_back(std::move(entry));
+        endResetModel();
+        return;
+    }
+    const int row = static_cast<int>(entries_.size());
+    beginInsertRows({}, row, row);
+    entries_.push_back(std::move(entry));
+    endInsertRows();
+}
+
 qint32 PersonListModel::personId(int row) const {
     return row >= 0 && row < static_cast<int>(entries_.size()) ? entries_[row].id : 0;
 }

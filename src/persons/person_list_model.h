@@ -40,6 +40,8 @@ class PersonListModel : public QAbstractTableModel {
     void setNotice(const QString& text);
     void clear();
     void removeEntry(int row);
+    // Adds a person after the last row, in place of the notice of an empty result.
+    void addEntry(PersonListEntry entry);
 
     // The id of a row's person; 0 for the notice row and outside the rows.
     qint32 personId(int row) const;

@@ -82,7 +82,9 @@ FrmVorgaben::FrmVorgaben(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* main = new QVBoxLayout(this);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    // As large as its contents ask, but a screen too small for that gets the window
+    // narrower, its captions broken into more lines.
+    main->setSizeConstraint(QLayout::SetMinimumSize);
     SSTab1 = named<QTabWidget>(this, "SSTab1");
     main->addWidget(SSTab1);
 
@@ -338,6 +340,7 @@ void FrmVorgaben::buildAppointmentsTab() {
         btnFontSizeStep[i] = button(tab, "btnFontSizeStep");
         btnFontSizeStep[i]->setObjectName(QStringLiteral("btnFontSizeStep_%1").arg(i));
         btnFontSizeStep[i]->setText(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
+        btnFontSizeStep[i]->setMaximumWidth(28);
         grid->addWidget(btnFontSizeStep[i], r, c + 2 + i);
     }
     ++r;
@@ -367,9 +370,10 @@ void FrmVorgaben::buildAppointmentsTab() {
     addLabel(2, grid, r, c);
     tbCopyMusterDatum = named<QLineEdit>(tab, "tbCopyMusterDatum");
     tbCopyMusterDatum->setMaximumWidth(100);
-    grid->addWidget(tbCopyMusterDatum, r, c + 1);
+    grid->addWidget(tbCopyMusterDatum, r++, c + 1);
+    // Below its date, so that the right column stays narrow enough for a small screen.
     btnShowMusterWoche = button(tab, "btnShowMusterWoche");
-    grid->addWidget(btnShowMusterWoche, r++, c + 2, 1, 2);
+    grid->addWidget(btnShowMusterWoche, r++, c + 1, 1, 3);
     addLabel(56, grid, r, c);
     btnTextbausteine = button(tab, "btnTextbausteine");
     grid->addWidget(btnTextbausteine, r++, c + 1);
@@ -390,6 +394,8 @@ void FrmVorgaben::buildAppointmentsTab() {
 QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column, int span) {
     auto* label = new QLabel(layout->parentWidget());
     label->setObjectName(QStringLiteral("Label1_%1").arg(index));
+    // Captions break into lines rather than widen the window past a small screen.
+    label->setWordWrap(true);
     Label1[index] = label;
     layout->addWidget(label, row, column, 1, span);
     return label;

@@ -219,8 +219,11 @@ void FrmVorgaben::Form_Load() {
     Fill_StartupFormList();
     showPreferences();
     if (core::gDB_Open_Temp()) {
+        // A date never stored reads as 0 (30 December 1899): the work was never done and
+        // the field stays empty.
         const auto date = [](const char* key) {
-            return core::GetPreference(QString::fromLatin1(key), 8, 0).toString();
+            const vb::Variant value = core::GetPreference(QString::fromLatin1(key), 8, 0);
+            return value.isNull() || value.toDouble() == 0.0 ? QString() : value.toString();
         };
         lbLastBackupSavedDate->setText(date("LastBackupSavedDate"));
         lbLastBackupSavedOnStation->setText(

@@ -3,6 +3,7 @@
 #include "booking/booking_run.h"
 #include "booking/edit_stamp.h"
 #include "booking_fixture.h"
+#include "core/date_formats.h"
 #include "core/program_preferences.h"
 #include "platform/vb/date_functions.h"
 
@@ -121,6 +122,12 @@ TEST_F(BookingRunTest, BlockingStepRollsTheWholeRunBackAndNamesItsDay) {
     EXPECT_DOUBLE_EQ(result.blockedAt, at("09:00", 2));
     EXPECT_TRUE(result.reason.contains("04")) << result.reason.toStdString();
     EXPECT_EQ(count("Termine"), 1);
+    // The time reads as the window shows times, on the 12-hour clock too.
+    const QString timeFormat = core::gTimeFormat;
+    core::gTimeFormat = QStringLiteral("h:nn A/P");
+    const booking::BookingResult twelve = booking::BookRun(database(), request);
+    core::gTimeFormat = timeFormat;
+    EXPECT_TRUE(twelve.reason.contains(" 9:00 A ")) << twelve.reason.toStdString();
 
     // With the deletion on and persons not kept, the run replaces what lay on its days
     // when the user confirmed it; a booking made after that is neither deleted nor

@@ -84,6 +84,37 @@ TEST_F(ResourceEditorTest, AddRenameReorderDeleteAndSaveReachTablesModelAndCalen
     EXPECT_EQ(calendarTabs(), (QStringList{"Day", "Rooms"}));
 }
 
+// A duration is hours and minutes, never a time of day of the 12-hour format.
+TEST_F(ResourceEditorTest, ServiceDurationsShowHoursAndMinutesInEveryTimeFormat) {
+    const struct {
+        const char* format;
+        const char* typed;
+        const char* shown;
+        const char* stepped;
+    } cases[] = {
+        {"hh:nn", "0:45", "00:45", "01:00"},
+        {"h:nn A/P", "0:45", "0:45", "1:00"},
+        {"h:nn AM/PM", "12:45 AM", "0:45", "1:00"},
+        {"h:nn A/P", "1:30", "1:30", "1:45"},
+    };
+    const QString saved = core::gTimeFormat;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        core::gTimeFormat = QString::fromLatin1(c.format);
+        FrmResourceConfig& editor = open();
+        editor.tbUntersuchungDauer->setText(QString::fromLatin1(c.typed));
+        editor.tbUntersuchungDauer_LostFocus();
+        EXPECT_EQ(editor.tbUntersuchungDauer->text(), c.shown);
+        editor.listUntersuchungen->setCurrentRow(1);
+        editor.listUntersuchungen->setCurrentRow(0);
+        EXPECT_EQ(editor.tbUntersuchungDauer->text(), c.shown);
+        editor.btnDauerStep[0]->click();
+        EXPECT_EQ(editor.tbUntersuchungDauer->text(), c.stepped);
+        editor.close();
+    }
+    core::gTimeFormat = saved;
+}
+
 TEST_F(ResourceEditorTest, CancelLeavesTablesAndModelAndTheNextOpeningStartsAgain) {
     FrmResourceConfig& editor = open();
     editor.listResources->setCurrentRow(0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLocale>
+#include <QMessageBox>
 
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
@@ -127,6 +129,23 @@ TEST_F(TextsTest, InitGlobalTextsLoadsTheProgramWideTexts) {
     EXPECT_EQ(core::gTimeFormat, QStringLiteral("h:nn A/P"));
     EXPECT_EQ(core::gSalutationMr, QStringLiteral("Mr."));
     EXPECT_EQ(core::gLabelAll, QStringLiteral("     all"));
+}
+
+// The buttons of Qt's own boxes speak the interface language too.
+TEST_F(TextsTest, QtsOwnButtonsFollowTheInterfaceLanguage) {
+    const struct {
+        const char* language;
+        const char* cancel;
+    } cases[] = {{"DE", "Abbrechen"}, {"SP", "Cancelar"}, {"EN", "Cancel"}};
+    for (const auto& c : cases) {
+        core::setTextLanguage(QString::fromLatin1(c.language));
+        core::InitGlobalTexts();
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+                  QString::fromUtf8(c.cancel))
+            << c.language;
+    }
 }
 
 TEST_F(TextsTest, VersionTextRunsMinorVersionAndRevisionTogether) {

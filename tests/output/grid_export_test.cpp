@@ -109,3 +109,19 @@ TEST_F(ExportTest, GridExportCopiesTextsColoursAndAllColumnsWhenAsked) {
                 csv.contains(QStringLiteral("  =1+1")) && csv.contains(QStringLiteral("Dr. Adler")))
         << csv.toStdString();
 }
+
+// Without a program for the file the export still lies in the folder, and the user is
+// told where.
+TEST_F(ExportTest, AnExportNoProgramOpensNamesWhereItWasWritten) {
+    os::setUrlOpener([](const QUrl&) { return false; });
+    ui::GridModel grid;
+    fillDayPlan(grid);
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to export this list to MS Excel?", ui::vbOK);
+    prompts.expectMessage("no program could open it");
+    output::ExportGridToExcel(grid, QStringLiteral("Documentation"), false);
+    const QString written = dir.filePath(QStringLiteral("documents/Documentation.xlsx"));
+    EXPECT_TRUE(QFile::exists(written));
+    ASSERT_EQ(prompts.shown().size(), 2U);
+    EXPECT_TRUE(prompts.shown().at(1).text.contains(QDir::toNativeSeparators(written)));
+}

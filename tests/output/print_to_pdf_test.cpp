@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include "cups_daemon.h"
 #include "output/frm_print_options.h"
 #include "output/print_parser.h"
 #include "pdf_text.h"
 #include "platform/print/output_printer.h"
+#include "platform/print/printer_surface.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/grid_model.h"
 #include "print_fixture.h"
 
 namespace {
@@ -46,6 +50,42 @@ TEST_F(PrintToPdfTest, TheDetailedListReachesTheCupsPrinterAsPdf) {
          {"Muster, Eva", "Lindqvist, Tom", "08:15 - 08:45", "10:30 - 11:00", "(Printed "})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                   << text.toStdString();
+}
+
+// The printer has many more dots to the inch than the screen: the picture of the grid,
+// scaled onto it, keeps its texts in proportion to the rows as the screen and the preview
+// show them.
+TEST_F(PrintToPdfTest, TheGridPictureOnThePrinterShowsTextsAsThePreview) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    print::setOutputPrinterFactory([&pdf] {
+        print::PrinterSetup setup;
+        setup.pdfPath = pdf;
+        return std::make_shared<print::PrinterSurface>(setup);
+    });
+    output::Print_Parser(*window, nullptr, output::kOutputPrinter, output::kPrintGridPicture, 0, 1,
+                         false, 0);
+    const QList<PdfWord> words = PdfWords(pdf);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const auto box = [&words](const char* text) {
+        for (const PdfWord& word : words) {
+            if (word.text == QLatin1String(text))
+                return word.box;
+        }
+        ADD_FAILURE() << text << " not printed";
+        return QRectF();
+    };
+    const QRectF first = box("08:00");
+    const QRectF next = box("08:15");
+    ASSERT_GT(next.top(), first.top());
+    const double printed = first.height() / (next.top() - first.top());
+
+    const int row = rowOf(QStringLiteral("08:00"));
+    const double shown =
+        QFontMetricsF(grid().effectiveFont(row, 0)).height() / grid().rowHeightPx(row);
+    EXPECT_NEAR(printed / shown, 1.0, 0.1)
+        << "text " << first.height() << " pt in rows of " << next.top() - first.top() << " pt";
 }
 
 TEST_F(PrintToPdfTest, ThePreviewOfTheDialogShowsTheListAndIsKeptAsAPicture) {

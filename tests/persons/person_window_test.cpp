@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "core/program_preferences.h"
 #include "editor/window_fixture.h"
 #include "person_fixture.h"
 #include "persons/frm_adressen.h"
@@ -590,6 +591,49 @@ TEST_F(PersonWindowTest, CategoriesButtonOpensTheTableEditorOnTheCategories) {
     core::gReadOnly = false;
     EXPECT_TRUE(opened.isEmpty());
     calendar::setConfigurationEditors({});
+}
+
+}  // namespace
+
+namespace {
+
+// A surname typed into the appointment window that names a stored person: the list of
+// the found persons comes up in front, active, the match selected.
+TEST_F(PersonWindowTest, TheFoundPersonsComeUpInFrontOfTheAppointmentWindow) {
+    editor::FrmTerminsuche& appointment = callingAppointmentWindow();
+    appointment.show();
+    appointment.activateWindow();
+    appointment.tbPatient->setFocus();
+    QTest::keyClicks(appointment.tbPatient, QStringLiteral("Meier"));
+    PromptScript prompts;
+    prompts.expectMessage("Meier");
+    QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w());
+    ASSERT_TRUE(w().ListView1->currentIndex().isValid());
+    EXPECT_EQ(w().ListModel->personId(w().ListView1->currentIndex().row()), 7);
+}
+
+// The result list shows what the form holds: a person saved new joins it, selected; a
+// new record opened over a kept list selects nobody.
+TEST_F(PersonWindowTest, TheListFollowsANewPersonAndANewRecord) {
+    core::gKeepAdrList = true;
+    w().SearchAdressen(QStringLiteral("Meier"), true);
+    EXPECT_EQ(listed(), QStringList{"Meier"});
+    w().btnNeu->click();
+    type(0, QStringLiteral("Adams"));
+    type(1, QStringLiteral("Ada"));
+    w().cmdSave->click();
+    const qint32 added = w().CurrentAdrId;
+    ASSERT_GT(added, 7);
+    EXPECT_EQ(listed(), (QStringList{"Meier", "Adams"}));
+    EXPECT_EQ(w().ListModel->personId(w().ListView1->currentIndex().row()), added);
+
+    w().ShowAdresse(-1);
+    EXPECT_EQ(w().IndexDisplay->text(), QStringLiteral("* new"));
+    EXPECT_EQ(listed(), (QStringList{"Meier", "Adams"}));
+    EXPECT_FALSE(w().ListView1->currentIndex().isValid());
+    core::gKeepAdrList = false;
 }
 
 }  // namespace

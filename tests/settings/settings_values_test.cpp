@@ -186,6 +186,9 @@ TEST_F(SettingsValuesTest, TheLoadingShowsStoredValuesTheStationRowAndTheCounts)
     EXPECT_EQ(w.tbPassword->text(), QString::fromUtf8(settings::kPasswordPlaceholder));
     EXPECT_TRUE(w.chkBackupDate2FileName->isChecked());
     EXPECT_EQ(w.lbLastDefragDate->text(), Variant::fromDate(vb::DateSerial(2026, 2, 1)).toString());
+    // Never backed up nor repaired: no date of 1899.
+    EXPECT_EQ(w.lbLastBackupSavedDate->text(), "");
+    EXPECT_EQ(w.lbLastRepairDate->text(), "");
     EXPECT_EQ(w.lbLastBackupSavedOnStation->text(), "PC2");
     EXPECT_TRUE(w.chkStation_is_ReadOnly->isChecked());
     EXPECT_TRUE(w.chkCreateAutostartLink->isChecked());

@@ -839,22 +839,35 @@ void GridModel::setScroll(int topRow, int leftCol) {
     emit scroll();
 }
 
+namespace {
+
+// A top row or left column kept between the first scrolling one and the last one that
+// may be on top, and always one that exists: without scrolling rows it is the last
+// fixed one (0 for an empty grid).
+int clampToScrolling(int index, int fixed, int maxFirst, int count) {
+    const int last = std::max(count - 1, 0);
+    const int high = std::min(std::max(maxFirst, fixed), last);
+    return std::clamp(index, std::min(fixed, high), high);
+}
+
+}  // namespace
+
 void GridModel::clampScroll() {
-    if (topRow_ == fixedRows_ && leftCol_ == fixedCols_) {
-        return;  // not scrolled: always within the limits
+    if (topRow_ == fixedRows_ && leftCol_ == fixedCols_ && topRow_ < rows() && leftCol_ < cols()) {
+        return;  // not scrolled, on existing cells: always within the limits
     }
-    setScroll(std::clamp(topRow_, fixedRows_, std::max(maxTopRow(), fixedRows_)),
-              std::clamp(leftCol_, fixedCols_, std::max(maxLeftCol(), fixedCols_)));
+    setScroll(clampToScrolling(topRow_, fixedRows_, maxTopRow(), rows()),
+              clampToScrolling(leftCol_, fixedCols_, maxLeftCol(), cols()));
 }
 
 void GridModel::setTopRow(int row) {
     checkRow(row);
-    setScroll(std::clamp(row, fixedRows_, std::max(maxTopRow(), fixedRows_)), leftCol_);
+    setScroll(clampToScrolling(row, fixedRows_, maxTopRow(), rows()), leftCol_);
 }
 
 void GridModel::setLeftCol(int col) {
     checkCol(col);
-    setScroll(topRow_, std::clamp(col, fixedCols_, std::max(maxLeftCol(), fixedCols_)));
+    setScroll(topRow_, clampToScrolling(col, fixedCols_, maxLeftCol(), cols()));
 }
 
 void GridModel::setMouseCell(int row, int col) {
@@ -1348,8 +1361,8 @@ void GridModel::ensureVisible(int row, int col) {
             }
         }
     }
-    setScroll(std::clamp(top, fixedRows_, std::max(maxTopRow(), fixedRows_)),
-              std::clamp(left, fixedCols_, std::max(maxLeftCol(), fixedCols_)));
+    setScroll(clampToScrolling(top, fixedRows_, maxTopRow(), rows()),
+              clampToScrolling(left, fixedCols_, maxLeftCol(), cols()));
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/grid_color.h"
 #include "platform/ui/grid_model.h"
@@ -79,6 +80,17 @@ void addCellLines(GridLines& out, const QRect& rect, int style, const QColor& co
     const QColor nearEdges = style == flexGridInset ? color : light;
     out.add(nearEdges, QLine(rect.left(), rect.top(), rect.right() - 1, rect.top()));
     out.add(nearEdges, QLine(rect.left(), rect.top(), rect.left(), rect.bottom() - 1));
+}
+
+// The font as the painter's device shows it at fontDpi dots per inch (0: as it is).
+QFont fontAt(const QFont& font, double fontDpi) {
+    if (!(fontDpi > 0.0) || font.pointSizeF() <= 0.0) {
+        return font;
+    }
+    QFont sized(font);
+    sized.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(font.pointSizeF() * fontDpi / 72.0))));
+    return sized;
 }
 
 void paintText(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
@@ -221,7 +233,8 @@ void paintGridRegion(QPainter& painter, const GridModel& model, const GridPaintR
         }
         const QString text = gridDisplayText(model.textMatrix(cell.row, cell.col));
         if (!text.isEmpty()) {
-            paintText(painter, cell.shown, text, model.effectiveFont(cell.row, cell.col),
+            paintText(painter, cell.shown, text,
+                      fontAt(model.effectiveFont(cell.row, cell.col), options.fontDpi),
                       colorFromVb(cell.selected ? model.foreColorSel()
                                                 : model.effectiveForeColor(cell.row, cell.col)),
                       model.effectiveAlignment(cell.row, cell.col),

@@ -25,6 +25,10 @@ struct GridPaintRegion {
 struct GridPaintOptions {
     bool selection = false;  // highlight the selected cells
     bool focus = false;      // frame the current cell
+    // Above 0: the cells' point-size fonts are taken at this many dots per inch, as the
+    // grid measured them, whatever resolution the painter's device has (a picture of the
+    // grid scaled onto a printer keeps its texts in proportion to its cells).
+    double fontDpi = 0.0;
 };
 
 // Paints the cells of a region: background, picture, text (in the cell's font, colour,

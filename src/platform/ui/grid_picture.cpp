@@ -38,7 +38,11 @@ void paintGridPicture(const GridModel& model, QPainter& painter, const QRectF& t
     painter.scale(target.width() / size.width(), target.height() / size.height());
     const GridPaintRegion whole{
         0, model.rows() - 1, 0, model.cols() - 1, QPoint(0, 0), QRect(QPoint(0, 0), size)};
-    paintGridRegion(painter, model, whole, GridPaintOptions());
+    // The texts keep the size the screen gives them within their cells, whatever the
+    // resolution of the device the picture is scaled onto (a printer has many more dots).
+    GridPaintOptions options;
+    options.fontDpi = kTwipsPerInch / model.twipsPerPixelY();
+    paintGridRegion(painter, model, whole, options);
     painter.restore();
 }
 

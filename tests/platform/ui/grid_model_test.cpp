@@ -647,6 +647,44 @@ TEST(GridScrolling, TopRowStaysWithinTheScrollingLimits) {
     EXPECT_EQ(grid->topRow(), 12);
 }
 
+// A handler of the scroll event may read the top row's cells: the grid never reports a
+// top row or left column it does not have, whatever shrinks it.
+TEST(GridScrolling, TopRowAndLeftColumnAreAlwaysCellsTheGridHas) {
+    const struct {
+        const char* name;
+        std::function<void(GridModel&)> shrink;
+    } cases[] = {
+        {"rows down to the header", [](GridModel& g) { g.setRows(1); }},
+        {"no rows", [](GridModel& g) { g.setRows(0); }},
+        {"columns down to the fixed one", [](GridModel& g) { g.setCols(1); }},
+        {"all rows fixed", [](GridModel& g) { g.setFixedRows(40); }},
+        {"header only, then scrolled",
+         [](GridModel& g) {
+             g.setRows(1);
+             g.setTopRow(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grid = makeGrid(40, 6);
+        grid->setViewportSize(QSize(100, grid->rowHeightPx(0) * 5));
+        grid->setTopRow(20);
+        grid->setLeftCol(3);
+        const auto inside = [&grid] {
+            EXPECT_LT(grid->topRow(), std::max(grid->rows(), 1));
+            EXPECT_LT(grid->leftCol(), std::max(grid->cols(), 1));
+        };
+        QObject::connect(grid.get(), &GridModel::scroll, inside);
+        c.shrink(*grid);
+        inside();
+    }
+    auto empty = makeGrid(1, 1);
+    empty->setFixedRows(1);
+    empty->setFixedCols(1);
+    EXPECT_EQ(empty->topRow(), 0);
+    EXPECT_EQ(empty->leftCol(), 0);
+}
+
 TEST(GridRedraw, NothingIsRepaintedWhileOffAndOnceWhenSwitchedOn) {
     auto grid = makeGrid(30, 5);
     int repaints = 0;

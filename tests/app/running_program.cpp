@@ -1,0 +1,47 @@
+#include "running_program.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QUuid>
+
+#include "app/program_start.h"
+#include "app/subsystem_wiring.h"
+#include "calendar/start_view.h"
+#include "core/new_database.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
+#include "core/texts.h"
+
+void RunningProgram::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    core::setProgramFilePath(dir_.filePath(QStringLiteral("vesk")));
+    app::setInstanceKey(QStringLiteral("vesk-test-") + QUuid::createUuid().toString(QUuid::Id128));
+    app::InstallSubsystems();
+    core::setProcessEnd([this] { ++ends_; });
+}
+
+void RunningProgram::TearDown() {
+    app::resetProgram();
+}
+
+void RunningProgram::start(const QString& language) {
+    core::setTextLanguage(language);
+    core::CreateNewDatabase(dir_.filePath(QStringLiteral("vesk.mdb")), {});
+    QFile settings(dir_.filePath(QStringLiteral("vesk.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("DBname=vesk.mdb\r\n");
+    settings.close();
+    calendar::InstallStartView();
+    app::RunMain();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+}
+
+calendar::FrmTerminliste& RunningProgram::calendarWindow() {
+    return calendar::frmTerminliste();
+}
+
+void RunningProgram::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &calendarWindow(), key, modifiers);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "calendar/frm_terminliste.h"
+
+// The program started as a user starts it, over a new installation's database in a
+// folder of its own: the subsystems wired as the program wires them, the start run to
+// the calendar window. The program's end is counted instead of done.
+class RunningProgram : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program in the interface language ("EN", "DE", "SP").
+    void start(const QString& language = QStringLiteral("EN"));
+    calendar::FrmTerminliste& calendarWindow();
+    // Presses a key at the focused control of the calendar window, as the user does.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    QTemporaryDir dir_;
+    int ends_ = 0;
+};

@@ -110,22 +110,25 @@ class Installation {
     explicit Installation(const QString& databaseFolder)
         : folder_(QDir::tempPath() + QLatin1Char('/') + uniqueName(QStringLiteral("vesk-start-")) +
                   QLatin1Char('/')),
-          database_(databaseFolder + QLatin1Char('/') + uniqueName(QStringLiteral("vesk-start-")) +
-                    QStringLiteral(".mdb")) {
+          // The database has a folder of its own: the program keeps its documents beside it.
+          databaseFolder_(databaseFolder + QLatin1Char('/') +
+                          uniqueName(QStringLiteral("vesk-start-")) + QLatin1Char('/')) {
         QDir().mkpath(folder_);
         // It is also the program's runtime folder (see startRealProgram), which only its
         // owner may enter.
         QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(databaseFolder_);
+        const QString database = databaseFolder_ + QStringLiteral("vesk.mdb");
         QFile::copy(QStringLiteral(VESK_PROGRAM_FILE), programFile());
         QFile::setPermissions(programFile(), QFile::permissions(programFile()) | QFile::ExeOwner);
         QFile settings(folder_ + QStringLiteral("vesk.ini"));
         if (settings.open(QIODevice::WriteOnly))
-            settings.write("DBname=" + QFile::encodeName(database_) + "\r\n");
+            settings.write("DBname=" + QFile::encodeName(database) + "\r\n");
         settings.close();
-        core::CreateNewDatabase(database_, {});
+        core::CreateNewDatabase(database, {});
         const int appointments = qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS");
         if (appointments > 0)
-            addAppointments(database_, appointments);
+            addAppointments(database, appointments);
         DefaultAnswers answers;
         ui::setPromptBackend(&answers);
         startInsideProcess(programFile());
@@ -134,9 +137,7 @@ class Installation {
     }
     ~Installation() {
         QDir(folder_).removeRecursively();
-        for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                      QStringLiteral("-shm")})
-            QFile::remove(database_ + suffix);
+        QDir(databaseFolder_).removeRecursively();
     }
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -146,7 +147,7 @@ class Installation {
 
   private:
     QString folder_;
-    QString database_;
+    QString databaseFolder_;
 };
 
 double monotonicSeconds() {

@@ -1,23 +1,39 @@
 // The program's start on a ready database, as a workstation starts it every morning: the
 // settings file read, the database opened and checked (tables, columns, indexes, the
 // schema brought up to date), the preferences and reference data loaded and the calendar
-// window shown with its day plan painted. Counted: the statements run and how many of
-// them ran in a transaction of their own (each a separate lock and read of the file).
+// window shown with its day plan painted.
 //
-// The database is made in the temporary folder, or in VESK_BENCH_FOLDER, for example the
-// simulated network share (the delayfs tool): with VESK_BENCH_SHARE_CONTROL naming the
-// share's control file the benchmark also counts its delayed calls. It is a new
-// installation's database; with VESK_BENCH_START_APPOINTMENTS=n it also holds n
-// appointments in booking order (for example 2000000, as a busy practice has them after
-// some years), a day plan's worth of them on the day shown.
+// BM_ProgramStart times the real program: from the moment it is executed until its
+// calendar window has been painted and it waits for input (a probe loaded into it tells
+// that moment; see paint_probe/). It runs on the offscreen platform, or on the one that
+// VESK_BENCH_START_PLATFORM names (xcb under Xvfb, with DISPLAY set). The program and its
+// settings file lie in a local folder; the database lies in the temporary folder
+// ("local") and, when VESK_BENCH_FOLDER names a folder on the simulated network share
+// (the delayfs tool), there as well ("share"). With VESK_BENCH_SHARE_CONTROL naming the
+// share's control file, every call on the share until the painted day plan is counted:
+// the delayed ones (reads, writes, locks, syncs) and the metadata calls (look-ups,
+// attributes, opens, closes) apart.
+//
+// BM_StartInsideProcess runs the same start inside this process, which is already up:
+// without process start, Qt set-up and the window's first paint, but with the statements
+// run and how many of them ran in a transaction of their own (each a separate lock and
+// read of the file).
+//
+// Each database is a new installation's database that has been started once; with
+// VESK_BENCH_START_APPOINTMENTS=n it also holds n appointments in booking order (for
+// example 2000000, as a busy practice has them after some years), a day plan's worth of
+// them on the day shown. Every folder and database made is removed at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QUuid>
+#include <ctime>
+#include <memory>
 
 #include "app/program_start.h"
 #include "app/subsystem_wiring.h"
@@ -69,28 +85,15 @@ void addAppointments(const QString& path, int count) {
     sqlite3_close(handle);
 }
 
-// A program folder with its settings file and a database that has been started once.
-QString programFolder() {
-    static const QString folder = [] {
-        const QString path = bench::chosenFolder() + QStringLiteral("/vesk-start-") +
-                             QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/');
-        QDir().mkpath(path);
-        QFile settings(path + QStringLiteral("vesk.ini"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write("DBname=vesk.mdb\r\n");
-        core::CreateNewDatabase(path + QStringLiteral("vesk.mdb"), {});
-        const int appointments = qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS");
-        if (appointments > 0)
-            addAppointments(path + QStringLiteral("vesk.mdb"), appointments);
-        return path;
-    }();
-    return folder;
+QString uniqueName(const QString& stem) {
+    return stem + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-void startProgram() {
+// The start inside this process, with the program file `programFile`.
+void startInsideProcess(const QString& programFile) {
     core::setTextLanguage(QStringLiteral("EN"));
-    core::setProgramFilePath(programFolder() + QStringLiteral("vesk"));
-    app::setInstanceKey(QStringLiteral("vesk-bench-") + QUuid::createUuid().toString(QUuid::Id128));
+    core::setProgramFilePath(programFile);
+    app::setInstanceKey(uniqueName(QStringLiteral("vesk-bench-")));
     app::InstallSubsystems();
     calendar::InstallStartView();
     core::setProcessEnd([] {});
@@ -99,18 +102,162 @@ void startProgram() {
     calendar::frmTerminliste().repaint();
 }
 
-void BM_StartOnReadyDatabase(benchmark::State& state) {
+// A workstation's installation: a local program folder with a copy of the program and its
+// settings file, naming a database in another folder that has been started once (the
+// first start registers the workstation and fills the tables).
+class Installation {
+  public:
+    explicit Installation(const QString& databaseFolder)
+        : folder_(QDir::tempPath() + QLatin1Char('/') + uniqueName(QStringLiteral("vesk-start-")) +
+                  QLatin1Char('/')),
+          // The database has a folder of its own: the program keeps its documents beside it.
+          databaseFolder_(databaseFolder + QLatin1Char('/') +
+                          uniqueName(QStringLiteral("vesk-start-")) + QLatin1Char('/')) {
+        QDir().mkpath(folder_);
+        // It is also the program's runtime folder (see startRealProgram), which only its
+        // owner may enter.
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(databaseFolder_);
+        const QString database = databaseFolder_ + QStringLiteral("vesk.mdb");
+        QFile::copy(QStringLiteral(VESK_PROGRAM_FILE), programFile());
+        QFile::setPermissions(programFile(), QFile::permissions(programFile()) | QFile::ExeOwner);
+        QFile settings(folder_ + QStringLiteral("vesk.ini"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("DBname=" + QFile::encodeName(database) + "\r\n");
+        settings.close();
+        core::CreateNewDatabase(database, {});
+        const int appointments = qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS");
+        if (appointments > 0)
+            addAppointments(database, appointments);
+        DefaultAnswers answers;
+        ui::setPromptBackend(&answers);
+        startInsideProcess(programFile());
+        app::resetProgram();
+        ui::setPromptBackend(nullptr);
+    }
+    ~Installation() {
+        QDir(folder_).removeRecursively();
+        QDir(databaseFolder_).removeRecursively();
+    }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    QString programFile() const { return folder_ + QStringLiteral("vesk"); }
+    QString folder() const { return folder_; }
+
+  private:
+    QString folder_;
+    QString databaseFolder_;
+};
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// One start of the real program; its time from exec to the painted day plan, and the calls
+// on the share until then. An error text when the program did not get there.
+struct RealStart {
+    double seconds = 0;
+    quint64 delayedCalls = 0;
+    quint64 fileCalls = 0;
+    QString error;
+};
+
+RealStart startRealProgram(const Installation& installation) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("QT_QPA_PLATFORM"),
+        qEnvironmentVariable("VESK_BENCH_START_PLATFORM", QStringLiteral("offscreen")));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VESK_PAINT_PROBE));
+    // The program's single-instance socket lies in its own folder, apart from any other
+    // copy of the program that runs for this user.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), installation.folder());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(installation.folder());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    RealStart start;
+    const quint64 delayedBefore = bench::shareCalls();
+    const quint64 callsBefore = bench::shareFileCalls();
+    const double began = monotonicSeconds();
+    program.start(installation.programFile(), {});
+    QByteArray line;
+    while (!line.endsWith('\n') && program.waitForReadyRead(120000))
+        line += program.readAll();
+    start.delayedCalls = bench::shareCalls() - delayedBefore;
+    start.fileCalls = bench::shareFileCalls() - callsBefore;
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() == 2 && words[0] == "painted")
+        start.seconds = words[1].toLongLong() / 1e9 - began;
+    else
+        start.error = QStringLiteral("the program ended or hung before its day plan was painted");
+    program.closeWriteChannel();
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return start;
+}
+
+void runRealStarts(benchmark::State& state, const Installation& installation) {
+    // One start before the timed ones brings the program file into the page cache, as on a
+    // workstation that has run it before.
+    const RealStart first = startRealProgram(installation);
+    if (!first.error.isEmpty()) {
+        state.SkipWithError(qPrintable(first.error));
+        return;
+    }
+    quint64 delayed = 0;
+    quint64 calls = 0;
+    for (auto _ : state) {
+        const RealStart start = startRealProgram(installation);
+        if (!start.error.isEmpty()) {
+            state.SkipWithError(qPrintable(start.error));
+            return;
+        }
+        state.SetIterationTime(start.seconds);
+        delayed += start.delayedCalls;
+        calls += start.fileCalls;
+    }
+    state.counters["delayedCalls"] =
+        benchmark::Counter(static_cast<double>(delayed), benchmark::Counter::kAvgIterations);
+    state.counters["metadataCalls"] = benchmark::Counter(static_cast<double>(calls - delayed),
+                                                         benchmark::Counter::kAvgIterations);
+}
+
+void BM_ProgramStart_Local(benchmark::State& state) {
+    const Installation installation(QDir::tempPath());
+    runRealStarts(state, installation);
+}
+BENCHMARK(BM_ProgramStart_Local)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_ProgramStart_Share(benchmark::State& state) {
+    if (!qEnvironmentVariableIsSet("VESK_BENCH_FOLDER")) {
+        state.SkipWithError("VESK_BENCH_FOLDER names no folder on a share");
+        return;
+    }
+    const Installation installation(bench::chosenFolder());
+    runRealStarts(state, installation);
+}
+BENCHMARK(BM_ProgramStart_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_StartInsideProcess(benchmark::State& state) {
+    const Installation installation(bench::chosenFolder());
     DefaultAnswers answers;
     ui::setPromptBackend(&answers);
-    startProgram();  // the first start registers the workstation and fills the tables
-    app::resetProgram();
     db::StatementCounts counts;
+    quint64 delayed = 0;
     quint64 calls = 0;
     for (auto _ : state) {
         const db::StatementCounts before = db::statementCounts();
-        const quint64 callsBefore = bench::shareCalls();
-        startProgram();
-        calls += bench::shareCalls() - callsBefore;
+        const quint64 delayedBefore = bench::shareCalls();
+        const quint64 callsBefore = bench::shareFileCalls();
+        startInsideProcess(installation.programFile());
+        delayed += bench::shareCalls() - delayedBefore;
+        calls += bench::shareFileCalls() - callsBefore;
         const db::StatementCounts after = db::statementCounts();
         counts = {after.statements - before.statements,
                   after.ownTransactions - before.ownTransactions};
@@ -122,10 +269,12 @@ void BM_StartOnReadyDatabase(benchmark::State& state) {
     state.counters["statements"] = static_cast<double>(counts.statements);
     state.counters["ownTransactions"] = static_cast<double>(counts.ownTransactions);
     state.counters["prompts"] = answers.shown;
-    state.counters["shareCalls"] =
-        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+    state.counters["delayedCalls"] =
+        benchmark::Counter(static_cast<double>(delayed), benchmark::Counter::kAvgIterations);
+    state.counters["metadataCalls"] = benchmark::Counter(static_cast<double>(calls - delayed),
+                                                         benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartOnReadyDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartInsideProcess)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

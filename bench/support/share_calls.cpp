@@ -7,14 +7,32 @@
 #include <QFile>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 namespace bench {
 
 namespace {
 
 // The start of the share's control block: three settings, one counter per kind of call in
-// this order, then the bytes read and written.
-enum Call { Read, SmallRead, Write, GetLock, SetLock, Sync, Kinds = 14 };
+// this order, then the bytes read and written. Opens, unlinks and truncations are counted twice: on
+// their own and among the metadata calls (look-ups, attributes, opens, renames ...).
+enum Call {
+    Read,
+    SmallRead,
+    Write,
+    GetLock,
+    SetLock,
+    Sync,
+    SyncFolder,
+    Flush,
+    FlushUnlock,
+    Release,
+    Open,
+    Unlink,
+    Truncate,
+    Metadata,
+    Kinds
+};
 struct ShareControl {
     std::atomic<std::uint64_t> settings[3];
     std::atomic<std::uint64_t> count[Kinds];
@@ -37,16 +55,24 @@ const ShareControl* control() {
     return mapped;
 }
 
-}  // namespace
-
-quint64 shareCalls() {
+quint64 sumOf(std::initializer_list<Call> kinds) {
     const ShareControl* c = control();
     if (!c)
         return 0;
     quint64 calls = 0;
-    for (const Call kind : {Read, Write, GetLock, SetLock, Sync})
+    for (const Call kind : kinds)
         calls += c->count[kind].load();
     return calls;
+}
+
+}  // namespace
+
+quint64 shareCalls() {
+    return sumOf({Read, Write, GetLock, SetLock, Sync, SyncFolder});
+}
+
+quint64 shareFileCalls() {
+    return shareCalls() + sumOf({Flush, FlushUnlock, Release, Metadata});
 }
 
 ShareTraffic shareTraffic() {

@@ -7,10 +7,15 @@
 // there.
 namespace bench {
 
-// The delayed calls (reads, writes, lock requests and syncs) since the share's counters
-// were last reset, when VESK_BENCH_SHARE_CONTROL names the share's control file; 0
+// The delayed calls (reads, writes, lock requests and syncs of files and folders) since the share's
+// counters were last reset, when VESK_BENCH_SHARE_CONTROL names the share's control file; 0
 // otherwise.
 quint64 shareCalls();
+
+// Every call on the share since then: the delayed ones and the undelayed metadata calls
+// (look-ups, attributes, opens, closes), each of which a real share answers over the
+// network as well.
+quint64 shareFileCalls();
 
 // The share's counters of one kind of traffic, 0 without the control file as above.
 struct ShareTraffic {

@@ -47,6 +47,9 @@ QString WriteFailureText(const db::DbError& error) {
         return core::LoadText(3200);
     if (error.isDiskFull())
         return core::LoadText(3201);
+    // Repairing the file would not bring a lost network back; the text says what to do.
+    if (error.isUnreachable())
+        return error.text();
     return WriteFailureText(error.text());
 }
 

@@ -1,6 +1,7 @@
 #include "settings/installation_move.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/write_turn.h"
 #include "settings/folder_copy.h"
 #include "settings/folder_lists.h"
 
@@ -134,7 +136,7 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
     const FolderCopyResult copy =
         DirCopy(installation.programFolder, staging.path(),
                 {installation.database, installation.database + QStringLiteral("-journal"),
-                 installation.settingsFile});
+                 db::WriteTurn::fileOf(installation.database), installation.settingsFile});
     if (!copy.complete()) {
         result.error = copy.failed.isEmpty()
                            ? QStringLiteral("%1 lies inside the installation.").arg(target)
@@ -158,6 +160,8 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
             // An older database without the login column has nobody to log out.
         }
         copyDatabase.close();
+        // The copy's writers queue on a file of their own once it is in place.
+        QFile::remove(db::WriteTurn::fileOf(copyPath));
     } catch (const db::DbError& error) {
         result.error = error.text();
         return result;

@@ -236,8 +236,13 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
             << "the writer did not save again: " << failures.join(QLatin1Char('\n')).toStdString();
         EXPECT_LE(savedAgainAt - dropper.backAt(), kBackWithinMilliseconds);
         EXPECT_FALSE(failures.isEmpty()) << "the drop met no save";
-        for (const QString& failure : std::as_const(failures))
+        for (const QString& failure : std::as_const(failures)) {
             EXPECT_FALSE(failure.contains(QStringLiteral("replaced"))) << failure.toStdString();
+            // Repairing the file is no advice for a network that is gone.
+            if (failure.contains(QStringLiteral("can't be reached")))
+                EXPECT_FALSE(failure.contains(QStringLiteral("repair the database")))
+                    << failure.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(share_->backingPath(QStringLiteral("vesk.mdb-journal"))));
         EXPECT_EQ(savedWith(tag), done);
     }

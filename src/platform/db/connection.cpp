@@ -568,8 +568,19 @@ void Connection::begin() {
         // Writers queue for their turn rather than asking for SQLite's lock again and again;
         // the turn's wait counts towards the busy timeout, and the lock is then taken within
         // what is left of it (seldom waited for: the one before has committed).
-        const qint64 waitStart = monotonicMilliseconds();
-        turn_.take(timeout_, interrupted_);
+        qint64 waitStart = monotonicMilliseconds();
+        bool turn = turn_.take(timeout_, interrupted_);
+        // A backup holds the file longer than the timeout: the wait for the turn goes on
+        // while it runs, and the timeout counts again from its end, as in waitForLock.
+        bool backupSeen = false;
+        while (!turn && !interrupted_.load() && monotonicMilliseconds() - waitStart >= timeout_ &&
+               backupRunning(path_)) {
+            backupSeen = true;
+            waitStart = monotonicMilliseconds();
+            turn = turn_.take(timeout_, interrupted_);
+        }
+        if (backupSeen)
+            waitStart = monotonicMilliseconds();
         const int fullTimeout = timeout_;
         const auto restoreTimeout = qScopeGuard([this, fullTimeout] { timeout_ = fullTimeout; });
         timeout_ = static_cast<int>(

@@ -77,6 +77,8 @@ class DbError : public std::runtime_error {
     }
     // The disk holding the file is full (3026).
     bool isDiskFull() const { return number_ == kErrDiskFull; }
+    // The file can't be reached at the moment (a network folder that is gone, 3040).
+    bool isUnreachable() const { return number_ == kErrUnreachable; }
 
   private:
     int number_;

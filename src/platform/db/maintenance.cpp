@@ -34,6 +34,8 @@ void checkWrittenFile(const QString& path) {
     } catch (const DbError& error) {
         problems = QStringList{error.text()};
     }
+    // Nobody else writes a work file, so nobody waits for its turn.
+    QFile::remove(WriteTurn::fileOf(path));
     if (problems != QStringList{QStringLiteral("ok")}) {
         QFile::remove(path);
         throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
@@ -343,6 +345,7 @@ void repairDatabase(Database& exclusive) {
     } catch (...) {
         sqlite3_close_v2(from);
         QFile::remove(repaired);
+        QFile::remove(WriteTurn::fileOf(repaired));
         throw;
     }
     sqlite3_close_v2(from);

@@ -159,7 +159,9 @@ class BackupWhileSaving : public ::testing::Test {
     QStringList strayFiles() const {
         QStringList stray;
         for (const QString& name : QDir(dir_.path()).entryList(QDir::Files)) {
-            if (name != QLatin1String("vesk.mdb") && !name.startsWith(QLatin1String("saver")) &&
+            // The writers' turn file stays beside the database, as with every database.
+            if (name != QLatin1String("vesk.mdb") && name != QLatin1String("vesk.mdb-turn") &&
+                !name.startsWith(QLatin1String("saver")) &&
                 !name.startsWith(QLatin1String("ready")) && name != QLatin1String("stop"))
                 stray << name;
         }

@@ -400,9 +400,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void MSFlexGrid1_MouseUp(int Button, int Shift, const QPoint& Pos);
 
     // --- Day note --------------------------------------------------------------------------
-    // Loads the note of Day into the label and DayNoteTerminId; false when the note could
-    // not be read (the failure has been shown).
-    bool GetTagesnotiz(vb::OleDate Day);
+    // Loads the note of Day into the label and DayNoteTerminId.
+    void GetTagesnotiz(vb::OleDate Day);
     // Loads the note of the day a view shows after its fill, when the view shows the note
     // and the day plan's fill has not loaded it itself.
     void LoadShownDayNote();

@@ -73,27 +73,25 @@ void FrmTerminliste::mousePressEvent(QMouseEvent* event) {
     QMainWindow::mousePressEvent(event);
 }
 
-bool FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
+void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
     DayNoteChanged = false;
     if (Day <= 0) {
         DayNoteTerminId = -1;
         DayNoteDay = 0;
         lblTagesnotiz->clear();
-        return true;
+        return;
     }
     if (!core::gDB_Open_Temp()) {
-        return false;
+        return;
     }
     try {
         const DayNote note = LoadDayNote(core::gDB, Day);
         DayNoteTerminId = note.terminId;
         DayNoteDay = std::floor(Day);
         lblTagesnotiz->setText(note.text);
-        return true;
     } catch (const std::exception&) {
         const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
         ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
-        return false;
     }
 }
 

@@ -239,9 +239,10 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
         for (const QString& failure : std::as_const(failures)) {
             EXPECT_FALSE(failure.contains(QStringLiteral("replaced"))) << failure.toStdString();
             // Repairing the file is no advice for a network that is gone.
-            if (failure.contains(QStringLiteral("can't be reached")))
+            if (failure.contains(QStringLiteral("can't be reached"))) {
                 EXPECT_FALSE(failure.contains(QStringLiteral("repair the database")))
                     << failure.toStdString();
+            }
         }
         EXPECT_FALSE(QFile::exists(share_->backingPath(QStringLiteral("vesk.mdb-journal"))));
         EXPECT_EQ(savedWith(tag), done);

@@ -76,8 +76,8 @@ class WindowOnADroppedShare : public CalendarWindowTest {
 TEST_F(WindowOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfterItRefreshes) {
     {
         PromptScript prompts;
-        // One box: the day plan's fill stops at its day note, which could not be read.
-        prompts.expectMessage(kUnreachable);
+        // The day plan's fill reports the failure of its day note and of its appointments.
+        prompts.expectMessage(kUnreachable).expectMessage(kUnreachable);
         share_->fail(SimulatedShare::Fail::Eio);
         tick();
         const QStringList shown = prompts.messages();

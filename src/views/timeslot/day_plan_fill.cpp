@@ -267,10 +267,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     // The day note, the appointments and the persons are read in one read transaction: on
     // a network share each one is a round trip for the lock and the file's state.
     db::SharedRead reads(core::gDB);
-    // A file that could not give the day note will not give the appointments either: one
-    // box for the failure, and the grid keeps what it showed until the next refresh.
-    if (!w.GetTagesnotiz(core::gCurrentDate))
-        return;
+    w.GetTagesnotiz(core::gCurrentDate);
     const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
     w.PageStatusFilter =
         pageExists ? refdata::gPages[w.CurrentPageId].pg_apptype_filter : QString();

@@ -6,6 +6,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/write_turn.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -195,7 +196,10 @@ TEST_F(MaintenanceTest, FilesTheMaintenanceDidNotMakeStayAndKeptCopiesAreNotRepl
     }
     EXPECT_TRUE(QFile::exists(path_ + ".damaged.2"));
     EXPECT_TRUE(QFile::exists(path_ + ".damaged.3"));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 7);  // nothing else left behind
+    // Nothing else left behind but the writers' turn file that every database has.
+    QStringList left = QDir(dir_.path()).entryList(QDir::Files);
+    left.removeAll(QFileInfo(WriteTurn::fileOf(path_)).fileName());
+    EXPECT_EQ(left.size(), 7) << left.join(' ').toStdString();
 }
 
 TEST_F(MaintenanceTest, BackupCopiesWhileTheDatabaseStaysInUse) {

@@ -47,7 +47,9 @@ QStringList CutTexts(const QWidget* window) {
         const int needed = neededWidth(control);
         if (needed == 0)
             continue;
-        if (needed > control->width() || !insideParent(control)) {
+        const bool lowText = qobject_cast<const QPushButton*>(control) == nullptr &&
+                             control->height() < control->fontMetrics().height();
+        if (needed > control->width() || lowText || !insideParent(control)) {
             const QString text = qobject_cast<const QLabel*>(control)
                                      ? static_cast<const QLabel*>(control)->text()
                                      : static_cast<const QAbstractButton*>(control)->text();

@@ -44,6 +44,7 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
+#include "platform/ui/text_row.h"
 #include "platform/ui/window_placement.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
@@ -308,7 +309,7 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
     auto* book = named(new QWidget(), QStringLiteral("SSTab1_Book"));
     frameReserveOptions = named(new QGroupBox(book), QStringLiteral("frameReserveOptions"));
     frameReserveOptions->setMouseTracking(true);
-    frameReserveOptions->setGeometry(4, 4, 500, 150);
+    frameReserveOptions->setGeometry(4, 4, 500, 172);
     btnShowReserveDetails =
         makeToolButton(frameReserveOptions, QStringLiteral("btnShowReserveDetails"),
                        QStyle::SP_ToolBarVerticalExtensionButton);
@@ -336,11 +337,11 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
             makeCheck(frameReserveOptions, indexed("chkWeekdays", d), 210 + (d - 1) * 40, 128, 40);
     }
     // Room for the longest word for operator of the three languages.
-    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 164, 96);
+    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 186, 96);
     listBearbeiter = named(new QComboBox(book), QStringLiteral("listBearbeiter"));
-    listBearbeiter->setGeometry(108, 164, 200, 22);
+    listBearbeiter->setGeometry(108, 186, 200, 22);
     btnReservierung[1] =
-        makeButton(book, indexed("btnReservierung", 1), QString(), 380, 160, 120, 30);
+        makeButton(book, indexed("btnReservierung", 1), QString(), 380, 182, 120, 30);
     SSTab1->addTab(book, QString());
 
     // Search.
@@ -671,6 +672,34 @@ void FrmTerminsuche::setTexts() {
     menuPatTermine->setText(LoadText(252, genitivePair));
 }
 
+// The rows of labels, boxes and buttons as wide as the texts of the interface language
+// need; a list or label beside them gives up the width where the row has no more room.
+void FrmTerminsuche::fitTextRows() {
+    chkBasicPattern->resize(std::max(chkBasicPattern->width(), chkBasicPattern->sizeHint().width()),
+                            chkBasicPattern->height());
+    ui::fitTextRow({lbSplit, tbSplitIntervall, Label2, btnIntervallStep[0], btnIntervallStep[1]});
+    ui::fitTextRow({lbZeit[8], tbRepeatDays, lbZeit[9], btnRepeatDaysStep[0], btnRepeatDaysStep[1],
+                    lbRepeatEndDate});
+    ui::fitTextRow({chkUntilLastPlannedDay});
+    ui::fitTextRow({Label1[1], btnShowOccupiedResourcesTable}, Label1[1]);
+    ui::fitTextRow({lbPlatzhalterModeDescription, btnPlatzhalterSearch},
+                   lbPlatzhalterModeDescription);
+    ui::fitTextRow({Label1[4], btnFindDay}, Label1[4]);
+    ui::fitTextRow({Label1[11], tbAlarmDaysDist, btnAlarmDaysStep[1], btnAlarmDaysStep[0],
+                    listAlarmTimeUnit, Label1[9]},
+                   listAlarmTimeUnit);
+    ui::fitTextRow({Label1[3], listStations, Label1[13]}, listStations);
+    // The widest delete option on two lines where one does not hold it; the option, the
+    // box and the button under it follow.
+    ui::wrapButtonText(optDeleteOptions[2]);
+    optDeleteOptions[5]->move(optDeleteOptions[5]->x(),
+                              optDeleteOptions[2]->geometry().bottom() + 5);
+    frameDeleteOptions->resize(frameDeleteOptions->width(),
+                               optDeleteOptions[5]->geometry().bottom() + 7);
+    chkDeletePatLess->move(chkDeletePatLess->x(), frameDeleteOptions->geometry().bottom() + 9);
+    btnDelete->move(btnDelete->x(), chkDeletePatLess->y() - 3);
+}
+
 void FrmTerminsuche::placeWindow() {
     const double tppX = core::TwipsPerPixelX(this);
     const double tppY = core::TwipsPerPixelY(this);
@@ -715,6 +744,7 @@ void FrmTerminsuche::Form_Load() {
     }
     wheelHook_->install();
     setTexts();
+    fitTextRows();
     // The worked weekdays side by side, each box as wide as its name needs, so that no box
     // lies over the name of the day before it.
     int weekdayLeft = 0;

@@ -403,6 +403,7 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void connectTimeFields();
     void connectPersonControls();
     void setTexts();
+    void fitTextRows();
     // The saving, booking options and alarm controls: created and connected by their own
     // files.
     void setupBookingControls();

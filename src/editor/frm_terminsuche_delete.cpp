@@ -73,7 +73,7 @@ void FrmTerminsuche::setupDeleteControls() {
     setBackColor(shape, 0xC0C0FF);
     const auto place = [this](QWidget* control, int top, int left = 6, int height = 20) {
         control->setParent(frameDeleteOptions);
-        control->setGeometry(left, top, 486 - left, height);
+        control->setGeometry(left, top, 494 - left, height);
         control->show();
     };
     place(optDeleteOptions[0], 2);

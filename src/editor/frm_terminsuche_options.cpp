@@ -59,7 +59,7 @@ void FrmTerminsuche::setupOptionControls() {
     // The expert options lie in a borderless frame of their own, hidden at first.
     frameReserveDetails = new QFrame(frameReserveOptions);
     frameReserveDetails->setObjectName(QStringLiteral("frameReserveDetails"));
-    frameReserveDetails->setGeometry(0, 14, 466, 136);
+    frameReserveDetails->setGeometry(0, 14, 466, 158);
     frameWeekdays = new QFrame(frameReserveDetails);
     frameWeekdays->setObjectName(QStringLiteral("frameWeekdays"));
     frameWeekdays->setGeometry(210, 114, 284, 22);
@@ -83,7 +83,8 @@ void FrmTerminsuche::setupOptionControls() {
     lbRepeatEndDate = new QLabel(frameReserveDetails);
     lbRepeatEndDate->setObjectName(QStringLiteral("lbRepeatEndDate"));
     lbRepeatEndDate->setGeometry(274, 94, 80, 20);
-    chkUntilLastPlannedDay->move(356, 94);
+    // On a line of its own under the repeat line: beside it no language's text would fit.
+    chkUntilLastPlannedDay->move(8, 138);
     frameReserveDetails->hide();
     frameWeekdays->hide();
     tbOmitWeeks->hide();

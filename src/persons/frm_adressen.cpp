@@ -367,6 +367,9 @@ void FrmAdressen::setTexts() {
     btnHelp->setToolTip(LoadText(269));
     cmdRechnung->setToolTip(QStringLiteral("Rechnungen"));
     btnPassData[0]->setText(LoadText(1319));
+    // The only worded button of its row: on a narrow screen the symbol buttons give up
+    // width, not this one.
+    btnPassData[0]->setMinimumWidth(btnPassData[0]->sizeHint().width());
     btnPassData[0]->setToolTip(LoadText(1310));
     imgLoadImage->setToolTip(LoadText(248));
     Image1->setToolTip(LoadText(248));

@@ -35,8 +35,9 @@ struct WidthRule {
     // The fixed columns whose widths are subtracted from the grid's width (-1: all the
     // columns before LayoutFixedCols).
     int subtractCols = 0;
-    // Column 0 holds the time labels, which it must show whole in any font and time format.
-    bool timeLabels = false;
+    // The leading fixed columns that hold times of day and dates (the time labels, the
+    // lists' dates and times), which must show whole in any font, date and time format.
+    int dateTimeCols = 0;
 };
 
 bool ruleOf(int tableMode, WidthRule& rule) {
@@ -45,17 +46,17 @@ bool ruleOf(int tableMode, WidthRule& rule) {
         case 8:
         case 9:
         case 11:
-            rule = {{650}, -1, true, 1, true};
+            rule = {{650}, -1, true, 1, 1};
             return true;
         case 1:
         case 4:
-            rule = {{1230, 650, 950, 650}, -1, true, -1};
+            rule = {{1230, 650, 950, 650}, -1, true, -1, 4};
             return true;
         case 5:
             rule = {{1230}, -1, true, 1};
             return true;
         case 7:
-            rule = {{450, 450, 950}, -1, true, 3};
+            rule = {{450, 450, 950}, -1, true, 3, 3};
             return true;
         case 10:
             rule = {{2000}, -1, true, 1};
@@ -65,7 +66,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
             rule = {{450}, -1, true, 1};
             return true;
         case 17:
-            rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6};
+            rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6, 5};
             return true;
         default:
             return false;
@@ -119,10 +120,11 @@ void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int 
     int firstDataCol = layoutFixedCols;
     if (ruleOf(tableMode, rule)) {
         const int fixedCount = std::min<int>(static_cast<int>(rule.fixedWidths.size()), cols);
-        for (int c = 0; c < fixedCount; ++c)
+        for (int c = 0; c < fixedCount; ++c) {
             grid.setColWidth(c, roundHalfEven(rule.fixedWidths[static_cast<size_t>(c)] * factor));
-        if (rule.timeLabels)
-            FitColumnToTexts(grid, 0);
+            if (c < rule.dateTimeCols)
+                FitColumnToTexts(grid, c);
+        }
         const int subtract = rule.subtractCols < 0 ? layoutFixedCols : rule.subtractCols;
         int used = 0;
         for (int c = 0; c < subtract && c < cols; ++c)

@@ -104,6 +104,32 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"NoDataColumns", 0, 1, 1.0F, {100}, 1234, {100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The lists' date and time columns widen to the longest date or time they show, in any
+// date format; a text column beside them keeps its width.
+TEST(FitGridColumnsTexts, DateAndTimeColumnsShowTheirTextsWhole) {
+    const struct {
+        const char* name;
+        int mode;
+        int fixedCols;
+        int dateTimeCols;
+    } lists[] = {{"person list", 1, 4, 4}, {"rough list", 7, 3, 3}, {"sequences", 17, 6, 5}};
+    const QString longDate = QStringLiteral("Wednesday, 12/16/2020 11:00 AM");
+    for (const auto& list : lists) {
+        ui::GridModel grid;
+        shape(grid, std::vector<int>(static_cast<size_t>(list.fixedCols), 0));
+        grid.setCols(list.fixedCols + 1);
+        grid.setRows(2);
+        for (int c = 0; c < list.fixedCols; ++c)
+            grid.setTextMatrix(1, c, longDate);
+        qint32 std = 0;
+        timeslot::FitGridColumns(grid, 20000, list.mode, list.fixedCols, 1.0F, std);
+        for (int c = 0; c < list.dateTimeCols; ++c)
+            EXPECT_GE(grid.colWidth(c), grid.cellTextWidthTwips(1, c)) << list.name << " " << c;
+        for (int c = list.dateTimeCols; c < list.fixedCols; ++c)
+            EXPECT_LT(grid.colWidth(c), grid.cellTextWidthTwips(1, c)) << list.name << " " << c;
+    }
+}
+
 class GridOptionsTest : public DayPlanFixture {
   protected:
     void SetUp() override {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <initializer_list>
+
+class QAbstractButton;
+class QWidget;
+
+namespace ui {
+
+// Widens each label, check box, option box and button of a row of controls placed by
+// position to the width its text needs at the control's font, and moves the controls
+// after it right by what it gained, so that no text shows cut and no control lies over
+// the next. When an elastic control of the row is given (a list or a field), it gives
+// up the width the row gained, so that the row keeps its right end. A row already wide
+// enough stays as it is.
+void fitTextRow(std::initializer_list<QWidget*> row, QWidget* elastic = nullptr);
+
+// Breaks the text of a check box or option box that does not fit its width onto a second
+// line, at the last space where the first line fits, and makes the control tall enough
+// for both lines. A text that fits stays on one line.
+void wrapButtonText(QAbstractButton* button);
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+#include "cut_texts.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+// The width the control's text needs, 0 for a control whose text may take several lines
+// or that shows no text.
+int neededWidth(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+            label->text().contains(QLatin1Char('\n')) || !label->pixmap().isNull())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control)) {
+        return static_cast<const QAbstractButton*>(control)->text().isEmpty()
+                   ? 0
+                   : control->sizeHint().width();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        return text.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(text) + 6;
+    }
+    return 0;
+}
+
+// True when the control lies whole inside its parent's area.
+bool insideParent(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    return parent == nullptr || control->isWindow() || parent->rect().contains(control->geometry());
+}
+
+}  // namespace
+
+QStringList CutTexts(const QWidget* window) {
+    QStringList cut;
+    for (const QWidget* control : window->findChildren<const QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->window() != window)
+            continue;
+        const int needed = neededWidth(control);
+        if (needed == 0)
+            continue;
+        const bool lowText = qobject_cast<const QPushButton*>(control) == nullptr &&
+                             control->height() < control->fontMetrics().height();
+        if (needed > control->width() || lowText || !insideParent(control)) {
+            const QString text = qobject_cast<const QLabel*>(control)
+                                     ? static_cast<const QLabel*>(control)->text()
+                                     : static_cast<const QAbstractButton*>(control)->text();
+            cut << control->objectName() + QStringLiteral(": \"") + text +
+                       QStringLiteral("\" needs ") + QString::number(needed) +
+                       QStringLiteral(" of ") + QString::number(control->width());
+        }
+    }
+    return cut;
+}

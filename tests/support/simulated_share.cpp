@@ -44,6 +44,11 @@ SimulatedShare::SimulatedShare() {
         ::mkdir(QFile::encodeName(root + QLatin1String(folder)).constData(), 0700);
     const QString controlFile = root + QStringLiteral("/control");
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The share is a tool, not the code under test: a leak inside the FUSE library it
+    // leaves at its end is not reported in a sanitizer build.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    daemon_.setProcessEnvironment(environment);
     daemon_.start(QStringLiteral(VESK_DELAYFS),
                   {root + QStringLiteral("/backing"), controlFile, root + QStringLiteral("/mnt"),
                    QStringLiteral("-f")});

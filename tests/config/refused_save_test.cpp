@@ -11,6 +11,7 @@
 #include "config_fixture.h"
 #include "platform/db/database.h"
 #include "refdata/reference_loader.h"
+#include "support/other_station_definitions.h"
 
 // A save that another workstation's change refuses leaves the program's model as the tables
 // hold it: the windows opened afterwards show no definition that nobody stored.
@@ -26,22 +27,14 @@ TEST(OtherStationProcess, SavesItsDefinitions) {
         GTEST_SKIP() << "runs as the other workstation of the refused saves";
     db::Database database;
     database.open(path);
-    refdata::LoadEnvironment environment;
-    environment.openDatabase = [&database] { return &database; };
-    environment.visiblePages = [] { return QString(); };
-    refdata::FillResourceArrays(environment);
+    test_support::loadDefinitions(database);
     QList<refdata::ResourceRec> resources = refdata::gResources;
     resources.resize(5);
     resources[4].Name = QStringLiteral("Sono");
     resources[4].Type = 3;
     QList<refdata::PageRec> pages = refdata::gPages;
     pages[1].Name = QStringLiteral("Theirs");
-    ASSERT_TRUE(config::saveResourceDefinitions(database, {resources,
-                                                           refdata::gMethods,
-                                                           {},
-                                                           refdata::gReferenceModel.gResourcesStamp,
-                                                           refdata::gReferenceModel.gMethodsStamp})
-                    .saved());
+    ASSERT_TRUE(test_support::saveResources(database, resources));
     ASSERT_TRUE(
         config::savePageDefinitions(database, {pages, 2, refdata::gReferenceModel.gPagesStamp})
             .saved());

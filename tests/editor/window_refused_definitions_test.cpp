@@ -9,6 +9,7 @@
 #include "config/definition_save.h"
 #include "config/frm_resource_config.h"
 #include "refdata/reference_loader.h"
+#include "support/other_station_definitions.h"
 #include "support/prompt_script.h"
 #include "window_fixture.h"
 
@@ -25,19 +26,11 @@ TEST(OtherResourcesProcess, AddsAResource) {
         GTEST_SKIP() << "runs as the other workstation of the refused resource save";
     db::Database database;
     database.open(path);
-    refdata::LoadEnvironment environment;
-    environment.openDatabase = [&database] { return &database; };
-    environment.visiblePages = [] { return QString(); };
-    refdata::FillResourceArrays(environment);
+    test_support::loadDefinitions(database);
     QList<refdata::ResourceRec> resources = refdata::gResources;
     resources.resize(4);
     resources[3].Name = QStringLiteral("Sono");
-    ASSERT_TRUE(config::saveResourceDefinitions(database, {resources,
-                                                           refdata::gMethods,
-                                                           {},
-                                                           refdata::gReferenceModel.gResourcesStamp,
-                                                           refdata::gReferenceModel.gMethodsStamp})
-                    .saved());
+    ASSERT_TRUE(test_support::saveResources(database, resources));
 }
 
 // The appointment window over resources 1 "Dr. Adler" and 2 "Dr. Berg" (and an operator),

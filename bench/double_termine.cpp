@@ -1,7 +1,8 @@
 // The clean-up of duplicate appointments (the command the user starts) on 1,000,000
 // appointments of which 10% are copies of another row (exact copies and person-less copies
-// of a booked slot): finding them with the grouping queries and deleting them in short
-// write transactions. The counter longest_batch_ms is the longest single write transaction.
+// of a booked slot): finding them with one grouping query and deleting them in short
+// write transactions. The counters: search_ms the time until the first write transaction,
+// longest_batch_ms the longest single write transaction, batches their number.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // fresh copy of it.
@@ -85,6 +86,8 @@ class ConfirmingPrompts : public ui::PromptBackend {
 struct TransactionTimes {
     QElapsedTimer clock;
     qint64 begun = -1;
+    qint64 firstBegun = -1;
+    int count = 0;
     double longestMs = 0;
 };
 
@@ -94,8 +97,11 @@ int profile(unsigned, void* context, void* statement, void* nanoseconds) {
     const qint64 now = times->clock.nsecsElapsed();
     if (sql && qstrnicmp(sql, "BEGIN", 5) == 0) {
         times->begun = now - static_cast<qint64>(*static_cast<sqlite3_uint64*>(nanoseconds));
+        if (times->firstBegun < 0)
+            times->firstBegun = times->begun;
     } else if (sql && qstrnicmp(sql, "COMMIT", 6) == 0 && times->begun >= 0) {
         times->longestMs = std::max(times->longestMs, (now - times->begun) / 1e6);
+        ++times->count;
         times->begun = -1;
     }
     return 0;
@@ -115,6 +121,7 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     TransactionTimes times;
     times.clock.start();
     double totalMs = 0;
+    double searchMs = 0;
     int deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,10 +131,12 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
         sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), SQLITE_TRACE_PROFILE, profile,
                          &times);
         state.ResumeTiming();
-        QElapsedTimer total;
-        total.start();
+        times.firstBegun = -1;
+        times.count = 0;
+        const qint64 start = times.clock.nsecsElapsed();
         deleted = booking::DeleteDoubleTermine();
-        totalMs = total.nsecsElapsed() / 1e6;
+        totalMs = (times.clock.nsecsElapsed() - start) / 1e6;
+        searchMs = (times.firstBegun - start) / 1e6;
     }
     sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), 0, nullptr, nullptr);
     core::gDB.close();
@@ -135,11 +144,13 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     if (deleted != kAppointments / kCopyEvery - 1)  // every copy
         state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
     state.counters["deleted"] = deleted;
+    state.counters["search_ms"] = searchMs;
     state.counters["longest_batch_ms"] = times.longestMs;
+    state.counters["batches"] = times.count;
     std::printf(
-        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms); longest write "
-        "transaction %.0f ms (limit 2000 ms)\n",
-        deleted, totalMs, times.longestMs);
+        "duplicate clean-up: %d rows deleted in %.0f ms (limit 10000 ms), search %.0f ms; "
+        "longest of %d write transactions %.0f ms (limit 2000 ms)\n",
+        deleted, totalMs, searchMs, times.count, times.longestMs);
 }
 BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -106,9 +106,10 @@ TEST_F(DoubleTermineTest, NullsNeverMatchAndAVanishedKeptRowSavesItsCopy) {
     database().execute(QStringLiteral("UPDATE Termine SET Resources = Null;"));
     const int kept = add(17, QStringLiteral("D1;"), 1, QStringLiteral("12:00"));
     const int copy = add(17, QStringLiteral("D1;"), 1, QStringLiteral("10:00"));
-    const QList<booking::DoubleTermin> doubles = booking::FindExactDoubles(database());
+    const QList<booking::DoubleTermin> doubles = booking::FindDoubles(database());
     ASSERT_EQ(doubles.size(), 1);
     EXPECT_EQ(doubles[0].deleteId, copy);
+    EXPECT_TRUE(doubles[0].exact);
     // Another workstation deletes the row that was to stay before the batch runs.
     database().execute(QStringLiteral("DELETE FROM Termine WHERE Kennummer = ") +
                        QString::number(kept));
@@ -124,13 +125,12 @@ TEST_F(DoubleTermineTest, ACopyMovedElsewhereAfterTheSearchStays) {
     add(0, QStringLiteral("D2;"), 1, QStringLiteral("12:00"), QStringLiteral("11:00"));
     const int personless =
         add(0, QStringLiteral("D2;"), 3, QStringLiteral("10:00"), QStringLiteral("11:00"));
-    const QList<booking::DoubleTermin> exactDoubles = booking::FindExactDoubles(database());
-    const QList<booking::DoubleTermin> personlessDoubles =
-        booking::FindPersonlessDoubles(database());
-    ASSERT_EQ(exactDoubles.size(), 1);
-    ASSERT_EQ(exactDoubles[0].deleteId, exact);
-    ASSERT_EQ(personlessDoubles.size(), 1);
-    ASSERT_EQ(personlessDoubles[0].deleteId, personless);
+    const QList<booking::DoubleTermin> doubles = booking::FindDoubles(database());
+    ASSERT_EQ(doubles.size(), 2);
+    ASSERT_EQ(doubles[0].deleteId, exact);
+    ASSERT_TRUE(doubles[0].exact);
+    ASSERT_EQ(doubles[1].deleteId, personless);
+    ASSERT_FALSE(doubles[1].exact);
     for (const int moved : {exact, personless}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kPathVariable, path());
@@ -143,8 +143,7 @@ TEST_F(DoubleTermineTest, ACopyMovedElsewhereAfterTheSearchStays) {
         ASSERT_TRUE(second.waitForFinished(60000));
         ASSERT_EQ(second.exitCode(), 0);
     }
-    EXPECT_EQ(booking::DeleteDoubles(database(), exactDoubles), 0);
-    EXPECT_EQ(booking::DeleteDoubles(database(), personlessDoubles), 0);
+    EXPECT_EQ(booking::DeleteDoubles(database(), doubles), 0);
     EXPECT_TRUE(exists(exact));
     EXPECT_TRUE(exists(personless));
     EXPECT_EQ(count(QStringLiteral("Termine")), 4);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "booking/edit_stamp.h"
-#include "core/query_helpers.h"
 #include "core/station_registration.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
@@ -31,42 +30,42 @@ vb::OleDate mondayOf(vb::OleDate day) {
     return wholeDay(day) - weekdayFromMonday(day);
 }
 
-// Erases what lies in the area of a target, as far as the options allow.
+// Erases what lies in the area of a target, as far as the options allow. The dates are
+// bound, so every target runs the one statement prepared for the first.
 void eraseTarget(db::Database& database, const PatternCopyRequest& request, vb::OleDate from,
                  vb::OleDate to) {
-    QString sql = QStringLiteral("DELETE * FROM Termine WHERE Datum_Beginn < ") +
-                  core::SQLDate(to) + QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(from) +
-                  QStringLiteral(" AND ") + core::TermineOverlapFilter(from, to);
+    const core::SqlCondition overlap = core::TermineOverlapCondition(from, to);
+    QString sql =
+        QStringLiteral("DELETE * FROM Termine WHERE Datum_Beginn < ? AND Datum_Ende > ? AND ") +
+        overlap.where;
     if (request.eraseBasicOnly) {
         sql += QStringLiteral(" AND Basic <> 0");
     }
     if (request.keepWithPersons) {
         sql += QStringLiteral(" AND Patient_Id <= 0");
     }
-    database.execute(sql + QLatin1Char(';'));
+    database.execute(sql + QLatin1Char(';'),
+                     QList<vb::Variant>{vb::Variant::fromDate(to), vb::Variant::fromDate(from)} +
+                         overlap.params);
 }
 
 // Copies the pattern rows that begin from `from` to the pattern's end, `offset` days on.
+// The dates, the offset and the stamp are bound, as in eraseTarget.
 int copyPattern(db::Database& database, const PatternCopyRequest& request,
                 const PatternCopyPlan& plan, vb::OleDate from, qint32 offset, vb::OleDate stamp) {
-    QString condition = QStringLiteral("Datum_Beginn >= ") + core::SQLDate(from) +
-                        QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(plan.patternEnd);
-    if (request.basicOnly) {
-        condition += QStringLiteral(" AND Basic = -1 ");
-    }
-    const QString days = QString::number(offset);
     const QString sql =
         QStringLiteral(
             "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, [Name], Resources, Info, "
-            "Farb_Id, Status_Id, Bearbeiter_Id, Datum_Bearbeitung, Anwesend, Basic)") +
-        QStringLiteral(" SELECT Datum_Beginn + ") + days + QStringLiteral(", Datum_Ende + ") +
-        days +
-        QStringLiteral(
-            ", Patient_Id, [Name], Resources, Info, Farb_Id, Status_Id, Bearbeiter_Id, ?") +
-        QStringLiteral(", Anwesend") +
+            "Farb_Id, Status_Id, Bearbeiter_Id, Datum_Bearbeitung, Anwesend, Basic) SELECT "
+            "Datum_Beginn + ?, Datum_Ende + ?, Patient_Id, [Name], Resources, Info, Farb_Id, "
+            "Status_Id, Bearbeiter_Id, ?, Anwesend") +
         (plan.markAsPattern ? QStringLiteral(", -1 AS Basic") : QStringLiteral(", Basic")) +
-        QStringLiteral(" FROM Termine WHERE ") + condition + QLatin1Char(';');
-    return database.execute(sql, {vb::Variant::fromDate(stamp)});
+        QStringLiteral(" FROM Termine WHERE Datum_Beginn >= ? AND Datum_Beginn < ?") +
+        (request.basicOnly ? QStringLiteral(" AND Basic = -1;") : QStringLiteral(";"));
+    const vb::Variant days = vb::Variant::fromLong(offset);
+    return database.execute(sql,
+                            {days, days, vb::Variant::fromDate(stamp), vb::Variant::fromDate(from),
+                             vb::Variant::fromDate(plan.patternEnd)});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/date_picker.h"
 #include "core/preferences.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/vb/format.h"
@@ -609,4 +610,23 @@ TEST_F(CalendarWindowTest, DatePickedInThePickerIsShownOnReturn) {
     EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("22.04.2026"));
     EXPECT_EQ(core::gCurrentDate, picked);
     EXPECT_EQ(views.fills, fills + 2);
+}
+
+// Esc hands the current day back like Enter; once the calendar window is active again, the
+// picker is still the window left last.
+TEST_F(CalendarWindowTest, EscInThePickerLeavesThePickerAsTheWindowLeftLast) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.cmdCalendar, Qt::LeftButton);
+    core::FrmCalendar& picker = core::frmCalendar();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    QTest::keyClick(picker.MSFlexGrid1, Qt::Key_Right);
+    QTest::keyClick(picker.MSFlexGrid1, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(ui::gLastFormName, QStringLiteral("FRMCALENDAR"));
+    EXPECT_EQ(core::gCurrentDate, day(2026, 3, 12));
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("12.03.2026"));
 }

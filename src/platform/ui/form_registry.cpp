@@ -13,15 +13,18 @@ QWidget* gActiveMainForm = nullptr;
 
 namespace {
 
-// Watches the registered windows for their activation.
+// Watches the registered windows for their activation and their deactivation. The name
+// is that of the window left, not the one entered: a window that becomes active reads it
+// to learn where the user comes from (the date picker's hand-back), so its own
+// activation must not overwrite it.
 class ActivationWatcher : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) {
-            if (auto* form = qobject_cast<QWidget*>(watched)) {
-                gLastFormName = form->objectName().toUpper();
-                gActiveMainForm = form;
-            }
+        auto* form = qobject_cast<QWidget*>(watched);
+        if (form && event->type() == QEvent::WindowActivate) {
+            gActiveMainForm = form;
+        } else if (form && event->type() == QEvent::WindowDeactivate) {
+            gLastFormName = form->objectName().toUpper();
         }
         return false;
     }

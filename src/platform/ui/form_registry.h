@@ -7,20 +7,23 @@ class QWidget;
 
 // The program's windows that the rest of the program addresses by name. A registered
 // window is remembered until it is destroyed; the registry notes which of them was
-// activated last and unloads all of them at once when the program closes its windows.
+// activated and which was left last, and unloads all of them at once when the program
+// closes its windows.
 namespace ui {
 
 // Set while unloadAllForms() runs: windows that only hide themselves when closed really
 // close while it is set.
 extern bool gUnloadingAll;
-// The object name, in upper case, of the registered window activated last
-// ("FRMCALENDAR"); empty before the first activation.
+// The upper-case name of the window deactivated, hidden or unloaded last ("FRMCALENDAR"):
+// the registry sets it when a registered window is deactivated, windows that hide or close
+// set it themselves; empty before the first.
 extern QString gLastFormName;
 // The registered window activated last; nullptr once it is destroyed.
 extern QWidget* gActiveMainForm;
 
-// Registers a window: its activations set gLastFormName and gActiveMainForm, and it is
-// forgotten when it is destroyed. Registering a window twice changes nothing.
+// Registers a window: its activations set gActiveMainForm, its deactivations
+// gLastFormName, and it is forgotten when it is destroyed. Registering a window twice changes
+// nothing.
 void registerForm(QWidget* form);
 
 // The registered windows, in the order of registration.

@@ -20,7 +20,7 @@ QWidget* window(const QString& name) {
     return w;
 }
 
-TEST_F(FormRegistryTest, ActivationNamesTheLastWindow) {
+TEST_F(FormRegistryTest, ActivationNamesTheActiveWindowDeactivationTheWindowLeft) {
     QPointer<QWidget> calendar = window(QStringLiteral("frmTerminliste"));
     QPointer<QWidget> picker = window(QStringLiteral("frmCalendar"));
     ui::registerForm(calendar);
@@ -29,10 +29,15 @@ TEST_F(FormRegistryTest, ActivationNamesTheLastWindow) {
     EXPECT_EQ(ui::registeredForms().size(), 2);
 
     QEvent activate(QEvent::WindowActivate);
+    QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(picker, &activate);
-    EXPECT_EQ(ui::gLastFormName, "FRMCALENDAR");
     EXPECT_EQ(ui::gActiveMainForm, picker.data());
+    EXPECT_EQ(ui::gLastFormName, "");
+    QApplication::sendEvent(picker, &deactivate);
     QApplication::sendEvent(calendar, &activate);
+    EXPECT_EQ(ui::gLastFormName, "FRMCALENDAR");
+    EXPECT_EQ(ui::gActiveMainForm, calendar.data());
+    QApplication::sendEvent(calendar, &deactivate);
     EXPECT_EQ(ui::gLastFormName, "FRMTERMINLISTE");
 
     EXPECT_EQ(ui::findForm(QStringLiteral("FRMCALENDAR")), picker.data());

@@ -14,7 +14,7 @@
 #include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/texts.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_functions.h"
@@ -161,9 +161,16 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
     }
 }
 
+// The plans read the columns of the appointment and of the person's name alone: a cell
+// line holds no more of the person.
 QString yearQuery(const calendar::FrmTerminliste& w, vb::OleDate first, vb::OleDate end) {
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    QString sql = timeslot::WeekAppointmentSelect() + timeslot::WeekOverlapCondition(first, end);
+    QString sql = QStringLiteral(
+        "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, "
+        "Termine.Info AS Info, Status_Id, Farb_Id, Datum_Beginn, Datum_Ende, Resources, Basic, "
+        "Anwesend, Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
+        "Termine.Patient_Id = Patienten.Kennummer) WHERE");
+    sql += timeslot::WeekOverlapCondition(first, end);
     if (w.SelectedResource >= 0) {
         sql += QStringLiteral(" AND (Resources LIKE '*D") + QString::number(w.SelectedResource) +
                QStringLiteral(";*')");
@@ -231,16 +238,20 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
         return;
     }
     try {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         g.setFillStyle(ui::flexFillSingle);
         StackedCells cells(w, false);
         ui::ScopeExit written([&] { cells.write(); });
-        for (; !rs.eof(); rs.moveNext()) {
-            const timeslot::WeekAppointment a = timeslot::ReadWeekAppointment(rs);
+        // The rows are stepped, not kept: a year over all resources has about a hundred
+        // thousand of them.
+        db::RowReader rows(core::gDB, sql);
+        const timeslot::WeekColumns columns(rows);
+        const timeslot::PersonFields person = timeslot::PersonFieldsOf(rows);
+        while (rows.next()) {
+            const timeslot::WeekAppointment a = columns.read();
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
             QString text;
             if (!dayNote) {
-                text = TypeAndPersonText(a, rs, 1);
+                text = TypeAndPersonText(a, person, 1);
                 if (a.Basic) {
                     text.prepend(QLatin1Char('.'));
                 }

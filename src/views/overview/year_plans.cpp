@@ -13,6 +13,7 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
+#include "core/termine_overlap.h"
 #include "core/texts.h"
 #include "platform/db/row_reader.h"
 #include "platform/ui/grid_model.h"
@@ -31,7 +32,6 @@
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
-#include "views/timeslot/week_query.h"
 
 namespace overview {
 
@@ -162,25 +162,32 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
 }
 
 // The plans read the columns of the appointment and of the person's name alone: a cell
-// line holds no more of the person.
+// line holds no more of the person. The appointments of up to a day come in the order of
+// their begin from the index of begins, the few longer ones through their own indexes, and
+// appointments that begin together keep the order of their numbers.
 QString yearQuery(const calendar::FrmTerminliste& w, vb::OleDate first, vb::OleDate end) {
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    QString sql = QStringLiteral(
+    const QString select = QStringLiteral(
         "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, "
         "Termine.Info AS Info, Status_Id, Farb_Id, Datum_Beginn, Datum_Ende, Resources, Basic, "
         "Anwesend, Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
         "Termine.Patient_Id = Patienten.Kennummer) WHERE");
-    sql += timeslot::WeekOverlapCondition(first, end);
+    QString conditions = QStringLiteral(" Datum_Ende > ") + core::SQLDate(first) +
+                         QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(end);
     if (w.SelectedResource >= 0) {
-        sql += QStringLiteral(" AND (Resources LIKE '*D") + QString::number(w.SelectedResource) +
-               QStringLiteral(";*')");
+        conditions += QStringLiteral(" AND (Resources LIKE '*D") +
+                      QString::number(w.SelectedResource) + QStringLiteral(";*')");
     }
-    sql += MinDurationClause(page.pg_min_duration_filter);
+    conditions += MinDurationClause(page.pg_min_duration_filter);
     if (w.SelectedResource >= 0) {
-        sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+        conditions +=
+            QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
     }
-    sql += TypeFilterClause(page.pg_apptype_filter);
-    return sql + QStringLiteral(" ORDER BY Datum_Beginn ASC;");
+    conditions += TypeFilterClause(page.pg_apptype_filter) + QStringLiteral(" AND ");
+    const core::TermineOverlapBranches branches = core::TermineOverlapSplit(first, end);
+    return select + conditions + branches.shortRows + QStringLiteral(" UNION ALL ") + select +
+           conditions + branches.longRows +
+           QStringLiteral(" ORDER BY Datum_Beginn ASC, Kennummer ASC;");
 }
 
 void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {

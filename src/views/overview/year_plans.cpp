@@ -1,6 +1,7 @@
 #include "views/overview/year_plans.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,37 @@ struct PlanShape {
     int days = 0;
     std::function<DayCell(int offset)> cellOf;
     std::function<QString(vb::OleDate day)> firstLine;
+};
+
+// The resources and services that the lines append (AppendResourcesAndServices), worked
+// out once for each resource text: a year holds a few of them a hundred thousand times.
+// The part appended depends on the resource text and, where no resource name stands
+// before the services, on whether the text before them is longer than two characters.
+class ResourceParts {
+  public:
+    timeslot::WeekServices append(QString& text, const QString& resources) {
+        const bool longText = text.size() > 2;
+        QHash<QString, Part>& parts = longText ? afterLongText_ : afterShortText_;
+        auto found = parts.constFind(resources);
+        if (found == parts.constEnd()) {
+            const QString before = longText ? QStringLiteral("...") : QString();
+            QString probe = before;
+            const qint16 last = refdata::GetResFromString(vb::Variant(resources));
+            const timeslot::WeekServices services =
+                timeslot::AppendResourcesAndServices(probe, last);
+            found = parts.insert(resources, Part{probe.mid(before.size()), services});
+        }
+        text += found->appended;
+        return found->services;
+    }
+
+  private:
+    struct Part {
+        QString appended;
+        timeslot::WeekServices services;
+    };
+    QHash<QString, Part> afterShortText_;
+    QHash<QString, Part> afterLongText_;
 };
 
 vb::OleDate weekStart(vb::OleDate date) {
@@ -253,6 +285,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
         db::RowReader rows(core::gDB, sql);
         const timeslot::WeekColumns columns(rows);
         const timeslot::PersonFields person = timeslot::PersonFieldsOf(rows);
+        ResourceParts resourceParts;
         while (rows.next()) {
             const timeslot::WeekAppointment a = columns.read();
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
@@ -266,9 +299,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             if (core::gAppointmentinfo_im_Tagesplan) {
                 text = timeslot::JoinCellText(text, a.Info);
             }
-            const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
-            const timeslot::WeekServices services =
-                timeslot::AppendResourcesAndServices(text, last);
+            const timeslot::WeekServices services = resourceParts.append(text, a.Resources);
             const qint32 color =
                 timeslot::FirstValidColor({a.FarbId, timeslot::TypeColorId(a.Type),
                                            services.methodColorId, services.resColorId});

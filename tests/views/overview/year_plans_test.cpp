@@ -88,24 +88,29 @@ TEST_F(YearPlanTest, LinesShowTypePersonNameAndNoteInTheOrderOfTheirBegin) {
     addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 12:00"),
                    QStringLiteral("D3;"), 13);
     addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 09:30"),
-                   QStringLiteral("D3;"), 12, 2);
+                   QStringLiteral("D3;U7;"), 12, 2);
     addAppointment(QStringLiteral("2026-12-15 08:00"), QStringLiteral("2026-12-15 08:15"),
                    QStringLiteral("D3;"), 0, 0, false, QStringLiteral("call back"));
     addAppointment(QStringLiteral("2026-12-15 13:00"), QStringLiteral("2026-12-15 14:00"),
                    QStringLiteral("D3;"), 0, 4);
     addAppointment(QStringLiteral("2026-12-15 15:00"), QStringLiteral("2026-12-15 15:30"),
                    QStringLiteral("D3;"), 1);
+    addAppointment(QStringLiteral("2026-12-15 16:00"), QStringLiteral("2026-12-15 16:30"),
+                   QStringLiteral("D3;D4;U7;"));
+    addAppointment(QStringLiteral("2026-12-15 17:00"), QStringLiteral("2026-12-15 17:30"),
+                   QStringLiteral("D3;U7;"));
     // Begun weeks before the plan's first day: read through the indexes of long rows.
     addAppointment(QStringLiteral("2026-11-20 10:00"), QStringLiteral("2026-12-16 11:00"),
                    QStringLiteral("D3;"), 10, 2);
     showWeeks();
 
     const QChar sep = timeslot::kMergeSeparator;
-    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n") + QStringLiteral("Control") + sep +
-                              QStringLiteral("Muster, Erika\r\n08:00 *; call back\r\n09:00 , Ola"
-                                             "\r\n09:00 Control") +
-                              sep + QStringLiteral("Kern AG, Mrs Kern, Ida\r\n13:00 Break") + sep +
-                              QStringLiteral("\r\n15:00 [[P]]"));
+    EXPECT_EQ(text(1, 2),
+              QStringLiteral("15/12   \r\n") + QStringLiteral("Control") + sep +
+                  QStringLiteral("Muster, Erika\r\n08:00 *; call back\r\n09:00 , Ola"
+                                 "\r\n09:00 Control") +
+                  sep + QStringLiteral("Kern AG, Mrs Kern, Ida : Mas\r\n13:00 Break") + sep +
+                  QStringLiteral("\r\n15:00 [[P]]\r\n16:00 * [Nurse] : Mas\r\n17:00 *Mas"));
 }
 
 TEST_F(YearPlanTest, MonthsOfALeapYearShowTheLastDayOfDecember) {

@@ -3,7 +3,7 @@
 // days up to the shown date (a control appointment every 15th, a week's vacation of every
 // resource every 30 days), and a pattern week of 500 appointments after them. Measured:
 //   - the year plan by weeks of the last booked year over all resources (about 95,000
-//     appointments, 260 in a day's cell) and over one resource;
+//     appointments, 260 in a day's cell) and over one resource, and one painting of it;
 //   - the rough list and the rough overview of 28 days x 10 resources;
 //   - the condition list of the control appointments (about 133,000 match; 150 are shown);
 //   - the free-slot table of 90 days x 5 marked resources;
@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -29,6 +30,7 @@
 #include "core/sql_condition.h"
 #include "platform/db/database.h"
 #include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
@@ -155,6 +157,24 @@ void BM_YearPlanWeeks(benchmark::State& state) {
     state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
 }
 BENCHMARK(BM_YearPlanWeeks)->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One painting of the year plan over all resources as the window shows it.
+void BM_YearPlanPaint(benchmark::State& state) {
+    calendar::FrmTerminliste& w = ready();
+    w.CurrentPageId = kYearPage;
+    bench::showDate(w, kShownDay - 365);
+    overview::InitYearTableWeeks(w);
+    w.SelectedResource = -1;
+    overview::Fill_YearTableWeeks(w);
+    QWidget* viewport = w.MSFlexGrid1->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        viewport->render(&image);
+    }
+    bench::showDate(w, kShownDay);
+    state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
+}
+BENCHMARK(BM_YearPlanPaint)->Unit(benchmark::kMillisecond);
 
 void BM_RoughList28Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();

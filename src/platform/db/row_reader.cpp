@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/expression_type.h"
 #include "platform/db/field_type.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/stored_names.h"
@@ -12,21 +13,23 @@
 namespace db {
 
 RowReader::RowReader(const Database& database, const QString& jetSql,
-                     const QList<vb::Variant>& params) {
-    Connection& connection = connectionOf(database);
+                     const QList<vb::Variant>& params)
+    : connection_(connectionOf(database)) {
     TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
-    useStoredNames(connection, translated);
+    useStoredNames(connection_, translated);
     if (translated.parameterCount != params.size())
         throw DbError(
             kErrUnknownColumn,
             QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameterCount));
-    statement_ = std::make_unique<Statement>(connection, translated.sql);
+    statement_ = std::make_unique<Statement>(connection_, translated.sql);
     int index = 1;
     for (const vb::Variant& value : params)
         statement_->bind(index++, sqlForParameter(value));
     statement_->bindAll(translated.literals, index);
+    resultTypes_.resultTypes = std::move(translated.resultTypes);
+    types_.assign(static_cast<size_t>(statement_->columnCount()), -1);
 }
 
 RowReader::~RowReader() = default;
@@ -60,6 +63,17 @@ QByteArrayView RowReader::utf8(int column) const {
 QString RowReader::text(int column) const {
     const QByteArrayView bytes = utf8(column);
     return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+vb::Variant RowReader::value(int column) const {
+    int& type = types_.at(static_cast<size_t>(column));
+    if (type < 0) {
+        ColumnType declared = columnTypeOfDeclaration(statement_->columnDeclaredType(column));
+        if (declared.type == dbUnknownType)
+            declared = expressionColumnType(connection_, resultTypes_, column);
+        type = declared.type;
+    }
+    return variantFromSql(statement_->column(column), type);
 }
 
 }  // namespace db

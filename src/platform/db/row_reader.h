@@ -4,11 +4,14 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "platform/db/jet_translator.h"
 #include "platform/vb/variant.h"
 
 namespace db {
 
+class Connection;
 class Database;
 class Statement;
 
@@ -40,9 +43,15 @@ class RowReader {
     // The text's UTF-8 bytes, valid until the next step; empty for Null.
     QByteArrayView utf8(int column) const;
     QString text(int column) const;  // "" for Null
+    // The value as a recordset's field of the column gives it: typed by the column's
+    // declared type, or for an expression by what the statement tells of it.
+    vb::Variant value(int column) const;
 
   private:
+    Connection& connection_;
     std::unique_ptr<Statement> statement_;
+    TranslatedSql resultTypes_;       // the translation's result column types alone
+    mutable std::vector<int> types_;  // a column's field type, once first read; -1 before
 };
 
 }  // namespace db

@@ -93,7 +93,27 @@ QFont fontAt(const QFont& font, double fontDpi) {
     return sized;
 }
 
-void paintText(QPainter& painter, const QRect& area, const QString& text, const QFont& font,
+// The part of a top-aligned text that can show in a rectangle `height` pixels high: each of
+// its lines takes at least one line of the rectangle (more when wrapped), so the lines after
+// that many never show, and laying them out would cost the painting of a cell that holds a
+// year's hundreds of lines. A text aligned otherwise is given whole.
+QString shownText(const QString& text, int flags, int height, const QFontMetrics& metrics) {
+    if ((flags & Qt::AlignTop) == 0) {
+        return text;
+    }
+    const int lineHeight = std::max(1, std::min(metrics.height(), metrics.lineSpacing()));
+    const int lines = height / lineHeight + 2;
+    qsizetype end = -1;
+    for (int line = 0; line < lines; ++line) {
+        end = text.indexOf(QLatin1Char('\n'), end + 1);
+        if (end < 0) {
+            return text;
+        }
+    }
+    return text.left(end);
+}
+
+void paintText(QPainter& painter, const QRect& area, const QString& wholeText, const QFont& font,
                const QColor& color, int alignment, int textStyle, bool wordWrap) {
     const QRect rect =
         area.adjusted(kGridTextMarginX, kGridTextMarginY, -kGridTextMarginX, -kGridTextMarginY);
@@ -105,6 +125,7 @@ void paintText(QPainter& painter, const QRect& area, const QString& text, const 
     if (painter.font() != font) {
         painter.setFont(font);
     }
+    const QString text = shownText(wholeText, flags, rect.height(), painter.fontMetrics());
     if (textStyle != flexTextFlat) {
         QColor shade;
         switch (textStyle) {

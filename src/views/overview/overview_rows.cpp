@@ -84,7 +84,7 @@ QList<int> PageResourceIds(const QString& resources) {
     return ids;
 }
 
-QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
+QString TypeAndPersonText(const timeslot::WeekAppointment& a, const timeslot::PersonFields& person,
                           qint16 NameOnly) {
     QString text = timeslot::TypeText(a.Type);
     if (a.PersonId < 1) {
@@ -92,9 +92,14 @@ QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordse
             text.prepend(QLatin1Char('*'));
         }
     } else {
-        text += timeslot::GetPersCellText(row, NameOnly);
+        text += timeslot::GetPersCellText(person, NameOnly);
     }
     return text;
+}
+
+QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
+                          qint16 NameOnly) {
+    return TypeAndPersonText(a, timeslot::PersonFieldsOf(row), NameOnly);
 }
 
 StackedCells::StackedCells(calendar::FrmTerminliste& w, bool mapPresence)

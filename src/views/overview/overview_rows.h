@@ -8,6 +8,7 @@
 
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/ole_date.h"
+#include "views/timeslot/cell_texts.h"
 #include "views/timeslot/week_cell_text.h"
 
 namespace calendar {
@@ -58,6 +59,8 @@ QList<int> PageResourceIds(const QString& resources);
 
 // The start of an appointment's cell text: the type's name, then "*" without a person
 // (unless the type takes none) or the person's text (NameOnly as GetPersCellText).
+QString TypeAndPersonText(const timeslot::WeekAppointment& a, const timeslot::PersonFields& person,
+                          qint16 NameOnly);
 QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
                           qint16 NameOnly);
 

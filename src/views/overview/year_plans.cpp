@@ -1,6 +1,7 @@
 #include "views/overview/year_plans.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,8 +14,9 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
+#include "core/termine_overlap.h"
 #include "core/texts.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_functions.h"
@@ -31,7 +33,6 @@
 #include "views/timeslot/resource_picker.h"
 #include "views/timeslot/week_days.h"
 #include "views/timeslot/week_fill_steps.h"
-#include "views/timeslot/week_query.h"
 
 namespace overview {
 
@@ -57,6 +58,37 @@ struct PlanShape {
     int days = 0;
     std::function<DayCell(int offset)> cellOf;
     std::function<QString(vb::OleDate day)> firstLine;
+};
+
+// The resources and services that the lines append (AppendResourcesAndServices), worked
+// out once for each resource text: a year holds a few of them a hundred thousand times.
+// The part appended depends on the resource text and, where no resource name stands
+// before the services, on whether the text before them is longer than two characters.
+class ResourceParts {
+  public:
+    timeslot::WeekServices append(QString& text, const QString& resources) {
+        const bool longText = text.size() > 2;
+        QHash<QString, Part>& parts = longText ? afterLongText_ : afterShortText_;
+        auto found = parts.constFind(resources);
+        if (found == parts.constEnd()) {
+            const QString before = longText ? QStringLiteral("...") : QString();
+            QString probe = before;
+            const qint16 last = refdata::GetResFromString(vb::Variant(resources));
+            const timeslot::WeekServices services =
+                timeslot::AppendResourcesAndServices(probe, last);
+            found = parts.insert(resources, Part{probe.mid(before.size()), services});
+        }
+        text += found->appended;
+        return found->services;
+    }
+
+  private:
+    struct Part {
+        QString appended;
+        timeslot::WeekServices services;
+    };
+    QHash<QString, Part> afterShortText_;
+    QHash<QString, Part> afterLongText_;
 };
 
 vb::OleDate weekStart(vb::OleDate date) {
@@ -161,19 +193,33 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
     }
 }
 
+// The plans read the columns of the appointment and of the person's name alone: a cell
+// line holds no more of the person. The appointments of up to a day come in the order of
+// their begin from the index of begins, the few longer ones through their own indexes, and
+// appointments that begin together keep the order of their numbers.
 QString yearQuery(const calendar::FrmTerminliste& w, vb::OleDate first, vb::OleDate end) {
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    QString sql = timeslot::WeekAppointmentSelect() + timeslot::WeekOverlapCondition(first, end);
+    const QString select = QStringLiteral(
+        "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, "
+        "Termine.Info AS Info, Status_Id, Farb_Id, Datum_Beginn, Datum_Ende, Resources, Basic, "
+        "Anwesend, Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
+        "Termine.Patient_Id = Patienten.Kennummer) WHERE");
+    QString conditions = QStringLiteral(" Datum_Ende > ") + core::SQLDate(first) +
+                         QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(end);
     if (w.SelectedResource >= 0) {
-        sql += QStringLiteral(" AND (Resources LIKE '*D") + QString::number(w.SelectedResource) +
-               QStringLiteral(";*')");
+        conditions += QStringLiteral(" AND (Resources LIKE '*D") +
+                      QString::number(w.SelectedResource) + QStringLiteral(";*')");
     }
-    sql += MinDurationClause(page.pg_min_duration_filter);
+    conditions += MinDurationClause(page.pg_min_duration_filter);
     if (w.SelectedResource >= 0) {
-        sql += QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
+        conditions +=
+            QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
     }
-    sql += TypeFilterClause(page.pg_apptype_filter);
-    return sql + QStringLiteral(" ORDER BY Datum_Beginn ASC;");
+    conditions += TypeFilterClause(page.pg_apptype_filter) + QStringLiteral(" AND ");
+    const core::TermineOverlapBranches branches = core::TermineOverlapSplit(first, end);
+    return select + conditions + branches.shortRows + QStringLiteral(" UNION ALL ") + select +
+           conditions + branches.longRows +
+           QStringLiteral(" ORDER BY Datum_Beginn ASC, Kennummer ASC;");
 }
 
 void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
@@ -231,16 +277,21 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
         return;
     }
     try {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         g.setFillStyle(ui::flexFillSingle);
         StackedCells cells(w, false);
         ui::ScopeExit written([&] { cells.write(); });
-        for (; !rs.eof(); rs.moveNext()) {
-            const timeslot::WeekAppointment a = timeslot::ReadWeekAppointment(rs);
+        // The rows are stepped, not kept: a year over all resources has about a hundred
+        // thousand of them.
+        db::RowReader rows(core::gDB, sql);
+        const timeslot::WeekColumns columns(rows);
+        const timeslot::PersonFields person = timeslot::PersonFieldsOf(rows);
+        ResourceParts resourceParts;
+        while (rows.next()) {
+            const timeslot::WeekAppointment a = columns.read();
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
             QString text;
             if (!dayNote) {
-                text = TypeAndPersonText(a, rs, 1);
+                text = TypeAndPersonText(a, person, 1);
                 if (a.Basic) {
                     text.prepend(QLatin1Char('.'));
                 }
@@ -248,9 +299,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             if (core::gAppointmentinfo_im_Tagesplan) {
                 text = timeslot::JoinCellText(text, a.Info);
             }
-            const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
-            const timeslot::WeekServices services =
-                timeslot::AppendResourcesAndServices(text, last);
+            const timeslot::WeekServices services = resourceParts.append(text, a.Resources);
             const qint32 color =
                 timeslot::FirstValidColor({a.FarbId, timeslot::TypeColorId(a.Type),
                                            services.methodColorId, services.resColorId});

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "calendar/calendar_state.h"
@@ -12,6 +13,7 @@
 #include "core/texts.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
@@ -79,13 +81,25 @@ QString personFieldName(PersonField field) {
     return QLatin1String(names[static_cast<int>(field)]);
 }
 
-QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
-    return GetPersCellText(
-        [&Recordset](PersonField field) { return fieldValue(Recordset, personFieldName(field)); },
-        NameOnly);
+PersonFields PersonFieldsOf(const db::Recordset& row) {
+    return [&row](PersonField field) { return fieldValue(row, personFieldName(field)); };
 }
 
-QString GetPersCellText(const std::function<vb::Variant(PersonField)>& field, qint16 NameOnly) {
+PersonFields PersonFieldsOf(const db::RowReader& rows) {
+    std::array<int, kPersonFieldCount> columns{};
+    for (int f = 0; f < kPersonFieldCount; ++f)
+        columns[f] = rows.column(personFieldName(static_cast<PersonField>(f)));
+    return [&rows, columns](PersonField field) {
+        const int column = columns[static_cast<int>(field)];
+        return column < 0 ? vb::Variant::null() : rows.value(column);
+    };
+}
+
+QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
+    return GetPersCellText(PersonFieldsOf(Recordset), NameOnly);
+}
+
+QString GetPersCellText(const PersonFields& field, qint16 NameOnly) {
     const auto text = [&field](PersonField f) { return textOf(field(f)); };
     if (core::gPatsDisabled)
         return text(PersonField::TName);

@@ -10,7 +10,8 @@
 
 namespace db {
 class Recordset;
-}
+class RowReader;
+}  // namespace db
 
 // The texts of the calendar grid's cells, composed from a row of an appointment query
 // and from the resource list parsed last (refdata::gResList). The overview views and the
@@ -48,9 +49,17 @@ enum class PersonField {
 inline constexpr int kPersonFieldCount = static_cast<int>(PersonField::PersInfo) + 1;
 QString personFieldName(PersonField field);
 
-// The same text from fields given one by one (Null for a field the row does not hold),
-// for rows whose person fields come from elsewhere than the row's own query.
-QString GetPersCellText(const std::function<vb::Variant(PersonField)>& field, qint16 NameOnly);
+// The person fields of one row, given one by one (Null for a field the row does not hold).
+using PersonFields = std::function<vb::Variant(PersonField)>;
+// The fields of a recordset's current row, read by their select names.
+PersonFields PersonFieldsOf(const db::Recordset& row);
+// The fields of a row reader's current row: their positions are looked up here, once for
+// the query, and each call reads the row the reader stands on.
+PersonFields PersonFieldsOf(const db::RowReader& rows);
+
+// The same text from fields given one by one, also for rows whose person fields come from
+// elsewhere than the row's own query.
+QString GetPersCellText(const PersonFields& field, qint16 NameOnly);
 
 // Appends to ResText the resources of entries 0 to LastIndex of the last parse that are
 // not columns of the view (" [name]", or " [D99???]" for an undefined one) and then,

@@ -2,6 +2,7 @@
 
 #include "core/program_preferences.h"
 #include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
 #include "refdata/colors.h"
 #include "refdata/column_values.h"
 #include "refdata/reference_model.h"
@@ -22,25 +23,68 @@ qint32 longOf(const vb::Variant& value) {
     return static_cast<qint32>(refdata::columnNumber(value));
 }
 
+// The columns of an appointment row, in the order of their names below.
+enum class WeekField {
+    Kennummer,
+    Patient_Id,
+    Status_Id,
+    Anwesend,
+    Farb_Id,
+    Datum_Beginn,
+    Datum_Ende,
+    Basic,
+    Info,
+    Resources,
+    Bearbeiter_id,
+};
+constexpr int kWeekFieldCount = static_cast<int>(WeekField::Bearbeiter_id) + 1;
+
+QString weekFieldName(WeekField field) {
+    static const char* const names[kWeekFieldCount] = {
+        "Kennummer",  "Patient_Id", "Status_Id", "Anwesend",  "Farb_Id",      "Datum_Beginn",
+        "Datum_Ende", "Basic",      "Info",      "Resources", "Bearbeiter_id"};
+    return QLatin1String(names[static_cast<int>(field)]);
+}
+
+// The appointment from its fields, read one by one through `field`.
+template <typename Field>
+WeekAppointment readWeekAppointment(const Field& field) {
+    WeekAppointment a;
+    a.Kennummer = longOf(field(WeekField::Kennummer));
+    a.PersonId = longOf(field(WeekField::Patient_Id));
+    const qint32 status = longOf(field(WeekField::Status_Id));
+    a.Type = status < 0 || status > refdata::gStatusMax ? 0 : static_cast<qint16>(status);
+    a.Anwesend = longOf(field(WeekField::Anwesend));
+    a.FarbId = longOf(field(WeekField::Farb_Id));
+    a.Begin = refdata::columnNumber(field(WeekField::Datum_Beginn));
+    a.End = refdata::columnNumber(field(WeekField::Datum_Ende));
+    a.Basic = refdata::columnNumber(field(WeekField::Basic)) != 0;
+    a.Info = refdata::columnText(field(WeekField::Info));
+    a.Resources = refdata::columnText(field(WeekField::Resources));
+    if (core::gBearbeiter_im_Tagesplan) {
+        a.BearbeiterId = longOf(field(WeekField::Bearbeiter_id));
+    }
+    return a;
+}
+
 }  // namespace
 
 WeekAppointment ReadWeekAppointment(const db::Recordset& row) {
-    WeekAppointment a;
-    a.Kennummer = longOf(row.value(QStringLiteral("Kennummer")));
-    a.PersonId = longOf(row.value(QStringLiteral("Patient_Id")));
-    const qint32 status = longOf(row.value(QStringLiteral("Status_Id")));
-    a.Type = status < 0 || status > refdata::gStatusMax ? 0 : static_cast<qint16>(status);
-    a.Anwesend = longOf(row.value(QStringLiteral("Anwesend")));
-    a.FarbId = longOf(row.value(QStringLiteral("Farb_Id")));
-    a.Begin = refdata::columnNumber(row.value(QStringLiteral("Datum_Beginn")));
-    a.End = refdata::columnNumber(row.value(QStringLiteral("Datum_Ende")));
-    a.Basic = refdata::columnNumber(row.value(QStringLiteral("Basic"))) != 0;
-    a.Info = refdata::columnText(row.value(QStringLiteral("Info")));
-    a.Resources = refdata::columnText(row.value(QStringLiteral("Resources")));
-    if (core::gBearbeiter_im_Tagesplan) {
-        a.BearbeiterId = longOf(row.value(QStringLiteral("Bearbeiter_id")));
+    return readWeekAppointment([&row](WeekField f) { return row.value(weekFieldName(f)); });
+}
+
+WeekColumns::WeekColumns(const db::RowReader& rows) : rows_(rows) {
+    static_assert(std::tuple_size_v<decltype(columns_)> == kWeekFieldCount);
+    for (int f = 0; f < kWeekFieldCount; ++f) {
+        columns_[f] = rows.column(weekFieldName(static_cast<WeekField>(f)));
     }
-    return a;
+}
+
+WeekAppointment WeekColumns::read() const {
+    return readWeekAppointment([this](WeekField f) {
+        const int column = columns_[static_cast<int>(f)];
+        return column < 0 ? vb::Variant::null() : rows_.value(column);
+    });
 }
 
 vb::OleDate ReadEditStamp(const db::Recordset& row) {

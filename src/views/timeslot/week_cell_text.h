@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <initializer_list>
 
 #include "platform/vb/ole_date.h"
 
 namespace db {
 class Recordset;
-}
+class RowReader;
+}  // namespace db
 
 // The parts of the cell texts and colours of the week views (the one-week plan, the week
 // of one resource and the week of one person) that come from one row of their
@@ -33,6 +35,19 @@ struct WeekAppointment {
 
 // Reads the current row of an appointment query.
 WeekAppointment ReadWeekAppointment(const db::Recordset& row);
+
+// The positions of the columns that ReadWeekAppointment reads in a row reader's query,
+// looked up once for the query (a column the query does not select reads as Null).
+class WeekColumns {
+  public:
+    explicit WeekColumns(const db::RowReader& rows);
+    // Reads the row the reader stands on.
+    WeekAppointment read() const;
+
+  private:
+    const db::RowReader& rows_;
+    std::array<int, 11> columns_{};  // by the order of the fields read
+};
 
 // The edit stamp (Datum_Bearbeitung, 0 for Null) of the current row of a query that reads
 // it; the fills keep it with the cell map for the writes that follow.

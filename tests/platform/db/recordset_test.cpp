@@ -1,6 +1,7 @@
 #include <QLocale>
 
 #include "platform/db/field_type.h"
+#include "platform/db/row_reader.h"
 #include "platform/vb/ole_date.h"
 #include "temp_database.h"
 
@@ -83,7 +84,26 @@ TEST_F(RecordsetTest, ValuesComeBackInTheTypeOfTheirColumn) {
                       .fields(0)
                       .value(),
                   c.expected);
+        // A row reader, which keeps no row, gives the value as the recordset does.
+        RowReader rows(db_, QStringLiteral("SELECT %1 FROM Termine").arg(c.column));
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0), c.expected);
     }
+}
+
+TEST_F(RecordsetTest, ARowReaderTypesExpressionsAsARecordsetDoes) {
+    addRow("Adler", at(2024, 3, 5, 9, 30), 7);
+    const QString sql = QStringLiteral(
+        "SELECT Datum_Beginn + 1 AS Later, Max(Datum_Beginn) AS Latest, Name & '-' & L AS "
+        "Joined, L * 2 AS Twice, Null AS Nothing FROM Termine GROUP BY Datum_Beginn, Name, L");
+    Recordset rs = db_.openRecordset(sql, RecordsetType::ForwardOnly);
+    RowReader rows(db_, sql);
+    ASSERT_TRUE(rows.next());
+    for (const char* column : {"Later", "Latest", "Joined", "Twice", "Nothing"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(rows.value(rows.column(QLatin1String(column))), rs.value(column));
+    }
+    EXPECT_EQ(rows.value(rows.column("Latest")), vb::Variant::fromDate(at(2024, 3, 5, 9, 30)));
 }
 
 TEST_F(RecordsetTest, WritesThatTheColumnCantTakeRaiseTheirErrors) {

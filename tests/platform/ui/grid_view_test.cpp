@@ -119,6 +119,24 @@ TEST_F(GridViewTest, MergedBlockShowsItsFirstCellOverTheWholeBlock) {
     EXPECT_EQ(at(unmerged, x, 2 * kRowHeight - 1), kLineGrey);
 }
 
+TEST_F(GridViewTest, ACellOfManyLinesShowsThoseItsHeightHolds) {
+    GridModel& grid = view.model();
+    grid.setWordWrap(true);
+    grid.setRowHeight(1, 3 * kRowHeight * 15);
+    grid.setColAlignment(1, ui::flexAlignLeftTop);
+    QStringList lines;
+    for (int n = 1; n <= 300; ++n) {
+        lines << QStringLiteral("Appointment %1 of the day").arg(n);
+    }
+    const auto show = [&](const QStringList& shown) {
+        grid.setTextMatrix(1, 1, shown.join(QStringLiteral("\r\n")));
+        return shot();
+    };
+    // Eight wrapped lines are more than the cell holds.
+    EXPECT_EQ(show(lines), show(lines.mid(0, 8)));
+    EXPECT_NE(show(lines), show(lines.mid(1)));
+}
+
 TEST_F(GridViewTest, FixedCellsShowTheirOwnOrTheFixedColour) {
     colourCell(0, 2, 0x0000FF);
     view.model().setRow(5);

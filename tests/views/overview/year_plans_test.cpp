@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/program_preferences.h"
+#include "core/texts.h"
 #include "overview_fixture.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
+#include "views/timeslot/cell_texts.h"
 
 namespace {
 
@@ -63,6 +65,52 @@ TEST_F(YearPlanTest, WeeksRunFromTheMondayOfTheShownDate) {
     overview::Fill_YearTableWeeks(window());
     EXPECT_EQ(text(1, 5), QStringLiteral("18/12   \r\nclosed\r\n09:00 Beispiel, Hans [Nurse]\r\n"
                                          "14:00 .Muster, Erika [Dr. Adler] [Nurse]"));
+}
+
+TEST_F(YearPlanTest, LinesShowTypePersonNameAndNoteInTheOrderOfTheirBegin) {
+    // The person's details of the day plan stay out of the plan's lines.
+    core::gAnrede_im_Tagesplan = true;
+    core::gTelefon_im_Tagesplan = true;
+    core::gAdr_im_Tagesplan = true;
+    core::gSalutationMrsShort = QStringLiteral("Mrs");
+    core::gAppointmentinfo_im_Tagesplan = true;
+    refdata::gTermPerson = QStringLiteral("Patient");
+    data_.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 12},
+                                            {QStringLiteral("Nachname"), QStringLiteral("Kern")},
+                                            {QStringLiteral("Vorname"), QStringLiteral("Ida")},
+                                            {QStringLiteral("Geschlecht"), 1},
+                                            {QStringLiteral("Firma"), QStringLiteral("Kern AG")},
+                                            {QStringLiteral("Telefon"), QStringLiteral("0711")},
+                                            {QStringLiteral("Ort"), QStringLiteral("Ulm")}});
+    data_.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 13},
+                                            {QStringLiteral("Vorname"), QStringLiteral("Ola")}});
+    // Two that begin together keep the order of their numbers, whatever their ends.
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 12:00"),
+                   QStringLiteral("D3;"), 13);
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 09:30"),
+                   QStringLiteral("D3;U7;"), 12, 2);
+    addAppointment(QStringLiteral("2026-12-15 08:00"), QStringLiteral("2026-12-15 08:15"),
+                   QStringLiteral("D3;"), 0, 0, false, QStringLiteral("call back"));
+    addAppointment(QStringLiteral("2026-12-15 13:00"), QStringLiteral("2026-12-15 14:00"),
+                   QStringLiteral("D3;"), 0, 4);
+    addAppointment(QStringLiteral("2026-12-15 15:00"), QStringLiteral("2026-12-15 15:30"),
+                   QStringLiteral("D3;"), 1);
+    addAppointment(QStringLiteral("2026-12-15 16:00"), QStringLiteral("2026-12-15 16:30"),
+                   QStringLiteral("D3;D4;U7;"));
+    addAppointment(QStringLiteral("2026-12-15 17:00"), QStringLiteral("2026-12-15 17:30"),
+                   QStringLiteral("D3;U7;"));
+    // Begun weeks before the plan's first day: read through the indexes of long rows.
+    addAppointment(QStringLiteral("2026-11-20 10:00"), QStringLiteral("2026-12-16 11:00"),
+                   QStringLiteral("D3;"), 10, 2);
+    showWeeks();
+
+    const QChar sep = timeslot::kMergeSeparator;
+    EXPECT_EQ(text(1, 2),
+              QStringLiteral("15/12   \r\n") + QStringLiteral("Control") + sep +
+                  QStringLiteral("Muster, Erika\r\n08:00 *; call back\r\n09:00 , Ola"
+                                 "\r\n09:00 Control") +
+                  sep + QStringLiteral("Kern AG, Mrs Kern, Ida : Mas\r\n13:00 Break") + sep +
+                  QStringLiteral("\r\n15:00 [[P]]\r\n16:00 * [Nurse] : Mas\r\n17:00 *Mas"));
 }
 
 TEST_F(YearPlanTest, MonthsOfALeapYearShowTheLastDayOfDecember) {

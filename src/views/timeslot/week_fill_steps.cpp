@@ -8,6 +8,7 @@
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
+#include "core/refresh_failures.h"
 #include "core/station_registration.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/error_boundary.h"
@@ -58,7 +59,8 @@ bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& st
             scope.w.grid().setRedraw(true);
         }
         scope.hourglass.reset();
-        steps.showError(error.text);
+        if (core::ShowInRefresh(std::current_exception()))
+            steps.showError(error.text);
         return !steps.openErrorEndsFill;
     }
     try {
@@ -71,7 +73,8 @@ bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& st
         // finished as usual.
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
         scope.hourglass.reset();
-        steps.showError(error.text);
+        if (core::ShowInRefresh(std::current_exception()))
+            steps.showError(error.text);
     }
     rows.close();
     return true;

@@ -23,7 +23,6 @@
 #include "core/input_box.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
-#include "core/refresh_failures.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
@@ -175,8 +174,6 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
 }
 
 void FrmTerminliste::ActualizeTable(int Mode) {
-    // The view and the day note shown beside it tell a lost connection once.
-    core::RefreshScope refresh;
     SaveOpenDayNote();
     ui::GridModel& g = grid();
     const int row = g.row();

@@ -103,7 +103,13 @@ class WindowOnADroppedShare : public CalendarWindowTest {
     std::unique_ptr<SimulatedShare> share_;
 };
 
-TEST_F(WindowOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfterItRefreshes) {
+// The refreshed views: the day plan (page 0) and the one-week plan (page 1).
+class EachViewOnADroppedShare : public WindowOnADroppedShare,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(EachViewOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfterItRefreshes) {
+    window().Show_PageArrayPage(GetParam());
+    ASSERT_TRUE(shows(QStringLiteral("Muster")));
     {
         PromptScript prompts;
         // The day note and the appointments both fail: one box tells it.
@@ -124,6 +130,8 @@ TEST_F(WindowOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfter
     EXPECT_TRUE(none.messages().isEmpty()) << none.messages().join('\n').toStdString();
     EXPECT_TRUE(shows(QStringLiteral("Klein")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, EachViewOnADroppedShare, ::testing::Values(0, 1));
 
 TEST_F(WindowOnADroppedShare, AFileReplacedUnderTheProgramIsReportedAsReplaced) {
     ASSERT_TRUE(QFile::copy(share_->backingPath(QStringLiteral("vesk.mdb")),

@@ -8,7 +8,6 @@
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
-#include "core/refresh_failures.h"
 #include "core/station_registration.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/error_boundary.h"
@@ -59,8 +58,7 @@ bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& st
             scope.w.grid().setRedraw(true);
         }
         scope.hourglass.reset();
-        if (core::ShowInRefresh(std::current_exception()))
-            steps.showError(error.text);
+        steps.showError(error.text);
         return !steps.openErrorEndsFill;
     }
     try {
@@ -73,8 +71,7 @@ bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& st
         // finished as usual.
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
         scope.hourglass.reset();
-        if (core::ShowInRefresh(std::current_exception()))
-            steps.showError(error.text);
+        steps.showError(error.text);
     }
     rows.close();
     return true;

@@ -104,7 +104,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     vb::OleDate DayNoteDay = 0;
     QString TerminTableName = QStringLiteral("Termine");
     bool PrintAsText = false;
-    // Set when a poll of the shutdown request fails; no further polls in this window's life.
+    // Set when a poll of the shutdown request fails for good (not for a lock, a lost
+    // connection or a replaced file); no further polls in this window's life.
     bool ShutdownPollDisabled = false;
     // The day bookmarked in this run (0: none yet).
     vb::OleDate BookmarkDate = 0;

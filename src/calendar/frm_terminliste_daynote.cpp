@@ -13,6 +13,7 @@
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/program_state.h"
+#include "core/refresh_failures.h"
 #include "core/station_registration.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/guarded_timer.h"
@@ -90,6 +91,8 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
         DayNoteDay = std::floor(Day);
         lblTagesnotiz->setText(note.text);
     } catch (const std::exception&) {
+        if (!core::ShowInRefresh(std::current_exception()))
+            return;
         const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
         ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
     }

@@ -73,8 +73,9 @@ void FrmTerminliste::CheckShutdownRequest() {
     }
     core::ShutdownPoll poll = core::ShutdownPoll::KeepRunning;
     try {
-        // A poll that fails stops polling without a word; a database locked by another
-        // workstation is polled again on the next tick.
+        // A poll that fails stops polling without a word. A database locked by another
+        // workstation, or out of reach for a moment, is polled again on the next tick; the
+        // refresh tells a lost connection.
         SilentPrompts silent;
         poll = core::PollShutdownRequest();
         if (silent.reported()) {
@@ -82,7 +83,12 @@ void FrmTerminliste::CheckShutdownRequest() {
             return;
         }
     } catch (const db::DbError& error) {
-        ShutdownPollDisabled = !error.isLocked();
+        // The first read of a file replaced under the program is the only one told of it
+        // (the next read opens the new file): the poll tells it and polls the new file.
+        if (error.number() == db::kErrFileMoved)
+            ui::MsgBox(error.text(), ui::vbExclamation);
+        ShutdownPollDisabled =
+            !error.isLocked() && !error.isUnreachable() && error.number() != db::kErrFileMoved;
         return;
     } catch (const std::exception&) {
         ShutdownPollDisabled = true;

@@ -1,9 +1,14 @@
 // The calendar window's refresh tick over a database on a network share: a share that drops
 // for a moment is reported as out of reach, once, and the tick after it refreshes; a file
-// really replaced under the program is still reported as replaced.
+// really replaced under the program is still reported as replaced. Either way a shutdown
+// request that another workstation (a second process) makes afterwards is obeyed.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdio>
 
+#include "core/shutdown_request.h"
 #include "platform/db/database.h"
 #include "platform/ui/guarded_timer.h"
 #include "support/prompt_script.h"
@@ -15,6 +20,18 @@ namespace {
 
 constexpr const char* kUnreachable = "can't be reached at the moment";
 constexpr const char* kReplaced = "was deleted, renamed or replaced";
+// The file through which the other workstation asks every workstation to end.
+constexpr const char* kRequestVariable = "VESK_SHARE_SHUTDOWN_REQUEST";
+
+// The other workstation: asks every workstation to end.
+TEST(ShareWorkstation, AsksAllToEnd) {
+    const QString path = qEnvironmentVariable(kRequestVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the tests below";
+    db::Database database;
+    database.open(path);
+    core::WriteShutdownRequest(database, QStringLiteral("WS2 / anna"), vb::Now());
+}
 
 class WindowOnADroppedShare : public CalendarWindowTest {
   protected:
@@ -69,23 +86,41 @@ class WindowOnADroppedShare : public CalendarWindowTest {
 
     void tick() { ASSERT_TRUE(window().Timer3->fire()); }
 
+    // Another workstation asks every workstation to end, through the share.
+    void askAllToEndElsewhere() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRequestVariable, share_->path(QStringLiteral("vesk.mdb")));
+        QProcess other;
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ShareWorkstation.AsksAllToEnd")});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0);
+    }
+
     timeslot::TimeSlotViewSet views_;
     std::unique_ptr<SimulatedShare> share_;
 };
 
-TEST_F(WindowOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfterItRefreshes) {
+// The refreshed views: the day plan (page 0) and the one-week plan (page 1).
+class EachViewOnADroppedShare : public WindowOnADroppedShare,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(EachViewOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfterItRefreshes) {
+    window().Show_PageArrayPage(GetParam());
+    ASSERT_TRUE(shows(QStringLiteral("Muster")));
     {
         PromptScript prompts;
-        // The day plan's fill reports the failure of its day note and of its appointments.
-        prompts.expectMessage(kUnreachable).expectMessage(kUnreachable);
+        // The day note and the appointments both fail: one box tells it.
+        prompts.expectMessage(kUnreachable);
         share_->fail(SimulatedShare::Fail::Eio);
         tick();
-        const QStringList shown = prompts.messages();
+        ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join('\n').toStdString();
+        EXPECT_FALSE(prompts.messages().at(0).contains(kReplaced));
         // The next tick of the same drop shows nothing again.
         tick();
-        EXPECT_EQ(prompts.messages(), shown);
-        for (const QString& message : shown)
-            EXPECT_FALSE(message.contains(kReplaced)) << message.toStdString();
+        EXPECT_EQ(prompts.messages().size(), 1);
         // Booked by another workstation while this one could not reach the file.
         bookOnShare(QStringLiteral("vesk.mdb"), QStringLiteral("10:00"), 11);
         share_->fail(SimulatedShare::Fail::Off);
@@ -96,6 +131,8 @@ TEST_F(WindowOnADroppedShare, IsReportedAsOutOfReachNotAsReplacedAndTheTickAfter
     EXPECT_TRUE(shows(QStringLiteral("Klein")));
 }
 
+INSTANTIATE_TEST_SUITE_P(Pages, EachViewOnADroppedShare, ::testing::Values(0, 1));
+
 TEST_F(WindowOnADroppedShare, AFileReplacedUnderTheProgramIsReportedAsReplaced) {
     ASSERT_TRUE(QFile::copy(share_->backingPath(QStringLiteral("vesk.mdb")),
                             share_->backingPath(QStringLiteral("restored.mdb"))));
@@ -105,18 +142,35 @@ TEST_F(WindowOnADroppedShare, AFileReplacedUnderTheProgramIsReportedAsReplaced) 
             QFile::encodeName(share_->backingPath(QStringLiteral("restored.mdb"))).constData(),
             QFile::encodeName(share_->backingPath(QStringLiteral("vesk.mdb"))).constData()),
         0);
-    // The shutdown poll reads first and keeps its failures to itself; with it off, the
-    // refresh is the first to meet the other file.
-    window().ShutdownPollDisabled = true;
     {
         PromptScript prompts;
         prompts.expectMessage(kReplaced);
         tick();
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join('\n').toStdString();
     }
     PromptScript none;
     tick();
     EXPECT_TRUE(none.messages().isEmpty()) << none.messages().join('\n').toStdString();
     EXPECT_TRUE(shows(QStringLiteral("Klein")));
+    // The shutdown poll goes on with the file now at the path.
+    askAllToEndElsewhere();
+    tick();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(WindowOnADroppedShare, AShutdownRequestAfterTheDropIsObeyed) {
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kUnreachable);
+        share_->fail(SimulatedShare::Fail::Eio);
+        tick();
+        tick();
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    askAllToEndElsewhere();
+    PromptScript none;
+    tick();
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace

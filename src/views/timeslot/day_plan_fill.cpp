@@ -15,6 +15,7 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
+#include "core/refresh_failures.h"
 #include "core/station_registration.h"
 #include "core/termine_overlap.h"
 #include "core/text_utils.h"
@@ -267,6 +268,8 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     // The day note, the appointments and the persons are read in one read transaction: on
     // a network share each one is a round trip for the lock and the file's state.
     db::SharedRead reads(core::gDB);
+    // A lost connection fails the day note and the appointments alike: it is told once.
+    core::RefreshScope refresh;
     w.GetTagesnotiz(core::gCurrentDate);
     const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
     w.PageStatusFilter =
@@ -314,6 +317,8 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
             rs.moveFirst();
     } catch (const db::DbError& error) {
         reads.end();
+        if (!core::ShowInRefresh(std::current_exception()))
+            return;
         // Repairing the file would not bring a lost network back.
         ui::MsgBox(error.isUnreachable()
                        ? error.text()

@@ -517,8 +517,9 @@ double threadCpuMilliseconds() {
 }
 
 // The layer's time against plain sqlite3's on the same days, each day read by both in turn
-// (each on a connection whose cache does not hold the day yet), as CPU time of the thread so
-// that other programs on the machine count for neither.
+// (each on a connection whose cache does not hold the day yet; which one reads first
+// alternates, since the second finds the day's pages in the processor's caches), as CPU
+// time of the thread so that other programs on the machine count for neither.
 void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
@@ -529,12 +530,23 @@ void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
     double sqliteMs = 0;
     size_t iteration = 0;
     for (auto _ : state) {
-        const double start = threadCpuMilliseconds();
-        const int layerRows = readThroughLayer(texts[iteration]);
-        const double between = threadCpuMilliseconds();
-        const int plainRows = plain.read(iteration++);
-        sqliteMs += threadCpuMilliseconds() - between;
-        layerMs += between - start;
+        const size_t day = iteration++;
+        int layerRows = 0;
+        int plainRows = 0;
+        const auto timed = [](double& total, auto&& read) {
+            const double start = threadCpuMilliseconds();
+            read();
+            total += threadCpuMilliseconds() - start;
+        };
+        const auto readLayer = [&] { layerRows = readThroughLayer(texts[day]); };
+        const auto readPlain = [&] { plainRows = plain.read(day); };
+        if (day % 2 == 0) {
+            timed(layerMs, readLayer);
+            timed(sqliteMs, readPlain);
+        } else {
+            timed(sqliteMs, readPlain);
+            timed(layerMs, readLayer);
+        }
         if (layerRows != plainRows) {
             state.SkipWithError("the layer and plain sqlite3 read different rows");
             break;

@@ -113,6 +113,7 @@ void BM_FutureAppointmentsOfATypedSurname(benchmark::State& state) {
             core::gDB.openRecordset(sql, db::RecordsetType::Snapshot, condition.params);
         benchmark::DoNotOptimize(rs.recordCount());
     }
+    state.counters["targetMs"] = 200;
 }
 BENCHMARK(BM_FutureAppointmentsOfATypedSurname)->Unit(benchmark::kMillisecond);
 

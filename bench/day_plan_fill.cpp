@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -458,6 +459,19 @@ class PlainDayPlans {
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// Reads the rows of a day plan through the layer, every column of each; gives their number.
+int readThroughLayer(const QString& text) {
+    db::Recordset rs = core::gDB.openRecordset(text, db::RecordsetType::ForwardOnly);
+    int rows = 0;
+    const int fields = rs.fieldCount();
+    for (; !rs.eof(); rs.moveNext()) {
+        for (int f = 0; f < fields; ++f)
+            benchmark::DoNotOptimize(rs.fields(f).value());
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
@@ -465,17 +479,8 @@ void BM_DayPlanQueryLayer(benchmark::State& state) {
     PlainDayPlans(texts).readAll();
     int rows = 0;
     size_t iteration = 0;
-    for (auto _ : state) {
-        db::Recordset rs =
-            core::gDB.openRecordset(texts[iteration++], db::RecordsetType::ForwardOnly);
-        rows = 0;
-        const int fields = rs.fieldCount();
-        for (; !rs.eof(); rs.moveNext()) {
-            for (int f = 0; f < fields; ++f)
-                benchmark::DoNotOptimize(rs.fields(f).value());
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = readThroughLayer(texts[iteration++]);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQueryLayer)
@@ -487,8 +492,11 @@ BENCHMARK(BM_DayPlanQueryLayer)
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    PlainDayPlans plans(newDayPlanQueries(static_cast<int>(state.range(0)), false));
-    plans.readAll();
+    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), false);
+    PlainDayPlans(texts).readAll();
+    // A connection of its own, whose cache holds none of the days yet: like the layer's, it
+    // reads their pages from the system's cache.
+    PlainDayPlans plans(texts);
     int rows = 0;
     size_t iteration = 0;
     for (auto _ : state)
@@ -496,6 +504,60 @@ void BM_DayPlanQuerySqlite(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQuerySqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+
+// The CPU time of this thread in milliseconds.
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The layer's time against plain sqlite3's on the same days, each day read by both in turn
+// (each on a connection whose cache does not hold the day yet; which one reads first
+// alternates, since the second finds the day's pages in the processor's caches), as CPU
+// time of the thread so that other programs on the machine count for neither.
+void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
+    useDatabase(kLarge);
+    window();
+    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
+    PlainDayPlans(texts).readAll();
+    PlainDayPlans plain(texts);
+    double layerMs = 0;
+    double sqliteMs = 0;
+    size_t iteration = 0;
+    for (auto _ : state) {
+        const size_t day = iteration++;
+        int layerRows = 0;
+        int plainRows = 0;
+        const auto timed = [](double& total, auto&& read) {
+            const double start = threadCpuMilliseconds();
+            read();
+            total += threadCpuMilliseconds() - start;
+        };
+        const auto readLayer = [&] { layerRows = readThroughLayer(texts[day]); };
+        const auto readPlain = [&] { plainRows = plain.read(day); };
+        if (day % 2 == 0) {
+            timed(layerMs, readLayer);
+            timed(sqliteMs, readPlain);
+        } else {
+            timed(sqliteMs, readPlain);
+            timed(layerMs, readLayer);
+        }
+        if (layerRows != plainRows) {
+            state.SkipWithError("the layer and plain sqlite3 read different rows");
+            break;
+        }
+    }
+    state.counters["layerCpuMs"] = layerMs / static_cast<double>(iteration);
+    state.counters["sqliteCpuMs"] = sqliteMs / static_cast<double>(iteration);
+    state.counters["ratio"] = layerMs / sqliteMs;
+    state.counters["targetRatio"] = 1.15;
+}
+BENCHMARK(BM_DayPlanQueryLayerToSqlite)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(kQueryIterations)

@@ -211,6 +211,7 @@ void BM_ConditionList(benchmark::State& state) {
         overview::Fill_SQLTable(w);
     }
     state.counters["rows"] = w.grid().rows() - 1;
+    state.counters["targetMs"] = 50;
 }
 BENCHMARK(BM_ConditionList)->Unit(benchmark::kMillisecond);
 

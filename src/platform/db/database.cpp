@@ -19,6 +19,7 @@
 #include "platform/db/sql_functions.h"
 #include "platform/db/stored_names.h"
 #include "platform/db/table_model.h"
+#include "platform/db/top_without_ties.h"
 
 namespace db {
 
@@ -333,6 +334,7 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
     TranslatedSql translated = translateJetSqlBindingLiterals(jet);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
+    useLimitWithoutTies(*c, translated);
     useStoredNames(*c, translated);
     return Recordset::open(c, translated, type, parameterValues(params));
 }
@@ -343,6 +345,7 @@ Recordset Database::openConsoleRecordset(const QString& jetSql) {
     TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
+    useLimitWithoutTies(*c, translated);
     useStoredNames(*c, translated);
     return Recordset::open(c, translated, RecordsetType::ForwardOnly, {}, true);
 }

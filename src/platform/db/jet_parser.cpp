@@ -178,11 +178,21 @@ struct TableRef {
     QString qualifier() const { return alias.isEmpty() ? name : alias; }
 };
 
+// What a JOIN adds to the rows: its type, the table it joins (-1 for a parenthesized join
+// or a subquery) and, where its ON condition requires that a column of that table equals a
+// column of another table, that column's name.
+struct JoinStep {
+    QString type;
+    int table = -1;  // index in FromClause::tables
+    QString matchedColumn;
+};
+
 struct FromClause {
     QString sql;
     std::vector<TableRef> tables;
     QStringList joinTypes;     // INNER, LEFT or RIGHT for each JOIN
     QStringList onConditions;  // the ON condition of each JOIN
+    std::vector<JoinStep> joins;
     int commaJoins = 0;
     bool hasSubquery = false;
     bool joined() const { return !joinTypes.isEmpty() || commaJoins > 0 || hasSubquery; }
@@ -197,6 +207,7 @@ struct FromClause {
 
 struct SelectResult {
     QString sql;
+    std::optional<TopWithoutTies> topWithoutTies;
     QString intoTable;
     QString singleTable;  // the one base table of the FROM clause, when it reads only that
     QString rowidSql;
@@ -241,6 +252,7 @@ class Parser {
                 out.resultTypes = select.resultTypes;
                 out.table = select.singleTable;
                 out.rowidSql = select.rowidSql;
+                out.topWithoutTies = std::move(select.topWithoutTies);
             }
         } else if (first.isWord("INSERT")) {
             parseInsert(out);
@@ -965,6 +977,7 @@ class Parser {
         }
 
         QStringList items;
+        QStringList aliases;  // the names given with AS
         // What the expressions before the first "*" yield; the columns they read are
         // found in the FROM clause, which comes after them.
         std::vector<ResultColumnType> resultTypes;
@@ -1011,9 +1024,9 @@ class Parser {
             aggregate = aggregate || containsAggregate(*item);
             QString sql = value(*item);
             if (acceptWord("AS")) {
-                sql += QLatin1String(" AS ") +
-                       quoteSqlName(parseName(QStringLiteral(
-                           "Syntax error in query expression: alias missing after AS.")));
+                aliases.append(parseName(
+                    QStringLiteral("Syntax error in query expression: alias missing after AS.")));
+                sql += QLatin1String(" AS ") + quoteSqlName(aliases.back());
             } else if (item->kind != NodeKind::Column && item->kind != NodeKind::Star) {
                 // Jet names unnamed expressions Expr1000, Expr1001, ...
                 sql += QLatin1String(" AS \"Expr") + QString::number(1000 + unnamed++) +
@@ -1063,6 +1076,7 @@ class Parser {
         }
         QString orderBy;
         QStringList keys;
+        QStringList lastKeyColumn;  // the names of the last key when it is a column
         if (allowOrderBy && acceptWord("ORDER")) {
             expectWord("BY", QStringLiteral("Syntax error in ORDER BY clause."));
             do {
@@ -1070,7 +1084,9 @@ class Parser {
                 // the order to a sort of the rows found instead of a walk along an index:
                 // quicker for a search that reads the whole table anyway.
                 const bool sortFound = acceptSymbol("+");
-                QString key = value(*parseExpressionClause());
+                const NodePtr keyNode = parseExpressionClause();
+                lastKeyColumn = keyNode->kind == NodeKind::Column ? keyNode->names : QStringList();
+                QString key = value(*keyNode);
                 if (sortFound)
                     key.prepend(QLatin1Char('+'));
                 if (acceptWord("DESC")) {
@@ -1096,6 +1112,10 @@ class Parser {
             if (!keys.isEmpty() && head == QLatin1String("SELECT ") && !hasUnion) {
                 // Jet also returns the rows tied with the last of the first n: the rows
                 // whose rank in the order is at most n.
+                if (!grouped && !aggregate)
+                    result.topWithoutTies =
+                        topWithoutTies(from, hasFrom, aliases, lastKeyColumn,
+                                       core + orderBy + QLatin1String(" LIMIT ") + top);
                 limit =
                     QLatin1String(" LIMIT (SELECT count(*) FROM (SELECT RANK() OVER (ORDER BY ") +
                     keys.join(QLatin1String(", ")) + QLatin1String(") AS jet_rank") + fromSql +
@@ -1168,15 +1188,83 @@ class Parser {
                 break;
             }
             expectWord("JOIN", QStringLiteral("Syntax error in JOIN operation."));
+            const bool nested = peek().isSymbol("(");
+            const size_t tablesBefore = from.tables.size();
             const QString right = parseTableReference(from);
             expectWord("ON", QStringLiteral("Syntax error in JOIN operation."));
-            const QString on = clauseCondition(*parseExpressionClause());
+            const NodePtr onNode = parseExpressionClause();
+            const QString on = clauseCondition(*onNode);
+            JoinStep step;
+            step.type = type;
+            if (!nested && from.tables.size() == tablesBefore + 1) {
+                step.table = int(tablesBefore);
+                step.matchedColumn = matchedColumn(*onNode, from.tables.back().qualifier());
+            }
+            from.joins.push_back(step);
             from.joinTypes.append(type);
             from.onConditions.append(on);
             sql += QLatin1Char(' ') + type + QLatin1String(" JOIN ") + right +
                    QLatin1String(" ON ") + on;
         }
         return sql;
+    }
+
+    // The column of the table `qualifier` that a join condition requires to equal a column
+    // of another table (in an "=" of two qualified columns, alone or among ANDs); empty
+    // when there is none.
+    static QString matchedColumn(const Node& on, const QString& qualifier) {
+        if (on.kind == NodeKind::Logical && on.text == QLatin1String("AND")) {
+            for (const NodePtr& child : on.children) {
+                const QString column = matchedColumn(*child, qualifier);
+                if (!column.isEmpty())
+                    return column;
+            }
+            return QString();
+        }
+        if (on.kind != NodeKind::Compare || on.text != QLatin1String("=") ||
+            on.children[0]->kind != NodeKind::Column || on.children[1]->kind != NodeKind::Column)
+            return QString();
+        const QStringList& a = on.children[0]->names;
+        const QStringList& b = on.children[1]->names;
+        if (a.size() != 2 || b.size() != 2)
+            return QString();
+        const bool inA = a.front().compare(qualifier, Qt::CaseInsensitive) == 0;
+        const bool inB = b.front().compare(qualifier, Qt::CaseInsensitive) == 0;
+        if (inA == inB)
+            return QString();
+        return inA ? a.back() : b.back();
+    }
+
+    // The columns that make a TOP of `from` ordered last by `lastKey` free of ties when each
+    // is its table's integer key: that key, in the first table, and the column by which
+    // every INNER or LEFT JOIN matches at most one row of the table it adds. Nothing when
+    // rows could tie whatever the keys (the last key no column of the first table, a RIGHT
+    // or comma join, a nested join, a subquery, a join on anything but equal columns).
+    static std::optional<TopWithoutTies> topWithoutTies(const FromClause& from, bool hasFrom,
+                                                        const QStringList& aliases,
+                                                        const QStringList& lastKey,
+                                                        const QString& limitedSql) {
+        if (!hasFrom || from.commaJoins > 0 || from.hasSubquery || from.tables.empty() ||
+            lastKey.isEmpty() || lastKey.size() > 2)
+            return std::nullopt;
+        const TableRef& first = from.tables.front();
+        // An unqualified key may name a result column of the same name instead.
+        const bool lastKeyOfFirst =
+            lastKey.size() == 1
+                ? from.tables.size() == 1 && !aliases.contains(lastKey.back(), Qt::CaseInsensitive)
+                : first.qualifier().compare(lastKey.front(), Qt::CaseInsensitive) == 0;
+        if (!lastKeyOfFirst)
+            return std::nullopt;
+        TopWithoutTies result;
+        result.sql = limitedSql;
+        result.keyColumns.push_back({first.name, lastKey.back()});
+        for (const JoinStep& join : from.joins) {
+            if (join.type == QLatin1String("RIGHT") || join.table < 0 ||
+                join.matchedColumn.isEmpty())
+                return std::nullopt;
+            result.keyColumns.push_back({from.tables[size_t(join.table)].name, join.matchedColumn});
+        }
+        return result;
     }
 
     QString parseTableReference(FromClause& from) {

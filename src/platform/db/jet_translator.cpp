@@ -1,6 +1,7 @@
 #include "platform/db/jet_translator.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/db/jet_date_literal.h"
 #include "platform/db/jet_parser.h"
@@ -39,28 +40,53 @@ JetStatementCache<TranslatedSql>& bindingCacheByText() {
     return instance;
 }
 
+bool isLiteral(const JetToken& token) {
+    return token.kind == JetTokenKind::Number || token.kind == JetTokenKind::Date;
+}
+
+// Writes a token's text after its length (two characters).
+QChar* writeText(QChar* out, const QString& text) {
+    const qsizetype length = text.size();
+    *out++ = QChar(static_cast<char16_t>(length & 0xFFFF));
+    *out++ = QChar(static_cast<char16_t>(length >> 16));
+    std::copy(text.constBegin(), text.constEnd(), out);
+    return out + length;
+}
+
 // The tokens of a statement written one after the other, each as its kind, its length and
-// its text; the literals among `bound` (token indexes), or without it all of them, stand as
-// their kind alone.
-QString statementForm(const std::vector<JetToken>& tokens, const std::vector<int>* bound) {
-    std::vector<char> leftOut(tokens.size(), bound ? 0 : 1);
-    if (bound)
-        for (int i : *bound)
-            leftOut[size_t(i)] = 1;
-    QString form;
-    form.reserve(tokens.back().position + 3 * qsizetype(tokens.size()));  // End stands last
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const JetToken& token = tokens[i];
-        form += QChar(static_cast<char16_t>(u'A' + static_cast<int>(token.kind)));
-        const bool literal = token.kind == JetTokenKind::Number || token.kind == JetTokenKind::Date;
-        if (literal && leftOut[i])
-            continue;
-        const qsizetype length = token.text.size();
-        form += QChar(static_cast<char16_t>(length & 0xFFFF));
-        form += QChar(static_cast<char16_t>(length >> 16));
-        form += token.text;
+// its text, except the literals, which stand as their kind alone. Written into a buffer of
+// the final size: a statement's form is made at every call.
+QString statementForm(const std::vector<JetToken>& tokens) {
+    qsizetype size = 0;
+    for (const JetToken& token : tokens)
+        size += isLiteral(token) ? 1 : 3 + token.text.size();
+    QString form(size, Qt::Uninitialized);
+    QChar* out = form.data();
+    for (const JetToken& token : tokens) {
+        *out++ = QChar(static_cast<char16_t>(u'A' + static_cast<int>(token.kind)));
+        if (!isLiteral(token))
+            out = writeText(out, token.text);
     }
     return form;
+}
+
+// The form followed by the literals that are not among `bound` (token indexes), each with
+// its length and text: the statements that share one translation.
+QString formWithUnboundLiterals(const QString& form, const std::vector<JetToken>& tokens,
+                                const std::vector<int>& bound) {
+    std::vector<char> isBound(tokens.size(), 0);
+    for (int i : bound)
+        isBound[size_t(i)] = 1;
+    qsizetype size = form.size();
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (isLiteral(tokens[i]) && !isBound[i])
+            size += 2 + tokens[i].text.size();
+    QString key(size, Qt::Uninitialized);
+    QChar* out = std::copy(form.constBegin(), form.constEnd(), key.data());
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (isLiteral(tokens[i]) && !isBound[i])
+            out = writeText(out, tokens[i].text);
+    return key;
 }
 
 // The value a literal gives in SQLite: a whole number that fits 64 bits is an integer,
@@ -68,9 +94,18 @@ QString statementForm(const std::vector<JetToken>& tokens, const std::vector<int
 SqlValue literalValue(const JetToken& token) {
     if (token.kind == JetTokenKind::Date)
         return SqlValue::fromReal(jetDateLiteralValue(token.text));
-    bool whole = false;
-    const qint64 integer = token.text.toLongLong(&whole);
-    return whole ? SqlValue::fromInteger(integer) : SqlValue::fromReal(token.text.toDouble());
+    // A number's text is ASCII: digits, a point, an exponent.
+    const QByteArray text = token.text.toLatin1();
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    qint64 integer = 0;
+    const auto whole = std::from_chars(begin, end, integer);
+    if (whole.ec == std::errc() && whole.ptr == end)
+        return SqlValue::fromInteger(integer);
+    double real = 0.0;
+    if (std::from_chars(begin, end, real).ec != std::errc())
+        real = token.text.toDouble();  // beyond the range of a double
+    return SqlValue::fromReal(real);
 }
 
 }  // namespace
@@ -88,11 +123,11 @@ TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
     if (std::optional<TranslatedSql> cached = bindingCacheByText().find(jetSql))
         return *cached;
     std::vector<JetToken> tokens = tokenizeJetSql(jetSql);
-    const QString form = statementForm(tokens, nullptr);
+    const QString form = statementForm(tokens);
     std::optional<TranslatedSql> translated;
     std::optional<std::vector<int>> bound = boundLiteralsByForm().find(form);
     if (bound)
-        translated = bindingCache().find(statementForm(tokens, &*bound));
+        translated = bindingCache().find(formWithUnboundLiterals(form, tokens, *bound));
     // A date without a year is read anew at every call.
     bool keep = true;
     if (!translated) {
@@ -102,7 +137,7 @@ TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
         keep = !result.dependsOnToday;
         if (keep) {
             boundLiteralsByForm().insert(form, *bound);
-            bindingCache().insert(statementForm(tokens, &*bound), *translated);
+            bindingCache().insert(formWithUnboundLiterals(form, tokens, *bound), *translated);
         }
     }
     // In the order of the tokens, so that the first faulty date is the one reported.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/db/sql_value.h"
@@ -43,6 +44,14 @@ struct PrimaryIndex {
     QList<bool> descending;
 };
 
+// A SELECT TOP n with an ORDER BY, written with a plain LIMIT n: TOP also returns the rows
+// that tie with the n-th, which only a count of the ranks of all rows finds, but there are
+// none when each of `keyColumns` (table, column) is its table's integer key.
+struct TopWithoutTies {
+    QString sql;
+    std::vector<std::pair<QString, QString>> keyColumns;
+};
+
 // A Jet SQL statement written for SQLite on a connection prepared with
 // registerJetExtensions (sql_functions.h).
 struct TranslatedSql {
@@ -60,6 +69,8 @@ struct TranslatedSql {
     // DISTINCT, UNION or TOP): the same statement with the table's rowid added as a last
     // column named "jet_rowid", so that a dynaset can write its rows back. Empty otherwise.
     QString rowidSql;
+    // For a SELECT TOP whose rows cannot tie, depending on its key columns.
+    std::optional<TopWithoutTies> topWithoutTies;
     // For SELECT ... INTO: the SELECT alone, so that the new table's columns can be declared
     // with the types of the columns they come from.
     QString intoSelect;

@@ -9,6 +9,7 @@
 #include "platform/db/field_type.h"
 #include "platform/db/jet_translator.h"
 #include "platform/db/stored_names.h"
+#include "platform/db/top_without_ties.h"
 
 namespace db {
 
@@ -18,6 +19,7 @@ RowReader::RowReader(const Database& database, const QString& jetSql,
     TranslatedSql translated = translateJetSqlBindingLiterals(jetSql);
     if (translated.kind != StatementKind::Select)
         throw DbError(kErrInvalidOperation);
+    useLimitWithoutTies(connection_, translated);
     useStoredNames(connection_, translated);
     if (translated.parameterCount != params.size())
         throw DbError(

@@ -187,7 +187,13 @@ QString ConditionListQuery(const QString& where, int timeSpan) {
     sql += QStringLiteral(" (") + where + QLatin1Char(')');
     sql += timeSpanClause(timeSpan, QStringLiteral(" AND Datum_Ende >= Int(Now())"));
     sql += dayNoteClause();
-    return sql + orderClause(timeSpan == 1);
+    if (timeSpan == 1) {
+        // The future's rows are found through the index of the end dates and then sorted
+        // ("+"): a walk along the start dates in order would pass every appointment of the
+        // file when few of them match, as with a typed surname.
+        return sql + QStringLiteral(" ORDER BY +Datum_Beginn ASC, Termine.Kennummer ASC;");
+    }
+    return sql + orderClause(false);
 }
 
 QString PersonListQuery(qint32 personId, int timeSpan, bool descending) {

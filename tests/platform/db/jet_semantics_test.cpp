@@ -72,6 +72,42 @@ TEST_F(JetSemantics, TopReturnsTheRowsTiedWithTheLastOne) {
     EXPECT_EQ(rs.recordCount(), 7) << "3, 3, 2, 2, and the three 1s";
 }
 
+TEST_F(JetSemantics, TopEndsAtTheLastRowWhereNoRowCanTieWithIt) {
+    // Stores: 1 A (Menge 0), 2 B (Menge 0), 3 C (Menge 1).
+    db_.execute("CREATE TABLE Lager (Kennummer COUNTER, Menge LONG, Ort TEXT(20))");
+    for (const char* place : {"A", "B", "C"})
+        db_.execute("INSERT INTO Lager (Menge, Ort) VALUES (?, ?)",
+                    {place[0] == 'C' ? 1 : 0, QString::fromLatin1(place)});
+    struct Case {
+        const char* jet;
+        QStringList names;
+    };
+    const Case cases[] = {
+        // The key decides between the three rows of Menge 0.
+        {"SELECT TOP 2 Name FROM Posten ORDER BY Menge, Kennummer", {"P0", "P4"}},
+        {"SELECT TOP 2 Name FROM Posten ORDER BY Menge DESC, Posten.Kennummer DESC", {"P7", "P3"}},
+        // A join on the key of the table it adds repeats no row.
+        {"SELECT TOP 2 Posten.Name FROM (Posten LEFT JOIN Lager ON Posten.Kennummer = "
+         "Lager.Kennummer) ORDER BY Posten.Menge, Posten.Kennummer",
+         {"P0", "P4"}},
+        // A join on another column does: both rows of P0 tie.
+        {"SELECT TOP 1 Posten.Name FROM Posten INNER JOIN Lager ON Posten.Menge = Lager.Menge "
+         "ORDER BY Posten.Kennummer",
+         {"P0", "P0"}},
+        // Tied in every key.
+        {"SELECT TOP 2 Name FROM Posten ORDER BY Menge, Preis", {"P0", "P4", "P8"}},
+        {"SELECT TOP 1 Lager.Ort FROM Lager LEFT JOIN Posten ON Lager.Kennummer = "
+         "Posten.Kennummer ORDER BY Lager.Menge",
+         {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (Recordset rs = db_.openRecordset(QString::fromUtf8(c.jet)); !rs.eof(); rs.moveNext())
+            names << rs.fields(0).value().toString();
+        EXPECT_EQ(names, c.names) << c.jet;
+    }
+}
+
 TEST_F(JetSemantics, SelectIntoKeepsTheDeclaredTypesAndSizes) {
     EXPECT_EQ(db_.execute(
                   "SELECT Name, Preis, Wann, DateAdd('d', 1, Wann) AS Danach, Menge * 2 AS Doppelt "

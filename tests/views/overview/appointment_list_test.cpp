@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include "calendar/appointment_search.h"
 #include "calendar/calendar_state.h"
 #include "core/program_preferences.h"
 #include "overview_fixture.h"
@@ -145,6 +146,43 @@ TEST_F(AppointmentListTest, TheListStopsAt150RowsAndHintsFrom100) {
     showCondition({QStringLiteral("Patient_Id = ?"), {10}}, 1);
     EXPECT_EQ(grid().rows(), 151);
     EXPECT_EQ(status(), QStringLiteral("later appointments : select new starting date"));
+}
+
+TEST_F(AppointmentListTest, ATypedSurnameListsTheMatchingFutureInOrderOfStartAndId) {
+    data_.row(QStringLiteral("Patienten"),
+              {{QStringLiteral("Kennummer"), 13},
+               {QStringLiteral("Nachname"), QStringLiteral("Musterer")},
+               {QStringLiteral("Vorname"), QStringLiteral("Jan")}});
+    data_.row(QStringLiteral("Patienten"),
+              {{QStringLiteral("Kennummer"), 14},
+               {QStringLiteral("Nachname"), QStringLiteral("Klein")},
+               {QStringLiteral("Firma"), QStringLiteral("Muster GmbH")}});
+    const auto add = [this](const char* begin, const char* end, int person,
+                            const QString& info = QString()) {
+        return addAppointment(QString::fromLatin1(begin), QString::fromLatin1(end),
+                              QStringLiteral("D3;"), person, 0, false, info);
+    };
+    // Today is the 16th: the future holds what ends on the 16th or later.
+    const int surname = add("2026-12-17 08:00", "2026-12-17 08:30", 10);
+    const int longer = add("2026-12-17 08:00", "2026-12-17 08:15", 13);
+    const int note = add("2026-12-17 07:45", "2026-12-17 08:00", 11, QStringLiteral("ring muster"));
+    add("2026-12-17 07:00", "2026-12-17 07:15", 11);
+    add("2026-12-15 09:00", "2026-12-15 10:00", 10);
+    const int overnight = add("2026-12-15 22:00", "2026-12-16 01:00", 10);
+    const int company = add("2026-12-18 09:00", "2026-12-18 09:30", 14);
+    QList<int> expected{overnight, note, surname, longer, company};
+    // More at one time than the list shows: the first by id.
+    for (int i = 0; i < 150; ++i) {
+        const int id = add("2026-12-19 08:00", "2026-12-19 08:15", 10);
+        if (expected.size() < overview::kConditionListRows)
+            expected << id;
+    }
+
+    showCondition(calendar::AppointmentSearchCondition(QStringLiteral("muster")), 1);
+    QList<int> shown;
+    for (int r = 1; r < grid().rows(); ++r)
+        shown << cell(r, kAdler, 0);
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(AppointmentListTest, MarksTextsAndInconsistentAppointments) {

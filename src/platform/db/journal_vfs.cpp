@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/db/page_prefetch.h"
+
 namespace db {
 
 namespace {
@@ -147,10 +149,13 @@ const sqlite3_io_methods journalMethods = {
     nullptr,
 };
 
-// Every other file is the system layer's own, opened in the same memory.
+// The database file fetches ahead (see page_prefetch.h); every other file is the system
+// layer's own, opened in the same memory.
 int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
                   int* outFlags) {
     sqlite3_vfs* system = systemVfs(vfs);
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        return openPrefetchingDatabase(system, name, file, flags, outFlags);
     if (!(flags & SQLITE_OPEN_MAIN_JOURNAL))
         return system->xOpen(system, name, file, flags, outFlags);
     JournalFile* j = journalOf(file);
@@ -226,7 +231,8 @@ const char* journalGatheringVfs() {
         sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
         static sqlite3_vfs vfs = {};
         vfs.iVersion = 2;
-        vfs.szOsFile = static_cast<int>(sizeof(JournalFile)) + system->szOsFile;
+        vfs.szOsFile = std::max(static_cast<int>(sizeof(JournalFile)), prefetchingWrapperSize()) +
+                       system->szOsFile;
         vfs.mxPathname = system->mxPathname;
         vfs.zName = kName;
         vfs.pAppData = system;

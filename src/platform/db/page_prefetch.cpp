@@ -1,5 +1,7 @@
 #include "platform/db/page_prefetch.h"
 
+#include "platform/db/wrapped_file.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -48,8 +50,7 @@ struct Prefetch {
 };
 
 struct PrefetchingFile {
-    sqlite3_file base;
-    sqlite3_file* file;
+    WrappedFile wrapped;
     Prefetch* state;
 };
 static_assert(sizeof(PrefetchingFile) % alignof(sqlite3_int64) == 0);
@@ -60,7 +61,7 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
 
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
-    const int rc = p->file->pMethods->xRead(p->file, buffer, amount, offset);
+    const int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     p->state->readMicroseconds += (micro - p->state->readMicroseconds) / 8;
@@ -105,8 +106,8 @@ void fetchDue(PrefetchingFile* p) {
     auto work = [&] {
         for (size_t i = next++; i < pages.size(); i = next++) {
             data[i].resize(static_cast<size_t>(pages[i].size));
-            results[i] =
-                p->file->pMethods->xRead(p->file, data[i].data(), pages[i].size, pages[i].offset);
+            results[i] = p->wrapped.file->pMethods->xRead(p->wrapped.file, data[i].data(),
+                                                          pages[i].size, pages[i].offset);
         }
     };
     std::vector<std::thread> helpers;
@@ -126,7 +127,7 @@ void fetchDue(PrefetchingFile* p) {
 
 int prefetchingClose(sqlite3_file* file) {
     PrefetchingFile* p = prefetchingOf(file);
-    const int rc = p->file->pMethods->xClose(p->file);
+    const int rc = p->wrapped.file->pMethods->xClose(p->wrapped.file);
     delete p->state;
     p->state = nullptr;
     return rc;
@@ -168,7 +169,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
     PrefetchingFile* p = prefetchingOf(file);
     Prefetch& s = *p->state;
     s.fetched.clear();
-    const int rc = p->file->pMethods->xWrite(p->file, data, amount, offset);
+    const int rc = p->wrapped.file->pMethods->xWrite(p->wrapped.file, data, amount, offset);
     // A commit of this connection writes the first page with the raised counter; SQLite
     // keeps its pages then.
     if (offset <= kCounterOffset && offset + amount >= kCounterOffset + kCounterSize) {
@@ -182,17 +183,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
 int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     PrefetchingFile* p = prefetchingOf(file);
     p->state->fetched.clear();
-    return p->file->pMethods->xTruncate(p->file, size);
-}
-
-int prefetchingSync(sqlite3_file* file, int flags) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xSync(f, flags);
-}
-
-int prefetchingLength(sqlite3_file* file, sqlite3_int64* size) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xFileSize(f, size);
+    return p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
 }
 
 // A writer reads on its own: while it holds the file the other workstations wait for it,
@@ -202,7 +193,7 @@ int prefetchingLock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
     if (level >= SQLITE_LOCK_RESERVED)
         p->state->due.clear();
-    return p->file->pMethods->xLock(p->file, level);
+    return p->wrapped.file->pMethods->xLock(p->wrapped.file, level);
 }
 
 // What was fetched is only sure to be the file's content while a lock is held.
@@ -212,27 +203,7 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
         p->state->due.clear();
         p->state->fetched.clear();
     }
-    return p->file->pMethods->xUnlock(p->file, level);
-}
-
-int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xCheckReservedLock(f, reserved);
-}
-
-int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xFileControl(f, op, argument);
-}
-
-int prefetchingSectorSize(sqlite3_file* file) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xSectorSize(f);
-}
-
-int prefetchingDeviceCharacteristics(sqlite3_file* file) {
-    sqlite3_file* f = prefetchingOf(file)->file;
-    return f->pMethods->xDeviceCharacteristics(f);
+    return p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
 }
 
 // Version 1: the file is never mapped into memory (on a share every page a mapping touches
@@ -244,14 +215,14 @@ const sqlite3_io_methods prefetchingMethods = {
     prefetchingRead,
     prefetchingWrite,
     prefetchingTruncate,
-    prefetchingSync,
-    prefetchingLength,
+    forwardSync,
+    forwardFileSize,
     prefetchingLock,
     prefetchingUnlock,
-    prefetchingCheckReservedLock,
-    prefetchingFileControl,
-    prefetchingSectorSize,
-    prefetchingDeviceCharacteristics,
+    forwardCheckReservedLock,
+    forwardFileControl,
+    forwardSectorSize,
+    forwardDeviceCharacteristics,
     nullptr,
     nullptr,
     nullptr,
@@ -264,18 +235,12 @@ const sqlite3_io_methods prefetchingMethods = {
 
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags) {
-    PrefetchingFile* p = prefetchingOf(file);
-    p->base.pMethods = nullptr;
-    p->file = reinterpret_cast<sqlite3_file*>(p + 1);
-    p->file->pMethods = nullptr;
-    const int rc = system->xOpen(system, name, p->file, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        if (p->file->pMethods)
-            p->file->pMethods->xClose(p->file);
+    const int rc = openBehind(system, name, file, prefetchingWrapperSize(), flags, outFlags);
+    if (rc != SQLITE_OK)
         return rc;
-    }
+    PrefetchingFile* p = prefetchingOf(file);
     p->state = new Prefetch;
-    p->base.pMethods = &prefetchingMethods;
+    p->wrapped.base.pMethods = &prefetchingMethods;
     return SQLITE_OK;
 }
 

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/db/page_prefetch.h"
+#include "platform/db/wrapped_file.h"
+
 namespace db {
 
 namespace {
@@ -18,8 +21,7 @@ constexpr size_t kLargestWrite = 124 * 1024;
 // A journal file: the system layer's file behind it, and the writes gathered since the
 // last hand-on, which continue one another from `gatheredAt`.
 struct JournalFile {
-    sqlite3_file base;
-    sqlite3_file* file;
+    WrappedFile wrapped;
     std::string* gathered;
     sqlite3_int64 gatheredAt;
 };
@@ -37,8 +39,9 @@ int handOn(JournalFile* j) {
     int rc = SQLITE_OK;
     for (size_t done = 0; done < j->gathered->size() && rc == SQLITE_OK; done += kLargestWrite) {
         const size_t size = std::min(kLargestWrite, j->gathered->size() - done);
-        rc = j->file->pMethods->xWrite(j->file, j->gathered->data() + done, static_cast<int>(size),
-                                       j->gatheredAt + static_cast<sqlite3_int64>(done));
+        rc = j->wrapped.file->pMethods->xWrite(j->wrapped.file, j->gathered->data() + done,
+                                               static_cast<int>(size),
+                                               j->gatheredAt + static_cast<sqlite3_int64>(done));
     }
     j->gathered->clear();
     return rc;
@@ -47,7 +50,7 @@ int handOn(JournalFile* j) {
 int journalClose(sqlite3_file* file) {
     JournalFile* j = journalOf(file);
     const int handed = handOn(j);
-    const int closed = j->file->pMethods->xClose(j->file);
+    const int closed = j->wrapped.file->pMethods->xClose(j->wrapped.file);
     delete j->gathered;
     j->gathered = nullptr;
     return handed != SQLITE_OK ? handed : closed;
@@ -57,7 +60,7 @@ int journalRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offs
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->file->pMethods->xRead(j->file, buffer, amount, offset);
+    return j->wrapped.file->pMethods->xRead(j->wrapped.file, buffer, amount, offset);
 }
 
 int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -77,51 +80,21 @@ int journalTruncate(sqlite3_file* file, sqlite3_int64 size) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->file->pMethods->xTruncate(j->file, size);
+    return j->wrapped.file->pMethods->xTruncate(j->wrapped.file, size);
 }
 
 int journalSync(sqlite3_file* file, int flags) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->file->pMethods->xSync(j->file, flags);
+    return j->wrapped.file->pMethods->xSync(j->wrapped.file, flags);
 }
 
 int journalFileSize(sqlite3_file* file, sqlite3_int64* size) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->file->pMethods->xFileSize(j->file, size);
-}
-
-int journalLock(sqlite3_file* file, int level) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xLock(f, level);
-}
-
-int journalUnlock(sqlite3_file* file, int level) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xUnlock(f, level);
-}
-
-int journalCheckReservedLock(sqlite3_file* file, int* reserved) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xCheckReservedLock(f, reserved);
-}
-
-int journalFileControl(sqlite3_file* file, int op, void* argument) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xFileControl(f, op, argument);
-}
-
-int journalSectorSize(sqlite3_file* file) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xSectorSize(f);
-}
-
-int journalDeviceCharacteristics(sqlite3_file* file) {
-    sqlite3_file* f = journalOf(file)->file;
-    return f->pMethods->xDeviceCharacteristics(f);
+    return j->wrapped.file->pMethods->xFileSize(j->wrapped.file, size);
 }
 
 // Version 1: a rollback journal is never mapped into memory nor shared.
@@ -133,12 +106,12 @@ const sqlite3_io_methods journalMethods = {
     journalTruncate,
     journalSync,
     journalFileSize,
-    journalLock,
-    journalUnlock,
-    journalCheckReservedLock,
-    journalFileControl,
-    journalSectorSize,
-    journalDeviceCharacteristics,
+    forwardLock,
+    forwardUnlock,
+    forwardCheckReservedLock,
+    forwardFileControl,
+    forwardSectorSize,
+    forwardDeviceCharacteristics,
     nullptr,
     nullptr,
     nullptr,
@@ -147,25 +120,23 @@ const sqlite3_io_methods journalMethods = {
     nullptr,
 };
 
-// Every other file is the system layer's own, opened in the same memory.
+// The database file fetches ahead (see page_prefetch.h); every other file is the system
+// layer's own, opened in the same memory.
 int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
                   int* outFlags) {
     sqlite3_vfs* system = systemVfs(vfs);
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        return openPrefetchingDatabase(system, name, file, flags, outFlags);
     if (!(flags & SQLITE_OPEN_MAIN_JOURNAL))
         return system->xOpen(system, name, file, flags, outFlags);
-    JournalFile* j = journalOf(file);
-    j->base.pMethods = nullptr;
-    j->file = reinterpret_cast<sqlite3_file*>(j + 1);
-    j->file->pMethods = nullptr;
-    const int rc = system->xOpen(system, name, j->file, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        if (j->file->pMethods)
-            j->file->pMethods->xClose(j->file);
+    const int rc =
+        openBehind(system, name, file, static_cast<int>(sizeof(JournalFile)), flags, outFlags);
+    if (rc != SQLITE_OK)
         return rc;
-    }
+    JournalFile* j = journalOf(file);
     j->gathered = new std::string;
     j->gatheredAt = 0;
-    j->base.pMethods = &journalMethods;
+    j->wrapped.base.pMethods = &journalMethods;
     return SQLITE_OK;
 }
 
@@ -226,7 +197,8 @@ const char* journalGatheringVfs() {
         sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
         static sqlite3_vfs vfs = {};
         vfs.iVersion = 2;
-        vfs.szOsFile = static_cast<int>(sizeof(JournalFile)) + system->szOsFile;
+        vfs.szOsFile = std::max(static_cast<int>(sizeof(JournalFile)), prefetchingWrapperSize()) +
+                       system->szOsFile;
         vfs.mxPathname = system->mxPathname;
         vfs.zName = kName;
         vfs.pAppData = system;

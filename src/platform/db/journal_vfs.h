@@ -8,7 +8,9 @@ namespace db {
 // saves to the journal in three writes (its number, its bytes, a checksum); on a network
 // share every write is a round trip, so a booking's journal took three times as many
 // round trips as pages. Nothing changes on the disk before the sync that SQLite waits for
-// anyway, so a crash loses no more than it would have. Registered on first use.
+// anyway, so a crash loses no more than it would have. The database file reads the pages
+// it needs again after another connection's change in parallel (page_prefetch.h).
+// Registered on first use.
 const char* journalGatheringVfs();
 
 }  // namespace db

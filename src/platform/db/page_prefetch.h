@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sqlite3.h>
+
+namespace db {
+
+// A database file opened through the program's file layer. When another connection has
+// changed the file, SQLite forgets every page it holds and reads again, one page after the
+// other, each that the next statements need; on a network share every read is a round trip.
+// Once SQLite has found the change (the file's change counter, read under the shared lock
+// that keeps the file as it is until it is released), such a file reads the pages that its
+// connection read after each of the two changes before at once, in parallel reads, and
+// hands them to SQLite when it asks: a view's refresh waits for a few round trips instead
+// of one per page. A page fetched is used only under the lock it was fetched under. A
+// transaction that writes reads as SQLite asks, as does a file whose reads are quick (a
+// local disk).
+//
+// `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
+int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
+                            int flags, int* outFlags);
+int prefetchingWrapperSize();
+
+}  // namespace db

@@ -41,20 +41,44 @@ class RemoveResourceTest : public ::testing::Test {
     int lastId = 0;
 };
 
-TEST(RemoveResourceItem, TakesOutExactlyTheItem) {
-    const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
-        {"D3;U7;U12;", "U7;", "D3;U12;"},
+// One statement takes the item out of every list that holds it exactly as written, and
+// leaves every other list and note alone.
+TEST_F(RemoveResourceTest, TakesOutExactlyTheItem) {
+    const struct {
+        const char* list;
+        const char* item;
+        const char* result;
+    } cases[] = {
+        {"D3;U7;U12;", "U7;", "D3;U12;"},  // in the middle
+        {"U7;D3;", "U7;", "D3;"},          // first
+        {"D3;U7;", "U7;", "D3;"},          // last
+        {"U7;", "U7;", ""},                // alone
         {"U7;D3;U7;", "U7;", "D3;"},
+        {"U7;U7;U7;U7;", "U7;", ""},
         {"U17;U71;u7;", "U7;", "U17;U71;u7;"},
         {"D3;U7;x", "U7;", "D3;x"},  // text after the last item stays
+        {"D3;U7", "U7;", "D3;U7"},   // and is no item
         {"XU7;U7;", "U7;", "XU7;"},  // part of another item is not the item
         {";;U7;", "U7;", ";;"},
         {"", "U7;", ""},
+        {"D1;D11;D21;", "D1;", "D11;D21;"},
+        {"D11;D1;", "D1;", "D11;"},
+        {"D21;D11;", "D1;", "D21;D11;"},
     };
-    for (const auto& [list, item, result] : cases)
-        EXPECT_EQ(removeResourceItem(QString::fromUtf8(list), QString::fromUtf8(item)),
-                  QString::fromUtf8(result))
-            << list;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const int id = add(c.list, "note");
+        {
+            db::Transaction transaction(data.database());
+            EXPECT_EQ(removeItemFromTermine(data.database(), c.item, "Gone"),
+                      QString::fromUtf8(c.list) == c.result ? 0 : 1);
+            transaction.commit();
+        }
+        EXPECT_EQ(read(id).resources, QString::fromUtf8(c.result));
+        EXPECT_EQ(read(id).info,
+                  vb::Variant(QString::fromUtf8(c.list) == c.result ? "note" : "note Gone"));
+        data.database().execute(QStringLiteral("DELETE FROM Termine"));
+    }
 }
 
 TEST_F(RemoveResourceTest, RewritesTheAppointmentsThatNameAService) {

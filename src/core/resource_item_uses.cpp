@@ -141,6 +141,32 @@ void RecountResourceItemUses(db::Database& database) {
     transaction.commit();
 }
 
+int TakeItemOutOfLists(db::Database& database, const QString& item,
+                       const std::function<int()>& takeOut) {
+    db::Connection& connection = db::connectionOf(database);
+    if (!countsKept(connection))
+        return takeOut();
+    const QList<db::SqlValue> itemValue{db::SqlValue::fromText(item)};
+    // The pieces equal to the item as written (json_each's value compares exactly).
+    const qint64 removed =
+        connection
+            .scalar(QStringLiteral("SELECT count(*) FROM Termine, json_each(%1) WHERE "
+                                   "instr(';' || Resources, ';' || ?1) > 0 AND value = ?1")
+                        .arg(piecesJson(QStringLiteral("Termine.Resources"))),
+                    itemValue)
+            .integer;
+    // Dropped and made again inside the transaction: no other writer sees the file without
+    // it.
+    connection.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(kUpdateTrigger)));
+    const int changed = takeOut();
+    connection.exec(QStringLiteral("UPDATE %1 SET riu_uses = riu_uses - ?2 WHERE riu_item = ?1")
+                        .arg(QLatin1String(kResourceItemUsesTable)),
+                    {itemValue.first(), db::SqlValue::fromInteger(removed)});
+    connection.exec(triggerSql(kUpdateTrigger));
+    connection.schemaChanged();
+    return changed;
+}
+
 bool AppointmentsNameItem(db::Database& database, const QString& item) {
     db::Connection& connection = db::connectionOf(database);
     if (countsKept(connection)) {

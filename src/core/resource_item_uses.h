@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace db {
 class Database;
@@ -27,6 +28,14 @@ bool EnsureResourceItemUses(db::Database& database);
 // Counts the appointments' items afresh, for a file whose rows were copied without the
 // triggers (a repair); nothing when the counts are not kept in the file.
 void RecountResourceItemUses(db::Database& database);
+
+// Runs `takeOut`, one statement that takes `item` ("U7;") out of the appointments' lists
+// where it stands exactly as written and changes their lists in no other way, inside the
+// caller's transaction; gives what `takeOut` gives. The count of the item is lowered once
+// for all rows instead of by the triggers row by row, which would cost many times the
+// statement itself.
+int TakeItemOutOfLists(db::Database& database, const QString& item,
+                       const std::function<int()>& takeOut);
 
 // True when an appointment names the item ("D7;"): from the counts when the file keeps
 // them and no list has a control character, else by reading the appointments.

@@ -91,4 +91,18 @@ TEST_F(ResourceItemUsesTest, AFileWithoutTheCountsGetsThemOnceFromItsAppointment
     }
 }
 
+// A repair copies the rows that it can read, and the counts as they were.
+TEST_F(ResourceItemUsesTest, ARecountFollowsTheAppointmentsAsTheyAre) {
+    plain("INSERT INTO Termine (Resources) VALUES ('D1;U7;'), ('D7;')");
+    plain(
+        "UPDATE tbl_resource_item_uses SET riu_uses = 0 WHERE riu_item = 'D7;'; "
+        "UPDATE tbl_resource_item_uses SET riu_uses = 3 WHERE riu_item = 'U7;'; "
+        "DELETE FROM tbl_resource_item_uses WHERE riu_item = 'D1;'; "
+        "INSERT INTO tbl_resource_item_uses (riu_item, riu_uses) VALUES ('D11;', 1)");
+    core::RecountResourceItemUses(database_);
+    EXPECT_EQ(named(), QStringLiteral("D1; D7; U7;"));
+    plain("DELETE FROM Termine WHERE Resources = 'D1;U7;'");
+    EXPECT_EQ(named(), QStringLiteral("D7;"));
+}
+
 }  // namespace

@@ -39,28 +39,16 @@ QString piecesJson(const QString& row) {
         .arg(row, controls);
 }
 
-// The items of the row's list, one row each (an item named twice comes twice).
-QString itemsOf(const QString& row) {
-    return QStringLiteral("SELECT value FROM json_each(%1) WHERE substr(value, -1) = ';'")
+// Adds `sign` to the count of each item of the list of `row`, once for every time the list
+// names it; an item without a row gets one. One statement, so that the list is split once.
+QString countStatement(const QString& row, int sign) {
+    return QStringLiteral(
+               "INSERT INTO %1 (riu_item, riu_uses) SELECT value, %2 FROM "
+               "json_each(%3) WHERE substr(value, -1) = ';' ON CONFLICT (riu_item) "
+               "DO UPDATE SET riu_uses = riu_uses + excluded.riu_uses; ")
+        .arg(QLatin1String(kResourceItemUsesTable))
+        .arg(sign)
         .arg(piecesJson(row));
-}
-
-// Adds `sign` times the number of times the list of `row` names each item to its count;
-// items that have no row yet get one first.
-QString countStatements(const QString& row, int sign) {
-    const QString table = QLatin1String(kResourceItemUsesTable);
-    QString sql;
-    if (sign > 0)
-        sql += QStringLiteral(
-                   "INSERT OR IGNORE INTO %1 (riu_item, riu_uses) SELECT value, 0 "
-                   "FROM (%2); ")
-                   .arg(table, itemsOf(row));
-    // riu_item stands first so that its collation (no regard to case) compares.
-    sql += QStringLiteral(
-               "UPDATE %1 SET riu_uses = riu_uses %2 (SELECT count(*) FROM (%3) "
-               "WHERE %1.riu_item = value) WHERE riu_item IN (%3); ")
-               .arg(table, sign > 0 ? QStringLiteral("+") : QStringLiteral("-"), itemsOf(row));
-    return sql;
 }
 
 QString triggerSql(const char* name) {
@@ -71,14 +59,14 @@ QString triggerSql(const char* name) {
     QString body;
     if (trigger == QLatin1String(kInsertTrigger)) {
         head = QStringLiteral("AFTER INSERT ON Termine WHEN instr(NEW.Resources, ';') > 0");
-        body = countStatements(newRow, 1);
+        body = countStatement(newRow, 1);
     } else if (trigger == QLatin1String(kDeleteTrigger)) {
         head = QStringLiteral("AFTER DELETE ON Termine WHEN instr(OLD.Resources, ';') > 0");
-        body = countStatements(oldRow, -1);
+        body = countStatement(oldRow, -1);
     } else {
         head = QStringLiteral(
             "AFTER UPDATE OF Resources ON Termine WHEN NEW.Resources IS NOT OLD.Resources");
-        body = countStatements(oldRow, -1) + countStatements(newRow, 1);
+        body = countStatement(oldRow, -1) + countStatement(newRow, 1);
     }
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 %2 BEGIN %3END")
         .arg(trigger, head, body);

@@ -1,8 +1,10 @@
-// The configuration editors on a database of 300,000 appointments of 40 resources and
+// The configuration editors on a database of 2,000,000 appointments of 40 resources and
 // 30 services: the look whether appointments still name the id a new item would take
-// (once per id and editor opening), and saving the resources and
-// services in one transaction, with the fingerprint comparison and one deleted service
-// whose appointments are adapted.
+// (once per id and editor opening), "New" in the resource editor while the ids of twenty
+// deleted resources are still named, and saving the resources and services in one
+// transaction, with the fingerprint comparison and one deleted service whose appointments
+// are adapted: one that no appointment names, and one that 100,000 appointments name (the
+// save's time is the time it holds the write lock).
 //
 // The database is generated once into the temporary folder and reused by later runs.
 
@@ -19,26 +21,37 @@
 
 namespace {
 
-constexpr int kAppointments = 300000;
+constexpr int kAppointments = 2000000;
 constexpr int kResources = 40;
+constexpr int kDeletedResources = 20;  // 41 to 60: no longer defined, still named
 constexpr int kServices = 30;
+constexpr int kBusyService = 7;  // named by every 20th appointment
+constexpr int kBusyServiceUses = kAppointments / 20;
 
-const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_definition_save_v1.mdb"));
+const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_definition_save_v2.mdb"));
 
-// Appointments of 30 minutes, each on one or two resources, a third with a service.
+// Appointments of 30 minutes, each on one or two resources; every thousandth on one of
+// the deleted resources; every 20th with the busy service, a third of the others with
+// another one.
 void fillRows(sqlite3* handle) {
     std::mt19937 random(7);
     bench::exec(handle, "BEGIN IMMEDIATE");
     bench::AppointmentWriter writer(handle);
     const double start = 45000;
     for (int i = 0; i < kAppointments; ++i) {
-        QByteArray resources =
-            "D" + QByteArray::number(1 + static_cast<int>(random() % kResources)) + ";";
+        const int resource = i % 1000 == 1 ? kResources + 1 + i / 1000 % kDeletedResources
+                                           : 1 + static_cast<int>(random() % kResources);
+        QByteArray resources = "D" + QByteArray::number(resource) + ";";
         if (i % 2 == 0)
             resources +=
                 "D" + QByteArray::number(1 + static_cast<int>(random() % kResources)) + ";";
-        if (i % 3 == 0)
-            resources += "U" + QByteArray::number(1 + static_cast<int>(random() % kServices)) + ";";
+        if (i % 20 == 0) {
+            resources += "U" + QByteArray::number(kBusyService) + ";";
+        } else if (i % 3 == 0) {
+            const int service = 1 + static_cast<int>(random() % (kServices - 1));
+            resources +=
+                "U" + QByteArray::number(service >= kBusyService ? service + 1 : service) + ";";
+        }
         const double begin = start + i / 40 * 0.02;
         writer.add(begin, begin + 30.0 / 1440, 0, resources, 1, nullptr, 0);
     }
@@ -97,10 +110,56 @@ void BM_SaveResourceDefinitions(benchmark::State& state) {
     }
 }
 
+// "New" in the resource editor just opened: the ids of the deleted resources 41 to 60 are
+// blank slots still named by appointments, so the new resource takes id 61.
+void BM_NewResourceId(benchmark::State& state) {
+    db::Database database;
+    database.open(databaseFile);
+    QList<refdata::ResourceRec> resources(kResources + kDeletedResources + 1);
+    for (int id = 1; id <= kResources; ++id)
+        resources[id].Name = QStringLiteral("Resource %1").arg(id);
+    for (auto _ : state) {
+        config::TakenIds taken(config::namedIds(resources), [&database](int id) {
+            return config::resourceIdInUse(database, id);
+        });
+        const int slot = config::newDefinitionSlot(resources, 1, taken);
+        if (slot != kResources + kDeletedResources + 1)
+            state.SkipWithError("the new resource took another id");
+    }
+}
+
+// A save that deletes the service named by 100,000 appointments: every one of them loses
+// the item and gets the name in its note. The appointments are given the service back
+// between the runs, outside the time.
+void BM_SaveDeletingABusyService(benchmark::State& state) {
+    db::Database database;
+    database.open(databaseFile);
+    const QString name = QStringLiteral("Service %1").arg(kBusyService);
+    for (auto _ : state) {
+        config::ResourceDefinitions set = definitions(database);
+        set.methods[kBusyService].Name.clear();
+        set.deletedServices = {{static_cast<qint16>(kBusyService), name}};
+        const config::SaveOutcome outcome = config::saveResourceDefinitions(database, set);
+        state.PauseTiming();
+        if (!outcome.saved() || outcome.adaptedAppointments.size() != 1 ||
+            outcome.adaptedAppointments[0].second != kBusyServiceUses)
+            state.SkipWithError("the service's appointments were not adapted");
+        db::Transaction transaction(database);
+        database.execute(
+            QStringLiteral("UPDATE Termine SET Resources = Resources & ?, Info = "
+                           "Null WHERE Info = ?;"),
+            {vb::Variant(QStringLiteral("U%1;").arg(kBusyService)), vb::Variant(name)});
+        transaction.commit();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_ResourceIdInUse_Free)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResourceIdInUse_Named)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MethodIdInUse_Free)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewResourceId)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveResourceDefinitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDeletingABusyService)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

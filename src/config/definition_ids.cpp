@@ -1,5 +1,6 @@
 #include "config/definition_ids.h"
 
+#include "core/resource_item_uses.h"
 #include "platform/db/database.h"
 
 namespace config {
@@ -19,10 +20,7 @@ bool anyRow(db::Database& database, const QString& sql, const QString& item) {
 
 bool resourceIdInUse(db::Database& database, int id) {
     const QString item = QStringLiteral("D%1;").arg(id);
-    return anyRow(database,
-                  QStringLiteral("SELECT TOP 1 Kennummer FROM Termine "
-                                 "WHERE InStr(';' & Resources, ?) > 0;"),
-                  item) ||
+    return core::AppointmentsNameItem(database, item) ||
            anyRow(database,
                   QStringLiteral("SELECT TOP 1 Kennummer FROM Pages "
                                  "WHERE InStr(';' & Resources, ?) > 0;"),
@@ -30,10 +28,7 @@ bool resourceIdInUse(db::Database& database, int id) {
 }
 
 bool methodIdInUse(db::Database& database, int id) {
-    return anyRow(database,
-                  QStringLiteral("SELECT TOP 1 Kennummer FROM Termine "
-                                 "WHERE InStr(';' & Resources, ?) > 0;"),
-                  QStringLiteral("U%1;").arg(id));
+    return core::AppointmentsNameItem(database, QStringLiteral("U%1;").arg(id));
 }
 
 bool pageIdInUse(db::Database& database, int id) {

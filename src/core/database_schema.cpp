@@ -1,6 +1,7 @@
 #include "core/database_schema.h"
 
 #include "core/person_change_count.h"
+#include "core/resource_item_uses.h"
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
 
@@ -360,6 +361,14 @@ std::vector<SchemaTable> buildSchema() {
                       {counter("pc_id"), column("pc_count", db::dbLong, "0")},
                       {primaryKey("PrimaryKey", "pc_id")}});
 
+    // How many appointments name each item of the resource lists, kept by triggers on
+    // Termine (see resource_item_uses.h): whether an id is still named is one look.
+    tables.push_back({kResourceItemUsesTable,
+                      "the number of appointments that name each resource or service",
+                      false,
+                      {text("riu_item", 255, Empty::Refused), column("riu_uses", db::dbLong, "0")},
+                      {primaryKey("PrimaryKey", "riu_item")}});
+
     return tables;
 }
 
@@ -517,6 +526,7 @@ void createDatabaseSchema(db::Database& database) {
         createSchemaTable(database, table);
     createTermineOverlapIndexes(database);
     EnsurePersonChangeCount(database);
+    EnsureResourceItemUses(database);
     transaction.commit();
 }
 

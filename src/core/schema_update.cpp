@@ -13,6 +13,7 @@
 #include "core/marked_termine.h"
 #include "core/person_change_count.h"
 #include "core/program_end.h"
+#include "core/resource_item_uses.h"
 #include "core/schema_update_messages.h"
 #include "core/table_checks.h"
 #include "core/texts.h"
@@ -229,7 +230,9 @@ void dropIndexesOf(db::TableDef& definition, const QString& column) {
 }
 
 // Runs a step that adds what only makes queries faster (the indexes of the current schema
-// that an older database lacks, the count of person changes that lets views keep names):
+// that an older database lacks, the count of person changes that lets views keep names,
+// the counts of the resource items that let a new id be chosen without reading every
+// appointment):
 // it comes without a message; a failure is shown.
 void addQuietly(const std::function<void()>& step) {
     try {
@@ -515,6 +518,7 @@ void UpdateMDB() {
     CreateTablePreferences2();
     addQuietly([] { CreateMissingIndexes(gDB); });
     addQuietly([] { EnsurePersonChangeCount(gDB); });
+    addQuietly([] { EnsureResourceItemUses(gDB); });
 }
 
 }  // namespace core

@@ -1,10 +1,11 @@
 #include "refdata/remove_resource.h"
 
+#include "core/resource_item_uses.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
-#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 
 namespace refdata {
@@ -15,44 +16,22 @@ QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// The note with the item's name appended after one blank, within 255 characters.
-QString noteWithName(const QString& note, const QString& name) {
-    const qsizetype keep = std::max<qsizetype>(0, 254 - name.size());
-    return trimBlanks(note.left(keep) + QLatin1Char(' ') + name);
-}
-
 }  // namespace
 
-QString removeResourceItem(const QString& resources, const QString& item) {
-    const QString token = item.endsWith(QLatin1Char(';')) ? item.chopped(1) : item;
-    const QStringList pieces = resources.split(QLatin1Char(';'));
-    QString kept;
-    // Every piece but the last is an item; the last is the text after the final ";".
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-        if (pieces.at(i) != token)
-            kept += pieces.at(i) + QLatin1Char(';');
-    }
-    return kept + pieces.constLast();
-}
-
 int removeItemFromTermine(db::Database& database, const QString& item, const QString& name) {
-    int adapted = 0;
-    db::Recordset rows = database.openRecordset(
-        QStringLiteral("SELECT Kennummer, Resources, Info FROM Termine WHERE Resources LIKE ?;"),
-        db::RecordsetType::Snapshot, {vb::Variant(QLatin1Char('*') + item + QLatin1Char('*'))});
-    for (; !rows.eof(); rows.moveNext()) {
-        const QString resources = columnText(rows.fields(QStringLiteral("Resources")).value());
-        const QString rewritten = removeResourceItem(resources, item);
-        if (rewritten == resources)
-            continue;  // the pattern matched text that is not this item
-        const QString note = columnText(rows.fields(QStringLiteral("Info")).value());
-        database.execute(
-            QStringLiteral("UPDATE Termine SET Resources = ?, Info = ? WHERE Kennummer = ?;"),
-            {vb::Variant(rewritten), vb::Variant(noteWithName(note, name)),
-             rows.fields(QStringLiteral("Kennummer")).value()});
-        ++adapted;
-    }
-    return adapted;
+    if (!core::AppointmentsNameItem(database, item))
+        return 0;
+    // The item's name goes after the note and one blank, within 255 characters: the note
+    // keeps what fits before it, and blanks at either end go.
+    const int keep = std::max<int>(0, 254 - static_cast<int>(name.size()));
+    return core::TakeItemOutOfLists(database, item, [&] {
+        return db::connectionOf(database).exec(
+            QStringLiteral("UPDATE Termine SET Resources = list_without(Resources, ?1), Info = "
+                           "vb_trim(vb_left(coalesce(Info, ''), ?2) || ' ' || ?3) "
+                           "WHERE instr(';' || Resources, ';' || ?1) > 0"),
+            {db::SqlValue::fromText(item), db::SqlValue::fromInteger(keep),
+             db::SqlValue::fromText(name)});
+    });
 }
 
 void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 UntersuchungIndex) {

@@ -18,11 +18,9 @@ namespace refdata {
 void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 UntersuchungIndex);
 
 // The same for one item ("U7;") with the name to append, inside the caller's transaction:
-// no prompt and no transaction of its own. Returns the number of appointments changed.
+// no prompt and no transaction of its own. One statement changes every appointment whose
+// list holds the item, exactly as written ("u7;" and "U17;" stay), and no other. Returns
+// the number of appointments changed.
 int removeItemFromTermine(db::Database& database, const QString& item, const QString& name);
-
-// The resource list without any item equal to `item` ("U7;"); items are compared
-// exactly, so "U17;" and "u7;" stay. Text after the last ";" is kept.
-QString removeResourceItem(const QString& resources, const QString& item);
 
 }  // namespace refdata

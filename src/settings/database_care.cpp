@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/file_utils.h"
+#include "core/resource_item_uses.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
@@ -114,6 +115,8 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         if (alone.outcome != CareOutcome::Done)
             return alone;
         db::repairDatabase(database);
+        // A rebuilt file has the rows that could be read, and the counts as they were.
+        core::RecountResourceItemUses(database);
     } catch (const db::DbError& error) {
         return fromError(error);
     }

@@ -1,14 +1,12 @@
 #include "core/person_change_count.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/database_schema.h"
 #include "platform/db/database.h"
-#include "platform/db/sql_functions.h"
+#include "support/plain_writer.h"
 
 namespace {
 
@@ -26,16 +24,7 @@ class PersonChangeCountTest : public ::testing::Test {
 
     qint64 count() { return core::ReadPersonChangeState(database_).count; }
 
-    void plain(const char* sql) {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &handle,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        db::registerJetExtensions(handle);
-        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sql << ": " << sqlite3_errmsg(handle);
-        sqlite3_close(handle);
-    }
+    void plain(const char* sql) { execPlain(path_, sql); }
 
     QTemporaryDir folder_;
     QString path_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/resource_item_uses.h"
 #include "support/prompt_script.h"
 #include "support/refdata_fixture.h"
 
@@ -41,20 +42,53 @@ class RemoveResourceTest : public ::testing::Test {
     int lastId = 0;
 };
 
-TEST(RemoveResourceItem, TakesOutExactlyTheItem) {
-    const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
-        {"D3;U7;U12;", "U7;", "D3;U12;"},
-        {"U7;D3;U7;", "U7;", "D3;"},
-        {"U17;U71;u7;", "U7;", "U17;U71;u7;"},
-        {"D3;U7;x", "U7;", "D3;x"},  // text after the last item stays
-        {"XU7;U7;", "U7;", "XU7;"},  // part of another item is not the item
-        {";;U7;", "U7;", ";;"},
-        {"", "U7;", ""},
+// One statement takes the item out of every list that holds it exactly as written, and
+// leaves every other list and note alone. Afterwards the item counts as named exactly
+// when a list still names it (in another case), and the counts follow later writes.
+TEST_F(RemoveResourceTest, TakesOutExactlyTheItem) {
+    const struct {
+        const char* list;
+        const char* item;
+        const char* result;
+        bool stillNamed;
+    } cases[] = {
+        {"D3;U7;U12;", "U7;", "D3;U12;", false},  // in the middle
+        {"U7;D3;", "U7;", "D3;", false},          // first
+        {"D3;U7;", "U7;", "D3;", false},          // last
+        {"U7;", "U7;", "", false},                // alone
+        {"U7;D3;U7;", "U7;", "D3;", false},
+        {"U7;U7;U7;U7;", "U7;", "", false},
+        {"U17;U71;u7;", "U7;", "U17;U71;u7;", true},
+        {"U7;u7;", "U7;", "u7;", true},
+        {"D3;U7;x", "U7;", "D3;x", false},  // text after the last item stays
+        {"D3;U7", "U7;", "D3;U7", false},   // and is no item
+        {"XU7;U7;", "U7;", "XU7;", false},  // part of another item is not the item
+        {";;U7;", "U7;", ";;", false},
+        {"", "U7;", "", false},
+        {"D1;D11;D21;", "D1;", "D11;D21;", false},
+        {"D11;D1;", "D1;", "D11;", false},
+        {"D21;D11;", "D1;", "D21;D11;", false},
     };
-    for (const auto& [list, item, result] : cases)
-        EXPECT_EQ(removeResourceItem(QString::fromUtf8(list), QString::fromUtf8(item)),
-                  QString::fromUtf8(result))
-            << list;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const int id = add(c.list, "note");
+        const bool changes = QString::fromUtf8(c.list) != c.result;
+        {
+            db::Transaction transaction(data.database());
+            EXPECT_EQ(removeItemFromTermine(data.database(), c.item, "Gone"), changes ? 1 : 0);
+            transaction.commit();
+        }
+        EXPECT_EQ(read(id).resources, QString::fromUtf8(c.result));
+        EXPECT_EQ(read(id).info, vb::Variant(changes ? "note Gone" : "note"));
+        EXPECT_EQ(core::AppointmentsNameItem(data.database(), c.item), c.stillNamed);
+        data.database().execute(QStringLiteral("DELETE FROM Termine"));
+    }
+    const int later = add("U7;", "later");
+    EXPECT_TRUE(core::AppointmentsNameItem(data.database(), "U7;"));
+    data.database().execute(
+        QStringLiteral("UPDATE Termine SET Resources = 'D3;' WHERE Kennummer = ?"),
+        {vb::Variant(later)});
+    EXPECT_FALSE(core::AppointmentsNameItem(data.database(), "U7;"));
 }
 
 TEST_F(RemoveResourceTest, RewritesTheAppointmentsThatNameAService) {

@@ -12,6 +12,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/field_type.h"
+#include "platform/db/item_list.h"
 #include "platform/db/text_collation.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
@@ -237,6 +238,11 @@ void instrFunction(sqlite3_context* c, int argc, sqlite3_value** a) {
     } else {
         sqlite3_result_int(c, int(text.indexOf(sought, start - 1, cs)) + 1);
     }
+}
+
+// list_without(list, item): see item_list.h.
+void listWithoutFunction(sqlite3_context* c, int, sqlite3_value** a) {
+    resultText(c, listWithout(toText(a[0]), toText(a[1])));
 }
 
 // UCase and LCase map each character by itself ("ß" stays "ß").
@@ -721,6 +727,7 @@ void registerJetExtensions(sqlite3* db) {
         {"jet_mod", 2, nullPropagating<modFunction>, true},
         {"jet_power", 2, nullPropagating<powerFunction>, true},
         {"jet_store", 3, guarded<storeFunction>, true},
+        {"list_without", 2, nullPropagating<listWithoutFunction>, true},
     };
     for (const ScalarFunction& f : kFunctions) {
         // Texts and numbers read with the regional settings, so results hold for a run of

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -9,10 +8,10 @@
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "day_plan_fixture.h"
-#include "platform/db/sql_functions.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
+#include "support/plain_writer.h"
 #include "support/prompt_script.h"
 #include "views/timeslot/person_cell_cache.h"
 
@@ -55,16 +54,7 @@ class DayPlanPersonsTest : public DayPlanFixture {
         addTerminAt(day() - 1.5, day() + 0.6, 10, "D3;");
     }
 
-    void plain(const char* sql) {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(data->path()).constData(), &handle,
-                                  SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        db::registerJetExtensions(handle);
-        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(handle);
-        sqlite3_close(handle);
-    }
+    void plain(const char* sql) { execPlain(data->path(), sql); }
 
     // Everything the fill wrote: the print lines and every cell text.
     QStringList shown() {

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/text_row.h"
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
 
@@ -612,6 +614,10 @@ void FrmTerminliste::setTexts() {
     optTimeSpan[0]->setText(LoadText(312));
     optTimeSpan[1]->setText(LoadText(278));
     optTimeSpan[2]->setText(LoadText(279));
+    ui::fitTextRow({optTimeSpan[0], optTimeSpan[1], optTimeSpan[2]});
+    frameViewOptions->resize(
+        std::max(frameViewOptions->width(), optTimeSpan[2]->geometry().right() + 5),
+        frameViewOptions->height());
     lbUsageHint->setText(LoadText(280));
     lbTagesnotizCaption->setText(LoadText(281));
     const QString editNote = LoadText(288, {s, LoadText(281)});

@@ -2,16 +2,22 @@
 // button or box shows its text cut.
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
+#include "calendar/calendar_state.h"
+#include "core/data_storage_test.h"
 #include "core/texts.h"
 #include "cut_texts.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/frm_adressen.h"
 #include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
 #include "running_program.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
@@ -20,6 +26,10 @@ namespace {
 
 class CutLabels : public RunningProgram, public ::testing::WithParamInterface<const char*> {
   protected:
+    static bool fitsScreen(const QWidget& window) {
+        const QRect screen = window.screen()->availableGeometry();
+        return screen.width() >= 1024 && screen.height() >= 738;
+    }
     // Checks every tab of the window.
     void expectWhole(QWidget* window, const char* name) {
         QApplication::processEvents();
@@ -44,10 +54,8 @@ class CutLabels : public RunningProgram, public ::testing::WithParamInterface<co
 TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
     start(QString::fromLatin1(GetParam()));
     calendar::FrmTerminliste& w = calendarWindow();
-    const QRect screen = w.screen()->availableGeometry();
-    if (screen.width() < 1024 || screen.height() < 738) {
+    if (!fitsScreen(w))
         GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
-    }
     PromptScript prompts;
     expectWhole(&w, "calendar");
 
@@ -69,6 +77,61 @@ TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
 
     w.menuPreferences->trigger();
     expectWhole(&settings::frmVorgaben(), "settings");
+}
+
+// The lists that the calendar window shows, filled from the example appointments around
+// Wednesday 12/16/2026 (the widest weekday, a two-digit month and day, 11:00 and later).
+TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
+    // The test's clock is not the file times': the warning about that counts as given.
+    vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
+    core::gStorageDateWarned = true;
+    const auto systemClock = qScopeGuard([] {
+        vb::resetClock();
+        core::gStorageDateWarned = false;
+    });
+    start(QString::fromLatin1(GetParam()), true);
+    calendar::FrmTerminliste& w = calendarWindow();
+    if (!fitsScreen(w))
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+
+    // A person's list: the user clicks one of the day's appointments first.
+    ui::GridModel& g = w.grid();
+    int row = g.fixedRows();
+    while (row < g.rows() && w.TableCells.value(row, 1, 1) == 0)
+        ++row;
+    ASSERT_LT(row, g.rows());
+    g.setTopRow(row);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(g.colPosPx(1) + 3, g.rowPosPx(row) + 3));
+
+    const auto clickTab = [&w](int page) {
+        return [&w, page] {
+            QTest::mouseClick(w.TabStrip1, Qt::LeftButton, Qt::NoModifier,
+                              w.TabStrip1->tabRect(page).center());
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        int mode;
+    } lists[] = {
+        {"person's appointments", [&w] { w.btnShowPatientenTermine->click(); }, 1},
+        {"vacation list", [&w] { w.menuUrlaubsplan->trigger(); }, 4},
+        {"vacation plan", clickTab(3), 7},
+        {"overview", clickTab(4), 10},
+    };
+    for (const auto& list : lists) {
+        list.open();
+        QApplication::processEvents();
+        ASSERT_EQ(calendar::gTableMode, list.mode) << list.name;
+        ASSERT_GT(g.rows(), g.fixedRows()) << list.name;
+        const QStringList cut = CutCells(g);
+        EXPECT_TRUE(cut.isEmpty()) << list.name << " in " << GetParam() << ":\n"
+                                   << cut.join(QLatin1Char('\n')).toStdString();
+        expectWhole(&w, list.name);
+    }
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CutLabels, ::testing::Values("EN", "DE", "SP"),

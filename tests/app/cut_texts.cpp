@@ -7,6 +7,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QWidget>
+#include <cmath>
+
+#include "platform/ui/grid_model.h"
 
 namespace {
 
@@ -56,6 +59,27 @@ QStringList CutTexts(const QWidget* window) {
             cut << control->objectName() + QStringLiteral(": \"") + text +
                        QStringLiteral("\" needs ") + QString::number(needed) +
                        QStringLiteral(" of ") + QString::number(control->width());
+        }
+    }
+    return cut;
+}
+
+QStringList CutCells(const ui::GridModel& grid) {
+    QStringList cut;
+    for (int c = 0; c < grid.fixedCols(); ++c) {
+        if (grid.colWidthPx(c) == 0)
+            continue;
+        for (int r = 0; r < grid.rows(); ++r) {
+            const int needed =
+                static_cast<int>(std::ceil(grid.cellTextWidthTwips(r, c) / grid.twipsPerPixelX()));
+            if (needed > grid.colWidthPx(c)) {
+                cut << QStringLiteral("cell %1,%2: \"%3\" needs %4 of %5")
+                           .arg(r)
+                           .arg(c)
+                           .arg(grid.textMatrix(r, c))
+                           .arg(needed)
+                           .arg(grid.colWidthPx(c));
+            }
         }
     }
     return cut;

@@ -4,8 +4,16 @@
 
 class QWidget;
 
+namespace ui {
+class GridModel;
+}
+
 // The texts a window shows cut: each shown label, button, check box and option box
 // whose text needs more width than the control has, each label and box lower than a
 // line of its font (the accents of capitals cut), and each that reaches out of the area
 // its parent shows. One entry per control: its object name and its text.
 QStringList CutTexts(const QWidget* window);
+
+// The cells of a grid's fixed columns (the lists' dates and times) whose text needs more
+// width than its column shows. One entry per cell: its row, column and text.
+QStringList CutCells(const ui::GridModel& grid);

@@ -12,10 +12,12 @@
 
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
+#include "core/db_connection.h"
 #include "core/texts.h"
 #include "cut_texts.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/frm_adressen.h"
+#include "platform/ui/elided_check_box.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
 #include "running_program.h"
@@ -53,10 +55,18 @@ class CutLabels : public RunningProgram, public ::testing::WithParamInterface<co
 
 TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
     start(QString::fromLatin1(GetParam()));
-    calendar::FrmTerminliste& w = calendarWindow();
-    if (!fitsScreen(w))
+    if (!fitsScreen(calendarWindow()))
         GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
     PromptScript prompts;
+    // A service whose name is longer than any box of a fixed width, as the practice
+    // names it, read in again as after a change of the definitions.
+    const QString longService =
+        QStringLiteral("Langzeit-Blutdruckmessung über 24 Stunden mit Auswertung");
+    core::gDB.execute(QStringLiteral("UPDATE Untersuchungen SET Name = ? WHERE Kennummer = 1"),
+                      {vb::Variant(longService)});
+    calendarWindow().menuReloadRessources->trigger();
+    QApplication::processEvents();
+    calendar::FrmTerminliste& w = calendarWindow();
     expectWhole(&w, "calendar");
 
     const ui::GridModel& g = w.grid();
@@ -66,6 +76,10 @@ TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
     editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
     appointment.btnShowReserveDetails->click();
     expectWhole(&appointment, "appointment");
+    const auto* service = dynamic_cast<ui::ElidedCheckBox*>(appointment.chkUntersuchungen(1));
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->text(), longService);
+    EXPECT_TRUE(service->shownText().endsWith(QChar(0x2026))) << service->shownText().toStdString();
     appointment.close();
 
     // The appointment list of the empty new record asks for a name first.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/ui/elided_check_box.h"
 #include "platform/ui/grid_model.h"
 
 namespace {
@@ -21,6 +22,12 @@ int neededWidth(const QWidget* control) {
             label->text().contains(QLatin1Char('\n')) || !label->pixmap().isNull())
             return 0;
         return label->sizeHint().width();
+    }
+    if (const auto* elided = dynamic_cast<const ui::ElidedCheckBox*>(control)) {
+        // What the box shows, cut or not, must fit it.
+        QCheckBox shown(elided->shownText());
+        shown.setFont(elided->font());
+        return elided->text().isEmpty() ? 0 : shown.sizeHint().width();
     }
     if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control)) {
         return static_cast<const QAbstractButton*>(control)->text().isEmpty()

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
@@ -26,8 +28,32 @@
 
 namespace {
 
-class CutLabels : public RunningProgram, public ::testing::WithParamInterface<const char*> {
+// The interface language and the point size of the font (0: the platform's default; a
+// desktop's usual font is larger than the one the offscreen platform gives).
+using LanguageAndFont = std::tuple<const char*, int>;
+
+class CutLabels : public RunningProgram, public ::testing::WithParamInterface<LanguageAndFont> {
   protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        font_ = QApplication::font();
+        if (std::get<1>(GetParam()) > 0) {
+            QFont desktop = font_;
+            desktop.setPointSize(std::get<1>(GetParam()));
+            QApplication::setFont(desktop);
+        }
+    }
+    void TearDown() override {
+        RunningProgram::TearDown();
+        QApplication::setFont(font_);
+    }
+    static QString language() { return QString::fromLatin1(std::get<0>(GetParam())); }
+    static std::string where() {
+        return std::string(std::get<0>(GetParam())) + " at " +
+               std::to_string(QApplication::font().pointSize()) + " pt";
+    }
+    QFont font_;
+
     static bool fitsScreen(const QWidget& window) {
         const QRect screen = window.screen()->availableGeometry();
         return screen.width() >= 1024 && screen.height() >= 738;
@@ -48,13 +74,13 @@ class CutLabels : public RunningProgram, public ::testing::WithParamInterface<co
             tab->setCurrentIndex(0);
         }
         cut.removeDuplicates();
-        EXPECT_TRUE(cut.isEmpty()) << name << " in " << GetParam() << ":\n"
+        EXPECT_TRUE(cut.isEmpty()) << name << " in " << where() << ":\n"
                                    << cut.join(QLatin1Char('\n')).toStdString();
     }
 };
 
 TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
-    start(QString::fromLatin1(GetParam()));
+    start(language());
     if (!fitsScreen(calendarWindow()))
         GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
     PromptScript prompts;
@@ -103,7 +129,7 @@ TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
         vb::resetClock();
         core::gStorageDateWarned = false;
     });
-    start(QString::fromLatin1(GetParam()), true);
+    start(language(), true);
     calendar::FrmTerminliste& w = calendarWindow();
     if (!fitsScreen(w))
         GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
@@ -141,14 +167,20 @@ TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
         ASSERT_EQ(calendar::gTableMode, list.mode) << list.name;
         ASSERT_GT(g.rows(), g.fixedRows()) << list.name;
         const QStringList cut = CutCells(g);
-        EXPECT_TRUE(cut.isEmpty()) << list.name << " in " << GetParam() << ":\n"
+        EXPECT_TRUE(cut.isEmpty()) << list.name << " in " << where() << ":\n"
                                    << cut.join(QLatin1Char('\n')).toStdString();
         expectWhole(&w, list.name);
     }
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CutLabels, ::testing::Values("EN", "DE", "SP"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Languages, CutLabels,
+                         ::testing::Combine(::testing::Values("EN", "DE", "SP"),
+                                            ::testing::Values(0, 10)),
+                         [](const auto& info) {
+                             const int points = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)) +
+                                    (points > 0 ? "_" + std::to_string(points) + "pt" : "");
+                         });
 
 }  // namespace

@@ -11,7 +11,8 @@ class GridModel;
 // The texts a window shows cut: each shown label, button, check box and option box
 // whose text needs more width than the control has (a box that shows its caption cut with
 // an ellipsis: whose shown text needs more), each label and box lower than a
-// line of its font (the accents of capitals cut), and each that reaches out of the area
+// line of its font or whose text's ink (the dots and accents of capitals) reaches out of
+// its height, and each that reaches out of the area
 // its parent shows. One entry per control: its object name and its text.
 QStringList CutTexts(const QWidget* window);
 

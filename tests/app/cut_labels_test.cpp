@@ -174,6 +174,33 @@ TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
+// At the narrowest width the calendar window is used at, the day plan's big date and
+// the day's note show whole beside the date buttons and the resource picker.
+TEST_P(CutLabels, NarrowCalendarShowsTheDateAndTheDayNoteWhole) {
+    vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
+    core::gStorageDateWarned = true;
+    const auto systemClock = qScopeGuard([] {
+        vb::resetClock();
+        core::gStorageDateWarned = false;
+    });
+    start(language(), true);
+    calendar::FrmTerminliste& w = calendarWindow();
+    PromptScript prompts;
+    w.showNormal();
+    w.resize(640, 480);
+    QApplication::processEvents();
+    ASSERT_EQ(w.width(), 640);
+    ASSERT_TRUE(w.lblDayDateBig->isVisible());
+    ASSERT_FALSE(w.lblTagesnotiz->text().isEmpty());
+    const QStringList cut = CutTexts(&w);
+    EXPECT_TRUE(cut.isEmpty()) << where() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+    const QRect note = w.lblTagesnotiz->contentsRect();
+    EXPECT_LE(w.lblTagesnotiz->heightForWidth(w.lblTagesnotiz->width()), w.lblTagesnotiz->height())
+        << w.lblTagesnotiz->text().toStdString() << " in " << note.width() << " px";
+    EXPECT_TRUE(w.centralWidget()->rect().contains(w.lblTagesnotiz->geometry()));
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CutLabels,
                          ::testing::Combine(::testing::Values("EN", "DE", "SP"),
                                             ::testing::Values(0, 10)),

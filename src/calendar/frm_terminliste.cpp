@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/text_row.h"
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
 
@@ -218,10 +220,6 @@ void FrmTerminliste::createControls() {
     frameViewOptions->hide();
 
     lblDayDateBig = makeLabel(body, "lblDayDateBig");
-    QFont big = lblDayDateBig->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    big.setBold(true);
-    lblDayDateBig->setFont(big);
     lblDayDateBig->setGeometry(530, 28, 260, 32);
     lbKalenderwoche = makeLabel(body, "lbKalenderwoche");
     lbKalenderwoche->setGeometry(796, 34, 200, 24);
@@ -612,6 +610,10 @@ void FrmTerminliste::setTexts() {
     optTimeSpan[0]->setText(LoadText(312));
     optTimeSpan[1]->setText(LoadText(278));
     optTimeSpan[2]->setText(LoadText(279));
+    ui::fitTextRow({optTimeSpan[0], optTimeSpan[1], optTimeSpan[2]});
+    frameViewOptions->resize(
+        std::max(frameViewOptions->width(), optTimeSpan[2]->geometry().right() + 5),
+        frameViewOptions->height());
     lbUsageHint->setText(LoadText(280));
     lbTagesnotizCaption->setText(LoadText(281));
     const QString editNote = LoadText(288, {s, LoadText(281)});
@@ -869,6 +871,7 @@ void FrmTerminliste::Form_Resize() {
         imgExtLogo->move(w - imgExtLogo->width() - 7, 0);
     }
     layoutTextControls();
+    layoutDateHeadings();
     lblTagesnotiz->resize(std::abs(w - lblTagesnotiz->x() - 7), lblTagesnotiz->height());
     chkTableAutosizeRows->move(w - chkTableAutosizeRows->width() - 5, h - 35);
     chkTableMergeRows->move(chkTableAutosizeRows->x() - 33 - chkTableMergeRows->width(), h - 35);
@@ -886,6 +889,47 @@ void FrmTerminliste::Form_Resize() {
     TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
     shapeButtonBarBg->setGeometry(0, 0, w, 27);
     shapeButtonBarBg->lower();
+}
+
+void FrmTerminliste::layoutDateHeadings() {
+    // The big date and the calendar week (or a list's title) keep their places right of
+    // the date buttons while the window is wide enough. In a narrower window the week
+    // moves to the right edge and the big date left of it, up to the date buttons; where
+    // even there the big date has no room, its font gets smaller, down to the window's.
+    constexpr int kWeekLeft = 796;
+    constexpr int kWeekWidth = 200;
+    constexpr int kDateLeft = 530;
+    constexpr int kDateWidth = 260;
+    constexpr int kGap = 6;
+    constexpr double kBigDateScale = 1.6;
+    const int right = centralWidget()->width() - 7;
+    const int weekNeeds = lbKalenderwoche->sizeHint().width();
+    if (kWeekLeft + std::max(kWeekWidth, weekNeeds) <= right) {
+        lbKalenderwoche->setGeometry(kWeekLeft, lbKalenderwoche->y(),
+                                     std::max(kWeekWidth, weekNeeds), lbKalenderwoche->height());
+    } else {
+        lbKalenderwoche->setGeometry(right - weekNeeds, lbKalenderwoche->y(), weekNeeds,
+                                     lbKalenderwoche->height());
+    }
+    QFont big = font();
+    big.setPointSizeF(font().pointSizeF() * kBigDateScale);
+    big.setBold(true);
+    lblDayDateBig->setFont(big);
+    const int dateRight = lbKalenderwoche->x() - kGap;
+    if (kDateLeft + kDateWidth <= dateRight) {
+        lblDayDateBig->setGeometry(kDateLeft, lblDayDateBig->y(), kDateWidth,
+                                   lblDayDateBig->height());
+        return;
+    }
+    const int buttonsRight = frameDate->x() + frameDate->childrenRect().right() + 1 + kGap;
+    const int dateLeft = std::max(buttonsRight, dateRight - lblDayDateBig->sizeHint().width());
+    lblDayDateBig->setGeometry(dateLeft, lblDayDateBig->y(), std::max(dateRight - dateLeft, 1),
+                               lblDayDateBig->height());
+    while (lblDayDateBig->sizeHint().width() > lblDayDateBig->width() &&
+           big.pointSizeF() > font().pointSizeF()) {
+        big.setPointSizeF(std::max(font().pointSizeF(), big.pointSizeF() - 1.0));
+        lblDayDateBig->setFont(big);
+    }
 }
 
 void FrmTerminliste::layoutTextControls() {

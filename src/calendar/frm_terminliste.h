@@ -451,6 +451,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void createControls();
     // Sizes the controls that show a text to it and places the row of the resource picker.
     void layoutTextControls();
+    // Places the big date and the calendar week so that both show whole at the width.
+    void layoutDateHeadings();
     void createMenus();
     void connectControls();
     void connectConfigurationCommands();

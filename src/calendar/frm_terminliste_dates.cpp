@@ -89,6 +89,7 @@ void FrmTerminliste::tbFormDate_Change() {
     // Calendar week: Monday the first day, the first week the one with four days in the year.
     lbKalenderwoche->setText(core::LoadText(296) + QLatin1Char(' ') +
                              QString::number(vb::oleToDate(date).weekNumber()));
+    layoutDateHeadings();
 }
 
 void FrmTerminliste::tbFormDate_KeyDown(int KeyCode) {

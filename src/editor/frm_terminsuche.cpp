@@ -689,13 +689,19 @@ void FrmTerminsuche::fitTextRows() {
                     listAlarmTimeUnit, Label1[9]},
                    listAlarmTimeUnit);
     ui::fitTextRow({Label1[3], listStations, Label1[13]}, listStations);
-    // The widest delete option on two lines where one does not hold it; the option, the
-    // box and the button under it follow.
-    ui::wrapButtonText(optDeleteOptions[2]);
-    optDeleteOptions[5]->move(optDeleteOptions[5]->x(),
-                              optDeleteOptions[2]->geometry().bottom() + 5);
-    frameDeleteOptions->resize(frameDeleteOptions->width(),
-                               optDeleteOptions[5]->geometry().bottom() + 7);
+    ui::fitTextRow({Label1[15], listBearbeiter}, listBearbeiter);
+    ui::fitTextRow({Label1[7], listTerminType, Label1[16], lbColor}, listTerminType);
+    ui::fitTextRow({chkDeleteCollisions});
+    ui::fitTextRow({cmdSetWholeDay});
+    // The delete options one under the other, each on two lines where one does not hold
+    // it; the box and the button under them follow.
+    int y = optDeleteOptions[0]->y();
+    for (QRadioButton* option : optDeleteOptions) {
+        ui::wrapButtonText(option);
+        option->move(option->x(), y);
+        y = option->geometry().bottom() + 5;
+    }
+    frameDeleteOptions->resize(frameDeleteOptions->width(), y + 2);
     chkDeletePatLess->move(chkDeletePatLess->x(), frameDeleteOptions->geometry().bottom() + 9);
     btnDelete->move(btnDelete->x(), chkDeletePatLess->y() - 3);
 }

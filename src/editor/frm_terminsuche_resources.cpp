@@ -27,6 +27,7 @@
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "editor/resource_panel_layout.h"
+#include "platform/ui/elided_check_box.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/prompts.h"
@@ -85,7 +86,9 @@ QCheckBox* FrmTerminsuche::makeResourceBox(int id, bool service) {
         return existing;
     }
     const double tppX = core::TwipsPerPixelX(this);
-    auto* box = new QCheckBox(frameResources);
+    // The column has a fixed width: a longer name shows cut with an ellipsis and whole
+    // as the box's tool tip.
+    auto* box = new ui::ElidedCheckBox(frameResources);
     box->setObjectName(QStringLiteral("%1(%2)").arg(
         service ? QStringLiteral("chkUntersuchungen") : QStringLiteral("chkDocRoom"),
         QString::number(id)));

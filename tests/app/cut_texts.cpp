@@ -5,8 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QWidget>
+#include <cmath>
+
+#include "platform/ui/elided_check_box.h"
+#include "platform/ui/grid_model.h"
 
 namespace {
 
@@ -19,6 +25,12 @@ int neededWidth(const QWidget* control) {
             return 0;
         return label->sizeHint().width();
     }
+    if (const auto* elided = dynamic_cast<const ui::ElidedCheckBox*>(control)) {
+        // What the box shows, cut or not, must fit it.
+        QCheckBox shown(elided->shownText());
+        shown.setFont(elided->font());
+        return elided->text().isEmpty() ? 0 : shown.sizeHint().width();
+    }
     if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control)) {
         return static_cast<const QAbstractButton*>(control)->text().isEmpty()
                    ? 0
@@ -29,6 +41,43 @@ int neededWidth(const QWidget* control) {
         return text.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(text) + 6;
     }
     return 0;
+}
+
+// True when the ink of the control's text (the dots and accents of capitals and the
+// descenders included) lies inside the control's height, the text drawn on one line in
+// the part of the control the style gives it, vertically as the control aligns it. Push
+// buttons centre their texts in a frame of their own and are left out.
+bool inkInsideHeight(const QWidget* control) {
+    QRect textRect = control->rect();
+    QString text;
+    int alignment = Qt::AlignVCenter;
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        textRect = label->contentsRect();
+        text = label->text();
+        alignment = static_cast<int>(label->alignment());
+    } else if (qobject_cast<const QCheckBox*>(control) ||
+               qobject_cast<const QRadioButton*>(control)) {
+        const auto* button = static_cast<const QAbstractButton*>(control);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        textRect = button->style()->subElementRect(qobject_cast<const QCheckBox*>(button)
+                                                       ? QStyle::SE_CheckBoxContents
+                                                       : QStyle::SE_RadioButtonContents,
+                                                   &option, button);
+        text = button->text();
+    } else {
+        return true;
+    }
+    const QFontMetrics metrics = control->fontMetrics();
+    int top = textRect.top() + (textRect.height() - metrics.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        top = textRect.top();
+    else if (alignment & Qt::AlignBottom)
+        top = textRect.bottom() + 1 - metrics.height();
+    const int baseline = top + metrics.ascent();
+    const QRect ink = metrics.boundingRect(QString(text).remove(QLatin1Char('&')));
+    return baseline + ink.top() >= 0 && baseline + ink.bottom() < control->height();
 }
 
 // True when the control lies whole inside its parent's area.
@@ -47,8 +96,9 @@ QStringList CutTexts(const QWidget* window) {
         const int needed = neededWidth(control);
         if (needed == 0)
             continue;
-        const bool lowText = qobject_cast<const QPushButton*>(control) == nullptr &&
-                             control->height() < control->fontMetrics().height();
+        const bool lowText =
+            qobject_cast<const QPushButton*>(control) == nullptr &&
+            (control->height() < control->fontMetrics().height() || !inkInsideHeight(control));
         if (needed > control->width() || lowText || !insideParent(control)) {
             const QString text = qobject_cast<const QLabel*>(control)
                                      ? static_cast<const QLabel*>(control)->text()
@@ -56,6 +106,27 @@ QStringList CutTexts(const QWidget* window) {
             cut << control->objectName() + QStringLiteral(": \"") + text +
                        QStringLiteral("\" needs ") + QString::number(needed) +
                        QStringLiteral(" of ") + QString::number(control->width());
+        }
+    }
+    return cut;
+}
+
+QStringList CutCells(const ui::GridModel& grid) {
+    QStringList cut;
+    for (int c = 0; c < grid.fixedCols(); ++c) {
+        if (grid.colWidthPx(c) == 0)
+            continue;
+        for (int r = 0; r < grid.rows(); ++r) {
+            const int needed =
+                static_cast<int>(std::ceil(grid.cellTextWidthTwips(r, c) / grid.twipsPerPixelX()));
+            if (needed > grid.colWidthPx(c)) {
+                cut << QStringLiteral("cell %1,%2: \"%3\" needs %4 of %5")
+                           .arg(r)
+                           .arg(c)
+                           .arg(grid.textMatrix(r, c))
+                           .arg(needed)
+                           .arg(grid.colWidthPx(c));
+            }
         }
     }
     return cut;

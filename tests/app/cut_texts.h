@@ -4,8 +4,18 @@
 
 class QWidget;
 
+namespace ui {
+class GridModel;
+}
+
 // The texts a window shows cut: each shown label, button, check box and option box
-// whose text needs more width than the control has, each label and box lower than a
-// line of its font (the accents of capitals cut), and each that reaches out of the area
+// whose text needs more width than the control has (a box that shows its caption cut with
+// an ellipsis: whose shown text needs more), each label and box lower than a
+// line of its font or whose text's ink (the dots and accents of capitals) reaches out of
+// its height, and each that reaches out of the area
 // its parent shows. One entry per control: its object name and its text.
 QStringList CutTexts(const QWidget* window);
+
+// The cells of a grid's fixed columns (the lists' dates and times) whose text needs more
+// width than its column shows. One entry per cell: its row, column and text.
+QStringList CutCells(const ui::GridModel& grid);

@@ -25,9 +25,11 @@ void RunningProgram::TearDown() {
     app::resetProgram();
 }
 
-void RunningProgram::start(const QString& language) {
+void RunningProgram::start(const QString& language, bool examples) {
     core::setTextLanguage(language);
-    core::CreateNewDatabase(dir_.filePath(QStringLiteral("vesk.mdb")), {});
+    core::NewDatabaseOptions options;
+    options.examples = examples;
+    core::CreateNewDatabase(dir_.filePath(QStringLiteral("vesk.mdb")), options);
     QFile settings(dir_.filePath(QStringLiteral("vesk.ini")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("DBname=vesk.mdb\r\n");

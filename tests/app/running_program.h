@@ -15,8 +15,9 @@ class RunningProgram : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program in the interface language ("EN", "DE", "SP").
-    void start(const QString& language = QStringLiteral("EN"));
+    // Starts the program in the interface language ("EN", "DE", "SP"), over a database
+    // with the example persons and appointments around today when `examples` is set.
+    void start(const QString& language = QStringLiteral("EN"), bool examples = false);
     calendar::FrmTerminliste& calendarWindow();
     // Presses a key at the focused control of the calendar window, as the user does.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

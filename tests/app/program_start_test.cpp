@@ -464,8 +464,9 @@ TEST_F(ProgramStartTest, AStartOnAReadyDatabaseReadsInAFewTransactions) {
     const db::StatementCounts after = db::statementCounts();
     EXPECT_EQ(startViews_, 1);
     // The checks, settings and reference data share one read; the few writes of a start
-    // (the workstation's login) run on their own.
-    EXPECT_LE(after.ownTransactions - before.ownTransactions, 12u)
+    // (the workstation's login) run on their own, and so does the one look at the
+    // appointments' description that lets the alarm check's TOP 1 end with a plain LIMIT.
+    EXPECT_LE(after.ownTransactions - before.ownTransactions, 13u)
         << after.statements - before.statements << " statements";
 }
 

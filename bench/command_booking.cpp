@@ -105,14 +105,18 @@ void BM_CommandLineBooking(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLineBooking)->Unit(benchmark::kMillisecond);
 
+// "Meier80" begins the surnames of about a hundred persons whose appointments lie after
+// today, and of a few whose appointments all lie before.
 void BM_FutureAppointmentsOfATypedSurname(benchmark::State& state) {
-    const core::SqlCondition condition = calendar::AppointmentSearchCondition("Meier1234");
+    const core::SqlCondition condition = calendar::AppointmentSearchCondition("Meier80");
     const QString sql = overview::ConditionListQuery(condition.where, 1);
+    int rows = 0;
     for (auto _ : state) {
         db::Recordset rs =
             core::gDB.openRecordset(sql, db::RecordsetType::Snapshot, condition.params);
-        benchmark::DoNotOptimize(rs.recordCount());
+        rows = rs.recordCount();
     }
+    state.counters["rows"] = rows;
     state.counters["targetMs"] = 200;
 }
 BENCHMARK(BM_FutureAppointmentsOfATypedSurname)->Unit(benchmark::kMillisecond);

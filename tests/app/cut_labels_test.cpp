@@ -2,7 +2,6 @@
 // button or box shows its text cut.
 #include <QAction>
 #include <QApplication>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,6 +45,15 @@ class CutLabels : public RunningProgram, public ::testing::WithParamInterface<La
     void TearDown() override {
         RunningProgram::TearDown();
         QApplication::setFont(font_);
+        vb::resetClock();
+        core::gStorageDateWarned = false;
+    }
+    // Starts the program with the example appointments on Wednesday 12/16/2026 at 11:00.
+    // The test's clock is not the file times': the warning about that counts as given.
+    void startOnWednesdayWithExamples() {
+        vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
+        core::gStorageDateWarned = true;
+        start(language(), true);
     }
     static QString language() { return QString::fromLatin1(std::get<0>(GetParam())); }
     static std::string where() {
@@ -122,14 +130,7 @@ TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
 // The lists that the calendar window shows, filled from the example appointments around
 // Wednesday 12/16/2026 (the widest weekday, a two-digit month and day, 11:00 and later).
 TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
-    // The test's clock is not the file times': the warning about that counts as given.
-    vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
-    core::gStorageDateWarned = true;
-    const auto systemClock = qScopeGuard([] {
-        vb::resetClock();
-        core::gStorageDateWarned = false;
-    });
-    start(language(), true);
+    startOnWednesdayWithExamples();
     calendar::FrmTerminliste& w = calendarWindow();
     if (!fitsScreen(w))
         GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
@@ -177,13 +178,7 @@ TEST_P(CutLabels, ListsShowEveryDateAndTimeWhole) {
 // At the narrowest width the calendar window is used at, the day plan's big date and
 // the day's note show whole beside the date buttons and the resource picker.
 TEST_P(CutLabels, NarrowCalendarShowsTheDateAndTheDayNoteWhole) {
-    vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
-    core::gStorageDateWarned = true;
-    const auto systemClock = qScopeGuard([] {
-        vb::resetClock();
-        core::gStorageDateWarned = false;
-    });
-    start(language(), true);
+    startOnWednesdayWithExamples();
     calendar::FrmTerminliste& w = calendarWindow();
     PromptScript prompts;
     w.showNormal();

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <array>
@@ -98,6 +99,14 @@ class BackupWhileSaving : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // The file, its copy and what the savers add, with room to spare for the other
+        // programs on the disk.
+        const qint64 needed = 3 * kFileBytes;
+        const qint64 available = QStorageInfo(dir_.path()).bytesAvailable();
+        if (available < needed)
+            GTEST_SKIP() << "needs " << needed / (1024 * 1024) << " MB free beside "
+                         << dir_.path().toStdString() << ", has " << available / (1024 * 1024)
+                         << " MB";
         Database::create(databasePath(dir_.path()));
         Database database;
         database.open(databasePath(dir_.path()));

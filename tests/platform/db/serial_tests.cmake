@@ -1,0 +1,2 @@
+set_tests_properties(BackupWhileSaving.NoSaveFailsAndTheBackupFinishesSoundOrLeavesNothing
+                     PROPERTIES RUN_SERIAL TRUE)

@@ -13,10 +13,7 @@
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
-#include "core/query_helpers.h"
-#include "core/termine_overlap.h"
 #include "core/texts.h"
-#include "platform/db/row_reader.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_functions.h"
@@ -27,6 +24,7 @@
 #include "refdata/resource_list.h"
 #include "views/overview/overview_rows.h"
 #include "views/overview/rough_appointment.h"
+#include "views/overview/year_plan_rows.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/grid_sizing.h"
@@ -193,19 +191,10 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
     }
 }
 
-// The plans read the columns of the appointment and of the person's name alone: a cell
-// line holds no more of the person. The appointments of up to a day come in the order of
-// their begin from the index of begins, the few longer ones through their own indexes, and
-// appointments that begin together keep the order of their numbers.
-QString yearQuery(const calendar::FrmTerminliste& w, vb::OleDate first, vb::OleDate end) {
+// The conditions of the page on the appointments of a plan besides their time.
+QString pageConditions(const calendar::FrmTerminliste& w) {
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    const QString select = QStringLiteral(
-        "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, "
-        "Termine.Info AS Info, Status_Id, Farb_Id, Datum_Beginn, Datum_Ende, Resources, Basic, "
-        "Anwesend, Firma, Nachname, Vorname, Geschlecht FROM (Termine LEFT JOIN Patienten ON "
-        "Termine.Patient_Id = Patienten.Kennummer) WHERE");
-    QString conditions = QStringLiteral(" Datum_Ende > ") + core::SQLDate(first) +
-                         QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(end);
+    QString conditions;
     if (w.SelectedResource >= 0) {
         conditions += QStringLiteral(" AND (Resources LIKE '*D") +
                       QString::number(w.SelectedResource) + QStringLiteral(";*')");
@@ -215,11 +204,7 @@ QString yearQuery(const calendar::FrmTerminliste& w, vb::OleDate first, vb::OleD
         conditions +=
             QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
     }
-    conditions += TypeFilterClause(page.pg_apptype_filter) + QStringLiteral(" AND ");
-    const core::TermineOverlapBranches branches = core::TermineOverlapSplit(first, end);
-    return select + conditions + branches.shortRows + QStringLiteral(" UNION ALL ") + select +
-           conditions + branches.longRows +
-           QStringLiteral(" ORDER BY Datum_Beginn ASC, Kennummer ASC;");
+    return conditions + TypeFilterClause(page.pg_apptype_filter);
 }
 
 void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
@@ -270,7 +255,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
         w.TableCells.at(cell.row, cell.col, 2) = static_cast<qint32>(shape.first + d);
     }
 
-    const QString sql = yearQuery(w, shape.first, shape.first + shape.days);
+    const QString conditions = pageConditions(w);
 
     scope.showHourglass();
     if (!core::gDB_Open_Temp()) {
@@ -280,23 +265,29 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
         g.setFillStyle(ui::flexFillSingle);
         StackedCells cells(w, false);
         ui::ScopeExit written([&] { cells.write(); });
-        // The rows are stepped, not kept: a year over all resources has about a hundred
-        // thousand of them.
-        db::RowReader rows(core::gDB, sql);
-        const timeslot::WeekColumns columns(rows);
-        const timeslot::PersonFields person = timeslot::PersonFieldsOf(rows);
+        const std::vector<YearAppointment> rows =
+            ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
+        YearPersonTexts persons;
         ResourceParts resourceParts;
-        while (rows.next()) {
-            const timeslot::WeekAppointment a = columns.read();
+        for (const YearAppointment& row : rows) {
+            const timeslot::WeekAppointment& a = row.a;
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
             QString text;
             if (!dayNote) {
-                text = TypeAndPersonText(a, person, 1);
                 if (a.Basic) {
-                    text.prepend(QLatin1Char('.'));
+                    text += QLatin1Char('.');
+                }
+                if (a.PersonId < 1) {
+                    if (!timeslot::TypeWithoutPersons(a.Type)) {
+                        text += QLatin1Char('*');
+                    }
+                    text += timeslot::TypeText(a.Type);
+                } else {
+                    text += timeslot::TypeText(a.Type);
+                    text += persons.text(row);
                 }
             }
-            if (core::gAppointmentinfo_im_Tagesplan) {
+            if (core::gAppointmentinfo_im_Tagesplan && !a.Info.isEmpty()) {
                 text = timeslot::JoinCellText(text, a.Info);
             }
             const timeslot::WeekServices services = resourceParts.append(text, a.Resources);

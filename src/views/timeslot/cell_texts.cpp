@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <span>
 
 #include "calendar/calendar_state.h"
@@ -13,7 +12,6 @@
 #include "core/texts.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
-#include "platform/db/row_reader.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
@@ -83,16 +81,6 @@ QString personFieldName(PersonField field) {
 
 PersonFields PersonFieldsOf(const db::Recordset& row) {
     return [&row](PersonField field) { return fieldValue(row, personFieldName(field)); };
-}
-
-PersonFields PersonFieldsOf(const db::RowReader& rows) {
-    std::array<int, kPersonFieldCount> columns{};
-    for (int f = 0; f < kPersonFieldCount; ++f)
-        columns[f] = rows.column(personFieldName(static_cast<PersonField>(f)));
-    return [&rows, columns](PersonField field) {
-        const int column = columns[static_cast<int>(field)];
-        return column < 0 ? vb::Variant::null() : rows.value(column);
-    };
 }
 
 QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {

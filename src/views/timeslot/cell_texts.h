@@ -10,7 +10,6 @@
 
 namespace db {
 class Recordset;
-class RowReader;
 }  // namespace db
 
 // The texts of the calendar grid's cells, composed from a row of an appointment query
@@ -53,9 +52,6 @@ QString personFieldName(PersonField field);
 using PersonFields = std::function<vb::Variant(PersonField)>;
 // The fields of a recordset's current row, read by their select names.
 PersonFields PersonFieldsOf(const db::Recordset& row);
-// The fields of a row reader's current row: their positions are looked up here, once for
-// the query, and each call reads the row the reader stands on.
-PersonFields PersonFieldsOf(const db::RowReader& rows);
 
 // The same text from fields given one by one, also for rows whose person fields come from
 // elsewhere than the row's own query.

@@ -19,10 +19,6 @@ const refdata::StatusRec* statusOf(qint16 type) {
     return &refdata::gStatuses[type];
 }
 
-qint32 longOf(const vb::Variant& value) {
-    return static_cast<qint32>(refdata::columnNumber(value));
-}
-
 // The columns of an appointment row, in the order of their names below.
 enum class WeekField {
     Kennummer,
@@ -46,23 +42,25 @@ QString weekFieldName(WeekField field) {
     return QLatin1String(names[static_cast<int>(field)]);
 }
 
-// The appointment from its fields, read one by one through `field`.
-template <typename Field>
-WeekAppointment readWeekAppointment(const Field& field) {
+// The appointment from its fields, read one by one: `number(field)` gives a number field
+// (0 for Null), `text(field)` a text field ("" for Null).
+template <typename Number, typename Text>
+WeekAppointment readWeekAppointment(const Number& number, const Text& text) {
+    const auto longOf = [&number](WeekField f) { return static_cast<qint32>(number(f)); };
     WeekAppointment a;
-    a.Kennummer = longOf(field(WeekField::Kennummer));
-    a.PersonId = longOf(field(WeekField::Patient_Id));
-    const qint32 status = longOf(field(WeekField::Status_Id));
+    a.Kennummer = longOf(WeekField::Kennummer);
+    a.PersonId = longOf(WeekField::Patient_Id);
+    const qint32 status = longOf(WeekField::Status_Id);
     a.Type = status < 0 || status > refdata::gStatusMax ? 0 : static_cast<qint16>(status);
-    a.Anwesend = longOf(field(WeekField::Anwesend));
-    a.FarbId = longOf(field(WeekField::Farb_Id));
-    a.Begin = refdata::columnNumber(field(WeekField::Datum_Beginn));
-    a.End = refdata::columnNumber(field(WeekField::Datum_Ende));
-    a.Basic = refdata::columnNumber(field(WeekField::Basic)) != 0;
-    a.Info = refdata::columnText(field(WeekField::Info));
-    a.Resources = refdata::columnText(field(WeekField::Resources));
+    a.Anwesend = longOf(WeekField::Anwesend);
+    a.FarbId = longOf(WeekField::Farb_Id);
+    a.Begin = number(WeekField::Datum_Beginn);
+    a.End = number(WeekField::Datum_Ende);
+    a.Basic = number(WeekField::Basic) != 0;
+    a.Info = text(WeekField::Info);
+    a.Resources = text(WeekField::Resources);
     if (core::gBearbeiter_im_Tagesplan) {
-        a.BearbeiterId = longOf(field(WeekField::Bearbeiter_id));
+        a.BearbeiterId = longOf(WeekField::Bearbeiter_id);
     }
     return a;
 }
@@ -70,7 +68,9 @@ WeekAppointment readWeekAppointment(const Field& field) {
 }  // namespace
 
 WeekAppointment ReadWeekAppointment(const db::Recordset& row) {
-    return readWeekAppointment([&row](WeekField f) { return row.value(weekFieldName(f)); });
+    return readWeekAppointment(
+        [&row](WeekField f) { return refdata::columnNumber(row.value(weekFieldName(f))); },
+        [&row](WeekField f) { return refdata::columnText(row.value(weekFieldName(f))); });
 }
 
 WeekColumns::WeekColumns(const db::RowReader& rows) : rows_(rows) {
@@ -81,10 +81,29 @@ WeekColumns::WeekColumns(const db::RowReader& rows) : rows_(rows) {
 }
 
 WeekAppointment WeekColumns::read() const {
-    return readWeekAppointment([this](WeekField f) {
-        const int column = columns_[static_cast<int>(f)];
-        return column < 0 ? vb::Variant::null() : rows_.value(column);
-    });
+    return readWeekAppointment(
+        [this](WeekField f) {
+            const int column = columns_[static_cast<int>(f)];
+            return column < 0 ? 0.0 : refdata::columnNumber(rows_.value(column));
+        },
+        [this](WeekField f) {
+            const int column = columns_[static_cast<int>(f)];
+            return column < 0 ? QString() : text(column);
+        });
+}
+
+QString WeekColumns::text(int column) const {
+    const QByteArrayView bytes = rows_.utf8(column);
+    if (bytes.isEmpty()) {
+        return QString();
+    }
+    // Looked up without a copy of the bytes; a text not met before is kept with its own.
+    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    auto found = texts_.constFind(key);
+    if (found == texts_.constEnd()) {
+        found = texts_.insert(QByteArray(bytes.data(), bytes.size()), QString::fromUtf8(bytes));
+    }
+    return *found;
 }
 
 vb::OleDate ReadEditStamp(const db::Recordset& row) {

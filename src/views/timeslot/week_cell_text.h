@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -45,8 +47,13 @@ class WeekColumns {
     WeekAppointment read() const;
 
   private:
+    // The text of a column. The resource lists and notes of many rows repeat: a text met
+    // before is shared, not converted again.
+    QString text(int column) const;
+
     const db::RowReader& rows_;
     std::array<int, 11> columns_{};  // by the order of the fields read
+    mutable QHash<QByteArray, QString> texts_;
 };
 
 // The edit stamp (Datum_Bearbeitung, 0 for Null) of the current row of a query that reads

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <memory>
+
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "overview_fixture.h"
+#include "persons/person_record.h"
+#include "platform/db/database.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
@@ -12,6 +18,8 @@
 #include "views/timeslot/cell_texts.h"
 
 namespace {
+
+constexpr const char* kRenameDatabase = "VESK_YEAR_PLAN_RENAME_DATABASE";
 
 class YearPlanTest : public OverviewTest {
   protected:
@@ -111,6 +119,62 @@ TEST_F(YearPlanTest, LinesShowTypePersonNameAndNoteInTheOrderOfTheirBegin) {
                                  "\r\n09:00 Control") +
                   sep + QStringLiteral("Kern AG, Mrs Kern, Ida : Mas\r\n13:00 Break") + sep +
                   QStringLiteral("\r\n15:00 [[P]]\r\n16:00 * [Nurse] : Mas\r\n17:00 *Mas"));
+}
+
+TEST_F(YearPlanTest, AppointmentsThatBeginTogetherKeepTheOrderOfTheirNumbersWhateverTheirLength) {
+    // Of those at 09:00, the second is read with the long ones; the long one added last
+    // begins first.
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 09:30"),
+                   QStringLiteral("D3;"), 10);
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-17 10:00"),
+                   QStringLiteral("D3;"), 11);
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 10:00"),
+                   QStringLiteral("D3;"), 0, 4);
+    addAppointment(QStringLiteral("2026-12-15 08:00"), QStringLiteral("2026-12-17 08:00"),
+                   QStringLiteral("D3;"));
+    showWeeks();
+    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n08:00 *\r\n09:00 Muster, Erika\r\n"
+                                         "09:00 Beispiel, Hans\r\n09:00 Break") +
+                              timeslot::kMergeSeparator);
+    EXPECT_EQ(text(1, 3), QStringLiteral("16/12   \r\n*\r\nBeispiel, Hans"));
+}
+
+// The second workstation: renames person 10 through the person register's save.
+TEST(YearPlanRenamingWorkstation, RenamesErika) {
+    const QString path = qEnvironmentVariable(kRenameDatabase);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << "runs as the second process of YearPlanTest";
+    }
+    db::Database database;
+    database.open(path);
+    const persons::PersonValues loaded = persons::LoadPersonRow(database, 10).value();
+    persons::PersonValues edited = loaded;
+    edited[QStringLiteral("Nachname")] = QStringLiteral("Meister");
+    ASSERT_EQ(persons::SavePersonValues(database, 10, loaded, edited, std::nullopt).outcome,
+              persons::SaveOutcome::Updated);
+}
+
+TEST_F(YearPlanTest, APersonRenamedAtAnotherWorkstationShowsTheNewNameAtTheNextFill) {
+    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 09:30"),
+                   QStringLiteral("D3;"), 10);
+    addAppointment(QStringLiteral("2026-12-16 09:00"), QStringLiteral("2026-12-16 09:30"),
+                   QStringLiteral("D3;"), 11);
+    showWeeks();
+    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Muster, Erika"));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kRenameDatabase), data_.path());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=YearPlanRenamingWorkstation.RenamesErika")});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_EQ(second.exitCode(), 0);
+
+    overview::Fill_YearTableWeeks(window());
+    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Meister, Erika"));
+    EXPECT_EQ(text(1, 3), QStringLiteral("16/12   \r\n09:00 Beispiel, Hans"));
 }
 
 TEST_F(YearPlanTest, MonthsOfALeapYearShowTheLastDayOfDecember) {

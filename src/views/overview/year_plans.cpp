@@ -269,40 +269,50 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
         YearPersonTexts persons;
         ResourceParts resourceParts;
+        timeslot::ColorIdValues colors;
+        QHash<qint16, QString> typeTexts;
+        const qint64 firstDay = DayOf(shape.first);
         for (const YearAppointment& row : rows) {
             const timeslot::WeekAppointment& a = row.a;
             const bool dayNote = a.Type == refdata::gDayNoteStatusId;
             QString text;
             if (!dayNote) {
+                auto typeText = typeTexts.constFind(a.Type);
+                if (typeText == typeTexts.constEnd()) {
+                    typeText = typeTexts.insert(a.Type, timeslot::TypeText(a.Type));
+                }
+                const QString person = a.PersonId < 1 ? QString() : persons.text(row);
+                text.reserve(2 + typeText->size() + person.size());
                 if (a.Basic) {
                     text += QLatin1Char('.');
                 }
-                if (a.PersonId < 1) {
-                    if (!timeslot::TypeWithoutPersons(a.Type)) {
-                        text += QLatin1Char('*');
-                    }
-                    text += timeslot::TypeText(a.Type);
-                } else {
-                    text += timeslot::TypeText(a.Type);
-                    text += persons.text(row);
+                if (a.PersonId < 1 && !timeslot::TypeWithoutPersons(a.Type)) {
+                    text += QLatin1Char('*');
                 }
+                text += *typeText;
+                text += person;
             }
             if (core::gAppointmentinfo_im_Tagesplan && !a.Info.isEmpty()) {
                 text = timeslot::JoinCellText(text, a.Info);
             }
             const timeslot::WeekServices services = resourceParts.append(text, a.Resources);
-            const qint32 color =
-                timeslot::FirstValidColor({a.FarbId, timeslot::TypeColorId(a.Type),
-                                           services.methodColorId, services.resColorId});
-            const qint64 firstOffset = std::max<qint64>(0, DayOf(a.Begin) - DayOf(shape.first));
-            const qint64 lastOffset =
-                std::min<qint64>(shape.days - 1, DayOf(a.End) - DayOf(shape.first));
+            const qint32 color = colors.firstValid({a.FarbId, timeslot::TypeColorId(a.Type),
+                                                    services.methodColorId, services.resColorId});
+            const qint64 firstOffset = std::max<qint64>(0, DayOf(a.Begin) - firstDay);
+            const qint64 lastOffset = std::min<qint64>(shape.days - 1, DayOf(a.End) - firstDay);
             for (qint64 d = firstOffset; d <= lastOffset; ++d) {
                 const DayCell cell = shape.cellOf(static_cast<int>(d));
-                const bool withTime = d == firstOffset && !dayNote;
-                cells.append(cell.row, cell.col,
-                             withTime ? TimeText(a.Begin) + QLatin1Char(' ') + text : text, a,
-                             color);
+                if (d == firstOffset && !dayNote) {
+                    const QString time = TimeText(a.Begin);
+                    QString line;
+                    line.reserve(time.size() + 1 + text.size());
+                    line += time;
+                    line += QLatin1Char(' ');
+                    line += text;
+                    cells.append(cell.row, cell.col, line, a, color);
+                } else {
+                    cells.append(cell.row, cell.col, text, a, color);
+                }
             }
         }
     } catch (const std::exception& e) {

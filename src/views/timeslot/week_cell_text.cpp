@@ -191,4 +191,18 @@ qint32 FirstValidColor(std::initializer_list<qint32> colorIds) {
     return core::gNormalTerminColor;
 }
 
+qint32 ColorIdValues::firstValid(std::initializer_list<qint32> colorIds) {
+    for (qint32 id : colorIds) {
+        auto found = values_.constFind(id);
+        if (found == values_.constEnd()) {
+            found = values_.insert(
+                id, refdata::IsValidColorID(id) ? refdata::GetColorValue(id) : qint32{-1});
+        }
+        if (*found >= 0) {
+            return *found;
+        }
+    }
+    return core::gNormalTerminColor;
+}
+
 }  // namespace timeslot

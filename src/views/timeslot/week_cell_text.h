@@ -104,4 +104,14 @@ QString FollowUpText(const QString& servicesAndPerson, const QString& serviceTex
 // colour of appointments (NormalTerminColor).
 qint32 FirstValidColor(std::initializer_list<qint32> colorIds);
 
+// FirstValidColor for fills that colour many cells from a few colour ids: each id's colour
+// is looked up once.
+class ColorIdValues {
+  public:
+    qint32 firstValid(std::initializer_list<qint32> colorIds);
+
+  private:
+    QHash<qint32, qint32> values_;  // the colour value by id, -1 for an id that is not valid
+};
+
 }  // namespace timeslot

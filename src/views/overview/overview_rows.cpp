@@ -107,6 +107,18 @@ StackedCells::StackedCells(calendar::FrmTerminliste& w, bool mapPresence)
 
 void StackedCells::append(int row, int col, const QString& line, const timeslot::WeekAppointment& a,
                           qint32 color) {
+    newLine(row, col, a, color) += line;
+}
+
+void StackedCells::append(int row, int col, const QString& time, const QString& text,
+                          const timeslot::WeekAppointment& a, qint32 color) {
+    QString& cellText = newLine(row, col, a, color);
+    cellText += time;
+    cellText += QLatin1Char(' ');
+    cellText += text;
+}
+
+QString& StackedCells::newLine(int row, int col, const timeslot::WeekAppointment& a, qint32 color) {
     const qint64 key = (static_cast<qint64>(row) << 32) | static_cast<quint32>(col);
     auto found = cells_.find(key);
     if (found == cells_.end()) {
@@ -116,11 +128,11 @@ void StackedCells::append(int row, int col, const QString& line, const timeslot:
     if (!cell.text.isEmpty()) {
         cell.text += QStringLiteral("\r\n");
     }
-    cell.text += line;
     cell.kennummer = a.Kennummer;
     cell.person = a.PersonId;
     cell.presence = a.Anwesend;
     cell.color = color;
+    return cell.text;
 }
 
 void StackedCells::write() {

@@ -75,10 +75,17 @@ class StackedCells {
     // Appends a line to a cell (after a line break when the cell holds text).
     void append(int row, int col, const QString& line, const timeslot::WeekAppointment& a,
                 qint32 color);
+    // Appends the line of `time`, a blank and `text`.
+    void append(int row, int col, const QString& time, const QString& text,
+                const timeslot::WeekAppointment& a, qint32 color);
     // Writes the cells into the grid and the cell map.
     void write();
 
   private:
+    // The text of the cell, a line break added when it holds text; the cell's map entries
+    // and colour become those of `a`.
+    QString& newLine(int row, int col, const timeslot::WeekAppointment& a, qint32 color);
+
     struct Cell {
         int row = 0;
         int col = 0;

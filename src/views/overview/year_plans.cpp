@@ -282,7 +282,8 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
                     typeText = typeTexts.insert(a.Type, timeslot::TypeText(a.Type));
                 }
                 const QString person = a.PersonId < 1 ? QString() : persons.text(row);
-                text.reserve(2 + typeText->size() + person.size());
+                // Room for the resources and services too.
+                text.reserve(64 + typeText->size() + person.size());
                 if (a.Basic) {
                     text += QLatin1Char('.');
                 }
@@ -303,13 +304,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             for (qint64 d = firstOffset; d <= lastOffset; ++d) {
                 const DayCell cell = shape.cellOf(static_cast<int>(d));
                 if (d == firstOffset && !dayNote) {
-                    const QString time = TimeText(a.Begin);
-                    QString line;
-                    line.reserve(time.size() + 1 + text.size());
-                    line += time;
-                    line += QLatin1Char(' ');
-                    line += text;
-                    cells.append(cell.row, cell.col, line, a, color);
+                    cells.append(cell.row, cell.col, TimeText(a.Begin), text, a, color);
                 } else {
                     cells.append(cell.row, cell.col, text, a, color);
                 }

@@ -3,7 +3,8 @@
 // days up to the shown date (a control appointment every 15th, a week's vacation of every
 // resource every 30 days), and a pattern week of 500 appointments after them. Measured:
 //   - the year plan by weeks of the last booked year over all resources (about 95,000
-//     appointments, 260 in a day's cell) and over one resource, and one painting of it;
+//     appointments, 260 in a day's cell; with the persons' names kept from an earlier fill
+//     and read anew) and over one resource, and one painting of it;
 //   - the rough list and the rough overview of 28 days x 10 resources;
 //   - the condition list of the control appointments (about 133,000 match; 150 are shown);
 //   - the free-slot table of 90 days x 5 marked resources;
@@ -43,6 +44,7 @@
 #include "views/overview/rough_list.h"
 #include "views/overview/rough_overview.h"
 #include "views/overview/year_plans.h"
+#include "views/timeslot/person_cell_cache.h"
 
 namespace {
 
@@ -143,20 +145,35 @@ calendar::FrmTerminliste& ready() {
     return window();
 }
 
+// Arguments: the selected resource (-1 for all), and 1 to forget the persons' names kept
+// before each fill, as after a change to any person (else they are kept from the first).
 void BM_YearPlanWeeks(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
     w.CurrentPageId = kYearPage;
     bench::showDate(w, kShownDay - 365);
     overview::InitYearTableWeeks(w);
+    const bool namesRead = state.range(1) != 0;
     for (auto _ : state) {
+        if (namesRead) {
+            timeslot::gPersonCellCache.clear();
+        }
         w.SelectedResource = static_cast<qint16>(state.range(0));
         overview::Fill_YearTableWeeks(w);
     }
     bench::showDate(w, kShownDay);
-    state.SetLabel(state.range(0) < 0 ? "all resources" : "one resource");
+    const bool all = state.range(0) < 0;
+    state.SetLabel(std::string(all ? "all resources" : "one resource") +
+                   (namesRead ? ", persons' names read" : ""));
     state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
+    if (all) {
+        state.counters["targetMs"] = 150;
+    }
 }
-BENCHMARK(BM_YearPlanWeeks)->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearPlanWeeks)
+    ->Args({-1, 0})
+    ->Args({-1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // One painting of the year plan over all resources as the window shows it.
 void BM_YearPlanPaint(benchmark::State& state) {

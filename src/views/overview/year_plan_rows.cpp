@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
@@ -77,10 +78,13 @@ std::vector<YearAppointment> ReadYearAppointments(const QString& conditions, vb:
                    std::back_inserter(merged), earlier);
         rows = std::move(merged);
     }
+    // Each person once: a year names the same persons many times.
+    std::unordered_set<qint32> seen;
     std::vector<qint32> persons;
-    persons.reserve(rows.size());
     for (const YearAppointment& row : rows) {
-        persons.push_back(row.a.PersonId);
+        if (seen.insert(row.a.PersonId).second) {
+            persons.push_back(row.a.PersonId);
+        }
     }
     timeslot::gPersonCellCache.load(core::gDB, persons);
     return rows;

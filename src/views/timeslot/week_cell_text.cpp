@@ -193,13 +193,19 @@ qint32 FirstValidColor(std::initializer_list<qint32> colorIds) {
 
 qint32 ColorIdValues::firstValid(std::initializer_list<qint32> colorIds) {
     for (qint32 id : colorIds) {
-        auto found = values_.constFind(id);
-        if (found == values_.constEnd()) {
-            found = values_.insert(
-                id, refdata::IsValidColorID(id) ? refdata::GetColorValue(id) : qint32{-1});
+        // Ids outside the colour table are never valid.
+        if (id <= 0 || id > refdata::gColorMax) {
+            continue;
         }
-        if (*found >= 0) {
-            return *found;
+        if (values_.size() <= static_cast<size_t>(id)) {
+            values_.resize(static_cast<size_t>(id) + 1, 0);
+        }
+        qint32& value = values_[static_cast<size_t>(id)];
+        if (value == 0) {
+            value = refdata::IsValidColorID(id) ? refdata::GetColorValue(id) : qint32{-1};
+        }
+        if (value > 0) {
+            return value;
         }
     }
     return core::gNormalTerminColor;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/vb/ole_date.h"
 
@@ -111,7 +112,9 @@ class ColorIdValues {
     qint32 firstValid(std::initializer_list<qint32> colorIds);
 
   private:
-    QHash<qint32, qint32> values_;  // the colour value by id, -1 for an id that is not valid
+    // The colour value by id from 1 on, -1 for an id that is not valid, 0 before it is
+    // looked up.
+    std::vector<qint32> values_;
 };
 
 }  // namespace timeslot

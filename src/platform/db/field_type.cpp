@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/db/db_error.h"
 #include "platform/vb/date_parse.h"
@@ -124,7 +125,7 @@ int fieldSizeOf(int type, int textSize) {
     }
 }
 
-vb::Variant variantFromSql(const SqlValue& value, int type) {
+vb::Variant variantFromSql(SqlValue value, int type) {
     if (value.isNull())
         return vb::Variant::null();
     const bool numeric =
@@ -159,7 +160,7 @@ vb::Variant variantFromSql(const SqlValue& value, int type) {
         case dbText:
         case dbMemo:
             if (value.kind == SqlValue::Kind::Text)
-                return vb::Variant(value.text);
+                return vb::Variant(std::move(value.text));
             return vb::Variant(plainVariant(value).toString());
         default:
             break;

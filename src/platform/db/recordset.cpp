@@ -366,10 +366,13 @@ struct RecordsetData {
     }
 
     vb::Variant value(int field) {
-        if (mode == EditMode::None && !keyed) {
-            requireCurrent();
+        // A value of a read-only recordset's current row: nearly every value read.
+        if (mode == EditMode::None && !keyed && liveRow(position))
             return variantFromSql(cellValue(position, field), fields[field].type);
-        }
+        return bufferedOrKeyedValue(field);
+    }
+
+    vb::Variant bufferedOrKeyedValue(int field) {
         if (mode == EditMode::AddNew && fields[field].autoIncrement && !dirty[field]) {
             // The new row's AutoNumber, taken when it is first asked for.
             buffer[field] =

@@ -1,5 +1,6 @@
 #include "platform/db/field_type.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cfloat>
 #include <cmath>
@@ -66,9 +67,8 @@ vb::Variant plainVariant(const SqlValue& value) {
     return vb::Variant::null();
 }
 
-}  // namespace
-
-ColumnType columnTypeOfDeclaration(const QString& declaredType) {
+// The DAO type of a declared type, read from its text.
+ColumnType readDeclaration(const QString& declaredType) {
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*([A-Za-z_][A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,[^)]*)?\\))?\\s*$"));
     const QRegularExpressionMatch match = pattern.match(declaredType);
@@ -102,6 +102,17 @@ ColumnType columnTypeOfDeclaration(const QString& declaredType) {
     if (name.contains(QLatin1String("BLOB")))
         return {dbUnknownType, 0};
     return {dbDouble, 0};
+}
+
+}  // namespace
+
+// Remembered per declaration: every recordset that opens asks for the type of each column.
+ColumnType columnTypeOfDeclaration(const QString& declaredType) {
+    thread_local QHash<QString, ColumnType> known;
+    auto it = known.constFind(declaredType);
+    if (it == known.constEnd())
+        it = known.insert(declaredType, readDeclaration(declaredType));
+    return *it;
 }
 
 int fieldSizeOf(int type, int textSize) {

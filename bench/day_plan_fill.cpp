@@ -392,7 +392,10 @@ class PlainDayPlans {
             sql_ = translated.sql.toUtf8();
             values_.push_back(translated.literals);
         }
-        handle_ = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        // Without SQLite's lock around every call, as the program opens its connections:
+        // otherwise each column read here would pay for a lock the layer does not take.
+        handle_ =
+            bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
         bench::exec(handle_, "PRAGMA cache_size = -65536");  // the program's page cache
         bench::check(handle_,
                      sqlite3_prepare_v2(handle_, sql_.constData(), -1, &statement_, nullptr),

@@ -1,9 +1,11 @@
 #include "platform/db/field_type.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/db/db_error.h"
 #include "platform/vb/date_parse.h"
@@ -65,9 +67,8 @@ vb::Variant plainVariant(const SqlValue& value) {
     return vb::Variant::null();
 }
 
-}  // namespace
-
-ColumnType columnTypeOfDeclaration(const QString& declaredType) {
+// The DAO type of a declared type, read from its text.
+ColumnType readDeclaration(const QString& declaredType) {
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*([A-Za-z_][A-Za-z0-9_ ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,[^)]*)?\\))?\\s*$"));
     const QRegularExpressionMatch match = pattern.match(declaredType);
@@ -103,6 +104,17 @@ ColumnType columnTypeOfDeclaration(const QString& declaredType) {
     return {dbDouble, 0};
 }
 
+}  // namespace
+
+// Remembered per declaration: every recordset that opens asks for the type of each column.
+ColumnType columnTypeOfDeclaration(const QString& declaredType) {
+    thread_local QHash<QString, ColumnType> known;
+    auto it = known.constFind(declaredType);
+    if (it == known.constEnd())
+        it = known.insert(declaredType, readDeclaration(declaredType));
+    return *it;
+}
+
 int fieldSizeOf(int type, int textSize) {
     switch (type) {
         case dbBoolean:
@@ -124,7 +136,7 @@ int fieldSizeOf(int type, int textSize) {
     }
 }
 
-vb::Variant variantFromSql(const SqlValue& value, int type) {
+vb::Variant variantFromSql(SqlValue value, int type) {
     if (value.isNull())
         return vb::Variant::null();
     const bool numeric =
@@ -159,7 +171,7 @@ vb::Variant variantFromSql(const SqlValue& value, int type) {
         case dbText:
         case dbMemo:
             if (value.kind == SqlValue::Kind::Text)
-                return vb::Variant(value.text);
+                return vb::Variant(std::move(value.text));
             return vb::Variant(plainVariant(value).toString());
         default:
             break;

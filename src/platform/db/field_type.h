@@ -43,7 +43,7 @@ int fieldSizeOf(int type, int textSize);
 // The value of a stored cell as the program sees a field of that type: Booleans -1/0,
 // dates as dates, numbers in their size. A cell whose storage does not fit the type (a
 // text in a number column) comes back as stored.
-vb::Variant variantFromSql(const SqlValue& value, int type);
+vb::Variant variantFromSql(SqlValue value, int type);
 
 // The value to store in a column of that type. Numbers are rounded to the column's
 // precision and checked against its range (3349), texts against the column's size (3163);

@@ -1,5 +1,7 @@
 #include "platform/db/recordset.h"
 
+#include <sqlite3.h>
+
 #include <QSet>
 #include <atomic>
 
@@ -16,13 +18,75 @@ namespace {
 
 constexpr int kErrFieldNotUpdatable = 3164;
 constexpr size_t kRowsReserved = 512;
-// The most cells a closed recordset hands on to the next one (about 3 MB).
+// The most cells and text bytes a closed recordset hands on to the next one (1 MB each).
 constexpr size_t kSpareCellsLimit = size_t(1) << 16;
+constexpr size_t kSpareTextLimit = size_t(1) << 20;
 
-// The cell buffer of the last recordset of this thread that was closed, emptied, for the
-// next one: a day's rows take a few hundred kilobytes, and a buffer allocated anew for
-// every query comes as fresh pages from the system each time.
-thread_local std::vector<SqlValue> spareCells;
+// One value of a row as it was read: a number in place, a text as its UTF-8 bytes in the
+// recordset's text buffer. The text becomes a QString only when it is asked for, so that
+// reading the rows allocates nothing per cell.
+struct Cell {
+    union {
+        qint64 integer;
+        double real;
+        qint64 textOffset;
+    };
+    quint32 textSize;
+    SqlValue::Kind kind;
+};
+
+// The buffers of the last recordset of this thread that was closed, emptied, for the next
+// one: a day's rows take a few hundred kilobytes, and a buffer allocated anew for every
+// query comes as fresh pages from the system each time.
+thread_local std::vector<Cell> spareCells;
+thread_local std::vector<char> spareTexts;
+
+template <typename T>
+void takeSpare(std::vector<T>& buffer, std::vector<T>& spare) {
+    buffer.clear();
+    if (buffer.capacity() < spare.capacity())
+        buffer.swap(spare);
+}
+
+template <typename T>
+void leaveSpare(std::vector<T>& buffer, std::vector<T>& spare, size_t limit) {
+    if (buffer.capacity() > spare.capacity() && buffer.capacity() <= limit) {
+        buffer.clear();
+        spare.swap(buffer);
+    }
+}
+
+// The current row's value of a column. The value of sqlite3_column_value is read with
+// sqlite3_value_* directly, which the connection's one thread may do: one call fewer per
+// value than sqlite3_column_type with sqlite3_column_int64 and the like.
+Cell readCell(sqlite3_stmt* statement, int column, std::vector<char>& texts) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    Cell cell;
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            cell.integer = sqlite3_value_int64(value);
+            cell.kind = SqlValue::Kind::Integer;
+            break;
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_value_double(value);
+            cell.kind = SqlValue::Kind::Real;
+            break;
+        case SQLITE_NULL:
+            cell.integer = 0;
+            cell.kind = SqlValue::Kind::Null;
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const int bytes = sqlite3_value_bytes(value);
+            cell.textOffset = static_cast<qint64>(texts.size());
+            cell.textSize = static_cast<quint32>(bytes);
+            cell.kind = SqlValue::Kind::Text;
+            texts.insert(texts.end(), text, text + bytes);
+            break;
+        }
+    }
+    return cell;
+}
 
 std::atomic<quint64> nextRecordsetId{1};
 
@@ -119,10 +183,8 @@ struct RecordsetData {
     RecordsetData(const RecordsetData&) = delete;
     RecordsetData& operator=(const RecordsetData&) = delete;
     ~RecordsetData() {
-        if (cells.capacity() > spareCells.capacity() && cells.capacity() <= kSpareCellsLimit) {
-            cells.clear();
-            spareCells.swap(cells);
-        }
+        leaveSpare(cells, spareCells, kSpareCellsLimit);
+        leaveSpare(texts, spareTexts, kSpareTextLimit);
     }
 
     std::shared_ptr<Connection> connection;
@@ -148,8 +210,9 @@ struct RecordsetData {
     // later are not among its rows, whenever it reads its keys.
     qint64 lastKeyAtOpen = 0;
 
-    std::vector<qint64> keys;     // keyed: the rowid of each row
-    std::vector<SqlValue> cells;  // not keyed: the values, row after row
+    std::vector<qint64> keys;  // keyed: the rowid of each row
+    std::vector<Cell> cells;   // not keyed: the values, row after row
+    std::vector<char> texts;   // the bytes of the text cells
     std::vector<char> deleted;
     int rows = 0;
     int deletedRows = 0;
@@ -198,17 +261,37 @@ struct RecordsetData {
 
     // Takes the values of a statement that has made its first step.
     void readCells(Statement& statement, bool hasRow) {
-        cells.clear();
-        if (cells.capacity() < spareCells.capacity())
-            cells.swap(spareCells);
+        takeSpare(cells, spareCells);
+        takeSpare(texts, spareTexts);
         const int n = fieldCount();
         // Room for the rows of a day's view at once, instead of growing it row by row.
         if (hasRow)
             cells.reserve(static_cast<size_t>(n) * kRowsReserved);
+        sqlite3_stmt* handle = statement.handle();
         for (; hasRow; hasRow = statement.step())
             for (int i = 0; i < n; ++i)
-                cells.push_back(statement.column(i));
+                cells.push_back(readCell(handle, i, texts));
         takeRows(n > 0 ? static_cast<int>(cells.size()) / n : 0, 0);
+    }
+
+    // A value read into the rows, as the database gave it.
+    SqlValue cellValue(int row, int field) const {
+        const Cell& cell = cells[static_cast<size_t>(row) * fields.size() + field];
+        switch (cell.kind) {
+            case SqlValue::Kind::Integer:
+                return SqlValue::fromInteger(cell.integer);
+            case SqlValue::Kind::Real:
+                return SqlValue::fromReal(cell.real);
+            case SqlValue::Kind::Text:
+                // Never a null QString, also for an empty text.
+                return SqlValue::fromText(
+                    cell.textSize == 0
+                        ? QString(QLatin1String(""))
+                        : QString::fromUtf8(texts.data() + cell.textOffset, cell.textSize));
+            case SqlValue::Kind::Null:
+                break;
+        }
+        return SqlValue::null();
     }
 
     void takeRows(int count, int current) {
@@ -274,9 +357,8 @@ struct RecordsetData {
             throw DbError(kErrRecordDeleted);
     }
 
-    const SqlValue& storedValue(int row, int field) {
-        if (!keyed)
-            return cells[static_cast<size_t>(row) * fields.size() + field];
+    // A keyed row's value as the database holds it now.
+    const SqlValue& keyedValue(int row, int field) {
         fetch(row);
         if (cachedMissing)
             throw DbError(kErrRecordDeleted);
@@ -284,6 +366,13 @@ struct RecordsetData {
     }
 
     vb::Variant value(int field) {
+        // A value of a read-only recordset's current row: nearly every value read.
+        if (mode == EditMode::None && !keyed && liveRow(position))
+            return variantFromSql(cellValue(position, field), fields[field].type);
+        return bufferedOrKeyedValue(field);
+    }
+
+    vb::Variant bufferedOrKeyedValue(int field) {
         if (mode == EditMode::AddNew && fields[field].autoIncrement && !dirty[field]) {
             // The new row's AutoNumber, taken when it is first asked for.
             buffer[field] =
@@ -294,7 +383,7 @@ struct RecordsetData {
             return buffer[field];
         ensureRows();
         requireCurrent();
-        return variantFromSql(storedValue(position, field), fields[field].type);
+        return variantFromSql(keyedValue(position, field), fields[field].type);
     }
 
     void requireUpdatable() const {
@@ -387,7 +476,7 @@ int RecordsetData::find(const QString& criteria, const QList<vb::Variant>& crite
             continue;
         statement.reset();
         for (int i = 0; i < fieldCount(); ++i)
-            statement.bind(i + 1, cells[static_cast<size_t>(row) * fields.size() + i]);
+            statement.bind(i + 1, cellValue(row, i));
         statement.bindAll(extra, fieldCount() + 1);
         if (statement.step())
             return row;
@@ -661,7 +750,7 @@ void Recordset::edit() {
     d.cachedRow = -1;  // the values as they stand now
     d.buffer.clear();
     for (int i = 0; i < d.fieldCount(); ++i) {
-        d.original.push_back(d.storedValue(d.position, i));
+        d.original.push_back(d.keyedValue(d.position, i));
         d.buffer.push_back(variantFromSql(d.original.back(), d.fields[i].type));
     }
     d.dirty.assign(d.fields.size(), 0);
@@ -835,6 +924,7 @@ void Recordset::close() {
     d_->open = false;
     d_->keys.clear();
     d_->cells.clear();
+    d_->texts.clear();
     d_->buffer.clear();
 }
 

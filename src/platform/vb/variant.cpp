@@ -8,69 +8,13 @@
 
 namespace vb {
 
-Variant::Variant(bool value) : type_(VarType::Boolean), integer_(value ? -1 : 0) {}
-Variant::Variant(int value) : type_(VarType::Long), integer_(value) {}
-Variant::Variant(double value) : type_(VarType::Double), number_(value) {}
-Variant::Variant(const QString& value) : type_(VarType::String), text_(value) {}
 Variant::Variant(const char* value) : type_(VarType::String), text_(QString::fromUtf8(value)) {}
-
-Variant Variant::null() {
-    Variant v;
-    v.type_ = VarType::Null;
-    return v;
-}
-
-Variant Variant::fromByte(quint8 value) {
-    Variant v;
-    v.type_ = VarType::Byte;
-    v.integer_ = value;
-    return v;
-}
-
-Variant Variant::fromInteger(qint16 value) {
-    Variant v;
-    v.type_ = VarType::Integer;
-    v.integer_ = value;
-    return v;
-}
-
-Variant Variant::fromLong(qint32 value) {
-    Variant v;
-    v.type_ = VarType::Long;
-    v.integer_ = value;
-    return v;
-}
-
-Variant Variant::fromSingle(float value) {
-    Variant v;
-    v.type_ = VarType::Single;
-    v.number_ = value;
-    return v;
-}
-
-Variant Variant::fromDouble(double value) {
-    return Variant(value);
-}
-
-Variant Variant::fromCurrencyScaled(qint64 scaled) {
-    Variant v;
-    v.type_ = VarType::Currency;
-    v.integer_ = scaled;
-    return v;
-}
 
 Variant Variant::fromCurrency(double value) {
     double scaled = std::nearbyint(value * 10000.0);
     if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2233720368547758e18)
         throw VbError(kErrOverflow);
     return fromCurrencyScaled(static_cast<qint64>(scaled));
-}
-
-Variant Variant::fromDate(OleDate value) {
-    Variant v;
-    v.type_ = VarType::Date;
-    v.number_ = value;
-    return v;
 }
 
 bool Variant::isNumericType() const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <utility>
 
 #include "platform/vb/ole_date.h"
 
@@ -27,23 +28,26 @@ enum class VarType : int {
 // VbError (13 type mismatch, 94 invalid use of Null, 6 overflow).
 class Variant {
   public:
+    // The constructors of single values are inline: a recordset makes one for every value
+    // that is read.
     Variant() = default;  // Empty
-    Variant(bool value);
-    Variant(int value);     // Long
-    Variant(double value);  // Double
-    Variant(const QString& value);
+    Variant(bool value) : type_(VarType::Boolean), integer_(value ? -1 : 0) {}
+    Variant(int value) : type_(VarType::Long), integer_(value) {}      // Long
+    Variant(double value) : type_(VarType::Double), number_(value) {}  // Double
+    Variant(const QString& value) : type_(VarType::String), text_(value) {}
+    Variant(QString&& value) : type_(VarType::String), text_(std::move(value)) {}
     Variant(const char* value);
 
-    static Variant null();
-    static Variant fromByte(quint8 value);
-    static Variant fromInteger(qint16 value);
-    static Variant fromLong(qint32 value);
-    static Variant fromSingle(float value);
-    static Variant fromDouble(double value);
+    static Variant null() { return Variant(VarType::Null); }
+    static Variant fromByte(quint8 value) { return Variant(VarType::Byte, qint64(value)); }
+    static Variant fromInteger(qint16 value) { return Variant(VarType::Integer, qint64(value)); }
+    static Variant fromLong(qint32 value) { return Variant(VarType::Long, qint64(value)); }
+    static Variant fromSingle(float value) { return Variant(VarType::Single, double(value)); }
+    static Variant fromDouble(double value) { return Variant(value); }
     // Currency from its value scaled by 10,000.
-    static Variant fromCurrencyScaled(qint64 scaled);
+    static Variant fromCurrencyScaled(qint64 scaled) { return Variant(VarType::Currency, scaled); }
     static Variant fromCurrency(double value);  // rounded to four decimals
-    static Variant fromDate(OleDate value);
+    static Variant fromDate(OleDate value) { return Variant(VarType::Date, value); }
 
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }
@@ -70,6 +74,10 @@ class Variant {
     bool operator!=(const Variant& other) const { return !(*this == other); }
 
   private:
+    explicit Variant(VarType type) : type_(type) {}
+    Variant(VarType type, qint64 integer) : type_(type), integer_(integer) {}
+    Variant(VarType type, double number) : type_(type), number_(number) {}
+
     VarType type_ = VarType::Empty;
     double number_ = 0.0;  // Single, Double, Date
     qint64 integer_ = 0;   // Byte, Integer, Long, Boolean, Currency (scaled)

@@ -292,6 +292,48 @@ TEST_F(RecordsetTest, FindUsesJetCriteriaWithDatesAndBoundTexts) {
     }
 }
 
+// A read-only recordset keeps the texts of all its rows side by side: each cell must come
+// back whole, wherever the reading moves, and a search must put each row's own texts to
+// the condition.
+TEST_F(RecordsetTest, EveryRowKeepsItsOwnTextsEmptyAndNullApart) {
+    struct Row {
+        const char* name;
+        vb::Variant info;
+    };
+    const QString accents(5000, QChar(0x00e9));  // 10,000 bytes of UTF-8
+    const Row rows[] = {
+        {"a", vb::Variant("")},     {"", vb::Variant("Müller")},    {"ß€", vb::Variant(accents)},
+        {"x", vb::Variant::null()}, {"zz", vb::Variant("D1;D12;")}, {"e", vb::Variant("")},
+    };
+    for (const Row& row : rows)
+        db_.execute("INSERT INTO Termine (Name, Info) VALUES (?, ?)", {row.name, row.info});
+    const auto expectRow = [&](const Recordset& rs, int i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rs.value("Name"), vb::Variant(rows[i].name));
+        EXPECT_EQ(rs.value("Info"), rows[i].info);
+        EXPECT_EQ(rs.value("Info").isNull(), rows[i].info.isNull());
+    };
+    const int count = static_cast<int>(std::size(rows));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::ForwardOnly}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Recordset rs = db_.openRecordset("SELECT Name, Info FROM Termine ORDER BY Kennummer", type);
+        for (int i = 0; i < count; ++i, rs.moveNext())
+            expectRow(rs, i);
+        EXPECT_TRUE(rs.eof());
+        for (int i = count - 1; i >= 0; --i) {
+            rs.movePrevious();
+            expectRow(rs, i);
+        }
+        rs.findFirst("Info = ? AND Name <> 'a'", {""});
+        ASSERT_FALSE(rs.noMatch());
+        expectRow(rs, 5);
+        rs.findPrevious("Info LIKE '*12;'");
+        expectRow(rs, 4);
+        rs.findFirst("Len(Info) = 5000");
+        expectRow(rs, 2);
+    }
+}
+
 TEST_F(RecordsetTest, RequerySeesRowsOfOtherConnections) {
     addRow("A");
     Recordset rs = db_.openRecordset("SELECT * FROM Termine", RecordsetType::Snapshot);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "core/database_schema.h"
@@ -16,7 +17,9 @@ namespace {
 struct Removal {
     QString item;
     QString name;
-    qint64 doneTo = 0;  // the appointments up to this id are done (Null: none yet)
+    // The appointments up to this id are done; the lowest id before the first transaction
+    // (Null in the table).
+    qint64 doneTo = std::numeric_limits<qint64>::min();
 };
 
 QString table() {
@@ -58,9 +61,9 @@ int finish(db::Database& database, Removal removal, int batchRows) {
     int rows = batchRows;
     for (;;) {
         const std::optional<qint64> end = batchEnd(connection, removal, removal.doneTo, rows);
-        QElapsedTimer time;
-        time.start();
         db::Transaction transaction(database);
+        QElapsedTimer time;  // from the lock taken to the commit
+        time.start();
         changed += TakeItemOutOfAppointments(database, removal.item, removal.name, removal.doneTo,
                                              end.value_or(std::numeric_limits<qint64>::max()));
         if (end) {

@@ -10,11 +10,8 @@
 #include <sqlite3.h>
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
-#include <atomic>
-#include <thread>
 
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
@@ -22,6 +19,7 @@
 #include "settings/data_cleanups.h"
 #include "settings/database_care.h"
 #include "support/fixture_database.h"
+#include "support/other_writer.h"
 #include "support/working_copy.h"
 
 namespace {
@@ -92,42 +90,6 @@ void BM_PastAppointmentCount(benchmark::State& state) {
 }
 BENCHMARK(BM_PastAppointmentCount)->Unit(benchmark::kMillisecond);
 
-// Another workstation saving one appointment every 100 ms; its longest save.
-class Writer {
-  public:
-    Writer() : thread_([this] { run(); }) {}
-    ~Writer() {
-        stop_ = true;
-        thread_.join();
-    }
-    double longestMs() const { return longest_; }
-    int failures() const { return failures_; }
-
-  private:
-    void run() {
-        db::Database database;
-        database.open(workingCopy.path());
-        while (!stop_) {
-            QElapsedTimer save;
-            save.start();
-            try {
-                db::Transaction transaction(database);
-                database.execute(
-                    "INSERT INTO Termine (Datum_Beginn, Datum_Ende) VALUES (Now() + 1, Now() + 1)");
-                transaction.commit();
-            } catch (...) {
-                ++failures_;
-            }
-            longest_ = std::max(longest_.load(), save.nsecsElapsed() / 1e6);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<double> longest_{0};
-    std::atomic<int> failures_{0};
-    std::thread thread_;
-};
-
 void BM_DeletePastAppointmentsInBatches(benchmark::State& state) {
     qint32 deleted = 0;
     double longest = 0;
@@ -138,7 +100,9 @@ void BM_DeletePastAppointmentsInBatches(benchmark::State& state) {
         db::Database database;
         database.open(workingCopy.path());
         state.ResumeTiming();
-        Writer writer;
+        bench::OtherWriter writer(
+            workingCopy.path(),
+            {"INSERT INTO Termine (Datum_Beginn, Datum_Ende) VALUES (Now() + 1, Now() + 1)"});
         deleted = settings::DeleteOldTermine(database, 30, 0);
         longest = writer.longestMs();
         failures = writer.failures();

@@ -3,14 +3,15 @@
 // (once per id and editor opening), "New" in the resource editor while the ids of twenty
 // deleted resources are still named, and saving the resources and services in one
 // transaction, with the fingerprint comparison and one deleted service whose appointments
-// are adapted: one that no appointment names, and one that 100,000 appointments name (the
-// save's time is the time it holds the write lock).
+// are adapted: one that no appointment names, and one that 100,000 appointments name
+// (adapted after the save's commit in short transactions).
 //
 // The database is generated once into the temporary folder and reused by later runs.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <random>
 
 #include "config/definition_ids.h"
@@ -18,6 +19,7 @@
 #include "platform/db/database.h"
 #include "refdata/definition_stamp.h"
 #include "support/fixture_database.h"
+#include "support/other_writer.h"
 
 namespace {
 
@@ -129,18 +131,27 @@ void BM_NewResourceId(benchmark::State& state) {
 }
 
 // A save that deletes the service named by 100,000 appointments: every one of them loses
-// the item and gets the name in its note. The appointments are given the service back
-// between the runs, outside the time.
+// the item and gets the name in its note, after the save's commit in short transactions,
+// while another workstation saves every 100 ms (the counter other_longest_write_ms is its
+// longest save: how long the delete kept it out). The appointments are given the service
+// back between the runs, outside the time.
 void BM_SaveDeletingABusyService(benchmark::State& state) {
     db::Database database;
     database.open(databaseFile);
     const QString name = QStringLiteral("Service %1").arg(kBusyService);
+    double longest = 0;
     for (auto _ : state) {
         config::ResourceDefinitions set = definitions(database);
         set.methods[kBusyService].Name.clear();
         set.deletedServices = {{static_cast<qint16>(kBusyService), name}};
+        auto other = std::make_unique<bench::OtherWriter>(
+            databaseFile,
+            QStringList{"INSERT INTO Termine (Datum_Beginn, Datum_Ende) VALUES (1, 1)",
+                        "DELETE FROM Termine WHERE Datum_Beginn = 1"});
         const config::SaveOutcome outcome = config::saveResourceDefinitions(database, set);
         state.PauseTiming();
+        longest = std::max(longest, other->longestMs());
+        other.reset();
         if (!outcome.saved() || outcome.adaptedAppointments.size() != 1 ||
             outcome.adaptedAppointments[0].second != kBusyServiceUses)
             state.SkipWithError("the service's appointments were not adapted");
@@ -152,6 +163,7 @@ void BM_SaveDeletingABusyService(benchmark::State& state) {
         transaction.commit();
         state.ResumeTiming();
     }
+    state.counters["other_longest_write_ms"] = longest;
 }
 
 BENCHMARK(BM_ResourceIdInUse_Free)->Unit(benchmark::kMillisecond);

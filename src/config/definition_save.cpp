@@ -1,9 +1,9 @@
 #include "config/definition_save.h"
 
+#include "core/item_removal.h"
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "refdata/definition_stamp.h"
-#include "refdata/remove_resource.h"
 
 namespace config {
 
@@ -116,17 +116,24 @@ SaveOutcome saveResourceDefinitions(db::Database& database, const ResourceDefini
             return conflict(QStringLiteral("Untersuchungen"));
         writeResources(writer, input.resources);
         writeMethods(writer, input.methods);
-        for (const DeletedService& service : input.deletedServices) {
-            const int adapted = refdata::removeItemFromTermine(
-                database, QStringLiteral("U%1;").arg(service.id), service.name);
-            if (adapted > 0)
-                outcome.adaptedAppointments.append({service.name, adapted});
-        }
+        for (const DeletedService& service : input.deletedServices)
+            core::RecordItemRemoval(database, QStringLiteral("U%1;").arg(service.id), service.name);
         outcome.resourcesStamp = refdata::readDefinitionStamp(database, refdata::kResourcesQuery);
         outcome.methodsStamp = refdata::readDefinitionStamp(database, refdata::kMethodsQuery);
         transaction.commit();
     } catch (...) {
         return writer.failure(std::current_exception());
+    }
+    // The appointments of the deleted services (and of any deletion left unfinished
+    // earlier) are adapted after the commit in short transactions, so that the save holds
+    // the write lock only briefly.
+    try {
+        for (const core::ItemRemovalDone& done : core::FinishItemRemovals(database)) {
+            if (done.appointments > 0)
+                outcome.adaptedAppointments.append({done.name, done.appointments});
+        }
+    } catch (...) {
+        outcome.adaptError = ui::errorDetails(std::current_exception()).text;
     }
     return outcome;
 }

@@ -32,13 +32,16 @@ struct SaveOutcome {
     QString error;
     // Saved: the fingerprints of the tables as written (see refdata/definition_stamp.h).
     QByteArray resourcesStamp, methodsStamp, pagesStamp;
-    // Saved: the deleted services whose appointments were adapted, with their counts.
+    // Saved: the deleted services whose appointments were adapted after the commit, with
+    // their counts; or the error that stopped that (the rest is done later, see
+    // core/item_removal.h).
     QList<std::pair<QString, int>> adaptedAppointments;
+    QString adaptError;
 
     bool saved() const { return kind == Kind::Saved; }
 };
 
-// A service deleted in the editor whose id the tables still hold: at the save its item
+// A service deleted in the editor whose id the tables still hold: with the save its item
 // leaves every appointment, and its name is appended to the appointment's note.
 struct DeletedService {
     qint16 id = 0;

@@ -418,6 +418,8 @@ void FrmResourceConfig::btnSave_Click() {
                        QStringLiteral("\" appointments adapted."),
                    ui::vbInformation | ui::vbOKOnly);
     }
+    if (!outcome.adaptError.isEmpty())
+        ui::MsgBox(outcome.adaptError, ui::vbExclamation | ui::vbOKOnly);
     deletedServices_.clear();
     unloadWindows({QStringLiteral("frmTerminliste"), QStringLiteral("frmTerminsuche"),
                    QStringLiteral("frmPagesConfig"), QStringLiteral("frmVorgaben")});

@@ -1,5 +1,6 @@
 #include "core/database_schema.h"
 
+#include "core/item_removal.h"
 #include "core/person_change_count.h"
 #include "core/resource_item_uses.h"
 #include "core/termine_overlap.h"
@@ -368,6 +369,15 @@ std::vector<SchemaTable> buildSchema() {
                       false,
                       {text("riu_item", 255, Empty::Refused), column("riu_uses", db::dbLong, "0")},
                       {primaryKey("PrimaryKey", "riu_item")}});
+
+    // Items deleted from the definitions whose appointments are still to be adapted, with
+    // how far that got (see item_removal.h).
+    tables.push_back({kItemRemovalsTable,
+                      "the deleted items still to be taken out of the appointments",
+                      false,
+                      {text("ir_item", 255, Empty::Refused), text("ir_name", 255),
+                       column("ir_done_to", db::dbLong)},
+                      {primaryKey("PrimaryKey", "ir_item")}});
 
     return tables;
 }

@@ -129,7 +129,7 @@ void RecountResourceItemUses(db::Database& database) {
     transaction.commit();
 }
 
-int TakeItemOutOfLists(db::Database& database, const QString& item,
+int TakeItemOutOfLists(db::Database& database, const QString& item, qint64 afterId, qint64 lastId,
                        const std::function<int()>& takeOut) {
     db::Connection& connection = db::connectionOf(database);
     if (!countsKept(connection))
@@ -139,9 +139,11 @@ int TakeItemOutOfLists(db::Database& database, const QString& item,
     const qint64 removed =
         connection
             .scalar(QStringLiteral("SELECT count(*) FROM Termine, json_each(%1) WHERE "
+                                   "Kennummer > ?2 AND Kennummer <= ?3 AND "
                                    "instr(';' || Resources, ';' || ?1) > 0 AND value = ?1")
                         .arg(piecesJson(QStringLiteral("Termine.Resources"))),
-                    itemValue)
+                    {itemValue.first(), db::SqlValue::fromInteger(afterId),
+                     db::SqlValue::fromInteger(lastId)})
             .integer;
     // Dropped and made again inside the transaction: no other writer sees the file without
     // it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace db {
@@ -29,12 +30,12 @@ bool EnsureResourceItemUses(db::Database& database);
 // triggers (a repair); nothing when the counts are not kept in the file.
 void RecountResourceItemUses(db::Database& database);
 
-// Runs `takeOut`, one statement that takes `item` ("U7;") out of the appointments' lists
-// where it stands exactly as written and changes their lists in no other way, inside the
-// caller's transaction; gives what `takeOut` gives. The count of the item is lowered once
-// for all rows instead of by the triggers row by row, which would cost many times the
-// statement itself.
-int TakeItemOutOfLists(db::Database& database, const QString& item,
+// Runs `takeOut`, one statement that takes `item` ("U7;") out of the lists of the
+// appointments with an id above `afterId` and up to `lastId` where it stands exactly as
+// written, and changes their lists in no other way, inside the caller's transaction;
+// gives what `takeOut` gives. The count of the item is lowered once for all rows instead
+// of by the triggers row by row, which would cost many times the statement itself.
+int TakeItemOutOfLists(db::Database& database, const QString& item, qint64 afterId, qint64 lastId,
                        const std::function<int()>& takeOut);
 
 // True when an appointment names the item ("D7;"): from the counts when the file keeps

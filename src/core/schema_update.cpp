@@ -9,6 +9,7 @@
 #include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/first_use_tables.h"
+#include "core/item_removal.h"
 #include "core/key_check.h"
 #include "core/marked_termine.h"
 #include "core/person_change_count.h"
@@ -519,6 +520,13 @@ void UpdateMDB() {
     addQuietly([] { CreateMissingIndexes(gDB); });
     addQuietly([] { EnsurePersonChangeCount(gDB); });
     addQuietly([] { EnsureResourceItemUses(gDB); });
+    // A deleted item whose appointments were not all adapted (the workstation that deleted
+    // it ended first) is finished here. A failure says nothing: the removal stays recorded
+    // for the next start or deletion, and the lists meanwhile only name an unknown id.
+    try {
+        FinishItemRemovals(gDB);
+    } catch (...) {
+    }
 }
 
 }  // namespace core

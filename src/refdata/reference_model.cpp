@@ -49,6 +49,10 @@ bool isDefinedMethod(int id) {
     return id >= 0 && id <= gMethodMax && id < gMethods.size() && gMethods.at(id).Defined != kFalse;
 }
 
+bool isEmptyMethodSlot(int id) {
+    return id >= 0 && id <= gMethodMax && id < gMethods.size() && gMethods.at(id).Name.isEmpty();
+}
+
 void resetReferenceData() {
     gReferenceModel = ReferenceModel{};
     gResList = ResList{};

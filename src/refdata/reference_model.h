@@ -186,6 +186,11 @@ QString termPlural(int termId);
 bool isDefinedResource(int id);
 bool isDefinedMethod(int id);
 
+// True when `id` indexes an element of `gMethods` that holds no service (no name): a
+// service deleted while appointments still name it (they lose it after the deletion, in
+// steps). The readers that name services pass such an entry over.
+bool isEmptyMethodSlot(int id);
+
 // Empties the model and the shared parse result, as before the first load.
 void resetReferenceData();
 

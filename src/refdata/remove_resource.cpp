@@ -1,7 +1,7 @@
 #include "refdata/remove_resource.h"
 
+#include "core/item_removal.h"
 #include "core/resource_item_uses.h"
-#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
@@ -21,17 +21,7 @@ QString quoted(const QString& text) {
 int removeItemFromTermine(db::Database& database, const QString& item, const QString& name) {
     if (!core::AppointmentsNameItem(database, item))
         return 0;
-    // The item's name goes after the note and one blank, within 255 characters: the note
-    // keeps what fits before it, and blanks at either end go.
-    const int keep = std::max<int>(0, 254 - static_cast<int>(name.size()));
-    return core::TakeItemOutOfLists(database, item, [&] {
-        return db::connectionOf(database).exec(
-            QStringLiteral("UPDATE Termine SET Resources = list_without(Resources, ?1), Info = "
-                           "vb_trim(vb_left(coalesce(Info, ''), ?2) || ' ' || ?3) "
-                           "WHERE instr(';' || Resources, ';' || ?1) > 0"),
-            {db::SqlValue::fromText(item), db::SqlValue::fromInteger(keep),
-             db::SqlValue::fromText(name)});
-    });
+    return core::TakeItemOutOfAppointments(database, item, name);
 }
 
 void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 UntersuchungIndex) {

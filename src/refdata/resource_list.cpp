@@ -173,7 +173,7 @@ QString GetResNames(qint16 LastIndex, qint16 Which, qint16& ColorId) {
                 names += resource.Name + QLatin1Char(' ');
             }
         } else if (kind == kServiceKind && (Which == kNamesAll || Which == kNamesServices)) {
-            if (id < 0 || id > gMethodMax || id >= gMethods.size())
+            if (id < 0 || id > gMethodMax || id >= gMethods.size() || isEmptyMethodSlot(id))
                 continue;
             const MethodRec& method = gMethods.at(id);
             names += QStringLiteral(" [") + method.Name + QStringLiteral("]");

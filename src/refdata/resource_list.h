@@ -63,7 +63,8 @@ enum ResNamesWhich : qint16 {
 // Names the entries 0 to LastIndex of the last parse, each resource and service as
 // " [name]" (trimmed at the ends), or the practitioners' names for kNamesPractitioners.
 // ColorId receives the colour id of the last named entry that has a valid colour, -1
-// when none has. Ids outside the arrays are skipped.
+// when none has. Ids outside the arrays, and service slots without a
+// name (a deleted service), are skipped.
 QString GetResNames(qint16 LastIndex, qint16 Which, qint16& ColorId);
 
 // The lowest resource id whose Marked flag is set; -1 when none is.

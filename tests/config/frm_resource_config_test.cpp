@@ -153,6 +153,8 @@ TEST_F(ResourceEditorTest, ADeletedServiceChangesItsAppointmentsOnlyWhenSaved) {
     editor.btnSave->click();
     EXPECT_EQ(rows("SELECT Resources, Info FROM Termine"), QStringList{"D1;|first X-ray"});
     EXPECT_EQ(rows("SELECT Kennummer FROM Untersuchungen"), QStringList{"1"});
+    // Done before the count was shown: nothing is left recorded for later.
+    EXPECT_EQ(rows("SELECT count(*) FROM tbl_item_removals"), QStringList{"0"});
 }
 
 TEST_F(ResourceEditorTest, ASaveAfterAnotherWorkstationsChangeIsRefusedAndKeepsTheEditor) {

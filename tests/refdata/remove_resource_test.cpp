@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/item_removal.h"
 #include "core/resource_item_uses.h"
 #include "support/prompt_script.h"
 #include "support/refdata_fixture.h"
@@ -42,10 +45,35 @@ class RemoveResourceTest : public ::testing::Test {
     int lastId = 0;
 };
 
-// One statement takes the item out of every list that holds it exactly as written, and
-// leaves every other list and note alone. Afterwards the item counts as named exactly
-// when a list still names it (in another case), and the counts follow later writes.
+// One statement in the caller's transaction, and a removal recorded and then carried out
+// in steps of one appointment, take the item out of every list that holds it exactly as
+// written, and leave every other list and note alone. Afterwards the item counts as named
+// exactly when a list still names it (in another case), and the counts follow later
+// writes.
 TEST_F(RemoveResourceTest, TakesOutExactlyTheItem) {
+    using Remove = std::function<int(db::Database&, const QString&)>;
+    const struct {
+        const char* way;
+        Remove remove;
+    } ways[] = {
+        {"in one statement",
+         [](db::Database& database, const QString& item) {
+             db::Transaction transaction(database);
+             const int changed = removeItemFromTermine(database, item, "Gone");
+             transaction.commit();
+             return changed;
+         }},
+        {"recorded, then in steps",
+         [](db::Database& database, const QString& item) {
+             db::Transaction transaction(database);
+             core::RecordItemRemoval(database, item, "Gone");
+             transaction.commit();
+             int changed = 0;
+             for (const core::ItemRemovalDone& done : core::FinishItemRemovals(database, 1))
+                 changed += done.appointments;
+             return changed;
+         }},
+    };
     const struct {
         const char* list;
         const char* item;
@@ -69,19 +97,21 @@ TEST_F(RemoveResourceTest, TakesOutExactlyTheItem) {
         {"D11;D1;", "D1;", "D11;", false},
         {"D21;D11;", "D1;", "D21;D11;", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
-        const int id = add(c.list, "note");
-        const bool changes = QString::fromUtf8(c.list) != c.result;
-        {
-            db::Transaction transaction(data.database());
-            EXPECT_EQ(removeItemFromTermine(data.database(), c.item, "Gone"), changes ? 1 : 0);
-            transaction.commit();
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(way.way, c.list).toStdString());
+            const int before = add("D3;", "before");
+            const int id = add(c.list, "note");
+            const int after = add("D3;", "after");
+            const bool changes = QString::fromUtf8(c.list) != c.result;
+            EXPECT_EQ(way.remove(data.database(), c.item), changes ? 1 : 0);
+            EXPECT_EQ(read(id).resources, QString::fromUtf8(c.result));
+            EXPECT_EQ(read(id).info, vb::Variant(changes ? "note Gone" : "note"));
+            EXPECT_EQ(read(before).info, vb::Variant("before"));
+            EXPECT_EQ(read(after).info, vb::Variant("after"));
+            EXPECT_EQ(core::AppointmentsNameItem(data.database(), c.item), c.stillNamed);
+            data.database().execute(QStringLiteral("DELETE FROM Termine"));
         }
-        EXPECT_EQ(read(id).resources, QString::fromUtf8(c.result));
-        EXPECT_EQ(read(id).info, vb::Variant(changes ? "note Gone" : "note"));
-        EXPECT_EQ(core::AppointmentsNameItem(data.database(), c.item), c.stillNamed);
-        data.database().execute(QStringLiteral("DELETE FROM Termine"));
     }
     const int later = add("U7;", "later");
     EXPECT_TRUE(core::AppointmentsNameItem(data.database(), "U7;"));

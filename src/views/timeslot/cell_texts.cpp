@@ -170,6 +170,10 @@ void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qi
             if (resource.GridCol <= 0)
                 ResText += QStringLiteral(" [") + resource.Name + QLatin1Char(']');
         } else if (kind == refdata::kServiceKind) {
+            if (refdata::isEmptyMethodSlot(id)) {
+                MethodId = static_cast<qint16>(id);
+                continue;
+            }
             if (!MethodText.isEmpty())
                 MethodText += QStringLiteral(" + ");
             if (id > refdata::gMethodMax || id < 0 || id >= refdata::gMethods.size()) {
@@ -206,7 +210,8 @@ QString GetTerminResNames(qint16 LastIndex) {
             if (id >= 0 && id <= refdata::gResourceMax && id < refdata::gResources.size())
                 names += QStringLiteral(" [") + refdata::gResources[id].Name + QLatin1Char(']');
         } else if (kind == refdata::kServiceKind) {
-            if (id >= 0 && id <= refdata::gMethodMax && id < refdata::gMethods.size())
+            if (id >= 0 && id <= refdata::gMethodMax && id < refdata::gMethods.size() &&
+                !refdata::isEmptyMethodSlot(id))
                 names += QStringLiteral(" [") + refdata::gMethods[id].Name + QLatin1Char(']');
         }
     }

@@ -60,14 +60,16 @@ QString GetPersCellText(const PersonFields& field, qint16 NameOnly);
 // Appends to ResText the resources of entries 0 to LastIndex of the last parse that are
 // not columns of the view (" [name]", or " [D99???]" for an undefined one) and then,
 // after " : ", the services ("kurz" names joined by " + "; the long name and note in a
-// person's appointment list; "U7???" for an unknown id). Gives the last valid resource
+// person's appointment list; "U7???" for an id above the services, nothing for a slot
+// that holds no service). Gives the last valid resource
 // colour id and service colour id (-1 for none), the last service id (-1 for none), the
 // service text and the sum of the service prices (currency scaled by 10,000).
 void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qint16& MethodId,
                       QString& MethodText, qint16& MethodColorId, qint64& PriceSum);
 
 // " [name]" for each resource and service of entries 0 to LastIndex of the last parse
-// whose id lies within its array (undefined ones in range included).
+// whose id lies within its array (undefined resources in range included; a service slot
+// without a name is passed over).
 QString GetTerminResNames(qint16 LastIndex);
 
 // Text and Addition joined by a line break (rows auto-sized), the merge separator (rows

@@ -239,6 +239,34 @@ TEST_F(DayPlanTest, PrintLinesCarryTimesResourcesTextAndNote) {
     EXPECT_EQ(cellText("08:15", 1), "= Mass  Muster, Eva");
 }
 
+// A service deleted while appointments still name it (they lose it in steps after the
+// deletion) adds nothing to the cell, the print line or the separators; one above the
+// services is marked as unknown.
+TEST_F(DayPlanTest, AServiceWithoutARowIsPassedOver) {
+    model.method(5, "Massage").method(7, "Lymph");
+    model.model().gMethods[5].kurz = QStringLiteral("Mass");
+    const struct {
+        const char* list;
+        const char* printLine;
+        const char* cell;
+    } cases[] = {
+        {"D1;U6;U5;", "[Adler] [Massage]", "Muster, Eva : Mass"},
+        {"D1;U5;U6;", "[Adler] [Massage]", "Muster, Eva : Mass"},
+        {"D1;U6;", "[Adler]", "Muster, Eva"},
+        {"D1;U5;U9;", "[Adler] [Massage]", "Muster, Eva : Mass + U9???"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        data->database().execute(QStringLiteral("DELETE FROM Termine"));
+        addTermin("08:00", "08:30", 10, c.list);
+        showDay();
+        ASSERT_EQ(window->PrintLines.size(), 2);
+        EXPECT_EQ(window->PrintLines.at(1),
+                  QStringLiteral("08:00 - 08:30     %1 Muster, Eva").arg(c.printLine));
+        EXPECT_EQ(cellText("08:00", 1), c.cell);
+    }
+}
+
 struct PageCase {
     int columns;
     int printLines;  // title, the column resource's appointment, and the other one's

@@ -372,10 +372,6 @@ std::vector<SchemaTable> buildSchema() {
     return tables;
 }
 
-QString bracketed(const QString& name) {
-    return QLatin1Char('[') + name + QLatin1Char(']');
-}
-
 QString createIndexSql(const SchemaTable& table, const SchemaIndex& index) {
     QStringList columns;
     for (const QString& c : index.columns)
@@ -415,6 +411,10 @@ const SchemaTable* schemaTable(const QString& tableName) {
             return &table;
     }
     return nullptr;
+}
+
+QString bracketed(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
 QStringList requiredTableNames() {

@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 
@@ -21,16 +22,12 @@ qint32 longOf(const vb::Variant& value) {
     return value.isNull() || value.isEmpty() ? 0 : static_cast<qint32>(value.toDouble());
 }
 
-QString textOf(const vb::Variant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
-
 // The surname of a person, "" for one that is not found.
 QString surname(db::Database& database, qint32 personId) {
     const db::Recordset rs = database.openRecordset(
         QStringLiteral("SELECT Nachname FROM Patienten WHERE Kennummer = ?;"),
         db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(personId)});
-    return rs.eof() ? QString() : textOf(rs.value(QStringLiteral("Nachname")));
+    return rs.eof() ? QString() : refdata::columnText(rs.value(QStringLiteral("Nachname")));
 }
 
 // A valid entry of a defined, active resource: one that the appointment occupies.
@@ -195,7 +192,7 @@ PatCollision FindPatCollision(db::Database& database, qint32 patId, qint32 kennu
                                    db::RecordsetType::Snapshot, params);
         found.count = rs.recordCount();
         if (!rs.eof()) {
-            found.firstResources = textOf(rs.value(QStringLiteral("Resources")));
+            found.firstResources = refdata::columnText(rs.value(QStringLiteral("Resources")));
         }
     } catch (const std::exception&) {
         found.failed = true;

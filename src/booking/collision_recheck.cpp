@@ -10,7 +10,7 @@ namespace booking {
 
 namespace {
 
-qint32 longOf(const vb::Variant& value) {
+qint32 fieldLong(const vb::Variant& value) {
     return value.isNull() ? 0 : static_cast<qint32>(value.toDouble());
 }
 
@@ -67,9 +67,9 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
         if (!NamesAnyResource(rs.value(QStringLiteral("Resources")).toString(), resourceIds))
             continue;
         CollidingRow row;
-        row.id = longOf(rs.value(QStringLiteral("Kennummer")));
-        row.patientId = longOf(rs.value(QStringLiteral("Patient_Id")));
-        row.statusId = longOf(rs.value(QStringLiteral("Status_Id")));
+        row.id = fieldLong(rs.value(QStringLiteral("Kennummer")));
+        row.patientId = fieldLong(rs.value(QStringLiteral("Patient_Id")));
+        row.statusId = fieldLong(rs.value(QStringLiteral("Status_Id")));
         row.stamp = stampOf(rs.value(QStringLiteral("Datum_Bearbeitung")));
         row.collisionClass = CollisionClassOf(row.patientId, row.statusId);
         rows << row;

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/val.h"
 #include "platform/vb/variant.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 
 namespace booking {
@@ -14,10 +15,6 @@ namespace {
 
 double numberOf(const vb::Variant& value) {
     return value.isNull() ? 0 : value.toDouble();
-}
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() ? QString() : value.toString();
 }
 
 }  // namespace
@@ -43,8 +40,8 @@ std::vector<DocumentationEntry> ReadDocumentationEntries(db::Database& database,
             static_cast<qint32>(numberOf(rs.value(QStringLiteral("trd_customer_id"))));
         entry.date = numberOf(rs.value(QStringLiteral("trd_date")));
         entry.typeId = static_cast<quint8>(numberOf(rs.value(QStringLiteral("trd_type_id"))));
-        entry.text = textOf(rs.value(QStringLiteral("trd_text")));
-        entry.fileName = textOf(rs.value(QStringLiteral("trd_filename")));
+        entry.text = refdata::columnText(rs.value(QStringLiteral("trd_text")));
+        entry.fileName = refdata::columnText(rs.value(QStringLiteral("trd_filename")));
         entries.push_back(entry);
     }
     return entries;

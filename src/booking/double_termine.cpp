@@ -22,7 +22,7 @@ struct SlotRow {
     std::optional<double> edited;
 };
 
-std::optional<double> numberOf(const vb::Variant& value) {
+std::optional<double> numberOrNull(const vb::Variant& value) {
     if (value.isNull())
         return std::nullopt;
     return value.toDouble();
@@ -115,8 +115,8 @@ QList<DoubleTermin> FindDoubles(db::Database& database) {
     while (!rs.eof()) {
         rows.push_back({static_cast<qint32>(rs.fields(0).value().toDouble()),
                         static_cast<qint32>(rs.fields(1).value().toDouble()),
-                        numberOf(rs.fields(2).value()), numberOf(rs.fields(3).value()),
-                        numberOf(rs.fields(4).value())});
+                        numberOrNull(rs.fields(2).value()), numberOrNull(rs.fields(3).value()),
+                        numberOrNull(rs.fields(4).value())});
         rs.moveNext();
     }
     std::sort(rows.begin(), rows.end(),

@@ -15,6 +15,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/variant.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 
 namespace booking {
@@ -52,16 +53,12 @@ QString joinedIds(const QList<qint32>& ids) {
     return texts.join(QLatin1Char(','));
 }
 
-qint32 longOf(const vb::Variant& value) {
+qint32 rowLong(const vb::Variant& value) {
     return value.isNull() || value.isEmpty() ? 0 : static_cast<qint32>(value.toDouble());
 }
 
 vb::OleDate dateOrZero(const vb::Variant& value) {
     return value.isNull() || value.isEmpty() ? 0 : value.toDouble();
-}
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
 // The person's other appointments overlapping begin to end, leaving out `skip`.
@@ -74,7 +71,7 @@ bool PersonBookedElsewhere(db::Database& database, qint32 patId, vb::OleDate beg
         {idValue(patId), vb::Variant::fromDouble(end - kOverlapTolerance),
          vb::Variant::fromDouble(begin + kOverlapTolerance)});
     for (; !rs.eof(); rs.moveNext())
-        if (!skip.contains(longOf(rs.value(QStringLiteral("Kennummer")))))
+        if (!skip.contains(rowLong(rs.value(QStringLiteral("Kennummer")))))
             return true;
     return false;
 }
@@ -105,7 +102,7 @@ PresenceResult SetPresenceMark(db::Database& database, qint32 terminId, int mark
             result.reason = ModifiedElsewhereText();
             return result;
         }
-        result.arrival = longOf(
+        result.arrival = rowLong(
             database
                 .openRecordset(QStringLiteral("SELECT Arrival_Id FROM Termine WHERE Kennummer = ?"),
                                db::RecordsetType::Snapshot, {idValue(terminId)})
@@ -137,7 +134,7 @@ DeleteTerminResult DeleteTermin(db::Database& database, qint32 terminId, bool fr
         const bool pattern = !basic.isNull() && !basic.isEmpty() && basic.toBool();
         result.terminId = terminId;
         result.freeing =
-            pattern && freePattern && longOf(rs.value(QStringLiteral("Patient_Id"))) >= 0;
+            pattern && freePattern && rowLong(rs.value(QStringLiteral("Patient_Id"))) >= 0;
         if (result.freeing) {
             database.execute(QStringLiteral("UPDATE Termine SET Patient_Id = -1, Info = '' "
                                             "WHERE Kennummer = ?"),
@@ -230,7 +227,8 @@ BookingResult AssignPerson(db::Database& database, qint32 terminId, qint32 shown
         if (!core::gAllowCollisions) {
             for (const CollidingRow& row : ReadCollidingRows(
                      database, begin, end,
-                     ResourceIdsOf(textOf(slot.value(QStringLiteral("Resources")))), terminId)) {
+                     ResourceIdsOf(refdata::columnText(slot.value(QStringLiteral("Resources")))),
+                     terminId)) {
                 if (row.collisionClass != kCollisionFree)
                     return BookingResult::collision(
                         core::LoadText(501, {QStringLiteral("%s"), refdata::gTermPersons}));
@@ -323,12 +321,12 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
                 return BookingResult::refused(ModifiedElsewhereText());
             Target t;
             t.id = id;
-            t.patId = longOf(rs.value(QStringLiteral("Patient_Id")));
+            t.patId = rowLong(rs.value(QStringLiteral("Patient_Id")));
             t.oldBegin = rs.value(QStringLiteral("Datum_Beginn")).toDouble();
             t.begin = vb::roundToSecond(t.oldBegin + request.offset);
             t.end = vb::roundToSecond(rs.value(QStringLiteral("Datum_Ende")).toDouble() +
                                       request.offset);
-            t.resources = textOf(rs.value(QStringLiteral("Resources")));
+            t.resources = refdata::columnText(rs.value(QStringLiteral("Resources")));
             if (request.newResource != request.oldResource)
                 t.resources =
                     ReplaceResourceEntry(t.resources, request.oldResource, request.newResource);

@@ -15,7 +15,7 @@ namespace booking {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\n");
+const QString kLineFeed = QStringLiteral("\n");
 
 // The appointment whose collision stopped a write, for the refusal.
 QString collisionText(const CollidingRow& row) {
@@ -35,11 +35,11 @@ QString ModifiedElsewhereText() {
     return QStringLiteral(
                "Der Termin wurde zwischenzeitlich an einem anderen Arbeitsplatz "
                "bearbeitet.") +
-           kCrLf + kCrLf + QStringLiteral("Speichern nicht möglich.");
+           kLineFeed + kLineFeed + QStringLiteral("Speichern nicht möglich.");
 }
 
 QString WriteFailureText(const QString& error) {
-    return error + kCrLf + kCrLf + core::LoadText(529);
+    return error + kLineFeed + kLineFeed + core::LoadText(529);
 }
 
 QString WriteFailureText(const db::DbError& error) {

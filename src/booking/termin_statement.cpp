@@ -8,7 +8,7 @@ namespace booking {
 
 namespace {
 
-QString likeTerm(const QString& entry) {
+QString likeEntryTerm(const QString& entry) {
     return QStringLiteral("(Resources LIKE '*") + entry + QStringLiteral("*')");
 }
 
@@ -76,15 +76,15 @@ TerminStatementParts BuildTerminSQL(const TerminFields& fields, vb::OleDate now,
         const QString entry = QStringLiteral("D%1;").arg(id);
         parts.AnyItemTicked = parts.AnyDocRoomTicked = true;
         parts.TerminResources += entry;
-        parts.ResAllWhere += QStringLiteral(" AND ") + likeTerm(entry);
-        resourceGroup += likeTerm(entry) + QStringLiteral(" OR ");
+        parts.ResAllWhere += QStringLiteral(" AND ") + likeEntryTerm(entry);
+        resourceGroup += likeEntryTerm(entry) + QStringLiteral(" OR ");
     }
     for (int id : fields.serviceIds) {
         const QString entry = QStringLiteral("U%1;").arg(id);
         parts.AnyItemTicked = true;
         parts.TerminResources += entry;
-        parts.ResAllWhere += QStringLiteral(" AND ") + likeTerm(entry);
-        serviceGroup += likeTerm(entry) + QStringLiteral(" OR ");
+        parts.ResAllWhere += QStringLiteral(" AND ") + likeEntryTerm(entry);
+        serviceGroup += likeEntryTerm(entry) + QStringLiteral(" OR ");
     }
     add(parts, QStringLiteral("Resources"), parts.TerminResources);
     for (const QString& group : {resourceGroup, serviceGroup}) {

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/variant.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 
@@ -15,10 +16,6 @@ namespace booking {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
-}
 
 }  // namespace
 
@@ -66,7 +63,7 @@ QString GetTerminText(db::Database& database, qint32 terminId) {
             (lastIndex >= 0 ? refdata::GetResNames(lastIndex, refdata::kNamesAll, colorId)
                             : QString()) +
             kCrLf;
-    const QString info = textOf(rs.value(QStringLiteral("Info")));
+    const QString info = refdata::columnText(rs.value(QStringLiteral("Info")));
     if (!info.isEmpty())
         text += QStringLiteral("Info : ") + info;
     return text;

@@ -6,10 +6,6 @@
 
 namespace calendar {
 
-namespace {
-constexpr int kErrSubscriptOutOfRange = 9;
-}
-
 int gTableMode = kNoTableMode;
 bool gPatientenTermineShown = false;
 
@@ -51,7 +47,7 @@ void CellMap::grow(int rows, int cols) {
 
 size_t CellMap::index(int row, int col, int value) const {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_ || value < 0 || value >= kValues) {
-        throw vb::VbError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     }
     return (static_cast<size_t>(row) * cols_ + col) * kValues + value;
 }
@@ -83,7 +79,7 @@ void PrintBuffer::set(int index, const QString& line) {
 
 QString& PrintBuffer::operator[](int index) {
     if (index < 0) {
-        throw vb::VbError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     }
     if (index >= lines_.size()) {
         // Doubling keeps a long fill linear in the lines it writes.

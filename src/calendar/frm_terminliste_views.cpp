@@ -41,7 +41,7 @@ bool isValidDate(const QString& text) {
     return !text.trimmed().isEmpty() && vb::IsDate(vb::Variant(text));
 }
 
-QString dateText(vb::OleDate date) {
+QString formattedDate(vb::OleDate date) {
     return vb::Format(vb::Variant::fromDate(date), core::gDateFormat);
 }
 
@@ -598,7 +598,7 @@ void FrmTerminliste::optTimeSpan_Click(int Index) {
 
 void FrmTerminliste::menuTagesansicht_Click() {
     ui::GridModel& g = grid();
-    const auto dayOf = [](qint32 serial) { return dateText(serial); };
+    const auto dayOf = [](qint32 serial) { return formattedDate(serial); };
     QString day;
     try {
         if (gTableMode >= 1 && gTableMode <= 5) {

@@ -30,7 +30,7 @@ namespace calendar {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
 
 // Shows a write that did not go through; true when it went through.
 bool shown(const GridWriteResult& result, const QString& title) {
@@ -166,7 +166,8 @@ void FrmTerminliste::menuDelete_Click() {
             return;
         }
         if (ui::MsgBox(g.textMatrix(0, SelCol) + QStringLiteral("  <<  ") +
-                           g.textMatrix(SelRow, SelCol) + kCrLf + kCrLf + core::LoadText(1092),
+                           g.textMatrix(SelRow, SelCol) + kLineBreak + kLineBreak +
+                           core::LoadText(1092),
                        ui::vbQuestion | ui::vbOKCancel, core::LoadText(273)) != ui::vbOK) {
             return;
         }
@@ -180,7 +181,7 @@ void FrmTerminliste::menuDelete_Click() {
         } else if (!result.done()) {
             ui::MsgBox((result.modifying ? QStringLiteral("Error modifying the appointment ")
                                          : QStringLiteral("Error deleting the appointment ")) +
-                           QString::number(id) + QStringLiteral(".") + kCrLf + kCrLf +
+                           QString::number(id) + QStringLiteral(".") + kLineBreak + kLineBreak +
                            result.reason,
                        ui::vbOKOnly, core::LoadText(1081));
         }
@@ -225,7 +226,7 @@ void FrmTerminliste::menuPatiententermineDeleteDay_Click() {
         return;
     }
     const QString title = core::LoadText(1081);
-    if (ui::MsgBox(core::LoadText(1317) + QStringLiteral(" :") + kCrLf + kCrLf +
+    if (ui::MsgBox(core::LoadText(1317) + QStringLiteral(" :") + kLineBreak + kLineBreak +
                        core::LoadText(1094, {QStringLiteral("%s"), refdata::gTermPersonGenitive}),
                    ui::vbExclamation | ui::vbOKCancel, title) != ui::vbOK) {
         return;

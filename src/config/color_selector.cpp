@@ -20,7 +20,7 @@ namespace {
 constexpr int kWidthTwips = 900;
 constexpr int kRowTwips = 180;
 
-QPointer<FrmColorSelector>& instance() {
+QPointer<FrmColorSelector>& colorSelectorWindow() {
     static QPointer<FrmColorSelector> window;
     return window;
 }
@@ -115,11 +115,11 @@ void FrmColorSelector::hideEvent(QHideEvent* event) {
 }
 
 FrmColorSelector& frmColorSelector() {
-    return programWindow(instance());
+    return programWindow(colorSelectorWindow());
 }
 
 bool frmColorSelectorLoaded() {
-    return !instance().isNull();
+    return !colorSelectorWindow().isNull();
 }
 
 }  // namespace config

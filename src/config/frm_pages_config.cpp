@@ -50,7 +50,7 @@ namespace {
 using core::LoadText;
 using refdata::kTrue;
 
-QPointer<FrmPagesConfig>& instance() {
+QPointer<FrmPagesConfig>& pagesConfigWindow() {
     static QPointer<FrmPagesConfig> window;
     return window;
 }
@@ -1046,11 +1046,11 @@ void FrmPagesConfig::btnDeletePageFromStation_Click() {
 // --- The program's page editor ---------------------------------------------------------------
 
 FrmPagesConfig& frmPagesConfig() {
-    return programWindow(instance());
+    return programWindow(pagesConfigWindow());
 }
 
 bool frmPagesConfigLoaded() {
-    return !instance().isNull();
+    return !pagesConfigWindow().isNull();
 }
 
 }  // namespace config

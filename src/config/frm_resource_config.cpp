@@ -45,7 +45,7 @@ using core::LoadText;
 using refdata::kFalse;
 using refdata::kTrue;
 
-QPointer<FrmResourceConfig>& instance() {
+QPointer<FrmResourceConfig>& resourceConfigWindow() {
     static QPointer<FrmResourceConfig> window;
     return window;
 }
@@ -861,11 +861,11 @@ void FrmResourceConfig::btnMoveUntersuchungRowOrder_Click(int Index) {
 // --- The program's editor -------------------------------------------------------------------
 
 FrmResourceConfig& frmResourceConfig() {
-    return programWindow(instance());
+    return programWindow(resourceConfigWindow());
 }
 
 bool frmResourceConfigLoaded() {
-    return !instance().isNull();
+    return !resourceConfigWindow().isNull();
 }
 
 }  // namespace config

@@ -32,7 +32,7 @@ namespace {
 
 using core::LoadText;
 
-QPointer<FrmResourcen>& instance() {
+QPointer<FrmResourcen>& resourcesWindow() {
     static QPointer<FrmResourcen> window;
     return window;
 }
@@ -367,8 +367,8 @@ void FrmResourcen::closeEvent(QCloseEvent* event) {
 
 void FrmResourcen::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMRESOURCEN");
-    if (instance() == this)
-        instance() = nullptr;
+    if (resourcesWindow() == this)
+        resourcesWindow() = nullptr;
     hide();
     if (mDataChanged && !ui::gUnloadingAll) {
         ui::MsgBox(LoadText(1699), ui::vbInformation, windowTitle());
@@ -384,11 +384,11 @@ void FrmResourcen::Form_Unload() {
 }
 
 FrmResourcen& frmResourcen() {
-    return programWindow(instance());
+    return programWindow(resourcesWindow());
 }
 
 bool frmResourcenLoaded() {
-    return !instance().isNull();
+    return !resourcesWindow().isNull();
 }
 
 }  // namespace config

@@ -382,10 +382,6 @@ std::vector<SchemaTable> buildSchema() {
     return tables;
 }
 
-QString bracketed(const QString& name) {
-    return QLatin1Char('[') + name + QLatin1Char(']');
-}
-
 QString createIndexSql(const SchemaTable& table, const SchemaIndex& index) {
     QStringList columns;
     for (const QString& c : index.columns)
@@ -425,6 +421,10 @@ const SchemaTable* schemaTable(const QString& tableName) {
             return &table;
     }
     return nullptr;
+}
+
+QString bracketed(const QString& name) {
+    return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
 QStringList requiredTableNames() {

@@ -59,6 +59,9 @@ QStringList requiredTableNames();
 // primary keys and sets AllowZeroLength, which the SQL can't state.
 QStringList createTableStatements(const SchemaTable& table);
 
+// A table, column or index name in square brackets, as the SQL of the schema writes names.
+QString bracketed(const QString& name);
+
 // The SQL type of a column as it stands in CREATE TABLE and ALTER TABLE ... ADD COLUMN:
 // "COUNTER", "LONG", "TEXT(64)", "MEMO" ...
 QString columnTypeSql(const SchemaColumn& column);

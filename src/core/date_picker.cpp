@@ -38,7 +38,7 @@ constexpr int kBelowMainWindowTwips = 1000;
 
 // Cell colours as &HBBGGRR values.
 constexpr qint32 kSilver = 0xC0C0C0;
-constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kWhiteColor = 0xFFFFFF;
 constexpr qint32 kLightBlue = 0xFFC090;  // red 144, green 192, blue 255
 constexpr qint32 kGreen = 0x00FF00;
 constexpr qint32 kOrange = 0x0080FF;  // red 255, green 128
@@ -232,7 +232,7 @@ void FrmCalendar::FillDateTable(vb::OleDate myDate) {
             grid.setCol(col);
             if (day.month() != monthFirst.month()) {
                 grid.setCellBackColor(kSilver);
-                grid.setCellForeColor(kWhite);
+                grid.setCellForeColor(kWhiteColor);
             } else if (day.day() == selectedDay) {
                 grid.setCellBackColor(kLightBlue);
                 currentRow = row;

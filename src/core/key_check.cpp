@@ -1,5 +1,6 @@
 #include "core/key_check.h"
 
+#include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/query_helpers.h"
 #include "core/schema_update_messages.h"
@@ -18,17 +19,12 @@ namespace {
 
 using vb::Variant;
 
-const QString kCrLf = kSchemaCrLf;
 const QString kKey = QStringLiteral("Kennummer");
 constexpr int kDuplicateKeyError = 3022;
 
 std::function<void()>& dataCareOpener() {
     static std::function<void()> open;
     return open;
-}
-
-QString bracketed(const QString& name) {
-    return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
 QString cellText(const Variant& value) {
@@ -75,9 +71,9 @@ QString renumberRows(const QString& table, const QString& key, const QString& co
             report += field.name() + QStringLiteral(" = ") + quotedName(cellText(field.value()));
             if (field.name().compare(key, Qt::CaseInsensitive) == 0)
                 report += QStringLiteral(" (was ") + quotedName(cellText(old)) + QLatin1Char(')');
-            report += kCrLf;
+            report += kSchemaCrLf;
         }
-        report += kCrLf;
+        report += kSchemaCrLf;
     }
     transaction.commit();
     return report;
@@ -145,11 +141,12 @@ void RenumberNullKeys(const QString& table, const QString& key) {
         renumberRows(table, key, QStringLiteral("ISNULL(%1)").arg(bracketed(key)), false);
     if (report.isEmpty())
         return;
-    ShowTextInNotepad(QStringLiteral("Automatic database error correction:") + kCrLf +
+    ShowTextInNotepad(QStringLiteral("Automatic database error correction:") + kSchemaCrLf +
                       QStringLiteral("The following records of table ") + quotedName(table) +
                       QStringLiteral(" had no value in the primary key ") + quotedName(key) +
-                      kCrLf + QStringLiteral("They were given new keys for automatic repair :") +
-                      kCrLf + kCrLf + report);
+                      kSchemaCrLf +
+                      QStringLiteral("They were given new keys for automatic repair :") +
+                      kSchemaCrLf + kSchemaCrLf + report);
 }
 
 void RenumberDuplicateKeys(const QString& table, const QString& key) {
@@ -163,12 +160,12 @@ void RenumberDuplicateKeys(const QString& table, const QString& key) {
                     table, key, QStringLiteral("%1 IN (%2)").arg(bracketed(key), list), true);
                 if (!report.isEmpty())
                     ShowTextInNotepad(
-                        QStringLiteral("Automatic database error correction:") + kCrLf +
+                        QStringLiteral("Automatic database error correction:") + kSchemaCrLf +
                         QStringLiteral("The following records of table ") + quotedName(table) +
                         QStringLiteral(" have identical values in the primary key ") +
-                        quotedName(key) + kCrLf +
-                        QStringLiteral("They were given new keys for automatic repair :") + kCrLf +
-                        kCrLf + report);
+                        quotedName(key) + kSchemaCrLf +
+                        QStringLiteral("They were given new keys for automatic repair :") +
+                        kSchemaCrLf + kSchemaCrLf + report);
             }
         } catch (...) {
             ui::MsgBox(currentErrorText(), ui::vbCritical,
@@ -182,10 +179,11 @@ void RenumberDuplicateKeys(const QString& table, const QString& key) {
         return;
     ui::MsgBox(QStringLiteral("Non-unique values found in primary key [%1] of table [%2]")
                        .arg(key, table) +
-                   kCrLf + QStringLiteral("These rows have now been given new keys.") + kCrLf +
+                   kSchemaCrLf + QStringLiteral("These rows have now been given new keys.") +
+                   kSchemaCrLf +
                    QStringLiteral("If this error occurs frequently, please contact the "
                                   "manufacturer of this software.") +
-                   kCrLf + kCrLf + list.left(200),
+                   kSchemaCrLf + kSchemaCrLf + list.left(200),
                ui::vbCritical, QStringLiteral("Error in table [%1]").arg(table));
 }
 
@@ -193,14 +191,15 @@ bool CheckIndex(const QString& table, bool repair) {
     try {
         if (CountRecords(table, QStringLiteral("ISNULL(%1)").arg(kKey)) > 0) {
             ui::MsgBox(
-                QStringLiteral("ALERT :") + kCrLf +
+                QStringLiteral("ALERT :") + kSchemaCrLf +
                     QStringLiteral("The primary key [%1] in table [%2] contains illegal NULL "
                                    "values.")
                         .arg(kKey, table) +
-                    kCrLf + QStringLiteral("These rows will now be given new keys.") + kCrLf +
-                    kCrLf + QStringLiteral("Afterwards you should repair the database in menu") +
-                    kCrLf + QStringLiteral("File >>> Program preferences >>> data care") + kCrLf +
-                    QStringLiteral("."),
+                    kSchemaCrLf + QStringLiteral("These rows will now be given new keys.") +
+                    kSchemaCrLf + kSchemaCrLf +
+                    QStringLiteral("Afterwards you should repair the database in menu") +
+                    kSchemaCrLf + QStringLiteral("File >>> Program preferences >>> data care") +
+                    kSchemaCrLf + QStringLiteral("."),
                 ui::vbExclamation);
             RenumberNullKeys(table, kKey);
             letEventsRun();
@@ -266,11 +265,11 @@ void ShowIndexDefectAlert(const QString& table, int errorNumber) {
     else if (table.contains(QStringLiteral("Termine"), Qt::CaseInsensitive))
         shown = QStringLiteral("Termine");
     ui::MsgBox(
-        QStringLiteral("ALERT") + kCrLf + QStringLiteral("Index defect in table [%1]").arg(shown) +
-            kCrLf +
+        QStringLiteral("ALERT") + kSchemaCrLf +
+            QStringLiteral("Index defect in table [%1]").arg(shown) + kSchemaCrLf +
             QStringLiteral("Please stop this software on all workstations, then try to "
                            "repair the database in Program settings.") +
-            kCrLf + kCrLf,
+            kSchemaCrLf + kSchemaCrLf,
         ui::vbCritical,
         QStringLiteral("ALERT : Error %1 Index defect in table [%2]").arg(errorNumber).arg(shown));
     {

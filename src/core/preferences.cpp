@@ -24,7 +24,7 @@ namespace core {
 
 namespace {
 
-const QString kTable = QStringLiteral("tbl_preferences2");
+const QString kPreferencesTable = QStringLiteral("tbl_preferences2");
 
 enum TypeCode : int {
     kBoolean = 1,
@@ -38,7 +38,8 @@ enum TypeCode : int {
 };
 
 QString selectStatement() {
-    return QStringLiteral("SELECT * FROM ") + kTable + QStringLiteral(" WHERE prf_name = ?;");
+    return QStringLiteral("SELECT * FROM ") + kPreferencesTable +
+           QStringLiteral(" WHERE prf_name = ?;");
 }
 
 QString columnOfType(int type) {
@@ -146,7 +147,7 @@ vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& 
         return ReadPreference(Name, DataType, Default, UseGivenType, result);
     } catch (const std::runtime_error& error) {
         ui::MsgBox(QStringLiteral("Fehler beim Lesen des Parameters ") + quoted(Name) +
-                       QStringLiteral(" aus der Tabelle ") + quoted(kTable) +
+                       QStringLiteral(" aus der Tabelle ") + quoted(kPreferencesTable) +
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
                    ui::vbOKOnly);
     }
@@ -182,7 +183,7 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
         transaction.commit();
     } catch (const std::runtime_error& error) {
         ui::MsgBox(QStringLiteral("Fehler beim Speichern der Programmeinstellung für ") +
-                       quoted(Name) + QStringLiteral(" in Tabelle ") + quoted(kTable) +
+                       quoted(Name) + QStringLiteral(" in Tabelle ") + quoted(kPreferencesTable) +
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
                    ui::vbExclamation);
     }
@@ -199,14 +200,14 @@ void loadStep(const QString& key, int type, const vb::Variant& defaultValue,
     } catch (const vb::VbError& error) {
         ui::MsgBox(error.text() +
                        QStringLiteral("\n\nError while reading program settings from table ") +
-                       quoted(kTable) + QStringLiteral(" in field ") + quoted(key),
+                       quoted(kPreferencesTable) + QStringLiteral(" in field ") + quoted(key),
                    ui::vbInformation,
                    QStringLiteral("Error #") + QString::number(error.number()) +
                        QStringLiteral(" while reading program settings"));
     } catch (const db::DbError& error) {
         ui::MsgBox(error.text() +
                        QStringLiteral("\n\nError while reading program settings from table ") +
-                       quoted(kTable) + QStringLiteral(" in field ") + quoted(key),
+                       quoted(kPreferencesTable) + QStringLiteral(" in field ") + quoted(key),
                    ui::vbInformation,
                    QStringLiteral("Error #") + QString::number(error.number()) +
                        QStringLiteral(" while reading program settings"));

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kInsertTrigger = "resource_item_uses_insert";
 constexpr const char* kDeleteTrigger = "resource_item_uses_delete";
 constexpr const char* kUpdateTrigger = "resource_item_uses_update";
-constexpr const char* kTriggers[] = {kInsertTrigger, kDeleteTrigger, kUpdateTrigger};
+constexpr const char* kItemUseTriggers[] = {kInsertTrigger, kDeleteTrigger, kUpdateTrigger};
 
 // A list with a control character counts as this one item instead of its own, and while
 // any appointment has such a list the counts do not answer (see AppointmentsNameItem).
@@ -51,7 +51,7 @@ QString countStatement(const QString& row, int sign) {
         .arg(piecesJson(row));
 }
 
-QString triggerSql(const char* name) {
+QString itemUseTriggerSql(const char* name) {
     const QString trigger = QLatin1String(name);
     const QString newRow = QStringLiteral("NEW.Resources");
     const QString oldRow = QStringLiteral("OLD.Resources");
@@ -72,9 +72,9 @@ QString triggerSql(const char* name) {
         .arg(trigger, head, body);
 }
 
-QString triggerNames() {
+QString itemUseTriggerNames() {
     QStringList names;
-    for (const char* name : kTriggers)
+    for (const char* name : kItemUseTriggers)
         names << QStringLiteral("'%1'").arg(QLatin1String(name));
     return names.join(QStringLiteral(", "));
 }
@@ -88,9 +88,9 @@ bool countsKept(db::Connection& connection) {
         QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                        "name = '%1'), (SELECT count(*) FROM sqlite_master WHERE type = "
                        "'trigger' AND tbl_name = 'Termine' AND name IN (%2))")
-            .arg(QLatin1String(kResourceItemUsesTable), triggerNames()));
+            .arg(QLatin1String(kResourceItemUsesTable), itemUseTriggerNames()));
     return statement.step() && statement.column(0).integer == 1 &&
-           statement.column(1).integer == std::ssize(kTriggers);
+           statement.column(1).integer == std::ssize(kItemUseTriggers);
 }
 
 void recount(db::Connection& connection) {
@@ -112,8 +112,8 @@ bool EnsureResourceItemUses(db::Database& database) {
     db::Transaction transaction(database);
     if (!database.tableDefs().contains(table))
         createSchemaTable(database, *schemaTable(table));
-    for (const char* trigger : kTriggers)
-        connection.exec(triggerSql(trigger));
+    for (const char* trigger : kItemUseTriggers)
+        connection.exec(itemUseTriggerSql(trigger));
     connection.schemaChanged();
     recount(connection);
     transaction.commit();
@@ -152,7 +152,7 @@ int TakeItemOutOfLists(db::Database& database, const QString& item, qint64 after
     connection.exec(QStringLiteral("UPDATE %1 SET riu_uses = riu_uses - ?2 WHERE riu_item = ?1")
                         .arg(QLatin1String(kResourceItemUsesTable)),
                     {itemValue.first(), db::SqlValue::fromInteger(removed)});
-    connection.exec(triggerSql(kUpdateTrigger));
+    connection.exec(itemUseTriggerSql(kUpdateTrigger));
     connection.schemaChanged();
     return changed;
 }

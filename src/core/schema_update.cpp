@@ -34,13 +34,8 @@ namespace {
 
 using vb::Variant;
 
-const QString kCrLf = kSchemaCrLf;
 const QString kTemporaryColumn = QStringLiteral("AltesFeld");
 constexpr int kLongestText = 255;
-
-QString bracketed(const QString& name) {
-    return QLatin1Char('[') + name + QLatin1Char(']');
-}
 
 bool sameColumn(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -157,8 +152,8 @@ void announceChange(const QString& table, const QString& column) {
 void warnChangeFailed(const QString& table, const QString& column, const QString& errorText) {
     ui::MsgBox(QStringLiteral("Error while changing settings for the new software version in "
                               "table ") +
-                   quotedName(table) + QStringLiteral(" in field ") + quotedName(column) + kCrLf +
-                   kCrLf + errorText,
+                   quotedName(table) + QStringLiteral(" in field ") + quotedName(column) +
+                   kSchemaCrLf + kSchemaCrLf + errorText,
                ui::vbExclamation, updateBoxTitle());
 }
 
@@ -240,7 +235,7 @@ void addQuietly(const std::function<void()>& step) {
         step();
     } catch (...) {
         ui::MsgBox(QStringLiteral("Error while adding indexes for the new software version") +
-                       kCrLf + kCrLf + currentErrorText(),
+                       kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbExclamation, updateBoxTitle());
     }
 }
@@ -311,7 +306,7 @@ void ConvertTableTimeDiff() {
     } catch (...) {
         ui::MsgBox(QStringLiteral("Fehler beim Ändern der Kalenderseitendefinition im Feld "
                                   "TableTimeDiff") +
-                       kCrLf + kCrLf + currentErrorText(),
+                       kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
         return;
     }
@@ -333,7 +328,7 @@ void AddAlarmDateField() {
     } catch (...) {
         ui::MsgBox(QStringLiteral("Fehler bei Änderung für neue Programmversion in Tabelle ") +
                        quotedName(table) + QStringLiteral(" im Feld ") + quotedName(column) +
-                       kCrLf + kCrLf + currentErrorText(),
+                       kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbExclamation, updateBoxTitle());
         return;
     }
@@ -373,7 +368,7 @@ void MergeVorwahlIntoTelefon() {
     } catch (...) {
         ui::MsgBox(QStringLiteral("Fehler beim Ändern des Feldes ") +
                        quotedName(QStringLiteral("Vorwahl")) + QStringLiteral(" in der Tabelle ") +
-                       quotedName(table) + kCrLf + kCrLf + currentErrorText(),
+                       quotedName(table) + kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
         return;
     }
@@ -393,8 +388,8 @@ void ConvertTextToMemo(const QString& table, const QString& column) {
         ui::WaitCursor wait;
         convertColumn({table, column, column, QStringLiteral("Memo"), true, std::nullopt});
     } catch (...) {
-        ui::MsgBox(QStringLiteral("Fehler beim Ändern der Text-Felder in Memo-Felder") + kCrLf +
-                       kCrLf + currentErrorText(),
+        ui::MsgBox(QStringLiteral("Fehler beim Ändern der Text-Felder in Memo-Felder") +
+                       kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
         return;
     }
@@ -415,7 +410,8 @@ void SetAllowZeroLength(const QString& table, const QString& column) {
     } catch (...) {
         ui::MsgBox(QStringLiteral("Error while changing table  ") + quotedName(table) +
                        QStringLiteral(" in field ") + quotedName(column) +
-                       QStringLiteral(":AllowZeroLength") + kCrLf + kCrLf + currentErrorText(),
+                       QStringLiteral(":AllowZeroLength") + kSchemaCrLf + kSchemaCrLf +
+                       currentErrorText(),
                    ui::vbOKOnly);
         return;
     }
@@ -435,8 +431,8 @@ void RenameStrasseField() {
         convertColumn({table, legacy, QStringLiteral("Strasse"),
                        QStringLiteral("Text(%1)").arg(size), false, false});
     } catch (...) {
-        ui::MsgBox(QStringLiteral("Fehler beim Ändern der Kunden-Tabelle ") + kCrLf + kCrLf +
-                       currentErrorText(),
+        ui::MsgBox(QStringLiteral("Fehler beim Ändern der Kunden-Tabelle ") + kSchemaCrLf +
+                       kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
         return;
     }

@@ -21,7 +21,7 @@ namespace core {
 
 namespace {
 
-const QString kNewLine = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
 
 QPlainTextEdit* scrollingTextBox(QWidget* parent, const char* name) {
     auto* box = new QPlainTextEdit(parent);
@@ -85,13 +85,13 @@ void FrmSQL::addResultLine(QString line) {
     // A row of Nulls in a single column gives no line.
     if (line.isEmpty())
         return;
-    result_ += line + kNewLine;
+    result_ += line + kLineBreak;
 }
 
 void FrmSQL::showResult() {
     // Shown once the rows are read: the whole text set again for every row would make a
     // long result take quadratic time.
-    txtResult->setPlainText(QString(result_).replace(kNewLine, QStringLiteral("\n")));
+    txtResult->setPlainText(QString(result_).replace(kLineBreak, QStringLiteral("\n")));
 }
 
 void FrmSQL::cmdExecute_Click() {
@@ -103,8 +103,8 @@ void FrmSQL::cmdExecute_Click() {
     const QString statement = typed.trimmed();
     if (statement.size() < 5)
         return;
-    if (ui::MsgBox(QStringLiteral("Do you really want to execute the SQL command?") + kNewLine +
-                       kNewLine + QStringLiteral("THIS IS IRREVERSIBLE !"),
+    if (ui::MsgBox(QStringLiteral("Do you really want to execute the SQL command?") + kLineBreak +
+                       kLineBreak + QStringLiteral("THIS IS IRREVERSIBLE !"),
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
         return;
     gDB_Open_Temp();
@@ -144,8 +144,8 @@ void FrmSQL::finish(const db::ConsoleOutcome& outcome) {
 void FrmSQL::showOutcome(const std::exception_ptr& error) {
     showResult();
     if (error) {
-        ui::MsgBox(QStringLiteral("Error while executing your SQL command") + kNewLine + kNewLine +
-                       ui::errorDetails(error).text,
+        ui::MsgBox(QStringLiteral("Error while executing your SQL command") + kLineBreak +
+                       kLineBreak + ui::errorDetails(error).text,
                    ui::vbCritical);
     } else {
         ui::MsgBox(QStringLiteral("Your SQL command was executed."), ui::vbInformation);

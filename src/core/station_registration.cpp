@@ -29,7 +29,7 @@ bool gShowBirthdaysOnStartup = false;
 
 namespace {
 
-const QString kTable = QStringLiteral("Stations");
+const QString kStationsTable = QStringLiteral("Stations");
 constexpr int kMachineNameSize = 50;
 constexpr int kDisplayNameSize = 20;
 
@@ -101,7 +101,7 @@ QString readText(const db::Recordset& row, const QString& column) {
 }  // namespace
 
 qint32 GetStationPreferences(const QString& stationName) {
-    if (!TableExists(kTable)) {
+    if (!TableExists(kStationsTable)) {
         ui::MsgBox(QStringLiteral("The table \"Stations\" could not be found in the database.\n"
                                   "No workstation settings available."),
                    ui::vbCritical);
@@ -192,7 +192,7 @@ qint32 GetStationPreferences(const QString& stationName) {
     for (const OptionColumn& column : kOptionColumns) {
         const QString name = QString::fromLatin1(column.name);
         if (steps.failedColumns().contains(name, Qt::CaseInsensitive))
-            AddFieldIfMissing(kTable, name, column.type, 0,
+            AddFieldIfMissing(kStationsTable, name, column.type, 0,
                               QString::fromLatin1(column.defaultValue), kAddField,
                               /*announce=*/false);
     }

@@ -11,7 +11,7 @@ namespace core {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCheckLineBreak = QStringLiteral("\r\n");
 
 }  // namespace
 
@@ -50,15 +50,16 @@ bool CheckRequiredTables(const db::Database& database) {
     QString missing;
     for (const QString& table : requiredTableNames()) {
         if (!TableExists(database, table))
-            missing += table + kCrLf;
+            missing += table + kCheckLineBreak;
     }
     if (missing.isEmpty())
         return true;
-    ui::MsgBox(QStringLiteral("ALERT : The following tables could not be found in the database.") +
-                   kCrLf + QStringLiteral("Please restore a backup copy of your database,") +
-                   kCrLf + QStringLiteral("or contact the manufacturer of this software.") + kCrLf +
-                   kCrLf + missing,
-               ui::vbCritical);
+    ui::MsgBox(
+        QStringLiteral("ALERT : The following tables could not be found in the database.") +
+            kCheckLineBreak + QStringLiteral("Please restore a backup copy of your database,") +
+            kCheckLineBreak + QStringLiteral("or contact the manufacturer of this software.") +
+            kCheckLineBreak + kCheckLineBreak + missing,
+        ui::vbCritical);
     return false;
 }
 

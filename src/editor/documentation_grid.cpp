@@ -70,8 +70,8 @@ QPixmap paperClipPicture() {
     return picture;
 }
 
-QToolButton* makeButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon,
-                        const QString& toolTip) {
+QToolButton* makeIconButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon,
+                            const QString& toolTip) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(icon));
@@ -138,28 +138,28 @@ void DocumentationGrid::createControls() {
     const int right = px(120 + width, tppX);
     const int top = px(240, tppY);
     btnAddSicknessRow[1] =
-        makeButton(this, QStringLiteral("btnAddSicknessRow(1)"), QStyle::SP_FileDialogNewFolder,
-                   QStringLiteral("Add new row"));
+        makeIconButton(this, QStringLiteral("btnAddSicknessRow(1)"), QStyle::SP_FileDialogNewFolder,
+                       QStringLiteral("Add new row"));
     cmdDeleteDocumentation =
         inPersonWindow()
-            ? makeButton(this, QStringLiteral("cmdDeleteDocumentationRow"), QStyle::SP_TrashIcon,
-                         QStringLiteral("Delete documentation row"))
-            : makeButton(this, QStringLiteral("cmdDeleteDocumentation"), QStyle::SP_TrashIcon,
-                         QStringLiteral("Delete row"));
+            ? makeIconButton(this, QStringLiteral("cmdDeleteDocumentationRow"),
+                             QStyle::SP_TrashIcon, QStringLiteral("Delete documentation row"))
+            : makeIconButton(this, QStringLiteral("cmdDeleteDocumentation"), QStyle::SP_TrashIcon,
+                             QStringLiteral("Delete row"));
     QList<QToolButton*> row{btnAddSicknessRow[1], cmdDeleteDocumentation};
     if (inPersonWindow()) {
         cmdExportDocumentation =
-            makeButton(this, QStringLiteral("cmdExportDocumentation"), QStyle::SP_FileIcon,
-                       QStringLiteral("Export documentation to clipboard"));
-        cmdExportDocumentation2Excel = makeButton(
+            makeIconButton(this, QStringLiteral("cmdExportDocumentation"), QStyle::SP_FileIcon,
+                           QStringLiteral("Export documentation to clipboard"));
+        cmdExportDocumentation2Excel = makeIconButton(
             this, QStringLiteral("cmdExportDocumentation2Excel"), QStyle::SP_DialogSaveButton,
             QStringLiteral("Export documentation to MS Excel "));
         row = {cmdExportDocumentation, cmdExportDocumentation2Excel, btnAddSicknessRow[1],
                cmdDeleteDocumentation};
     } else {
         cmdRefreshDocumentation =
-            makeButton(this, QStringLiteral("cmdRefreshDocumentation"), QStyle::SP_BrowserReload,
-                       QStringLiteral("Refresh list"));
+            makeIconButton(this, QStringLiteral("cmdRefreshDocumentation"),
+                           QStyle::SP_BrowserReload, QStringLiteral("Refresh list"));
         row.prepend(cmdRefreshDocumentation);
     }
     int x = right;

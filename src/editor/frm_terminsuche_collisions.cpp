@@ -20,7 +20,7 @@ namespace editor {
 namespace {
 
 constexpr const char* kTag = "Tag";
-constexpr qint32 kWhite = 0xFFFFFF;
+constexpr qint32 kWhiteColor = 0xFFFFFF;
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void FrmTerminsuche::ShowOccupationState() {
         lbCollisiontitle->show();
     } else {
         lbStatus->setText(core::LoadText(571));
-        setForeColor(lbStatus, kWhite);
+        setForeColor(lbStatus, kWhiteColor);
         lbCollisions->clear();
         lbCollisions->setProperty(kTag, QString());
         lbCollisions->hide();

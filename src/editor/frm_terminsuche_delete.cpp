@@ -37,7 +37,7 @@ namespace {
 
 const QString kDeleteErrorTitle = QStringLiteral("Error deleting an appointment");
 
-bool ask(const QString& prompt, const QString& title) {
+bool askOkCancel(const QString& prompt, const QString& title) {
     return ui::MsgBox(prompt, ui::vbQuestion | ui::vbOKCancel, title) == ui::vbOK;
 }
 
@@ -132,13 +132,13 @@ void FrmTerminsuche::btnDelete_Click() {
     const QString title = LoadText(1081);
     const bool personless = chkDeletePatLess->isChecked();
     if (optDeleteOptions[0]->isChecked()) {
-        if (!ask(LoadText(1092), LoadText(273))) {
+        if (!askOkCancel(LoadText(1092), LoadText(273))) {
             return;
         }
         DeleteTermine(booking::SingleTerminCondition(TerminId, LoadedEditStamp),
                       booking::ExpectedRows::One);
     } else if (optDeleteOptions[1]->isChecked()) {
-        if (!ask(LoadText(1095), title)) {
+        if (!askOkCancel(LoadText(1095), title)) {
             return;
         }
         DeleteTermine(booking::BookingRunCondition(LoadedEditStamp, personless, TerminId));
@@ -159,7 +159,7 @@ void FrmTerminsuche::btnDelete_Click() {
                       LoadText(1097, {QStringLiteral("%s"), refdata::gTermPersons}) +
                       QStringLiteral(")");
         }
-        if (!ask(prompt, title)) {
+        if (!askOkCancel(prompt, title)) {
             return;
         }
         BuildTerminSQL();
@@ -248,7 +248,7 @@ void FrmTerminsuche::DeleteTerminRange() {
     const bool allResources = optDeleteOptions[2]->isChecked();
     core::SqlCondition condition;
     if (allResources) {
-        if (!ask(LoadText(1087, range), title)) {
+        if (!askOkCancel(LoadText(1087, range), title)) {
             return;
         }
         condition = booking::RangeCondition(begin, end, QString(), personless);
@@ -258,7 +258,7 @@ void FrmTerminsuche::DeleteTerminRange() {
             ui::MsgBox(LoadText(1086), ui::vbExclamation, title);
             return;
         }
-        if (!ask(LoadText(1088, range), title)) {
+        if (!askOkCancel(LoadText(1088, range), title)) {
             return;
         }
         condition = booking::RangeCondition(begin, end, TerminParts.ResAnyWhere, personless);

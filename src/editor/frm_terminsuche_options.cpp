@@ -32,7 +32,7 @@ namespace editor {
 
 namespace {
 
-bool isEnter(const QEvent* event) {
+bool isEnterPress(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
@@ -114,7 +114,7 @@ void FrmTerminsuche::setupOptionControls() {
                 tbSplitIntervall_LostFocus();
                 return false;
             default:
-                if (isEnter(event)) {  // Enter is leaving the field, not saving
+                if (isEnterPress(event)) {  // Enter is leaving the field, not saving
                     QCoreApplication::processEvents();
                     tbSplitIntervall_LostFocus();
                     return true;

@@ -40,7 +40,7 @@ namespace editor {
 
 namespace {
 
-QString formatted(vb::OleDate value, const QString& format) {
+QString formattedDate(vb::OleDate value, const QString& format) {
     return vb::Format(vb::Variant::fromDate(value), format);
 }
 
@@ -169,7 +169,7 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
     const vb::OleDate now = vb::Now();
     const vb::OleDate today = vb::Date();
     if (!holds(tbDatum[0]) || dateOfText(tbDatum[0]->text()) < today) {
-        tbDatum[0]->setText(formatted(today, core::gDateFormat));
+        tbDatum[0]->setText(formattedDate(today, core::gDateFormat));
         // The current hour, its minute reduced to the last multiple of the grid step.
         const int minute = minuteOfDay(now);
         setTimeField(tbZeit[0], timeOfMinutes(minute - (minute % 60) % step));
@@ -255,8 +255,8 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         return;
     }
     if (result.movedDay) {
-        tbDatum[0]->setText(formatted(result.dayOfStart, core::gDateFormat));
-        tbDatum[1]->setText(formatted(result.dayOfEnd, core::gDateFormat));
+        tbDatum[0]->setText(formattedDate(result.dayOfStart, core::gDateFormat));
+        tbDatum[1]->setText(formattedDate(result.dayOfEnd, core::gDateFormat));
     }
     if (result.tried) {
         setTimeField(tbZeit[0], result.start);
@@ -311,7 +311,7 @@ void FrmTerminsuche::btnShowGapTable_Click() {
         return;
     }
     calendar::frmTerminliste().Fill_GapTable(
-        holds(tbDatum[0]) ? tbDatum[0]->text() : formatted(vb::Date(), core::gDateFormat));
+        holds(tbDatum[0]) ? tbDatum[0]->text() : formattedDate(vb::Date(), core::gDateFormat));
 }
 
 // --- Matching days -------------------------------------------------------------------------
@@ -327,10 +327,10 @@ void FrmTerminsuche::btnFindDay_Click() {
     FoundDayCount = 0;
     FoundDaysHint.clear();
     if (!holds(tbDatum[0])) {
-        tbDatum[0]->setText(formatted(vb::Date(), core::gDateFormat));
+        tbDatum[0]->setText(formattedDate(vb::Date(), core::gDateFormat));
     }
     FoundDays[0] = std::floor(dateOfText(tbDatum[0]->text()));
-    const QString start = formatted(FoundDays[0], core::gDateFormat);
+    const QString start = formattedDate(FoundDays[0], core::gDateFormat);
     const bool placeholdersSkipped = FindPlaceholderDays(start);
     if (placeholdersSkipped || FoundDayCount > 0) {
         FindMatchingDays(start);
@@ -348,8 +348,9 @@ void FrmTerminsuche::btnFindDay_Click() {
     list.listFoundDates->clear();
     for (int i = 0; i < FoundDayCount; ++i) {
         const vb::OleDate day = FoundDays[static_cast<size_t>(i)];
-        auto* item = new QListWidgetItem(formatted(day, QStringLiteral("Ddd")) +
-                                         QStringLiteral("   ") + formatted(day, core::gDateFormat));
+        auto* item =
+            new QListWidgetItem(formattedDate(day, QStringLiteral("Ddd")) + QStringLiteral("   ") +
+                                formattedDate(day, core::gDateFormat));
         item->setData(Qt::UserRole, static_cast<qlonglong>(day));
         list.listFoundDates->addItem(item);
     }

@@ -32,11 +32,11 @@ namespace {
 constexpr qint32 kSpanColor = 57599;  // the end date's background over several days
 constexpr qint32 kWhite = 0xFFFFFF;
 
-bool holds(const QLineEdit* field) {
+bool holdsDate(const QLineEdit* field) {
     return textHoldsDate(field->text());
 }
 
-QString dateText(vb::OleDate date) {
+QString dateBoxText(vb::OleDate date) {
     return vb::Format(vb::Variant::fromDate(date), core::gDateFormat);
 }
 
@@ -62,7 +62,8 @@ bool leftByUser(const QEvent* event) {
 }  // namespace
 
 bool FrmTerminsuche::readInstants(vb::OleDate& begin, vb::OleDate& end) const {
-    if (!holds(tbDatum[0]) || !holds(tbDatum[1]) || !holds(tbZeit[0]) || !holds(tbZeit[1])) {
+    if (!holdsDate(tbDatum[0]) || !holdsDate(tbDatum[1]) || !holdsDate(tbZeit[0]) ||
+        !holdsDate(tbZeit[1])) {
         return false;
     }
     begin = joinDateTime(dateOfText(tbDatum[0]->text()), timeOfText(tbZeit[0]->text()));
@@ -149,13 +150,13 @@ bool FrmTerminsuche::timeFieldEvent(QObject* watched, QEvent* event) {
 
 void FrmTerminsuche::CalcDauer() {
     tbDauer->clear();
-    if (!holds(tbDatum[0]) || !holds(tbDatum[1])) {
+    if (!holdsDate(tbDatum[0]) || !holdsDate(tbDatum[1])) {
         return;
     }
     const vb::OleDate beginDate = dateOfText(tbDatum[0]->text());
     const vb::OleDate endDate = dateOfText(tbDatum[1]->text());
     qint64 seconds = 0;
-    if (holds(tbZeit[0]) && holds(tbZeit[1])) {
+    if (holdsDate(tbZeit[0]) && holdsDate(tbZeit[1])) {
         seconds = secondsBetween(joinDateTime(beginDate, timeOfText(tbZeit[0]->text())),
                                  joinDateTime(endDate, timeOfText(tbZeit[1]->text())));
     } else {
@@ -178,8 +179,8 @@ void FrmTerminsuche::CalcDauer() {
 }
 
 void FrmTerminsuche::SetEndTimeFromDauer() {
-    if (!holds(tbDatum[0]) || !holds(tbDatum[1]) || tbDatum[0]->text() != tbDatum[1]->text() ||
-        !holds(tbZeit[0]) || !holds(tbDauer)) {
+    if (!holdsDate(tbDatum[0]) || !holdsDate(tbDatum[1]) ||
+        tbDatum[0]->text() != tbDatum[1]->text() || !holdsDate(tbZeit[0]) || !holdsDate(tbDauer)) {
         return;
     }
     const int duration = minuteOfDay(timeOfText(tbDauer->text()));
@@ -189,7 +190,7 @@ void FrmTerminsuche::SetEndTimeFromDauer() {
 
 void FrmTerminsuche::CheckDatumInput(int Index) {
     tbDatum[Index]->setText(core::FormatDateInput(tbDatum[Index]->text()));
-    if (holds(tbDatum[0]) && holds(tbDatum[1])) {
+    if (holdsDate(tbDatum[0]) && holdsDate(tbDatum[1])) {
         const vb::OleDate begin = dateOfText(tbDatum[0]->text());
         const vb::OleDate end = dateOfText(tbDatum[1]->text());
         if (end < begin) {
@@ -207,14 +208,14 @@ void FrmTerminsuche::CheckDatumInput(int Index) {
 
 void FrmTerminsuche::StepDatum(int Index, int direction) {
     QLineEdit* field = tbDatum[Index];
-    if (holds(field)) {
+    if (holdsDate(field)) {
         const vb::OleDate next = stepWorkedDay(dateOfText(field->text()), direction, weekdayWorked);
         if (refuseDate(next)) {
             return;
         }
-        field->setText(dateText(next));
+        field->setText(dateBoxText(next));
     } else {
-        field->setText(dateText(vb::Date()));
+        field->setText(dateBoxText(vb::Date()));
     }
     CheckDatumInput(Index);
 }
@@ -222,20 +223,20 @@ void FrmTerminsuche::StepDatum(int Index, int direction) {
 void FrmTerminsuche::CheckZeitDauerInput(QLineEdit* Field) {
     Field->setText(core::FormatTimeInput(Field->text()));
     if (Field == tbDauer) {
-        if (holds(tbDauer)) {
+        if (holdsDate(tbDauer)) {
             tbDauer->setText(formatDuration(minuteOfDay(timeOfText(tbDauer->text()))));
         } else {
             QApplication::beep();
             tbDauer->setText(formatDuration(slot()));
         }
-    } else if (!holds(Field)) {
+    } else if (!holdsDate(Field)) {
         QApplication::beep();
     }
     if (core::gIgnoreEvents) {
         return;
     }
     if (Field != tbDauer) {
-        if (tbZeit[1]->text().trimmed().isEmpty() && holds(tbZeit[0])) {
+        if (tbZeit[1]->text().trimmed().isEmpty() && holdsDate(tbZeit[0])) {
             setTimeField(tbZeit[1],
                          timeOfMinutes(minuteOfDay(timeOfText(tbZeit[0]->text())) + slot()));
         }
@@ -243,13 +244,13 @@ void FrmTerminsuche::CheckZeitDauerInput(QLineEdit* Field) {
         CheckCollisions(true, false);
         return;
     }
-    if (holds(tbDauer) && holds(tbZeit[0]) && holds(tbDatum[0])) {
+    if (holdsDate(tbDauer) && holdsDate(tbZeit[0]) && holdsDate(tbDatum[0])) {
         // Begin plus duration, carrying past midnight into the next day.
         const qint64 total =
             minuteOfDay(timeOfText(tbZeit[0]->text())) + minuteOfDay(timeOfText(tbDauer->text()));
         const vb::OleDate endDate = dateOfText(tbDatum[0]->text()) + total / 1440;
         if (!refuseDate(endDate)) {
-            tbDatum[1]->setText(dateText(endDate));
+            tbDatum[1]->setText(dateBoxText(endDate));
             setTimeField(tbZeit[1], timeOfMinutes(static_cast<int>(total % 1440)));
         }
     }
@@ -258,12 +259,12 @@ void FrmTerminsuche::CheckZeitDauerInput(QLineEdit* Field) {
 
 void FrmTerminsuche::StepZeit(int Index, int direction) {
     QLineEdit* field = tbZeit[Index];
-    if (!holds(field)) {
+    if (!holdsDate(field)) {
         setTimeField(field, refdata::gDayStart);
     }
     const int stepped = minuteOfDay(timeOfText(field->text())) + direction * slot();
     setTimeField(field, timeOfMinutes(stepped));
-    if (holds(tbZeit[0]) && holds(tbZeit[1]) && tbDatum[0]->text() == tbDatum[1]->text()) {
+    if (holdsDate(tbZeit[0]) && holdsDate(tbZeit[1]) && tbDatum[0]->text() == tbDatum[1]->text()) {
         const int begin = minuteOfDay(timeOfText(tbZeit[0]->text()));
         const int end = minuteOfDay(timeOfText(tbZeit[1]->text()));
         if (Index == 1) {
@@ -271,7 +272,8 @@ void FrmTerminsuche::StepZeit(int Index, int direction) {
                 setTimeField(tbZeit[1], timeOfMinutes(begin + slot()));
             }
         } else {
-            const int duration = holds(tbDauer) ? minuteOfDay(timeOfText(tbDauer->text())) : slot();
+            const int duration =
+                holdsDate(tbDauer) ? minuteOfDay(timeOfText(tbDauer->text())) : slot();
             setTimeField(tbZeit[1], timeOfMinutes(begin + duration));
         }
     }
@@ -282,7 +284,7 @@ void FrmTerminsuche::StepZeit(int Index, int direction) {
 void FrmTerminsuche::LimitToDayTime() {
     const int dayStart = minuteOfDay(refdata::gDayStart);
     const int dayEnd = minuteOfDay(refdata::gDayEnd);
-    if (holds(tbZeit[0])) {
+    if (holdsDate(tbZeit[0])) {
         const int begin = minuteOfDay(timeOfText(tbZeit[0]->text()));
         if (begin < dayStart) {
             setTimeField(tbZeit[0], timeOfMinutes(dayStart));
@@ -291,7 +293,7 @@ void FrmTerminsuche::LimitToDayTime() {
             setTimeField(tbZeit[0], timeOfMinutes(dayEnd));
         }
     }
-    if (holds(tbZeit[1])) {
+    if (holdsDate(tbZeit[1])) {
         if (minuteOfDay(timeOfText(tbZeit[1]->text())) > dayEnd + slot()) {
             setTimeField(tbZeit[1], timeOfMinutes(dayEnd + slot()));
         }
@@ -305,14 +307,14 @@ void FrmTerminsuche::btnDauerStep_Click(int Index) {
     if (TerminDayCount > 1) {
         return;
     }
-    if (!holds(tbDauer)) {
+    if (!holdsDate(tbDauer)) {
         tbDauer->setText(QStringLiteral("0:00"));
     }
     const int direction = Index == 0 ? 1 : -1;
     const int duration =
         std::max(minuteOfDay(timeOfText(tbDauer->text())) + direction * slot(), slot());
     tbDauer->setText(formatDuration(duration));
-    if (holds(tbZeit[0])) {
+    if (holdsDate(tbZeit[0])) {
         setTimeField(tbZeit[1],
                      timeOfMinutes(minuteOfDay(timeOfText(tbZeit[0]->text())) + duration));
     }
@@ -322,7 +324,7 @@ void FrmTerminsuche::btnDauerStep_Click(int Index) {
 }
 
 void FrmTerminsuche::btnheute_Click() {
-    tbDatum[0]->setText(dateText(vb::Date()));
+    tbDatum[0]->setText(dateBoxText(vb::Date()));
     tbDatum[1]->setText(tbDatum[0]->text());
     CalcDauer();
     CheckCollisions(true, false);
@@ -345,12 +347,12 @@ void FrmTerminsuche::cmdCalendar_Click(int Index) {
     QCoreApplication::processEvents();
     tbDatum[Index]->setFocus();
     const vb::OleDate shown =
-        holds(tbDatum[Index]) ? dateOfText(tbDatum[Index]->text()) : vb::Date();
+        holdsDate(tbDatum[Index]) ? dateOfText(tbDatum[Index]->text()) : vb::Date();
     core::frmCalendar().ShowDate(shown, this);
 }
 
 void FrmTerminsuche::tbDatum_Change(int Index) {
-    if (holds(tbDatum[Index])) {
+    if (holdsDate(tbDatum[Index])) {
         lbTag[Index]->setText(vb::Format(vb::Variant::fromDate(dateOfText(tbDatum[Index]->text())),
                                          QStringLiteral("Ddd")));
     }
@@ -363,10 +365,10 @@ void FrmTerminsuche::tbDatum_GotFocus(int) {
 }
 
 void FrmTerminsuche::tbZeit_GotFocus(int Index) {
-    if (Index == 0 && !holds(tbZeit[0])) {
+    if (Index == 0 && !holdsDate(tbZeit[0])) {
         setTimeField(tbZeit[0], refdata::gDayStart);
         CheckZeitDauerInput(tbZeit[0]);
-    } else if (Index == 1 && !holds(tbZeit[1]) && holds(tbZeit[0])) {
+    } else if (Index == 1 && !holdsDate(tbZeit[1]) && holdsDate(tbZeit[0])) {
         setTimeField(tbZeit[1], timeOfMinutes(minuteOfDay(timeOfText(tbZeit[0]->text())) + slot()));
         CheckZeitDauerInput(tbZeit[1]);
     }
@@ -374,7 +376,7 @@ void FrmTerminsuche::tbZeit_GotFocus(int Index) {
 }
 
 void FrmTerminsuche::tbDauer_GotFocus() {
-    if (!holds(tbDauer) && tbDatum[0]->text() == tbDatum[1]->text()) {
+    if (!holdsDate(tbDauer) && tbDatum[0]->text() == tbDatum[1]->text()) {
         tbDauer->setText(formatDuration(slot()));
         CheckZeitDauerInput(tbDauer);
     }

@@ -20,12 +20,13 @@ namespace output {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLineBreak = QStringLiteral("\r\n");
 
 // One line per appointment and per free slot of the print column, with the row's time
 // and a colour marker for a coloured cell.
 void PrintColumnWalk(calendar::FrmTerminliste& w, print::PrintSurface& s, double lineHeight) {
-    PrintStep([&] { s.print(w.PrintTitle + QStringLiteral(" ") + ActualPrintColName(w) + kCrLf); });
+    PrintStep(
+        [&] { s.print(w.PrintTitle + QStringLiteral(" ") + ActualPrintColName(w) + kLineBreak); });
     ui::GridModel& grid = w.grid();
     grid.setRedraw(false);
     ui::ScopeExit redrawAgain([&] { grid.setRedraw(true); });
@@ -39,7 +40,7 @@ void PrintColumnWalk(calendar::FrmTerminliste& w, print::PrintSurface& s, double
                               : 0;
         if (id != last || id < 1) {
             QString text = grid.textMatrix(row, col);
-            text.replace(kCrLf, kCrLf + QStringLiteral("\t"));
+            text.replace(kLineBreak, kLineBreak + QStringLiteral("\t"));
             text = WrapPrintText(text, core::gPrintTextWrapLen, false, false, true);
             grid.setRow(row);
             PrintStep([&] {
@@ -79,7 +80,7 @@ void PrintDetailedList(calendar::FrmTerminliste& w, print::PrintSurface& s) {
             [&] { s.print(WrapPrintText(line, core::gPrintTextWrapLen, false, false, true)); });
     }
     PrintStep([&] {
-        s.print(kCrLf + QStringLiteral("(") + core::LoadText(290) + QStringLiteral(" ") +
+        s.print(kLineBreak + QStringLiteral("(") + core::LoadText(290) + QStringLiteral(" ") +
                 vb::Format(vb::Now(), QStringLiteral("General Date")) + QStringLiteral(")"));
     });
 }

@@ -3,7 +3,7 @@
 namespace output {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kNewLine = QStringLiteral("\r\n");
 const QString kTab = QStringLiteral("\t");
 }  // namespace
 
@@ -16,24 +16,24 @@ QString WrapPrintText(const QString& Text, int Width, bool BreakBefore, bool Bre
     if (Text.size() <= Width - 20)
         return Text;
     const QString indent = TabIndent ? kTab : QString();
-    QString result = BreakBefore ? kCrLf + indent : QString();
+    QString result = BreakBefore ? kNewLine + indent : QString();
     QString rest = Text;
     do {
         const int blank = rest.left(Width).lastIndexOf(QLatin1Char(' '));
         if (blank >= 0) {
-            result += rest.left(blank) + kCrLf;
+            result += rest.left(blank) + kNewLine;
             rest = rest.mid(blank + 1);
         } else if (rest.size() <= Width) {
             break;  // a word that fits is taken whole, never hyphenated
         } else {
-            result += rest.left(Width) + QStringLiteral("-") + kCrLf;
+            result += rest.left(Width) + QStringLiteral("-") + kNewLine;
             rest = rest.mid(Width);
         }
         result += indent;
     } while (rest.size() > Width);
     result += rest;
     if (BreakAfter)
-        result += kCrLf + indent;
+        result += kNewLine + indent;
     return result;
 }
 

@@ -24,15 +24,12 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 
 namespace persons {
 
 namespace {
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
-}
 
 // The persons that meet the condition, as the result list shows them, by name.
 std::vector<PersonListEntry> readListEntries(const core::SqlCondition& Where) {
@@ -54,10 +51,10 @@ std::vector<PersonListEntry> readListEntries(const core::SqlCondition& Where) {
     for (; !rows.eof(); rows.moveNext()) {
         PersonListEntry& entry = entries.emplace_back();
         entry.id = static_cast<qint32>(id.value().toDouble());
-        entry.surname = textOf(surname.value());
-        entry.firstName = textOf(firstName.value());
-        entry.company = textOf(company.value());
-        entry.account = textOf(account.value());
+        entry.surname = refdata::columnText(surname.value());
+        entry.firstName = refdata::columnText(firstName.value());
+        entry.company = refdata::columnText(company.value());
+        entry.account = refdata::columnText(account.value());
         if (entry.account.isEmpty()) {
             const vb::Variant external = patId.value();
             if (!external.isNull() && external.toDouble() > 0)
@@ -161,7 +158,7 @@ void FrmAdressen::FillCategoryLists() {
     for (db::Recordset rs = core::gDB.openRecordset(QStringLiteral("SELECT * FROM AdrCategories"),
                                                     db::RecordsetType::ForwardOnly);
          !rs.eof(); rs.moveNext()) {
-        const QString name = textOf(rs.value(QStringLiteral("adrcat_name")));
+        const QString name = refdata::columnText(rs.value(QStringLiteral("adrcat_name")));
         if (!name.isEmpty())
             categories.append(
                 {static_cast<int>(rs.value(QStringLiteral("adrcat_id")).toDouble()), name});

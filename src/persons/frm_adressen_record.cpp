@@ -23,6 +23,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/format.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 
 namespace persons {
@@ -34,10 +35,6 @@ constexpr std::pair<const char*, int> kTextColumns[] = {
     {"Nachname", 0},   {"Vorname", 1}, {"Firma", 2},           {"Strasse", 3},   {"PLZ", 4},
     {"Ort", 5},        {"Land", 10},   {"Telefon", 6},         {"Telefon2", 17}, {"Fax", 7},
     {"Mobilfunk", 12}, {"eMail", 8},   {"adr_account_nr", 11}, {"Info", 9}};
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
-}
 
 bool tickOf(const vb::Variant& value) {
     return !value.isNull() && !value.isEmpty() && value.toDouble() != 0;
@@ -98,13 +95,13 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
         IndexDisplay->setText(QString::number(AdrId));
         const double patId = vb::Nz(v.value(QStringLiteral("PatId")), 0).toDouble();
         lbPat_id->setText(patId > 0 ? QString::number(static_cast<qint64>(patId)) : QString());
-        SetEntryText(0, textOf(v.value(QStringLiteral("Nachname"))));
-        SetEntryText(1, textOf(v.value(QStringLiteral("Vorname"))));
+        SetEntryText(0, refdata::columnText(v.value(QStringLiteral("Nachname"))));
+        SetEntryText(1, refdata::columnText(v.value(QStringLiteral("Vorname"))));
         LoadedFullName = (EntryText(1) + QLatin1Char(' ') + EntryText(0)).trimmed();
         LoadedNameCode = GetNameCode();
         for (const auto& [column, box] : kTextColumns) {
             if (box > 1)
-                SetEntryText(box, textOf(v.value(QLatin1String(column))));
+                SetEntryText(box, refdata::columnText(v.value(QLatin1String(column))));
         }
         CurrentGeschlecht =
             static_cast<int>(vb::Nz(v.value(QStringLiteral("Geschlecht")), 0).toDouble());
@@ -119,7 +116,7 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
             category.isNull() ? qint64(-1000000) : static_cast<qint64>(category.toDouble()), -1);
         const vb::Variant born = v.value(QStringLiteral("Geburtsdatum"));
         SetEntryText(13, born.isNull() ? QString() : vb::Format(born, core::gDateFormat));
-        const QString image = textOf(v.value(QStringLiteral("adr_imagefile")));
+        const QString image = refdata::columnText(v.value(QStringLiteral("adr_imagefile")));
         Image1->setProperty("tag", image);
         Image1->setToolTip(image);
         loaded_ = v;

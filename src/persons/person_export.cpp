@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/vb/val.h"
+#include "refdata/column_values.h"
 
 namespace persons {
 
@@ -23,10 +24,6 @@ const QStringList& contactColumns() {
     return columns;
 }
 
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
-}
-
 // A value as a text cell: led by an apostrophe, which the sheet does not show.
 vb::Variant sheetText(const QString& text) {
     const QString clean = output::ExcelCtrl::CleanCellText(text);
@@ -37,10 +34,10 @@ std::vector<vb::Variant> sheetRow(const db::Recordset& rs) {
     std::vector<vb::Variant> row;
     row.reserve(kPersonExportColumns);
     for (const QString& column : contactColumns())
-        row.push_back(sheetText(textOf(rs.value(column))));
-    const QString sex = textOf(rs.value(QStringLiteral("Geschlecht")));
-    const bool named = !(textOf(rs.value(QStringLiteral("Nachname"))) +
-                         textOf(rs.value(QStringLiteral("Vorname"))))
+        row.push_back(sheetText(refdata::columnText(rs.value(column))));
+    const QString sex = refdata::columnText(rs.value(QStringLiteral("Geschlecht")));
+    const bool named = !(refdata::columnText(rs.value(QStringLiteral("Nachname"))) +
+                         refdata::columnText(rs.value(QStringLiteral("Vorname"))))
                             .isEmpty();
     row.push_back(sheetText(named && vb::Val(sex) < 3 ? sex : QString()));
     return row;

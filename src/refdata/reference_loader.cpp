@@ -25,7 +25,6 @@ namespace refdata {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-constexpr int kErrSubscriptOutOfRange = 9;
 constexpr int kDefaultSlotMinutes = 15;
 
 LoadEnvironment& installedEnvironment() {
@@ -136,7 +135,8 @@ class ReferenceLoader {
     static int indexOf(const vb::Variant& id) {
         const qint16 index = toInteger(columnNumber(id));
         if (index < 0)
-            throw vb::VbError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+            throw vb::VbError(vb::kErrSubscriptOutOfRange,
+                              QStringLiteral("Subscript out of range"));
         return index;
     }
 
@@ -522,7 +522,7 @@ class ReferenceLoader {
                     return;
                 const int index = indexOf(value(*rows, "Kennummer"));
                 if (index >= weekdays.size())
-                    throw vb::VbError(kErrSubscriptOutOfRange,
+                    throw vb::VbError(vb::kErrSubscriptOutOfRange,
                                       QStringLiteral("Subscript out of range"));
                 weekdays[index].Enabled = toFlag(columnNumber(enabled) != 0);
             });

@@ -12,7 +12,7 @@ namespace refdata {
 
 namespace {
 
-QString quoted(const QString& text) {
+QString inQuotes(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
@@ -49,11 +49,11 @@ void RemoveResFromTermine(db::Database& database, qint16 ResIndex, qint16 Unters
         transaction.commit();
     } catch (...) {
         ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbCritical | ui::vbOKOnly,
-                   QStringLiteral("Error while transforming ") + quoted(name));
+                   QStringLiteral("Error while transforming ") + inQuotes(name));
         return;
     }
     if (adapted > 0) {
-        ui::MsgBox(QString::number(adapted) + QLatin1Char(' ') + quoted(name) +
+        ui::MsgBox(QString::number(adapted) + QLatin1Char(' ') + inQuotes(name) +
                        QStringLiteral(" appointments adapted."),
                    ui::vbInformation | ui::vbOKOnly);
     }

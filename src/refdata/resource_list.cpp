@@ -14,8 +14,6 @@ ResList gResList{};
 
 namespace {
 
-constexpr int kErrSubscriptOutOfRange = 9;
-
 // What the two parsers do differently.
 struct ParseRules {
     const QList<ResourceRec>& resources;
@@ -27,7 +25,7 @@ struct ParseRules {
 };
 
 [[noreturn]] void subscriptOutOfRange() {
-    throw vb::VbError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    throw vb::VbError(vb::kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
 }
 
 qint16 kindOfLetter(QChar letter) {

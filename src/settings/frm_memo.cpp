@@ -26,7 +26,7 @@
 namespace settings {
 
 namespace {
-QPointer<FrmMemo>& instance() {
+QPointer<FrmMemo>& memoWindow() {
     static QPointer<FrmMemo> window;
     return window;
 }
@@ -145,19 +145,19 @@ void FrmMemo::reject() {
 }
 
 FrmMemo& frmMemo() {
-    if (instance().isNull()) {
+    if (memoWindow().isNull()) {
         auto* window = new FrmMemo;
-        instance() = window;
+        memoWindow() = window;
         ui::registerForm(window);
         window->Form_Load();
     }
-    return *instance();
+    return *memoWindow();
 }
 
 void resetMemoWindow() {
-    if (!instance().isNull()) {
-        FrmMemo* window = instance();
-        instance() = nullptr;
+    if (!memoWindow().isNull()) {
+        FrmMemo* window = memoWindow();
+        memoWindow() = nullptr;
         delete window;
     }
 }

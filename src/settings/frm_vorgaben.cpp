@@ -33,7 +33,7 @@ namespace settings {
 
 namespace {
 
-QPointer<FrmVorgaben>& instance() {
+QPointer<FrmVorgaben>& defaultsWindow() {
     static QPointer<FrmVorgaben> window;
     return window;
 }
@@ -497,8 +497,8 @@ void FrmVorgaben::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMVORGABEN");
     Timer1->stop();
     // The window is released: the next opening creates it anew.
-    if (instance() == this)
-        instance() = nullptr;
+    if (defaultsWindow() == this)
+        defaultsWindow() = nullptr;
     hide();
     deleteLater();
     if (SettingsSaved) {
@@ -512,8 +512,8 @@ void FrmVorgaben::Form_Unload() {
 }
 
 void FrmVorgaben::release() {
-    if (instance() == this)
-        instance() = nullptr;
+    if (defaultsWindow() == this)
+        defaultsWindow() = nullptr;
     unloaded_ = true;
     Timer1->stop();
     hide();
@@ -521,21 +521,21 @@ void FrmVorgaben::release() {
 }
 
 FrmVorgaben& frmVorgaben() {
-    if (instance().isNull()) {
+    if (defaultsWindow().isNull()) {
         auto* window = new FrmVorgaben;
-        instance() = window;
+        defaultsWindow() = window;
         ui::registerForm(window);
         window->Form_Load();
     }
-    return *instance();
+    return *defaultsWindow();
 }
 
 bool frmVorgabenLoaded() {
-    return !instance().isNull();
+    return !defaultsWindow().isNull();
 }
 
 void ShowSettingsWindow(int tab, SettingsOpening opening) {
-    const bool created = instance().isNull();
+    const bool created = defaultsWindow().isNull();
     FrmVorgaben& window = frmVorgaben();
     // Every way into the window passes the administrator lock: from it one reaches the
     // SQL console, the deletions, the shutdown of all and the password itself.
@@ -558,9 +558,9 @@ void setStartRunner(std::function<void()> start) {
 }
 
 void resetSettingsWindow() {
-    if (!instance().isNull()) {
-        FrmVorgaben* window = instance();
-        instance() = nullptr;
+    if (!defaultsWindow().isNull()) {
+        FrmVorgaben* window = defaultsWindow();
+        defaultsWindow() = nullptr;
         window->unloaded_ = true;
         delete window;
     }

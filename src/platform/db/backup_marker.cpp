@@ -17,7 +17,7 @@ constexpr qint64 kBeatMilliseconds = 500;
 constexpr qint64 kAliveMilliseconds = 4000;
 constexpr qint64 kReadEveryMilliseconds = 250;
 
-qint64 monotonicMilliseconds() {
+qint64 markerClockMilliseconds() {
     static QElapsedTimer clock;
     static QMutex guard;
     QMutexLocker lock(&guard);
@@ -58,7 +58,7 @@ BackupMarker::~BackupMarker() {
 }
 
 void BackupMarker::beat() {
-    if (monotonicMilliseconds() - lastWrite_ >= kBeatMilliseconds)
+    if (markerClockMilliseconds() - lastWrite_ >= kBeatMilliseconds)
         write();
 }
 
@@ -70,7 +70,7 @@ void BackupMarker::write() {
         token_ + ' ' + QByteArray::number(++beats_).rightJustified(20, '0') + '\n';
     if (!marker.open(QIODevice::ReadWrite) || marker.write(text) != text.size() || !marker.flush())
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path_));
-    lastWrite_ = monotonicMilliseconds();
+    lastWrite_ = markerClockMilliseconds();
 }
 
 bool backupRunning(const QString& databasePath) {
@@ -78,7 +78,7 @@ bool backupRunning(const QString& databasePath) {
     static QHash<QString, MarkerWatch> watches;
     QMutexLocker lock(&guard);
     MarkerWatch& watch = watches[databasePath];
-    const qint64 now = monotonicMilliseconds();
+    const qint64 now = markerClockMilliseconds();
     if (watch.readAt >= 0 && now - watch.readAt < kReadEveryMilliseconds)
         return watch.running;
     watch.readAt = now;

@@ -28,14 +28,6 @@ namespace {
 constexpr int kErrDatabaseExists = 3204;
 constexpr int kCacheKibibytes = 64 * 1024;
 
-QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
-    QList<SqlValue> values;
-    values.reserve(params.size());
-    for (const vb::Variant& v : params)
-        values << sqlForParameter(v);
-    return values;
-}
-
 // SELECT ... INTO: a new table whose columns keep the declared types and sizes of the
 // columns they come from (and of expressions the types the statement tells), filled with
 // the rows; the rows written.
@@ -63,7 +55,7 @@ int selectInto(Connection& c, const TranslatedSql& translated, const QList<SqlVa
     return insert.run();
 }
 
-bool changesSchema(StatementKind kind) {
+bool kindChangesSchema(StatementKind kind) {
     switch (kind) {
         case StatementKind::SelectInto:
         case StatementKind::CreateTable:
@@ -251,14 +243,14 @@ int Database::run(const QString& jetSql, const QList<vb::Variant>& params, bool 
                                          translated.insertSelect, columns);
         useStoredNames(c, translated);
     }
-    QList<SqlValue> values = parameterValues(params);
+    QList<SqlValue> values = sqlForParameters(params);
     if (translated.parameterCount != values.size())
         throw DbError(
             kErrUnknownColumn,
             QStringLiteral("Too few parameters. Expected %1.").arg(translated.parameterCount));
     values += translated.literals;
     int changed = 0;
-    if (!changesSchema(translated.kind)) {
+    if (!kindChangesSchema(translated.kind)) {
         Statement statement(c, translated.sql, console);
         statement.bindAll(values);
         changed = statement.run();
@@ -336,7 +328,7 @@ Recordset Database::openRecordset(const QString& sqlOrTableName, RecordsetType t
         throw DbError(kErrInvalidOperation);
     useLimitWithoutTies(*c, translated);
     useStoredNames(*c, translated);
-    return Recordset::open(c, translated, type, parameterValues(params));
+    return Recordset::open(c, translated, type, sqlForParameters(params));
 }
 
 Recordset Database::openConsoleRecordset(const QString& jetSql) {

@@ -254,4 +254,12 @@ SqlValue sqlForParameter(const vb::Variant& value) {
     return SqlValue::null();
 }
 
+QList<SqlValue> sqlForParameters(const QList<vb::Variant>& params) {
+    QList<SqlValue> values;
+    values.reserve(params.size());
+    for (const vb::Variant& v : params)
+        values << sqlForParameter(v);
+    return values;
+}
+
 }  // namespace db

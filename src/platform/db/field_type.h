@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "platform/db/sql_value.h"
@@ -53,5 +54,7 @@ SqlValue sqlForColumn(const vb::Variant& value, int type, int textSize);
 // A bound parameter: the value as it stands, Booleans as -1/0, dates as OLE days rounded
 // to whole seconds, Currency as its decimal value; Empty and Null bind NULL.
 SqlValue sqlForParameter(const vb::Variant& value);
+// The bound values of a statement's parameters, in their order.
+QList<SqlValue> sqlForParameters(const QList<vb::Variant>& params);
 
 }  // namespace db

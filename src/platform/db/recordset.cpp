@@ -14,6 +14,19 @@
 
 namespace db {
 
+// What a recordset knows of one of its columns. Outside the anonymous namespace because
+// RecordsetData, which the header declares, holds it.
+struct FieldInfo {
+    QString name;
+    int type = dbUnknownType;
+    int textSize = 0;
+    QString table;   // the table the column comes from
+    QString origin;  // the column's name there
+    bool updatable = false;
+    bool autoIncrement = false;
+    QString sqlDefault;
+};
+
 namespace {
 
 constexpr int kErrFieldNotUpdatable = 3164;
@@ -89,25 +102,6 @@ Cell readCell(sqlite3_stmt* statement, int column, std::vector<char>& texts) {
 }
 
 std::atomic<quint64> nextRecordsetId{1};
-
-struct FieldInfo {
-    QString name;
-    int type = dbUnknownType;
-    int textSize = 0;
-    QString table;   // the table the column comes from
-    QString origin;  // the column's name there
-    bool updatable = false;
-    bool autoIncrement = false;
-    QString sqlDefault;
-};
-
-QList<SqlValue> parameterValues(const QList<vb::Variant>& params) {
-    QList<SqlValue> values;
-    values.reserve(params.size());
-    for (const vb::Variant& v : params)
-        values << sqlForParameter(v);
-    return values;
-}
 
 // Renumbers the "?N" parameters of a translated statement by an offset, so that it can
 // follow another statement's parameters in one text. Quoted texts and names are passed over.
@@ -435,7 +429,7 @@ int RecordsetData::find(const QString& criteria, const QList<vb::Variant>& crite
                         int start, int step) {
     Connection& connection = db();
     ensureRows();
-    const QList<SqlValue> extra = parameterValues(criteriaParams);
+    const QList<SqlValue> extra = sqlForParameters(criteriaParams);
     if (keyed) {
         const TranslatedSql condition =
             translateJetSql(QStringLiteral("SELECT %1 FROM vesk_find_rows WHERE ")

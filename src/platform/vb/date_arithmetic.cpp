@@ -33,13 +33,6 @@ Unit parseInterval(const QString& interval) {
     throw VbError(kErrInvalidProcedureCall);
 }
 
-qint64 floorDiv(qint64 a, qint64 b) {
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 // Seconds since the epoch, counting forward through every day.
 qint64 linearSeconds(OleDate value) {
     qint64 days;

@@ -9,13 +9,6 @@ namespace vb {
 
 namespace {
 
-qint64 floorDiv(qint64 a, qint64 b) {
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 // Sunday = 1 .. Saturday = 7 of a calendar date.
 int sundayBasedWeekday(const QDate& date) {
     return date.dayOfWeek() % 7 + 1;

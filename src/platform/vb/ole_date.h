@@ -30,6 +30,14 @@ QDateTime oleToDateTime(OleDate value);
 // Rounds an OLE date to whole seconds, as every date written to the database is.
 OleDate roundToSecond(OleDate value);
 
+// a / b rounded toward minus infinity, for counts of days and seconds before 1899.
+constexpr qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
 // Splits an OLE date into whole days and seconds into the day (0..86399).
 void splitOleDate(OleDate value, qint64& days, int& seconds);
 // Builds an OLE date from whole days and seconds into the day.

@@ -9,6 +9,7 @@ namespace vb {
 enum VbErrorNumber : int {
     kErrInvalidProcedureCall = 5,
     kErrOverflow = 6,
+    kErrSubscriptOutOfRange = 9,
     kErrDivisionByZero = 11,
     kErrTypeMismatch = 13,
     kErrInvalidUseOfNull = 94,

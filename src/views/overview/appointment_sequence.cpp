@@ -38,10 +38,7 @@ namespace overview {
 namespace {
 
 constexpr int kSequenceMode = 17;
-constexpr int kFixedCols = 5;
-constexpr qint32 kClosedDayColor = 0x0000FF;
-constexpr qint32 kWeekendColor = 41215;
-constexpr int kPrintCapacity = 5000;
+constexpr int kSequenceFixedCols = 5;
 
 QString periodClause(int pageType, int timeSpan) {
     const vb::OleDate first = core::gCurrentDate;
@@ -92,7 +89,7 @@ void InitTerminsequenzTable(calendar::FrmTerminliste& w, qint16 Kind) {
     }
     w.ResetTableCells();
     w.LayoutFixedRows = 1;
-    w.LayoutFixedCols = kFixedCols;
+    w.LayoutFixedCols = kSequenceFixedCols;
     g.setFixedCols(0);
     g.setCols(7);
     const QString headers[] = {QString(),
@@ -107,8 +104,8 @@ void InitTerminsequenzTable(calendar::FrmTerminliste& w, qint16 Kind) {
     }
     g.setRows(2);
     g.setFixedRows(1);
-    g.setFixedCols(kFixedCols);
-    w.GridFixedCols = kFixedCols;
+    g.setFixedCols(kSequenceFixedCols);
+    w.GridFixedCols = kSequenceFixedCols;
     timeslot::SetTableMergeMode(w, false);
     if (Kind == 1) {
         w.ShowCalendarViewControls();

@@ -23,6 +23,12 @@ class Recordset;
 // times, and the conditions that a calendar page adds to their queries.
 namespace overview {
 
+// The colours (0x00BBGGRR) the overview grids give weekends and closed days, and the most
+// print lines a list keeps.
+inline constexpr qint32 kWeekendColor = 0x00A0FF;
+inline constexpr qint32 kClosedDayColor = 0x0000FF;
+inline constexpr int kPrintCapacity = 5000;
+
 // While a view is laid out or filled: the window's events are ignored and the grid is not
 // drawn. On every way out (early returns and errors included) the grid is drawn again,
 // the hourglass goes (when the work showed one) and the events come back.

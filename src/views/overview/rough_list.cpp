@@ -34,10 +34,7 @@ namespace overview {
 namespace {
 
 constexpr int kRoughListMode = 7;
-constexpr int kFixedCols = 3;
-constexpr qint32 kClosedDayColor = 0x0000FF;
-constexpr qint32 kWeekendColor = 0xA0FF;
-constexpr int kPrintCapacity = 5000;
+constexpr int kRoughListFixedCols = 3;
 
 void addResourceColumn(calendar::FrmTerminliste& w, int& c, int id) {
     ui::GridModel& g = w.grid();
@@ -63,7 +60,7 @@ void InitGrobListeTable(calendar::FrmTerminliste& w) {
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
     calendar::gTableMode = kRoughListMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
-    int c = kFixedCols;
+    int c = kRoughListFixedCols;
     {
         OverviewScope scope(w);
         w.HasTimeRows = false;
@@ -76,9 +73,9 @@ void InitGrobListeTable(calendar::FrmTerminliste& w) {
         g.setBackColor(0xFFFFFF);
         g.setGridColor(0xC0C0C0);
         w.LayoutFixedRows = 1;
-        w.LayoutFixedCols = kFixedCols;
+        w.LayoutFixedCols = kRoughListFixedCols;
         g.setFixedCols(0);
-        g.setCols(kFixedCols + refdata::gResourceMax + 5);
+        g.setCols(kRoughListFixedCols + refdata::gResourceMax + 5);
         g.setRows(2);
         g.setFixedRows(1);
         w.ClearPageResourceColumns();
@@ -98,9 +95,9 @@ void InitGrobListeTable(calendar::FrmTerminliste& w) {
             }
         }
         g.setCols(c);
-        if (c > kFixedCols) {
-            g.setFixedCols(kFixedCols);
-            w.GridFixedCols = kFixedCols;
+        if (c > kRoughListFixedCols) {
+            g.setFixedCols(kRoughListFixedCols);
+            w.GridFixedCols = kRoughListFixedCols;
             g.setMergeCol(0, true);
             refdata::gDayStart = page.ZeitBeginn;
             refdata::gDayEnd = page.ZeitEnde;
@@ -111,7 +108,7 @@ void InitGrobListeTable(calendar::FrmTerminliste& w) {
             g.setRows(1);
         }
     }
-    if (c == kFixedCols) {
+    if (c == kRoughListFixedCols) {
         ui::MsgBox(core::LoadText(411, {QStringLiteral("%s"), page.Name}), ui::vbExclamation,
                    core::LoadText(410));
     }
@@ -140,7 +137,7 @@ void Fill_GrobListeTable(calendar::FrmTerminliste& w) {
     timeslot::SetTableMergeMode(w, false);
 
     w.TableCells.recreate(days + 1, g.cols());
-    for (int c = kFixedCols; c < g.cols(); ++c) {
+    for (int c = kRoughListFixedCols; c < g.cols(); ++c) {
         w.TableCells.at(0, c, 1) = g.colData(c);
     }
     const vb::OleDate first = core::gCurrentDate;

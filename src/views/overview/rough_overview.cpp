@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kRoughOverviewMode = 10;
 constexpr int kHeaderRows = 3;
-constexpr qint32 kWeekendColor = 0xA0FF;
-constexpr int kPrintCapacity = 5000;
 
 void addResourceRow(calendar::FrmTerminliste& w, int& r, int id, bool colored) {
     ui::GridModel& g = w.grid();

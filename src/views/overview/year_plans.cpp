@@ -39,8 +39,6 @@ namespace {
 constexpr int kWeeksMode = 15;
 constexpr int kMonthsMode = 16;
 constexpr int kWeeks = 52;
-constexpr qint32 kClosedDayColor = 0x0000FF;
-constexpr qint32 kWeekendColor = 0x00A0FF;
 
 // Where a day of a plan goes.
 struct DayCell {

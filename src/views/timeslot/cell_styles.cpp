@@ -9,7 +9,6 @@ namespace timeslot {
 namespace {
 
 constexpr qint32 kBlack = 0;
-constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kBlue = 0xFF0000;
 constexpr qint32 kRed = 0xFF;
 constexpr qint32 kGrey = 0x808080;

@@ -14,6 +14,10 @@ namespace timeslot {
 inline constexpr qint32 kFullHourColor = 0xA0FF;
 // The mark of the time label of the current time.
 inline constexpr qint32 kCurrentTimeColor = 0x00FF00;
+// The day grid's background and lines, and the white of cells and lines.
+inline constexpr qint32 kGridBackColor = 0xFFFFFF;
+inline constexpr qint32 kGridLineColor = 0xC0C0C0;
+inline constexpr qint32 kWhite = 0xFFFFFF;
 
 // The font of a cell by an appointment's presence mark (StyleCode, -1 for none):
 // -1 bold black; 0 black; 1 bold blue; 2 bold red; 3 struck-through grey; 4 struck-through

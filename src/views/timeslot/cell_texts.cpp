@@ -16,6 +16,7 @@
 #include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
 #include "refdata/colors.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 
@@ -28,12 +29,6 @@ constexpr int kViewPersonList = 1;
 constexpr int kViewRoughOverview = 10;
 // More column resources than this give no resource filter.
 constexpr int kMaxFilterTerms = 10;
-
-QString textOf(const vb::Variant& value) {
-    if (value.isNull() || value.isEmpty())
-        return QString();
-    return value.toString();
-}
 
 // A field of the row; Null for a field that the query does not select (a view whose query
 // leaves the optional person fields out).
@@ -88,7 +83,7 @@ QString GetPersCellText(const db::Recordset& Recordset, qint16 NameOnly) {
 }
 
 QString GetPersCellText(const PersonFields& field, qint16 NameOnly) {
-    const auto text = [&field](PersonField f) { return textOf(field(f)); };
+    const auto text = [&field](PersonField f) { return refdata::columnText(field(f)); };
     if (core::gPatsDisabled)
         return text(PersonField::TName);
     if (numberOf(field(PersonField::Patient_id), 0) == 1)

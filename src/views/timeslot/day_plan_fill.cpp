@@ -35,10 +35,12 @@
 #include "platform/vb/variant.h"
 #include "platform/vb/vb_error.h"
 #include "refdata/colors.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 #include "views/timeslot/appointment_selection.h"
 #include "views/timeslot/cell_placement.h"
+#include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/grid_sizing.h"
 #include "views/timeslot/person_cell_cache.h"
@@ -48,12 +50,9 @@ namespace timeslot {
 
 namespace {
 
-constexpr int kPrintCapacity = 5001;
-constexpr qint32 kGridBackColor = 0xFFFFFF;
-constexpr qint32 kGridLineColor = 0xC0C0C0;
+constexpr int kDayPrintCapacity = 5001;
 constexpr qint32 kCollisionsBackColor = 0xD0D0D0;
 constexpr qint32 kCollisionsLineColor = 0xB0B0B0;
-constexpr qint32 kWhite = 0xFFFFFF;
 
 double numberOr(const vb::Variant& value, double otherwise) {
     if (value.isNull() || value.isEmpty())
@@ -63,10 +62,6 @@ double numberOr(const vb::Variant& value, double otherwise) {
     } catch (const vb::VbError&) {
         return otherwise;
     }
-}
-
-QString textOf(const vb::Variant& value) {
-    return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
 QString timeText(vb::OleDate value) {
@@ -186,10 +181,10 @@ struct FillEnd {
 
 }  // namespace
 
-SlotRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb::OleDate Begin,
-                    vb::OleDate End) {
+CoveredRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb::OleDate Begin,
+                       vb::OleDate End) {
     const double slot = SlotMinutes > 0 ? SlotMinutes : 15;
-    SlotRows rows;
+    CoveredRows rows;
     rows.first = FirstDataRow +
                  static_cast<int>(
                      std::floor(vb::DateDiff(QStringLiteral("n"), DayStart, Begin) / slot + 0.001));
@@ -248,7 +243,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     if (ResId > refdata::gResources.size() - 1)
         ResId = -1;
 
-    w.PrintLines.recreate(kPrintCapacity);
+    w.PrintLines.recreate(kDayPrintCapacity);
     const int rememberedCol = grid.col();
     const QString tabCaption = w.TabStrip1 != nullptr && w.TabStrip1->currentIndex() >= 0
                                    ? w.TabStrip1->tabText(w.TabStrip1->currentIndex())
@@ -335,7 +330,8 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         w.TableCells.keepStamp(id, ReadEditStamp(rs));
         const vb::OleDate begin = numberOr(rs.value(QStringLiteral("Datum_Beginn")), 0);
         const vb::OleDate end = numberOr(rs.value(QStringLiteral("Datum_Ende")), 0);
-        SlotRows rows = slotRowsOf(dayStart, refdata::gSlotMinutes, w.LayoutFixedRows, begin, end);
+        CoveredRows rows =
+            slotRowsOf(dayStart, refdata::gSlotMinutes, w.LayoutFixedRows, begin, end);
 
         int type = static_cast<int>(numberOr(rs.value(QStringLiteral("Status_Id")), 0));
         if (type > refdata::gStatusMax || type < 0 || type >= refdata::gStatuses.size())
@@ -374,7 +370,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         qint64 priceSum = 0;
         GetResMethodText(text, lastEntry, resColorId, methodId, methodText, methodColorId,
                          priceSum);
-        const QString info = textOf(rs.value(QStringLiteral("Info")));
+        const QString info = refdata::columnText(rs.value(QStringLiteral("Info")));
         if (core::gAppointmentinfo_im_Tagesplan && !info.isEmpty()) {
             text = JoinCellText(text, info);
             printLine += QStringLiteral("; ") + info;

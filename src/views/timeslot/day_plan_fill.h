@@ -16,12 +16,12 @@ namespace timeslot {
 // row (FirstDataRow) starts at DayStart (date and time) with slots of SlotMinutes: the
 // slot in which it begins to the slot in which its last minute lies, at least one row.
 // The rows are not clipped to the grid.
-struct SlotRows {
+struct CoveredRows {
     int first = 0;
     int last = 0;
 };
-SlotRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb::OleDate Begin,
-                    vb::OleDate End);
+CoveredRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, vb::OleDate Begin,
+                       vb::OleDate End);
 
 // The appointment query of the day plan: the select list (with the person fields whose
 // preferences are on), the day's time window on the shown date read through the overlap

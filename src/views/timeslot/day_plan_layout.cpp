@@ -31,8 +31,6 @@ namespace timeslot {
 
 namespace {
 
-constexpr qint32 kGridBackColor = 0xFFFFFF;
-constexpr qint32 kGridLineColor = 0xC0C0C0;
 // Rows past the last slot that still count as the day end (a tenth of a minute and more,
 // so the last slot survives the sums of slot lengths).
 constexpr double kDayEndTolerance = 0.0001;

@@ -44,9 +44,7 @@ namespace {
 
 constexpr int kWeekTableMode = 9;
 constexpr int kDaysPerWeek = 7;
-constexpr int kPrintCapacity = 5000;
-constexpr int kTextTime = 282;
-constexpr int kTextCalendarWeek = 296;
+constexpr int kWeekPrintCapacity = 5000;
 constexpr int kTextRepairDatabase = 529;
 
 bool isResourceId(int id) {
@@ -344,7 +342,7 @@ void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
         return;
     }
 
-    w.PrintLines.recreate(kPrintCapacity + 1);
+    w.PrintLines.recreate(kWeekPrintCapacity + 1);
     const vb::OleDate weekStart =
         static_cast<vb::OleDate>(DaySerial(core::GetWeekStart(core::gCurrentDate)));
     if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {

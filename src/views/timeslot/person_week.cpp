@@ -25,7 +25,7 @@ namespace timeslot {
 namespace {
 
 constexpr int kPersonWeekTableMode = 11;
-constexpr int kPrintCapacity = 1000;
+constexpr int kPersonWeekPrintCapacity = 1000;
 
 // The appointments of person `personId` over the days from `first` to first + dayCount.
 QString personWeekQuery(vb::OleDate first, int dayCount, qint32 personId, bool basicOnly) {
@@ -70,7 +70,7 @@ void writeBlock(calendar::FrmTerminliste& w, qint32 personId, const WeekAppointm
     }
 }
 
-void placeAppointment(DayColumnsFill& fill, qint32 personId, const db::Recordset& row) {
+void placePersonAppointment(DayColumnsFill& fill, qint32 personId, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
 
@@ -126,7 +126,7 @@ void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
     if (!DayColumnsFillable(w)) {
         return;
     }
-    ShowDayColumnsPrintTitle(w, kPrintCapacity, core::GetPatName(Patient_Id));
+    ShowDayColumnsPrintTitle(w, kPersonWeekPrintCapacity, core::GetPatName(Patient_Id));
 
     const int dayCount = PersonWeekDayCount();
     DayColumnsFill fill = ShownDaysFill(w);
@@ -138,7 +138,8 @@ void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
                 [&] {
                     return personWeekQuery(fill.firstDay, dayCount, Patient_Id, w.ShowBasicOnly);
                 },
-            .place = [&](const db::Recordset& row) { placeAppointment(fill, Patient_Id, row); },
+            .place =
+                [&](const db::Recordset& row) { placePersonAppointment(fill, Patient_Id, row); },
             .end = {.restoreTopRow = false, .allViewOptionsOff = false},
         });
 }

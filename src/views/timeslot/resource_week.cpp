@@ -27,7 +27,7 @@ namespace timeslot {
 namespace {
 
 constexpr int kResourceWeekTableMode = 8;
-constexpr int kPrintCapacity = 5000;
+constexpr int kResourceWeekPrintCapacity = 5000;
 
 QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
                           qint16 resourceId) {
@@ -38,7 +38,7 @@ QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int da
     return sql + WeekOrderBy(w.PrintAsText);
 }
 
-void placeAppointment(DayColumnsFill& fill, qint16 resourceId, const db::Recordset& row) {
+void placeResourceAppointment(DayColumnsFill& fill, qint16 resourceId, const db::Recordset& row) {
     calendar::FrmTerminliste& w = fill.w;
     const WeekAppointment a = ReadWeekAppointment(row);
     w.TableCells.keepStamp(a.Kennummer, ReadEditStamp(row));
@@ -118,7 +118,7 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     const QString resourceName = refdata::gResources[ResIndex].Name;
     const bool resourceMarked = refdata::gResources[ResIndex].Marked != refdata::kFalse;
 
-    ShowDayColumnsPrintTitle(w, kPrintCapacity, resourceName);
+    ShowDayColumnsPrintTitle(w, kResourceWeekPrintCapacity, resourceName);
 
     const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
     if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
@@ -132,13 +132,15 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     DayColumnsFill fill = ShownDaysFill(w);
     OverlapIdList.clear();
     RunWeekFill(
-        fill, {
-                  .searchedBackColor = resourceMarked ? w.ColorHighlight : w.ColorGrey,
-                  .writeHeaders = [&] { fill.writeHeaders(dayCount, ResIndex); },
-                  .query = [&] { return resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex); },
-                  .place = [&](const db::Recordset& row) { placeAppointment(fill, ResIndex, row); },
-                  .end = {.statusText = resourceName},
-              });
+        fill,
+        {
+            .searchedBackColor = resourceMarked ? w.ColorHighlight : w.ColorGrey,
+            .writeHeaders = [&] { fill.writeHeaders(dayCount, ResIndex); },
+            .query = [&] { return resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex); },
+            .place =
+                [&](const db::Recordset& row) { placeResourceAppointment(fill, ResIndex, row); },
+            .end = {.statusText = resourceName},
+        });
 }
 
 }  // namespace timeslot

@@ -26,8 +26,6 @@ namespace timeslot {
 namespace {
 
 constexpr int kTextWeekSchedule = 142;
-constexpr int kTextTime = 282;
-constexpr int kTextCalendarWeek = 296;
 
 }  // namespace
 

@@ -21,6 +21,10 @@ class FrmTerminliste;
 // bookings and the scroll position kept as a time of day.
 namespace timeslot {
 
+// The string-table ids of the week headers' "time" and "calendar week".
+inline constexpr int kTextTime = 282;
+inline constexpr int kTextCalendarWeek = 296;
+
 // Lays out the grid of a view of N + 1 days with the window's events off and the grid not
 // drawn: the week header rows ("calendar week" over the time column, "time" in its third
 // row), the time column and dayCount + 1 day columns, the calendar view controls; then

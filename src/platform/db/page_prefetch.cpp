@@ -186,16 +186,6 @@ int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     return p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
 }
 
-// A writer reads on its own: while it holds the file the other workstations wait for it,
-// and on a share that serves a waiting workstation's lock request with one of its threads
-// its parallel reads would queue one behind the other.
-int prefetchingLock(sqlite3_file* file, int level) {
-    PrefetchingFile* p = prefetchingOf(file);
-    if (level >= SQLITE_LOCK_RESERVED)
-        p->state->due.clear();
-    return p->wrapped.file->pMethods->xLock(p->wrapped.file, level);
-}
-
 // What was fetched is only sure to be the file's content while a lock is held.
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
@@ -217,7 +207,7 @@ const sqlite3_io_methods prefetchingMethods = {
     prefetchingTruncate,
     forwardSync,
     forwardFileSize,
-    prefetchingLock,
+    forwardLock,
     prefetchingUnlock,
     forwardCheckReservedLock,
     forwardFileControl,

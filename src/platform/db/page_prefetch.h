@@ -16,6 +16,10 @@ namespace db {
 // the lock it was fetched under. A file whose reads are quick (a local disk) reads as SQLite
 // asks.
 //
+// On such a slow file the pages a commit writes are handed on together when SQLite syncs
+// the file, in the order of their place in the file, and pages that follow one another as
+// one write: a round trip for each run of pages instead of each page.
+//
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags);

@@ -7,15 +7,22 @@
 // slot and one of them must find the other's in its way.
 //
 // Printed per number of workstations: bookings a minute in all, the median, 90th
-// percentile and longest booking, the lock calls and bytes written on the share per
-// booking, each workstation's count, and every booking that failed (a lock timeout
-// among them). At the end: appointments of one resource that overlap (a double booking)
-// and SQLite's check of the whole file.
+// percentile and longest booking, the workstations' CPU time, the lock calls and bytes
+// written on the share per booking, each workstation's count, and every booking that
+// failed (a lock timeout among them). At the end: appointments of one resource that
+// overlap (a double booking) and SQLite's check of the whole file.
 //
 // The working copy is made once in VESK_BENCH_FOLDER (the temporary folder when unset)
 // and kept for later runs; for the simulated network share (../shared/tools/delayfs)
 // name its mounted folder there and its control file in VESK_BENCH_SHARE_CONTROL, which
 // gives the lock calls and bytes. Remove the copy to start again from the fixture.
+//
+// Mount the share with a FUSE thread for every call that may be under way at once:
+//   delayfs <backing> <control> <mount> -f -o max_threads=64
+// Without the option FUSE serves at most 10 calls at a time, and every workstation
+// waiting for its turn keeps one of them busy with its blocking lock request, so that with
+// ten workstations the one holding the file has its reads queued behind the waiting ones.
+// A file server answers a lock request that waits without holding up other clients' reads.
 //
 //   bench_booking_workstations [--pace] [--seconds N] [stations ...]
 
@@ -32,6 +39,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -85,14 +93,23 @@ Settings settingsOf(const QStringList& arguments) {
 
 // --- one workstation ----------------------------------------------------------------------
 
-// What one workstation reports on its standard output: a line of counts, then a line of
-// its booking times in microseconds, then one line per failure.
+// What one workstation reports on its standard output: a line of counts and its CPU time
+// in microseconds, then a line of its booking times in microseconds, then one line per
+// failure.
 struct StationReport {
     int done = 0;
     int collisions = 0;
+    qint64 cpuMicros = 0;
     QStringList failures;
     std::vector<qint64> micros;
 };
+
+// This process's CPU time: its threads', those of the file layer's reads included.
+qint64 processCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
 
 int runStation(const QString& path, int station, qint64 startAt, int seconds, bool pace) {
     // The day notes' status as the program's reference data sets it: the collision check
@@ -110,6 +127,7 @@ int runStation(const QString& path, int station, qint64 startAt, int seconds, bo
         std::max<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
 
     StationReport report;
+    const qint64 cpuAtStart = processCpuMicros();
     for (;;) {
         if (pace) {
             const qint64 pause = pausePick(random);
@@ -141,8 +159,10 @@ int runStation(const QString& path, int station, qint64 startAt, int seconds, bo
                 report.failures << result.reason.simplified();
         }
     }
+    report.cpuMicros = processCpuMicros() - cpuAtStart;
     QTextStream out(stdout);
-    out << report.done << ' ' << report.collisions << ' ' << report.failures.size() << '\n';
+    out << report.done << ' ' << report.collisions << ' ' << report.failures.size() << ' '
+        << report.cpuMicros << '\n';
     for (const qint64 us : report.micros)
         out << us << ' ';
     out << '\n';
@@ -159,6 +179,7 @@ StationReport reportOf(const QByteArray& output) {
     const QList<QByteArray> counts = lines.at(0).split(' ');
     report.done = counts.value(0).toInt();
     report.collisions = counts.value(1).toInt();
+    report.cpuMicros = counts.value(3).toLongLong();
     for (const QByteArray& us : lines.at(1).split(' '))
         if (!us.isEmpty())
             report.micros.push_back(us.toLongLong());
@@ -211,12 +232,14 @@ void runStations(const QString& path, int stations, const Settings& settings) {
     std::vector<qint64> all;
     int done = 0;
     int collisions = 0;
+    qint64 cpuMicros = 0;
     QStringList failures;
     QStringList perStation;
     for (const StationReport& r : reports) {
         all.insert(all.end(), r.micros.begin(), r.micros.end());
         done += r.done;
         collisions += r.collisions;
+        cpuMicros += r.cpuMicros;
         failures << r.failures;
         perStation << QString::number(r.micros.size());
     }
@@ -224,12 +247,14 @@ void runStations(const QString& path, int stations, const Settings& settings) {
     const double bookings = std::max<double>(1, all.size());
     std::printf(
         "%2d station(s)%s: %6.0f bookings/min (%d saved, %d collisions, %lld failed); "
-        "median %7.1f ms, p90 %7.1f ms, longest %7.1f ms; per booking %6.1f lock calls, "
+        "median %7.1f ms, p90 %7.1f ms, longest %7.1f ms; per booking %5.1f ms CPU, "
+        "%6.1f lock calls, "
         "%6.1f write calls, %7.1f KB written, %7.1f KB read; per station %s\n",
         stations, settings.pace ? " at a practice's pace" : "",
         all.size() * 60.0 / settings.seconds, done, collisions,
         static_cast<long long>(failures.size()), percentile(all, 0.5), percentile(all, 0.9),
-        all.empty() ? 0.0 : all.back() / 1000.0, (after.lockCalls - before.lockCalls) / bookings,
+        all.empty() ? 0.0 : all.back() / 1000.0, cpuMicros / 1000.0 / bookings,
+        (after.lockCalls - before.lockCalls) / bookings,
         (after.writeCalls - before.writeCalls) / bookings,
         (after.writtenBytes - before.writtenBytes) / bookings / 1024.0,
         (after.readBytes - before.readBytes) / bookings / 1024.0,

@@ -13,10 +13,10 @@ namespace db {
 
 namespace {
 
-// Gathered writes are handed on at the latest at this size, in writes of at most the
-// second size: the system layer cuts a larger write short (to 17 bits of its length).
+// Gathered writes are handed on at the latest at this size, in writes of at most
+// kLargestSystemWrite.
 constexpr size_t kLargestGathering = 4 * 1024 * 1024;
-constexpr size_t kLargestWrite = 124 * 1024;
+constexpr size_t kLargestWrite = kLargestSystemWrite;
 
 // A journal file: the system layer's file behind it, and the writes gathered since the
 // last hand-on, which continue one another from `gatheredAt`.

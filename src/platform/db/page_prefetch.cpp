@@ -1,15 +1,13 @@
 #include "platform/db/page_prefetch.h"
 
+#include "platform/db/parallel_calls.h"
 #include "platform/db/wrapped_file.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,12 +24,22 @@ constexpr int kCounterSize = 16;
 // 30, 20 of them each time), and the reads under way at once.
 constexpr size_t kLargestFetch = 64;
 constexpr size_t kParallelReads = 8;
-// Reads taking less than this on average are not worth fetching ahead.
+// Reads taking less than this on average are not worth fetching ahead, nor writes worth
+// gathering.
 constexpr double kSlowReadMicroseconds = 100;
+// The pages of a commit written at once (a booking writes about a dozen), and the most
+// gathered before they are written.
+constexpr size_t kParallelWrites = 16;
+constexpr size_t kLargestGathering = 4 * 1024 * 1024;
 
 struct Page {
     sqlite3_int64 offset;
     int size;
+};
+
+struct PendingWrite {
+    sqlite3_int64 offset;
+    std::string data;
 };
 
 struct Prefetch {
@@ -47,6 +55,9 @@ struct Prefetch {
     std::array<char, kCounterSize> counter{};
     bool counterKnown = false;
     double readMicroseconds = 0;  // running mean of one read
+    // Writes not handed on yet, none overlapping another, and their bytes.
+    std::vector<PendingWrite> pending;
+    size_t pendingBytes = 0;
 };
 
 struct PrefetchingFile {
@@ -101,41 +112,69 @@ void fetchDue(PrefetchingFile* p) {
     s.due.clear();
     std::vector<std::string> data(pages.size());
     std::vector<int> results(pages.size(), SQLITE_ERROR);
-    std::atomic<size_t> next{0};
     // The system layer reads with pread, which several threads may call on one descriptor.
-    auto work = [&] {
-        for (size_t i = next++; i < pages.size(); i = next++) {
-            data[i].resize(static_cast<size_t>(pages[i].size));
-            results[i] = p->wrapped.file->pMethods->xRead(p->wrapped.file, data[i].data(),
-                                                          pages[i].size, pages[i].offset);
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        while (helpers.size() + 1 < std::min(kParallelReads, pages.size()))
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: this one reads what they would have.
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    callInParallel(pages.size(), kParallelReads, [&](size_t i) {
+        data[i].resize(static_cast<size_t>(pages[i].size));
+        results[i] = p->wrapped.file->pMethods->xRead(p->wrapped.file, data[i].data(),
+                                                      pages[i].size, pages[i].offset);
+    });
     for (size_t i = 0; i < pages.size(); ++i)
         if (results[i] == SQLITE_OK)
             s.fetched.emplace(pages[i].offset, std::move(data[i]));
 }
 
+// The writes gathered are handed on in the order of their place in the file, those that
+// continue one another as one write as far as the system layer takes one.
+int handOn(PrefetchingFile* p) {
+    Prefetch& s = *p->state;
+    if (s.pending.empty())
+        return SQLITE_OK;
+    std::sort(s.pending.begin(), s.pending.end(),
+              [](const PendingWrite& a, const PendingWrite& b) { return a.offset < b.offset; });
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < s.pending.size() && rc == SQLITE_OK;) {
+        std::string run = std::move(s.pending[i].data);
+        const sqlite3_int64 at = s.pending[i].offset;
+        for (++i; i < s.pending.size() &&
+                  s.pending[i].offset == at + static_cast<sqlite3_int64>(run.size()) &&
+                  run.size() + s.pending[i].data.size() <= size_t{kLargestSystemWrite};
+             ++i)
+            run += s.pending[i].data;
+        rc = p->wrapped.file->pMethods->xWrite(p->wrapped.file, run.data(),
+                                               static_cast<int>(run.size()), at);
+    }
+    s.pending.clear();
+    s.pendingBytes = 0;
+    // The counter noted at the write may not have reached the file.
+    if (rc != SQLITE_OK)
+        s.counterKnown = false;
+    return rc;
+}
+
+bool overlapsPending(const Prefetch& s, sqlite3_int64 offset, int amount) {
+    for (const PendingWrite& write : s.pending)
+        if (offset < write.offset + static_cast<sqlite3_int64>(write.data.size()) &&
+            write.offset < offset + amount)
+            return true;
+    return false;
+}
+
 int prefetchingClose(sqlite3_file* file) {
     PrefetchingFile* p = prefetchingOf(file);
+    const int handed = handOn(p);
     const int rc = p->wrapped.file->pMethods->xClose(p->wrapped.file);
     delete p->state;
     p->state = nullptr;
-    return rc;
+    return handed != SQLITE_OK ? handed : rc;
 }
 
 int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     PrefetchingFile* p = prefetchingOf(file);
     Prefetch& s = *p->state;
+    if (overlapsPending(s, offset, amount)) {
+        if (const int rc = handOn(p); rc != SQLITE_OK)
+            return rc;
+    }
     if (offset == kCounterOffset && amount == kCounterSize) {
         const int rc = timedRead(p, buffer, amount, offset);
         if (rc != SQLITE_OK)
@@ -165,11 +204,29 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
     return rc;
 }
 
+// On a slow file the pages SQLite writes one after the other are gathered and handed on
+// together at its next call of another kind: at the latest when it syncs the file (or, with
+// syncs turned off, tells the file it would), before the journal is deleted, so that a
+// failed write fails the commit as it would have at once.
 int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     PrefetchingFile* p = prefetchingOf(file);
     Prefetch& s = *p->state;
     s.fetched.clear();
-    const int rc = p->wrapped.file->pMethods->xWrite(p->wrapped.file, data, amount, offset);
+    int rc = SQLITE_OK;
+    if (s.readMicroseconds < kSlowReadMicroseconds) {
+        rc = handOn(p);
+        if (rc == SQLITE_OK)
+            rc = p->wrapped.file->pMethods->xWrite(p->wrapped.file, data, amount, offset);
+    } else {
+        if (overlapsPending(s, offset, amount) ||
+            s.pendingBytes + static_cast<size_t>(amount) > kLargestGathering)
+            rc = handOn(p);
+        if (rc == SQLITE_OK) {
+            s.pending.push_back(
+                {offset, std::string(static_cast<const char*>(data), static_cast<size_t>(amount))});
+            s.pendingBytes += static_cast<size_t>(amount);
+        }
+    }
     // A commit of this connection writes the first page with the raised counter; SQLite
     // keeps its pages then.
     if (offset <= kCounterOffset && offset + amount >= kCounterOffset + kCounterSize) {
@@ -183,27 +240,52 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
 int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     PrefetchingFile* p = prefetchingOf(file);
     p->state->fetched.clear();
+    if (const int rc = handOn(p); rc != SQLITE_OK)
+        return rc;
     return p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
 }
 
-// A writer reads on its own: while it holds the file the other workstations wait for it,
-// and on a share that serves a waiting workstation's lock request with one of its threads
-// its parallel reads would queue one behind the other.
+// Every call but a read and a write hands on the writes gathered first.
+int prefetchingSync(sqlite3_file* file, int flags) {
+    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+        return rc;
+    return forwardSync(file, flags);
+}
+
+int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
+    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+        return rc;
+    return forwardFileSize(file, size);
+}
+
 int prefetchingLock(sqlite3_file* file, int level) {
-    PrefetchingFile* p = prefetchingOf(file);
-    if (level >= SQLITE_LOCK_RESERVED)
-        p->state->due.clear();
-    return p->wrapped.file->pMethods->xLock(p->wrapped.file, level);
+    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+        return rc;
+    return forwardLock(file, level);
+}
+
+int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
+    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+        return rc;
+    return forwardCheckReservedLock(file, reserved);
+}
+
+int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
+    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+        return rc;
+    return forwardFileControl(file, op, argument);
 }
 
 // What was fetched is only sure to be the file's content while a lock is held.
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
+    const int handed = handOn(p);
     if (level == SQLITE_LOCK_NONE) {
         p->state->due.clear();
         p->state->fetched.clear();
     }
-    return p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
+    const int rc = p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
+    return handed != SQLITE_OK ? handed : rc;
 }
 
 // Version 1: the file is never mapped into memory (on a share every page a mapping touches
@@ -215,12 +297,12 @@ const sqlite3_io_methods prefetchingMethods = {
     prefetchingRead,
     prefetchingWrite,
     prefetchingTruncate,
-    forwardSync,
-    forwardFileSize,
+    prefetchingSync,
+    prefetchingFileSize,
     prefetchingLock,
     prefetchingUnlock,
-    forwardCheckReservedLock,
-    forwardFileControl,
+    prefetchingCheckReservedLock,
+    prefetchingFileControl,
     forwardSectorSize,
     forwardDeviceCharacteristics,
     nullptr,

@@ -12,6 +12,10 @@ struct WrappedFile {
     sqlite3_file* file;  // the system layer's
 };
 
+// The most one write hands on to the system layer, which cuts a larger write short (to 17
+// bits of its length) and reports the disk full.
+constexpr int kLargestSystemWrite = 124 * 1024;
+
 inline sqlite3_file* fileBehind(sqlite3_file* file) {
     return reinterpret_cast<WrappedFile*>(file)->file;
 }

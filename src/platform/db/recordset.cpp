@@ -14,8 +14,8 @@
 
 namespace db {
 
-// What a recordset knows of one of its columns. Outside the anonymous namespace because
-// RecordsetData, which the header declares, holds it.
+// What a recordset knows of one of its columns, and below how it keeps a value: outside the
+// anonymous namespace because RecordsetData, which the header declares, holds both.
 struct FieldInfo {
     QString name;
     int type = dbUnknownType;
@@ -27,18 +27,10 @@ struct FieldInfo {
     QString sqlDefault;
 };
 
-namespace {
-
-constexpr int kErrFieldNotUpdatable = 3164;
-constexpr size_t kRowsReserved = 512;
-// The most cells and text bytes a closed recordset hands on to the next one (1 MB each).
-constexpr size_t kSpareCellsLimit = size_t(1) << 16;
-constexpr size_t kSpareTextLimit = size_t(1) << 20;
-
 // One value of a row as it was read: a number in place, a text as its UTF-8 bytes in the
 // recordset's text buffer. The text becomes a QString only when it is asked for, so that
 // reading the rows allocates nothing per cell.
-struct Cell {
+struct StoredCell {
     union {
         qint64 integer;
         double real;
@@ -48,10 +40,18 @@ struct Cell {
     SqlValue::Kind kind;
 };
 
+namespace {
+
+constexpr int kErrFieldNotUpdatable = 3164;
+constexpr size_t kRowsReserved = 512;
+// The most cells and text bytes a closed recordset hands on to the next one (1 MB each).
+constexpr size_t kSpareCellsLimit = size_t(1) << 16;
+constexpr size_t kSpareTextLimit = size_t(1) << 20;
+
 // The buffers of the last recordset of this thread that was closed, emptied, for the next
 // one: a day's rows take a few hundred kilobytes, and a buffer allocated anew for every
 // query comes as fresh pages from the system each time.
-thread_local std::vector<Cell> spareCells;
+thread_local std::vector<StoredCell> spareCells;
 thread_local std::vector<char> spareTexts;
 
 template <typename T>
@@ -72,9 +72,9 @@ void leaveSpare(std::vector<T>& buffer, std::vector<T>& spare, size_t limit) {
 // The current row's value of a column. The value of sqlite3_column_value is read with
 // sqlite3_value_* directly, which the connection's one thread may do: one call fewer per
 // value than sqlite3_column_type with sqlite3_column_int64 and the like.
-Cell readCell(sqlite3_stmt* statement, int column, std::vector<char>& texts) {
+StoredCell readCell(sqlite3_stmt* statement, int column, std::vector<char>& texts) {
     sqlite3_value* value = sqlite3_column_value(statement, column);
-    Cell cell;
+    StoredCell cell;
     switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             cell.integer = sqlite3_value_int64(value);
@@ -204,9 +204,9 @@ struct RecordsetData {
     // later are not among its rows, whenever it reads its keys.
     qint64 lastKeyAtOpen = 0;
 
-    std::vector<qint64> keys;  // keyed: the rowid of each row
-    std::vector<Cell> cells;   // not keyed: the values, row after row
-    std::vector<char> texts;   // the bytes of the text cells
+    std::vector<qint64> keys;       // keyed: the rowid of each row
+    std::vector<StoredCell> cells;  // not keyed: the values, row after row
+    std::vector<char> texts;        // the bytes of the text cells
     std::vector<char> deleted;
     int rows = 0;
     int deletedRows = 0;
@@ -270,7 +270,7 @@ struct RecordsetData {
 
     // A value read into the rows, as the database gave it.
     SqlValue cellValue(int row, int field) const {
-        const Cell& cell = cells[static_cast<size_t>(row) * fields.size() + field];
+        const StoredCell& cell = cells[static_cast<size_t>(row) * fields.size() + field];
         switch (cell.kind) {
             case SqlValue::Kind::Integer:
                 return SqlValue::fromInteger(cell.integer);

@@ -52,19 +52,10 @@ vb::Variant integerVariant(qint64 v, int type) {
     return vb::Variant::fromDouble(static_cast<double>(v));
 }
 
-// A value of unknown type: as SQLite holds it.
-vb::Variant plainVariant(const SqlValue& value) {
-    switch (value.kind) {
-        case SqlValue::Kind::Null:
-            return vb::Variant::null();
-        case SqlValue::Kind::Integer:
-            return integerVariant(value.integer, dbLong);
-        case SqlValue::Kind::Real:
-            return vb::Variant::fromDouble(value.real);
-        case SqlValue::Kind::Text:
-            return vb::Variant(value.text);
-    }
-    return vb::Variant::null();
+// A number of unknown type: as SQLite holds it.
+vb::Variant plainNumber(SqlValue::Kind kind, qint64 integer, double real) {
+    return kind == SqlValue::Kind::Integer ? integerVariant(integer, dbLong)
+                                           : vb::Variant::fromDouble(real);
 }
 
 // The DAO type of a declared type, read from its text.
@@ -137,46 +128,40 @@ int fieldSizeOf(int type, int textSize) {
 }
 
 vb::Variant variantFromSql(SqlValue value, int type) {
-    if (value.isNull())
+    // A text comes back as stored, whatever the column's type.
+    if (value.kind == SqlValue::Kind::Text)
+        return vb::Variant(std::move(value.text));
+    return variantFromStoredNumber(value.kind, value.integer, value.real, type);
+}
+
+vb::Variant variantFromStoredNumber(SqlValue::Kind kind, qint64 integer, double real, int type) {
+    if (kind != SqlValue::Kind::Integer && kind != SqlValue::Kind::Real)
         return vb::Variant::null();
-    const bool numeric =
-        value.kind == SqlValue::Kind::Integer || value.kind == SqlValue::Kind::Real;
+    const double number = kind == SqlValue::Kind::Integer ? static_cast<double>(integer) : real;
     switch (type) {
         case dbBoolean:
-            if (numeric)
-                return vb::Variant(value.number() != 0.0);
-            break;
+            return vb::Variant(number != 0.0);
         case dbByte:
         case dbInteger:
         case dbLong:
-            if (value.kind == SqlValue::Kind::Integer)
-                return integerVariant(value.integer, type);
+            if (kind == SqlValue::Kind::Integer)
+                return integerVariant(integer, type);
             break;
         case dbCurrency:
-            if (numeric)
-                return vb::Variant::fromCurrency(value.number());
-            break;
+            return vb::Variant::fromCurrency(number);
         case dbSingle:
-            if (numeric)
-                return vb::Variant::fromSingle(static_cast<float>(value.number()));
-            break;
+            return vb::Variant::fromSingle(static_cast<float>(number));
         case dbDouble:
-            if (numeric)
-                return vb::Variant::fromDouble(value.number());
-            break;
+            return vb::Variant::fromDouble(number);
         case dbDate:
-            if (numeric)
-                return vb::Variant::fromDate(value.number());
-            break;
+            return vb::Variant::fromDate(number);
         case dbText:
         case dbMemo:
-            if (value.kind == SqlValue::Kind::Text)
-                return vb::Variant(std::move(value.text));
-            return vb::Variant(plainVariant(value).toString());
+            return vb::Variant(plainNumber(kind, integer, real).toString());
         default:
             break;
     }
-    return plainVariant(value);
+    return plainNumber(kind, integer, real);
 }
 
 SqlValue sqlForColumn(const vb::Variant& value, int type, int textSize) {

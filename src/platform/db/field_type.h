@@ -45,6 +45,9 @@ int fieldSizeOf(int type, int textSize);
 // dates as dates, numbers in their size. A cell whose storage does not fit the type (a
 // text in a number column) comes back as stored.
 vb::Variant variantFromSql(SqlValue value, int type);
+// The same for a cell that holds no text (NULL, an integer or a real), from its parts, so
+// that reading a number makes no SqlValue.
+vb::Variant variantFromStoredNumber(SqlValue::Kind kind, qint64 integer, double real, int type);
 
 // The value to store in a column of that type. Numbers are rounded to the column's
 // precision and checked against its range (3349), texts against the column's size (3163);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <functional>
 
 #include "platform/db/db_error.h"
 #include "platform/vb/clock.h"
@@ -131,14 +132,18 @@ void splitDateTime(const QString& text, QString& datePart, QString& timePart) {
         timePart = t.mid(start).trimmed();
         return;
     }
-    // A time without minutes: "10 AM", "3P".
-    static const QRegularExpression kHourOnly(QStringLiteral("(^|\\s)(\\d{1,2})\\s*(AM|PM|A|P)$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = kHourOnly.match(t);
-    if (m.hasMatch()) {
-        datePart = t.left(m.capturedStart(2)).trimmed();
-        timePart = t.mid(m.capturedStart(2)).trimmed();
-        return;
+    // A time without minutes: "10 AM", "3P"; only such a time ends in A, P or M.
+    const QChar last = t.isEmpty() ? QChar() : t.back().toUpper();
+    if (last == QLatin1Char('A') || last == QLatin1Char('P') || last == QLatin1Char('M')) {
+        static const QRegularExpression kHourOnly(
+            QStringLiteral("(^|\\s)(\\d{1,2})\\s*(AM|PM|A|P)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = kHourOnly.match(t);
+        if (m.hasMatch()) {
+            datePart = t.left(m.capturedStart(2)).trimmed();
+            timePart = t.mid(m.capturedStart(2)).trimmed();
+            return;
+        }
     }
     datePart = t;
     timePart.clear();
@@ -152,7 +157,12 @@ bool jetDateLiteralNeedsYear(const QString& text) {
     return !datePart.isEmpty() && splitDate(datePart).size() == 2;
 }
 
-std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentYear) {
+namespace {
+
+// The value of a literal; `currentYear` is asked only for a date without a year, as asking
+// reads the clock and the time zone.
+std::optional<vb::OleDate> parseLiteral(const QString& text,
+                                        const std::function<int()>& currentYear) {
     QString datePart, timePart;
     splitDateTime(text, datePart, timePart);
     if (datePart.isEmpty() && timePart.isEmpty())
@@ -196,7 +206,7 @@ std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentY
         // unless the first number has four digits (a year first).
         if (numbers.size() == 1) {
             day = numbers.at(0).toInt();
-            year = currentYear;
+            year = currentYear();
         } else if (numbers.at(0).size() > 2) {
             year = numbers.at(0).toInt();
             day = numbers.at(1).toInt();
@@ -207,7 +217,7 @@ std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentY
     } else if (numbers.size() == 2) {
         month = numbers.at(0).toInt();
         day = numbers.at(1).toInt();
-        year = currentYear;
+        year = currentYear();
         if (numbers.at(0).size() > 2)
             return std::nullopt;
         if (month > 12 && day <= 12)
@@ -231,9 +241,18 @@ std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentY
     return vb::joinOleDate(static_cast<qint64>(vb::toOleDate(date)), seconds);
 }
 
-vb::OleDate jetDateLiteralValue(const QString& text) {
-    const int year = vb::oleToDate(vb::Date()).year();
-    const std::optional<vb::OleDate> value = parseJetDateLiteral(text, year);
+}  // namespace
+
+std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentYear) {
+    return parseLiteral(text, [currentYear] { return currentYear; });
+}
+
+vb::OleDate jetDateLiteralValue(const QString& text, bool* usedCurrentYear) {
+    const std::optional<vb::OleDate> value = parseLiteral(text, [usedCurrentYear] {
+        if (usedCurrentYear)
+            *usedCurrentYear = true;
+        return vb::oleToDate(vb::Date()).year();
+    });
     if (!value) {
         throw DbError(kErrSyntax,
                       QStringLiteral("Syntax error in date in query expression '#%1#'.").arg(text));

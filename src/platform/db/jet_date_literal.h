@@ -23,8 +23,9 @@ std::optional<vb::OleDate> parseJetDateLiteral(const QString& text, int currentY
 // True when the literal's value depends on the current year (a date without a year).
 bool jetDateLiteralNeedsYear(const QString& text);
 
-// The value of a date literal in a statement, a date without a year in the current year;
-// raises DbError (kErrSyntax) for a text that is no valid date or time.
-vb::OleDate jetDateLiteralValue(const QString& text);
+// The value of a date literal in a statement, a date without a year in the current year
+// (`usedCurrentYear`, when given, tells whether it was); raises DbError (kErrSyntax) for a
+// text that is no valid date or time.
+vb::OleDate jetDateLiteralValue(const QString& text, bool* usedCurrentYear = nullptr);
 
 }  // namespace db

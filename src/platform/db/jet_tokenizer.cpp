@@ -6,18 +6,6 @@ namespace db {
 
 namespace {
 
-bool isWordStart(QChar c) {
-    return c.isLetter() || c == QLatin1Char('_');
-}
-
-bool isWordPart(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
-}
-
-bool isDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // The statement from a position on, shortened for an error text.
 QString excerpt(const QString& statement, int from) {
     QString rest = statement.mid(from);
@@ -93,18 +81,18 @@ std::vector<JetToken> tokenizeJetSql(const QString& statement) {
             }
             token.text = statement.mid(i + 1, close - i - 1);
             i = close + 1;
-        } else if (isDigit(c) ||
-                   (c == QLatin1Char('.') && i + 1 < n && isDigit(statement.at(i + 1)) &&
+        } else if (isJetDigit(c) ||
+                   (c == QLatin1Char('.') && i + 1 < n && isJetDigit(statement.at(i + 1)) &&
                     (tokens.empty() ||
                      (tokens.back().kind != JetTokenKind::Word &&
                       tokens.back().kind != JetTokenKind::Name && !tokens.back().isSymbol(")"))))) {
             token.kind = JetTokenKind::Number;
             int j = i;
-            while (j < n && isDigit(statement.at(j)))
+            while (j < n && isJetDigit(statement.at(j)))
                 ++j;
             if (j < n && statement.at(j) == QLatin1Char('.')) {
                 ++j;
-                while (j < n && isDigit(statement.at(j)))
+                while (j < n && isJetDigit(statement.at(j)))
                     ++j;
             }
             if (j < n &&
@@ -113,13 +101,13 @@ std::vector<JetToken> tokenizeJetSql(const QString& statement) {
                 if (k < n &&
                     (statement.at(k) == QLatin1Char('+') || statement.at(k) == QLatin1Char('-')))
                     ++k;
-                if (k < n && isDigit(statement.at(k))) {
-                    while (k < n && isDigit(statement.at(k)))
+                if (k < n && isJetDigit(statement.at(k))) {
+                    while (k < n && isJetDigit(statement.at(k)))
                         ++k;
                     j = k;
                 }
             }
-            if (j < n && isWordStart(statement.at(j))) {
+            if (j < n && isJetWordStart(statement.at(j))) {
                 throw DbError(
                     kErrSyntax,
                     QStringLiteral("Syntax error (missing operator) in query expression '%1'.")
@@ -127,10 +115,10 @@ std::vector<JetToken> tokenizeJetSql(const QString& statement) {
             }
             token.text = statement.mid(i, j - i);
             i = j;
-        } else if (isWordStart(c)) {
+        } else if (isJetWordStart(c)) {
             token.kind = JetTokenKind::Word;
             int j = i + 1;
-            while (j < n && isWordPart(statement.at(j)))
+            while (j < n && isJetWordPart(statement.at(j)))
                 ++j;
             if (j < n && statement.at(j) == QLatin1Char('$'))
                 ++j;  // Format$, Left$, ...

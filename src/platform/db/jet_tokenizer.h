@@ -32,6 +32,18 @@ struct JetToken {
     }
 };
 
+// The characters of the tokens: a word starts with a letter or "_" and goes on with letters,
+// digits, "_" and marks; numbers are made of ASCII digits.
+inline bool isJetWordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+inline bool isJetWordPart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
+}
+inline bool isJetDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // Splits a Jet SQL statement into tokens; the last token is always End. Unbalanced quotes,
 // brackets and # characters and characters that belong to no token raise DbError
 // (kErrSyntax) naming what is wrong.

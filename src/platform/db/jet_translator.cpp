@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/db/jet_date_literal.h"
+#include "platform/db/jet_literal_scan.h"
 #include "platform/db/jet_parser.h"
 #include "platform/db/jet_statement_cache.h"
 #include "platform/db/jet_tokenizer.h"
@@ -37,6 +38,21 @@ JetStatementCache<TranslatedSql>& bindingCache() {
 // is long, and the next day's shares the translation anyway).
 JetStatementCache<TranslatedSql>& bindingCacheByText() {
     static JetStatementCache<TranslatedSql> instance(256);
+    return instance;
+}
+
+// A translation that binds literals, by the shape of the statements it serves
+// (jetStatementShape): found without tokenizing the statement again.
+struct ShapeTranslation {
+    TranslatedSql translated;           // without the literals' values
+    std::vector<JetTokenKind> kinds;    // of each literal of the shape, in the order of the text
+    std::vector<int> parameterLiteral;  // for each bound literal's parameter, its literal
+    std::vector<char> bound;            // for each literal: bound, or written into the SQL
+    QStringList writtenTexts;           // for each literal written into the SQL: its text
+};
+
+JetStatementCache<ShapeTranslation>& shapeCache() {
+    static JetStatementCache<ShapeTranslation> instance(256);
     return instance;
 }
 
@@ -90,12 +106,17 @@ QString formWithUnboundLiterals(const QString& form, const std::vector<JetToken>
 }
 
 // The value a literal gives in SQLite: a whole number that fits 64 bits is an integer,
-// other numbers are reals, a date is its OLE date.
-SqlValue literalValue(const JetToken& token) {
-    if (token.kind == JetTokenKind::Date)
-        return SqlValue::fromReal(jetDateLiteralValue(token.text));
+// other numbers are reals, a date is its OLE date. `usedCurrentYear` is set for a date
+// without a year.
+SqlValue literalValue(JetTokenKind kind, const QString& literal, bool& usedCurrentYear) {
+    if (kind == JetTokenKind::Date) {
+        bool withoutYear = false;
+        const SqlValue value = SqlValue::fromReal(jetDateLiteralValue(literal, &withoutYear));
+        usedCurrentYear = usedCurrentYear || withoutYear;
+        return value;
+    }
     // A number's text is ASCII: digits, a point, an exponent.
-    const QByteArray text = token.text.toLatin1();
+    const QByteArray text = literal.toLatin1();
     const char* begin = text.constData();
     const char* end = begin + text.size();
     qint64 integer = 0;
@@ -104,8 +125,86 @@ SqlValue literalValue(const JetToken& token) {
         return SqlValue::fromInteger(integer);
     double real = 0.0;
     if (std::from_chars(begin, end, real).ec != std::errc())
-        real = token.text.toDouble();  // beyond the range of a double
+        real = literal.toDouble();  // beyond the range of a double
     return SqlValue::fromReal(real);
+}
+
+// The values of the bound literals, for each parameter the literal `literalOf(parameter)`
+// (an index in the order of the text), read in the order of the text, so that the first
+// faulty date is the one reported.
+template <typename LiteralOf, typename ValueOf>
+QList<SqlValue> boundValues(size_t parameters, LiteralOf literalOf, ValueOf valueOf) {
+    std::vector<int> order(parameters);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return literalOf(size_t(a)) < literalOf(size_t(b)); });
+    std::vector<SqlValue> values(parameters);
+    for (int i : order)
+        values[size_t(i)] = valueOf(literalOf(size_t(i)));
+    return QList<SqlValue>(values.begin(), values.end());
+}
+
+// The translation of a statement of a known shape, with the values of its literals; nothing
+// when a literal written into the SQL differs from the one the translation was made with.
+std::optional<TranslatedSql> translateByShape(const ShapeTranslation& known,
+                                              const QString& statement,
+                                              const std::vector<ScannedLiteral>& literals,
+                                              bool& usedCurrentYear) {
+    if (literals.size() != known.kinds.size())
+        return std::nullopt;
+    const auto textOf = [&](size_t i) {
+        return QStringView(statement).mid(literals[i].start, literals[i].length);
+    };
+    qsizetype written = 0;
+    for (size_t i = 0; i < literals.size(); ++i) {
+        if (literals[i].kind != known.kinds[i])
+            return std::nullopt;
+        if (!known.bound[i] && textOf(i) != known.writtenTexts.at(written++))
+            return std::nullopt;
+    }
+    TranslatedSql translated = known.translated;
+    translated.literals = boundValues(
+        known.parameterLiteral.size(), [&](size_t p) { return known.parameterLiteral[p]; },
+        [&](int literal) {
+            return literalValue(literals[size_t(literal)].kind, textOf(size_t(literal)).toString(),
+                                usedCurrentYear);
+        });
+    return translated;
+}
+
+// What translateByShape needs to serve the statements of a shape: the literals the
+// tokenizer found must be the ones the shape's scan found, else nothing.
+std::optional<ShapeTranslation> shapeTranslation(const TranslatedSql& translated,
+                                                 const std::vector<JetToken>& tokens,
+                                                 const std::vector<int>& boundTokens,
+                                                 const QString& statement,
+                                                 const std::vector<ScannedLiteral>& literals) {
+    ShapeTranslation known;
+    known.translated = translated;
+    known.translated.literals.clear();
+    std::vector<int> literalOfToken(tokens.size(), -1);
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        if (!isLiteral(tokens[t]))
+            continue;
+        const size_t i = known.kinds.size();
+        if (i >= literals.size() || literals[i].kind != tokens[t].kind ||
+            QStringView(statement).mid(literals[i].start, literals[i].length) != tokens[t].text)
+            return std::nullopt;
+        literalOfToken[t] = int(i);
+        known.kinds.push_back(tokens[t].kind);
+    }
+    if (known.kinds.size() != literals.size())
+        return std::nullopt;
+    known.bound.assign(literals.size(), 0);
+    for (int t : boundTokens) {
+        known.parameterLiteral.push_back(literalOfToken[size_t(t)]);
+        known.bound[size_t(literalOfToken[size_t(t)])] = 1;
+    }
+    for (size_t t = 0; t < tokens.size(); ++t)
+        if (literalOfToken[t] >= 0 && !known.bound[size_t(literalOfToken[t])])
+            known.writtenTexts << tokens[t].text;
+    return known;
 }
 
 }  // namespace
@@ -122,6 +221,21 @@ TranslatedSql translateJetSql(const QString& jetSql) {
 TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
     if (std::optional<TranslatedSql> cached = bindingCacheByText().find(jetSql))
         return *cached;
+    // A statement of a shape translated before (the day plan of another day) needs only the
+    // values of its literals.
+    std::vector<ScannedLiteral> literals;
+    const std::optional<QString> shape = jetStatementShape(jetSql, literals);
+    bool usedCurrentYear = false;
+    if (shape) {
+        if (const std::optional<ShapeTranslation> known = shapeCache().find(*shape)) {
+            if (std::optional<TranslatedSql> translated =
+                    translateByShape(*known, jetSql, literals, usedCurrentYear)) {
+                if (!usedCurrentYear)
+                    bindingCacheByText().insert(jetSql, *translated);
+                return *translated;
+            }
+        }
+    }
     std::vector<JetToken> tokens = tokenizeJetSql(jetSql);
     const QString form = statementForm(tokens);
     std::optional<TranslatedSql> translated;
@@ -140,17 +254,18 @@ TranslatedSql translateJetSqlBindingLiterals(const QString& jetSql) {
             bindingCache().insert(formWithUnboundLiterals(form, tokens, *bound), *translated);
         }
     }
-    // In the order of the tokens, so that the first faulty date is the one reported.
-    std::vector<int> order(bound->size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return (*bound)[size_t(a)] < (*bound)[size_t(b)]; });
-    std::vector<SqlValue> values(bound->size());
-    for (int i : order)
-        values[size_t(i)] = literalValue(tokens[size_t((*bound)[size_t(i)])]);
-    translated->literals = QList<SqlValue>(values.begin(), values.end());
-    if (keep)
+    if (keep && shape) {
+        if (std::optional<ShapeTranslation> known =
+                shapeTranslation(*translated, tokens, *bound, jetSql, literals))
+            shapeCache().insert(*shape, *known);
+    }
+    translated->literals = boundValues(
+        bound->size(), [&](size_t p) { return (*bound)[p]; },
+        [&](int token) {
+            const JetToken& literal = tokens[size_t(token)];
+            return literalValue(literal.kind, literal.text, usedCurrentYear);
+        });
+    if (keep && !usedCurrentYear)
         bindingCacheByText().insert(jetSql, *translated);
     return *translated;
 }

@@ -172,10 +172,7 @@ qint64 reserveAutoNumber(Connection& connection, const QString& table) {
 
 }  // namespace
 
-struct RecordsetData {
-    RecordsetData() = default;
-    RecordsetData(const RecordsetData&) = delete;
-    RecordsetData& operator=(const RecordsetData&) = delete;
+struct RecordsetData : ThreadShared {
     ~RecordsetData() {
         leaveSpare(cells, spareCells, kSpareCellsLimit);
         leaveSpare(texts, spareTexts, kSpareTextLimit);
@@ -288,6 +285,25 @@ struct RecordsetData {
         return SqlValue::null();
     }
 
+    // A value read into the rows as the program sees it, straight from its cell.
+    vb::Variant storedValue(int row, int field) const {
+        const StoredCell& cell = cells[static_cast<size_t>(row) * fields.size() + field];
+        switch (cell.kind) {
+            case SqlValue::Kind::Text:
+                return vb::Variant(
+                    cell.textSize == 0
+                        ? QString(QLatin1String(""))
+                        : QString::fromUtf8(texts.data() + cell.textOffset, cell.textSize));
+            case SqlValue::Kind::Integer:
+                return variantFromStoredNumber(cell.kind, cell.integer, 0.0, fields[field].type);
+            case SqlValue::Kind::Real:
+                return variantFromStoredNumber(cell.kind, 0, cell.real, fields[field].type);
+            case SqlValue::Kind::Null:
+                break;
+        }
+        return vb::Variant::null();
+    }
+
     void takeRows(int count, int current) {
         rows = count;
         deleted.assign(rows, 0);
@@ -362,7 +378,7 @@ struct RecordsetData {
     vb::Variant value(int field) {
         // A value of a read-only recordset's current row: nearly every value read.
         if (mode == EditMode::None && !keyed && liveRow(position))
-            return variantFromSql(cellValue(position, field), fields[field].type);
+            return storedValue(position, field);
         return bufferedOrKeyedValue(field);
     }
 
@@ -482,7 +498,7 @@ Recordset Recordset::open(const std::shared_ptr<Connection>& connection,
                           const TranslatedSql& translated, RecordsetType type,
                           const QList<SqlValue>& params, bool console) {
     checkParameterCount(translated.parameterCount, static_cast<int>(params.size()));
-    auto d = std::make_shared<RecordsetData>();
+    const ThreadSharedRef<RecordsetData> d(new RecordsetData);
     d->connection = connection;
     d->type = type;
     d->params = params + translated.literals;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "platform/db/thread_shared.h"
 #include "platform/vb/variant.h"
 
 namespace db {
@@ -46,15 +47,16 @@ class Field {
 
   private:
     friend class Recordset;
-    Field(std::shared_ptr<RecordsetData> d, int index) : d_(std::move(d)), index_(index) {}
-    std::shared_ptr<RecordsetData> d_;
+    Field(ThreadSharedRef<RecordsetData> d, int index) : d_(std::move(d)), index_(index) {}
+    ThreadSharedRef<RecordsetData> d_;
     int index_;
 };
 
 // The rows of a query. Every row is read when the recordset opens and the statement is
 // reset at once, so that no lock is held between calls. A dynaset keeps the key of each row
 // and reads and writes a row by its key; it sees the changes that other connections make
-// to its rows, and a Requery sees their new rows. Copies share one recordset.
+// to its rows, and a Requery sees their new rows. Copies share one recordset;
+// a recordset and its copies and fields belong to the thread of its connection.
 class Recordset {
   public:
     Recordset() = default;  // a closed recordset
@@ -119,7 +121,7 @@ class Recordset {
 
   private:
     friend class Database;
-    explicit Recordset(std::shared_ptr<RecordsetData> d) : d_(std::move(d)) {}
+    explicit Recordset(ThreadSharedRef<RecordsetData> d) : d_(std::move(d)) {}
     // Opens the rows of a translated SELECT on a connection; a console read is prepared
     // under the SQL console's authorizer.
     static Recordset open(const std::shared_ptr<Connection>& connection, const TranslatedSql& sql,
@@ -127,7 +129,7 @@ class Recordset {
     RecordsetData& data() const;
     // The same with the rows read (a keyed recordset reads its keys on first use).
     RecordsetData& rowData() const;
-    std::shared_ptr<RecordsetData> d_;
+    ThreadSharedRef<RecordsetData> d_;
 };
 
 }  // namespace db

@@ -240,5 +240,26 @@ TEST_F(BoundLiteralsTest, FaultyDateOfACachedFormIsASyntaxError) {
               kErrSyntax);
 }
 
+TEST_F(BoundLiteralsTest, DateWithoutAYearFollowsTheClockInAKnownStatement) {
+    const QString jet =
+        QStringLiteral("SELECT Kennummer FROM Termine WHERE Datum_Beginn > %1 ORDER BY Kennummer");
+    EXPECT_EQ(rows(jet.arg("#3/5/2024 10:30#")), (std::vector<std::string>{"3:2", "3:3"}));
+    EXPECT_EQ(rows(jet.arg("#3/5 10:30#")), (std::vector<std::string>{"3:2", "3:3"}));
+    vb::setClock([] { return QDateTime(QDate(2023, 12, 31), QTime(23, 0)); });
+    EXPECT_EQ(rows(jet.arg("#3/5 10:30#")).size(), 5u);
+    vb::setClock([] { return QDateTime(QDate(2025, 1, 1), QTime(8, 0)); });
+    EXPECT_TRUE(rows(jet.arg("#3/5 10:30#")).empty());
+}
+
+TEST_F(BoundLiteralsTest, KnownStatementWithAFaultyNumberIsASyntaxError) {
+    const QString jet = QStringLiteral("SELECT Kennummer FROM Termine WHERE Status_Id = %1");
+    EXPECT_EQ(rows(jet.arg("3")), std::vector<std::string>{"3:3"});
+    for (const char* faulty : {"3x", "3.5.5", "3E", "1e5e"})
+        EXPECT_EQ(errorNumber([&] { rows(jet.arg(faulty)); }), kErrSyntax) << faulty;
+    // A number that runs into a name's digits is no literal: the name is read.
+    EXPECT_EQ(rows("SELECT Kennummer FROM Termine WHERE Status_Id = Status_Id AND Kennummer = 3"),
+              std::vector<std::string>{"3:3"});
+}
+
 }  // namespace
 }  // namespace db::testing

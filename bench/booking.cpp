@@ -65,7 +65,9 @@ void BM_SaveTermin_Booking(benchmark::State& state) {
 
 // The same statements through plain sqlite3, prepared once.
 void BM_SaveTermin_Sqlite(benchmark::State& state) {
-    sqlite3* handle = bench::openPlain(workingCopy.path(), SQLITE_OPEN_READWRITE);
+    // Without SQLite's lock around every call, as the program opens its connections.
+    sqlite3* handle =
+        bench::openPlain(workingCopy.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     bench::exec(handle, "PRAGMA journal_mode=DELETE");
     bench::exec(handle, "PRAGMA synchronous=FULL");
     sqlite3_stmt* collisions = nullptr;

@@ -211,7 +211,8 @@ void runLayer(benchmark::State& state, const QString& jetSql) {
 
 void runPlain(benchmark::State& state, const QString& sql, Window window, double inclusiveEnd,
               double exclusiveStart) {
-    sqlite3* handle = bench::openPlain(databaseFile, SQLITE_OPEN_READONLY);
+    // Without SQLite's lock around every call, as the program opens its connections.
+    sqlite3* handle = bench::openPlain(databaseFile, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     bench::check(handle, sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr),

@@ -101,6 +101,16 @@ StoredCell readCell(sqlite3_stmt* statement, int column, std::vector<char>& text
     return cell;
 }
 
+// The errors of the checks that every value read makes, kept out of the way of the reads.
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void throwClosed() {
+    throw DbError(kErrObjectClosed);
+}
+
+[[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void throwNoSuchField(const QString& field) {
+    throw DbError(kErrItemNotFound,
+                  jetErrorText(kErrItemNotFound) + QStringLiteral(" (%1)").arg(field));
+}
+
 std::atomic<quint64> nextRecordsetId{1};
 
 // Renumbers the "?N" parameters of a translated statement by an offset, so that it can
@@ -227,7 +237,7 @@ struct RecordsetData : ThreadShared {
 
     Connection& db() const {
         if (!open)
-            throw DbError(kErrObjectClosed);
+            throwClosed();
         return *connection;
     }
 
@@ -616,7 +626,7 @@ bool Field::updatable() const {
 
 RecordsetData& Recordset::data() const {
     if (!d_)
-        throw DbError(kErrObjectClosed);
+        throwClosed();
     d_->db();
     return *d_;
 }
@@ -698,8 +708,7 @@ int Recordset::fieldCount() const {
 Field Recordset::fields(int index) const {
     RecordsetData& d = data();
     if (index < 0 || index >= d.fieldCount())
-        throw DbError(kErrItemNotFound,
-                      jetErrorText(kErrItemNotFound) + QStringLiteral(" (%1)").arg(index));
+        throwNoSuchField(QString::number(index));
     return Field(d_, index);
 }
 
@@ -722,8 +731,7 @@ Field Recordset::fields(const QString& name) const {
             if (sameName(d.fields[i].table, table) && sameName(d.fields[i].origin, column))
                 return Field(d_, i);
     }
-    throw DbError(kErrItemNotFound,
-                  jetErrorText(kErrItemNotFound) + QStringLiteral(" (%1)").arg(name));
+    throwNoSuchField(name);
 }
 
 vb::Variant Recordset::value(const QString& name) const {

@@ -72,6 +72,7 @@ struct Prefetch {
     int lockLevel = SQLITE_LOCK_NONE;
     bool versionRead = false;
     FileVersion version{};
+    bool changedBefore = false;  // the version read under the last lock was another
     // The mark of the first page in that version, once read or written.
     bool markKnown = false;
     std::array<char, 4> mark{};
@@ -401,10 +402,11 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
             return rc;
     }
     if (offset == kCounterOffset && amount == kCounterSize) {
-        // With copies kept on a slow file, the records and the first page are read at
-        // once with the counter: when it has changed, they are what is needed next.
-        const bool withRecords = s.lockLevel >= SQLITE_LOCK_SHARED && !s.kept.empty() && slow(s) &&
-                                 openRecords(s, false);
+        // With copies kept on a slow file that another workstation changed since the lock
+        // before, the records and the first page are read at once with the counter: when it
+        // has changed again, they are what is needed next.
+        const bool withRecords = s.lockLevel >= SQLITE_LOCK_SHARED && s.changedBefore &&
+                                 !s.kept.empty() && slow(s) && openRecords(s, false);
         int rc = SQLITE_OK;
         std::optional<std::vector<ChangeRecord>> records;
         std::string firstPage;
@@ -435,7 +437,8 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
             FileVersion now;
             std::memcpy(now.data(), buffer, now.size());
             // The version is the one SQLite compares: while it is the same, so is the mark.
-            if (now != s.version)
+            s.changedBefore = now != s.version;
+            if (s.changedBefore)
                 s.markKnown = false;
             s.version = now;
             s.versionRead = true;

@@ -29,7 +29,7 @@ constexpr int kCounterSize = 16;
 // The pages noted for the next fetch (a day plan's refresh reads about 20, a booking about
 // 30, 20 of them each time), and the reads under way at once.
 constexpr size_t kLargestFetch = 64;
-constexpr size_t kParallelReads = 8;
+constexpr size_t kParallelReads = 16;
 // Reads taking less than this on average are not worth fetching ahead, nor writes worth
 // gathering.
 constexpr double kSlowReadMicroseconds = 100;
@@ -212,9 +212,10 @@ bool openRecords(Prefetch& s, bool create) {
 
 // The file's version has changed since the copies were kept. They stay only when the
 // records lead from their state, commit by commit, to the version now in the file; then
-// the pages the commits wrote are dropped, of those due to be read again in parallel
-// (noteChange) only they remain due, and the rest are used once the first page, read again,
-// holds the mark of the last commit (see arrived). Anything else (no record for one of the
+// the pages the commits wrote are dropped and read again in parallel (those kept, and
+// those of them due after noteChange: a few more reads at once cost less than one more
+// round trip), and the rest are used once the first page, read again, holds the mark of
+// the last commit (see arrived). Anything else (no record for one of the
 // commits, a garbled one, two for one state, the file of records missing) drops them all.
 //
 // A commit of a connection that takes no turn, or of a copy of the program that writes no
@@ -235,10 +236,15 @@ void followChanges(Prefetch& s, const std::optional<std::vector<ChangeRecord>>& 
     }
     const std::unordered_set<sqlite3_int64> changedOffsets(changed->offsets.begin(),
                                                            changed->offsets.end());
-    for (const std::int64_t offset : changedOffsets)
-        if (const auto it = s.kept.find(offset); it != s.kept.end())
-            eraseKept(s, it);
     std::erase_if(s.due, [&](const Page& page) { return !changedOffsets.count(page.offset); });
+    for (const std::int64_t offset : changedOffsets)
+        if (const auto it = s.kept.find(offset); it != s.kept.end()) {
+            if (offset != 0 && s.due.size() < kLargestFetch &&
+                std::none_of(s.due.begin(), s.due.end(),
+                             [&](const Page& page) { return page.offset == offset; }))
+                s.due.push_back({offset, s.keptPageSize});
+            eraseKept(s, it);
+        }
     const auto end =
         static_cast<sqlite3_int64>(pagesNow * static_cast<std::uint64_t>(s.keptPageSize));
     for (auto it = s.kept.begin(); it != s.kept.end();) {

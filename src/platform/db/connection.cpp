@@ -18,6 +18,7 @@
 
 #include "platform/db/backup_marker.h"
 #include "platform/db/db_error.h"
+#include "platform/db/page_prefetch.h"
 #include "platform/db/schema_store.h"
 
 namespace db {
@@ -587,6 +588,7 @@ void Connection::begin() {
             std::max<qint64>(0, fullTimeout - (monotonicMilliseconds() - waitStart)));
         try {
             exec(QStringLiteral("BEGIN IMMEDIATE"));
+            changesAtBegin_ = sqlite3_total_changes64(handle_);
         } catch (const DbError& error) {
             turn_.release();
             if (error.isLocked())
@@ -629,7 +631,16 @@ void Connection::commit() {
     if (depth_ == 1)
         checkFileIdentity();
     if (depth_ == 1) {
+        // A commit made in turn that changed rows leaves a new mark in the file's first
+        // page and, once it is in the file for good, the record of the pages it wrote,
+        // from which the other workstations know what they must read again (page_prefetch.h).
+        const bool recorded = turn_.held() && sqlite3_total_changes64(handle()) != changesAtBegin_;
+        if (recorded)
+            exec(QStringLiteral("PRAGMA user_version = %1")
+                     .arg(static_cast<qint32>(QRandomGenerator::global()->generate())));
         exec(QStringLiteral("COMMIT"));
+        if (recorded)
+            sqlite3_file_control(handle_, "main", kRecordCommitControl, nullptr);
         lastCommit_ = monotonicMilliseconds();
         turn_.release();
     } else {

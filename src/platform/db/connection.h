@@ -221,6 +221,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     qint64 lastCommit_ = 0;
     qint64 runStart_ = 0;        // when the run of transactions begun right after commits began
     WriteTurn turn_;             // held from the outermost begin to its commit or rollback
+    qint64 changesAtBegin_ = 0;  // rows changed by the connection before the outermost begin
     qint64 lastAttemptEnd_ = 0;  // microseconds of the monotonic clock when the busy handler
                                  // last let SQLite try the lock again
     qint64 attemptCost_ = 0;     // what one such attempt took, in microseconds

@@ -1,12 +1,18 @@
 #include "platform/db/page_prefetch.h"
 
+#include "platform/db/change_record.h"
 #include "platform/db/parallel_calls.h"
 #include "platform/db/wrapped_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,7 +29,7 @@ constexpr int kCounterSize = 16;
 // The pages noted for the next fetch (a day plan's refresh reads about 20, a booking about
 // 30, 20 of them each time), and the reads under way at once.
 constexpr size_t kLargestFetch = 64;
-constexpr size_t kParallelReads = 8;
+constexpr size_t kParallelReads = 16;
 // Reads taking less than this on average are not worth fetching ahead, nor writes worth
 // gathering.
 constexpr double kSlowReadMicroseconds = 100;
@@ -31,6 +37,8 @@ constexpr double kSlowReadMicroseconds = 100;
 // gathered before they are written.
 constexpr size_t kParallelWrites = 16;
 constexpr size_t kLargestGathering = 4 * 1024 * 1024;
+// The most bytes of pages kept across other workstations' commits.
+constexpr size_t kLargestKept = 32 * 1024 * 1024;
 
 struct Page {
     sqlite3_int64 offset;
@@ -58,6 +66,42 @@ struct Prefetch {
     // Writes not handed on yet, none overlapping another, and their bytes.
     std::vector<PendingWrite> pending;
     size_t pendingBytes = 0;
+
+    // The lock SQLite holds, and whether the file's version was read under it; the version
+    // last read or written.
+    int lockLevel = SQLITE_LOCK_NONE;
+    bool versionRead = false;
+    FileVersion version{};
+    bool changedBefore = false;  // the version read under the last lock was another
+    // The mark of the first page in that version, once read or written.
+    bool markKnown = false;
+    std::array<char, 4> mark{};
+
+    // Copies of the pages read or written, all of one size, as they are in the file in
+    // `keptVersion`. After the file changed they are used only once the records of the
+    // commits since have named the pages changed and the first page read again holds the
+    // mark they lead to (`trusted`).
+    std::unordered_map<sqlite3_int64, std::string> kept;
+    size_t keptBytes = 0;
+    int keptPageSize = 0;
+    FileVersion keptVersion{};
+    bool trusted = true;
+    std::array<char, 4> expectedMark{};
+
+    // The write transaction under way: begun with the lock of a writer, the state it
+    // began from, the pages written, and the state the first page written leaves. Once
+    // it has ended, its record, until the connection asks for it to be written.
+    bool writing = false;
+    bool recordable = false;
+    FileState before;
+    bool afterKnown = false;
+    FileState after;
+    int writtenPageSize = 0;
+    std::unordered_set<sqlite3_int64> written;
+    std::optional<ChangeRecord> finished;
+
+    std::string path;   // of the database file
+    int recordFd = -1;  // the file of change records beside it, once opened
 };
 
 struct PrefetchingFile {
@@ -82,6 +126,188 @@ int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset
 void note(Prefetch& s, sqlite3_int64 offset, int amount) {
     if (s.wanted.size() < kLargestFetch && s.wantedOffsets.insert(offset).second)
         s.wanted.push_back({offset, amount});
+}
+
+bool slow(const Prefetch& s) {
+    return s.readMicroseconds >= kSlowReadMicroseconds;
+}
+
+std::array<char, 4> markIn(const char* firstPage) {
+    std::array<char, 4> mark{};
+    std::memcpy(mark.data(), firstPage + kMarkOffset, mark.size());
+    return mark;
+}
+
+void dropKept(Prefetch& s) {
+    s.kept.clear();
+    s.keptBytes = 0;
+    s.keptPageSize = 0;
+    s.trusted = true;
+}
+
+void eraseKept(Prefetch& s, std::unordered_map<sqlite3_int64, std::string>::iterator it) {
+    s.keptBytes -= it->second.size();
+    s.kept.erase(it);
+}
+
+// Puts the bytes of a page as they are in the file now among the copies, in place of an
+// earlier copy; where there is no room, no copy is left.
+void putKept(Prefetch& s, sqlite3_int64 offset, const char* data, int amount) {
+    if (amount != s.keptPageSize) {
+        dropKept(s);
+        return;
+    }
+    auto it = s.kept.find(offset);
+    if (it == s.kept.end()) {
+        if (s.keptBytes + static_cast<size_t>(amount) > kLargestKept)
+            return;
+        it = s.kept.emplace(offset, std::string()).first;
+    } else {
+        s.keptBytes -= it->second.size();
+    }
+    it->second.assign(data, static_cast<size_t>(amount));
+    s.keptBytes += it->second.size();
+}
+
+// A page read from the file under the lock held, in the version read under it: on a slow
+// file it is kept. The first page gives the mark of the version; when the copies kept are
+// waiting for it, they are used from now on only if it is the one the records led to.
+void arrived(Prefetch& s, sqlite3_int64 offset, const char* data, int amount) {
+    if (s.lockLevel < SQLITE_LOCK_SHARED || !s.versionRead)
+        return;
+    if (offset == 0 && amount >= kMarkOffset + 4) {
+        s.mark = markIn(data);
+        s.markKnown = true;
+        if (!s.trusted && s.mark != s.expectedMark)
+            dropKept(s);
+        s.trusted = true;
+    }
+    if (!slow(s) || amount < 512 || offset % amount != 0)
+        return;
+    if (s.kept.empty()) {
+        s.keptVersion = s.version;
+        s.keptPageSize = amount;
+    }
+    if (s.keptVersion == s.version)
+        putKept(s, offset, data, amount);
+}
+
+bool openRecords(Prefetch& s, bool create) {
+    if (s.recordFd >= 0)
+        return true;
+    if (s.path.empty())
+        return false;
+    int flags = O_RDWR | O_CLOEXEC;
+    mode_t mode = 0644;
+    if (create) {
+        flags |= O_CREAT;
+        // Whoever may write the database may write its records: the file gets its permissions.
+        struct stat database = {};
+        if (::stat(s.path.c_str(), &database) == 0)
+            mode = database.st_mode & 0666;
+    }
+    s.recordFd = ::open(changeRecordFileOf(s.path).c_str(), flags, mode);
+    return s.recordFd >= 0;
+}
+
+// The file's version has changed since the copies were kept. They stay only when the
+// records lead from their state, commit by commit, to the version now in the file; then
+// the pages the commits wrote are dropped and read again in parallel (those kept, and
+// those of them due after noteChange: a few more reads at once cost less than one more
+// round trip), and the rest are used once the first page, read again, holds the mark of
+// the last commit (see arrived). Anything else (no record for one of the
+// commits, a garbled one, two for one state, the file of records missing) drops them all.
+//
+// A commit of a connection that takes no turn, or of a copy of the program that writes no
+// records, raises the change counter and leaves the mark of the commit before it in the
+// first page: a record that starts from the state it left would have to start from a mark
+// that only the earlier commit set, with the version it did not leave, and a chain that
+// ends in its version expects another commit's mark there. Either way all are dropped.
+void followChanges(Prefetch& s, const std::optional<std::vector<ChangeRecord>>& recordsRead) {
+    const auto first = s.kept.find(0);
+    std::optional<ChangedPages> changed;
+    const std::uint64_t pagesNow = pageCountOf(s.version);
+    if (s.trusted && first != s.kept.end() && pagesNow > 0 && openRecords(s, false))
+        changed = changedBetween(recordsRead ? *recordsRead : readChangeRecords(s.recordFd),
+                                 FileState{s.keptVersion, markIn(first->second.data())}, s.version);
+    if (!changed || changed->pageSize != s.keptPageSize) {
+        dropKept(s);
+        return;
+    }
+    const std::unordered_set<sqlite3_int64> changedOffsets(changed->offsets.begin(),
+                                                           changed->offsets.end());
+    std::erase_if(s.due, [&](const Page& page) { return !changedOffsets.count(page.offset); });
+    for (const std::int64_t offset : changedOffsets)
+        if (const auto it = s.kept.find(offset); it != s.kept.end()) {
+            if (offset != 0 && s.due.size() < kLargestFetch &&
+                std::none_of(s.due.begin(), s.due.end(),
+                             [&](const Page& page) { return page.offset == offset; }))
+                s.due.push_back({offset, s.keptPageSize});
+            eraseKept(s, it);
+        }
+    const auto end =
+        static_cast<sqlite3_int64>(pagesNow * static_cast<std::uint64_t>(s.keptPageSize));
+    for (auto it = s.kept.begin(); it != s.kept.end();) {
+        const auto next = std::next(it);
+        if (it->first == 0 || it->first >= end)
+            eraseKept(s, it);
+        it = next;
+    }
+    s.keptVersion = s.version;
+    s.trusted = false;
+    s.expectedMark = changed->mark;
+}
+
+// A page this connection writes: what it writes is what the file holds (a failed write
+// drops every copy), so the copy takes its bytes, and the first page the version and mark
+// the commit leaves. A write made without the lock of a writer taken first (SQLite rolling
+// back a hot journal that another process left) drops every copy and is recorded nowhere.
+void wrote(Prefetch& s, const void* data, int amount, sqlite3_int64 offset) {
+    if (!s.writing || amount <= 0 || offset % amount != 0) {
+        dropKept(s);
+        s.recordable = false;
+        return;
+    }
+    s.written.insert(offset);
+    if (s.writtenPageSize == 0)
+        s.writtenPageSize = amount;
+    if (amount != s.writtenPageSize)
+        s.recordable = false;
+    const char* bytes = static_cast<const char*>(data);
+    if (offset == 0 && amount >= kMarkOffset + 4) {
+        std::memcpy(s.after.version.data(), bytes + kVersionOffset, s.after.version.size());
+        s.after.mark = markIn(bytes);
+        s.afterKnown = true;
+        s.version = s.after.version;
+        s.mark = s.after.mark;
+        s.markKnown = true;
+        s.keptVersion = s.version;
+    }
+    if (!s.kept.empty())
+        putKept(s, offset, bytes, amount);
+}
+
+// After a failed write, or a truncation, the copies are not followed further: nothing is
+// kept or used until the file's version is read again under a new lock, and the
+// transaction leaves no record.
+void writeFailed(Prefetch& s) {
+    dropKept(s);
+    s.recordable = false;
+    s.versionRead = false;
+}
+
+// After a commit of this connection that is in the file for good and while it still holds
+// the turn to write: its record, if it can be made (one raise of the counter, a new mark).
+void writeRecord(Prefetch& s) {
+    if (!s.finished)
+        return;
+    ChangeRecord record = std::move(*s.finished);
+    s.finished.reset();
+    if (changeCounterOf(record.after.version) != changeCounterOf(record.before.version) + 1 ||
+        record.after.mark == record.before.mark || !openRecords(s, slow(s)))
+        return;
+    std::sort(record.offsets.begin(), record.offsets.end());
+    writeChangeRecord(s.recordFd, record);
 }
 
 // The file has changed: the pages read after each of the last two changes (the roots and
@@ -119,8 +345,10 @@ void fetchDue(PrefetchingFile* p) {
                                                       pages[i].size, pages[i].offset);
     });
     for (size_t i = 0; i < pages.size(); ++i)
-        if (results[i] == SQLITE_OK)
+        if (results[i] == SQLITE_OK) {
+            arrived(s, pages[i].offset, data[i].data(), pages[i].size);
             s.fetched.emplace(pages[i].offset, std::move(data[i]));
+        }
 }
 
 // The writes gathered are handed on in the order of their place in the file, those that
@@ -146,8 +374,10 @@ int handOn(PrefetchingFile* p) {
     s.pending.clear();
     s.pendingBytes = 0;
     // The counter noted at the write may not have reached the file.
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         s.counterKnown = false;
+        writeFailed(s);
+    }
     return rc;
 }
 
@@ -163,6 +393,8 @@ int prefetchingClose(sqlite3_file* file) {
     PrefetchingFile* p = prefetchingOf(file);
     const int handed = handOn(p);
     const int rc = p->wrapped.file->pMethods->xClose(p->wrapped.file);
+    if (p->state->recordFd >= 0)
+        ::close(p->state->recordFd);
     delete p->state;
     p->state = nullptr;
     return handed != SQLITE_OK ? handed : rc;
@@ -176,7 +408,29 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
             return rc;
     }
     if (offset == kCounterOffset && amount == kCounterSize) {
-        const int rc = timedRead(p, buffer, amount, offset);
+        // With copies kept on a slow file that another workstation changed since the lock
+        // before, the records and the first page are read at once with the counter: when it
+        // has changed again, they are what is needed next.
+        const bool withRecords = s.lockLevel >= SQLITE_LOCK_SHARED && s.changedBefore &&
+                                 !s.kept.empty() && slow(s) && openRecords(s, false);
+        int rc = SQLITE_OK;
+        std::optional<std::vector<ChangeRecord>> records;
+        std::string firstPage;
+        int firstRc = SQLITE_ERROR;
+        if (withRecords) {
+            firstPage.resize(static_cast<size_t>(s.keptPageSize));
+            callInParallel(3, 3, [&](size_t i) {
+                if (i == 0)
+                    rc = timedRead(p, buffer, amount, offset);
+                else if (i == 1)
+                    records = readChangeRecords(s.recordFd);
+                else
+                    firstRc = p->wrapped.file->pMethods->xRead(p->wrapped.file, firstPage.data(),
+                                                               s.keptPageSize, 0);
+            });
+        } else {
+            rc = timedRead(p, buffer, amount, offset);
+        }
         if (rc != SQLITE_OK)
             return rc;
         const bool changed =
@@ -185,6 +439,23 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
         s.counterKnown = true;
         if (changed)
             noteChange(s);
+        if (s.lockLevel >= SQLITE_LOCK_SHARED) {
+            FileVersion now;
+            std::memcpy(now.data(), buffer, now.size());
+            // The version is the one SQLite compares: while it is the same, so is the mark.
+            s.changedBefore = now != s.version;
+            if (s.changedBefore)
+                s.markKnown = false;
+            s.version = now;
+            s.versionRead = true;
+            if (!s.kept.empty() && s.keptVersion != s.version) {
+                followChanges(s, records);
+                if (firstRc == SQLITE_OK) {
+                    arrived(s, 0, firstPage.data(), static_cast<int>(firstPage.size()));
+                    s.fetched.emplace(0, std::move(firstPage));
+                }
+            }
+        }
         return rc;
     }
     // SQLite reads the first page before it asks for the lock of a writer: the fetch waits
@@ -198,9 +469,24 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
         note(s, offset, amount);
         return SQLITE_OK;
     }
+    if (s.trusted && s.lockLevel >= SQLITE_LOCK_SHARED && s.versionRead &&
+        s.keptVersion == s.version) {
+        if (const auto it = s.kept.find(offset);
+            it != s.kept.end() && it->second.size() == static_cast<size_t>(amount)) {
+            std::memcpy(buffer, it->second.data(), it->second.size());
+            if (offset == 0 && amount >= kMarkOffset + 4) {
+                s.mark = markIn(it->second.data());
+                s.markKnown = true;
+            }
+            note(s, offset, amount);
+            return SQLITE_OK;
+        }
+    }
     const int rc = timedRead(p, buffer, amount, offset);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        arrived(s, offset, static_cast<const char*>(buffer), amount);
         note(s, offset, amount);
+    }
     return rc;
 }
 
@@ -212,6 +498,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
     PrefetchingFile* p = prefetchingOf(file);
     Prefetch& s = *p->state;
     s.fetched.clear();
+    wrote(s, data, amount, offset);
     int rc = SQLITE_OK;
     if (s.readMicroseconds < kSlowReadMicroseconds) {
         rc = handOn(p);
@@ -227,6 +514,8 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
             s.pendingBytes += static_cast<size_t>(amount);
         }
     }
+    if (rc != SQLITE_OK)
+        writeFailed(s);
     // A commit of this connection writes the first page with the raised counter; SQLite
     // keeps its pages then.
     if (offset <= kCounterOffset && offset + amount >= kCounterOffset + kCounterSize) {
@@ -240,6 +529,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
 int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     PrefetchingFile* p = prefetchingOf(file);
     p->state->fetched.clear();
+    writeFailed(*p->state);
     if (const int rc = handOn(p); rc != SQLITE_OK)
         return rc;
     return p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
@@ -249,7 +539,10 @@ int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
 int prefetchingSync(sqlite3_file* file, int flags) {
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
-    return forwardSync(file, flags);
+    const int rc = forwardSync(file, flags);
+    if (rc != SQLITE_OK)
+        writeFailed(*prefetchingOf(file)->state);
+    return rc;
 }
 
 int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -258,10 +551,26 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
     return forwardFileSize(file, size);
 }
 
+// The lock of a writer begins a write transaction whose record may be written after its
+// commit; it starts from the version and mark read under the shared lock before.
 int prefetchingLock(sqlite3_file* file, int level) {
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
-    return forwardLock(file, level);
+    const int rc = forwardLock(file, level);
+    if (rc != SQLITE_OK)
+        return rc;
+    Prefetch& s = *prefetchingOf(file)->state;
+    if (level == SQLITE_LOCK_RESERVED) {
+        s.writing = true;
+        s.recordable = s.versionRead && s.markKnown;
+        s.before = FileState{s.version, s.mark};
+        s.afterKnown = false;
+        s.writtenPageSize = 0;
+        s.written.clear();
+        s.finished.reset();
+    }
+    s.lockLevel = level;
+    return rc;
 }
 
 int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
@@ -273,6 +582,10 @@ int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
 int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
+    if (op == kRecordCommitControl) {
+        writeRecord(*prefetchingOf(file)->state);
+        return SQLITE_OK;
+    }
     return forwardFileControl(file, op, argument);
 }
 
@@ -280,10 +593,20 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
     const int handed = handOn(p);
-    if (level == SQLITE_LOCK_NONE) {
-        p->state->due.clear();
-        p->state->fetched.clear();
+    Prefetch& s = *p->state;
+    if (level <= SQLITE_LOCK_SHARED && s.writing) {
+        s.writing = false;
+        if (s.recordable && s.afterKnown)
+            s.finished =
+                ChangeRecord{s.before, s.after, s.writtenPageSize,
+                             std::vector<std::int64_t>(s.written.begin(), s.written.end())};
     }
+    if (level == SQLITE_LOCK_NONE) {
+        s.due.clear();
+        s.fetched.clear();
+        s.versionRead = false;
+    }
+    s.lockLevel = std::min(s.lockLevel, level);
     const int rc = p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
     return handed != SQLITE_OK ? handed : rc;
 }
@@ -322,6 +645,8 @@ int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_
         return rc;
     PrefetchingFile* p = prefetchingOf(file);
     p->state = new Prefetch;
+    if (name)
+        p->state->path = name;
     p->wrapped.base.pMethods = &prefetchingMethods;
     return SQLITE_OK;
 }

@@ -20,6 +20,15 @@ namespace db {
 // the file, in the order of their place in the file, and pages that follow one another as
 // one write: a round trip for each run of pages instead of each page.
 //
+// Such a file also keeps a copy of the pages it read or wrote after its lock is released.
+// When another workstation's commits have changed the file, the records they left beside it
+// (change_record.h) name the pages they wrote: those are read again and the rest is taken
+// from the copies, as long as the records lead from the copies' version to the file's.
+// A connection asks for the record of its commit with kRecordCommitControl, after the
+// commit and while it holds its turn to write (write_turn.h), so that no other record is
+// being written at once.
+constexpr int kRecordCommitControl = 0x5645'0001;
+
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags);

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "amounts_on_share.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
 #include "temp_database.h"
@@ -16,7 +17,7 @@ namespace {
 // The other workstation is this test program run again with these variables set.
 constexpr const char* kOtherPathVariable = "VESK_TEST_PREFETCH_DATABASE";
 constexpr const char* kOtherSyncVariable = "VESK_TEST_PREFETCH_SYNC";
-constexpr int kRows = 1500;  // with their notes some thirty pages
+constexpr int kRows = 1500;
 constexpr int kRounds = 5;
 constexpr int kShareDelayMicroseconds = 1000;
 
@@ -70,16 +71,7 @@ class PagesReadAhead : public ::testing::Test {
         ASSERT_TRUE(share_.mounted());
         ASSERT_TRUE(sync_.isValid());
         path_ = share_.path(QStringLiteral("vesk.mdb"));
-        Database::create(path_);
-        db_.open(path_);
-        db_.execute("CREATE TABLE Amounts (Kennummer COUNTER, Amount LONG, Note TEXT(200))");
-        Transaction transaction(db_);
-        for (int i = 0; i < kRows; ++i)
-            db_.execute("INSERT INTO Amounts (Amount, Note) VALUES (0, ?)",
-                        {QString(200, QLatin1Char('a' + i % 26))});
-        transaction.commit();
-        // Reads slow enough to be read ahead.
-        share_.setDelay(kShareDelayMicroseconds);
+        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
     }
 
     void startOther(QProcess& other, const char* test) {

@@ -10,9 +10,9 @@
 
 #include "core/database_schema.h"
 #include "core/db_connection.h"
+#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
 #include "platform/db/sql_functions.h"
-#include "platform/db/write_turn.h"
 #include "platform/vb/ole_date.h"
 
 namespace bench {
@@ -76,7 +76,7 @@ void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fil
     QFile::remove(path);
     if (!QFile::rename(building, path))
         throw std::runtime_error("cannot move the generated database into place");
-    QFile::remove(db::WriteTurn::fileOf(building));
+    db::removeCompanionFiles(building);
 }
 
 void ensureDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,

@@ -9,8 +9,8 @@
 
 #include "core/database_schema.h"
 #include "core/starting_texts.h"
+#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
-#include "platform/db/write_turn.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
 
@@ -378,9 +378,9 @@ void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
 
     const QString building = target.absoluteFilePath() + QStringLiteral(".new");
     QFile::remove(building);
-    // Nobody else writes the file while it is built, so nobody waits for its turn.
-    const auto noTurnFile =
-        qScopeGuard([&building] { QFile::remove(db::WriteTurn::fileOf(building)); });
+    // Nobody else writes the file while it is built: nobody waits for its turn or reads its
+    // records.
+    const auto noCompanions = qScopeGuard([&building] { db::removeCompanionFiles(building); });
     try {
         db::Database::create(building);
         db::Database database;

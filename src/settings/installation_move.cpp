@@ -10,10 +10,10 @@
 #include "core/program_file.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
+#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
-#include "platform/db/write_turn.h"
 #include "settings/folder_copy.h"
 #include "settings/folder_lists.h"
 
@@ -133,10 +133,11 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
         return result;
     }
     const QString databaseName = QFileInfo(installation.database).fileName();
-    const FolderCopyResult copy =
-        DirCopy(installation.programFolder, staging.path(),
-                {installation.database, installation.database + QStringLiteral("-journal"),
-                 db::WriteTurn::fileOf(installation.database), installation.settingsFile});
+    const FolderCopyResult copy = DirCopy(
+        installation.programFolder, staging.path(),
+        QStringList{installation.database, installation.database + QStringLiteral("-journal"),
+                    installation.settingsFile} +
+            db::companionFilesOf(installation.database));
     if (!copy.complete()) {
         result.error = copy.failed.isEmpty()
                            ? QStringLiteral("%1 lies inside the installation.").arg(target)
@@ -160,8 +161,9 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
             // An older database without the login column has nobody to log out.
         }
         copyDatabase.close();
-        // The copy's writers queue on a file of their own once it is in place.
-        QFile::remove(db::WriteTurn::fileOf(copyPath));
+        // The copy's writers queue on a file of their own, and leave their own records, once
+        // it is in place.
+        db::removeCompanionFiles(copyPath);
     } catch (const db::DbError& error) {
         result.error = error.text();
         return result;

@@ -13,9 +13,8 @@ namespace db {
 
 namespace {
 
-// Gathered writes are handed on at the latest at this size, in writes of at most
+// Gathered writes are handed on at the latest at kLargestGathering, in writes of at most
 // kLargestSystemWrite.
-constexpr size_t kLargestGathering = 4 * 1024 * 1024;
 constexpr size_t kLargestWrite = kLargestSystemWrite;
 
 // A journal file: the system layer's file behind it, and the writes gathered since the

@@ -14,10 +14,10 @@
 #include <functional>
 
 #include "platform/db/backup_marker.h"
+#include "platform/db/companion_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
-#include "platform/db/write_turn.h"
 
 namespace db {
 
@@ -34,8 +34,8 @@ void checkWrittenFile(const QString& path) {
     } catch (const DbError& error) {
         problems = QStringList{error.text()};
     }
-    // Nobody else writes a work file, so nobody waits for its turn.
-    QFile::remove(WriteTurn::fileOf(path));
+    // Nobody else writes a work file: nobody waits for its turn or reads its records.
+    removeCompanionFiles(path);
     if (problems != QStringList{QStringLiteral("ok")}) {
         QFile::remove(path);
         throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
@@ -345,12 +345,12 @@ void repairDatabase(Database& exclusive) {
     } catch (...) {
         sqlite3_close_v2(from);
         QFile::remove(repaired);
-        QFile::remove(WriteTurn::fileOf(repaired));
+        removeCompanionFiles(repaired);
         throw;
     }
     sqlite3_close_v2(from);
     QFile::remove(repaired);
-    QFile::remove(WriteTurn::fileOf(repaired));
+    removeCompanionFiles(repaired);
     live.schemaChanged();
     const QStringList problems = exclusive.integrityCheck();
     if (problems != QStringList{QStringLiteral("ok")})

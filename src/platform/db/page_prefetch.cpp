@@ -33,10 +33,9 @@ constexpr size_t kParallelReads = 16;
 // Reads taking less than this on average are not worth fetching ahead, nor writes worth
 // gathering.
 constexpr double kSlowReadMicroseconds = 100;
-// The pages of a commit written at once (a booking writes about a dozen), and the most
-// gathered before they are written.
+// The pages of a commit written at once (a booking writes about a dozen); at most
+// kLargestGathering are gathered before they are written.
 constexpr size_t kParallelWrites = 16;
-constexpr size_t kLargestGathering = 4 * 1024 * 1024;
 // The most bytes of pages kept across other workstations' commits.
 constexpr size_t kLargestKept = 32 * 1024 * 1024;
 

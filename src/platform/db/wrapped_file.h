@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+
 namespace db {
 
 // A file of the program's file layer in front of the system layer's file: it starts with
@@ -15,6 +17,8 @@ struct WrappedFile {
 // The most one write hands on to the system layer, which cuts a larger write short (to 17
 // bits of its length) and reports the disk full.
 constexpr int kLargestSystemWrite = 124 * 1024;
+// The most a file layer that gathers writes holds before it hands them on.
+constexpr size_t kLargestGathering = 4 * 1024 * 1024;
 
 inline sqlite3_file* fileBehind(sqlite3_file* file) {
     return reinterpret_cast<WrappedFile*>(file)->file;

@@ -15,6 +15,7 @@
 #include <array>
 #include <iostream>
 
+#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
@@ -166,10 +167,13 @@ class BackupWhileSaving : public ::testing::Test {
 
     // Files in the folder other than the database and the test's own.
     QStringList strayFiles() const {
+        QStringList companions;
+        for (const QString& file : companionFilesOf(QStringLiteral("vesk.mdb")))
+            companions << QFileInfo(file).fileName();
         QStringList stray;
         for (const QString& name : QDir(dir_.path()).entryList(QDir::Files)) {
-            // The writers' turn file stays beside the database, as with every database.
-            if (name != QLatin1String("vesk.mdb") && name != QLatin1String("vesk.mdb-turn") &&
+            // The layer's own files stay beside the database, as with every database.
+            if (name != QLatin1String("vesk.mdb") && !companions.contains(name) &&
                 !name.startsWith(QLatin1String("saver")) &&
                 !name.startsWith(QLatin1String("ready")) && name != QLatin1String("stop"))
                 stray << name;

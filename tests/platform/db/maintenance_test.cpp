@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/companion_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
-#include "platform/db/write_turn.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -196,9 +196,10 @@ TEST_F(MaintenanceTest, FilesTheMaintenanceDidNotMakeStayAndKeptCopiesAreNotRepl
     }
     EXPECT_TRUE(QFile::exists(path_ + ".damaged.2"));
     EXPECT_TRUE(QFile::exists(path_ + ".damaged.3"));
-    // Nothing else left behind but the writers' turn file that every database has.
+    // Nothing else left behind but the layer's own files that every database has.
     QStringList left = QDir(dir_.path()).entryList(QDir::Files);
-    left.removeAll(QFileInfo(WriteTurn::fileOf(path_)).fileName());
+    for (const QString& companion : companionFilesOf(path_))
+        left.removeAll(QFileInfo(companion).fileName());
     EXPECT_EQ(left.size(), 7) << left.join(' ').toStdString();
 }
 

@@ -66,24 +66,7 @@ std::optional<QString> jetStatementShape(const QString& statement,
             literal(JetTokenKind::Date, i, j + 1, i + 1, j - i - 1);
             i = j + 1;
         } else if (isJetDigit(c)) {
-            qsizetype j = i;
-            while (j < n && isJetDigit(text[j]))
-                ++j;
-            if (j < n && text[j] == QLatin1Char('.')) {
-                ++j;
-                while (j < n && isJetDigit(text[j]))
-                    ++j;
-            }
-            if (j < n && (text[j] == QLatin1Char('e') || text[j] == QLatin1Char('E'))) {
-                qsizetype k = j + 1;
-                if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
-                    ++k;
-                if (k < n && isJetDigit(text[k])) {
-                    while (k < n && isJetDigit(text[k]))
-                        ++k;
-                    j = k;
-                }
-            }
+            const qsizetype j = jetNumberEnd(statement, i);
             if (j < n && (isJetWordStart(text[j]) || text[j] == QLatin1Char('.')))
                 return std::nullopt;
             literal(JetTokenKind::Number, i, j, i, j - i);

@@ -16,6 +16,29 @@ QString excerpt(const QString& statement, int from) {
 
 }  // namespace
 
+qsizetype jetNumberEnd(QStringView statement, qsizetype start) {
+    const qsizetype n = statement.size();
+    qsizetype j = start;
+    while (j < n && isJetDigit(statement[j]))
+        ++j;
+    if (j < n && statement[j] == QLatin1Char('.')) {
+        ++j;
+        while (j < n && isJetDigit(statement[j]))
+            ++j;
+    }
+    if (j < n && (statement[j] == QLatin1Char('e') || statement[j] == QLatin1Char('E'))) {
+        qsizetype k = j + 1;
+        if (k < n && (statement[k] == QLatin1Char('+') || statement[k] == QLatin1Char('-')))
+            ++k;
+        if (k < n && isJetDigit(statement[k])) {
+            while (k < n && isJetDigit(statement[k]))
+                ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+
 std::vector<JetToken> tokenizeJetSql(const QString& statement) {
     std::vector<JetToken> tokens;
     const int n = statement.size();
@@ -87,26 +110,7 @@ std::vector<JetToken> tokenizeJetSql(const QString& statement) {
                      (tokens.back().kind != JetTokenKind::Word &&
                       tokens.back().kind != JetTokenKind::Name && !tokens.back().isSymbol(")"))))) {
             token.kind = JetTokenKind::Number;
-            int j = i;
-            while (j < n && isJetDigit(statement.at(j)))
-                ++j;
-            if (j < n && statement.at(j) == QLatin1Char('.')) {
-                ++j;
-                while (j < n && isJetDigit(statement.at(j)))
-                    ++j;
-            }
-            if (j < n &&
-                (statement.at(j) == QLatin1Char('e') || statement.at(j) == QLatin1Char('E'))) {
-                int k = j + 1;
-                if (k < n &&
-                    (statement.at(k) == QLatin1Char('+') || statement.at(k) == QLatin1Char('-')))
-                    ++k;
-                if (k < n && isJetDigit(statement.at(k))) {
-                    while (k < n && isJetDigit(statement.at(k)))
-                        ++k;
-                    j = k;
-                }
-            }
+            const int j = static_cast<int>(jetNumberEnd(statement, i));
             if (j < n && isJetWordStart(statement.at(j))) {
                 throw DbError(
                     kErrSyntax,

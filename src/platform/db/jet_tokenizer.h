@@ -44,6 +44,10 @@ inline bool isJetDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Where a number that starts at `start` (with a digit or a point) ends: digits, a point and
+// digits, an exponent when digits follow it.
+qsizetype jetNumberEnd(QStringView statement, qsizetype start);
+
 // Splits a Jet SQL statement into tokens; the last token is always End. Unbalanced quotes,
 // brackets and # characters and characters that belong to no token raise DbError
 // (kErrSyntax) naming what is wrong.

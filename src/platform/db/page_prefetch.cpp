@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,9 +34,6 @@ constexpr size_t kParallelReads = 16;
 // Reads taking less than this on average are not worth fetching ahead, nor writes worth
 // gathering.
 constexpr double kSlowReadMicroseconds = 100;
-// The pages of a commit written at once (a booking writes about a dozen); at most
-// kLargestGathering are gathered before they are written.
-constexpr size_t kParallelWrites = 16;
 // The most bytes of pages kept across other workstations' commits.
 constexpr size_t kLargestKept = 32 * 1024 * 1024;
 
@@ -49,6 +47,14 @@ struct PendingWrite {
     std::string data;
 };
 
+// Pages being read on other threads while SQLite goes on (asks for the lock of a writer).
+struct FetchUnderWay {
+    std::vector<Page> pages;
+    std::vector<std::string> data;
+    std::vector<int> results;
+    std::optional<CallsUnderWay> calls;
+};
+
 struct Prefetch {
     // The pages SQLite read since the file last changed, in the order first read, and
     // those it read between the two changes before.
@@ -59,6 +65,7 @@ struct Prefetch {
     // asked for yet.
     std::vector<Page> due;
     std::unordered_map<sqlite3_int64, std::string> fetched;
+    std::unique_ptr<FetchUnderWay> fetching;
     std::array<char, kCounterSize> counter{};
     bool counterKnown = false;
     double readMicroseconds = 0;  // running mean of one read
@@ -327,26 +334,42 @@ void noteChange(Prefetch& s) {
     s.wantedOffsets.clear();
 }
 
-// The pages due that SQLite has not read yet are read in parallel.
-void fetchDue(PrefetchingFile* p) {
+// The pages due that SQLite has not read yet are read in parallel, on other threads while
+// SQLite goes on: they arrive at its next call that may need them or change what the file
+// holds, still under the lock they were read under (an unlock waits for them first).
+void startFetch(PrefetchingFile* p) {
     Prefetch& s = *p->state;
-    std::vector<Page> pages;
+    auto fetch = std::make_unique<FetchUnderWay>();
     for (const Page& page : s.due)
-        if (!s.wantedOffsets.count(page.offset))
-            pages.push_back(page);
+        if (page.offset != 0 && !s.wantedOffsets.count(page.offset))
+            fetch->pages.push_back(page);
     s.due.clear();
-    std::vector<std::string> data(pages.size());
-    std::vector<int> results(pages.size(), SQLITE_ERROR);
+    if (fetch->pages.empty())
+        return;
+    fetch->data.resize(fetch->pages.size());
+    for (size_t i = 0; i < fetch->pages.size(); ++i)
+        fetch->data[i].resize(static_cast<size_t>(fetch->pages[i].size));
+    fetch->results.assign(fetch->pages.size(), SQLITE_ERROR);
     // The system layer reads with pread, which several threads may call on one descriptor.
-    callInParallel(pages.size(), kParallelReads, [&](size_t i) {
-        data[i].resize(static_cast<size_t>(pages[i].size));
-        results[i] = p->wrapped.file->pMethods->xRead(p->wrapped.file, data[i].data(),
-                                                      pages[i].size, pages[i].offset);
+    sqlite3_file* file = p->wrapped.file;
+    FetchUnderWay* f = fetch.get();
+    fetch->calls.emplace(f->pages.size(), kParallelReads, [f, file](size_t i) {
+        f->results[i] =
+            file->pMethods->xRead(file, f->data[i].data(), f->pages[i].size, f->pages[i].offset);
     });
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (results[i] == SQLITE_OK) {
-            arrived(s, pages[i].offset, data[i].data(), pages[i].size);
-            s.fetched.emplace(pages[i].offset, std::move(data[i]));
+    s.fetching = std::move(fetch);
+}
+
+void finishFetch(PrefetchingFile* p) {
+    Prefetch& s = *p->state;
+    if (!s.fetching)
+        return;
+    const std::unique_ptr<FetchUnderWay> fetch = std::move(s.fetching);
+    fetch->calls->wait();
+    for (size_t i = 0; i < fetch->pages.size(); ++i)
+        if (fetch->results[i] == SQLITE_OK) {
+            arrived(s, fetch->pages[i].offset, fetch->data[i].data(), fetch->pages[i].size);
+            s.fetched.emplace(fetch->pages[i].offset, std::move(fetch->data[i]));
         }
 }
 
@@ -390,6 +413,7 @@ bool overlapsPending(const Prefetch& s, sqlite3_int64 offset, int amount) {
 
 int prefetchingClose(sqlite3_file* file) {
     PrefetchingFile* p = prefetchingOf(file);
+    finishFetch(p);
     const int handed = handOn(p);
     const int rc = p->wrapped.file->pMethods->xClose(p->wrapped.file);
     if (p->state->recordFd >= 0)
@@ -397,6 +421,32 @@ int prefetchingClose(sqlite3_file* file) {
     delete p->state;
     p->state = nullptr;
     return handed != SQLITE_OK ? handed : rc;
+}
+
+// A page fetched under the lock held, or a copy kept that may be used, is served without a
+// read of the file.
+bool servedHere(Prefetch& s, void* buffer, int amount, sqlite3_int64 offset) {
+    if (const auto it = s.fetched.find(offset);
+        it != s.fetched.end() && it->second.size() == static_cast<size_t>(amount)) {
+        std::memcpy(buffer, it->second.data(), it->second.size());
+        s.fetched.erase(it);
+        note(s, offset, amount);
+        return true;
+    }
+    if (s.trusted && s.lockLevel >= SQLITE_LOCK_SHARED && s.versionRead &&
+        s.keptVersion == s.version) {
+        if (const auto it = s.kept.find(offset);
+            it != s.kept.end() && it->second.size() == static_cast<size_t>(amount)) {
+            std::memcpy(buffer, it->second.data(), it->second.size());
+            if (offset == 0 && amount >= kMarkOffset + 4) {
+                s.mark = markIn(it->second.data());
+                s.markKnown = true;
+            }
+            note(s, offset, amount);
+            return true;
+        }
+    }
+    return false;
 }
 
 int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
@@ -407,6 +457,7 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
             return rc;
     }
     if (offset == kCounterOffset && amount == kCounterSize) {
+        finishFetch(p);
         // With copies kept on a slow file that another workstation changed since the lock
         // before, the records and the first page are read at once with the counter: when it
         // has changed again, they are what is needed next.
@@ -454,32 +505,24 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
                     s.fetched.emplace(0, std::move(firstPage));
                 }
             }
+            // SQLite reads the first page next and then, for a write, asks for the lock of
+            // a writer: the pages due are read meanwhile.
+            if (!s.due.empty())
+                startFetch(p);
         }
         return rc;
     }
-    // SQLite reads the first page before it asks for the lock of a writer: the fetch waits
-    // for the next.
-    if (!s.due.empty() && offset != 0)
-        fetchDue(p);
-    if (const auto it = s.fetched.find(offset);
-        it != s.fetched.end() && it->second.size() == static_cast<size_t>(amount)) {
-        std::memcpy(buffer, it->second.data(), it->second.size());
-        s.fetched.erase(it);
-        note(s, offset, amount);
+    if (servedHere(s, buffer, amount, offset))
         return SQLITE_OK;
-    }
-    if (s.trusted && s.lockLevel >= SQLITE_LOCK_SHARED && s.versionRead &&
-        s.keptVersion == s.version) {
-        if (const auto it = s.kept.find(offset);
-            it != s.kept.end() && it->second.size() == static_cast<size_t>(amount)) {
-            std::memcpy(buffer, it->second.data(), it->second.size());
-            if (offset == 0 && amount >= kMarkOffset + 4) {
-                s.mark = markIn(it->second.data());
-                s.markKnown = true;
-            }
-            note(s, offset, amount);
+    // The first page, which SQLite reads first under each lock, is never fetched: it is
+    // read beside a fetch under way.
+    if (offset != 0) {
+        finishFetch(p);
+        if (!s.due.empty())
+            startFetch(p);
+        finishFetch(p);
+        if (servedHere(s, buffer, amount, offset))
             return SQLITE_OK;
-        }
     }
     const int rc = timedRead(p, buffer, amount, offset);
     if (rc == SQLITE_OK) {
@@ -495,6 +538,7 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
 // failed write fails the commit as it would have at once.
 int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     PrefetchingFile* p = prefetchingOf(file);
+    finishFetch(p);
     Prefetch& s = *p->state;
     s.fetched.clear();
     wrote(s, data, amount, offset);
@@ -527,6 +571,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
 
 int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     PrefetchingFile* p = prefetchingOf(file);
+    finishFetch(p);
     p->state->fetched.clear();
     writeFailed(*p->state);
     if (const int rc = handOn(p); rc != SQLITE_OK)
@@ -536,6 +581,7 @@ int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
 
 // Every call but a read and a write hands on the writes gathered first.
 int prefetchingSync(sqlite3_file* file, int flags) {
+    finishFetch(prefetchingOf(file));
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardSync(file, flags);
@@ -551,7 +597,8 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
 }
 
 // The lock of a writer begins a write transaction whose record may be written after its
-// commit; it starts from the version and mark read under the shared lock before.
+// commit; it starts from the version and mark read under the shared lock before. A fetch
+// under way goes on meanwhile: the shared lock it reads under is kept.
 int prefetchingLock(sqlite3_file* file, int level) {
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
@@ -582,6 +629,7 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
     if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {
+        finishFetch(prefetchingOf(file));
         writeRecord(*prefetchingOf(file)->state);
         return SQLITE_OK;
     }
@@ -591,6 +639,7 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
 // What was fetched is only sure to be the file's content while a lock is held.
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
+    finishFetch(p);
     const int handed = handOn(p);
     Prefetch& s = *p->state;
     if (level <= SQLITE_LOCK_SHARED && s.writing) {

@@ -9,13 +9,15 @@
 // Printed per number of workstations: bookings a minute in all, the median, 90th
 // percentile and longest booking, the workstations' CPU time, the lock calls and bytes
 // written on the share per booking, each workstation's count, and every booking that
-// failed (a lock timeout among them). At the end: appointments of one resource that
-// overlap (a double booking) and SQLite's check of the whole file.
+// failed (a lock timeout among them); then appointments of one resource that overlap (a
+// double booking) and SQLite's check of the whole file.
 //
-// The working copy is made once in VESK_BENCH_FOLDER (the temporary folder when unset)
-// and kept for later runs; for the simulated network share (../shared/tools/delayfs)
-// name its mounted folder there and its control file in VESK_BENCH_SHARE_CONTROL, which
-// gives the lock calls and bytes. Remove the copy to start again from the fixture.
+// Each number of workstations books on a fresh working copy of the fixture, so that the
+// runs compare: on one copy, the bookings of a run would fill the evenings the next one
+// books, and more of its attempts would find their slot taken. The copy is made in
+// VESK_BENCH_FOLDER (the temporary folder when unset) and removed at the end; for the
+// simulated network share (../shared/tools/delayfs) name its mounted folder there and its
+// control file in VESK_BENCH_SHARE_CONTROL, which gives the lock calls and bytes.
 //
 // Mount the share with a FUSE thread for every call that may be under way at once:
 //   delayfs <backing> <control> <mount> -f -o max_threads=64
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include "booking/save_termin.h"
+#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
 #include "refdata/reference_model.h"
 #include "support/booking_fixture.h"
@@ -285,19 +288,28 @@ long long doubleBookings(const QString& path) {
     return overlaps;
 }
 
+void removeWorkingCopy(const QString& path) {
+    QFile::remove(path);
+    db::removeCompanionFiles(path);
+}
+
 int runAll(const Settings& settings) {
     bench::ensureBookingFixture();
     const QString path =
         QDir(bench::chosenFolder()).filePath(QStringLiteral("vesk_bench_booking_workstations.mdb"));
-    if (!QFile::exists(path) && !QFile::copy(bench::bookingFixtureFile(), path))
-        throw std::runtime_error("cannot copy the fixture to " + path.toStdString());
     std::printf("%s, %d s per run\n", qPrintable(path), settings.seconds);
-    for (const int stations : settings.stations)
+    for (const int stations : settings.stations) {
+        removeWorkingCopy(path);
+        if (!QFile::copy(bench::bookingFixtureFile(), path))
+            throw std::runtime_error("cannot copy the fixture to " + path.toStdString());
         runStations(path, stations, settings);
-    db::Database database;
-    database.open(path);
-    std::printf("double bookings: %lld; integrity check: %s\n", doubleBookings(path),
-                qPrintable(database.integrityCheck().join(QStringLiteral("; "))));
+        db::Database database;
+        database.open(path);
+        std::printf("    double bookings: %lld; integrity check: %s\n", doubleBookings(path),
+                    qPrintable(database.integrityCheck().join(QStringLiteral("; "))));
+        std::fflush(stdout);
+    }
+    removeWorkingCopy(path);
     return 0;
 }
 

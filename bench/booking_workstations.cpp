@@ -16,7 +16,7 @@
 // runs compare: on one copy, the bookings of a run would fill the evenings the next one
 // books, and more of its attempts would find their slot taken. The copy is made in
 // VESK_BENCH_FOLDER (the temporary folder when unset) and removed at the end; for the
-// simulated network share (../shared/tools/delayfs) name its mounted folder there and its
+// simulated network share (tests/support/delayfs) name its mounted folder there and its
 // control file in VESK_BENCH_SHARE_CONTROL, which gives the lock calls and bytes.
 //
 // Mount the share with a FUSE thread for every call that may be under way at once:

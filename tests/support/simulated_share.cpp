@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #ifdef VESK_DELAYFS
@@ -30,6 +31,15 @@ QString SimulatedShare::unavailable() {
 #ifdef VESK_DELAYFS
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
         return QStringLiteral("no /dev/fuse here: the simulated share can't be mounted");
+    if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty())
+        return QStringLiteral("no fusermount3 here (package fuse3): the share can't be unmounted");
+    // A container may have the device but refuse the mount: try once per process.
+    static const bool mountable = [] {
+        SimulatedShare probe;
+        return probe.mounted();
+    }();
+    if (!mountable)
+        return QStringLiteral("the simulated share could not be mounted here (FUSE refused)");
     return QString();
 #else
     return QStringLiteral("the simulated share (delayfs, fuse3) was not built");
@@ -92,6 +102,10 @@ void SimulatedShare::fail(Fail how) {
     control_->fail.store(how == Fail::Eio ? DFS_FAIL_EIO : DFS_FAIL_OFF);
 }
 
+void SimulatedShare::keepLocks(bool keep) {
+    control_->keep_locks.store(keep ? 1 : 0);
+}
+
 quint64 SimulatedShare::calls(Calls which) const {
     switch (which) {
         case Calls::Writes:
@@ -112,6 +126,7 @@ SimulatedShare::SimulatedShare() = default;
 SimulatedShare::~SimulatedShare() = default;
 void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
+void SimulatedShare::keepLocks(bool) {}
 quint64 SimulatedShare::calls(Calls) const {
     return 0;
 }

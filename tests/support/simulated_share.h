@@ -39,6 +39,9 @@ class SimulatedShare {
     // and deletions.
     void setDelay(int microseconds, bool meta = false);
     void fail(Fail how);
+    // With true, the locks of a handle stay when it is closed or its process dies, as a share
+    // client that keeps a dead client's locks; by default they go with the handle.
+    void keepLocks(bool keep);
     quint64 calls(Calls which) const;
 
   private:

@@ -195,6 +195,33 @@ class GridWritesWindow : public CalendarWindowTest {
                 .value("n")
                 .toDouble());
     }
+    // The cell that shows time `hhmm` of the day `days` after the 11th, in the column of
+    // `resource` (in the week of one resource, any column of that day).
+    QPoint cellAt(const QString& hhmm, int days, int resource) {
+        const qint32 day = static_cast<qint32>(at("00:00", days));
+        for (int c = grid().fixedCols(); c < grid().cols(); ++c) {
+            const bool shown =
+                calendar::gTableMode == 8 ? cell(0, c, 0) == day : cell(0, c, 1) == resource;
+            for (int r = grid().fixedRows(); shown && r < grid().rows(); ++r)
+                if (grid().textMatrix(r, 0) == hhmm)
+                    return {c, r};
+        }
+        return {-1, -1};
+    }
+    static QString stored(vb::OleDate begin, vb::OleDate end) {
+        return vb::oleToDateTime(begin).toString(QStringLiteral("ddd dd hh:mm:ss")) +
+               QStringLiteral(" - ") + vb::oleToDateTime(end).toString(QStringLiteral("hh:mm:ss"));
+    }
+    // Every appointment's times, in the order of their ids.
+    QStringList storedTimes() {
+        QStringList times;
+        db::Recordset rs = core::gDB.openRecordset(
+            "SELECT Datum_Beginn, Datum_Ende FROM Termine ORDER BY Kennummer",
+            db::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            times << stored(rs.value("Datum_Beginn").toDouble(), rs.value("Datum_Ende").toDouble());
+        return times;
+    }
     QString noteOf(int days) { return calendar::LoadDayNote(core::gDB, at("00:00", days)).text; }
 
     timeslot::TimeSlotViewSet timeSlots_;
@@ -275,6 +302,60 @@ TEST_F(GridWritesWindow, ADropOfARowMovedElsewhereSinceTheFillIsRefused) {
             EXPECT_GT(cellOf(id).y(), toRow);
         }
         core::gDB.execute("DELETE FROM Termine");
+    }
+}
+
+// Appointments dragged with the mouse (Shift+Ctrl moves, Ctrl copies) land where they were
+// dropped, earlier or later, on the same day or another, and keep their length.
+TEST_F(GridWritesWindow, ADragStoresTheTimeItWasDroppedAt) {
+    constexpr int kRoomsPage = 2;  // the days of resource 3 from the 11th
+    struct Case {
+        const char* name;
+        int page;
+        int fromDay;  // days after the 11th (a Wednesday)
+        const char* from;
+        int toDay;
+        const char* to;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"day plan, back", kDayPage, 0, "16:30", 0, "12:00", false},
+        {"day plan, forward", kDayPage, 0, "12:00", 0, "16:30", false},
+        {"day plan, copy back", kDayPage, 0, "17:00", 0, "16:15", true},
+        {"day plan, copy forward", kDayPage, 0, "08:00", 0, "09:15", true},
+        {"week, back to the day before", kRoomsPage, 1, "08:30", 0, "15:10", false},
+        {"week, forward to the next day", kRoomsPage, 0, "15:10", 1, "08:30", false},
+        {"week, back by more than a day", kRoomsPage, 2, "08:30", 0, "15:10", false},
+        {"week, copy back to the day before", kRoomsPage, 1, "09:10", 0, "15:10", true},
+        {"week, copy forward by two days", kRoomsPage, 0, "10:10", 2, "08:30", true},
+    };
+    const Qt::KeyboardModifiers move = Qt::ShiftModifier | Qt::ControlModifier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::gDB.execute("DELETE FROM Termine");
+        const bool week = c.page == kRoomsPage;
+        const vb::OleDate length = (week ? 20 : 30) / 1440.0;
+        const vb::OleDate begin = at(c.from, c.fromDay);
+        const qint32 id = 100;
+        data.row("Termine", {{"Kennummer", id},
+                             {"Datum_Beginn", vb::Variant::fromDate(begin)},
+                             {"Datum_Ende", vb::Variant::fromDate(begin + length)},
+                             {"Resources", week ? "D3;" : "D1;"},
+                             {"Patient_Id", 0},
+                             {"Status_Id", 0}});
+        showPage(c.page);
+        const QPoint source = cellOf(id);
+        ASSERT_GE(source.y(), grid().fixedRows());
+        const QPoint target = cellAt(c.to, c.toDay, week ? -1 : 1);
+        ASSERT_GE(target.y(), grid().fixedRows());
+        grid().setTopRow(std::min(source.y(), target.y()));
+        drag(source.y(), source.x(), target.y(), target.x(), c.copy ? Qt::ControlModifier : move);
+
+        const vb::OleDate dropped = at(c.to, c.toDay);
+        QStringList expected{stored(dropped, dropped + length)};
+        if (c.copy)
+            expected.prepend(stored(begin, begin + length));
+        EXPECT_EQ(storedTimes(), expected);
     }
 }
 

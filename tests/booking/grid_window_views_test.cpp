@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -163,6 +165,17 @@ class GridWritesWindow : public CalendarWindowTest {
                          mods);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, mods, pixel(toRow, toCol));
+    }
+
+    // Opens a menu of the window's menu bar and clicks one of its entries, as the user does.
+    void chooseFromMenu(QMenu* menu, QAction* entry) {
+        QMenuBar* bar = window().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(entry).center());
+        ASSERT_FALSE(menu->isVisible());
     }
 
     // The second workstation does its part and ends.
@@ -425,6 +438,40 @@ TEST_F(GridWritesWindow, HighlightingPersonsKeepsTheSelection) {
     EXPECT_EQ(window().SelRow, shown.y());
     EXPECT_EQ(window().SelCol, shown.x());
     EXPECT_EQ(window().SelCellPatId, 10);
+}
+
+// The user's cell chosen, the persons highlighted from the View menu: the grid's commands
+// that follow act on the chosen cell, the Insert key and booking the same person again
+// from the Edit menu alike.
+TEST_F(GridWritesWindow, CommandsAfterHighlightingActOnTheChosenCell) {
+    QList<calendar::NewTerminValues> created;
+    calendar::setTerminCreator([&created](const calendar::NewTerminValues& v) { created << v; });
+    const int first = addAppointment("08:00", "08:30", "D1;", 10);
+    addAppointment("10:00", "10:30", "D2;", 11);
+    showPage(kDayPage);
+    const QPoint person = cellOf(first);
+    click(person.y(), person.x());
+    const QPoint chosen = cellAt("09:00", 0, 2);
+    ASSERT_GE(chosen.y(), grid().fixedRows());
+    click(chosen.y(), chosen.x());
+    ASSERT_EQ(core::gSelectedPatId, 10);
+
+    chooseFromMenu(window().menuView, window().menuShowPatTermine);
+    EXPECT_EQ(window().SelRow, chosen.y());
+    EXPECT_EQ(window().SelCol, chosen.x());
+    QTest::keyClick(window().MSFlexGrid1, Qt::Key_Insert);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].Uhrzeit0, "09:00");
+    EXPECT_EQ(created[0].DocRoomId, 2);
+    chooseFromMenu(window().menuEdit, window().menuInsertSamePat);
+    EXPECT_EQ(storedTimes().last(), stored(at("09:00"), at("09:15")));
+    EXPECT_EQ(int(core::gDB
+                      .openRecordset("SELECT Count(*) AS n FROM Termine WHERE Patient_Id = 10 "
+                                     "AND Resources = 'D2;'",
+                                     db::RecordsetType::Snapshot)
+                      .value("n")
+                      .toDouble()),
+              1);
 }
 
 // The list fill shows the appointments with missing resources with the first entry

@@ -45,6 +45,7 @@
 #include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
+#include "settings/data_care_commands.h"
 #include "settings/frm_vorgaben.h"
 #include "views/overview/overview_view_set.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -136,6 +137,7 @@ void InstallSubsystems() {
     calendar::setMatchingDaysSelectionReceiver(&editor::ReceiveTimeRowSelection);
     calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
     calendar::setPersonRecordImport(&persons::ImportPersonRecord);
+    calendar::setHandOverHold(&settings::DataCareCanStartOrRuns);
     calendar::setPersonWindowOpener([](qint32 id) { persons::frmAdressen().ShowAdresse(id); });
     calendar::setBirthdayListOpener(&persons::ShowBirthdayList);
     core::setBirthdayListShower([](qint16 days) { persons::ShowBirthdayList(days); });
@@ -189,6 +191,7 @@ void UninstallSubsystems() {
     calendar::setMatchingDaysSelectionReceiver(nullptr);
     calendar::setSettingsWindowOpener(nullptr);
     calendar::setPersonRecordImport(nullptr);
+    calendar::setHandOverHold(nullptr);
     calendar::setPersonWindowOpener(nullptr);
     calendar::setBirthdayListOpener(nullptr);
     core::setBirthdayListShower(nullptr);

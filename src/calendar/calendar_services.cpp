@@ -13,6 +13,10 @@ std::function<ImportAnswer(const QString&)>& personImport() {
     static std::function<ImportAnswer(const QString&)> stored;
     return stored;
 }
+std::function<bool()>& handOverHold() {
+    static std::function<bool()> stored;
+    return stored;
+}
 std::function<void(int)>& printDialog() {
     static std::function<void(int)> stored;
     return stored;
@@ -142,6 +146,14 @@ void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> im
     personImport() = std::move(import);
 }
 
+void setHandOverHold(std::function<bool()> hold) {
+    handOverHold() = std::move(hold);
+}
+
+bool HandOverHeld() {
+    return handOverHold() && handOverHold()();
+}
+
 void setViewExport(std::function<void()> exportView) {
     viewExport() = std::move(exportView);
 }
@@ -244,6 +256,7 @@ void resetCalendarServices() {
     birthdayListOpener() = nullptr;
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    handOverHold() = nullptr;
     printDialog() = nullptr;
     copyTermineOpener() = nullptr;
     editors() = {};

@@ -22,10 +22,10 @@ struct ImportAnswer {
 // goes back to the program that handed the record over.
 void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import);
 
-// Something outside the calendar that can close its window at the next event lets run:
-// while the installed hold says so (a command of the settings window's data care, which
-// closes the main windows, can start or runs), a hand-over record is answered "BUSY".
-// Without one nothing holds a hand-over back.
+// Holds hand-overs back while something outside the calendar can close its window in the
+// events a hand-over lets run: while the installed hold says so (a data-care command of the
+// settings window, which closes the main windows, can start or runs), a hand-over record
+// is answered "BUSY". Without one nothing holds a hand-over back.
 void setHandOverHold(std::function<bool()> hold);
 bool HandOverHeld();
 

@@ -400,6 +400,10 @@ void FrmPrintOptions::FillPrinterList(const QString& PrinterName) {
                 found = listPrinters->count() - 1;
         }
     }
+    // Without a default destination no printer is the output printer: the first one listed
+    // takes its place rather than an empty box and a job that can go nowhere.
+    if (found < 0 && listPrinters->count() > 0 && print::outputPrinterName().isEmpty())
+        found = 0;
     // The restored printer becomes the output printer, so the job goes where the list says.
     if (found >= 0)
         listPrinters->setCurrentIndex(found);

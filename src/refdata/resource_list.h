@@ -45,6 +45,11 @@ extern ResList gResList;
 // A database Null counts as the empty list.
 qint16 GetResFromString(const vb::Variant& Resources);
 
+// GetResFromString without the warning box: a list that fails is judged on the entries
+// before the failure. For code that holds the database's write lock, which must not wait
+// for the user.
+qint16 GetResFromStringQuietly(const vb::Variant& Resources);
+
 // The parser of the page editor: checks against the given arrays instead of the
 // program's ones. The id is all of the text after the letter; ids of 255 or more are not
 // tested ("D" gives kind 0, "U" kind 100, neither marked); a "U" entry needs both Active

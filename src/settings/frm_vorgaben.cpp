@@ -28,6 +28,7 @@
 #include "editor/event_hooks.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "settings/count_over_gap_label.h"
 
 namespace settings {
 
@@ -64,10 +65,11 @@ QLabel* valueLabel(QWidget* parent, const char* name, const char* designText) {
     return label;
 }
 
-// A count label that lies over the blank gap of its caption: centred, blue.
-QLabel* countLabel(QWidget* parent, const char* name) {
-    QLabel* label = valueLabel(parent, name, "000000");
-    label->setAlignment(Qt::AlignCenter);
+// A count label that lies over the blank gap of its caption, in blue.
+QLabel* countLabel(QLabel* caption, QWidget* parent, const char* name) {
+    auto* label = new CountOverGapLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setText(QStringLiteral("000000"));
     label->setStyleSheet(QStringLiteral("color: blue;"));
     return label;
 }
@@ -244,8 +246,8 @@ void FrmVorgaben::buildDataCareTab() {
     care->addWidget(lbLastRepairDate, 2, 1);
     btnRepairMDB = button(Frame2, "btnRepairMDB");
     care->addWidget(btnRepairMDB, 2, 2);
-    addLabel(14, care, 3, 0, 2);
-    lbObsoleteTermineCount = countLabel(Frame2, "lbObsoleteTermineCount");
+    QLabel* pastCaption = addLabel(14, care, 3, 0, 2);
+    lbObsoleteTermineCount = countLabel(pastCaption, Frame2, "lbObsoleteTermineCount");
     care->addWidget(lbObsoleteTermineCount, 3, 0, 1, 2);
     btnDeleteOldTermine = button(Frame2, "btnDeleteOldTermine");
     care->addWidget(btnDeleteOldTermine, 3, 2);
@@ -266,8 +268,8 @@ void FrmVorgaben::buildDataCareTab() {
     cmdDeleteUnusedCustomers->hide();
     grid->addWidget(Frame2, 1, 0, 1, 3);
 
-    addLabel(24, grid, 2, 0, 2);
-    lbPatCount = countLabel(tab, "lbPatCount");
+    QLabel* personsCaption = addLabel(24, grid, 2, 0, 2);
+    lbPatCount = countLabel(personsCaption, tab, "lbPatCount");
     grid->addWidget(lbPatCount, 2, 0, 1, 2);
     chkCheckForOnlineComputer = named<QCheckBox>(tab, "chkCheckForOnlineComputer");
     grid->addWidget(chkCheckForOnlineComputer, 3, 0, 1, 3);

@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "support/prompt_script.h"
 
 namespace {
 
@@ -224,6 +225,19 @@ TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
         EXPECT_EQ(result.outcome, c.expected) << result.reason.toStdString();
         EXPECT_EQ(count("Termine"), c.rowsAfter);
     }
+}
+
+// A resource list that fails to parse after naming the resource (a service id of -1, as
+// the SQL console can write) collides on what it named; the re-check, holding the write
+// lock, asks nothing.
+TEST_F(SaveTerminTest, ListThatFailsToParseCollidesOnWhatItNamedWithoutABox) {
+    PromptScript prompts;
+    addTermin(at("10:15"), at("11:00"), 14, "R1;U-1;", kPlaceholderType);
+    const booking::BookingResult result =
+        booking::SaveTermin(database(), request(newAppointment({1})));
+    EXPECT_EQ(result.outcome, Outcome::Collision) << result.reason.toStdString();
+    EXPECT_EQ(count("Termine"), 1);
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {

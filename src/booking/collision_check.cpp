@@ -99,22 +99,15 @@ CollisionResult unknown(const QString& error) {
 
 }  // namespace
 
-QList<int> OccupiedResourceList(const vb::Variant& resources, bool quietly) {
-    QList<int> occupied;
-    const qint16 last = quietly ? refdata::GetResFromStringQuietly(resources)
-                                : refdata::GetResFromString(resources);
+QSet<int> OccupiedResources(const vb::Variant& resources) {
+    QSet<int> occupied;
+    const qint16 last = refdata::GetResFromString(resources);
     for (int i = 0; i <= last; ++i) {
-        const int id = refdata::gResList[i][refdata::kResId];
-        if (isActiveResourceEntry(refdata::gResList[i]) && !occupied.contains(id)) {
-            occupied << id;
+        if (isActiveResourceEntry(refdata::gResList[i])) {
+            occupied.insert(refdata::gResList[i][refdata::kResId]);
         }
     }
     return occupied;
-}
-
-QSet<int> OccupiedResources(const vb::Variant& resources) {
-    const QList<int> occupied = OccupiedResourceList(resources, false);
-    return QSet<int>(occupied.begin(), occupied.end());
 }
 
 core::SqlCondition CollisionQuery(const CollisionRequest& request) {

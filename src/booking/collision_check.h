@@ -59,9 +59,7 @@ struct CollisionResult {
 
 // The active resources that a stored resource list occupies: its valid entries of
 // defined, active resources, of every kind of entry ("D", "R", "M", "G"); services and
-// inactive resources occupy nothing. Each once, in the list's order; quietly, a list that
-// fails to parse shows no warning box (the write's re-check holds the write lock).
-QList<int> OccupiedResourceList(const vb::Variant& resources, bool quietly);
+// inactive resources occupy nothing.
 QSet<int> OccupiedResources(const vb::Variant& resources);
 
 // The query of the check: the appointments overlapping the request's time (with the

@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
 
 namespace booking {
 
@@ -21,14 +22,14 @@ vb::OleDate stampOf(const vb::Variant& value) {
 }  // namespace
 
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds) {
-    for (const int id : OccupiedResourceList(vb::Variant(resources), true))
+    for (const int id : refdata::ResourceIdsNamedIn(resources))
         if (resourceIds.contains(id))
             return true;
     return false;
 }
 
 QList<int> ResourceIdsOf(const QString& resources) {
-    return OccupiedResourceList(vb::Variant(resources), true);
+    return refdata::ResourceIdsNamedIn(resources);
 }
 
 int CollisionClassOf(qint32 patientId, qint32 statusId) {

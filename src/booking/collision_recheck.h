@@ -54,14 +54,14 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
 // that may not be overbooked (gStatuses; an id above gStatusMax counts as 0) makes it 1.
 int CollisionClassOf(qint32 patientId, qint32 statusId);
 
-// True when the resource list occupies one of resourceIds as the collision display reads
-// it: a valid entry of a defined, active resource of any kind of entry ("D2;", and a room,
-// assistant or device by kind: "R2;", "M2;", "G2;"). A list that fails to parse is judged
-// on its entries before the failure, without a box.
+// True when the resource list names one of resourceIds by any kind of entry ("D2;", and a
+// room, assistant or device by kind: "R2;", "M2;", "G2;"), as the collision display reads
+// its entries; read from the text alone (refdata::ResourceIdsNamedIn), so that the write's
+// re-check never depends on the reference data this workstation has loaded.
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds);
 
-// The resources a resource list occupies (as NamesAnyResource reads it), each once, in
-// its order.
+// The resources a resource list names (as NamesAnyResource reads it), each once, in its
+// order.
 QList<int> ResourceIdsOf(const QString& resources);
 
 // What the user agreed to: exactly the rows of the check whose result the questions used,

@@ -143,10 +143,24 @@ qint16 GetResFromString(const vb::Variant& Resources) {
     return parse(columnText(Resources), rules);
 }
 
-qint16 GetResFromStringQuietly(const vb::Variant& Resources) {
-    const ParseRules rules{gResources, gResourceMax,       gMethods, gMethodMax,
-                           false,      "GetResFromString", true};
-    return parse(columnText(Resources), rules);
+QList<int> ResourceIdsNamedIn(const QString& text) {
+    QList<int> ids;
+    qsizetype start = 0;
+    // As the parsers read a list: only items ended by ";", at most kResListSize of them.
+    for (int item = 0; item < kResListSize; ++item) {
+        const qsizetype end = text.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            break;
+        const QStringView entry = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        if (entry.isEmpty() || !isItemLetter(entry.front()) || entry.front() == QLatin1Char('U') ||
+            entry.size() - 1 > 3)
+            continue;
+        const qint16 id = toInteger(vb::Val(entry.mid(1).toString()));
+        if (id >= 0 && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
 }
 
 qint16 GetResFromTestString(const vb::Variant& Resources, const QList<ResourceRec>& ResourceArray,

@@ -29,6 +29,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/text_box_width.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_functions.h"
 #include "platform/vb/date_parse.h"
@@ -101,6 +102,7 @@ void FrmCopyTermine::createControls() {
         Label1[static_cast<size_t>(labelIndex)] = new QLabel(this);
         field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("tbCopy%1Datum").arg(stem));
+        field->setMinimumWidth(ui::textBoxWidthFor(field, QStringLiteral("00/00/0000")));
         field->installEventFilter(this);
         weekday = new QLabel(this);
         steps[0] = button(QStringLiteral("btn%1DatumStep0").arg(stem), QStringLiteral("+"));

@@ -31,6 +31,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/text_box_width.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/format.h"
@@ -187,6 +188,9 @@ void FrmResourceConfig::createControls() {
     listUntersuchungDocs = new QComboBox(this);
     listUntersuchungDocs->setObjectName(QStringLiteral("listUntersuchungDocs"));
     tbUntersuchungDauer = newLineEdit(this, "tbUntersuchungDauer", 10);
+    // Wide enough for the longest duration in the box's font.
+    tbUntersuchungDauer->setMinimumWidth(
+        ui::textBoxWidthFor(tbUntersuchungDauer, QStringLiteral("00:00")));
     btnDauerStep[0] = newPushButton(this, "btnDauerStep", QStringLiteral("+"));
     btnDauerStep[1] = newPushButton(this, "btnDauerStep", QStringLiteral("-"));
     tbUntersuchungPreis = newLineEdit(this, "tbUntersuchungPreis", 10);

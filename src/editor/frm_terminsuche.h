@@ -242,6 +242,8 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // The panel's places in twips, as the panel's rules give them (for its users and tests).
     int panelTopTwips(const QWidget* control) const;
     int panelHeightTwips() const;
+    // The height of a row of the panel in twips, at least a line of the panel's font.
+    int panelRowTwips() const;
 
     // --- Person (frm_terminsuche_person.cpp) --------------------------------------------------
     void tbPatient_KeyDown(int KeyCode);
@@ -427,6 +429,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void focusPersonField();
     // The box of a resource or service, created at run time the first time it is needed.
     QCheckBox* makeResourceBox(int id, bool service);
+    // The panel's row in twips and in whole pixels, set as the panel is filled.
+    int panelRowTwips_ = 0;
+    int panelRowPixels_ = 0;
     // The begin and end instants, when all four fields hold valid values.
     bool readInstants(vb::OleDate& begin, vb::OleDate& end) const;
     // The events of the date, time and duration fields and of the person field; true when

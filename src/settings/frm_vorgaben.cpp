@@ -28,6 +28,7 @@
 #include "editor/event_hooks.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/text_box_width.h"
 #include "settings/count_over_gap_label.h"
 
 namespace settings {
@@ -330,67 +331,74 @@ void FrmVorgaben::buildAppointmentsTab() {
         grid->addWidget(Line1[i], 0, 3 + i, row, 1);
     }
 
-    // Right column: sizes, offsets, colours, the pattern week, tables and the sound.
-    const int c = 5;
+    // Right column: sizes, offsets, colours, the pattern week, tables and the sound. Its
+    // rows are its own: a caption broken into lines takes the height it needs, whatever
+    // the height of the left column's row beside it.
+    auto* right = new QGridLayout;
+    grid->addLayout(right, 0, 5, row, 1);
+    const int c = 0;
     int r = 0;
-    addLabel(22, grid, r, c);
+    addLabel(22, right, r, c);
     tbFontSize = named<QLineEdit>(tab, "tbFontSize");
     tbFontSize->setReadOnly(true);
     tbFontSize->setMaximumWidth(50);
-    grid->addWidget(tbFontSize, r, c + 1);
+    right->addWidget(tbFontSize, r, c + 1);
     for (int i = 0; i < 2; ++i) {
         btnFontSizeStep[i] = button(tab, "btnFontSizeStep");
         btnFontSizeStep[i]->setObjectName(QStringLiteral("btnFontSizeStep_%1").arg(i));
         btnFontSizeStep[i]->setText(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
         btnFontSizeStep[i]->setMaximumWidth(28);
-        grid->addWidget(btnFontSizeStep[i], r, c + 2 + i);
+        right->addWidget(btnFontSizeStep[i], r, c + 2 + i);
     }
     ++r;
     auto box = [&](QLineEdit*& field, const char* name, int label, int maxLength) {
-        addLabel(label, grid, r, c);
+        addLabel(label, right, r, c);
         field = named<QLineEdit>(tab, name);
         if (maxLength > 0)
             field->setMaxLength(maxLength);
         field->setMaximumWidth(80);
-        grid->addWidget(field, r++, c + 1);
+        right->addWidget(field, r++, c + 1);
     };
     box(tbPrintFontSize, "tbPrintFontSize", 18, 0);
     box(tbPrintTextWrapLen, "tbPrintTextWrapLen", 11, 3);
     box(tbPrinterLeftOffset, "tbPrinterLeftOffset", 27, 6);
     box(tbPrinterTopOffset, "tbPrinterTopOffset", 29, 6);
     auto colorLabel = [&](QLabel*& label, const char* name, int caption) {
-        addLabel(caption, grid, r, c);
+        addLabel(caption, right, r, c);
         label = named<QLabel>(tab, name);
         label->setFrameShape(QFrame::Box);
         label->setMinimumSize(40, 18);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
-        grid->addWidget(label, r++, c + 1);
+        right->addWidget(label, r++, c + 1, Qt::AlignVCenter);
     };
     colorLabel(lbTableFixedRowColBackColor, "lbTableFixedRowColBackColor", 6);
     colorLabel(lbNormalTerminColor, "lbNormalTerminColor", 7);
-    addLabel(2, grid, r, c);
+    addLabel(2, right, r, c);
     tbCopyMusterDatum = named<QLineEdit>(tab, "tbCopyMusterDatum");
-    tbCopyMusterDatum->setMaximumWidth(100);
-    grid->addWidget(tbCopyMusterDatum, r++, c + 1);
+    // Wide enough for a whole date in the box's font.
+    tbCopyMusterDatum->setMinimumWidth(
+        ui::textBoxWidthFor(tbCopyMusterDatum, QStringLiteral("00/00/0000")));
+    right->addWidget(tbCopyMusterDatum, r++, c + 1);
     // Below its date, so that the right column stays narrow enough for a small screen.
     btnShowMusterWoche = button(tab, "btnShowMusterWoche");
-    grid->addWidget(btnShowMusterWoche, r++, c + 1, 1, 3);
-    addLabel(56, grid, r, c);
+    right->addWidget(btnShowMusterWoche, r++, c + 1, 1, 3);
+    addLabel(56, right, r, c);
     btnTextbausteine = button(tab, "btnTextbausteine");
-    grid->addWidget(btnTextbausteine, r++, c + 1);
+    right->addWidget(btnTextbausteine, r++, c + 1);
     btnWeekdays = button(tab, "btnWeekdays");
-    grid->addWidget(btnWeekdays, r++, c, 1, 2);
-    addLabel(5, grid, r++, c, 4);
+    right->addWidget(btnWeekdays, r++, c, 1, 2);
+    addLabel(5, right, r++, c, 4);
     tbAlarmSoundFile = named<QLineEdit>(tab, "tbAlarmSoundFile");
     tbAlarmSoundFile->setMaxLength(255);
-    grid->addWidget(tbAlarmSoundFile, r, c, 1, 2);
+    right->addWidget(tbAlarmSoundFile, r, c, 1, 2);
     cmdPlayAlarmSound = named<QToolButton>(tab, "cmdPlayAlarmSound");
     cmdPlayAlarmSound->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    grid->addWidget(cmdPlayAlarmSound, r, c + 2);
+    right->addWidget(cmdPlayAlarmSound, r, c + 2);
     cmdSearchAlarmSoundPath = named<QToolButton>(tab, "cmdSearchAlarmSoundPath");
     cmdSearchAlarmSoundPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    grid->addWidget(cmdSearchAlarmSoundPath, r, c + 3);
+    right->addWidget(cmdSearchAlarmSoundPath, r++, c + 3);
+    right->setRowStretch(r, 1);  // the rows at the top, the room left below them
 }
 
 QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column, int span) {

@@ -236,6 +236,7 @@ StatementCounts statementCounts() {
 }
 
 bool Statement::step() {
+    bool ownTransaction = false;
     if (!started_) {
         if (connection_.sharedReads_ > 0)
             connection_.joinSharedRead(stmt_);
@@ -243,6 +244,7 @@ bool Statement::step() {
         // A statement that begins a transaction first makes sure the file is still the one
         // opened.
         if (sqlite3_get_autocommit(connection_.handle())) {
+            ownTransaction = true;
             ownTransactionsRun.fetch_add(1, std::memory_order_relaxed);
             connection_.checkFileIdentity();
         }
@@ -290,6 +292,9 @@ bool Statement::step() {
         sqlite3_reset(stmt_);
         connection_.keepWaitStart_ = false;
         connection_.noteFailure(rc);
+        // A statement that wrote in a transaction of its own has committed it.
+        if (ownTransaction && !sqlite3_stmt_readonly(stmt_) && connection_.savedDespiteFailure())
+            return false;
         connection_.raise(rc);
     }
 }
@@ -651,14 +656,11 @@ void Connection::commit() {
         try {
             exec(QStringLiteral("COMMIT"));
         } catch (const DbError&) {
-            if (!savedBeforeFailure())
+            if (!savedDespiteFailure())
                 throw;
-            // The journal is gone, so the commit is in the file; only the lock could not be
-            // given up. The handle is opened again before its next use (noteFailure); the
-            // other workstations, finding no record, read what they kept again.
+            // The other workstations, finding no record, read what they kept again.
             failed_ = false;
             recorded = false;
-            commitsSavedBeforeDrop.fetch_add(1);
         }
         if (recorded)
             sqlite3_file_control(handle_, "main", kRecordCommitControl, nullptr);
@@ -672,10 +674,14 @@ void Connection::commit() {
 
 // SQLite lets go of the lock of a writer only once the journal is deleted (the commit
 // point) and reports a failure to do so as the commit's result: a commit that failed only
-// there ended the transaction and left no journal.
-bool Connection::savedBeforeFailure() const {
-    return (lastFailure_ == SQLITE_IOERR_RDLOCK || lastFailure_ == SQLITE_IOERR_UNLOCK) &&
-           handle_ && sqlite3_get_autocommit(handle_);
+// there ended the transaction, left no journal and is in the file for good. It is counted
+// for the notice; the handle is opened again before its next use (noteFailure).
+bool Connection::savedDespiteFailure() {
+    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK) || !handle_ ||
+        !sqlite3_get_autocommit(handle_))
+        return false;
+    commitsSavedBeforeDrop.fetch_add(1);
+    return true;
 }
 
 bool takeCommitSavedBeforeDrop() {

@@ -196,7 +196,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     FileAtPath fileAtPath() const;
     void noteFileIdentity();
     [[noreturn]] void raiseMoved() const;
-    bool savedBeforeFailure() const;
+    bool savedDespiteFailure();
     void closeHandle();
     void clearCache();
     void forgetSchema();

@@ -78,23 +78,33 @@ TEST_F(CommitOnShare, AWriteThatFailsFailsTheTransactionWhateverCallHandedItOn) 
 
 // The share drops at the commit point, the deletion of the journal: with it, the commit did
 // not happen; right after it, the commit is in the file although SQLite could not give up
-// its lock.
+// its lock. Each for a transaction and for a statement in a transaction of its own.
 struct DropAtCommit {
-    const char* what;
     SimulatedShare::Drop when;
+    bool inTransaction;
     int error;
     double total;
 };
 
 TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion) {
+    using Drop = SimulatedShare::Drop;
     for (const DropAtCommit& test :
-         {DropAtCommit{"instead of the deletion", SimulatedShare::Drop::InsteadOfUnlink,
-                       kErrUnreachable, 0.0},
-          DropAtCommit{"after the deletion", SimulatedShare::Drop::AfterUnlink, 0, 30.0}}) {
-        SCOPED_TRACE(test.what);
+         {DropAtCommit{Drop::InsteadOfUnlink, true, kErrUnreachable, 0.0},
+          DropAtCommit{Drop::AfterUnlink, true, 0, 30.0},
+          DropAtCommit{Drop::InsteadOfUnlink, false, kErrUnreachable, 0.0},
+          DropAtCommit{Drop::AfterUnlink, false, 0, 30.0}}) {
+        SCOPED_TRACE(test.when == Drop::AfterUnlink ? "after the deletion"
+                                                    : "instead of the deletion");
+        SCOPED_TRACE(test.inTransaction ? "a transaction" : "a statement on its own");
         const int error = errorNumber([&] {
+            const char* update = "UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10";
+            if (!test.inTransaction) {
+                share_.dropAtNextUnlink(test.when);
+                db_.execute(update);
+                return;
+            }
             Transaction transaction(db_);
-            db_.execute("UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10");
+            db_.execute(update);
             share_.dropAtNextUnlink(test.when);
             transaction.commit();
         });

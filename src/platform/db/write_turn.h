@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace db {
@@ -18,6 +19,15 @@ namespace db {
 // The turn only orders the writers; SQLite's locks keep the file sound whatever the turn
 // does (a program or a copy of this one that takes no turn, a share that refuses the lock
 // file). Connections of one process share the process's turn.
+//
+// A share may keep the turn's lock of a workstation that died while it held it, although
+// SQLite's locks went with the workstation's handles: then nobody gets the turn again
+// until the server drops that lock. So the turn gets only a part of the time a writer
+// waits: about a second, or a few times the longest turn this process has held on the
+// file. A wait that runs out goes on with SQLite's lock alone, and for a while after it
+// the writers of this process take the turn only when it is free and queue for it no
+// more. A request that is given up is withdrawn from the file system's queue: no thread,
+// descriptor or request is left waiting for a turn that may never come.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);
@@ -27,10 +37,11 @@ class WriteTurn {
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;
 
-    // Waits for the turn up to `milliseconds` or until `interrupted` is set. True when the
-    // turn is held; false when the time ran out, the wait was interrupted or the file
-    // beside the database can't be opened or locked (the writer then waits on SQLite's
-    // lock alone).
+    // Waits for the turn up to its own part of `milliseconds` (see above; at most half of
+    // them; while a backup of the file runs, all of them), or until `interrupted` is set.
+    // True when the turn is held; false when the time ran out, the wait was interrupted or
+    // the file beside the database can't be opened or locked (the writer then waits on
+    // SQLite's lock alone).
     bool take(int milliseconds, const std::atomic<bool>& interrupted);
     // Gives the turn to the next waiting workstation; nothing when it isn't held.
     void release();
@@ -38,9 +49,13 @@ class WriteTurn {
 
   private:
     struct LockFile;
+    class QueuedRequest;
+    void taken();
+
     QString path_;
     std::shared_ptr<LockFile> file_;  // opened at the first take
     bool held_ = false;
+    std::chrono::steady_clock::time_point heldSince_;
 };
 
 }  // namespace db

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <future>
 
+#include "open_descriptors.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
 #include "temp_database.h"
@@ -156,16 +157,6 @@ int threadsWaitingForALock() {
     return waiting;
 }
 
-// The descriptors this process has open on files in `folder`.
-int descriptorsIn(const QString& folder) {
-    int open = 0;
-    for (const QFileInfo& descriptor :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        if (descriptor.symLinkTarget().startsWith(folder))
-            ++open;
-    return open;
-}
-
 // A share that keeps a dead client's lock on the turn's file and drops its locks on the
 // database with its handles: the others save again within a second or two, and nothing of
 // their waits for the dead one's turn stays behind.
@@ -183,7 +174,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
     db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
     saveNumber(db, 0);  // in turn: the turn's file is open from now on
     const QString shareFolder = QFileInfo(path).absolutePath();
-    const int descriptors = descriptorsIn(shareFolder);
+    const int descriptors = descriptorsOpenOn(shareFolder);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kStationPathVariable, path);
@@ -213,7 +204,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
         ASSERT_LT(saving.elapsed(), 2000) << "save " << number;
     }
     EXPECT_EQ(threadsWaitingForALock(), 0);
-    EXPECT_EQ(descriptorsIn(shareFolder), descriptors);
+    EXPECT_EQ(descriptorsOpenOn(shareFolder), descriptors);
     ASSERT_TRUE(other.waitForFinished(5000));
     EXPECT_EQ(other.exitCode(), 0);
     EXPECT_LT(otherRuns.elapsed(), 5000);

@@ -11,16 +11,15 @@
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 #include "platform/db/backup_marker.h"
 #include "platform/db/companion_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/system_file.h"
 
 namespace db {
 
@@ -182,35 +181,22 @@ QString freeName(const QString& name) {
 
 // Copies the bytes of a database file that this process holds locked to a new file under
 // the first free name of `kept` (an earlier kept copy stays), through a work file; the name
-// written. Closing any descriptor of a file ends every lock the process holds on it, so the
-// file is read through a handle of SQLite's own file layer, which closes a handle of a file
-// that its connections hold locked only once their locks are gone, as it does with its own.
+// written. The file is read through SQLite's file layer (system_file.h), so that the locks
+// stay.
 QString copyLockedFile(const QString& source, const QString& kept) {
     const QString part = newWorkFile(kept, QStringLiteral(".part"));
-    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
-    const QByteArray name = QFile::encodeName(source);
-    std::vector<std::max_align_t> handle(
-        (static_cast<size_t>(system->szOsFile) + sizeof(std::max_align_t) - 1) /
-        sizeof(std::max_align_t));
-    auto* from = reinterpret_cast<sqlite3_file*>(handle.data());
-    int flags = 0;
-    bool copied = system->xOpen(system, name.constData(), from,
-                                SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK;
+    SystemFile from(source);
     QFile to(part);
-    sqlite3_int64 size = 0;
-    copied = copied && from->pMethods->xFileSize(from, &size) == SQLITE_OK &&
-             to.open(QIODevice::WriteOnly);
+    const qint64 size = from.size();
+    bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
     QByteArray block(1 << 20, Qt::Uninitialized);
-    for (sqlite3_int64 at = 0; copied && at < size; at += block.size()) {
-        const int length = static_cast<int>(std::min<sqlite3_int64>(block.size(), size - at));
-        copied = from->pMethods->xRead(from, block.data(), length, at) == SQLITE_OK &&
-                 to.write(block.constData(), length) == length;
+    for (qint64 at = 0; copied && at < size; at += block.size()) {
+        const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+        copied =
+            from.read(block.data(), length, at) && to.write(block.constData(), length) == length;
     }
     copied = copied && to.flush();
     to.close();
-    // A handle has methods once it is open, also when its open failed after that.
-    if (from->pMethods)
-        from->pMethods->xClose(from);
     if (!copied) {
         QFile::remove(part);
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, kept));

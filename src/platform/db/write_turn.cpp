@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -17,20 +18,23 @@
 #include <thread>
 
 #include "platform/db/backup_marker.h"
+#include "platform/db/change_record.h"
+#include "platform/db/system_file.h"
 
 namespace db {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TurnClock = std::chrono::steady_clock;
 
 // How often a wait looks whether it was interrupted.
 constexpr std::chrono::milliseconds kInterruptCheck{50};
-// The turn's part of a writer's wait: at least this, or this many of the longest turn held
-// in this process where that is longer.
+// How long a writer waits for the turn while it is not handed on: at least this, or this
+// many of the longest turn held in this process where that is longer.
 constexpr std::chrono::milliseconds kShortestPart{1000};
 constexpr int kTurnsInPart = 4;
-// After a wait that ran out, how long this process takes the turn only when it is free.
+// After a wait for a turn that was not handed on, how long this process takes the turn
+// only when it is free.
 constexpr std::chrono::seconds kOnlyWhenFree{30};
 // A request given up is signalled this often until its wait ends, at most this long.
 constexpr std::chrono::milliseconds kWithdrawRepeat{5};
@@ -81,8 +85,8 @@ int withdrawSignal() {
 
 // What this process has seen of the turn of each database file.
 struct TurnSeen {
-    Clock::duration longest{};              // the longest turn held
-    Clock::time_point onlyWhenFreeUntil{};  // after a wait that ran out
+    TurnClock::duration longest{};              // the longest turn held
+    TurnClock::time_point onlyWhenFreeUntil{};  // after a wait that ran out
 };
 
 std::mutex seenMutex;
@@ -92,14 +96,15 @@ TurnSeen& seenOf(const QString& databasePath) {
     return seen[databasePath];
 }
 
-Clock::duration partOfWait(const QString& databasePath) {
+TurnClock::duration partOfWait(const QString& databasePath) {
     const std::lock_guard lock(seenMutex);
-    return std::max<Clock::duration>(kShortestPart, kTurnsInPart * seenOf(databasePath).longest);
+    return std::max<TurnClock::duration>(kShortestPart,
+                                         kTurnsInPart * seenOf(databasePath).longest);
 }
 
 bool onlyWhenFree(const QString& databasePath) {
     const std::lock_guard lock(seenMutex);
-    return Clock::now() < seenOf(databasePath).onlyWhenFreeUntil;
+    return TurnClock::now() < seenOf(databasePath).onlyWhenFreeUntil;
 }
 
 }  // namespace
@@ -147,14 +152,14 @@ class WriteTurn::QueuedRequest {
     QueuedRequest& operator=(const QueuedRequest&) = delete;
 
     // Waits until the request is answered, `until` has come or `interrupted` is set.
-    Outcome await(Clock::time_point until, const std::atomic<bool>& interrupted) {
+    Outcome await(TurnClock::time_point until, const std::atomic<bool>& interrupted) {
         std::unique_lock guard(shared_->mutex);
         while (shared_->outcome == Outcome::Waiting) {
-            const auto now = Clock::now();
+            const auto now = TurnClock::now();
             if (now >= until || interrupted.load())
                 break;
             shared_->changed.wait_for(guard,
-                                      std::min<Clock::duration>(kInterruptCheck, until - now));
+                                      std::min<TurnClock::duration>(kInterruptCheck, until - now));
         }
         return shared_->outcome;
     }
@@ -164,10 +169,10 @@ class WriteTurn::QueuedRequest {
     Outcome withdraw() {
         shared_->withdrawn.store(true);
         std::unique_lock guard(shared_->mutex);
-        const auto giveUp = Clock::now() + kWithdrawLimit;
+        const auto giveUp = TurnClock::now() + kWithdrawLimit;
         // Sent again until the wait ends: one that comes just before the thread asks again
         // ends nothing.
-        while (shared_->outcome == Outcome::Waiting && Clock::now() < giveUp) {
+        while (shared_->outcome == Outcome::Waiting && TurnClock::now() < giveUp) {
             pthread_kill(thread_.native_handle(), withdrawSignal());
             shared_->changed.wait_for(guard, kWithdrawRepeat);
         }
@@ -242,31 +247,41 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     if ((errno != EAGAIN && errno != EACCES) || milliseconds <= 0 || onlyWhenFree(path_))
         return false;
 
-    const auto start = Clock::now();
+    const auto start = TurnClock::now();
     const auto given = start + std::chrono::milliseconds(milliseconds);
-    const Clock::duration part = partOfWait(path_);
-    // At least half of the time is left for SQLite's lock.
-    const bool shortened = part > (given - start) / 2;
-    auto until = start + std::min(part, (given - start) / 2);
+    const TurnClock::duration part = partOfWait(path_);
     std::optional<QueuedRequest> request;
     try {
         request.emplace(file_);
     } catch (const std::system_error&) {
         return false;  // no thread to wait on: SQLite's lock alone
     }
+    // Read while the request waits in the queue.
+    std::optional<Mark> mark = commitMark();
+    // At least half of the time is left for SQLite's lock when the turn is not handed on.
+    const bool shortened = part > (given - start) / 2;
+    auto until = start + std::min(part, (given - start) / 2);
     auto outcome = QueuedRequest::Outcome::Waiting;
-    bool partRanOut = false;
+    bool notHandedOn = false;
     for (;;) {
         outcome = request->await(until, interrupted);
         if (outcome != QueuedRequest::Outcome::Waiting || interrupted.load() || until >= given)
             break;
-        // A backup holds the file for longer than any turn, and the turn's holder waits
-        // for it: the writers stay in the queue for all their time.
-        if (!backupRunning(path_)) {
-            partRanOut = !shortened;
+        // The queue moves as long as commits made in turn leave new marks; a backup holds
+        // the file for longer than any turn, and the turn's holder waits for it.
+        std::optional<Mark> now = commitMark();
+        if (now == mark) {
+            // Read again from the file now at the path: the one read may have been replaced.
+            database_.reset();
+            now = commitMark();
+        }
+        const bool handedOn = now && mark && *now != *mark;
+        mark = now;
+        if (!handedOn && !backupRunning(path_)) {
+            notHandedOn = !shortened;
             break;
         }
-        until = std::min(given, Clock::now() + part);
+        until = std::min(given, TurnClock::now() + part);
     }
     if (outcome == QueuedRequest::Outcome::Waiting) {
         outcome = request->withdraw();
@@ -278,16 +293,25 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
         taken();
         return true;
     }
-    if (partRanOut) {
+    if (notHandedOn) {
         const std::lock_guard lock(seenMutex);
-        seenOf(path_).onlyWhenFreeUntil = Clock::now() + kOnlyWhenFree;
+        seenOf(path_).onlyWhenFreeUntil = TurnClock::now() + kOnlyWhenFree;
     }
     return false;
 }
 
+std::optional<WriteTurn::Mark> WriteTurn::commitMark() {
+    if (!database_ || !database_->isOpen())
+        database_ = std::make_unique<SystemFile>(path_);
+    Mark mark{};
+    if (!database_->read(mark.data(), int(mark.size()), kMarkOffset))
+        return std::nullopt;
+    return mark;
+}
+
 void WriteTurn::taken() {
     held_ = true;
-    heldSince_ = Clock::now();
+    heldSince_ = TurnClock::now();
     // The turn is handed on again: this process queues for it again.
     const std::lock_guard lock(seenMutex);
     seenOf(path_).onlyWhenFreeUntil = {};
@@ -300,7 +324,7 @@ void WriteTurn::release() {
     lockTurn(file_->fd, F_OFD_SETLK, F_UNLCK);
     const std::lock_guard lock(seenMutex);
     TurnSeen& seen = seenOf(path_);
-    seen.longest = std::max<Clock::duration>(seen.longest, Clock::now() - heldSince_);
+    seen.longest = std::max<TurnClock::duration>(seen.longest, TurnClock::now() - heldSince_);
 }
 
 }  // namespace db

@@ -14,6 +14,7 @@
 #include <future>
 
 #include "open_descriptors.h"
+#include "platform/db/connection.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
 #include "temp_database.h"
@@ -77,6 +78,41 @@ TEST_F(WriteTurnTest, AWaitThatGaveUpTakesTheTurnLaterAgain) {
     EXPECT_FALSE(waiting.take(20, notInterrupted_));
     holder.release();
     EXPECT_TRUE(waiting.take(60000, notInterrupted_));
+}
+
+// Each commit made in turn leaves a new mark in the file: a writer waits for the turn as long
+// as the marks change, longer than it waits for a turn that is not handed on.
+TEST_F(WriteTurnTest, AWriterWaitsAsLongAsTheTurnIsHandedOn) {
+    struct Case {
+        const char* name;
+        bool handedOn;
+    };
+    for (const Case& c : {Case{"handed on", true}, Case{"not handed on", false}}) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: what the process saw of one file's turn stays with it.
+        const QString path = dir_.filePath(QLatin1String(c.name) + QStringLiteral(".mdb"));
+        Database::create(path);
+        Database marking;
+        marking.open(path);
+        WriteTurn holder(path);
+        ASSERT_TRUE(holder.take(0, notInterrupted_));
+        std::atomic<bool> gaveUp{false};
+        // The commits of the holder and the ones after it, for longer than a writer waits
+        // for a turn not handed on; then the turn comes free.
+        auto others = std::async(std::launch::async, [&] {
+            for (int commit = 1; commit <= 8 && !gaveUp.load(); ++commit) {
+                QThread::msleep(150);
+                if (c.handedOn)
+                    connectionOf(marking).exec(
+                        QStringLiteral("PRAGMA user_version = %1").arg(commit));
+            }
+            holder.release();
+        });
+        WriteTurn waiting(path);
+        EXPECT_EQ(waiting.take(10000, notInterrupted_), c.handedOn);
+        gaveUp.store(true);
+        others.get();
+    }
 }
 
 TEST_F(WriteTurnTest, WithoutTheFileBesideTheDatabaseNoWriterWaits) {
@@ -173,8 +209,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
     db.open(path);
     db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
     saveNumber(db, 0);  // in turn: the turn's file is open from now on
-    const QString shareFolder = QFileInfo(path).absolutePath();
-    const int descriptors = descriptorsOpenOn(shareFolder);
+    const int turnDescriptors = descriptorsOpenOn(WriteTurn::fileOf(path));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kStationPathVariable, path);
@@ -204,7 +239,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
         ASSERT_LT(saving.elapsed(), 2000) << "save " << number;
     }
     EXPECT_EQ(threadsWaitingForALock(), 0);
-    EXPECT_EQ(descriptorsOpenOn(shareFolder), descriptors);
+    EXPECT_EQ(descriptorsOpenOn(WriteTurn::fileOf(path)), turnDescriptors);
     ASSERT_TRUE(other.waitForFinished(5000));
     EXPECT_EQ(other.exitCode(), 0);
     EXPECT_LT(otherRuns.elapsed(), 5000);

@@ -49,8 +49,8 @@ std::function<void()>& settingsOpener() {
     static std::function<void()> stored;
     return stored;
 }
-GridWriteService*& writeService() {
-    static GridWriteService* stored = nullptr;
+booking::GridWriteService*& writeService() {
+    static booking::GridWriteService* stored = nullptr;
     return stored;
 }
 }  // namespace
@@ -118,11 +118,11 @@ bool OpenTerminSearch(const QString& date) {
     return true;
 }
 
-void setGridWriteService(GridWriteService* service) {
+void setGridWriteService(booking::GridWriteService* service) {
     writeService() = service;
 }
 
-GridWriteService* gridWriteService() {
+booking::GridWriteService* gridWriteService() {
     return writeService();
 }
 

@@ -242,11 +242,11 @@ void FrmTerminliste::DropCellTermin() {
         SelectMouseCell();
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (service == nullptr || !core::gDB_Open_Temp()) {
         return;
     }
-    DropOrder order;
+    booking::DropOrder order;
     for (const qint32 id : SelectedTermine) {
         if (id > 0 && !order.ids.contains(id)) {
             order.ids << id;
@@ -266,7 +266,7 @@ void FrmTerminliste::DropCellTermin() {
             }
         }
     }
-    const GridWriteResult result = service->drop(order);
+    const booking::GridWriteResult result = service->drop(order);
     if (!result.done()) {
         ui::MsgBox(result.reason, ui::vbCritical, title);
     }

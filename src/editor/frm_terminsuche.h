@@ -35,6 +35,10 @@ namespace calendar {
 class WheelHook;
 }
 
+namespace output {
+struct TerminWordValues;
+}
+
 namespace vb {
 class Variant;
 }
@@ -207,6 +211,10 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     QStringList TickedMethodNames() const;
     // The appointment as the clipboard receives it: lines ending in CR LF.
     QString TerminClipboardText() const;
+    // The appointment as the letter receives it: the person last loaded (gPerson), the first
+    // date, the times, the ticked and shown resources by kind and services, the type when its
+    // id is above 1, the note and the operator.
+    output::TerminWordValues WordValues() const;
     void btnCopyToClipboard_Click();
     void lbModifiedDate_DblClick();
     // The help page of the tabs shown, "" on the documentation tab.

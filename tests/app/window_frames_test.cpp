@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "booking/frm_copy_termine.h"
+#include "calendar/frm_copy_termine.h"
 #include "config/color_selector.h"
 #include "config/frm_pages_config.h"
 #include "config/frm_resource_config.h"
@@ -192,7 +192,7 @@ TEST_P(WindowFrames, EveryWindowOpensTwiceWholeOnTheScreen) {
         {"copy appointments",
          [&w] {
              w.menuCopyTermine->trigger();
-             return &booking::frmCopyTermine();
+             return &calendar::frmCopyTermine();
          }},
         {"print options",
          [&] {

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -29,6 +28,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/ui/text_box_width.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_functions.h"
@@ -60,11 +60,6 @@ int wholeNumber(const QLineEdit* field) {
     const double value = std::nearbyint(vb::Val(field->text()));
     return static_cast<int>(
         std::clamp(value, static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
-}
-
-QPointer<FrmCopyTermine>& instance() {
-    static QPointer<FrmCopyTermine> window;
-    return window;
 }
 
 }  // namespace
@@ -527,16 +522,11 @@ void FrmCopyTermine::btnKopieren_Click() {
 }
 
 FrmCopyTermine& frmCopyTermine() {
-    if (instance().isNull()) {
-        instance() = new FrmCopyTermine;
-        instance()->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return *instance();
+    return ui::SingleWindow<FrmCopyTermine>::get(ui::WindowStart::DeleteOnClose);
 }
 
 void releaseFrmCopyTermine() {
-    delete instance().data();
-    instance() = nullptr;
+    ui::SingleWindow<FrmCopyTermine>::destroy();
 }
 
 }  // namespace calendar

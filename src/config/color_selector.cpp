@@ -9,6 +9,7 @@
 #include "core/window_utils.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/single_window.h"
 #include "refdata/colors.h"
 #include "refdata/reference_model.h"
 
@@ -20,11 +21,6 @@ namespace {
 
 constexpr int kWidthTwips = 900;
 constexpr int kRowTwips = 180;
-
-QPointer<FrmColorSelector>& colorSelectorWindow() {
-    static QPointer<FrmColorSelector> window;
-    return window;
-}
 
 }  // namespace
 
@@ -118,11 +114,11 @@ void FrmColorSelector::hideEvent(QHideEvent* event) {
 }
 
 FrmColorSelector& frmColorSelector() {
-    return programWindow(colorSelectorWindow());
+    return ui::SingleWindow<FrmColorSelector>::get(ui::WindowStart::Registered);
 }
 
 bool frmColorSelectorLoaded() {
-    return !colorSelectorWindow().isNull();
+    return ui::SingleWindow<FrmColorSelector>::loaded();
 }
 
 }  // namespace config

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "editor/frm_terminsuche.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/single_window.h"
 #include "platform/vb/date_functions.h"
 #include "platform/vb/format.h"
 #include "refdata/resource_list.h"
@@ -36,11 +36,6 @@ namespace {
 // 3240 x 4560 twips at 15 twips to the pixel.
 constexpr int kWidth = 216;
 constexpr int kHeight = 304;
-
-QPointer<FrmMatchingDaysList>& instance() {
-    static QPointer<FrmMatchingDaysList> window;
-    return window;
-}
 
 QLabel* emphasised(QWidget* parent, const QString& name, const char* color) {
     auto* label = new QLabel(parent);
@@ -237,21 +232,17 @@ void FrmMatchingDaysList::showEvent(QShowEvent* event) {
 }
 
 FrmMatchingDaysList& frmMatchingDaysList() {
-    if (instance().isNull()) {
-        instance() = new FrmMatchingDaysList;
-        instance()->setAttribute(Qt::WA_DeleteOnClose);
-        instance()->Form_Load();
-    }
-    return *instance();
+    return ui::SingleWindow<FrmMatchingDaysList>::get(ui::WindowStart::DeleteOnClose,
+                                                      &FrmMatchingDaysList::Form_Load);
 }
 
 bool frmMatchingDaysListLoaded() {
-    return !instance().isNull();
+    return ui::SingleWindow<FrmMatchingDaysList>::loaded();
 }
 
 void ReceiveTimeRowSelection(const calendar::TimeRowSelection& selection) {
-    if (frmMatchingDaysListLoaded()) {
-        instance()->ReceiveSelection(selection);
+    if (FrmMatchingDaysList* list = ui::SingleWindow<FrmMatchingDaysList>::current()) {
+        list->ReceiveSelection(selection);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -28,17 +27,13 @@
 #include "editor/event_hooks.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/single_window.h"
 #include "platform/ui/text_box_width.h"
 #include "settings/count_over_gap_label.h"
 
 namespace settings {
 
 namespace {
-
-QPointer<FrmVorgaben>& defaultsWindow() {
-    static QPointer<FrmVorgaben> window;
-    return window;
-}
 
 std::function<void()>& startRunner() {
     static std::function<void()> start;
@@ -507,8 +502,8 @@ void FrmVorgaben::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMVORGABEN");
     Timer1->stop();
     // The window is released: the next opening creates it anew.
-    if (defaultsWindow() == this)
-        defaultsWindow() = nullptr;
+    if (ui::SingleWindow<FrmVorgaben>::current() == this)
+        ui::SingleWindow<FrmVorgaben>::forget();
     hide();
     deleteLater();
     if (SettingsSaved) {
@@ -522,8 +517,8 @@ void FrmVorgaben::Form_Unload() {
 }
 
 void FrmVorgaben::release() {
-    if (defaultsWindow() == this)
-        defaultsWindow() = nullptr;
+    if (ui::SingleWindow<FrmVorgaben>::current() == this)
+        ui::SingleWindow<FrmVorgaben>::forget();
     unloaded_ = true;
     Timer1->stop();
     hide();
@@ -531,21 +526,15 @@ void FrmVorgaben::release() {
 }
 
 FrmVorgaben& frmVorgaben() {
-    if (defaultsWindow().isNull()) {
-        auto* window = new FrmVorgaben;
-        defaultsWindow() = window;
-        ui::registerForm(window);
-        window->Form_Load();
-    }
-    return *defaultsWindow();
+    return ui::SingleWindow<FrmVorgaben>::get(ui::WindowStart::Registered, &FrmVorgaben::Form_Load);
 }
 
 bool frmVorgabenLoaded() {
-    return !defaultsWindow().isNull();
+    return ui::SingleWindow<FrmVorgaben>::loaded();
 }
 
 void ShowSettingsWindow(int tab, SettingsOpening opening) {
-    const bool created = defaultsWindow().isNull();
+    const bool created = !frmVorgabenLoaded();
     FrmVorgaben& window = frmVorgaben();
     // Every way into the window passes the administrator lock: from it one reaches the
     // SQL console, the deletions, the shutdown of all and the password itself.
@@ -568,9 +557,8 @@ void setStartRunner(std::function<void()> start) {
 }
 
 void resetSettingsWindow() {
-    if (!defaultsWindow().isNull()) {
-        FrmVorgaben* window = defaultsWindow();
-        defaultsWindow() = nullptr;
+    if (FrmVorgaben* window = ui::SingleWindow<FrmVorgaben>::current()) {
+        ui::SingleWindow<FrmVorgaben>::forget();
         window->unloaded_ = true;
         delete window;
     }

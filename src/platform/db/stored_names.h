@@ -9,12 +9,11 @@ struct TranslatedSql;
 
 // SQLite matches names without regard to case for the letters A to Z only; Jet for every
 // letter ("GERÄTE" is the table "Geräte"). A translated statement whose quoted names hold
-// other letters gets them written as the database stores them.
+// other letters (sql/quoted_names.h) gets them written as the database stores them.
 //
-// True when a quoted name of the statement holds a letter beyond ASCII.
-bool hasNonAsciiName(const QString& sql);
-// The statement with each such name replaced by the stored name it matches, letter by
-// letter without regard to case; names that match none stay as they are.
+// The statement with each quoted name that holds a letter beyond ASCII replaced by the
+// stored name it matches, letter by letter without regard to case; names that match none
+// stay as they are.
 QString withStoredNames(Connection& connection, const QString& sql);
 // Both texts of a translated statement, when it has such names (nonAsciiNames).
 void useStoredNames(Connection& connection, TranslatedSql& translated);

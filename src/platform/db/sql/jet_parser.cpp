@@ -1,4 +1,4 @@
-#include "platform/db/jet_parser.h"
+#include "platform/db/sql/jet_parser.h"
 
 #include <QSet>
 #include <QStringList>
@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "platform/db/db_error.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_column_types.h"
-#include "platform/db/jet_date_literal.h"
-#include "platform/db/jet_functions.h"
-#include "platform/db/jet_tokenizer.h"
-#include "platform/db/stored_names.h"
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
+#include "platform/db/sql/jet_column_types.h"
+#include "platform/db/sql/jet_date_literal.h"
+#include "platform/db/sql/jet_functions.h"
+#include "platform/db/sql/jet_tokenizer.h"
+#include "platform/db/sql/quoted_names.h"
 
 namespace db {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/db/sql_value.h"
+#include "platform/db/base/sql_value.h"
 
 namespace db {
 
@@ -85,7 +85,7 @@ struct TranslatedSql {
     // on the AutoNumber column.
     std::optional<PrimaryIndex> primaryIndex;
     // A quoted name holds a letter beyond ASCII, which SQLite matches only in the stored
-    // case (stored_names.h).
+    // case (quoted_names.h).
     bool nonAsciiNames = false;
     // From translateJetSqlBindingLiterals: the values of the literals written as parameters,
     // bound after the "?" of the Jet text (as ?parameterCount+1, ...).

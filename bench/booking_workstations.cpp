@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "booking/save_termin.h"
-#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
+#include "platform/db/file/companion_files.h"
 #include "refdata/reference_model.h"
 #include "support/booking_fixture.h"
 #include "support/fixture_database.h"

@@ -18,7 +18,7 @@
 #include "booking/collision_check.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/fixture_database.h"

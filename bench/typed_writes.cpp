@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/db/base/sql_value.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/sql_value.h"
 #include "platform/vb/ole_date.h"
 
 namespace {

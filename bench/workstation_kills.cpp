@@ -55,8 +55,8 @@
 
 #include "booking/save_termin.h"
 #include "delayfs_ctl.h"
-#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
+#include "platform/db/file/companion_files.h"
 #include "refdata/reference_model.h"
 #include "support/booking_fixture.h"
 #include "support/fixture_database.h"

@@ -10,9 +10,9 @@
 
 #include "core/database_schema.h"
 #include "core/db_connection.h"
-#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
-#include "platform/db/sql_functions.h"
+#include "platform/db/file/companion_files.h"
+#include "platform/db/sql/sql_functions.h"
 #include "platform/vb/ole_date.h"
 
 namespace bench {

@@ -9,8 +9,8 @@
 #include "core/program_state.h"
 #include "core/schema_update_messages.h"
 #include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
 

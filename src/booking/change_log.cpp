@@ -1,8 +1,8 @@
 #include "booking/change_log.h"
 
 #include "core/program_preferences.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/clock.h"
 
 namespace booking {

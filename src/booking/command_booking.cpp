@@ -5,9 +5,9 @@
 
 #include "core/sql_condition.h"
 #include "core/termine_overlap.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"

@@ -6,8 +6,8 @@
 #include "booking/edit_stamp.h"
 #include "booking/save_termin.h"
 #include "core/query_helpers.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 
 namespace booking {
 

@@ -3,8 +3,8 @@
 #include "core/db_connection.h"
 #include "core/schema_update_messages.h"
 #include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/variant.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 
 namespace booking {

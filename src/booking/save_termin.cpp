@@ -6,9 +6,9 @@
 #include "booking/edit_stamp.h"
 #include "core/person_helpers.h"
 #include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "refdata/reference_model.h"
 
 namespace booking {

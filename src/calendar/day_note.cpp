@@ -4,9 +4,9 @@
 
 #include "core/edit_stamp.h"
 #include "core/text_utils.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "refdata/reference_model.h"
 

@@ -16,7 +16,7 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/shutdown_request.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_view.h"

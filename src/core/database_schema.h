@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 
 namespace db {
 class Database;

@@ -7,7 +7,7 @@
 #include "core/file_utils.h"
 #include "core/texts.h"
 #include "core/wait_seconds.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 
 namespace core {

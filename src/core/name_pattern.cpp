@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/db/text_collation.h"
+#include "platform/db/sql/text_collation.h"
 
 namespace core {
 

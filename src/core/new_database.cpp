@@ -9,8 +9,8 @@
 
 #include "core/database_schema.h"
 #include "core/starting_texts.h"
-#include "platform/db/companion_files.h"
 #include "platform/db/database.h"
+#include "platform/db/file/companion_files.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/database_schema.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 
 namespace core {
 

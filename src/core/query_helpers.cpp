@@ -8,7 +8,7 @@
 
 #include "core/db_connection.h"
 #include "core/window_utils.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/conversions.h"

@@ -1,6 +1,6 @@
 #include "core/refresh_failures.h"
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 
 namespace core {
 

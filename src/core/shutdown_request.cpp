@@ -1,8 +1,8 @@
 #include "core/shutdown_request.h"
 
 #include "core/db_connection.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/variant.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/db_connection.h"
 #include "core/window_utils.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"

@@ -17,7 +17,7 @@
 #include "persons/frm_adressen.h"
 #include "persons/person_list_model.h"
 #include "persons/person_search_term.h"
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"

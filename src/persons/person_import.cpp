@@ -6,8 +6,8 @@
 
 #include "core/date_formats.h"
 #include "core/person_names.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_arithmetic.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "platform/db/text_collation.h"
+#include "platform/db/sql/text_collation.h"
 #include "platform/vb/variant.h"
 
 namespace persons {

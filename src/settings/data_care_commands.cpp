@@ -17,7 +17,7 @@
 #include "core/shutdown_request.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/maintenance.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"

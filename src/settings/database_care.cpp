@@ -4,8 +4,8 @@
 
 #include "core/file_utils.h"
 #include "core/resource_item_uses.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
 
 namespace settings {

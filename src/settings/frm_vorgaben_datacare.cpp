@@ -17,7 +17,7 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "editor/event_hooks.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/format.h"
 #include "settings/data_care_commands.h"

@@ -9,9 +9,9 @@
 #include "booking_fixture.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "support/prompt_script.h"
 
 namespace {

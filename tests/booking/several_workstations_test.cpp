@@ -17,8 +17,8 @@
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
 #include "core/db_connection.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/vb/clock.h"
 #include "support/file_barrier.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/definition_ids.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "refdata/definition_stamp.h"
 #include "support/prompt_script.h"
 #include "support/refdata_fixture.h"

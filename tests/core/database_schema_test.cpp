@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "platform/db/base/field_type.h"
 #include "platform/db/database.h"
-#include "platform/db/field_type.h"
 
 namespace {
 

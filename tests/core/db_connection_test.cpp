@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/texts.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
 

@@ -10,7 +10,7 @@
 #include "core/table_checks.h"
 #include "core/texts.h"
 #include "legacy_database.h"
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/recordset.h"
 #include "platform/db/temp_database.h"
 #include "platform/ui/prompts.h"

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/db/jet_translator.h"
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/jet_translator.h"
+#include "platform/db/sql/sql_functions.h"
 
 // The steps of the plan SQLite makes for a Jet statement on the database file at `path`,
 // as EXPLAIN QUERY PLAN gives them ("SEARCH Termine USING INDEX ...", "SCAN ...").

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QString>
 
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/sql_functions.h"
 
 // Runs `sql` on the database file through a plain sqlite3 connection that knows nothing of
 // the program but its collation and SQL functions, as an older version of the program or

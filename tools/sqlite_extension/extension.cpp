@@ -2,7 +2,7 @@
 // functions on the connection that loads it.
 #include <sqlite3ext.h>
 
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/sql_functions.h"
 
 SQLITE_EXTENSION_INIT1
 

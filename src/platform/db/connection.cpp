@@ -16,9 +16,9 @@
 #include <QThread>
 #include <algorithm>
 
-#include "platform/db/backup_marker.h"
-#include "platform/db/db_error.h"
-#include "platform/db/page_prefetch.h"
+#include "platform/db/base/db_error.h"
+#include "platform/db/file/backup_marker.h"
+#include "platform/db/file/page_prefetch.h"
 #include "platform/db/schema_store.h"
 
 namespace db {
@@ -647,7 +647,7 @@ void Connection::commit() {
     if (depth_ == 1) {
         // A commit made in turn that changed rows leaves a new mark in the file's first
         // page and, once it is in the file for good, the record of the pages it wrote,
-        // from which the other workstations know what they must read again (page_prefetch.h).
+        // from which the other workstations know what they must read again (file/page_prefetch.h).
         bool recorded = turn_.held() && sqlite3_total_changes64(handle()) != changesAtBegin_;
         if (recorded)
             exec(QStringLiteral("PRAGMA user_version = %1")

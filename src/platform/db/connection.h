@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db/sql_value.h"
-#include "platform/db/write_turn.h"
+#include "platform/db/base/sql_value.h"
+#include "platform/db/file/write_turn.h"
 #include "platform/vb/variant.h"
 
 struct sqlite3;
@@ -24,7 +24,7 @@ struct TableModel;
 // The busy handler of every connection: polls again after a varying pause, short at first
 // and growing with the time waited and with what one attempt costs, until the
 // connection's timeout has passed since the first attempt, and beyond it while a backup of
-// the file runs (see backup_marker.h).
+// the file runs (see file/backup_marker.h).
 int waitForLock(void* connection, int attempt);
 
 // Statements run by every connection of the process since it started, and how many of

@@ -3,9 +3,9 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 
 namespace db {

@@ -7,16 +7,16 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/expression_type.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_column_types.h"
-#include "platform/db/jet_parser.h"
-#include "platform/db/jet_translator.h"
-#include "platform/db/journal_vfs.h"
+#include "platform/db/file/journal_vfs.h"
 #include "platform/db/schema_store.h"
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/jet_column_types.h"
+#include "platform/db/sql/jet_parser.h"
+#include "platform/db/sql/jet_translator.h"
+#include "platform/db/sql/sql_functions.h"
 #include "platform/db/stored_names.h"
 #include "platform/db/table_model.h"
 #include "platform/db/top_without_ties.h"

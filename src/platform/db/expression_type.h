@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/field_type.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/base/field_type.h"
+#include "platform/db/sql/jet_translator.h"
 
 namespace db {
 

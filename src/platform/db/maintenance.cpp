@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/db/backup_marker.h"
-#include "platform/db/companion_files.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
-#include "platform/db/system_file.h"
+#include "platform/db/file/backup_marker.h"
+#include "platform/db/file/companion_files.h"
+#include "platform/db/file/system_file.h"
 
 namespace db {
 
@@ -78,7 +78,7 @@ int execWaiting(sqlite3* handle, const char* sql) {
 // online backup, as one state of the file: a read transaction on the source keeps its read
 // lock from the first step to the last, so that no commit of another connection makes the
 // copy start again. Other connections wait to commit until the copy is done (see
-// backup_marker.h). `betweenSteps` runs after every step.
+// file/backup_marker.h). `betweenSteps` runs after every step.
 void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
                const std::function<void()>& betweenSteps = {}) {
     const bool ownRead = sqlite3_get_autocommit(from) != 0;
@@ -181,7 +181,7 @@ QString freeName(const QString& name) {
 
 // Copies the bytes of a database file that this process holds locked to a new file under
 // the first free name of `kept` (an earlier kept copy stays), through a work file; the name
-// written. The file is read through SQLite's file layer (system_file.h), so that the locks
+// written. The file is read through SQLite's file layer (file/system_file.h), so that the locks
 // stay.
 QString copyLockedFile(const QString& source, const QString& kept) {
     const QString part = newWorkFile(kept, QStringLiteral(".part"));

@@ -30,7 +30,7 @@ void repairDatabase(Database& exclusive);
 
 // Copies a database file while other workstations keep working on it, through SQLite's
 // online backup. The copy is one state of the file: the read lock is held from the first
-// page to the last, and the other workstations' saves wait for it (see backup_marker.h)
+// page to the last, and the other workstations' saves wait for it (see file/backup_marker.h)
 // instead of failing at the busy timeout. The copy is written under a new name in the
 // target's folder, checked, and then renamed over the target; a failure leaves the target
 // as it was and no file behind. A

@@ -5,11 +5,11 @@
 #include <QSet>
 #include <atomic>
 
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/expression_type.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/db/table_model.h"
 
 namespace db {

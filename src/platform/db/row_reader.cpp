@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/db/expression_type.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/db/stored_names.h"
 #include "platform/db/top_without_ties.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/vb/variant.h"
 
 namespace db {

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/field_type.h"
 #include "platform/db/table_model.h"
 
 namespace db::schema_store {

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-#include "platform/db/sql_value.h"
+#include "platform/db/base/sql_value.h"
 
 namespace db {
 

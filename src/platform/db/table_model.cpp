@@ -6,11 +6,11 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_translator.h"
 #include "platform/db/schema_store.h"
+#include "platform/db/sql/jet_translator.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "platform/db/top_without_ties.h"
 
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/db/table_model.h"
 
 namespace db {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/vb/vb_error.h"
 
 namespace ui {

@@ -10,7 +10,7 @@
 #include "core/program_preferences.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"

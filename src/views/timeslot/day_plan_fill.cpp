@@ -21,7 +21,7 @@
 #include "core/text_utils.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"

@@ -15,9 +15,9 @@
 #include <array>
 #include <iostream>
 
-#include "platform/db/companion_files.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
+#include "platform/db/file/companion_files.h"
 #include "platform/db/maintenance.h"
 #include "support/file_barrier.h"
 

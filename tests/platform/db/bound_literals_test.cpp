@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/field_type.h"
-#include "platform/db/jet_translator.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/vb/clock.h"
 #include "temp_database.h"
 

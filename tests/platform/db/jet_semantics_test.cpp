@@ -1,7 +1,7 @@
 // Jet's behaviour where SQLite's differs: result types of expressions, exact Currency sums,
 // TOP with ties, SELECT ... INTO, WITH PRIMARY and names beyond ASCII.
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/field_type.h"
 #include "platform/vb/ole_date.h"
 #include "temp_database.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "open_descriptors.h"
-#include "platform/db/companion_files.h"
 #include "platform/db/connection.h"
+#include "platform/db/file/companion_files.h"
 #include "platform/db/maintenance.h"
 #include "support/simulated_share.h"
 #include "temp_database.h"

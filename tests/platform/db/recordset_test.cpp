@@ -1,6 +1,6 @@
 #include <QLocale>
 
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/row_reader.h"
 #include "platform/vb/ole_date.h"
 #include "temp_database.h"

@@ -1,5 +1,5 @@
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
-#include "platform/db/field_type.h"
 #include "temp_database.h"
 
 namespace db::testing {

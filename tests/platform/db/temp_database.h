@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 
 namespace db::testing {
 

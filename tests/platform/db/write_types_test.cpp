@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "../vb/locale_guard.h"
+#include "platform/db/base/field_type.h"
+#include "platform/db/base/sql_value.h"
 #include "platform/db/connection.h"
-#include "platform/db/field_type.h"
-#include "platform/db/sql_value.h"
 #include "platform/vb/ole_date.h"
 #include "temp_database.h"
 

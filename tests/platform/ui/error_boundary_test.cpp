@@ -7,7 +7,7 @@
 #include <functional>
 #include <new>
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/vb_error.h"

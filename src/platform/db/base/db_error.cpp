@@ -1,4 +1,4 @@
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 
 namespace db {
 

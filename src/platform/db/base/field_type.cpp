@@ -1,4 +1,4 @@
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/ole_date.h"
 #include "platform/vb/vb_error.h"

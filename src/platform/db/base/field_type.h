@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/db/sql_value.h"
+#include "platform/db/base/sql_value.h"
 #include "platform/vb/variant.h"
 
 namespace db {

@@ -1,4 +1,4 @@
-#include "platform/db/backup_marker.h"
+#include "platform/db/file/backup_marker.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "platform/db/change_record.h"
+#include "platform/db/file/change_record.h"
 
 #include <unistd.h>
 

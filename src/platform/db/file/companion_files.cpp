@@ -1,9 +1,9 @@
-#include "platform/db/companion_files.h"
+#include "platform/db/file/companion_files.h"
 
 #include <QFile>
 
-#include "platform/db/change_record.h"
-#include "platform/db/write_turn.h"
+#include "platform/db/file/change_record.h"
+#include "platform/db/file/write_turn.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "platform/db/journal_vfs.h"
+#include "platform/db/file/journal_vfs.h"
 
 #include <sqlite3.h>
 
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/db/page_prefetch.h"
-#include "platform/db/wrapped_file.h"
+#include "platform/db/file/page_prefetch.h"
+#include "platform/db/file/wrapped_file.h"
 
 namespace db {
 

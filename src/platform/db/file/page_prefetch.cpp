@@ -1,8 +1,8 @@
-#include "platform/db/page_prefetch.h"
+#include "platform/db/file/page_prefetch.h"
 
-#include "platform/db/change_record.h"
-#include "platform/db/parallel_calls.h"
-#include "platform/db/wrapped_file.h"
+#include "platform/db/file/change_record.h"
+#include "platform/db/file/parallel_calls.h"
+#include "platform/db/file/wrapped_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/db/parallel_calls.h"
+#include "platform/db/file/parallel_calls.h"
 
 #include <algorithm>
 #include <condition_variable>

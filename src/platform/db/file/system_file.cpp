@@ -1,4 +1,4 @@
-#include "platform/db/system_file.h"
+#include "platform/db/file/system_file.h"
 
 #include <QFile>
 

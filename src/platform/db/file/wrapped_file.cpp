@@ -1,4 +1,4 @@
-#include "platform/db/wrapped_file.h"
+#include "platform/db/file/wrapped_file.h"
 
 namespace db {
 

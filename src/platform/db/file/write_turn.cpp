@@ -1,4 +1,4 @@
-#include "platform/db/write_turn.h"
+#include "platform/db/file/write_turn.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -17,9 +17,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/db/backup_marker.h"
-#include "platform/db/change_record.h"
-#include "platform/db/system_file.h"
+#include "platform/db/file/backup_marker.h"
+#include "platform/db/file/change_record.h"
+#include "platform/db/file/system_file.h"
 
 namespace db {
 

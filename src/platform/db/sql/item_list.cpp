@@ -1,4 +1,4 @@
-#include "platform/db/item_list.h"
+#include "platform/db/sql/item_list.h"
 
 #include <QStringList>
 

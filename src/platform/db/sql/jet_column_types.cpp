@@ -1,4 +1,4 @@
-#include "platform/db/jet_column_types.h"
+#include "platform/db/sql/jet_column_types.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/db/field_type.h"
+#include "platform/db/base/field_type.h"
 
 namespace db {
 

@@ -1,11 +1,11 @@
-#include "platform/db/jet_date_literal.h"
+#include "platform/db/sql/jet_date_literal.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 #include "platform/vb/clock.h"
 
 namespace db {

@@ -1,4 +1,4 @@
-#include "platform/db/jet_functions.h"
+#include "platform/db/sql/jet_functions.h"
 
 #include <QHash>
 

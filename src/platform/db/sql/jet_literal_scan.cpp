@@ -1,4 +1,4 @@
-#include "platform/db/jet_literal_scan.h"
+#include "platform/db/sql/jet_literal_scan.h"
 
 namespace db {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/db/jet_tokenizer.h"
+#include "platform/db/sql/jet_tokenizer.h"
 
 namespace db {
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "platform/db/jet_tokenizer.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_tokenizer.h"
+#include "platform/db/sql/jet_translator.h"
 
 namespace db {
 

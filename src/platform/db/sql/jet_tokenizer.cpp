@@ -1,6 +1,6 @@
-#include "platform/db/jet_tokenizer.h"
+#include "platform/db/sql/jet_tokenizer.h"
 
-#include "platform/db/db_error.h"
+#include "platform/db/base/db_error.h"
 
 namespace db {
 

@@ -1,13 +1,13 @@
-#include "platform/db/jet_translator.h"
+#include "platform/db/sql/jet_translator.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "platform/db/jet_date_literal.h"
-#include "platform/db/jet_literal_scan.h"
-#include "platform/db/jet_parser.h"
-#include "platform/db/jet_statement_cache.h"
-#include "platform/db/jet_tokenizer.h"
+#include "platform/db/sql/jet_date_literal.h"
+#include "platform/db/sql/jet_literal_scan.h"
+#include "platform/db/sql/jet_parser.h"
+#include "platform/db/sql/jet_statement_cache.h"
+#include "platform/db/sql/jet_tokenizer.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/sql_functions.h"
 
 #include <sqlite3.h>
 
@@ -10,10 +10,10 @@
 #include <limits>
 #include <optional>
 
-#include "platform/db/db_error.h"
-#include "platform/db/field_type.h"
-#include "platform/db/item_list.h"
-#include "platform/db/text_collation.h"
+#include "platform/db/base/db_error.h"
+#include "platform/db/base/field_type.h"
+#include "platform/db/sql/item_list.h"
+#include "platform/db/sql/text_collation.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_arithmetic.h"

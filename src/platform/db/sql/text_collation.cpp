@@ -1,4 +1,4 @@
-#include "platform/db/text_collation.h"
+#include "platform/db/sql/text_collation.h"
 
 #include <sqlite3.h>
 

@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 
 #include "amounts_on_share.h"
-#include "platform/db/change_record.h"
+#include "platform/db/file/change_record.h"
+#include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/plain_writer.h"
 #include "support/simulated_share.h"
-#include "temp_database.h"
 
 namespace db::testing {
 namespace {

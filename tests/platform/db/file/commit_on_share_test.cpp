@@ -4,8 +4,8 @@
 // the share drops right after it, and is told once as saved before the drop.
 #include "amounts_on_share.h"
 #include "platform/db/connection.h"
+#include "platform/db/temp_database.h"
 #include "support/simulated_share.h"
-#include "temp_database.h"
 
 namespace db::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <string>
 
-#include "platform/db/page_prefetch.h"
-#include "platform/db/wrapped_file.h"
-#include "temp_database.h"
+#include "platform/db/file/page_prefetch.h"
+#include "platform/db/file/wrapped_file.h"
+#include "platform/db/temp_database.h"
 
 namespace db::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/connection.h"
-#include "temp_database.h"
+#include "platform/db/temp_database.h"
 
 namespace db::testing {
 namespace {

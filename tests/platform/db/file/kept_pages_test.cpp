@@ -18,11 +18,11 @@
 
 #include "amounts_on_share.h"
 #include "platform/db/connection.h"
-#include "platform/db/page_prefetch.h"
-#include "platform/db/sql_functions.h"
+#include "platform/db/file/page_prefetch.h"
+#include "platform/db/sql/sql_functions.h"
+#include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
-#include "temp_database.h"
 
 namespace db::testing {
 namespace {

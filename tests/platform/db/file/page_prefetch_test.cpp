@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "amounts_on_share.h"
+#include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
-#include "temp_database.h"
 
 namespace db::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/db/write_turn.h"
+#include "platform/db/file/write_turn.h"
 
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
@@ -13,11 +13,11 @@
 #include <atomic>
 #include <future>
 
-#include "open_descriptors.h"
 #include "platform/db/connection.h"
+#include "platform/db/open_descriptors.h"
+#include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
-#include "temp_database.h"
 
 namespace db::testing {
 namespace {

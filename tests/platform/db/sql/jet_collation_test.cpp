@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "jet_test_database.h"
-#include "platform/db/text_collation.h"
+#include "platform/db/sql/text_collation.h"
 
 namespace db::testing {
 namespace {

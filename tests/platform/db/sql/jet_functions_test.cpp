@@ -5,7 +5,7 @@
 #include <QSet>
 
 #include "jet_test_database.h"
-#include "platform/db/jet_functions.h"
+#include "platform/db/sql/jet_functions.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/ole_date.h"
 

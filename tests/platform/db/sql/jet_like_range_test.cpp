@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/text_collation.h"
+#include "platform/db/sql/text_collation.h"
 
 namespace db::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/db/jet_translator.h"
-#include "platform/db/sql_functions.h"
+#include "platform/db/sql/jet_translator.h"
+#include "platform/db/sql/sql_functions.h"
 #include "platform/vb/ole_date.h"
 
 namespace db::testing {

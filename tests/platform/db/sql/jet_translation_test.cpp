@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "jet_test_database.h"
-#include "platform/db/db_error.h"
-#include "platform/db/jet_translator.h"
+#include "platform/db/base/db_error.h"
+#include "platform/db/sql/jet_translator.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/ole_date.h"
 

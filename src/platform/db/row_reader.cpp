@@ -52,6 +52,10 @@ bool RowReader::isNull(int column) const {
     return sqlite3_column_type(statement_->handle(), column) == SQLITE_NULL;
 }
 
+bool RowReader::isText(int column) const {
+    return sqlite3_column_type(statement_->handle(), column) == SQLITE_TEXT;
+}
+
 double RowReader::number(int column) const {
     return sqlite3_column_double(statement_->handle(), column);
 }

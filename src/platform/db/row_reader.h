@@ -39,6 +39,7 @@ class RowReader {
 
     // The current row's values by position.
     bool isNull(int column) const;
+    bool isText(int column) const;    // stored as a text, whatever the column's type
     double number(int column) const;  // 0 for Null and texts that are no number
     // The text's UTF-8 bytes, valid until the next step; empty for Null.
     QByteArrayView utf8(int column) const;

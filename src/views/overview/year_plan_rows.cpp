@@ -86,7 +86,7 @@ std::vector<YearAppointment> ReadYearAppointments(const QString& conditions, vb:
             persons.push_back(row.a.PersonId);
         }
     }
-    timeslot::gPersonCellCache.load(core::gDB, persons);
+    timeslot::gPersonCellCache.loadNames(core::gDB, persons);
     return rows;
 }
 

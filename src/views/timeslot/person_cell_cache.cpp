@@ -13,22 +13,34 @@ PersonCellCache gPersonCellCache;
 
 namespace {
 
-// The person fields with the expressions of the day plan's former join, in the order of
-// PersonField from Nachname on, after the key.
-QString readSql(int ids) {
+QString idMarks(int ids) {
     QStringList marks;
     for (int i = 0; i < ids; ++i)
         marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// The person fields with the expressions of the day plan's former join, in the order of
+// PersonField from Nachname on, after the key.
+QString readSql(int ids) {
     return QStringLiteral(
                "SELECT Kennummer, Nachname, Vorname, Geschlecht, Firma, Telefon & \"    \" & "
                "Mobilfunk AS AllPhone, adr_account_nr, Geburtsdatum, Strasse & \"     \" & PLZ & "
                "\" \" & Ort AS Adresse, Info AS PersInfo FROM Patienten WHERE Kennummer IN (%1)")
-        .arg(marks.join(QStringLiteral(", ")));
+        .arg(idMarks(ids));
+}
+
+// The fields of the names alone, in the same order.
+QString readNamesSql(int ids) {
+    return QStringLiteral(
+               "SELECT Kennummer, Nachname, Vorname, Geschlecht, Firma FROM Patienten WHERE "
+               "Kennummer IN (%1)")
+        .arg(idMarks(ids));
 }
 
 }  // namespace
 
-void PersonCellCache::load(db::Database& database, const std::vector<qint32>& ids) {
+void PersonCellCache::checkKept(db::Database& database) {
     db::Connection& connection = db::connectionOf(database);
     const bool sameFile = connection.serial() == connectionSerial_ && database.name() == path_;
     // Without a commit seen since the count was read, it can't have moved: no statement.
@@ -41,35 +53,60 @@ void PersonCellCache::load(db::Database& database, const std::vector<qint32>& id
         state_ = state;
         dataVersion_ = connection.dataVersion();
     }
-    std::vector<qint32> missing;
+}
+
+std::vector<qint32> PersonCellCache::missing(const std::vector<qint32>& ids,
+                                             bool namesEnough) const {
+    std::vector<qint32> result;
     for (const qint32 id : ids) {
-        if (id >= 2 && !persons_.contains(id))
-            missing.push_back(id);
+        if (id < 2)
+            continue;
+        const auto person = persons_.constFind(id);
+        if (person == persons_.constEnd() || (person->namesOnly && !namesEnough))
+            result.push_back(id);
     }
-    std::sort(missing.begin(), missing.end());
-    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    for (size_t first = 0; first < missing.size(); first += kIdsPerRead) {
-        const size_t last = std::min(missing.size(), first + kIdsPerRead);
-        read(database, std::vector<qint32>(missing.begin() + first, missing.begin() + last));
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+void PersonCellCache::load(db::Database& database, const std::vector<qint32>& ids) {
+    checkKept(database);
+    const std::vector<qint32> toRead = missing(ids, false);
+    for (size_t first = 0; first < toRead.size(); first += kIdsPerRead) {
+        const size_t last = std::min(toRead.size(), first + kIdsPerRead);
+        read(database, std::vector<qint32>(toRead.begin() + first, toRead.begin() + last), false);
     }
 }
 
-void PersonCellCache::read(db::Database& database, const std::vector<qint32>& ids) {
+void PersonCellCache::loadNames(db::Database& database, const std::vector<qint32>& ids) {
+    checkKept(database);
+    const std::vector<qint32> toRead = missing(ids, true);
+    for (size_t first = 0; first < toRead.size(); first += kIdsPerRead) {
+        const size_t last = std::min(toRead.size(), first + kIdsPerRead);
+        read(database, std::vector<qint32>(toRead.begin() + first, toRead.begin() + last), true);
+    }
+}
+
+void PersonCellCache::read(db::Database& database, const std::vector<qint32>& ids, bool namesOnly) {
     // One statement text for every read: the last id fills the places left.
     QList<vb::Variant> params;
     for (int i = 0; i < kIdsPerRead; ++i)
         params << vb::Variant::fromLong(ids[std::min<size_t>(i, ids.size() - 1)]);
     // An id that no person has stays kept, with Null fields as the join gives them.
-    Fields absent;
-    absent.fill(vb::Variant::null());
+    Person absent;
+    absent.fields.fill(vb::Variant::null());
+    absent.namesOnly = namesOnly;
     for (const qint32 id : ids)
         persons_.insert(id, absent);
     db::Recordset rs =
-        database.openRecordset(readSql(kIdsPerRead), db::RecordsetType::ForwardOnly, params);
+        database.openRecordset(namesOnly ? readNamesSql(kIdsPerRead) : readSql(kIdsPerRead),
+                               db::RecordsetType::ForwardOnly, params);
+    const int fields = rs.fieldCount() - 1;
     for (; !rs.eof(); rs.moveNext()) {
-        Fields& fields = persons_[static_cast<qint32>(rs.fields(0).value().toDouble())];
-        for (size_t f = 0; f < fields.size(); ++f)
-            fields[f] = rs.fields(static_cast<int>(f) + 1).value();
+        Fields& kept = persons_[static_cast<qint32>(rs.fields(0).value().toDouble())].fields;
+        for (int f = 0; f < fields; ++f)
+            kept[static_cast<size_t>(f)] = rs.fields(f + 1).value();
     }
 }
 
@@ -78,7 +115,7 @@ vb::Variant PersonCellCache::field(qint32 personId, PersonField field) const {
     const int index = static_cast<int>(field) - kFirstField;
     if (person == persons_.constEnd() || index < 0)
         return vb::Variant::null();
-    return (*person)[static_cast<size_t>(index)];
+    return person->fields[static_cast<size_t>(index)];
 }
 
 void PersonCellCache::clear() {

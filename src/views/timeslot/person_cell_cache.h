@@ -30,7 +30,13 @@ class PersonCellCache {
     // kept, in statements of up to kIdsPerRead persons. Ids below 2 (none, the dummy person)
     // are no persons to read. Raises the database's errors.
     void load(db::Database& database, const std::vector<qint32>& ids);
-    // The field of a person that `load` was given; Null for an id that no person has.
+    // As `load`, but for the persons not kept at all it reads only the fields of their
+    // names (Nachname, Vorname, Geschlecht, Firma): the lines of the overviews show no
+    // more, and a year names most persons of the file. A later `load` reads the other
+    // fields of these persons.
+    void loadNames(db::Database& database, const std::vector<qint32>& ids);
+    // The field of a person that `load` was given, or a name field of one that
+    // `loadNames` was given; Null for an id that no person has.
     vb::Variant field(qint32 personId, PersonField field) const;
     // Forgets every person kept.
     void clear();
@@ -42,9 +48,18 @@ class PersonCellCache {
   private:
     static constexpr int kFirstField = static_cast<int>(PersonField::Nachname);
     using Fields = std::array<vb::Variant, kPersonFieldCount - kFirstField>;
-    void read(db::Database& database, const std::vector<qint32>& ids);
+    struct Person {
+        Fields fields;
+        bool namesOnly = false;  // read by loadNames: the other fields are not read yet
+    };
+    // Forgets the persons when the file or its person changes moved (see `load`).
+    void checkKept(db::Database& database);
+    // The persons among `ids` that are to be read: those not kept, and with `namesEnough`
+    // false also those kept with their names only.
+    std::vector<qint32> missing(const std::vector<qint32>& ids, bool namesEnough) const;
+    void read(db::Database& database, const std::vector<qint32>& ids, bool namesOnly);
 
-    QHash<qint32, Fields> persons_;
+    QHash<qint32, Person> persons_;
     quint64 connectionSerial_ = 0;  // of the connection the persons were read through
     QString path_;
     core::PersonChangeState state_;  // the persons may stay while it is kept

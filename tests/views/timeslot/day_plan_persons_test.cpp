@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "day_plan_fixture.h"
@@ -100,6 +101,26 @@ TEST_F(DayPlanPersonsTest, PersonsChangedByAnotherProgramShowAtTheNextRefresh) {
     plain("UPDATE Patienten SET Vorname = 'Eve' WHERE Kennummer = 10");
     fill();
     EXPECT_EQ(cellText("08:00", 1), "Mrs Meister, Eve, Tel. 0711, #K-7, 89073 Ulm, allergic");
+}
+
+// The overviews read the names alone of the persons they show (the year plan names most
+// persons of the file); the day plan then shows every field of the same persons.
+TEST_F(DayPlanPersonsTest, PersonsReadWithTheirNamesOnlyShowAllTheirFieldsInTheDayPlan) {
+    timeslot::gPersonCellCache.loadNames(core::gDB, {10, 11, 12});
+    EXPECT_EQ(timeslot::gPersonCellCache.field(10, timeslot::PersonField::Vorname).toString(),
+              QStringLiteral("Eva"));
+    showDay();
+    EXPECT_EQ(cellText("08:00", 1),
+              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
+    EXPECT_EQ(cellText("09:00", 1), "Klein GmbH, Mr Klein, Udo");
+    EXPECT_EQ(cellText("10:00", 2),
+              "Berg, geb." + vb::Format(vb::Variant::fromDate(30000), "Short Date"));
+
+    // Names read again keep the fields read before.
+    timeslot::gPersonCellCache.loadNames(core::gDB, {10});
+    fill();
+    EXPECT_EQ(cellText("08:00", 1),
+              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
 }
 
 // Another workstation's booking leaves the count alone: the names kept stay (here a name

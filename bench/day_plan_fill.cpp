@@ -52,6 +52,7 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/calendar_fixture.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
 #include "support/practice_fixture.h"
 #include "support/share_calls.h"
@@ -136,6 +137,39 @@ void BM_DayPlanFill(benchmark::State& state) {
     state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// The growth with the size of the file: the refresh of BM_DayPlanFill (after one fill) on
+// each size in processes of its own, so that no size finds what another left in memory.
+// Each iteration is one process's mean of kGrowthFills refreshes.
+constexpr int kGrowthSizes[] = {10000, 100000, kLarge};
+constexpr int kGrowthFills = 20;
+
+QString growthUse(int appointments) {
+    return QStringLiteral("day-plan-%1").arg(appointments);
+}
+
+void refreshesOf(int appointments, bench::Stopwatch& watch) {
+    useDatabase(appointments);
+    calendar::FrmTerminliste& w = window();
+    fillAndPaint(w);
+    watch.start();
+    for (int i = 0; i < kGrowthFills; ++i)
+        fillAndPaint(w);
+    watch.stop(kGrowthFills);
+}
+
+void BM_DayPlanFillGrowth(benchmark::State& state) {
+    const int appointments = static_cast<int>(state.range(0));
+    databasePath(appointments);
+    bench::timeFirstUse(state, growthUse(appointments));
+}
+BENCHMARK(BM_DayPlanFillGrowth)
+    ->Arg(kGrowthSizes[0])
+    ->Arg(kGrowthSizes[1])
+    ->Arg(kGrowthSizes[2])
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The other workstation of BM_DayPlanFillAfterCommit: a second process of this program
 // (started with kOtherWorkstation and the file) that books one appointment on the shown
@@ -253,15 +287,37 @@ BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 // taken.
 constexpr int kQueryIterations = 300;
 
+// The first day of the large file.
+double firstDayOfFile() {
+    static const double first = [] {
+        sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        sqlite3_stmt* statement = nullptr;
+        bench::check(handle,
+                     sqlite3_prepare_v2(handle, "SELECT min(Datum_Beginn) FROM Termine", -1,
+                                        &statement, nullptr),
+                     "prepare first day");
+        bench::check(handle, sqlite3_step(statement), "first day");
+        const double day = sqlite3_column_double(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return day;
+    }();
+    return first;
+}
+
 // The queries of the next days of a region that a benchmark has not read yet: through the
-// layer no text comes from a cache, and plain sqlite3 reads the same days after it.
+// layer no text comes from a cache, and plain sqlite3 reads the same days after it. Every
+// day lies inside the file, also seven years back, so that each reads a full day.
 std::vector<QString> newDayPlanQueries(int region, bool layer) {
     static int queriedDays[2][2] = {};
     int& queried = queriedDays[layer ? 1 : 0][region];
     std::vector<QString> texts;
-    for (int i = 0; i < kQueryIterations; ++i)
-        texts.push_back(timeslot::DayPlanQuery(kShownDay - (region == 1 ? 7 * 365 : 0) - queried++,
-                                               0, -1, -1, false, false));
+    for (int i = 0; i < kQueryIterations; ++i) {
+        const double day = kShownDay - (region == 1 ? 7 * 365 : 0) - queried++;
+        if (day < firstDayOfFile() + 1)
+            throw std::runtime_error("the days read run past the start of the file");
+        texts.push_back(timeslot::DayPlanQuery(day, 0, -1, -1, false, false));
+    }
     return texts;
 }
 
@@ -349,8 +405,8 @@ class PlainDayPlans {
 };
 
 // Reads the rows of a day plan through the layer, every column of each; gives their number.
-int readThroughLayer(const QString& text) {
-    db::Recordset rs = core::gDB.openRecordset(text, db::RecordsetType::ForwardOnly);
+int readThroughLayer(db::Database& database, const QString& text) {
+    db::Recordset rs = database.openRecordset(text, db::RecordsetType::ForwardOnly);
     int rows = 0;
     const int fields = rs.fieldCount();
     for (; !rs.eof(); rs.moveNext()) {
@@ -369,7 +425,7 @@ void BM_DayPlanQueryLayer(benchmark::State& state) {
     int rows = 0;
     size_t iteration = 0;
     for (auto _ : state)
-        rows = readThroughLayer(texts[iteration++]);
+        rows = readThroughLayer(core::gDB, texts[iteration++]);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQueryLayer)
@@ -406,44 +462,56 @@ double threadCpuMilliseconds() {
 }
 
 // The layer's time against plain sqlite3's on the same days, each day read by both in turn
-// (each on a connection whose cache does not hold the day yet; which one reads first
-// alternates, since the second finds the day's pages in the processor's caches), as CPU
-// time of the thread so that other programs on the machine count for neither.
+// (which one reads first alternates, since the second finds the day's pages in the
+// processor's caches), each on a connection of its own opened for this benchmark, whose
+// cache holds none of the days yet: so neither finds what benchmarks before it left in
+// memory. As CPU time of the thread, so that other programs on the machine count for
+// neither, and as wall time.
 void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
     const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
     PlainDayPlans(texts).readAll();
     PlainDayPlans plain(texts);
+    db::Database layer;
+    layer.open(databasePath(kLarge));
     double layerMs = 0;
     double sqliteMs = 0;
+    double layerWallMs = 0;
+    double sqliteWallMs = 0;
     size_t iteration = 0;
     for (auto _ : state) {
         const size_t day = iteration++;
         int layerRows = 0;
         int plainRows = 0;
-        const auto timed = [](double& total, auto&& read) {
+        const auto timed = [](double& cpu, double& wall, auto&& read) {
             const double start = threadCpuMilliseconds();
+            const double began = bench::wallMilliseconds();
             read();
-            total += threadCpuMilliseconds() - start;
+            cpu += threadCpuMilliseconds() - start;
+            wall += bench::wallMilliseconds() - began;
         };
-        const auto readLayer = [&] { layerRows = readThroughLayer(texts[day]); };
+        const auto readLayer = [&] { layerRows = readThroughLayer(layer, texts[day]); };
         const auto readPlain = [&] { plainRows = plain.read(day); };
         if (day % 2 == 0) {
-            timed(layerMs, readLayer);
-            timed(sqliteMs, readPlain);
+            timed(layerMs, layerWallMs, readLayer);
+            timed(sqliteMs, sqliteWallMs, readPlain);
         } else {
-            timed(sqliteMs, readPlain);
-            timed(layerMs, readLayer);
+            timed(sqliteMs, sqliteWallMs, readPlain);
+            timed(layerMs, layerWallMs, readLayer);
         }
         if (layerRows != plainRows) {
             state.SkipWithError("the layer and plain sqlite3 read different rows");
             break;
         }
     }
-    state.counters["layerCpuMs"] = layerMs / static_cast<double>(iteration);
-    state.counters["sqliteCpuMs"] = sqliteMs / static_cast<double>(iteration);
+    const auto perDay = [iteration](double ms) { return ms / static_cast<double>(iteration); };
+    state.counters["layerCpuMs"] = perDay(layerMs);
+    state.counters["sqliteCpuMs"] = perDay(sqliteMs);
+    state.counters["layerWallMs"] = perDay(layerWallMs);
+    state.counters["sqliteWallMs"] = perDay(sqliteWallMs);
     state.counters["ratio"] = layerMs / sqliteMs;
+    state.counters["wallRatio"] = layerWallMs / sqliteWallMs;
     state.counters["targetRatio"] = 1.15;
 }
 BENCHMARK(BM_DayPlanQueryLayerToSqlite)
@@ -483,5 +551,10 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return otherWorkstation(QString::fromLocal8Bit(argv[2]));
     }
-    return bench::runWidgetBenchmarks(argc, argv);
+    bench::FirstUses growth;
+    for (const int appointments : kGrowthSizes)
+        growth[growthUse(appointments)] = [appointments](bench::Stopwatch& watch) {
+            refreshesOf(appointments, watch);
+        };
+    return bench::runWidgetBenchmarks(argc, argv, growth);
 }

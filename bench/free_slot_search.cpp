@@ -102,7 +102,7 @@ void firstSearch(bench::Stopwatch& watch) {
 }
 
 void BM_NextFreeSlotFirstUse(benchmark::State& state) {
-    bench::timeFirstUse(state, QStringLiteral("free-slot"), {}, 100);
+    bench::timeFirstUse(state, QStringLiteral("free-slot"), 100);
 }
 BENCHMARK(BM_NextFreeSlotFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

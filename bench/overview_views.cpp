@@ -195,7 +195,7 @@ void firstYearPlan(bench::Stopwatch& watch) {
 
 void BM_YearPlanFirstUse(benchmark::State& state) {
     databaseFile();
-    bench::timeFirstUse(state, QStringLiteral("year-plan"), {}, 150);
+    bench::timeFirstUse(state, QStringLiteral("year-plan"), 150);
 }
 BENCHMARK(BM_YearPlanFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

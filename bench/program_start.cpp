@@ -109,7 +109,7 @@ QString startFixture() {
     const int appointments = startAppointments();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QString name =
-        QStringLiteral("vesk_bench_start_%1_%2_v1.mdb").arg(appointments).arg(today);
+        QStringLiteral("vesk_bench_start_%1_%2_v2.mdb").arg(appointments).arg(today);
     const QString path = bench::tempFile(name);
     if (QFile::exists(path))
         return path;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,11 +27,11 @@ struct ChildTimes {
     QString error;
 };
 
-ChildTimes runChild(const QString& name, const QStringList& arguments) {
+ChildTimes runChild(const QString& name) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                QStringList{QString::fromLatin1(kFirstUseOption), name} + arguments);
+                QStringList{QString::fromLatin1(kFirstUseOption), name});
     ChildTimes times;
     if (!child.waitForFinished(600000)) {
         child.kill();
@@ -69,9 +70,9 @@ void Stopwatch::start() {
     cpuStart_ = processCpuMilliseconds();
 }
 
-void Stopwatch::stop() {
-    wallMs_ = wallMilliseconds() - wallStart_;
-    cpuMs_ = processCpuMilliseconds() - cpuStart_;
+void Stopwatch::stop(int runs) {
+    wallMs_ = (wallMilliseconds() - wallStart_) / runs;
+    cpuMs_ = (processCpuMilliseconds() - cpuStart_) / runs;
 }
 
 int runFirstUseChild(int argc, char** argv, const FirstUses& uses) {
@@ -94,9 +95,8 @@ int runFirstUseChild(int argc, char** argv, const FirstUses& uses) {
     return 0;
 }
 
-void timeFirstUse(benchmark::State& state, const QString& name, const QStringList& arguments,
-                  double targetMs) {
-    const ChildTimes first = runChild(name, arguments);
+void timeFirstUse(benchmark::State& state, const QString& name, double targetMs) {
+    const ChildTimes first = runChild(name);
     if (!first.error.isEmpty()) {
         state.SkipWithError(qPrintable(first.error));
         return;
@@ -104,7 +104,7 @@ void timeFirstUse(benchmark::State& state, const QString& name, const QStringLis
     std::vector<double> wall;
     std::vector<double> cpu;
     for (auto _ : state) {
-        const ChildTimes times = runChild(name, arguments);
+        const ChildTimes times = runChild(name);
         if (!times.error.isEmpty()) {
             state.SkipWithError(qPrintable(times.error));
             return;

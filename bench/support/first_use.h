@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
@@ -12,14 +11,16 @@
 // opened the file: the benchmark program starts itself again for each sample, the child
 // prepares (opens the file, lays out the window) without the clock, then times the first
 // use alone, in wall time and in the CPU time of the whole process (threads that read
-// ahead included), and reports both on one line.
+// ahead included), and reports both on one line. A child may also time warm repeats of
+// its own, where runs must not share a process (sizes of a file compared).
 namespace bench {
 
 // The wall and CPU time of one stretch of a process.
 class Stopwatch {
   public:
     void start();
-    void stop();
+    // Ends the stretch; with `runs`, the times are those of one of that many runs in it.
+    void stop(int runs = 1);
     double wallMs() const { return wallMs_; }
     double cpuMs() const { return cpuMs_; }
 
@@ -44,13 +45,11 @@ using FirstUses = std::map<QString, FirstUse>;
 // for no first use.
 int runFirstUseChild(int argc, char** argv, const FirstUses& uses);
 
-// In the benchmark: each iteration one child running the first use `name` (with
-// `arguments` after its name); the iteration's time is the child's wall time. One child
-// before the timed ones brings the file into the system's file cache. Counters: the
-// median and the 90th percentile of the wall time, the median CPU time, and `targetMs`
-// when given.
-void timeFirstUse(benchmark::State& state, const QString& name, const QStringList& arguments = {},
-                  double targetMs = 0);
+// In the benchmark: each iteration one child running the first use `name`; the iteration's
+// time is the child's wall time. One child before the timed ones brings the file into the
+// system's file cache. Counters: the median and the 90th percentile of the wall time, the
+// median CPU time, and `targetMs` when given.
+void timeFirstUse(benchmark::State& state, const QString& name, double targetMs = 0);
 
 // The median and the 90th percentile (nearest rank) of `samples` in the counters
 // `prefix`+"MedianMs" and `prefix`+"P90Ms".

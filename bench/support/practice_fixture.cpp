@@ -59,10 +59,12 @@ class DayGenerator {
     explicit DayGenerator(int firstPerson)
         : personPick_(firstPerson, firstPerson + kPracticePersons - 1) {}
 
-    // The bookings of the day `dayAhead` days after `shownDay` (before it when negative).
+    // The bookings of the day `dayAhead` days after `shownDay` (before it when negative),
+    // the same whichever days are made before it.
     void add(std::vector<Booking>& bookings, vb::OleDate shownDay, int dayAhead) {
         const double day = shownDay + dayAhead;
         const int number = static_cast<int>(day);  // spreads the absences over the resources
+        random_.seed(static_cast<std::mt19937::result_type>(number));
         bookings.push_back(
             {day, day + 0.99, day - 30, 0, 0, 0, kPracticeDayNoteStatus, 0, "Notiz"});
         for (int r = 1; r <= kPracticeResources; ++r) {
@@ -107,7 +109,7 @@ class DayGenerator {
         }
     }
 
-    std::mt19937 random_{2026};
+    std::mt19937 random_;
     std::uniform_int_distribution<int> lengthPick_{0, 4};
     std::uniform_int_distribution<int> personPick_;
     std::uniform_int_distribution<int> percent_{0, 99};
@@ -143,12 +145,13 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay) {
                   "VALUES (?, ?, ?, '0711 4711')",
                   kPracticePersons);
 
-    // From the last day back, so that the days near the shown day are the same in every
-    // size.
+    // From the last day back. A small file reaches as far ahead of the shown day as back,
+    // so that it holds the shown day too.
     std::vector<Booking> bookings;
     bookings.reserve(static_cast<size_t>(appointments) + 1000);
     DayGenerator days(firstPerson);
-    for (int dayAhead = kPracticeDaysAhead; bookings.size() < size_t(appointments); --dayAhead)
+    const int daysAhead = std::min(kPracticeDaysAhead, appointments / (2 * kPracticeDayRows));
+    for (int dayAhead = daysAhead; bookings.size() < size_t(appointments); --dayAhead)
         days.add(bookings, shownDay, dayAhead);
     bookings.resize(static_cast<size_t>(appointments));
     std::stable_sort(bookings.begin(), bookings.end(),
@@ -170,7 +173,7 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay) {
 
 QString practiceFixture(int appointments) {
     const QString local =
-        tempFile(QStringLiteral("vesk_bench_practice_%1_v1.mdb").arg(appointments));
+        tempFile(QStringLiteral("vesk_bench_practice_%1_v2.mdb").arg(appointments));
     // A file is only moved into place once complete; its highest key tells its size
     // without reading every row.
     if (countRows(local, "SELECT max(Kennummer) FROM Termine") != appointments)

@@ -16,6 +16,9 @@
 // as far back as the number of appointments asked for takes it (2,000,000 are about
 // thirteen years).
 //
+// Each day's rows are the same in every size of the file. A file too small to reach 200
+// days ahead reaches as far ahead of the shown day as back.
+//
 // The rows are written in the order in which they were booked (each up to eight weeks
 // before its day), as a practice's file has them, so a day's rows lie scattered over the
 // file. The file has no statistics for the query planner: the program never makes any.
@@ -27,6 +30,7 @@ inline constexpr int kPracticePersons = 50000;
 inline constexpr int kPracticeDayNoteStatus = 20;
 inline constexpr int kPracticeDaysAhead = 200;
 inline constexpr int kPracticeLarge = 2000000;
+inline constexpr int kPracticeDayRows = 440;  // about as many rows a day
 
 // The free slots kept in the booked future: on `dayAhead` days after the shown day,
 // `resource` is free from `fromMinute` to `toMinute` of the day.

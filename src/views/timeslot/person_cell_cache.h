@@ -57,7 +57,13 @@ class PersonCellCache {
     // The persons among `ids` that are to be read: those not kept, and with `namesEnough`
     // false also those kept with their names only.
     std::vector<qint32> missing(const std::vector<qint32>& ids, bool namesEnough) const;
+    // Reads the persons of `ids` (sorted, each once): with `namesOnly` their names alone.
     void read(db::Database& database, const std::vector<qint32>& ids, bool namesOnly);
+    void readRange(db::Database& database, const std::vector<qint32>& ids, bool namesOnly);
+    void readListed(db::Database& database, const std::vector<qint32>& ids, bool namesOnly);
+    // A range of numbers is read when it holds at most this many numbers per person asked.
+    static constexpr int kRangeDensity = 4;
+    static constexpr int kNameFields = 4;  // Nachname, Vorname, Geschlecht, Firma
 
     QHash<qint32, Person> persons_;
     quint64 connectionSerial_ = 0;  // of the connection the persons were read through

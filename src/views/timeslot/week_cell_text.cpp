@@ -95,10 +95,11 @@ WeekAppointment WeekColumns::read() const {
 double WeekColumns::number(int column) const {
     // A number stored as one is the field's number (a Boolean's is only ever compared with
     // 0), without a value made for it; a text is read as the field's value reads it.
-    if (rows_.isText(column)) {
+    double number = 0;
+    if (!rows_.storedNumber(column, number)) {
         return refdata::columnNumber(rows_.value(column));
     }
-    return rows_.number(column);
+    return number;
 }
 
 QString WeekColumns::text(int column) const {

@@ -157,13 +157,20 @@ BENCHMARK(BM_YearPlanWeeks)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 
-// One painting of the year plan over all resources as the window shows it.
-void BM_YearPlanPaint(benchmark::State& state) {
+// The window with the year plan by weeks over all resources laid out for the year before
+// the shown day.
+calendar::FrmTerminliste& yearPlanLaidOut() {
     calendar::FrmTerminliste& w = ready();
     w.CurrentPageId = kYearPage;
     bench::showDate(w, kShownDay - 365);
     overview::InitYearTableWeeks(w);
     w.SelectedResource = -1;
+    return w;
+}
+
+// One painting of the year plan over all resources as the window shows it.
+void BM_YearPlanPaint(benchmark::State& state) {
+    calendar::FrmTerminliste& w = yearPlanLaidOut();
     overview::Fill_YearTableWeeks(w);
     QWidget* viewport = w.MSFlexGrid1->viewport();
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
@@ -178,11 +185,7 @@ BENCHMARK(BM_YearPlanPaint)->Unit(benchmark::kMillisecond);
 // The year plan over all resources laid out, then its first fill and paint, in a process
 // that has just opened the file.
 void firstYearPlan(bench::Stopwatch& watch) {
-    calendar::FrmTerminliste& w = ready();
-    w.CurrentPageId = kYearPage;
-    bench::showDate(w, kShownDay - 365);
-    overview::InitYearTableWeeks(w);
-    w.SelectedResource = -1;
+    calendar::FrmTerminliste& w = yearPlanLaidOut();
     QWidget* viewport = w.MSFlexGrid1->viewport();
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
     watch.start();

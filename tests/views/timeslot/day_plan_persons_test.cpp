@@ -106,21 +106,20 @@ TEST_F(DayPlanPersonsTest, PersonsChangedByAnotherProgramShowAtTheNextRefresh) {
 // The overviews read the names alone of the persons they show (the year plan names most
 // persons of the file); the day plan then shows every field of the same persons.
 TEST_F(DayPlanPersonsTest, PersonsReadWithTheirNamesOnlyShowAllTheirFieldsInTheDayPlan) {
+    showDay();
+    const QStringList read = shown();
+    EXPECT_TRUE(read.contains("Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic"));
+
+    timeslot::gPersonCellCache.clear();
     timeslot::gPersonCellCache.loadNames(core::gDB, {10, 11, 12});
     EXPECT_EQ(timeslot::gPersonCellCache.field(10, timeslot::PersonField::Vorname).toString(),
               QStringLiteral("Eva"));
-    showDay();
-    EXPECT_EQ(cellText("08:00", 1),
-              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
-    EXPECT_EQ(cellText("09:00", 1), "Klein GmbH, Mr Klein, Udo");
-    EXPECT_EQ(cellText("10:00", 2),
-              "Berg, geb." + vb::Format(vb::Variant::fromDate(30000), "Short Date"));
-
+    fill();
+    EXPECT_EQ(shown(), read);
     // Names read again keep the fields read before.
     timeslot::gPersonCellCache.loadNames(core::gDB, {10});
     fill();
-    EXPECT_EQ(cellText("08:00", 1),
-              "Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic");
+    EXPECT_EQ(shown(), read);
 }
 
 // Many persons close together in number are read in one pass over their range (a year

@@ -1,0 +1,122 @@
+#include "platform/db/parallel_read.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/db/connection.h"
+#include "platform/db/shared_read.h"
+#include "temp_database.h"
+
+namespace db::testing {
+namespace {
+
+class ParallelReadTest : public TempDatabase {
+  protected:
+    void SetUp() override {
+        TempDatabase::SetUp();
+        db_.execute("CREATE TABLE Notizen (Kennummer COUNTER, Text TEXT(20))");
+        db_.execute("INSERT INTO Notizen (Text) VALUES ('eins')");
+    }
+
+    static int count(Database& database) {
+        return static_cast<int>(
+            database.openRecordset("SELECT Count(*) AS n FROM Notizen").value("n").toDouble());
+    }
+};
+
+TEST_F(ParallelReadTest, TheSecondConnectionReadsWhatTheFirstSeesAndGivesUpWhenItWouldWait) {
+    // However long a connection waits for a lock by default, the second does not wait.
+    const int before = Database::busyTimeout();
+    Database::setBusyTimeout(60000);
+    ParallelRead parallel(db_);
+    Database::setBusyTimeout(before);
+    ASSERT_TRUE(parallel.isOpen());
+
+    SharedRead shared(db_);
+    EXPECT_EQ(count(db_), 1);
+    int first = 0;
+    int second = 0;
+    EXPECT_TRUE(
+        parallel.run([&](Database& other) { second = count(other); }, [&] { first = count(db_); }));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    // Another workstation saves: it waits for the first connection's lock, and holds off new
+    // ones meanwhile (a few seconds at most, then it gives up and the second could read).
+    enum class Save { Waiting, Saved, Failed };
+    std::atomic<Save> save{Save::Waiting};
+    std::thread saving([&] {
+        try {
+            Database other = otherConnection();
+            connectionOf(other).setTimeout(5000);
+            other.beginTrans();
+            other.execute("INSERT INTO Notizen (Text) VALUES ('zwei')");
+            other.commitTrans();
+            save = Save::Saved;
+        } catch (const DbError&) {
+            save = Save::Failed;
+        }
+    });
+    // Its commit holds off a connection that does not wait.
+    Database probe = otherConnection();
+    connectionOf(probe).setTimeout(0);
+    while (save == Save::Waiting && errorNumber([&] { count(probe); }) == 0) {
+        std::this_thread::yield();
+    }
+    second = 0;
+    EXPECT_FALSE(
+        parallel.run([&](Database& other) { second = count(other); }, [&] { first = count(db_); }));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(save, Save::Waiting);
+    shared.end();
+    saving.join();
+    EXPECT_EQ(save, Save::Saved);
+    EXPECT_EQ(count(db_), 2);
+}
+
+TEST_F(ParallelReadTest, OnlyTheFirstPartRunsWithoutASecondConnectionOrAHeldLock) {
+    bool secondRan = false;
+    bool firstRan = false;
+    const auto runs = [&](ParallelRead& parallel) {
+        secondRan = firstRan = false;
+        return parallel.run([&](Database&) { secondRan = true; }, [&] { firstRan = true; });
+    };
+    {
+        // No read lock held by the first: the second would read another state of the file.
+        ParallelRead parallel(db_);
+        ASSERT_TRUE(parallel.isOpen());
+        EXPECT_FALSE(runs(parallel));
+        EXPECT_TRUE(firstRan);
+        EXPECT_FALSE(secondRan);
+    }
+    SharedRead shared(db_);
+    count(db_);
+    // Opened while the first holds its lock: nothing is opened.
+    ParallelRead parallel(db_);
+    EXPECT_FALSE(parallel.isOpen());
+    EXPECT_FALSE(runs(parallel));
+    EXPECT_TRUE(firstRan);
+    EXPECT_FALSE(secondRan);
+}
+
+TEST_F(ParallelReadTest, ErrorsOfEitherPart) {
+    ParallelRead parallel(db_);
+    SharedRead shared(db_);
+    count(db_);
+    EXPECT_FALSE(
+        parallel.run([](Database& other) { other.openRecordset("SELECT * FROM Nix"); }, [] {}));
+    bool secondEnded = false;
+    EXPECT_THROW(parallel.run([&](Database& other) { secondEnded = count(other) == 1; },
+                              [] { throw std::runtime_error("first"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(secondEnded);
+    // The second connection reads on after either.
+    EXPECT_TRUE(parallel.run([](Database& other) { count(other); }, [] {}));
+}
+
+}  // namespace
+}  // namespace db::testing

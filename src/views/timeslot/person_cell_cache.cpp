@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/parallel_read.h"
 #include "platform/db/recordset.h"
 #include "platform/db/row_reader.h"
 
@@ -51,13 +52,20 @@ void PersonCellCache::checkKept(db::Database& database) {
     // Without a commit seen since the count was read, it can't have moved: no statement.
     if (!sameFile || !state_.kept || connection.dataVersion() != dataVersion_) {
         const core::PersonChangeState state = core::ReadPersonChangeState(database);
-        if (!sameFile || state != state_ || !state.kept)
+        if (!sameFile || state != state_ || !state.kept) {
             persons_.clear();
+            positions_.clear();
+        }
         connectionSerial_ = connection.serial();
         path_ = database.name();
         state_ = state;
         dataVersion_ = connection.dataVersion();
     }
+}
+
+const PersonCellCache::Person* PersonCellCache::kept(qint32 id) const {
+    const auto position = positions_.constFind(id);
+    return position == positions_.constEnd() ? nullptr : &persons_[static_cast<size_t>(*position)];
 }
 
 std::vector<qint32> PersonCellCache::missing(const std::vector<qint32>& ids,
@@ -66,8 +74,8 @@ std::vector<qint32> PersonCellCache::missing(const std::vector<qint32>& ids,
     for (const qint32 id : ids) {
         if (id < 2)
             continue;
-        const auto person = persons_.constFind(id);
-        if (person == persons_.constEnd() || (person->namesOnly && !namesEnough))
+        const Person* person = kept(id);
+        if (person == nullptr || (!person->details && !namesEnough))
             result.push_back(id);
     }
     std::sort(result.begin(), result.end());
@@ -80,78 +88,135 @@ void PersonCellCache::load(db::Database& database, const std::vector<qint32>& id
     read(database, missing(ids, false), false);
 }
 
-void PersonCellCache::loadNames(db::Database& database, const std::vector<qint32>& ids) {
+void PersonCellCache::loadNames(db::Database& database, const std::vector<qint32>& ids,
+                                db::ParallelRead* parallel) {
     checkKept(database);
-    read(database, missing(ids, true), true);
+    read(database, missing(ids, true), true, parallel);
 }
 
-void PersonCellCache::read(db::Database& database, const std::vector<qint32>& ids, bool namesOnly) {
+void PersonCellCache::read(db::Database& database, const std::vector<qint32>& ids, bool namesOnly,
+                           db::ParallelRead* parallel) {
     if (ids.empty())
         return;
-    // An id that no person has stays kept, with Null fields as the join gives them.
-    Person absent;
-    absent.fields.fill(vb::Variant::null());
-    absent.namesOnly = namesOnly;
-    persons_.reserve(persons_.size() + static_cast<qsizetype>(ids.size()));
-    for (const qint32 id : ids)
-        persons_.insert(id, absent);
+    // The persons are read into their places among those kept, by the position of their id
+    // in `ids`. An id that no person has is kept too, with Null fields as the join gives
+    // them.
+    std::vector<qint32> places;
+    places.reserve(ids.size());
+    if (persons_.size() + ids.size() > persons_.capacity())
+        persons_.reserve(std::max(persons_.size() + ids.size(), 2 * persons_.capacity()));
+    positions_.reserve(positions_.size() + static_cast<qsizetype>(ids.size()));
+    for (const qint32 id : ids) {
+        auto position = positions_.constFind(id);
+        if (position == positions_.constEnd()) {
+            position = positions_.insert(id, static_cast<qint32>(persons_.size()));
+            persons_.emplace_back();
+        }
+        places.push_back(*position);
+        Person& person = persons_[static_cast<size_t>(*position)];
+        person.names.fill(vb::Variant::null());
+        person.details.reset();
+        if (!namesOnly) {
+            person.details = std::make_unique<Details>();
+            person.details->fill(vb::Variant::null());
+        }
+    }
     // Many persons close together in number (a year names most persons of the file) are
     // read in one pass over their range, passing over the rows not asked for: stepping
     // through neighbouring rows costs less than looking up as many one by one.
     const qint64 range = static_cast<qint64>(ids.back()) - ids.front() + 1;
     if (ids.size() >= kIdsPerRead && range <= kRangeDensity * static_cast<qint64>(ids.size())) {
-        readRange(database, ids, namesOnly);
+        if (parallel == nullptr) {
+            readRange(database, ids, namesOnly, places);
+            return;
+        }
+        // The two halves are read into places of their own, made above.
+        const size_t half = ids.size() / 2;
+        const std::span<const qint32> all(ids);
+        const std::span<const qint32> allPlaces(places);
+        const auto readSecond = [&](const db::Database& second) {
+            readRange(second, all.subspan(half), namesOnly, allPlaces.subspan(half));
+        };
+        const auto readFirst = [&] {
+            readRange(database, all.first(half), namesOnly, allPlaces.first(half));
+        };
+        if (!parallel->run(readSecond, readFirst))
+            readSecond(database);
         return;
     }
-    for (size_t first = 0; first < ids.size(); first += kIdsPerRead) {
-        const size_t last = std::min(ids.size(), first + kIdsPerRead);
-        readListed(database, std::vector<qint32>(ids.begin() + first, ids.begin() + last),
-                   namesOnly);
-    }
+    for (size_t first = 0; first < ids.size(); first += kIdsPerRead)
+        readListed(database, ids, first, std::min(ids.size(), first + kIdsPerRead), namesOnly,
+                   places);
 }
 
-void PersonCellCache::readRange(db::Database& database, const std::vector<qint32>& ids,
-                                bool namesOnly) {
+namespace {
+
+// The position of `id` in `ids` (sorted); -1 when it is not there.
+qint64 positionOf(std::span<const qint32> ids, qint32 id) {
+    const auto found = std::lower_bound(ids.begin(), ids.end(), id);
+    return found == ids.end() || *found != id ? -1 : found - ids.begin();
+}
+
+}  // namespace
+
+void PersonCellCache::readRange(const db::Database& database, std::span<const qint32> ids,
+                                bool namesOnly, std::span<const qint32> places) {
     db::RowReader rows(database, namesOnly ? readNamesSql() : readSql(),
                        {vb::Variant::fromLong(ids.front()), vb::Variant::fromLong(ids.back())});
-    const int fields = namesOnly ? kNameFields : static_cast<int>(Fields().size());
     while (rows.next()) {
-        const auto id = static_cast<qint32>(rows.number(0));
-        if (!std::binary_search(ids.begin(), ids.end(), id))
+        const qint64 position = positionOf(ids, static_cast<qint32>(rows.number(0)));
+        if (position < 0)
             continue;
-        Fields& kept = persons_[id].fields;
-        for (int f = 0; f < fields; ++f)
-            kept[static_cast<size_t>(f)] = rows.value(f + 1);
+        Person& person = persons_[static_cast<size_t>(places[static_cast<size_t>(position)])];
+        for (int f = 0; f < kNameFields; ++f)
+            person.names[static_cast<size_t>(f)] = rows.value(f + 1);
+        if (person.details) {
+            for (size_t f = 0; f < person.details->size(); ++f)
+                (*person.details)[f] = rows.value(kNameFields + 1 + static_cast<int>(f));
+        }
     }
 }
 
 void PersonCellCache::readListed(db::Database& database, const std::vector<qint32>& ids,
-                                 bool namesOnly) {
+                                 size_t first, size_t last, bool namesOnly,
+                                 const std::vector<qint32>& places) {
     // One statement text for every read: the last id fills the places left.
     QList<vb::Variant> params;
-    for (int i = 0; i < kIdsPerRead; ++i)
-        params << vb::Variant::fromLong(ids[std::min<size_t>(i, ids.size() - 1)]);
+    for (size_t i = 0; i < kIdsPerRead; ++i)
+        params << vb::Variant::fromLong(ids[std::min(first + i, last - 1)]);
     db::Recordset rs =
         database.openRecordset(namesOnly ? readNamesSql(kIdsPerRead) : readSql(kIdsPerRead),
                                db::RecordsetType::ForwardOnly, params);
-    const int fields = rs.fieldCount() - 1;
     for (; !rs.eof(); rs.moveNext()) {
-        Fields& kept = persons_[static_cast<qint32>(rs.fields(0).value().toDouble())].fields;
-        for (int f = 0; f < fields; ++f)
-            kept[static_cast<size_t>(f)] = rs.fields(f + 1).value();
+        const qint64 position =
+            positionOf(ids, static_cast<qint32>(rs.fields(0).value().toDouble()));
+        if (position < 0)
+            continue;
+        Person& person = persons_[static_cast<size_t>(places[static_cast<size_t>(position)])];
+        for (int f = 0; f < kNameFields; ++f)
+            person.names[static_cast<size_t>(f)] = rs.fields(f + 1).value();
+        if (person.details) {
+            for (size_t f = 0; f < person.details->size(); ++f)
+                (*person.details)[f] = rs.fields(kNameFields + 1 + static_cast<int>(f)).value();
+        }
     }
 }
 
 vb::Variant PersonCellCache::field(qint32 personId, PersonField field) const {
-    const auto person = persons_.constFind(personId);
+    const Person* person = kept(personId);
     const int index = static_cast<int>(field) - kFirstField;
-    if (person == persons_.constEnd() || index < 0)
+    if (person == nullptr || index < 0)
         return vb::Variant::null();
-    return person->fields[static_cast<size_t>(index)];
+    if (index < kNameFields)
+        return person->names[static_cast<size_t>(index)];
+    if (!person->details)
+        return vb::Variant::null();
+    return (*person->details)[static_cast<size_t>(index - kNameFields)];
 }
 
 void PersonCellCache::clear() {
     persons_.clear();
+    positions_.clear();
     connectionSerial_ = 0;
     path_.clear();
     state_ = {};

@@ -9,6 +9,8 @@
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "day_plan_fixture.h"
+#include "platform/db/parallel_read.h"
+#include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
@@ -169,6 +171,17 @@ TEST_F(DayPlanPersonsTest, PersonsReadOverARangeEqualThoseReadByTheirNumbers) {
             load(std::vector<qint32>(ids.begin() + first, ids.begin() + first + 100));
         EXPECT_EQ(kept(), inOnePass);
     }
+    // The names read half on a second connection at the same time.
+    timeslot::gPersonCellCache.clear();
+    timeslot::gPersonCellCache.loadNames(core::gDB, ids);
+    const QStringList names = kept();
+    timeslot::gPersonCellCache.clear();
+    db::ParallelRead parallel(core::gDB);
+    ASSERT_TRUE(parallel.isOpen());
+    const db::SharedRead shared(core::gDB);
+    core::gDB.openRecordset(QStringLiteral("SELECT Count(*) FROM Patienten"));
+    timeslot::gPersonCellCache.loadNames(core::gDB, ids, &parallel);
+    EXPECT_EQ(kept(), names);
 }
 
 // Another workstation's booking leaves the count alone: the names kept stay (here a name

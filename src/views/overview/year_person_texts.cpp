@@ -24,10 +24,10 @@ YearPersonTexts::YearPersonTexts(const YearAppointments& appointments)
         std::vector<size_t>& ends = half == 0 ? ends_ : secondEnds;
         for (size_t i = half == 0 ? 0 : middle; i < (half == 0 ? middle : ids.size()); ++i) {
             const qint32 id = ids[i];
-            const auto fields = [id](timeslot::PersonField field) {
-                return field == timeslot::PersonField::Patient_id
-                           ? vb::Variant::fromLong(id)
-                           : timeslot::gPersonCellCache.field(id, field);
+            const timeslot::PersonFields kept = timeslot::gPersonCellCache.fieldsOf(id);
+            const auto fields = [id, &kept](timeslot::PersonField field) {
+                return field == timeslot::PersonField::Patient_id ? vb::Variant::fromLong(id)
+                                                                  : kept(field);
             };
             const QString text = timeslot::GetPersCellText(fields, 1);
             chars.insert(chars.end(), text.utf16(), text.utf16() + text.size());

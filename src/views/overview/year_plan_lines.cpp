@@ -133,19 +133,25 @@ class Lines {
           firstDay_(firstDay),
           days_(days) {}
 
-    // Works out the parts of `a`'s line that are not known yet.
-    void prepare(const YearAppointment& a) {
-        resources_.prepare(a.resources);
-        qint64 day = 0;
-        int seconds = 0;
-        vb::splitOleDate(a.begin, day, seconds);
-        times_.prepare(a.begin, seconds);
+    // Works out the parts of the lines that repeat: of each resource text and each begin
+    // time of the rows.
+    void prepare() {
+        std::vector<bool> resourceTexts(static_cast<size_t>(year_.texts.size()), false);
+        for (const YearAppointment& a : year_.rows) {
+            resourceTexts[static_cast<size_t>(a.resources)] = true;
+            times_.prepare(a.begin, a.beginSeconds);
+        }
+        for (qint32 text = 0; text < year_.texts.size(); ++text) {
+            if (resourceTexts[static_cast<size_t>(text)]) {
+                resources_.prepare(text);
+            }
+        }
     }
 
     // The first and last day of `a` in the plan (from 0); none when `last` is before `first`.
     void days(const YearAppointment& a, qint64& first, qint64& last) const {
-        first = std::max<qint64>(0, DayOf(a.begin) - firstDay_);
-        last = std::min<qint64>(days_ - 1, DayOf(a.end) - firstDay_);
+        first = std::max<qint64>(0, a.beginDay - firstDay_);
+        last = std::min<qint64>(days_ - 1, a.endDay - firstDay_);
     }
 
     // The line of `a`, prepared before (its time only when the appointment has days in the
@@ -178,10 +184,7 @@ class Lines {
         line.size += line.resources->appended.size();
 
         if (!line.dayNote && hasDays) {
-            qint64 day = 0;
-            int seconds = 0;
-            vb::splitOleDate(a.begin, day, seconds);
-            line.time = &times_.of(seconds);
+            line.time = &times_.of(a.beginSeconds);
         }
         return line;
     }
@@ -241,67 +244,67 @@ std::vector<YearDay> ComposeYearDays(const YearAppointments& year, const YearPer
                                      const std::vector<QString>& firstLines, qint64 firstDay) {
     const auto dayCount = static_cast<qint64>(firstLines.size());
     Lines lines(year, persons, firstDay, dayCount);
+    lines.prepare();
     std::vector<YearDay> days(firstLines.size());
-    // The length of each day's text: its first line, and each appointment's line after a
-    // line break (none before the first line of a day whose own first line is empty).
-    std::vector<qsizetype> sizes(days.size());
-    for (size_t d = 0; d < days.size(); ++d) {
-        sizes[d] = firstLines[d].size();
-    }
-    for (size_t i = 0; i < year.rows.size(); ++i) {
-        const YearAppointment& a = year.rows[i];
-        lines.prepare(a);
-        qint64 first = 0;
-        qint64 last = 0;
-        lines.days(a, first, last);
-        const Line line = lines.line(a, first <= last);
-        for (qint64 d = first; d <= last; ++d) {
-            qsizetype& size = sizes[static_cast<size_t>(d)];
-            size += (size > 0 ? 2 : 0) + line.size;
-            if (d == first && line.time != nullptr) {
-                size += line.time->size() + 1;
-            }
-            days[static_cast<size_t>(d)].last = static_cast<qint32>(i);
-        }
-    }
-    // The texts, each made at its length at once and written in place: the days of the
-    // first half of the plan on this thread, those of the second on another.
-    std::vector<char16_t*> ends(days.size(), nullptr);
-    for (size_t d = 0; d < days.size(); ++d) {
-        if (days[d].last < 0) {
-            days[d].text = firstLines[d];
-            continue;
-        }
-        days[d].text = QString(sizes[d], Qt::Uninitialized);
-        ends[d] = reinterpret_cast<char16_t*>(days[d].text.data());
-        put(ends[d], firstLines[d]);
-    }
+    // The days of the first half of the plan on this thread, those of the second on
+    // another: each day's text made at its full length at once and written in place.
     const qint64 middle = dayCount / 2;
     const Lines& prepared = lines;
     RunInTwoThreads([&](int half) {
         const qint64 from = half == 0 ? 0 : middle;
         const qint64 to = half == 0 ? middle : dayCount;
-        for (const YearAppointment& a : year.rows) {
-            qint64 first = 0;
-            qint64 last = 0;
-            prepared.days(a, first, last);
-            if (first >= to) {
-                break;  // the rows come in the order of their begin
+        // Calls `write` with each row with days in the half (and its line), and each of
+        // those days.
+        const auto eachDay = [&](const auto& write) {
+            for (size_t i = 0; i < year.rows.size(); ++i) {
+                const YearAppointment& a = year.rows[i];
+                qint64 first = 0;
+                qint64 last = 0;
+                prepared.days(a, first, last);
+                if (first >= to) {
+                    break;  // the rows come in the order of their begin
+                }
+                if (last < from) {
+                    continue;
+                }
+                const Line line = prepared.line(a, true);
+                for (qint64 d = std::max(first, from); d <= std::min(last, to - 1); ++d) {
+                    write(i, line, d, d == first && line.time != nullptr);
+                }
             }
-            if (last < from) {
+        };
+        // The length of each day's text: its first line, and each appointment's line after
+        // a line break (none before the first line of a day whose own first line is empty).
+        std::vector<qsizetype> sizes(static_cast<size_t>(to - from));
+        for (qint64 d = from; d < to; ++d) {
+            sizes[static_cast<size_t>(d - from)] = firstLines[static_cast<size_t>(d)].size();
+        }
+        eachDay([&](size_t i, const Line& line, qint64 d, bool withTime) {
+            qsizetype& size = sizes[static_cast<size_t>(d - from)];
+            size += (size > 0 ? 2 : 0) + line.size + (withTime ? line.time->size() + 1 : 0);
+            days[static_cast<size_t>(d)].last = static_cast<qint32>(i);
+        });
+        std::vector<char16_t*> ends(static_cast<size_t>(to - from), nullptr);
+        for (qint64 d = from; d < to; ++d) {
+            YearDay& day = days[static_cast<size_t>(d)];
+            if (day.last < 0) {
+                day.text = firstLines[static_cast<size_t>(d)];
                 continue;
             }
-            const Line line = prepared.line(a, true);
-            for (qint64 d = std::max(first, from); d <= std::min(last, to - 1); ++d) {
-                const YearDay& day = days[static_cast<size_t>(d)];
-                char16_t*& out = ends[static_cast<size_t>(d)];
-                if (out != reinterpret_cast<const char16_t*>(day.text.constData())) {
-                    *out++ = u'\r';
-                    *out++ = u'\n';
-                }
-                put(out, line, d == first && line.time != nullptr);
-            }
+            day.text = QString(sizes[static_cast<size_t>(d - from)], Qt::Uninitialized);
+            char16_t*& out = ends[static_cast<size_t>(d - from)];
+            out = reinterpret_cast<char16_t*>(day.text.data());
+            put(out, firstLines[static_cast<size_t>(d)]);
         }
+        eachDay([&](size_t, const Line& line, qint64 d, bool withTime) {
+            const YearDay& day = days[static_cast<size_t>(d)];
+            char16_t*& out = ends[static_cast<size_t>(d - from)];
+            if (out != reinterpret_cast<const char16_t*>(day.text.constData())) {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            }
+            put(out, line, withTime);
+        });
     });
     for (YearDay& day : days) {
         if (day.last >= 0) {

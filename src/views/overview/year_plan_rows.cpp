@@ -12,6 +12,7 @@
 #include "platform/db/parallel_read.h"
 #include "platform/db/row_reader.h"
 #include "platform/db/shared_read.h"
+#include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
 #include "refdata/column_values.h"
 #include "refdata/reference_model.h"
@@ -53,7 +54,10 @@ class YearColumns {
         a.type = status < 0 || status > refdata::gStatusMax ? 0 : static_cast<qint16>(status);
         a.colorId = longOf(kFarbId);
         a.begin = number(kBegin);
-        a.end = number(kEnd);
+        int seconds = 0;
+        vb::splitOleDate(a.begin, a.beginDay, seconds);
+        a.beginSeconds = seconds;
+        vb::splitOleDate(number(kEnd), a.endDay, seconds);
         a.resources = texts_.number(rows_.utf8(kResources));
         a.basic = number(kBasic) != 0;
         a.presence = longOf(kAnwesend);
@@ -175,13 +179,17 @@ void numberPersons(YearAppointments& year) {
 
 YearAppointments ReadYearAppointments(const QString& conditions, vb::OleDate first,
                                       vb::OleDate end) {
-    const QString select = selectText() + QStringLiteral(" Datum_Ende > ") + core::SQLDate(first) +
-                           QStringLiteral(" AND Datum_Beginn < ") + core::SQLDate(end) +
-                           conditions + QStringLiteral(" AND ");
+    const QString endsAfter = selectText() + QStringLiteral(" Datum_Ende > ") +
+                              core::SQLDate(first) + conditions + QStringLiteral(" AND ");
+    const QString select = endsAfter + QStringLiteral("Datum_Beginn < ") + core::SQLDate(end) +
+                           QStringLiteral(" AND ");
     // The rows of up to a day in two parts by their begin, the second read on a second
-    // connection at the same time (as are half the persons' names below).
+    // connection at the same time (as are half the persons' names below). The first part
+    // names no other upper bound of the begin than its own, which ends its range of the
+    // index: with two the database may take the later one and step through the second
+    // part too.
     const vb::OleDate middle = std::floor(first + (end - first) / 2);
-    const QString firstPart = select + core::TermineOverlapSplit(first, middle).shortRows +
+    const QString firstPart = endsAfter + core::TermineOverlapSplit(first, middle).shortRows +
                               QStringLiteral(" ORDER BY Datum_Beginn");
     const QString secondPart = select + core::TermineOverlapSplit(middle, end).shortRows +
                                QStringLiteral(" ORDER BY Datum_Beginn");

@@ -14,7 +14,11 @@ namespace overview {
 // The values of one appointment that its line and its cells use; Null reads as 0 or "".
 struct YearAppointment {
     vb::OleDate begin = 0;
-    vb::OleDate end = 0;
+    // The whole days of the begin and of the end (DayOf), and the begin's seconds into its
+    // day (vb::splitOleDate).
+    qint64 beginDay = 0;
+    qint64 endDay = 0;
+    qint32 beginSeconds = 0;
     qint32 kennummer = 0;
     qint32 personId = 0;  // Patient_Id
     qint32 presence = 0;  // Anwesend

@@ -203,7 +203,14 @@ void PersonCellCache::readListed(db::Database& database, const std::vector<qint3
 }
 
 vb::Variant PersonCellCache::field(qint32 personId, PersonField field) const {
-    const Person* person = kept(personId);
+    return fieldOf(kept(personId), field);
+}
+
+PersonFields PersonCellCache::fieldsOf(qint32 personId) const {
+    return [person = kept(personId)](PersonField field) { return fieldOf(person, field); };
+}
+
+vb::Variant PersonCellCache::fieldOf(const Person* person, PersonField field) {
     const int index = static_cast<int>(field) - kFirstField;
     if (person == nullptr || index < 0)
         return vb::Variant::null();

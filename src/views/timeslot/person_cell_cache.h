@@ -43,6 +43,9 @@ class PersonCellCache {
     // The field of a person that `load` was given, or a name field of one that
     // `loadNames` was given; Null for an id that no person has.
     vb::Variant field(qint32 personId, PersonField field) const;
+    // The fields of a person as `field` gives them (Patient_id and TName Null), the person
+    // looked up once: for a text made of several fields. Valid until the next load or clear.
+    PersonFields fieldsOf(qint32 personId) const;
     // Forgets every person kept.
     void clear();
     // The persons kept (for tests and benchmarks).
@@ -64,6 +67,7 @@ class PersonCellCache {
     void checkKept(db::Database& database);
     // The person kept with `id`; null for none.
     const Person* kept(qint32 id) const;
+    static vb::Variant fieldOf(const Person* person, PersonField field);
     // The persons among `ids` that are to be read: those not kept, and with `namesEnough`
     // false also those kept with their names only.
     std::vector<qint32> missing(const std::vector<qint32>& ids, bool namesEnough) const;

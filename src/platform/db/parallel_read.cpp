@@ -13,10 +13,15 @@ namespace db {
 
 namespace {
 
-// True while the connection of `database` holds a read lock (an open read transaction).
+// True while the connection of `database` holds a read lock: an open read transaction, or
+// the lock that a file opened for this connection alone keeps until it is closed.
 bool holdsReadLock(const Database& database) {
-    return database.isOpen() &&
-           sqlite3_txn_state(connectionOf(database).handle(), "main") >= SQLITE_TXN_READ;
+    if (!database.isOpen())
+        return false;
+    Connection& connection = connectionOf(database);
+    return sqlite3_txn_state(connection.handle(), "main") >= SQLITE_TXN_READ ||
+           connection.scalar(QStringLiteral("PRAGMA locking_mode"))
+                   .text.compare(QLatin1String("exclusive"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

@@ -93,14 +93,24 @@ TEST_F(ParallelReadTest, OnlyTheFirstPartRunsWithoutASecondConnectionOrAHeldLock
         EXPECT_TRUE(firstRan);
         EXPECT_FALSE(secondRan);
     }
-    SharedRead shared(db_);
-    count(db_);
-    // Opened while the first holds its lock: nothing is opened.
-    ParallelRead parallel(db_);
-    EXPECT_FALSE(parallel.isOpen());
-    EXPECT_FALSE(runs(parallel));
-    EXPECT_TRUE(firstRan);
-    EXPECT_FALSE(secondRan);
+    // While the first holds its lock, nothing is opened: an open would wait for it (were
+    // it to wait, the test would not end).
+    const int before = Database::busyTimeout();
+    Database::setBusyTimeout(24 * 3600 * 1000);
+    {
+        SharedRead shared(db_);
+        count(db_);
+        ParallelRead parallel(db_);
+        EXPECT_FALSE(parallel.isOpen());
+        EXPECT_FALSE(runs(parallel));
+        EXPECT_TRUE(firstRan);
+        EXPECT_FALSE(secondRan);
+    }
+    db_.close();
+    Database alone;
+    alone.open(path_, OpenMode::Exclusive);
+    EXPECT_FALSE(ParallelRead(alone).isOpen());
+    Database::setBusyTimeout(before);
 }
 
 TEST_F(ParallelReadTest, ErrorsOfEitherPart) {

@@ -151,10 +151,12 @@ void BM_YearPlanWeeks(benchmark::State& state) {
                    (namesRead ? ", persons' names read" : ""));
     state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
 }
+// The plan reads and builds on two threads: the CPU time is the whole process's.
 BENCHMARK(BM_YearPlanWeeks)
     ->Args({-1, 0})
     ->Args({-1, 1})
     ->Args({1, 0})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // The window with the year plan by weeks over all resources laid out for the year before

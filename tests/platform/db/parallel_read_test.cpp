@@ -1,6 +1,9 @@
 #include "platform/db/parallel_read.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
 
 #include <atomic>
 #include <stdexcept>
@@ -44,21 +47,24 @@ TEST_F(ParallelReadTest, TheSecondConnectionReadsWhatTheFirstSeesAndGivesUpWhenI
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
 
-    // Another workstation saves: it waits for the first connection's lock, and holds off new
-    // ones meanwhile (a few seconds at most, then it gives up and the second could read).
+    // Another workstation saves (through plain SQLite, which keeps its claim on the write
+    // lock while it waits): it waits for the first connection's lock, and holds off new
+    // ones meanwhile (for some seconds at most, then it gives up and the second could read).
     enum class Save { Waiting, Saved, Failed };
     std::atomic<Save> save{Save::Waiting};
     std::thread saving([&] {
-        try {
-            Database other = otherConnection();
-            connectionOf(other).setTimeout(5000);
-            other.beginTrans();
-            other.execute("INSERT INTO Notizen (Text) VALUES ('zwei')");
-            other.commitTrans();
-            save = Save::Saved;
-        } catch (const DbError&) {
-            save = Save::Failed;
+        sqlite3* other = nullptr;
+        bool saved = sqlite3_open_v2(QFile::encodeName(path_).constData(), &other,
+                                     SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        if (saved) {
+            sqlite3_busy_timeout(other, 10000);
+            saved = sqlite3_exec(other,
+                                 "BEGIN IMMEDIATE; INSERT INTO Notizen (Text) VALUES ('zwei'); "
+                                 "COMMIT",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
         }
+        sqlite3_close(other);
+        save = saved ? Save::Saved : Save::Failed;
     });
     // Its commit holds off a connection that does not wait.
     Database probe = otherConnection();

@@ -1,8 +1,8 @@
 // Booking on a database of 200,000 appointments of 40 resources, 20,000 of them with a due
 // alarm: the save of one appointment (the collision re-check, the stamp and the insert in
 // one write transaction) through the booking procedures against plain sqlite3 running the
-// same statements; a repeat run over 365 days; and the alarm check, which reads the one
-// latest due alarm.
+// same statements, the two in turn (wall and CPU time of each); a repeat run over 365 days; and the
+// alarm check, which reads the one latest due alarm.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // copy of it.
@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <QString>
+#include <stdexcept>
 
 #include "booking/alarm_check.h"
 #include "booking/booking_run.h"
@@ -19,6 +20,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/booking_fixture.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
 #include "support/working_copy.h"
 
@@ -44,91 +46,137 @@ vb::OleDate slotOf(int n) {
     return kToday + 1 + n / 16 + 20.0 / 24 + (n % 16) * 15 * kMinute;
 }
 
-void BM_SaveTermin_Booking(benchmark::State& state) {
-    db::Database database;
-    database.open(workingCopy.path());
-    const booking::TerminStatementParts parts = bench::resourceParts(7);
-    static int n =
-        0;  // goes on across the runs of the benchmark: each save its own slot and second
-    for (auto _ : state) {
-        booking::SaveRequest request;
-        request.parts = parts;
-        request.begin = slotOf(n);
-        request.end = request.begin + 15 * kMinute;
-        request.typeSelected = true;
-        request.now = kToday + n++ * vb::kOleOneSecond;  // one save per second, as at a desk
-        const booking::BookingResult result = booking::SaveTermin(database, request);
-        if (!result.done())
-            state.SkipWithError(result.reason.toUtf8().constData());
-    }
+// One save through the booking procedure: the collision re-check, the stamp and the insert
+// in one write transaction.
+void saveThroughBooking(db::Database& database, const booking::TerminStatementParts& parts, int n) {
+    booking::SaveRequest request;
+    request.parts = parts;
+    request.begin = slotOf(n);
+    request.end = request.begin + 15 * kMinute;
+    request.typeSelected = true;
+    request.now = kToday + n * vb::kOleOneSecond;  // one save per second, as at a desk
+    const booking::BookingResult result = booking::SaveTermin(database, request);
+    if (!result.done())
+        throw std::runtime_error(result.reason.toStdString());
 }
 
 // The same statements through plain sqlite3, prepared once.
-void BM_SaveTermin_Sqlite(benchmark::State& state) {
-    // Without SQLite's lock around every call, as the program opens its connections.
-    sqlite3* handle =
-        bench::openPlain(workingCopy.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    bench::exec(handle, "PRAGMA journal_mode=DELETE");
-    bench::exec(handle, "PRAGMA synchronous=FULL");
-    sqlite3_stmt* collisions = nullptr;
-    sqlite3_stmt* stamp = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    bench::check(
-        handle,
-        sqlite3_prepare_v2(
-            handle,
-            "SELECT Kennummer, Resources, Status_Id, Patient_Id, Datum_Beginn FROM Termine "
-            "WHERE Datum_Beginn < ?1 AND Datum_Ende > ?2 AND Kennummer <> -1 AND "
-            "Status_Id <> 20 AND Termine.Kennummer IN (SELECT Kennummer FROM Termine "
-            "WHERE (Datum_Beginn > ?3 AND Datum_Beginn < ?4 AND Datum_Ende > ?5) OR "
-            "(Datum_Ende - Datum_Beginn > 1 AND Datum_Ende > ?5)) ORDER BY Datum_Beginn",
-            -1, &collisions, nullptr),
-        "prepare collisions");
-    bench::check(handle,
-                 sqlite3_prepare_v2(handle,
-                                    "SELECT Kennummer FROM Termine WHERE Datum_Bearbeitung > ?1 "
-                                    "AND Datum_Bearbeitung < ?2 LIMIT 1",
-                                    -1, &stamp, nullptr),
-                 "prepare stamp");
-    bench::check(
-        handle,
-        sqlite3_prepare_v2(handle,
-                           "INSERT INTO Termine (Patient_Id, Status_Id, Datum_Bearbeitung, "
-                           "Farb_Id, Basic, Resources, Info, AlarmDate, AlarmSoundFile, "
-                           "Datum_Beginn, Datum_Ende) VALUES (0, 0, ?1, 0, 0, 'D7;', '', "
-                           "NULL, NULL, ?2, ?3)",
-                           -1, &insert, nullptr),
-        "prepare insert");
-    static int n = 100000;  // apart from the slots of the other benchmark
-    for (auto _ : state) {
-        const double begin = slotOf(n++);
-        const double end = begin + 15 * kMinute;
-        bench::exec(handle, "BEGIN IMMEDIATE");
-        sqlite3_bind_double(collisions, 1, end - kTolerance);
-        sqlite3_bind_double(collisions, 2, begin + kTolerance);
-        sqlite3_bind_double(collisions, 3, begin - core::kLongAppointmentDays - kMinute);
-        sqlite3_bind_double(collisions, 4, end + kMinute);
-        sqlite3_bind_double(collisions, 5, begin - kMinute);
-        while (sqlite3_step(collisions) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(collisions, 1));
-        sqlite3_reset(collisions);
-        const double now = kToday + n * vb::kOleOneSecond;
-        sqlite3_bind_double(stamp, 1, now - 0.5 / 86400);
-        sqlite3_bind_double(stamp, 2, now + 0.5 / 86400);
-        while (sqlite3_step(stamp) == SQLITE_ROW) {
-        }
-        sqlite3_reset(stamp);
-        sqlite3_bind_double(insert, 1, now);
-        sqlite3_bind_double(insert, 2, begin);
-        sqlite3_bind_double(insert, 3, end);
-        bench::check(handle, sqlite3_step(insert), "insert");
-        sqlite3_reset(insert);
-        bench::exec(handle, "COMMIT");
+class PlainSave {
+  public:
+    explicit PlainSave(const QString& path) {
+        // Without SQLite's lock around every call, as the program opens its connections.
+        handle_ = bench::openPlain(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        bench::exec(handle_, "PRAGMA journal_mode=DELETE");
+        bench::exec(handle_, "PRAGMA synchronous=FULL");
+        prepare(&collisions_,
+                "SELECT Kennummer, Resources, Status_Id, Patient_Id, Datum_Beginn FROM Termine "
+                "WHERE Datum_Beginn < ?1 AND Datum_Ende > ?2 AND Kennummer <> -1 AND "
+                "Status_Id <> 20 AND Termine.Kennummer IN (SELECT Kennummer FROM Termine "
+                "WHERE (Datum_Beginn > ?3 AND Datum_Beginn < ?4 AND Datum_Ende > ?5) OR "
+                "(Datum_Ende - Datum_Beginn > 1 AND Datum_Ende > ?5)) ORDER BY Datum_Beginn");
+        prepare(&stamp_,
+                "SELECT Kennummer FROM Termine WHERE Datum_Bearbeitung > ?1 "
+                "AND Datum_Bearbeitung < ?2 LIMIT 1");
+        prepare(&insert_,
+                "INSERT INTO Termine (Patient_Id, Status_Id, Datum_Bearbeitung, "
+                "Farb_Id, Basic, Resources, Info, AlarmDate, AlarmSoundFile, "
+                "Datum_Beginn, Datum_Ende) VALUES (0, 0, ?1, 0, 0, 'D7;', '', "
+                "NULL, NULL, ?2, ?3)");
     }
-    sqlite3_finalize(collisions);
-    sqlite3_finalize(stamp);
-    sqlite3_finalize(insert);
-    sqlite3_close(handle);
+    ~PlainSave() {
+        sqlite3_finalize(collisions_);
+        sqlite3_finalize(stamp_);
+        sqlite3_finalize(insert_);
+        sqlite3_close(handle_);
+    }
+    PlainSave(const PlainSave&) = delete;
+    PlainSave& operator=(const PlainSave&) = delete;
+
+    void save(int n) {
+        const double begin = slotOf(n);
+        const double end = begin + 15 * kMinute;
+        bench::exec(handle_, "BEGIN IMMEDIATE");
+        sqlite3_bind_double(collisions_, 1, end - kTolerance);
+        sqlite3_bind_double(collisions_, 2, begin + kTolerance);
+        sqlite3_bind_double(collisions_, 3, begin - core::kLongAppointmentDays - kMinute);
+        sqlite3_bind_double(collisions_, 4, end + kMinute);
+        sqlite3_bind_double(collisions_, 5, begin - kMinute);
+        while (sqlite3_step(collisions_) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(collisions_, 1));
+        sqlite3_reset(collisions_);
+        const double now = kToday + n * vb::kOleOneSecond;
+        sqlite3_bind_double(stamp_, 1, now - 0.5 / 86400);
+        sqlite3_bind_double(stamp_, 2, now + 0.5 / 86400);
+        while (sqlite3_step(stamp_) == SQLITE_ROW) {
+        }
+        sqlite3_reset(stamp_);
+        sqlite3_bind_double(insert_, 1, now);
+        sqlite3_bind_double(insert_, 2, begin);
+        sqlite3_bind_double(insert_, 3, end);
+        bench::check(handle_, sqlite3_step(insert_), "insert");
+        sqlite3_reset(insert_);
+        bench::exec(handle_, "COMMIT");
+    }
+
+  private:
+    void prepare(sqlite3_stmt** statement, const char* sql) {
+        bench::check(handle_, sqlite3_prepare_v2(handle_, sql, -1, statement, nullptr), sql);
+    }
+
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* collisions_ = nullptr;
+    sqlite3_stmt* stamp_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+// The save through the booking procedures and through plain sqlite3 in turn, each save on a
+// slot of its own (which one saves first alternates), so that what disturbs the machine
+// meanwhile falls on both alike: wall and CPU time of each side and their ratios.
+void BM_SaveTerminBookingToSqlite(benchmark::State& state) {
+    db::Database database;
+    database.open(workingCopy.path());
+    PlainSave plain(workingCopy.path());
+    const booking::TerminStatementParts parts = bench::resourceParts(7);
+    // Goes on across the runs of the benchmark: each save its own slot and second.
+    static int n = 0;
+    bench::Stopwatch watch;
+    double bookingWall = 0;
+    double bookingCpu = 0;
+    double plainWall = 0;
+    double plainCpu = 0;
+    const auto timed = [&watch](double& wall, double& cpu, auto&& save) {
+        watch.start();
+        save();
+        watch.stop();
+        wall += watch.wallMs();
+        cpu += watch.cpuMs();
+    };
+    int saves = 0;
+    try {
+        for (auto _ : state) {
+            const int bookingSlot = n++;
+            const int plainSlot = n++;
+            const auto throughBooking = [&] { saveThroughBooking(database, parts, bookingSlot); };
+            const auto throughPlain = [&] { plain.save(plainSlot); };
+            if (saves++ % 2 == 0) {
+                timed(bookingWall, bookingCpu, throughBooking);
+                timed(plainWall, plainCpu, throughPlain);
+            } else {
+                timed(plainWall, plainCpu, throughPlain);
+                timed(bookingWall, bookingCpu, throughBooking);
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const auto perSave = [saves](double ms) { return 1000 * ms / saves; };
+    state.counters["bookingUs"] = perSave(bookingWall);
+    state.counters["bookingCpuUs"] = perSave(bookingCpu);
+    state.counters["sqliteUs"] = perSave(plainWall);
+    state.counters["sqliteCpuUs"] = perSave(plainCpu);
+    state.counters["ratio"] = bookingWall / plainWall;
+    state.counters["cpuRatio"] = bookingCpu / plainCpu;
 }
 
 void BM_RepeatRun365(benchmark::State& state) {
@@ -163,8 +211,7 @@ void BM_AlarmCheck_20000Due(benchmark::State& state) {
         state.SkipWithError("no due alarm found");
 }
 
-BENCHMARK(BM_SaveTermin_Booking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveTermin_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveTerminBookingToSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepeatRun365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlarmCheck_20000Due)->Unit(benchmark::kMicrosecond);
 

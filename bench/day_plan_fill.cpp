@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabBar>
@@ -51,7 +52,9 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/calendar_fixture.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/practice_fixture.h"
 #include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
 #include "views/timeslot/day_plan_fill.h"
@@ -59,141 +62,26 @@
 
 namespace {
 
-constexpr int kResources = 20;
-constexpr int kPerResourceAndDay = 20;  // 400 appointments a day
-constexpr int kPersons = 50000;
-constexpr int kServices = 5;
-constexpr int kDayNoteStatus = 20;
+constexpr int kResources = bench::kPracticeResources;
 constexpr double kMinute = 1.0 / 1440.0;
-constexpr int kLarge = 2000000;
+constexpr int kLarge = bench::kPracticeLarge;
 
-// The day shown; every database ends 30 days after it.
-const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 11));
+// The day shown; every database reaches 200 days past it.
+const vb::OleDate kShownDay = bench::practiceShownDay();
 
+// The practice's database of `appointments` rows, made when missing.
 QString databasePath(int appointments) {
-    return QDir(bench::chosenFolder())
-        .filePath(QStringLiteral("vesk_bench_day_plan_%1_v5.mdb").arg(appointments));
+    static QHash<int, QString> paths;  // looking at the file on a share takes a while
+    auto found = paths.constFind(appointments);
+    if (found == paths.constEnd())
+        found = paths.insert(appointments, bench::practiceFixture(appointments));
+    return *found;
 }
 
-// One appointment of the fixture before it is written.
-struct Booking {
-    double begin;
-    double end;
-    double booked;  // when it was booked: the rows are written in this order
-    int person;
-    qint8 resource;  // 0 for a day note
-    qint8 service;   // 0 for none
-    qint8 status;
-    qint8 presence;
-    const char* info;
-};
-
-// The appointments of every day: for each resource 20 of 15 to 60 minutes from 07:00, most
-// with a person and some with a service; now and then a vacation of eight days, every two
-// years or so an absence of three months, and one resource blocked for three years early
-// on; a day note on every day. Each was booked up to eight weeks before it (absences and
-// day notes earlier), and the rows are written in the order of booking, as a practice
-// writes them: the appointments of one day lie scattered over the file.
-void fillRows(sqlite3* handle, int appointments) {
-    std::mt19937 random(2026);
-    bench::exec(handle, "BEGIN IMMEDIATE");
-    bench::insertPersons(handle,
-                         "INSERT INTO Patienten (Nachname, Vorname, Geschlecht, Telefon) "
-                         "VALUES (?, ?, ?, '0711 4711')",
-                         kPersons);
-
-    const int days = appointments / (kResources * kPerResourceAndDay);
-    const vb::OleDate first = kShownDay + 30 - days + 1;
-    const int lengths[] = {15, 20, 30, 45, 60};
-    std::uniform_int_distribution<int> lengthPick(0, 4);
-    std::uniform_int_distribution<int> personPick(2, kPersons + 1);
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_real_distribution<double> aheadDays(0.0, 56.0);
-    std::vector<Booking> bookings;
-    bookings.reserve(static_cast<size_t>(appointments) + days * 2);
-    for (int d = 0; d < days; ++d) {
-        const double day = first + d;
-        bookings.push_back({day, day + 0.99, day - 30, 0, 0, 0, kDayNoteStatus, 0, "Notiz"});
-        for (int r = 1; r <= kResources; ++r) {
-            if ((d + r * 7) % 97 == 0)
-                bookings.push_back(
-                    {day + 0.5, day + 8.5, day - 60, 0, qint8(r), 0, 3, 0, "Urlaub"});
-            if ((d + r * 13) % 701 == 0)
-                bookings.push_back({day, day + 90, day - 90, 0, qint8(r), 0, 3, 0, "Urlaub"});
-            if (d == 30 && r == kResources)
-                bookings.push_back({day, day + 3 * 365, day - 1, 0, qint8(r), 0, 2, 0, nullptr});
-            double time = day + 7.0 / 24;
-            for (int k = 0; k < kPerResourceAndDay; ++k) {
-                const double end = time + lengths[lengthPick(random)] * kMinute;
-                const bool withPerson = percent(random) < 85;
-                const qint8 service = percent(random) < 40 ? qint8(1 + k % kServices) : 0;
-                const char* info = percent(random) < 20 ? "Kontrolle" : nullptr;
-                const qint8 presence = percent(random) < 10 ? 1 : 0;
-                bookings.push_back({time, end, time - aheadDays(random),
-                                    withPerson ? personPick(random) : 0, qint8(r), service,
-                                    qint8(withPerson ? 1 : 2), presence, info});
-                // Later appointments of the day begin a little earlier than the last ended,
-                // so that some slots hold two.
-                time = end - (percent(random) < 10 ? 5 * kMinute : 0);
-                if (time > day + 19.5 / 24)
-                    time = day + 7.0 / 24 + k * kMinute;
-            }
-        }
-    }
-    std::stable_sort(bookings.begin(), bookings.end(),
-                     [](const Booking& a, const Booking& b) { return a.booked < b.booked; });
-
-    bench::AppointmentWriter writer(handle);
-    for (const Booking& b : bookings) {
-        QByteArray resources;
-        if (b.resource > 0) {
-            resources = "D" + QByteArray::number(b.resource) + ";";
-            if (b.service > 0)
-                resources += "U" + QByteArray::number(b.service) + ";";
-        }
-        writer.add(b.begin, b.end, b.person, resources, b.status, b.info, b.presence, b.booked);
-    }
-    bench::exec(handle, "COMMIT");
-}
-
-// Makes the database unless a complete one is there from an earlier run.
-void ensureDatabase(int appointments) {
-    static QList<int> checked;  // counting the rows of the large file takes a while
-    if (checked.contains(appointments))
-        return;
-    checked << appointments;
-    const QString path = databasePath(appointments);
-    const long long expected =
-        static_cast<long long>(appointments / (kResources * kPerResourceAndDay)) *
-        (kResources * kPerResourceAndDay);
-    // A file is only moved into place once complete; its highest key tells its size
-    // without reading every row (slow on a share).
-    if (bench::countRows(path, "SELECT max(Kennummer) FROM Termine") >= expected)
-        return;
-    bench::buildDatabase(
-        path, [&](sqlite3* handle) { fillRows(handle, appointments); }, true);
-}
-
-// The reference model of the generated database: 20 resources on one day-plan page from
-// 07:00 to 20:00 in quarters, five services, the statuses and a few colours.
+// The practice's reference model with one day-plan page of its 20 resources from 07:00 to
+// 20:00 in quarters.
 void installModel() {
-    const QString pageList = bench::installBaseModel(kResources, kDayNoteStatus);
-    refdata::ReferenceModel& model = refdata::gReferenceModel;
-    model.gMethods.resize(kServices + 1);
-    for (int m = 1; m <= kServices; ++m) {
-        refdata::MethodRec& method = model.gMethods[m];
-        method.Name = QStringLiteral("Service %1").arg(m);
-        method.kurz = QStringLiteral("S%1").arg(m);
-        method.Farb_id = static_cast<qint16>(m % 3);
-        method.Defined = refdata::kTrue;
-        method.Active = refdata::kTrue;
-    }
-    model.gMethodMax = kServices;
-    model.gStatuses[2].Bezeichnung = QStringLiteral("Blocked");
-    model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
-    model.gStatuses[3].No_Pats = refdata::kTrue;
-    model.gOperators.resize(2);
-    bench::installDayPlanPage(pageList);
+    bench::installDayPlanPage(bench::installPracticeModel());
 }
 
 // The calendar window laid out for the day plan of the shown day.
@@ -211,7 +99,6 @@ calendar::FrmTerminliste& window() {
 }
 
 void useDatabase(int appointments) {
-    ensureDatabase(appointments);
     bench::useProgramDatabase(databasePath(appointments));
 }
 
@@ -250,6 +137,39 @@ void BM_DayPlanFill(benchmark::State& state) {
     state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// The growth with the size of the file: the refresh of BM_DayPlanFill (after one fill) on
+// each size in processes of its own, so that no size finds what another left in memory.
+// Each iteration is one process's mean of kGrowthFills refreshes.
+constexpr int kGrowthSizes[] = {10000, 100000, kLarge};
+constexpr int kGrowthFills = 20;
+
+QString growthUse(int appointments) {
+    return QStringLiteral("day-plan-%1").arg(appointments);
+}
+
+void refreshesOf(int appointments, bench::Stopwatch& watch) {
+    useDatabase(appointments);
+    calendar::FrmTerminliste& w = window();
+    fillAndPaint(w);
+    watch.start();
+    for (int i = 0; i < kGrowthFills; ++i)
+        fillAndPaint(w);
+    watch.stop(kGrowthFills);
+}
+
+void BM_DayPlanFillGrowth(benchmark::State& state) {
+    const int appointments = static_cast<int>(state.range(0));
+    databasePath(appointments);
+    bench::timeFirstUse(state, growthUse(appointments));
+}
+BENCHMARK(BM_DayPlanFillGrowth)
+    ->Arg(kGrowthSizes[0])
+    ->Arg(kGrowthSizes[1])
+    ->Arg(kGrowthSizes[2])
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The other workstation of BM_DayPlanFillAfterCommit: a second process of this program
 // (started with kOtherWorkstation and the file) that books one appointment on the shown
@@ -367,15 +287,37 @@ BENCHMARK(BM_OpenToFirstDayPlan)->Unit(benchmark::kMillisecond);
 // taken.
 constexpr int kQueryIterations = 300;
 
+// The first day of the large file.
+double firstDayOfFile() {
+    static const double first = [] {
+        sqlite3* handle = bench::openPlain(databasePath(kLarge), SQLITE_OPEN_READONLY);
+        sqlite3_stmt* statement = nullptr;
+        bench::check(handle,
+                     sqlite3_prepare_v2(handle, "SELECT min(Datum_Beginn) FROM Termine", -1,
+                                        &statement, nullptr),
+                     "prepare first day");
+        bench::check(handle, sqlite3_step(statement), "first day");
+        const double day = sqlite3_column_double(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return day;
+    }();
+    return first;
+}
+
 // The queries of the next days of a region that a benchmark has not read yet: through the
-// layer no text comes from a cache, and plain sqlite3 reads the same days after it.
+// layer no text comes from a cache, and plain sqlite3 reads the same days after it. Every
+// day lies inside the file, also seven years back, so that each reads a full day.
 std::vector<QString> newDayPlanQueries(int region, bool layer) {
     static int queriedDays[2][2] = {};
     int& queried = queriedDays[layer ? 1 : 0][region];
     std::vector<QString> texts;
-    for (int i = 0; i < kQueryIterations; ++i)
-        texts.push_back(timeslot::DayPlanQuery(kShownDay - (region == 1 ? 7 * 365 : 0) - queried++,
-                                               0, -1, -1, false, false));
+    for (int i = 0; i < kQueryIterations; ++i) {
+        const double day = kShownDay - (region == 1 ? 7 * 365 : 0) - queried++;
+        if (day < firstDayOfFile() + 1)
+            throw std::runtime_error("the days read run past the start of the file");
+        texts.push_back(timeslot::DayPlanQuery(day, 0, -1, -1, false, false));
+    }
     return texts;
 }
 
@@ -463,8 +405,8 @@ class PlainDayPlans {
 };
 
 // Reads the rows of a day plan through the layer, every column of each; gives their number.
-int readThroughLayer(const QString& text) {
-    db::Recordset rs = core::gDB.openRecordset(text, db::RecordsetType::ForwardOnly);
+int readThroughLayer(db::Database& database, const QString& text) {
+    db::Recordset rs = database.openRecordset(text, db::RecordsetType::ForwardOnly);
     int rows = 0;
     const int fields = rs.fieldCount();
     for (; !rs.eof(); rs.moveNext()) {
@@ -483,7 +425,7 @@ void BM_DayPlanQueryLayer(benchmark::State& state) {
     int rows = 0;
     size_t iteration = 0;
     for (auto _ : state)
-        rows = readThroughLayer(texts[iteration++]);
+        rows = readThroughLayer(core::gDB, texts[iteration++]);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_DayPlanQueryLayer)
@@ -520,44 +462,56 @@ double threadCpuMilliseconds() {
 }
 
 // The layer's time against plain sqlite3's on the same days, each day read by both in turn
-// (each on a connection whose cache does not hold the day yet; which one reads first
-// alternates, since the second finds the day's pages in the processor's caches), as CPU
-// time of the thread so that other programs on the machine count for neither.
+// (which one reads first alternates, since the second finds the day's pages in the
+// processor's caches), each on a connection of its own opened for this benchmark, whose
+// cache holds none of the days yet: so neither finds what benchmarks before it left in
+// memory. As CPU time of the thread, so that other programs on the machine count for
+// neither, and as wall time.
 void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
     const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
     PlainDayPlans(texts).readAll();
     PlainDayPlans plain(texts);
+    db::Database layer;
+    layer.open(databasePath(kLarge));
     double layerMs = 0;
     double sqliteMs = 0;
+    double layerWallMs = 0;
+    double sqliteWallMs = 0;
     size_t iteration = 0;
     for (auto _ : state) {
         const size_t day = iteration++;
         int layerRows = 0;
         int plainRows = 0;
-        const auto timed = [](double& total, auto&& read) {
+        const auto timed = [](double& cpu, double& wall, auto&& read) {
             const double start = threadCpuMilliseconds();
+            const double began = bench::wallMilliseconds();
             read();
-            total += threadCpuMilliseconds() - start;
+            cpu += threadCpuMilliseconds() - start;
+            wall += bench::wallMilliseconds() - began;
         };
-        const auto readLayer = [&] { layerRows = readThroughLayer(texts[day]); };
+        const auto readLayer = [&] { layerRows = readThroughLayer(layer, texts[day]); };
         const auto readPlain = [&] { plainRows = plain.read(day); };
         if (day % 2 == 0) {
-            timed(layerMs, readLayer);
-            timed(sqliteMs, readPlain);
+            timed(layerMs, layerWallMs, readLayer);
+            timed(sqliteMs, sqliteWallMs, readPlain);
         } else {
-            timed(sqliteMs, readPlain);
-            timed(layerMs, readLayer);
+            timed(sqliteMs, sqliteWallMs, readPlain);
+            timed(layerMs, layerWallMs, readLayer);
         }
         if (layerRows != plainRows) {
             state.SkipWithError("the layer and plain sqlite3 read different rows");
             break;
         }
     }
-    state.counters["layerCpuMs"] = layerMs / static_cast<double>(iteration);
-    state.counters["sqliteCpuMs"] = sqliteMs / static_cast<double>(iteration);
+    const auto perDay = [iteration](double ms) { return ms / static_cast<double>(iteration); };
+    state.counters["layerCpuMs"] = perDay(layerMs);
+    state.counters["sqliteCpuMs"] = perDay(sqliteMs);
+    state.counters["layerWallMs"] = perDay(layerWallMs);
+    state.counters["sqliteWallMs"] = perDay(sqliteWallMs);
     state.counters["ratio"] = layerMs / sqliteMs;
+    state.counters["wallRatio"] = layerWallMs / sqliteWallMs;
     state.counters["targetRatio"] = 1.15;
 }
 BENCHMARK(BM_DayPlanQueryLayerToSqlite)
@@ -597,5 +551,10 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return otherWorkstation(QString::fromLocal8Bit(argv[2]));
     }
-    return bench::runWidgetBenchmarks(argc, argv);
+    bench::FirstUses growth;
+    for (const int appointments : kGrowthSizes)
+        growth[growthUse(appointments)] = [appointments](bench::Stopwatch& watch) {
+            refreshesOf(appointments, watch);
+        };
+    return bench::runWidgetBenchmarks(argc, argv, growth);
 }

@@ -1,8 +1,9 @@
 // The clean-up of duplicate appointments (the command the user starts) on 1,000,000
 // appointments of which 10% are copies of another row (exact copies and person-less copies
-// of a booked slot): finding them with one grouping query and deleting them in short
-// write transactions. The counters: search_ms the time until the first write transaction,
-// longest_batch_ms the longest single write transaction, batches their number.
+// of a booked slot): finding them in one pass over the appointments in the order of their
+// times and deleting them in short write transactions, on a local disk. Wall and CPU time;
+// the counters: search_ms the time until the first write transaction, longest_batch_ms the
+// longest single write transaction, batches their number.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // fresh copy of it.

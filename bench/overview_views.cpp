@@ -1,17 +1,19 @@
-// The overview views and the pattern copy over a database of 2,000,000 appointments:
-// 10 resources, each booked with 26 half-hour appointments a day from 07:00 for 7,700
-// days up to the shown date (a control appointment every 15th, a week's vacation of every
-// resource every 30 days), and a pattern week of 500 appointments after them. Measured:
-//   - the year plan by weeks of the last booked year over all resources (about 95,000
-//     appointments, 260 in a day's cell; with the persons' names kept from an earlier fill
-//     and read anew) and over one resource, and one painting of it;
-//   - the rough list and the rough overview of 28 days x 10 resources;
-//   - the condition list of the control appointments (about 133,000 match; 150 are shown);
+// The overview views and the pattern copy on the practice's database of 2,000,000
+// appointments (practice_fixture.h: 20 resources, about 440 appointments a day, a fifth of
+// them controls, rows in the order of booking). Measured:
+//   - the year plan by weeks of the year before the shown day over all resources (about
+//     160,000 appointments, some 440 in a day's cell; with the persons' names kept from an
+//     earlier fill and read anew) and over one resource, and one painting of it; and its
+//     first fill and paint in a fresh process that has just opened the file;
+//   - the rough list and the rough overview of 28 days x 20 resources;
+//   - the condition list of the controls (about 400,000 match; 150 are shown), warm and
+//     first in a fresh process;
 //   - the free-slot table of 90 days x 5 marked resources;
-//   - the copy of the pattern week onto 52 weeks, erasing each target first, on a working
-//     copy of the database.
+//   - the copy of a pattern week of 500 appointments (put after all bookings on a working
+//     copy of the database) onto 52 weeks, erasing each target first.
 //
-// The database is generated once into the temporary folder and reused by later runs.
+// Wall time stands next to CPU time in every line; the first uses give the median and the
+// 90th percentile of their wall time and the median CPU time of the whole process.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <stdexcept>
 
 #include "booking/pattern_copy.h"
 #include "calendar/frm_terminliste.h"
@@ -36,7 +39,9 @@
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
 #include "support/calendar_fixture.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/practice_fixture.h"
 #include "support/widget_benchmarks.h"
 #include "support/working_copy.h"
 #include "views/overview/appointment_list.h"
@@ -48,54 +53,36 @@
 
 namespace {
 
-constexpr int kResources = 10;
-constexpr int kDays = 7700;
-constexpr int kPerDay = 26;
 constexpr int kPatternRows = 500;
-constexpr int kDayNoteStatus = 20;
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr int kYearPage = 0;
 constexpr int kRoughPage = 1;
 constexpr int kCoarsePage = 2;
 
-// The shown day: the last booked day is the day before; the year plan shows the year up
-// to it.
-const vb::OleDate kShownDay = vb::toOleDate(QDate(2026, 3, 9));
+// The shown day; the year plan shows the year before it.
+const vb::OleDate kShownDay = bench::practiceShownDay();
 // The Monday of the pattern week, after all bookings.
 const vb::OleDate kPatternWeek = vb::toOleDate(QDate(2030, 1, 7));
 
-const QString databaseFile = bench::tempFile(QStringLiteral("vesk_bench_overview_views_v2.mdb"));
-const bench::WorkingCopy workingCopy(databaseFile,
-                                     QStringLiteral("vesk_bench_overview_views_work.mdb"));
+const QString& databaseFile() {
+    static const QString path = bench::practiceFixture(bench::kPracticeLarge);
+    return path;
+}
 
-void fillRows(sqlite3* handle) {
+// The pattern week of the pattern copy: 500 half-hour appointments on resources 1 to 4.
+void addPatternWeek(const QString& path) {
+    sqlite3* handle = bench::openPlain(path, SQLITE_OPEN_READWRITE);
     bench::exec(handle, "BEGIN IMMEDIATE");
-    bench::insertPersons(
-        handle, "INSERT INTO Patienten (Nachname, Vorname, Geschlecht) VALUES (?, ?, ?)", 5000);
-    bench::AppointmentWriter writer(handle);
-    const vb::OleDate first = kShownDay - kDays;
-    int counter = 0;
-    for (int d = 0; d < kDays; ++d) {
-        const double day = first + d;
-        for (int r = 1; r <= kResources; ++r) {
-            const QByteArray resources = "D" + QByteArray::number(r) + ";";
-            if (d % 30 == r) {
-                writer.add(day, day + 5, 0, resources, 3, "Vacation", 0);
-            }
-            for (int k = 0; k < kPerDay; ++k) {
-                const double begin = day + 7.0 / 24 + k * 30 * kMinute;
-                ++counter;
-                writer.add(begin, begin + 30 * kMinute, 2 + counter % 5000, resources, 1,
-                           counter % 15 == 0 ? "Kontrolle" : nullptr, counter % 7 == 0 ? 1 : 0);
-            }
+    {
+        bench::AppointmentWriter writer(handle);
+        for (int i = 0; i < kPatternRows; ++i) {
+            const double begin = kPatternWeek + (i % 5) + 7.0 / 24 + (i / 5 % 26) * 30 * kMinute;
+            writer.add(begin, begin + 30 * kMinute, 0, "D" + QByteArray::number(1 + i / 130) + ";",
+                       1, nullptr, 0);
         }
     }
-    for (int i = 0; i < kPatternRows; ++i) {
-        const double begin = kPatternWeek + (i % 5) + 7.0 / 24 + (i / 5 % 26) * 30 * kMinute;
-        writer.add(begin, begin + 30 * kMinute, 0, "D" + QByteArray::number(1 + i / 130) + ";", 1,
-                   nullptr, 0);
-    }
     bench::exec(handle, "COMMIT");
+    sqlite3_close(handle);
 }
 
 refdata::PageRec page(const QString& name, int type, const QString& resources, int days) {
@@ -111,9 +98,8 @@ refdata::PageRec page(const QString& name, int type, const QString& resources, i
 }
 
 void installModel() {
-    const QString pageList = bench::installBaseModel(kResources, kDayNoteStatus);
+    const QString pageList = bench::installPracticeModel();
     refdata::ReferenceModel& model = refdata::gReferenceModel;
-    model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
     for (int weekday = 1; weekday <= 7; ++weekday) {
         model.gWeekdays[weekday].Enabled = refdata::kTrue;
     }
@@ -140,8 +126,7 @@ calendar::FrmTerminliste& window() {
 }
 
 calendar::FrmTerminliste& ready() {
-    bench::ensureDatabase(databaseFile, fillRows, true);
-    bench::useProgramDatabase(databaseFile);
+    bench::useProgramDatabase(databaseFile());
     return window();
 }
 
@@ -165,23 +150,29 @@ void BM_YearPlanWeeks(benchmark::State& state) {
     state.SetLabel(std::string(all ? "all resources" : "one resource") +
                    (namesRead ? ", persons' names read" : ""));
     state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
-    if (all) {
-        state.counters["targetMs"] = 150;
-    }
 }
+// The plan reads and builds on two threads: the CPU time is the whole process's.
 BENCHMARK(BM_YearPlanWeeks)
     ->Args({-1, 0})
     ->Args({-1, 1})
     ->Args({1, 0})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// One painting of the year plan over all resources as the window shows it.
-void BM_YearPlanPaint(benchmark::State& state) {
+// The window with the year plan by weeks over all resources laid out for the year before
+// the shown day.
+calendar::FrmTerminliste& yearPlanLaidOut() {
     calendar::FrmTerminliste& w = ready();
     w.CurrentPageId = kYearPage;
     bench::showDate(w, kShownDay - 365);
     overview::InitYearTableWeeks(w);
     w.SelectedResource = -1;
+    return w;
+}
+
+// One painting of the year plan over all resources as the window shows it.
+void BM_YearPlanPaint(benchmark::State& state) {
+    calendar::FrmTerminliste& w = yearPlanLaidOut();
     overview::Fill_YearTableWeeks(w);
     QWidget* viewport = w.MSFlexGrid1->viewport();
     QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
@@ -192,6 +183,26 @@ void BM_YearPlanPaint(benchmark::State& state) {
     state.counters["firstCellLines"] = w.grid().textMatrix(1, 1).count(QLatin1Char('\n'));
 }
 BENCHMARK(BM_YearPlanPaint)->Unit(benchmark::kMillisecond);
+
+// The year plan over all resources laid out, then its first fill and paint, in a process
+// that has just opened the file.
+void firstYearPlan(bench::Stopwatch& watch) {
+    calendar::FrmTerminliste& w = yearPlanLaidOut();
+    QWidget* viewport = w.MSFlexGrid1->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    watch.start();
+    overview::Fill_YearTableWeeks(w);
+    viewport->render(&image);
+    watch.stop();
+    if (w.grid().textMatrix(1, 1).count(QLatin1Char('\n')) < 100)
+        throw std::runtime_error("the year plan's first cell holds too few appointments");
+}
+
+void BM_YearPlanFirstUse(benchmark::State& state) {
+    databaseFile();
+    bench::timeFirstUse(state, QStringLiteral("year-plan"), 150);
+}
+BENCHMARK(BM_YearPlanFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_RoughList28Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
@@ -232,6 +243,25 @@ void BM_ConditionList(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionList)->Unit(benchmark::kMillisecond);
 
+// The condition list's first fill in a process that has just opened the file.
+void firstConditionList(bench::Stopwatch& watch) {
+    calendar::FrmTerminliste& w = ready();
+    overview::InitPatientenTermineTable(w);
+    w.ListWhereClause = {QStringLiteral("Termine.Info = ?"), {QStringLiteral("Kontrolle")}};
+    w.PrintTitle = QStringLiteral("Controls");
+    watch.start();
+    overview::Fill_SQLTable(w);
+    watch.stop();
+    if (w.grid().rows() < 100)
+        throw std::runtime_error("the condition list shows too few rows");
+}
+
+void BM_ConditionListFirstUse(benchmark::State& state) {
+    databaseFile();
+    bench::timeFirstUse(state, QStringLiteral("condition-list"));
+}
+BENCHMARK(BM_ConditionListFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 void BM_FreeSlotTable90Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
     const QString start =
@@ -255,7 +285,10 @@ void BM_PatternCopy52Weeks(benchmark::State& state) {
     booking::CopyRefusal refusal = booking::CopyRefusal::None;
     const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
     // Each run erases the targets first, so the runs on one copy are alike.
+    const bench::WorkingCopy workingCopy(databaseFile(),
+                                         QStringLiteral("vesk_bench_overview_views_work.mdb"));
     workingCopy.refresh();
+    addPatternWeek(workingCopy.path());
     db::Database copy;
     copy.open(workingCopy.path());
     int copied = 0;
@@ -269,5 +302,7 @@ BENCHMARK(BM_PatternCopy52Weeks)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWidgetBenchmarks(argc, argv);
+    return bench::runWidgetBenchmarks(argc, argv,
+                                      {{QStringLiteral("year-plan"), firstYearPlan},
+                                       {QStringLiteral("condition-list"), firstConditionList}});
 }

@@ -3,26 +3,33 @@
 // schema brought up to date), the preferences and reference data loaded and the calendar
 // window shown with its day plan painted.
 //
-// BM_ProgramStart times the real program: from the moment it is executed until its
-// calendar window has been painted and it waits for input (a probe loaded into it tells
-// that moment; see paint_probe/). It runs on the offscreen platform, or on the one that
-// VESK_BENCH_START_PLATFORM names (xcb under Xvfb, with DISPLAY set). The program and its
-// settings file lie in a local folder; the database lies in the temporary folder
-// ("local") and, when VESK_BENCH_FOLDER names a folder on the simulated network share
-// (the delayfs tool), there as well ("share"). With VESK_BENCH_SHARE_CONTROL naming the
-// share's control file, every call on the share until the painted day plan is counted:
-// the delayed ones (reads, writes, locks, syncs) and the metadata calls (look-ups,
-// attributes, opens, closes) apart.
+// BM_ProgramStart times the real program, 20 starts: from the moment it is executed until
+// its calendar window has been painted and it waits for input (a probe loaded into it
+// tells that moment and the program's CPU time until then; see paint_probe/). Each start
+// is the first use of the file in a fresh process, with the file in the system's file
+// cache (one start before the timed ones). It runs on the offscreen platform, which maps
+// no window, or on the one that VESK_BENCH_START_PLATFORM names; for a real window run it
+// under Xvfb:
+//   xvfb-run -a env VESK_BENCH_START_PLATFORM=xcb bench_program_start
+// The program and its settings file lie in a local folder; the database lies in the
+// temporary folder ("local") and, when VESK_BENCH_FOLDER names a folder on the simulated
+// network share (the delayfs tool), there as well ("share"). With VESK_BENCH_SHARE_CONTROL
+// naming the share's control file, every call on the share until the painted day plan is
+// counted: the delayed ones (reads, writes, locks, syncs) and the metadata calls
+// (look-ups, attributes, opens, closes) apart. Printed: the median and the 90th
+// percentile of the wall and the CPU time.
 //
-// BM_StartInsideProcess runs the same start inside this process, which is already up:
-// without process start, Qt set-up and the window's first paint, but with the statements
-// run and how many of them ran in a transaction of their own (each a separate lock and
-// read of the file).
+// BM_StartInsideProcess runs the same start inside this process, which is already up, and
+// again on each iteration (the warm repeat): without process start, Qt set-up and the
+// window's first paint, but with the statements run and how many of them ran in a
+// transaction of their own (each a separate lock and read of the file).
 //
-// Each database is a new installation's database that has been started once; with
-// VESK_BENCH_START_APPOINTMENTS=n it also holds n appointments in booking order (for
-// example 2000000, as a busy practice has them after some years), a day plan's worth of
-// them on the day shown. Every folder and database made is removed at the end.
+// The database is the practice's (practice_fixture.h) around today, 2,000,000
+// appointments in the order of booking with about 440 on the day shown, all 20 resources
+// on the day plan, in a new installation's database; VESK_BENCH_START_APPOINTMENTS=n asks
+// for n appointments instead (0 for none). It is generated on a local disk once a day,
+// copied for every installation (onto the share for "share") and started once there (the
+// first start registers the workstation). Every folder and copy made is removed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +37,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QUuid>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "app/program_start.h"
 #include "app/subsystem_wiring.h"
@@ -45,7 +54,9 @@
 #include "core/texts.h"
 #include "platform/db/connection.h"
 #include "platform/ui/prompts.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/practice_fixture.h"
 #include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
 
@@ -61,28 +72,59 @@ class DefaultAnswers : public ui::PromptBackend {
     int shown = 0;
 };
 
-// Appointments booked in the order in which a practice books them, not by date: spread
-// over the seven years before today and the year after it, with twenty on today itself.
-void addAppointments(const QString& path, int count) {
+// The number of appointments in the database of the start: VESK_BENCH_START_APPOINTMENTS
+// when set (0 for a new installation's database as it is), else the practice's 2,000,000.
+int startAppointments() {
+    return qEnvironmentVariableIsSet("VESK_BENCH_START_APPOINTMENTS")
+               ? qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS")
+               : bench::kPracticeLarge;
+}
+
+// The practice's 20 resources on the day plan of the new installation's first page, from
+// 07:00 to 20:00, and its rows around `today`.
+void addPractice(const QString& path, int appointments, const QDate& today) {
     sqlite3* handle = bench::openPlain(path, SQLITE_OPEN_READWRITE);
-    // The whole file stays in memory until the commit writes it in one go.
-    bench::exec(handle, "PRAGMA cache_size = -2000000");
-    bench::exec(handle, "BEGIN");
-    {
-        bench::AppointmentWriter writer(handle);
-        QRandomGenerator random(7);
-        const int today = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-        for (int i = 0; i < count; ++i) {
-            const bool shown = i % (count / 20 + 1) == 0;
-            const int day = shown ? today : today - 7 * 365 + random.bounded(8 * 365);
-            const int quarter = shown ? 4 + 2 * (i / (count / 20 + 1)) : random.bounded(48);
-            const double begin = day + (7 * 60 + 15 * quarter) / 1440.0;
-            const QByteArray resources = "D" + QByteArray::number(1 + random.bounded(6)) + ";";
-            writer.add(begin, begin + 30 / 1440.0, 0, resources, 1, nullptr, 0);
-        }
+    bench::exec(handle, "BEGIN IMMEDIATE");
+    QByteArray resources;
+    for (int r = 1; r <= bench::kPracticeResources; ++r) {
+        resources += "D" + QByteArray::number(r) + ";";
+        const QByteArray insert =
+            "INSERT OR IGNORE INTO DocRooms (Kennummer, Name, Type, myOrder, Farb_id) VALUES (" +
+            QByteArray::number(r) + ", 'Resource " + QByteArray::number(r) + "', 0, " +
+            QByteArray::number(r) + ", 1)";
+        bench::exec(handle, insert.constData());
     }
+    bench::exec(handle, ("UPDATE Pages SET Resources = '" + resources +
+                         "', ZeitBeginn = 7.0 / 24, ZeitEnde = 20.0 / 24 WHERE Kennummer = 0")
+                            .constData());
     bench::exec(handle, "COMMIT");
+    bench::fillPracticeRows(handle, appointments, vb::toOleDate(today));
     sqlite3_close(handle);
+}
+
+// The database of the start, a new installation's database with the practice's rows around
+// today: generated in the temporary folder (a local disk) once a day and kept for the day's
+// runs; those of other days are removed.
+QString startFixture() {
+    const int appointments = startAppointments();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString name =
+        QStringLiteral("vesk_bench_start_%1_%2_v2.mdb").arg(appointments).arg(today);
+    const QString path = bench::tempFile(name);
+    if (QFile::exists(path))
+        return path;
+    const QDir temp = QDir::temp();
+    for (const QString& old :
+         temp.entryList({QStringLiteral("vesk_bench_start_*.mdb")}, QDir::Files))
+        QFile::remove(temp.filePath(old));
+    std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
+    const QString building = path + QStringLiteral(".new");
+    core::CreateNewDatabase(building, {false, true});
+    if (appointments > 0)
+        addPractice(building, appointments, QDate::currentDate());
+    if (!QFile::rename(building, path))
+        throw std::runtime_error("cannot move the generated database into place");
+    return path;
 }
 
 QString uniqueName(const QString& stem) {
@@ -119,16 +161,15 @@ class Installation {
         QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(databaseFolder_);
         const QString database = databaseFolder_ + QStringLiteral("vesk.mdb");
+        // Made on a local disk and copied: building it on a share takes long.
+        if (!QFile::copy(startFixture(), database))
+            throw std::runtime_error("cannot copy the database to " + database.toStdString());
         QFile::copy(QStringLiteral(VESK_PROGRAM_FILE), programFile());
         QFile::setPermissions(programFile(), QFile::permissions(programFile()) | QFile::ExeOwner);
         QFile settings(folder_ + QStringLiteral("vesk.ini"));
         if (settings.open(QIODevice::WriteOnly))
             settings.write("DBname=" + QFile::encodeName(database) + "\r\n");
         settings.close();
-        core::CreateNewDatabase(database, {});
-        const int appointments = qEnvironmentVariableIntValue("VESK_BENCH_START_APPOINTMENTS");
-        if (appointments > 0)
-            addAppointments(database, appointments);
         DefaultAnswers answers;
         ui::setPromptBackend(&answers);
         startInsideProcess(programFile());
@@ -160,6 +201,7 @@ double monotonicSeconds() {
 // on the share until then. An error text when the program did not get there.
 struct RealStart {
     double seconds = 0;
+    double cpuSeconds = 0;  // the program's CPU time until then
     quint64 delayedCalls = 0;
     quint64 fileCalls = 0;
     QString error;
@@ -190,9 +232,10 @@ RealStart startRealProgram(const Installation& installation) {
     start.delayedCalls = bench::shareCalls() - delayedBefore;
     start.fileCalls = bench::shareFileCalls() - callsBefore;
     const QList<QByteArray> words = line.trimmed().split(' ');
-    if (words.size() == 2 && words[0] == "painted")
+    if (words.size() == 3 && words[0] == "painted") {
         start.seconds = words[1].toLongLong() / 1e9 - began;
-    else
+        start.cpuSeconds = words[2].toLongLong() / 1e9;
+    } else
         start.error = QStringLiteral("the program ended or hung before its day plan was painted");
     program.closeWriteChannel();
     if (!program.waitForFinished(60000)) {
@@ -212,6 +255,8 @@ void runRealStarts(benchmark::State& state, const Installation& installation) {
     }
     quint64 delayed = 0;
     quint64 calls = 0;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
         const RealStart start = startRealProgram(installation);
         if (!start.error.isEmpty()) {
@@ -219,9 +264,13 @@ void runRealStarts(benchmark::State& state, const Installation& installation) {
             return;
         }
         state.SetIterationTime(start.seconds);
+        wall.push_back(start.seconds * 1e3);
+        cpu.push_back(start.cpuSeconds * 1e3);
         delayed += start.delayedCalls;
         calls += start.fileCalls;
     }
+    bench::setPercentiles(state, wall, "wall");
+    bench::setPercentiles(state, cpu, "cpu");
     state.counters["delayedCalls"] =
         benchmark::Counter(static_cast<double>(delayed), benchmark::Counter::kAvgIterations);
     state.counters["metadataCalls"] = benchmark::Counter(static_cast<double>(calls - delayed),
@@ -231,8 +280,9 @@ void runRealStarts(benchmark::State& state, const Installation& installation) {
 void BM_ProgramStart_Local(benchmark::State& state) {
     const Installation installation(QDir::tempPath());
     runRealStarts(state, installation);
+    state.counters["targetMs"] = 600;
 }
-BENCHMARK(BM_ProgramStart_Local)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ProgramStart_Local)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_ProgramStart_Share(benchmark::State& state) {
     if (!qEnvironmentVariableIsSet("VESK_BENCH_FOLDER")) {
@@ -241,8 +291,9 @@ void BM_ProgramStart_Share(benchmark::State& state) {
     }
     const Installation installation(bench::chosenFolder());
     runRealStarts(state, installation);
+    state.counters["targetP90Ms"] = 1000;
 }
-BENCHMARK(BM_ProgramStart_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ProgramStart_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_StartInsideProcess(benchmark::State& state) {
     const Installation installation(bench::chosenFolder());

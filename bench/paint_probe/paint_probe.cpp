@@ -1,7 +1,8 @@
 // Loaded into the real program by the start benchmark (LD_PRELOAD), so that the program
 // runs as built. Once the calendar window has been painted and the program waits for
 // input for the first time, the start is over: the probe writes that moment (the
-// system-wide monotonic clock in nanoseconds) as one line on standard output, waits
+// system-wide monotonic clock in nanoseconds) and the program's CPU time until then (in
+// nanoseconds) as one line on standard output, waits
 // until standard input closes (the benchmark reads the share's counters meanwhile) and
 // ends the program's event loop.
 
@@ -14,14 +15,15 @@
 
 namespace {
 
-long long monotonicNs() {
+long long nanoseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 void reportStartDone() {
-    std::printf("painted %lld\n", monotonicNs());
+    std::printf("painted %lld %lld\n", nanoseconds(CLOCK_MONOTONIC),
+                nanoseconds(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stdout);
     while (std::fgetc(stdin) != EOF) {
     }

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "platform/vb/format.h"
 #include "refdata/reference_model.h"
+#include "support/practice_fixture.h"
 #include "support/reference_fixture.h"
 #include "views/timeslot/day_plan_layout.h"
 
@@ -34,6 +35,26 @@ QString installBaseModel(int resources, int dayNoteStatus) {
     model.gDayNoteStatusId = static_cast<qint16>(dayNoteStatus);
     model.gWeekdays.resize(8);
     model.gTermPerson = QStringLiteral("Patient");
+    return pageList;
+}
+
+QString installPracticeModel() {
+    const QString pageList = installBaseModel(kPracticeResources, kPracticeDayNoteStatus);
+    refdata::ReferenceModel& model = refdata::gReferenceModel;
+    model.gMethods.resize(kPracticeServices + 1);
+    for (int m = 1; m <= kPracticeServices; ++m) {
+        refdata::MethodRec& method = model.gMethods[m];
+        method.Name = QStringLiteral("Service %1").arg(m);
+        method.kurz = QStringLiteral("S%1").arg(m);
+        method.Farb_id = static_cast<qint16>(m % 3);
+        method.Defined = refdata::kTrue;
+        method.Active = refdata::kTrue;
+    }
+    model.gMethodMax = kPracticeServices;
+    model.gStatuses[2].Bezeichnung = QStringLiteral("Blocked");
+    model.gStatuses[3].Bezeichnung = QStringLiteral("Vacation");
+    model.gStatuses[3].No_Pats = refdata::kTrue;
+    model.gOperators.resize(2);
     return pageList;
 }
 

@@ -17,6 +17,12 @@ namespace bench {
 // of them ("D1;D2;...") for the calendar pages.
 QString installBaseModel(int resources, int dayNoteStatus);
 
+// Installs the reference data of the practice's database (practice_fixture.h): the base
+// model of its resources and day notes, its five services "Service 1" to "Service 5"
+// ("S1" ...), the statuses 2 "Blocked" and 3 "Vacation" (no persons) and one operator.
+// Gives the resource list of all resources.
+QString installPracticeModel();
+
 // The preferences of the view benchmarks: English texts, "hh:nn" and "dd.mm.yyyy", the
 // normal appointment colour EEEEEE, the appointment's note in the cells and the services
 // and person in the later rows of an appointment.

@@ -138,8 +138,11 @@ void AppointmentWriter::add(double begin, double end, int personId, const QByteA
 }
 
 int runDatabaseBenchmarks(int argc, char** argv, const char* name,
-                          const std::function<void()>& prepare) {
+                          const std::function<void()>& prepare, const FirstUses& firstUses) {
     QCoreApplication app(argc, argv);
+    const int child = runFirstUseChild(argc, argv, firstUses);
+    if (child >= 0)
+        return child;
     try {
         prepare();
     } catch (const std::exception& e) {

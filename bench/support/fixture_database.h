@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "support/first_use.h"
+
 // The fixture databases of the benchmarks: generated once into the temporary folder
 // through plain sqlite3 (far faster than row by row through the database layer) and
 // reused by later runs.
@@ -69,9 +71,10 @@ class AppointmentWriter {
 
 // The main of the benchmark programs over a fixture database: runs `prepare` (which builds
 // or copies the fixture) inside a QCoreApplication, then the program's benchmarks; a
-// failing preparation ends the program with its message under `name`.
+// failing preparation ends the program with its message under `name`. Started as a child
+// for a first use (see first_use.h), runs that one of `firstUses` alone, without `prepare`.
 int runDatabaseBenchmarks(int argc, char** argv, const char* name,
-                          const std::function<void()>& prepare);
+                          const std::function<void()>& prepare, const FirstUses& firstUses = {});
 
 // Makes the database at `path` the program's database (gDB), unless it is already.
 void useProgramDatabase(const QString& path);

@@ -6,9 +6,12 @@
 
 namespace bench {
 
-int runWidgetBenchmarks(int argc, char** argv) {
+int runWidgetBenchmarks(int argc, char** argv, const FirstUses& firstUses) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int child = runFirstUseChild(argc, argv, firstUses);
+    if (child >= 0)
+        return child;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,8 @@
 #include "support/working_copy.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <stdexcept>
 
@@ -19,6 +22,15 @@ void WorkingCopy::refresh() const {
     QFile::remove(path_);
     if (!QFile::copy(fixture_, path_))
         throw std::runtime_error("cannot copy the fixture database to " + path_.toStdString());
+    // On the disk before a benchmark writes to it, as a practice's file is: otherwise the
+    // first sync of a timed commit would write the whole copy.
+    const int fd = open(QFile::encodeName(path_).constData(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) {
+        if (fd >= 0)
+            close(fd);
+        throw std::runtime_error("cannot sync the copy " + path_.toStdString());
+    }
+    close(fd);
 }
 
 }  // namespace bench

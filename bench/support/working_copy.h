@@ -17,7 +17,8 @@ class WorkingCopy {
 
     const QString& path() const { return path_; }
 
-    // Replaces the copy with a fresh one of the fixture; throws when it cannot be made.
+    // Replaces the copy with a fresh one of the fixture, synced to the disk; throws when it
+    // cannot be made.
     void refresh() const;
 
   private:

@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
+#include "platform/db/row_reader.h"
+#include "platform/db/sql/text_collation.h"
 
 namespace booking {
 
@@ -21,12 +23,6 @@ struct SlotRow {
     std::optional<double> person;
     std::optional<double> edited;
 };
-
-std::optional<double> numberOrNull(const vb::Variant& value) {
-    if (value.isNull())
-        return std::nullopt;
-    return value.toDouble();
-}
 
 // The order of the database for a descending column: a Null is the lowest value.
 bool higher(const std::optional<double>& a, const std::optional<double>& b) {
@@ -95,30 +91,112 @@ const QString kDeletePersonless = QStringLiteral(
     "Termine AS k WHERE k.Kennummer = ? AND k.Datum_Beginn = Termine.Datum_Beginn AND "
     "k.Datum_Ende = Termine.Datum_Ende AND k.Resources = Termine.Resources);");
 
+// The value of a date column as the file compares it: a number, or (stored by another
+// program) a text, which equals only the same text.
+struct DateKey {
+    bool text = false;
+    double number = 0;
+    QByteArray bytes;
+    bool operator==(const DateKey& other) const {
+        return text == other.text && (text ? bytes == other.bytes : number == other.number);
+    }
+};
+
+DateKey dateKey(const db::RowReader& rows, int column) {
+    DateKey key;
+    if (!rows.storedNumber(column, key.number)) {
+        const QByteArrayView bytes = rows.utf8(column);
+        key.text = true;
+        key.bytes = QByteArray(bytes.data(), bytes.size());
+    }
+    return key;
+}
+
+std::optional<double> numberOrNull(const db::RowReader& rows, int column) {
+    double number = 0;
+    if (rows.isNull(column))
+        return std::nullopt;
+    if (rows.storedNumber(column, number))
+        return number;
+    return rows.value(column).toDouble();
+}
+
+// A row of one time (beginning and end) before its slot is known.
+struct TimeRow {
+    QByteArray resources;
+    SlotRow row;
+};
+
+// Among the rows of one time, those of equal resources (compared as the file compares
+// texts, without regard to case) form a slot; each of a slot of more than one row goes to
+// `rows` with its slot's lowest id.
+void addSlotsOfTime(std::vector<TimeRow>& time, std::vector<SlotRow>& rows) {
+    const auto text = [](const TimeRow& row) {
+        return std::string_view(row.resources.constData(),
+                                static_cast<size_t>(row.resources.size()));
+    };
+    const auto resourcesOrder = [&text](const TimeRow& a, const TimeRow& b) {
+        return db::compareJetText(text(a), text(b)) < 0;
+    };
+    if (time.size() > 2)
+        std::sort(time.begin(), time.end(), resourcesOrder);
+    for (auto first = time.begin(); first != time.end();) {
+        auto last = first + 1;
+        while (last != time.end() && db::compareJetText(text(*first), text(*last)) == 0)
+            ++last;
+        if (last - first > 1) {
+            qint32 slot = first->row.id;
+            for (auto it = first; it != last; ++it)
+                slot = std::min(slot, it->row.id);
+            for (auto it = first; it != last; ++it) {
+                rows.push_back(it->row);
+                rows.back().slot = slot;
+            }
+        }
+        first = last;
+    }
+    time.clear();
+}
+
+// The rows of every slot with more than one row (the same beginning, end and resources;
+// a Null in any of them matches nothing), each with its slot's lowest id. One pass over
+// the appointments in the order of their times, read from the index that holds every
+// column asked for: no sort of the table and no second look at its rows.
+std::vector<SlotRow> readSlotRows(db::Database& database) {
+    std::vector<SlotRow> rows;
+    db::RowReader reader(database,
+                         QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources, Kennummer, "
+                                        "Status_Id, Patient_Id, Datum_Bearbeitung FROM Termine "
+                                        "ORDER BY Datum_Beginn, Datum_Ende;"));
+    std::vector<TimeRow> time;
+    DateKey begin;
+    DateKey end;
+    while (reader.next()) {
+        if (reader.isNull(0) || reader.isNull(1) || reader.isNull(2))
+            continue;
+        const DateKey rowBegin = dateKey(reader, 0);
+        const DateKey rowEnd = dateKey(reader, 1);
+        if (!(rowBegin == begin && rowEnd == end)) {
+            addSlotsOfTime(time, rows);
+            begin = rowBegin;
+            end = rowEnd;
+        }
+        const QByteArrayView resources = reader.utf8(2);
+        time.push_back({QByteArray(resources.data(), resources.size()),
+                        {0, static_cast<qint32>(reader.number(3)), numberOrNull(reader, 4),
+                         numberOrNull(reader, 5), numberOrNull(reader, 6)}});
+    }
+    addSlotsOfTime(time, rows);
+    return rows;
+}
+
 }  // namespace
 
 QList<DoubleTermin> FindDoubles(db::Database& database) {
-    // One grouping pass finds the slots with more than one row, and only their rows are
-    // read, each with its slot's lowest id; sorted by that here, each slot's rows come
-    // together. A slot's copies are listed in turn: a kept row is never deleted, so the
-    // deletes need not wait for each other.
-    db::Recordset rs = database.openRecordset(
-        QStringLiteral(
-            "SELECT g.slot, t.Kennummer, t.Status_Id, t.Patient_Id, t.Datum_Bearbeitung FROM "
-            "Termine AS t INNER JOIN (SELECT Min(Kennummer) AS slot, Datum_Beginn AS b, "
-            "Datum_Ende AS e, Resources AS r FROM Termine GROUP BY Datum_Beginn, Datum_Ende, "
-            "Resources HAVING Count(*) > 1) AS g ON t.Datum_Beginn = g.b AND t.Datum_Ende = g.e "
-            "AND t.Resources = g.r;"),
-        db::RecordsetType::Snapshot);
-    std::vector<SlotRow> rows;
-    rows.reserve(static_cast<size_t>(rs.recordCount()));
-    while (!rs.eof()) {
-        rows.push_back({static_cast<qint32>(rs.fields(0).value().toDouble()),
-                        static_cast<qint32>(rs.fields(1).value().toDouble()),
-                        numberOrNull(rs.fields(2).value()), numberOrNull(rs.fields(3).value()),
-                        numberOrNull(rs.fields(4).value())});
-        rs.moveNext();
-    }
+    std::vector<SlotRow> rows = readSlotRows(database);
+    // Sorted by their slot's lowest id, each slot's rows come together. A slot's copies are
+    // listed in turn: a kept row is never deleted, so the deletes need not wait for each
+    // other.
     std::sort(rows.begin(), rows.end(),
               [](const SlotRow& a, const SlotRow& b) { return a.slot < b.slot; });
     QList<DoubleTermin> doubles;

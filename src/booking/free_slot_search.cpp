@@ -9,6 +9,7 @@
 #include "core/termine_overlap.h"
 #include "platform/db/database.h"
 #include "platform/db/row_reader.h"
+#include "platform/db/shared_read.h"
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
 
@@ -78,13 +79,15 @@ class TickedResources {
 // The appointments that can block a candidate from `from` to `to`: the rows the collision
 // check reads for that window (other than the edited appointment and the day notes) that
 // occupy a ticked resource, and, when the person may not be booked twice, the person's
-// other appointments in it. One range read for the whole window, stepped row by row.
+// other appointments in it. The window's rows of up to a day are read as one range of the
+// index that holds every column asked for (no table row looked up: a practice's file holds
+// a day's rows scattered over the table in the order of their booking), the few longer
+// ones through their own indexes; stepped row by row.
 QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& request,
                             TickedResources& ticked, vb::OleDate from, vb::OleDate to) {
     QList<Blocker> blockers;
     const vb::OleDate earliestEnd = from + kOverlapTolerance;
     const vb::OleDate latestBegin = to - kOverlapTolerance;
-    const core::SqlCondition overlap = core::TermineOverlapCondition(earliestEnd, latestBegin);
     QString where = QStringLiteral("Datum_Beginn < ? AND Datum_Ende > ?");
     QList<vb::Variant> params{vb::Variant::fromDate(latestBegin),
                               vb::Variant::fromDate(earliestEnd)};
@@ -92,14 +95,16 @@ QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& reque
         where += QStringLiteral(" AND Termine.Kennummer <> ?");
         params << vb::Variant::fromLong(request.terminId);
     }
-    {
-        db::RowReader rows(
-            database,
-            QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources FROM Termine WHERE ") +
-                where + QStringLiteral(" AND Status_id <> ") +
-                QString::number(refdata::gDayNoteStatusId) + QStringLiteral(" AND ") +
-                overlap.where + QLatin1Char(';'),
-            params + overlap.params);
+    const QString select =
+        QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Resources FROM Termine WHERE ") + where +
+        QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId) +
+        QStringLiteral(" AND ");
+    const core::TermineOverlapBranches branches =
+        core::TermineOverlapSplit(earliestEnd, latestBegin);
+    // Both parts in one look at the file: every row in exactly one of them.
+    const db::SharedRead reads(database);
+    for (const QString& branch : {branches.shortRows, branches.longRows}) {
+        db::RowReader rows(database, select + branch + QLatin1Char(';'), params);
         while (rows.next()) {
             const ResourceBits& bits = ticked.of(rows.utf8(2), rows.isNull(2));
             if (bits.count(true) > 0) {
@@ -116,6 +121,7 @@ QList<Blocker> readBlockers(db::Database& database, const FreeSlotRequest& reque
             own += QStringLiteral(" AND Kennummer <> ?");
             ownParams << vb::Variant::fromLong(request.terminId);
         }
+        const core::SqlCondition overlap = core::TermineOverlapCondition(earliestEnd, latestBegin);
         db::RowReader rows(database,
                            QStringLiteral("SELECT Datum_Beginn, Datum_Ende FROM Termine WHERE ") +
                                own + QStringLiteral(" AND ") + overlap.where + QLatin1Char(';'),

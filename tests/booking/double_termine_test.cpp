@@ -100,6 +100,23 @@ TEST_F(DoubleTermineTest, BothPassesTogetherLeaveOneRowOfTheSlot) {
     EXPECT_EQ(cleanUp(), 0);
 }
 
+// Resource lists are compared as the file compares texts, without regard to case; rows of
+// one time with other resources are slots of their own, however the rows are spread.
+TEST_F(DoubleTermineTest, ResourcesThatDifferOnlyInCaseAreOneSlot) {
+    const int upper = add(17, QStringLiteral("D1;Ü2;"), 1, QStringLiteral("12:00"));
+    const int other = add(17, QStringLiteral("D2;"), 1, QStringLiteral("12:00"));
+    const int lower = add(17, QStringLiteral("d1;ü2;"), 1, QStringLiteral("10:00"));
+    const int otherCopy = add(17, QStringLiteral("d2;"), 1, QStringLiteral("09:00"));
+    const int elsewhen =
+        add(17, QStringLiteral("D1;Ü2;"), 1, QStringLiteral("09:00"), QStringLiteral("10:30"));
+    EXPECT_EQ(cleanUp(), 2);
+    EXPECT_TRUE(exists(upper));
+    EXPECT_FALSE(exists(lower));
+    EXPECT_TRUE(exists(other));
+    EXPECT_FALSE(exists(otherCopy));
+    EXPECT_TRUE(exists(elsewhen));
+}
+
 TEST_F(DoubleTermineTest, NullsNeverMatchAndAVanishedKeptRowSavesItsCopy) {
     addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("n"), 1);
     addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("n"), 1);

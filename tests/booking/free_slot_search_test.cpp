@@ -175,6 +175,11 @@ TEST_F(FreeSlotSearchTest, DayWindowWeekdaysAndWhatBlocks) {
              t.addTermin(at("00:00"), at("00:00") + 0.99, 0, QString(), refdata::gDayNoteStatusId);
          },
          FreeSlotOutcome::Found, at("09:00")},
+        {"an absence begun days before blocks until it ends",
+         [](FreeSlotSearchTest& t, FreeSlotRequest&) {
+             t.addTermin(at("08:00") - 3, at("12:00"), 0, QStringLiteral("D1;"), kBlockingType);
+         },
+         FreeSlotOutcome::Found, at("12:00")},
         {"the edited appointment never blocks its own search",
          [](FreeSlotSearchTest& t, FreeSlotRequest& r) {
              r.terminId = t.addTermin(at("08:00"), at("09:00"), 5, QStringLiteral("D1;"));

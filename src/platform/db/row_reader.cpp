@@ -52,6 +52,15 @@ bool RowReader::isNull(int column) const {
     return sqlite3_column_type(statement_->handle(), column) == SQLITE_NULL;
 }
 
+bool RowReader::storedNumber(int column, double& number) const {
+    // One look at the value for both questions.
+    sqlite3_value* value = sqlite3_column_value(statement_->handle(), column);
+    if (sqlite3_value_type(value) == SQLITE_TEXT)
+        return false;
+    number = sqlite3_value_double(value);
+    return true;
+}
+
 double RowReader::number(int column) const {
     return sqlite3_column_double(statement_->handle(), column);
 }

@@ -40,6 +40,8 @@ class RowReader {
     // The current row's values by position.
     bool isNull(int column) const;
     double number(int column) const;  // 0 for Null and texts that are no number
+    // The number stored (0 for Null) in `number`; false, and `number` untouched, for a text.
+    bool storedNumber(int column, double& number) const;
     // The text's UTF-8 bytes, valid until the next step; empty for Null.
     QByteArrayView utf8(int column) const;
     QString text(int column) const;  // "" for Null

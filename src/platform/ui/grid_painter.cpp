@@ -93,24 +93,33 @@ QFont fontAt(const QFont& font, double fontDpi) {
     return sized;
 }
 
-// The part of a top-aligned text that can show in a rectangle `height` pixels high: each of
-// its lines takes at least one line of the rectangle (more when wrapped), so the lines after
-// that many never show, and laying them out would cost the painting of a cell that holds a
-// year's hundreds of lines. A text aligned otherwise is given whole.
+// The text to paint of a cell's text as the grid stores it (gridDisplayText), for a
+// rectangle `height` pixels high. Of a top-aligned text only the part that can show: each
+// of its lines takes at least one line of the rectangle (more when wrapped), so the lines
+// after that many never show, and converting and laying them out would cost the painting
+// of a cell that holds a year's hundreds of lines. The text is cut before it is converted,
+// its line breaks counted as gridDisplayText converts them ("\r\n", and a "\r" or "\n"
+// of its own). A text aligned otherwise is given whole.
 QString shownText(const QString& text, int flags, int height, const QFontMetrics& metrics) {
     if ((flags & Qt::AlignTop) == 0) {
-        return text;
+        return gridDisplayText(text);
     }
     const int lineHeight = std::max(1, std::min(metrics.height(), metrics.lineSpacing()));
     const int lines = height / lineHeight + 2;
-    qsizetype end = -1;
-    for (int line = 0; line < lines; ++line) {
-        end = text.indexOf(QLatin1Char('\n'), end + 1);
-        if (end < 0) {
-            return text;
+    int breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        if (++breaks == lines) {
+            return gridDisplayText(text.left(i));
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
         }
     }
-    return text.left(end);
+    return gridDisplayText(text);
 }
 
 void paintText(QPainter& painter, const QRect& area, const QString& wholeText, const QFont& font,
@@ -252,7 +261,7 @@ void paintGridRegion(QPainter& painter, const GridModel& model, const GridPaintR
                                picture);
             painter.restore();
         }
-        const QString text = gridDisplayText(model.textMatrix(cell.row, cell.col));
+        const QString text = model.textMatrix(cell.row, cell.col);
         if (!text.isEmpty()) {
             paintText(painter, cell.shown, text,
                       fontAt(model.effectiveFont(cell.row, cell.col), options.fontDpi),

@@ -128,29 +128,31 @@ QString& StackedCells::newLine(int row, int col, const timeslot::WeekAppointment
     if (!cell.text.isEmpty()) {
         cell.text += QStringLiteral("\r\n");
     }
-    cell.kennummer = a.Kennummer;
-    cell.person = a.PersonId;
-    cell.presence = a.Anwesend;
+    cell.last = CellMark{a.Kennummer, a.PersonId, a.Anwesend};
     cell.color = color;
     return cell.text;
 }
 
 void StackedCells::write() {
-    ui::GridModel& g = w_.grid();
     for (const Cell& cell : std::as_const(cells_)) {
-        g.setTextMatrix(cell.row, cell.col, cell.text);
-        g.setRow(cell.row);
-        g.setCol(cell.col);
-        g.setCellBackColor(cell.color);
-        w_.TableCells.at(cell.row, cell.col, 0) = cell.kennummer;
-        w_.TableCells.at(cell.row, cell.col, 1) = cell.person;
-        if (mapPresence_) {
-            w_.TableCells.at(cell.row, cell.col, 2) = cell.presence;
-        }
-        timeslot::SetCellFontStyle(g, cell.row, cell.col, static_cast<qint16>(cell.presence),
-                                   cell.color);
+        WriteStackedCell(w_, cell.row, cell.col, cell.text, cell.last, cell.color, mapPresence_);
     }
     cells_.clear();
+}
+
+void WriteStackedCell(calendar::FrmTerminliste& w, int row, int col, const QString& text,
+                      const CellMark& last, qint32 color, bool mapPresence) {
+    ui::GridModel& g = w.grid();
+    g.setTextMatrix(row, col, text);
+    g.setRow(row);
+    g.setCol(col);
+    g.setCellBackColor(color);
+    w.TableCells.at(row, col, 0) = last.kennummer;
+    w.TableCells.at(row, col, 1) = last.person;
+    if (mapPresence) {
+        w.TableCells.at(row, col, 2) = last.presence;
+    }
+    timeslot::SetCellFontStyle(g, row, col, static_cast<qint16>(last.presence), color);
 }
 
 QString DayLabel(vb::OleDate day) {

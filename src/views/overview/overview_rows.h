@@ -70,9 +70,22 @@ QString TypeAndPersonText(const timeslot::WeekAppointment& a, const timeslot::Pe
 QString TypeAndPersonText(const timeslot::WeekAppointment& a, const db::Recordset& row,
                           qint16 NameOnly);
 
-// The day cells of the rough overview and the year plans, into which appointments are
-// stacked line by line: the texts grow here and go into the grid once, each cell with the
-// colour, font and cell-map entries of the last appointment written into it.
+// What the cell map keeps of an appointment: its number, its person and its presence mark.
+struct CellMark {
+    qint32 kennummer = 0;
+    qint32 person = 0;
+    qint32 presence = 0;
+};
+
+// Writes a day cell of the rough overview or the year plans, into which appointments are
+// stacked line by line, into the grid and the cell map: its text, and the colour, font and
+// map entries of `last`, the last appointment written into it (`mapPresence`: its presence
+// mark goes into value 2 of the map).
+void WriteStackedCell(calendar::FrmTerminliste& w, int row, int col, const QString& text,
+                      const CellMark& last, qint32 color, bool mapPresence);
+
+// The day cells of the rough overview, into which appointments are stacked line by line:
+// the texts grow here and go into the grid once (WriteStackedCell).
 class StackedCells {
   public:
     // `mapPresence`: the presence mark goes into value 2 of the cell map.
@@ -96,9 +109,7 @@ class StackedCells {
         int row = 0;
         int col = 0;
         QString text;
-        qint32 kennummer = 0;
-        qint32 person = 0;
-        qint32 presence = 0;
+        CellMark last = {};
         qint32 color = 0;
     };
     calendar::FrmTerminliste& w_;

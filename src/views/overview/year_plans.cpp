@@ -1,12 +1,12 @@
 #include "views/overview/year_plans.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
+#include <vector>
 
 #include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
@@ -24,6 +24,8 @@
 #include "refdata/resource_list.h"
 #include "views/overview/overview_rows.h"
 #include "views/overview/rough_appointment.h"
+#include "views/overview/year_person_texts.h"
+#include "views/overview/year_plan_lines.h"
 #include "views/overview/year_plan_rows.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
@@ -54,37 +56,6 @@ struct PlanShape {
     int days = 0;
     std::function<DayCell(int offset)> cellOf;
     std::function<QString(vb::OleDate day)> firstLine;
-};
-
-// The resources and services that the lines append (AppendResourcesAndServices), worked
-// out once for each resource text: a year holds a few of them a hundred thousand times.
-// The part appended depends on the resource text and, where no resource name stands
-// before the services, on whether the text before them is longer than two characters.
-class ResourceParts {
-  public:
-    timeslot::WeekServices append(QString& text, const QString& resources) {
-        const bool longText = text.size() > 2;
-        QHash<QString, Part>& parts = longText ? afterLongText_ : afterShortText_;
-        auto found = parts.constFind(resources);
-        if (found == parts.constEnd()) {
-            const QString before = longText ? QStringLiteral("...") : QString();
-            QString probe = before;
-            const qint16 last = refdata::GetResFromString(vb::Variant(resources));
-            const timeslot::WeekServices services =
-                timeslot::AppendResourcesAndServices(probe, last);
-            found = parts.insert(resources, Part{probe.mid(before.size()), services});
-        }
-        text += found->appended;
-        return found->services;
-    }
-
-  private:
-    struct Part {
-        QString appended;
-        timeslot::WeekServices services;
-    };
-    QHash<QString, Part> afterShortText_;
-    QHash<QString, Part> afterLongText_;
 };
 
 vb::OleDate weekStart(vb::OleDate date) {
@@ -247,9 +218,12 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
             g.setRowData(k + 1, static_cast<qint32>(monday));
         }
     }
+    std::vector<QString> firstLines;
+    firstLines.reserve(static_cast<size_t>(shape.days));
     for (int d = 0; d < shape.days; ++d) {
         const DayCell cell = shape.cellOf(d);
-        g.setTextMatrix(cell.row, cell.col, shape.firstLine(shape.first + d));
+        firstLines.push_back(shape.firstLine(shape.first + d));
+        g.setTextMatrix(cell.row, cell.col, firstLines.back());
         w.TableCells.at(cell.row, cell.col, 2) = static_cast<qint32>(shape.first + d);
     }
 
@@ -261,52 +235,21 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
     }
     try {
         g.setFillStyle(ui::flexFillSingle);
-        StackedCells cells(w, false);
-        ui::ScopeExit written([&] { cells.write(); });
-        const std::vector<YearAppointment> rows =
+        const YearAppointments year =
             ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
-        YearPersonTexts persons;
-        ResourceParts resourceParts;
-        timeslot::ColorIdValues colors;
-        QHash<qint16, QString> typeTexts;
-        const qint64 firstDay = DayOf(shape.first);
-        for (const YearAppointment& row : rows) {
-            const timeslot::WeekAppointment& a = row.a;
-            const bool dayNote = a.Type == refdata::gDayNoteStatusId;
-            QString text;
-            if (!dayNote) {
-                auto typeText = typeTexts.constFind(a.Type);
-                if (typeText == typeTexts.constEnd()) {
-                    typeText = typeTexts.insert(a.Type, timeslot::TypeText(a.Type));
-                }
-                const QString person = a.PersonId < 1 ? QString() : persons.text(row);
-                // Room for the resources and services too.
-                text.reserve(64 + typeText->size() + person.size());
-                if (a.Basic) {
-                    text += QLatin1Char('.');
-                }
-                if (a.PersonId < 1 && !timeslot::TypeWithoutPersons(a.Type)) {
-                    text += QLatin1Char('*');
-                }
-                text += *typeText;
-                text += person;
+        const YearPersonTexts persons(year);
+        const std::vector<YearDay> days =
+            ComposeYearDays(year, persons, firstLines, DayOf(shape.first));
+        for (int d = 0; d < shape.days; ++d) {
+            const YearDay& day = days[static_cast<size_t>(d)];
+            if (day.last < 0) {
+                continue;
             }
-            if (core::gAppointmentinfo_im_Tagesplan && !a.Info.isEmpty()) {
-                text = timeslot::JoinCellText(text, a.Info);
-            }
-            const timeslot::WeekServices services = resourceParts.append(text, a.Resources);
-            const qint32 color = colors.firstValid({a.FarbId, timeslot::TypeColorId(a.Type),
-                                                    services.methodColorId, services.resColorId});
-            const qint64 firstOffset = std::max<qint64>(0, DayOf(a.Begin) - firstDay);
-            const qint64 lastOffset = std::min<qint64>(shape.days - 1, DayOf(a.End) - firstDay);
-            for (qint64 d = firstOffset; d <= lastOffset; ++d) {
-                const DayCell cell = shape.cellOf(static_cast<int>(d));
-                if (d == firstOffset && !dayNote) {
-                    cells.append(cell.row, cell.col, TimeText(a.Begin), text, a, color);
-                } else {
-                    cells.append(cell.row, cell.col, text, a, color);
-                }
-            }
+            const YearAppointment& last = year.rows[static_cast<size_t>(day.last)];
+            const DayCell cell = shape.cellOf(d);
+            WriteStackedCell(w, cell.row, cell.col, day.text,
+                             CellMark{last.kennummer, last.personId, last.presence}, day.color,
+                             false);
         }
     } catch (const std::exception& e) {
         timeslot::ShowFillScheduleError(QString::fromUtf8(e.what()));

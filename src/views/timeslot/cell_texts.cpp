@@ -218,12 +218,15 @@ QString JoinCellText(const QString& Text, const QString& Addition) {
         return Text;
     if (Text.isEmpty())
         return Addition;
-    QString separator = QStringLiteral("; ");
+    return Text + CellTextSeparator() + Addition;
+}
+
+QString CellTextSeparator() {
     if (core::gTableAutosizeRows)
-        separator = QStringLiteral("\r\n");
-    else if (core::gTableMergeRows)
-        separator = kMergeSeparator;
-    return Text + separator + Addition;
+        return QStringLiteral("\r\n");
+    if (core::gTableMergeRows)
+        return kMergeSeparator;
+    return QStringLiteral("; ");
 }
 
 QString GetPageResourcesFilter() {

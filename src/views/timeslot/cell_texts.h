@@ -72,9 +72,11 @@ void GetResMethodText(QString& ResText, qint16 LastIndex, qint16& ResColorId, qi
 // without a name is passed over).
 QString GetTerminResNames(qint16 LastIndex);
 
-// Text and Addition joined by a line break (rows auto-sized), the merge separator (rows
-// merged) or "; "; an empty part gives the other.
+// Text and Addition joined by CellTextSeparator(); an empty part gives the other.
 QString JoinCellText(const QString& Text, const QString& Addition);
+// The separator of texts joined in a cell: a line break (rows auto-sized), the merge
+// separator (rows merged) or "; ".
+QString CellTextSeparator();
 
 // " AND (Resources LIKE '*D3;*' OR ...)" over the resources that are columns of the view
 // (GridCol not 0), in id order; "" for none and for more than 10 (the query then reads

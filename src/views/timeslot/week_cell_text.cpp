@@ -84,12 +84,22 @@ WeekAppointment WeekColumns::read() const {
     return readWeekAppointment(
         [this](WeekField f) {
             const int column = columns_[static_cast<int>(f)];
-            return column < 0 ? 0.0 : refdata::columnNumber(rows_.value(column));
+            return column < 0 ? 0.0 : number(column);
         },
         [this](WeekField f) {
             const int column = columns_[static_cast<int>(f)];
             return column < 0 ? QString() : text(column);
         });
+}
+
+double WeekColumns::number(int column) const {
+    // A number stored as one is the field's number (a Boolean's is only ever compared with
+    // 0), without a value made for it; a text is read as the field's value reads it.
+    double number = 0;
+    if (!rows_.storedNumber(column, number)) {
+        return refdata::columnNumber(rows_.value(column));
+    }
+    return number;
 }
 
 QString WeekColumns::text(int column) const {

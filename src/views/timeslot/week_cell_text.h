@@ -51,6 +51,8 @@ class WeekColumns {
     // The text of a column. The resource lists and notes of many rows repeat: a text met
     // before is shared, not converted again.
     QString text(int column) const;
+    // The number of a column as the field's value gives it.
+    double number(int column) const;
 
     const db::RowReader& rows_;
     std::array<int, 11> columns_{};  // by the order of the fields read

@@ -135,6 +135,26 @@ TEST_F(GridViewTest, ACellOfManyLinesShowsThoseItsHeightHolds) {
     // Eight wrapped lines are more than the cell holds.
     EXPECT_EQ(show(lines), show(lines.mid(0, 8)));
     EXPECT_NE(show(lines), show(lines.mid(1)));
+
+    // The lines are counted as the grid shows their breaks: "\r\n", "\r" and "\n" end one
+    // line each ("\r\r\n" two).
+    const QStringList breaks{QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
+                             QStringLiteral("\r\r\n")};
+    QString mixed = lines.first();
+    QStringList shownLines{lines.first()};
+    for (int n = 1; n < lines.size(); ++n) {
+        const QString& lineBreak = breaks[n % breaks.size()];
+        mixed += lineBreak + lines[n];
+        if (lineBreak.size() == 3) {
+            shownLines << QString();
+        }
+        shownLines << lines[n];
+    }
+    grid.setWordWrap(false);
+    grid.setTextMatrix(1, 1, mixed);
+    const QImage painted = shot();
+    EXPECT_EQ(painted, show(shownLines));
+    EXPECT_NE(painted, show(shownLines.mid(1)));
 }
 
 TEST_F(GridViewTest, FixedCellsShowTheirOwnOrTheFixedColour) {

@@ -4,22 +4,99 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "core/db_connection.h"
 #include "core/program_preferences.h"
+#include "core/query_helpers.h"
 #include "core/texts.h"
 #include "overview_fixture.h"
 #include "persons/person_record.h"
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/date_functions.h"
 #include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
+#include "support/plain_writer.h"
 #include "support/prompt_script.h"
+#include "views/overview/overview_rows.h"
 #include "views/timeslot/cell_texts.h"
+#include "views/timeslot/week_cell_text.h"
+#include "views/timeslot/week_days.h"
 
 namespace {
 
 constexpr const char* kRenameDatabase = "VESK_YEAR_PLAN_RENAME_DATABASE";
+
+// What a day of a plan shows: its text, the appointment of its map and its colour.
+struct PlainDay {
+    QString text;
+    qint32 kennummer = 0;
+    qint32 person = 0;
+    qint32 color = 0;
+    bool used = false;  // an appointment was written into it
+};
+
+// The days of a plan from `first`, made the plain way: each appointment of a join with the
+// persons, in the order of its begin and number, its line composed by the cell-text
+// procedures one by one and appended to its days.
+std::vector<PlainDay> plainDays(vb::OleDate first, int days, const QString& conditions,
+                                const std::function<QString(vb::OleDate)>& firstLine) {
+    std::vector<PlainDay> result(static_cast<size_t>(days));
+    for (int d = 0; d < days; ++d) {
+        result[static_cast<size_t>(d)].text = firstLine(first + d);
+    }
+    db::Recordset rs = core::gDB.openRecordset(
+        QStringLiteral(
+            "SELECT Termine.Kennummer, Termine.Patient_Id, Termine.Status_Id, Termine.Anwesend, "
+            "Termine.Farb_Id, Termine.Datum_Beginn, Termine.Datum_Ende, Termine.Basic, "
+            "Termine.Info, Termine.Resources, Termine.Name AS TName, Patienten.Nachname, "
+            "Patienten.Vorname, Patienten.Geschlecht, Patienten.Firma FROM Termine LEFT JOIN "
+            "Patienten ON Termine.Patient_Id = Patienten.Kennummer WHERE Termine.Datum_Ende > ") +
+            core::SQLDate(first) + QStringLiteral(" AND Termine.Datum_Beginn < ") +
+            core::SQLDate(first + days) + conditions +
+            QStringLiteral(" ORDER BY Termine.Datum_Beginn, Termine.Kennummer"),
+        db::RecordsetType::ForwardOnly);
+    for (; !rs.eof(); rs.moveNext()) {
+        const timeslot::WeekAppointment a = timeslot::ReadWeekAppointment(rs);
+        const bool dayNote = a.Type == refdata::gDayNoteStatusId;
+        QString text;
+        if (!dayNote) {
+            text = overview::TypeAndPersonText(a, rs, 1);
+            if (a.Basic) {
+                text.prepend(QLatin1Char('.'));
+            }
+        }
+        if (core::gAppointmentinfo_im_Tagesplan) {
+            text = timeslot::JoinCellText(text, a.Info);
+        }
+        const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+        const timeslot::WeekServices services = timeslot::AppendResourcesAndServices(text, last);
+        const qint32 color = timeslot::FirstValidColor(
+            {a.FarbId, timeslot::TypeColorId(a.Type), services.methodColorId, services.resColorId});
+        const qint64 firstOffset =
+            std::max<qint64>(0, overview::DayOf(a.Begin) - overview::DayOf(first));
+        const qint64 lastOffset =
+            std::min<qint64>(days - 1, overview::DayOf(a.End) - overview::DayOf(first));
+        for (qint64 d = firstOffset; d <= lastOffset; ++d) {
+            PlainDay& day = result[static_cast<size_t>(d)];
+            if (!day.text.isEmpty()) {
+                day.text += QStringLiteral("\r\n");
+            }
+            day.text += d == firstOffset && !dayNote
+                            ? overview::TimeText(a.Begin) + QLatin1Char(' ') + text
+                            : text;
+            day = PlainDay{day.text, a.Kennummer, a.PersonId, color, true};
+        }
+    }
+    return result;
+}
 
 class YearPlanTest : public OverviewTest {
   protected:
@@ -137,6 +214,117 @@ TEST_F(YearPlanTest, AppointmentsThatBeginTogetherKeepTheOrderOfTheirNumbersWhat
                                          "09:00 Beispiel, Hans\r\n09:00 Break") +
                               timeslot::kMergeSeparator);
     EXPECT_EQ(text(1, 3), QStringLiteral("16/12   \r\n*\r\nBeispiel, Hans"));
+}
+
+// A year of many appointments of every kind: the plans show for each day exactly the lines
+// made one by one from a plain join, with the map entries and colour of its last one,
+// whether the plan reads on two connections, on one (inside a read begun before), with
+// persons or notes off, or for one resource.
+TEST_F(YearPlanTest, EveryDayShowsTheLinesOfItsAppointmentsMadeOneByOne) {
+    core::gAnrede_im_Tagesplan = true;
+    core::gSalutationMrShort = QStringLiteral("Mr");
+    core::gSalutationMrsShort = QStringLiteral("Mrs");
+    refdata::gTermPerson = QStringLiteral("Patient");
+    const vb::OleDate monday = at(QStringLiteral("2026-12-14 00:00"));
+    const QString persons = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 159) "
+        "INSERT INTO Patienten (Kennummer, Nachname, Vorname, Geschlecht, Firma) SELECT i, "
+        "CASE WHEN i % 10 = 0 THEN NULL ELSE 'Name' || i END, CASE WHEN i % 6 = 0 THEN NULL "
+        "ELSE 'First' || i END, CASE WHEN i % 5 = 0 THEN NULL ELSE i % 3 END, CASE WHEN i % 4 "
+        "= 0 THEN 'Firm ' || i END FROM n");
+    // Begins over the year and a week before it (every 97th), at whole minutes and some
+    // seconds past; many begin together; a few last days, weeks or more than a year, one
+    // ends before it begins, and some begin at midnight of the middle of the plan (the
+    // 182nd day).
+    const QString appointments =
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400), "
+            "b(i, t) AS (SELECT i, %1 + CASE WHEN i % 97 = 0 THEN -7 WHEN i % 89 = 0 THEN 182 "
+            "ELSE i % 366 END + CASE WHEN i % 89 = 0 THEN 0 ELSE (420 + i * 37 % 600) / 1440.0 "
+            "END + CASE WHEN i % 43 = 0 THEN 17 / 86400.0 ELSE 0 END FROM n) "
+            "INSERT INTO Termine (Kennummer, Datum_Beginn, Datum_Ende, Patient_Id, Status_Id, "
+            "Basic, Info, Resources, Name, Farb_Id, Anwesend) SELECT 1000 + i, t, t + CASE WHEN "
+            "i % 401 = 0 THEN 400 WHEN i % 173 = 0 THEN 40 WHEN i % 50 = 0 THEN 3 WHEN i % 61 = "
+            "0 THEN -1 / 48.0 ELSE (15 + i % 4 * 15) / 1440.0 END, CASE i % 7 WHEN 0 THEN 0 "
+            "WHEN 1 THEN 1 WHEN 2 THEN 999 ELSE 100 + i % 60 END, CASE i % 11 WHEN 1 THEN 2 WHEN "
+            "2 THEN 4 WHEN 3 THEN 20 WHEN 4 THEN 6 WHEN 5 THEN 99 ELSE 0 END, CASE WHEN i % 5 = "
+            "0 THEN -1 ELSE 0 END, CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'call "
+            "' || i % 3 ELSE 'a longer note' END, CASE i % 9 WHEN 0 THEN 'D3;' WHEN 1 THEN "
+            "'D4;' WHEN 2 THEN 'D3;D4;U7;' WHEN 3 THEN 'D99;' WHEN 4 THEN 'U7;' WHEN 5 THEN '' "
+            "WHEN 6 THEN NULL WHEN 7 THEN 'D5;U7;D3;' ELSE 'D4;U8;' END, 'Own ' || i % 5, CASE "
+            "WHEN i % 13 = 0 THEN 2 + i % 2 ELSE 0 END, i % 3 FROM b")
+            .arg(monday, 0, 'f', 1);
+    execPlain(data_.path(), persons.toUtf8().constData());
+    execPlain(data_.path(), appointments.toUtf8().constData());
+
+    const auto weekCell = [](int d) { return std::pair{1 + d / 7, 1 + d % 7}; };
+    const auto weekFirstLine = [](vb::OleDate day) {
+        return timeslot::DayMonthText(day) + QStringLiteral("   ");
+    };
+    const auto expectPlain = [&](vb::OleDate first, int days, const QString& conditions,
+                                 const std::function<std::pair<int, int>(int)>& cellOf,
+                                 const std::function<QString(vb::OleDate)>& firstLine) {
+        const std::vector<PlainDay> plain = plainDays(first, days, conditions, firstLine);
+        int lines = 0;
+        for (int d = 0; d < days; ++d) {
+            const PlainDay& day = plain[static_cast<size_t>(d)];
+            const auto [row, col] = cellOf(d);
+            SCOPED_TRACE(QStringLiteral("day %1").arg(d).toStdString());
+            ASSERT_EQ(text(row, col), day.text);
+            if (day.used) {
+                EXPECT_EQ(cell(row, col, 0), day.kennummer);
+                EXPECT_EQ(cell(row, col, 1), day.person);
+                EXPECT_EQ(backColor(row, col), day.color);
+            }
+            lines += static_cast<int>(day.text.count(QLatin1Char('\n')));
+        }
+        EXPECT_GT(lines, 1000);
+    };
+    const auto fillWeeks = [&](int resource) {
+        window().SelectedResource = static_cast<qint16>(resource);
+        overview::Fill_YearTableWeeks(window());
+    };
+    showPage(kYearPage);
+    overview::InitYearTableWeeks(window());
+    {
+        SCOPED_TRACE("weeks, two connections");
+        fillWeeks(-1);
+        expectPlain(monday, 364, QString(), weekCell, weekFirstLine);
+    }
+    {
+        SCOPED_TRACE("weeks inside a read begun before: one connection");
+        const db::SharedRead before(core::gDB);
+        core::gDB.openRecordset(QStringLiteral("SELECT Count(*) FROM Termine"));
+        fillWeeks(-1);
+        expectPlain(monday, 364, QString(), weekCell, weekFirstLine);
+    }
+    {
+        SCOPED_TRACE("weeks of one resource, persons off, notes off");
+        core::gPatsDisabled = true;
+        core::gAppointmentinfo_im_Tagesplan = false;
+        fillWeeks(3);
+        expectPlain(
+            monday, 364,
+            QStringLiteral(" AND (Termine.Resources LIKE '*D3;*') AND Termine.Status_id <> ") +
+                QString::number(refdata::gDayNoteStatusId),
+            weekCell, weekFirstLine);
+        core::gPatsDisabled = false;
+        core::gAppointmentinfo_im_Tagesplan = true;
+    }
+    {
+        SCOPED_TRACE("months");
+        showDate(QDate(2027, 5, 3));
+        showMonths();
+        const vb::OleDate january = at(QStringLiteral("2027-01-01 00:00"));
+        expectPlain(
+            january, 365, QString(),
+            [january](int d) {
+                return std::pair{vb::Day(january + d), vb::Month(january + d)};
+            },
+            [](vb::OleDate day) {
+                return timeslot::WeekdayShortText(day) + QStringLiteral("   ");
+            });
+    }
 }
 
 // The second workstation: renames person 10 through the person register's save.

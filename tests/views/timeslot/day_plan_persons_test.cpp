@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "day_plan_fixture.h"
+#include "platform/db/parallel_read.h"
+#include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/format.h"
 #include "platform/vb/variant.h"
@@ -100,6 +103,85 @@ TEST_F(DayPlanPersonsTest, PersonsChangedByAnotherProgramShowAtTheNextRefresh) {
     plain("UPDATE Patienten SET Vorname = 'Eve' WHERE Kennummer = 10");
     fill();
     EXPECT_EQ(cellText("08:00", 1), "Mrs Meister, Eve, Tel. 0711, #K-7, 89073 Ulm, allergic");
+}
+
+// The overviews read the names alone of the persons they show (the year plan names most
+// persons of the file); the day plan then shows every field of the same persons.
+TEST_F(DayPlanPersonsTest, PersonsReadWithTheirNamesOnlyShowAllTheirFieldsInTheDayPlan) {
+    showDay();
+    const QStringList read = shown();
+    EXPECT_TRUE(read.contains("Mrs Muster, Eva, Tel. 0711    0171, #K-7, 89073 Ulm, allergic"));
+
+    timeslot::gPersonCellCache.clear();
+    timeslot::gPersonCellCache.loadNames(core::gDB, {10, 11, 12});
+    EXPECT_EQ(timeslot::gPersonCellCache.field(10, timeslot::PersonField::Vorname).toString(),
+              QStringLiteral("Eva"));
+    fill();
+    EXPECT_EQ(shown(), read);
+    // Names read again keep the fields read before.
+    timeslot::gPersonCellCache.loadNames(core::gDB, {10});
+    fill();
+    EXPECT_EQ(shown(), read);
+}
+
+// Many persons close together in number are read in one pass over their range (a year
+// plan names most persons of a file): the same fields as read by their numbers, also for
+// numbers that no person has.
+TEST_F(DayPlanPersonsTest, PersonsReadOverARangeEqualThoseReadByTheirNumbers) {
+    plain(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 799) "
+        "INSERT INTO Patienten (Kennummer, Nachname, Vorname, Geschlecht, Firma, Telefon, "
+        "Mobilfunk, PLZ, Ort, Geburtsdatum) SELECT i, 'Name' || i, CASE WHEN i % 3 = 0 THEN "
+        "NULL ELSE 'First' || i END, i % 2, CASE WHEN i % 4 = 0 THEN 'Firm' END, '07' || i, "
+        "CASE WHEN i % 5 = 0 THEN NULL ELSE '01' || i END, '89' || i, 'Ulm', 20000 + i "
+        "FROM n WHERE i % 7 <> 0");
+    std::vector<qint32> ids;
+    for (qint32 id = 100; id < 800; ++id)
+        ids.push_back(id);
+    const auto kept = [&ids] {
+        QStringList fields;
+        for (const qint32 id : ids) {
+            for (int f = static_cast<int>(timeslot::PersonField::Nachname);
+                 f < timeslot::kPersonFieldCount; ++f) {
+                const vb::Variant value =
+                    timeslot::gPersonCellCache.field(id, static_cast<timeslot::PersonField>(f));
+                fields << QString::number(static_cast<int>(value.type())) + QLatin1Char(':') +
+                              (value.isNull() ? QString() : value.toString());
+            }
+        }
+        return fields;
+    };
+    for (const bool namesOnly : {false, true}) {
+        SCOPED_TRACE(namesOnly ? "names" : "all fields");
+        const auto load = [namesOnly](const std::vector<qint32>& some) {
+            if (namesOnly)
+                timeslot::gPersonCellCache.loadNames(core::gDB, some);
+            else
+                timeslot::gPersonCellCache.load(core::gDB, some);
+        };
+        timeslot::gPersonCellCache.clear();
+        load(ids);
+        const QStringList inOnePass = kept();
+        EXPECT_EQ(timeslot::gPersonCellCache.field(101, timeslot::PersonField::Nachname).toString(),
+                  QStringLiteral("Name101"));
+        EXPECT_TRUE(
+            timeslot::gPersonCellCache.field(105, timeslot::PersonField::Nachname).isNull());
+        timeslot::gPersonCellCache.clear();
+        for (size_t first = 0; first < ids.size(); first += 100)
+            load(std::vector<qint32>(ids.begin() + first, ids.begin() + first + 100));
+        EXPECT_EQ(kept(), inOnePass);
+    }
+    // The names read half on a second connection at the same time.
+    timeslot::gPersonCellCache.clear();
+    timeslot::gPersonCellCache.loadNames(core::gDB, ids);
+    const QStringList names = kept();
+    timeslot::gPersonCellCache.clear();
+    db::ParallelRead parallel(core::gDB);
+    ASSERT_TRUE(parallel.isOpen());
+    const db::SharedRead shared(core::gDB);
+    core::gDB.openRecordset(QStringLiteral("SELECT Count(*) FROM Patienten"));
+    timeslot::gPersonCellCache.loadNames(core::gDB, ids, &parallel);
+    EXPECT_EQ(kept(), names);
 }
 
 // Another workstation's booking leaves the count alone: the names kept stay (here a name

@@ -1,0 +1,113 @@
+#include "platform/db/parallel_read.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+#include <system_error>
+
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/shared_read.h"
+
+namespace db {
+
+namespace {
+
+// True while the connection of `database` holds a read lock: an open read transaction, or
+// the lock that a file opened for this connection alone keeps until it is closed.
+bool holdsReadLock(const Database& database) {
+    if (!database.isOpen())
+        return false;
+    Connection& connection = connectionOf(database);
+    return sqlite3_txn_state(connection.handle(), "main") >= SQLITE_TXN_READ ||
+           connection.scalar(QStringLiteral("PRAGMA locking_mode"))
+                   .text.compare(QLatin1String("exclusive"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+ParallelRead::ParallelRead(const Database& database) : database_(database) {
+    if (!database.isOpen() || holdsReadLock(database))
+        return;
+    const QString path = database.name();
+    try {
+        thread_ = std::thread([this, path] { serve(path); });
+    } catch (const std::system_error&) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return state_ != State::Opening; });
+}
+
+ParallelRead::~ParallelRead() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        state_ = State::Stopping;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ParallelRead::serve(const QString& path) {
+    Database database;
+    bool opened = true;
+    try {
+        database.open(path);
+        connectionOf(database).setTimeout(0);
+    } catch (...) {
+        opened = false;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    open_ = opened;
+    state_ = State::Idle;
+    changed_.notify_all();
+    while (opened) {
+        changed_.wait(lock, [this] { return state_ != State::Idle; });
+        if (state_ == State::Stopping)
+            break;
+        const std::function<void(Database&)>& task = *task_;
+        lock.unlock();
+        bool ended = true;
+        try {
+            const SharedRead reads(database);
+            task(database);
+        } catch (...) {
+            ended = false;
+        }
+        lock.lock();
+        taskEnded_ = ended;
+        state_ = State::Idle;
+        changed_.notify_all();
+    }
+    lock.unlock();
+    // The connection closes on the thread that opened it.
+}
+
+bool ParallelRead::run(const std::function<void(Database&)>& second,
+                       const std::function<void()>& first) {
+    if (!open_ || !holdsReadLock(database_)) {
+        first();
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        task_ = &second;
+        state_ = State::Working;
+    }
+    changed_.notify_all();
+    std::exception_ptr error;
+    try {
+        first();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return state_ == State::Idle; });
+    task_ = nullptr;
+    if (error)
+        std::rethrow_exception(error);
+    return taskEnded_;
+}
+
+}  // namespace db

@@ -28,8 +28,6 @@
 //
 //   bench_booking_workstations [--pace] [--seconds N] [stations ...]
 
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -268,26 +266,6 @@ void runStations(const QString& path, int stations, const Settings& settings) {
     std::fflush(stdout);
 }
 
-// Appointments of one resource in the coming evenings whose times overlap.
-long long doubleBookings(const QString& path) {
-    sqlite3* handle = bench::openPlain(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* statement = nullptr;
-    bench::check(handle,
-                 sqlite3_prepare_v2(handle,
-                                    "SELECT count(*) FROM (SELECT Datum_Beginn, lag(Datum_Ende) "
-                                    "OVER (PARTITION BY Resources ORDER BY Datum_Beginn) AS "
-                                    "previousEnd FROM Termine WHERE Datum_Beginn > ?1) WHERE "
-                                    "previousEnd > Datum_Beginn + 0.00002",
-                                    -1, &statement, nullptr),
-                 "prepare the overlap count");
-    sqlite3_bind_double(statement, 1, bench::bookingToday() + 1);
-    bench::check(handle, sqlite3_step(statement), "count overlaps");
-    const long long overlaps = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    return overlaps;
-}
-
 void removeWorkingCopy(const QString& path) {
     QFile::remove(path);
     db::removeCompanionFiles(path);
@@ -305,7 +283,8 @@ int runAll(const Settings& settings) {
         runStations(path, stations, settings);
         db::Database database;
         database.open(path);
-        std::printf("    double bookings: %lld; integrity check: %s\n", doubleBookings(path),
+        std::printf("    double bookings: %lld; integrity check: %s\n",
+                    bench::overlappingBookings(path),
                     qPrintable(database.integrityCheck().join(QStringLiteral("; "))));
         std::fflush(stdout);
     }

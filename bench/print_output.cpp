@@ -137,9 +137,7 @@ void BM_GridPictureA4At600Dpi(benchmark::State& state) {
         print::PrinterSurface page(setup);
         page.scaleLeft = -500;
         page.scaleTop = -500;
-        page.drawPicture(
-            picture, output::GridPicturePlacement(page.width(), page.height(), page.scaleLeft, 0,
-                                                  picture.himetric));
+        page.drawPicture(picture, output::GridPicturePlacement(page, 0, picture.himetric));
         page.endDoc();
     }
 }

@@ -57,4 +57,23 @@ booking::TerminStatementParts resourceParts(int resource, int person) {
     return booking::BuildTerminSQL(fields, bookingToday(), QString());
 }
 
+long long overlappingBookings(const QString& path) {
+    sqlite3* handle = openPlain(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* statement = nullptr;
+    check(handle,
+          sqlite3_prepare_v2(handle,
+                             "SELECT count(*) FROM (SELECT Datum_Beginn, lag(Datum_Ende) OVER "
+                             "(PARTITION BY Resources ORDER BY Datum_Beginn) AS previousEnd FROM "
+                             "Termine WHERE Datum_Beginn > ?1) WHERE previousEnd > Datum_Beginn "
+                             "+ 0.00002",
+                             -1, &statement, nullptr),
+          "prepare the overlap count");
+    sqlite3_bind_double(statement, 1, bookingToday() + 1);
+    check(handle, sqlite3_step(statement), "count overlaps");
+    const long long overlaps = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return overlaps;
+}
+
 }  // namespace bench

@@ -26,4 +26,8 @@ void ensureBookingFixture();
 // `person` (0 for none; 1, the dummy person, blocks the slot for others).
 booking::TerminStatementParts resourceParts(int resource, int person = 0);
 
+// Appointments of one resource after "today" whose times overlap another's of the same
+// resource (a double booking), in the database at `path`.
+long long overlappingBookings(const QString& path);
+
 }  // namespace bench

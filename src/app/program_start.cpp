@@ -10,8 +10,8 @@
 
 #include "app/subsystem_wiring.h"
 #include "booking/booking_state.h"
-#include "booking/command_line_commands.h"
 #include "calendar/calendar_services.h"
+#include "calendar/command_line_commands.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
 #include "core/admin_lock.h"
@@ -218,7 +218,7 @@ void Main() {
     core::ShowStartView();
     if (!commandLineDone()) {
         commandLineDone() = true;
-        booking::ExecuteCommandLine(gStartCommandLine);
+        calendar::ExecuteCommandLine(gStartCommandLine);
     }
     calendar::RunAlarmCheck();
     if (core::gShowBirthdaysOnStartup)

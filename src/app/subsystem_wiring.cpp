@@ -5,10 +5,12 @@
 
 #include "app/program_start.h"
 #include "booking/alarm_check.h"
-#include "booking/frm_copy_termine.h"
+#include "booking/collision_check.h"
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_services.h"
+#include "calendar/frm_copy_termine.h"
 #include "calendar/frm_terminliste.h"
+#include "calendar/grid_write_service.h"
 #include "calendar/start_view.h"
 #include "calendar/time_slot_views.h"
 #include "config/color_mixer.h"
@@ -45,6 +47,7 @@
 #include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 #include "refdata/reference_model.h"
+#include "settings/data_care_commands.h"
 #include "settings/frm_vorgaben.h"
 #include "views/overview/overview_view_set.h"
 #include "views/timeslot/time_slot_view_set.h"
@@ -109,6 +112,8 @@ void InstallSubsystems() {
     calendar::InstallStartView();
     calendar::setAlarmCheck([] { booking::CheckAlarmTermine(); });
     booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
+    booking::setPersonTermineLister(
+        [](qint32 patId) { calendar::frmTerminliste().ShowPatientenTermine(patId); });
     core::setUnsavedChangesCheck([] {
         return editor::frmTerminsucheLoaded() && editor::frmTerminsuche().holdsUnsavedChanges();
     });
@@ -117,13 +122,13 @@ void InstallSubsystems() {
         [](int tableMode) { output::frmPrintOptions().InitPrinterOptions(tableMode); });
     calendar::setOverviewViews(&overviewViews());
     calendar::setCopyTermineOpener([] {
-        booking::FrmCopyTermine& window = booking::frmCopyTermine();
+        calendar::FrmCopyTermine& window = calendar::frmCopyTermine();
         core::ShowFormRestored(&window);
         window.raise();
         window.activateWindow();
     });
     calendar::setViewExport([] { output::ExportViewToExcel(calendar::frmTerminliste()); });
-    editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
+    editor::setWordExport(&output::ExportTerminToWord);
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     calendar::setTerminSearchOpener(
@@ -136,6 +141,7 @@ void InstallSubsystems() {
     calendar::setMatchingDaysSelectionReceiver(&editor::ReceiveTimeRowSelection);
     calendar::setSettingsWindowOpener([] { settings::ShowSettingsWindow(); });
     calendar::setPersonRecordImport(&persons::ImportPersonRecord);
+    calendar::setHandOverHold(&settings::DataCareCanStartOrRuns);
     calendar::setPersonWindowOpener([](qint32 id) { persons::frmAdressen().ShowAdresse(id); });
     calendar::setBirthdayListOpener(&persons::ShowBirthdayList);
     core::setBirthdayListShower([](qint16 days) { persons::ShowBirthdayList(days); });
@@ -179,6 +185,7 @@ void UninstallSubsystems() {
     calendar::setCopyTermineOpener(nullptr);
     calendar::setAlarmCheck(nullptr);
     booking::setAlarmWindow(nullptr);
+    booking::setPersonTermineLister(nullptr);
     core::setUnsavedChangesCheck(nullptr);
     calendar::setViewExport(nullptr);
     editor::setWordExport(nullptr);
@@ -189,6 +196,7 @@ void UninstallSubsystems() {
     calendar::setMatchingDaysSelectionReceiver(nullptr);
     calendar::setSettingsWindowOpener(nullptr);
     calendar::setPersonRecordImport(nullptr);
+    calendar::setHandOverHold(nullptr);
     calendar::setPersonWindowOpener(nullptr);
     calendar::setBirthdayListOpener(nullptr);
     core::setBirthdayListShower(nullptr);

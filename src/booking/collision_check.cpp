@@ -1,8 +1,8 @@
 #include "booking/collision_check.h"
 
 #include <exception>
+#include <utility>
 
-#include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/person_helpers.h"
 #include "core/termine_overlap.h"
@@ -89,6 +89,11 @@ void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRe
     }
 }
 
+std::function<void(qint32)>& personTermineLister() {
+    static std::function<void(qint32)> stored;
+    return stored;
+}
+
 CollisionResult unknown(const QString& error) {
     CollisionResult result;
     result.state = CollisionState::Unknown;
@@ -98,6 +103,10 @@ CollisionResult unknown(const QString& error) {
 }
 
 }  // namespace
+
+void setPersonTermineLister(std::function<void(qint32 patId)> list) {
+    personTermineLister() = std::move(list);
+}
 
 QSet<int> OccupiedResources(const vb::Variant& resources) {
     QSet<int> occupied;
@@ -222,8 +231,8 @@ bool CheckPatCollision(qint32 Pat_id, qint32 Kennummer, vb::OleDate Begin, vb::O
                                   QStringLiteral("%s2"), name, QStringLiteral("%s3"), resources}),
             ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2,
             core::LoadText(1902) + QStringLiteral(" ") + name);
-        if (answer == ui::vbOK) {
-            calendar::frmTerminliste().ShowPatientenTermine(Pat_id);
+        if (answer == ui::vbOK && personTermineLister()) {
+            personTermineLister()(Pat_id);
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "booking/collision_recheck.h"
 #include "core/sql_condition.h"
@@ -57,8 +58,9 @@ struct CollisionResult {
     QString error;              // why the state is unknown
 };
 
-// The active resources that a stored resource list occupies (its valid entries of
-// defined, active resources; services and inactive resources occupy nothing).
+// The active resources that a stored resource list occupies: its valid entries of
+// defined, active resources, of every kind of entry ("D", "R", "M", "G"); services and
+// inactive resources occupy nothing.
 QSet<int> OccupiedResources(const vb::Variant& resources);
 
 // The query of the check: the appointments overlapping the request's time (with the
@@ -83,10 +85,15 @@ struct PatCollision {
 PatCollision FindPatCollision(db::Database& database, qint32 patId, qint32 kennummer,
                               vb::OleDate begin, vb::OleDate end);
 
+// Lists a person's appointments for the user (the calendar window, installed at start):
+// what CheckPatCollision does when the user asks to see them. nullptr removes it.
+void setPersonTermineLister(std::function<void(qint32 patId)> list);
+
 // True when person Pat_id has another appointment overlapping Begin to End (Kennummer
 // left out when above 0). Unless Quiet, and when that appointment names resources, asks
-// text 1903 whether to list the person's appointments and, on OK, lists them in the
-// calendar window. False when the database can't be used or the count fails.
+// text 1903 whether to list the person's appointments and, on OK, hands the person to the
+// installed lister (none installed: nothing is listed). False when the database can't be
+// used or the count fails.
 bool CheckPatCollision(qint32 Pat_id, qint32 Kennummer, vb::OleDate Begin, vb::OleDate End,
                        bool Quiet);
 

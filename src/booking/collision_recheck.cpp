@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/variant.h"
 #include "refdata/reference_model.h"
+#include "refdata/resource_list.h"
 
 namespace booking {
 
@@ -21,23 +22,14 @@ vb::OleDate stampOf(const vb::Variant& value) {
 }  // namespace
 
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds) {
-    for (const QStringView entry : QStringView(resources).split(QLatin1Char(';'))) {
-        if (entry.size() < 2 || entry.front().toUpper() != QLatin1Char('D'))
-            continue;
-        bool ok = false;
-        const int id = entry.mid(1).toInt(&ok);
-        if (ok && resourceIds.contains(id))
+    for (const int id : refdata::ResourceIdsNamedIn(resources))
+        if (resourceIds.contains(id))
             return true;
-    }
     return false;
 }
 
 QList<int> ResourceIdsOf(const QString& resources) {
-    QList<int> ids;
-    for (const QString& entry : resources.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (entry.startsWith(QLatin1Char('D')))
-            ids << entry.mid(1).toInt();
-    return ids;
+    return refdata::ResourceIdsNamedIn(resources);
 }
 
 int CollisionClassOf(qint32 patientId, qint32 statusId) {

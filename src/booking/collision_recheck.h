@@ -44,8 +44,9 @@ bool SameEditStamp(vb::OleDate a, vb::OleDate b);
 bool SeenUnchanged(const CollidingRow& row, const QList<SeenRow>& rows);
 
 // The appointments of the collision check's query (other than day notes and other than
-// `excludeId` when above 0, overlapping begin to end by more than the tolerance) that name
-// one of `resourceIds` as a "D" entry, in start order.
+// `excludeId` when above 0, overlapping begin to end by more than the tolerance) that
+// occupy one of `resourceIds` as the collision display judges them (NamesAnyResource), in
+// start order.
 QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin, vb::OleDate end,
                                       const QList<int>& resourceIds, qint32 excludeId);
 
@@ -53,10 +54,14 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
 // that may not be overbooked (gStatuses; an id above gStatusMax counts as 0) makes it 1.
 int CollisionClassOf(qint32 patientId, qint32 statusId);
 
-// True when the resource list holds the entry "D" + id + ";" of one of resourceIds.
+// True when the resource list names one of resourceIds by any kind of entry ("D2;", and a
+// room, assistant or device by kind: "R2;", "M2;", "G2;"), as the collision display reads
+// its entries; read from the text alone (refdata::ResourceIdsNamedIn), so that the write's
+// re-check never depends on the reference data this workstation has loaded.
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds);
 
-// The resource ids ("D" entries) of a resource list, in its order.
+// The resources a resource list names (as NamesAnyResource reads it), each once, in its
+// order.
 QList<int> ResourceIdsOf(const QString& resources);
 
 // What the user agreed to: exactly the rows of the check whose result the questions used,

@@ -14,20 +14,20 @@ namespace booking {
 
 namespace {
 
-calendar::GridWriteResult toWindow(const BookingResult& result) {
-    calendar::GridWriteResult out;
+GridWriteResult toWindow(const BookingResult& result) {
+    GridWriteResult out;
     switch (result.outcome) {
         case Outcome::Done:
-            out.outcome = calendar::GridWriteResult::Done;
+            out.outcome = GridWriteResult::Done;
             break;
         case Outcome::Refused:
-            out.outcome = calendar::GridWriteResult::Refused;
+            out.outcome = GridWriteResult::Refused;
             break;
         case Outcome::Collision:
-            out.outcome = calendar::GridWriteResult::Collision;
+            out.outcome = GridWriteResult::Collision;
             break;
         case Outcome::Failed:
-            out.outcome = calendar::GridWriteResult::Failed;
+            out.outcome = GridWriteResult::Failed;
             break;
     }
     out.reason = result.reason;
@@ -38,51 +38,51 @@ calendar::GridWriteResult toWindow(const BookingResult& result) {
 }
 
 // Deletions report the rows they freed as written rows.
-calendar::GridWriteResult deletion(const BookingResult& result) {
-    calendar::GridWriteResult out = toWindow(result);
+GridWriteResult deletion(const BookingResult& result) {
+    GridWriteResult out = toWindow(result);
     out.rowsFreed = result.rowsWritten;
     return out;
 }
 
 }  // namespace
 
-calendar::GridWriteResult BookingGridWrites::setPresence(qint32 terminId, int mark) {
+GridWriteResult BookingGridWrites::setPresence(qint32 terminId, int mark) {
     const qint32 seconds = vb::currentDateTime().time().msecsSinceStartOfDay() / 1000;
     const PresenceResult result = SetPresenceMark(core::gDB, terminId, mark, seconds);
-    calendar::GridWriteResult out = toWindow(result);
+    GridWriteResult out = toWindow(result);
     out.arrival = result.arrival;
     return out;
 }
 
-calendar::GridWriteResult BookingGridWrites::deleteTermin(qint32 terminId, bool freePattern) {
+GridWriteResult BookingGridWrites::deleteTermin(qint32 terminId, bool freePattern) {
     const DeleteTerminResult result =
         DeleteTermin(core::gDB, terminId, freePattern, core::gStationName);
-    calendar::GridWriteResult out = deletion(result);
+    GridWriteResult out = deletion(result);
     out.modifying = result.freeing;
     return out;
 }
 
-calendar::GridWriteResult BookingGridWrites::deleteRange(const QList<qint32>& ids) {
+GridWriteResult BookingGridWrites::deleteRange(const QList<qint32>& ids) {
     return deletion(DeleteTerminRange(core::gDB, ids, core::gStationName));
 }
 
-calendar::GridWriteResult BookingGridWrites::deletePersonDay(qint32 patId, vb::OleDate day) {
+GridWriteResult BookingGridWrites::deletePersonDay(qint32 patId, vb::OleDate day) {
     return deletion(DeletePersonDay(core::gDB, patId, day, core::gStationName));
 }
 
-calendar::GridWriteResult BookingGridWrites::assignPerson(qint32 terminId, qint32 shownPatId,
-                                                          qint32 newPatId) {
+GridWriteResult BookingGridWrites::assignPerson(qint32 terminId, qint32 shownPatId,
+                                                qint32 newPatId) {
     return toWindow(AssignPerson(core::gDB, terminId, shownPatId, newPatId,
                                  core::gPatSimultaneousProhibit, vb::Now()));
 }
 
-calendar::GridWriteResult BookingGridWrites::insertPersonTermin(vb::OleDate begin, vb::OleDate end,
-                                                                qint32 patId, qint32 resourceId) {
+GridWriteResult BookingGridWrites::insertPersonTermin(vb::OleDate begin, vb::OleDate end,
+                                                      qint32 patId, qint32 resourceId) {
     return toWindow(InsertPersonTermin(core::gDB, begin, end, patId, resourceId,
                                        core::gPatSimultaneousProhibit, vb::Now()));
 }
 
-calendar::GridWriteResult BookingGridWrites::drop(const calendar::DropOrder& order) {
+GridWriteResult BookingGridWrites::drop(const DropOrder& order) {
     DropRequest request;
     request.ids = order.ids;
     request.copy = order.copy;
@@ -90,8 +90,7 @@ calendar::GridWriteResult BookingGridWrites::drop(const calendar::DropOrder& ord
     request.oldResource = order.oldResource;
     request.newResource = order.newResource;
     request.acceptedCover = order.acceptedCover;
-    for (const calendar::ShownRow& row : order.shown)
-        request.shown << SeenRow{row.id, row.stamp};
+    request.shown = order.shown;
     request.allowCollisions = core::gAllowCollisions;
     request.patSimultaneousProhibit = core::gPatSimultaneousProhibit;
     request.now = vb::Now();

@@ -13,6 +13,10 @@ std::function<ImportAnswer(const QString&)>& personImport() {
     static std::function<ImportAnswer(const QString&)> stored;
     return stored;
 }
+std::function<bool()>& handOverHold() {
+    static std::function<bool()> stored;
+    return stored;
+}
 std::function<void(int)>& printDialog() {
     static std::function<void(int)> stored;
     return stored;
@@ -45,8 +49,8 @@ std::function<void()>& settingsOpener() {
     static std::function<void()> stored;
     return stored;
 }
-GridWriteService*& writeService() {
-    static GridWriteService* stored = nullptr;
+booking::GridWriteService*& writeService() {
+    static booking::GridWriteService* stored = nullptr;
     return stored;
 }
 }  // namespace
@@ -114,11 +118,11 @@ bool OpenTerminSearch(const QString& date) {
     return true;
 }
 
-void setGridWriteService(GridWriteService* service) {
+void setGridWriteService(booking::GridWriteService* service) {
     writeService() = service;
 }
 
-GridWriteService* gridWriteService() {
+booking::GridWriteService* gridWriteService() {
     return writeService();
 }
 
@@ -140,6 +144,14 @@ void setAlarmCheck(std::function<void()> check) {
 
 void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import) {
     personImport() = std::move(import);
+}
+
+void setHandOverHold(std::function<bool()> hold) {
+    handOverHold() = std::move(hold);
+}
+
+bool HandOverHeld() {
+    return handOverHold() && handOverHold()();
 }
 
 void setViewExport(std::function<void()> exportView) {
@@ -244,6 +256,7 @@ void resetCalendarServices() {
     birthdayListOpener() = nullptr;
     alarmCheck() = nullptr;
     personImport() = nullptr;
+    handOverHold() = nullptr;
     printDialog() = nullptr;
     copyTermineOpener() = nullptr;
     editors() = {};

@@ -22,6 +22,13 @@ struct ImportAnswer {
 // goes back to the program that handed the record over.
 void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import);
 
+// Holds hand-overs back while something outside the calendar can close its window in the
+// events a hand-over lets run: while the installed hold says so (a data-care command of the
+// settings window, which closes the main windows, can start or runs), a hand-over record
+// is answered "BUSY". Without one nothing holds a hand-over back.
+void setHandOverHold(std::function<bool()> hold);
+bool HandOverHeld();
+
 // Opens the print dialog for a view mode (the calendar window's print commands pass
 // gTableMode); the print commands are enabled only while one is installed.
 void setPrintDialogOpener(std::function<void(int tableMode)> open);

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +59,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/ui/text_row.h"
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
@@ -1129,29 +1129,17 @@ bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
 
 // --- The program's calendar window ------------------------------------------------------------
 
-namespace {
-QPointer<FrmTerminliste>& theWindow() {
-    static QPointer<FrmTerminliste> window;
-    return window;
-}
-}  // namespace
-
 FrmTerminliste& frmTerminliste() {
-    if (theWindow() == nullptr) {
-        auto* window = new FrmTerminliste();
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-        theWindow() = window;
-        window->Form_Load();
-    }
-    return *theWindow();
+    return ui::SingleWindow<FrmTerminliste>::get(ui::WindowStart::DeleteOnClose,
+                                                 &FrmTerminliste::Form_Load);
 }
 
 bool frmTerminlisteLoaded() {
-    return theWindow() != nullptr;
+    return ui::SingleWindow<FrmTerminliste>::loaded();
 }
 
 void releaseFrmTerminliste() {
-    theWindow() = nullptr;
+    ui::SingleWindow<FrmTerminliste>::forget();
 }
 
 }  // namespace calendar

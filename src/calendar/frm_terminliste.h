@@ -229,9 +229,11 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void MarkDayTableFullHoursEntireRows();
     void btnDataExchangeDummy_Click();
     // The answer to a hand-over record from another program: "BUSY" while the window is
-    // not ready for a command; otherwise the record goes through the hand-over button to
-    // the person import, whose answer is given: "OK" when it took the record, else
-    // "REFUSED" and its reason.
+    // not ready for a command, or something can close it while the record is handled (data
+    // care, the unloading of all windows, the program's end); otherwise the record goes
+    // through the hand-over button to the person import, whose answer is given: "OK" when
+    // it took the record, else "REFUSED" and its reason. A record whose handling the
+    // window's closing cut short is answered "BUSY", so that it is handed over again.
     QString HandOverRecord(const QString& record);
     // The window is ready for a command (its hand-over button shows the idle caption and
     // neither a view fill nor a program prompt is under way).
@@ -441,8 +443,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     bool DayNoteEvent(QObject* watched, QEvent* event);
     // Takes the day picked in the date picker for this window, shows it and fills the view.
     void takePickedDate();
-    // The person import's answer to the record of the last click of the hand-over button.
-    ImportAnswer handOverAnswer_;
+    // Where the click of the hand-over button puts the person import's answer: the answer
+    // of HandOverRecord, which outlives this window; nullptr for a click of its own.
+    ImportAnswer* handOverAnswer_ = nullptr;
 
     // The read-only workstation is told so (text 390); true when it is.
     bool refusedReadOnly() const;

@@ -18,6 +18,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_parse.h"
+#include "platform/vb/duration.h"
 #include "platform/vb/format.h"
 #include "refdata/reference_model.h"
 
@@ -183,8 +184,8 @@ void FrmTerminliste::DropCellTermin() {
     }
     const int first = std::max(mouseRow - DragRowOffset, g.fixedRows());
     const int last = std::min(first + DragRowCount - 1, g.rows() - 1);
-    const vb::OleDate target = GetCellDateTime(first, col);
-    const vb::OleDate offset = target - DragOriginTime;
+    // A drop to an earlier time gives a negative offset: it is a span, not a date.
+    const vb::OleDate offset = vb::roundDuration(GetCellDateTime(first, col) - DragOriginTime);
 
     // The cells the block would cover in the grid; the write re-checks the real times.
     bool covers = false;
@@ -241,18 +242,18 @@ void FrmTerminliste::DropCellTermin() {
         SelectMouseCell();
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (service == nullptr || !core::gDB_Open_Temp()) {
         return;
     }
-    DropOrder order;
+    booking::DropOrder order;
     for (const qint32 id : SelectedTermine) {
         if (id > 0 && !order.ids.contains(id)) {
             order.ids << id;
         }
     }
     order.copy = DragCopy;
-    order.offset = vb::roundToSecond(offset);
+    order.offset = offset;
     order.oldResource = SelectedResource;
     order.newResource = newResource;
     order.acceptedCover = coveredIds;
@@ -265,7 +266,7 @@ void FrmTerminliste::DropCellTermin() {
             }
         }
     }
-    const GridWriteResult result = service->drop(order);
+    const booking::GridWriteResult result = service->drop(order);
     if (!result.done()) {
         ui::MsgBox(result.reason, ui::vbCritical, title);
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "calendar/calendar_services.h"
@@ -17,8 +18,10 @@
 #include "core/shutdown_request.h"
 #include "platform/db/db_error.h"
 #include "platform/os/local_instance.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/variant.h"
 
 namespace calendar {
@@ -146,24 +149,42 @@ bool FrmTerminliste::ReadyForCommand() const {
 }
 
 QString FrmTerminliste::HandOverRecord(const QString& record) {
-    if (!ReadyForCommand()) {
-        return QStringLiteral("BUSY");
+    if (!ReadyForCommand() || HandOverHeld() || ui::gUnloadingAll || core::ProgramEnding()) {
+        return QString::fromLatin1(os::kAnswerBusy);
     }
-    handOverAnswer_ = {false, QStringLiteral("not handled")};
+    const QPointer<FrmTerminliste> self(this);
+    ImportAnswer answer{false, QStringLiteral("not handled")};
+    handOverAnswer_ = &answer;
     btnDataExchangeDummy->setText(record);
     btnDataExchangeDummy->click();
-    if (handOverAnswer_.accepted)
+    if (self) {
+        handOverAnswer_ = nullptr;
+    } else if (!answer.accepted) {
+        return QString::fromLatin1(os::kAnswerBusy);
+    }
+    if (answer.accepted)
         return QString::fromLatin1(os::kAnswerOk);
-    return QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + handOverAnswer_.reason;
+    return QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + answer.reason;
 }
 
 void FrmTerminliste::btnDataExchangeDummy_Click() {
-    struct Idle {
-        QPushButton* button;
-        ~Idle() { button->setText(QString::fromLatin1(kReadyForCommand)); }
-    } idle{btnDataExchangeDummy};
+    // The events let run here may close this window, its button with it: after each, the
+    // handler goes on only while the window is still there.
+    const QPointer<FrmTerminliste> self(this);
+    ImportAnswer* const answer = handOverAnswer_;
+    const ui::ScopeExit idle([this, self] {
+        if (self) {
+            btnDataExchangeDummy->setText(QString::fromLatin1(kReadyForCommand));
+        }
+    });
     QCoreApplication::processEvents();
-    handOverAnswer_ = RunPersonRecordImport(btnDataExchangeDummy->text());
+    if (!self) {
+        return;
+    }
+    const ImportAnswer result = RunPersonRecordImport(btnDataExchangeDummy->text());
+    if (answer != nullptr) {
+        *answer = result;
+    }
     QCoreApplication::processEvents();
 }
 

@@ -26,6 +26,7 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
+#include "platform/db/connection.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/clock.h"
@@ -255,6 +256,11 @@ void FrmTerminliste::ActualizeTable(int Mode) {
             break;
     }
     LoadShownDayNote();
+    // A save that reached the file right before the network dropped was reported as done;
+    // the view read afterwards shows it, and the line says once that it need not be repeated.
+    if (db::takeCommitSavedBeforeDrop()) {
+        StatusBar1->showMessage(core::LoadText(3205));
+    }
     // From here on a failure leaves the selection where the fill put it.
     try {
         if (core::gTableMergeRows && (row != rowSel || col != colSel)) {

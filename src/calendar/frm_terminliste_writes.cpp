@@ -33,13 +33,14 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 
 // Shows a write that did not go through; true when it went through.
-bool shown(const GridWriteResult& result, const QString& title) {
+bool shown(const booking::GridWriteResult& result, const QString& title) {
     if (result.done()) {
         return true;
     }
-    ui::MsgBox(result.reason,
-               result.outcome == GridWriteResult::Failed ? ui::vbExclamation : ui::vbCritical,
-               title);
+    ui::MsgBox(
+        result.reason,
+        result.outcome == booking::GridWriteResult::Failed ? ui::vbExclamation : ui::vbCritical,
+        title);
     return false;
 }
 
@@ -60,7 +61,7 @@ void FrmTerminliste::AddMainAdress(qint32 New_Pat_Id, bool Entered_remotely) {
     if (refusedReadOnly()) {
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     const QString name = core::GetPatName(New_Pat_Id);
     const ui::GridModel& g = grid();
     vb::OleDate begin = 0;
@@ -159,7 +160,7 @@ void FrmTerminliste::menuDelete_Click() {
     if (SelCol >= g.cols() || SelRow >= g.rows()) {
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (g.row() == g.rowSel() && g.col() == g.colSel()) {
         const qint32 id = core::gSelectedTerminId;
         if (SelCellEmpty || id < 1) {
@@ -174,7 +175,8 @@ void FrmTerminliste::menuDelete_Click() {
         if (service == nullptr || !core::gDB_Open_Temp()) {
             return;
         }
-        const GridWriteResult result = service->deleteTermin(id, core::gDeleteBasicCustomer);
+        const booking::GridWriteResult result =
+            service->deleteTermin(id, core::gDeleteBasicCustomer);
         ActualizeTable(0);
         if (result.done() && result.rowsFreed > 0) {
             ui::MsgBox(core::LoadText(1144), ui::vbOKOnly, core::LoadText(1081));
@@ -209,11 +211,11 @@ void FrmTerminliste::DeleteCellTermin(qint32 Kennummer) {
     if (Kennummer < 0 || refusedReadOnly()) {
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (service == nullptr || !core::gDB_Open_Temp()) {
         return;
     }
-    const GridWriteResult result = service->deleteTermin(Kennummer, false);
+    const booking::GridWriteResult result = service->deleteTermin(Kennummer, false);
     if (!result.done()) {
         ui::MsgBox(result.reason, ui::vbExclamation,
                    QStringLiteral("Error while deleting the appointment"));
@@ -231,11 +233,12 @@ void FrmTerminliste::menuPatiententermineDeleteDay_Click() {
                    ui::vbExclamation | ui::vbOKCancel, title) != ui::vbOK) {
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (service == nullptr || !core::gDB_Open_Temp()) {
         return;
     }
-    const GridWriteResult result = service->deletePersonDay(SelCellPatId, core::gCurrentDate);
+    const booking::GridWriteResult result =
+        service->deletePersonDay(SelCellPatId, core::gCurrentDate);
     if (!result.done()) {
         ui::MsgBox(result.reason, ui::vbExclamation, QStringLiteral("Error deleting appointments"));
     } else if (const int handled = result.rowsDeleted + result.rowsFreed; handled > 0) {
@@ -266,7 +269,7 @@ void FrmTerminliste::SetAnwesend(quint8 Anwesend) {
     if (id <= 0 || refusedReadOnly()) {
         return;
     }
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     if (service == nullptr || !core::gDB_Open_Temp()) {
         return;
     }
@@ -281,7 +284,7 @@ void FrmTerminliste::menuAnwesend_Click(int Index) {
 // --- The clipboard -------------------------------------------------------------------------
 
 void FrmTerminliste::CopyTerminToClipboard(qint32 Kennummer) {
-    GridWriteService* service = gridWriteService();
+    booking::GridWriteService* service = gridWriteService();
     QString text;
     try {
         if (service != nullptr && Kennummer > 0 && core::gDB_Open_Temp()) {

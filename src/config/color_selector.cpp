@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "config/editor_support.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/single_window.h"
 #include "refdata/colors.h"
 #include "refdata/reference_model.h"
 
@@ -19,11 +21,6 @@ namespace {
 
 constexpr int kWidthTwips = 900;
 constexpr int kRowTwips = 180;
-
-QPointer<FrmColorSelector>& colorSelectorWindow() {
-    static QPointer<FrmColorSelector> window;
-    return window;
-}
 
 }  // namespace
 
@@ -42,11 +39,13 @@ void FrmColorSelector::Form_Load() {
     const double ty = core::TwipsPerPixelY(this);
     const int width = qRound(kWidthTwips / tx);
     const int row = qRound(kRowTwips / ty);
-    auto makeLabel = [this, width, row](int id, const QColor& color) {
+    // The first row names "no colour" and is as high as its text; the colours follow it.
+    const int first = std::max(row, fontMetrics().height());
+    auto makeLabel = [this, width, row, first](int id, const QColor& color) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lbColorSelector"));
         label->setProperty("Index", id);
-        label->setGeometry(0, row * id, width, row);
+        label->setGeometry(0, id == 0 ? 0 : first + row * (id - 1), width, id == 0 ? first : row);
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, color);
@@ -57,7 +56,7 @@ void FrmColorSelector::Form_Load() {
     QLabel* none = makeLabel(0, Qt::white);
     none->setText(QStringLiteral(" ") + core::LoadText(313));
     lbColorSelector.assign(1, none);
-    int bottom = row;
+    int bottom = first;
     for (int id = 1; id < refdata::gColors.size() && id <= refdata::gColorMax; ++id) {
         lbColorSelector.push_back(nullptr);
         if (refdata::gColors.at(id).isEmpty())
@@ -65,7 +64,7 @@ void FrmColorSelector::Form_Load() {
         const quint32 value = static_cast<quint32>(refdata::GetColorValue(id));
         lbColorSelector.back() =
             makeLabel(id, QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
-        bottom = row * (id + 1);
+        bottom = first + row * id;
     }
     setFixedSize(width, bottom + qRound(15 / ty));
 }
@@ -115,11 +114,11 @@ void FrmColorSelector::hideEvent(QHideEvent* event) {
 }
 
 FrmColorSelector& frmColorSelector() {
-    return programWindow(colorSelectorWindow());
+    return ui::SingleWindow<FrmColorSelector>::get(ui::WindowStart::Registered);
 }
 
 bool frmColorSelectorLoaded() {
-    return !colorSelectorWindow().isNull();
+    return ui::SingleWindow<FrmColorSelector>::loaded();
 }
 
 }  // namespace config

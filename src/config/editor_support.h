@@ -2,12 +2,10 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 
 #include "config/definition_save.h"
-#include "platform/ui/form_registry.h"
 
 class QAbstractButton;
 class QCloseEvent;
@@ -64,16 +62,6 @@ bool confirmRawTable(const QString& caption);
 // The close handling of a configuration window: while gUnloadingAll is set it unloads;
 // otherwise it only hides, recording the window's upper-case name in gLastFormName.
 void hideUnlessUnloadingAll(QWidget* window, QCloseEvent* event);
-
-// The program's one window of a class, created and registered on first use.
-template <typename Window>
-Window& programWindow(QPointer<Window>& window) {
-    if (window.isNull()) {
-        window = new Window;
-        ui::registerForm(window);
-    }
-    return *window;
-}
 
 // The common start of an editor's save: asks whether to save (text 551), stores the
 // field being edited and refuses on a read-only workstation. True when the save goes on.

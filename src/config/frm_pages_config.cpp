@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -35,6 +34,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
@@ -49,11 +49,6 @@ namespace {
 
 using core::LoadText;
 using refdata::kTrue;
-
-QPointer<FrmPagesConfig>& pagesConfigWindow() {
-    static QPointer<FrmPagesConfig> window;
-    return window;
-}
 
 // The view types a page can have: the calendar window's view mode and the entry's text.
 struct PageType {
@@ -1046,11 +1041,11 @@ void FrmPagesConfig::btnDeletePageFromStation_Click() {
 // --- The program's page editor ---------------------------------------------------------------
 
 FrmPagesConfig& frmPagesConfig() {
-    return programWindow(pagesConfigWindow());
+    return ui::SingleWindow<FrmPagesConfig>::get(ui::WindowStart::Registered);
 }
 
 bool frmPagesConfigLoaded() {
-    return !pagesConfigWindow().isNull();
+    return ui::SingleWindow<FrmPagesConfig>::loaded();
 }
 
 }  // namespace config

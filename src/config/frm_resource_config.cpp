@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +30,8 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
+#include "platform/ui/text_box_width.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/format.h"
@@ -44,11 +45,6 @@ namespace {
 using core::LoadText;
 using refdata::kFalse;
 using refdata::kTrue;
-
-QPointer<FrmResourceConfig>& resourceConfigWindow() {
-    static QPointer<FrmResourceConfig> window;
-    return window;
-}
 
 bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -187,6 +183,9 @@ void FrmResourceConfig::createControls() {
     listUntersuchungDocs = new QComboBox(this);
     listUntersuchungDocs->setObjectName(QStringLiteral("listUntersuchungDocs"));
     tbUntersuchungDauer = newLineEdit(this, "tbUntersuchungDauer", 10);
+    // Wide enough for the longest duration in the box's font.
+    tbUntersuchungDauer->setMinimumWidth(
+        ui::textBoxWidthFor(tbUntersuchungDauer, QStringLiteral("00:00")));
     btnDauerStep[0] = newPushButton(this, "btnDauerStep", QStringLiteral("+"));
     btnDauerStep[1] = newPushButton(this, "btnDauerStep", QStringLiteral("-"));
     tbUntersuchungPreis = newLineEdit(this, "tbUntersuchungPreis", 10);
@@ -861,11 +860,11 @@ void FrmResourceConfig::btnMoveUntersuchungRowOrder_Click(int Index) {
 // --- The program's editor -------------------------------------------------------------------
 
 FrmResourceConfig& frmResourceConfig() {
-    return programWindow(resourceConfigWindow());
+    return ui::SingleWindow<FrmResourceConfig>::get(ui::WindowStart::Registered);
 }
 
 bool frmResourceConfigLoaded() {
-    return !resourceConfigWindow().isNull();
+    return ui::SingleWindow<FrmResourceConfig>::loaded();
 }
 
 }  // namespace config

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -23,6 +22,7 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/single_window.h"
 #include "refdata/colors.h"
 #include "refdata/reference_loader.h"
 
@@ -31,11 +31,6 @@ namespace config {
 namespace {
 
 using core::LoadText;
-
-QPointer<FrmResourcen>& resourcesWindow() {
-    static QPointer<FrmResourcen> window;
-    return window;
-}
 
 // The grid: a table view that can hand the cell being edited to the model on demand.
 class DataGrid : public QTableView {
@@ -367,8 +362,8 @@ void FrmResourcen::closeEvent(QCloseEvent* event) {
 
 void FrmResourcen::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMRESOURCEN");
-    if (resourcesWindow() == this)
-        resourcesWindow() = nullptr;
+    if (ui::SingleWindow<FrmResourcen>::current() == this)
+        ui::SingleWindow<FrmResourcen>::forget();
     hide();
     if (mDataChanged && !ui::gUnloadingAll) {
         ui::MsgBox(LoadText(1699), ui::vbInformation, windowTitle());
@@ -384,11 +379,11 @@ void FrmResourcen::Form_Unload() {
 }
 
 FrmResourcen& frmResourcen() {
-    return programWindow(resourcesWindow());
+    return ui::SingleWindow<FrmResourcen>::get(ui::WindowStart::Registered);
 }
 
 bool frmResourcenLoaded() {
-    return !resourcesWindow().isNull();
+    return ui::SingleWindow<FrmResourcen>::loaded();
 }
 
 }  // namespace config

@@ -20,6 +20,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/regional.h"
@@ -51,11 +52,6 @@ std::function<QString(int)>& weekdayNames() {
 
 QString shortWeekdayName(int sundayBased) {
     return weekdayNames() ? weekdayNames()(sundayBased) : vb::regionalDayName(sundayBased, true);
-}
-
-QPointer<FrmCalendar>& picker() {
-    static QPointer<FrmCalendar> instance;
-    return instance;
 }
 
 }  // namespace
@@ -344,19 +340,16 @@ bool FrmCalendar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmCalendar& frmCalendar() {
-    if (picker().isNull()) {
-        picker() = new FrmCalendar;
-        ui::registerForm(picker().data());
-    }
-    return *picker();
+    return ui::SingleWindow<FrmCalendar>::get(ui::WindowStart::Registered);
 }
 
 bool frmCalendarLoaded() {
-    return !picker().isNull();
+    return ui::SingleWindow<FrmCalendar>::loaded();
 }
 
 bool TakeCalendarDate(const QWidget* window, vb::OleDate& date) {
-    return frmCalendarLoaded() && picker()->TakeValueFor(window, date);
+    FrmCalendar* picker = ui::SingleWindow<FrmCalendar>::current();
+    return picker != nullptr && picker->TakeValueFor(window, date);
 }
 
 void setWeekdayShortNameSource(std::function<QString(int sundayBasedWeekday)> names) {

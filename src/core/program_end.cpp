@@ -15,6 +15,7 @@ namespace {
 struct Installed {
     std::function<void()> showStartView;
     std::function<void()> endProcess;
+    bool ending = false;
 };
 
 Installed& installed() {
@@ -30,6 +31,7 @@ void processPendingEvents() {
 }  // namespace
 
 void QuitProgram() {
+    installed().ending = true;
     try {
         StationLogout();
     } catch (...) {
@@ -42,6 +44,7 @@ void QuitProgram() {
 }
 
 void EndProgramAtOnce(int exitStatus) {
+    installed().ending = true;
     if (installed().endProcess)
         installed().endProcess();
     else
@@ -78,6 +81,10 @@ void setStartViewShower(std::function<void()> show) {
 
 void setProcessEnd(std::function<void()> end) {
     installed().endProcess = std::move(end);
+}
+
+bool ProgramEnding() {
+    return installed().ending;
 }
 
 void resetProgramEnd() {

@@ -33,7 +33,11 @@ void EndProgramAtOnce(int exitStatus = 0);
 // restores the default.
 void setProcessEnd(std::function<void()> end);
 
-// Clears the installed functions.
+// True once QuitProgram or EndProgramAtOnce has begun: the program takes nothing new on
+// (another program's hand-over waits) while it closes.
+bool ProgramEnding();
+
+// Clears the installed functions and the end begun.
 void resetProgramEnd();
 
 }  // namespace core

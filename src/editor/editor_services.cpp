@@ -41,13 +41,13 @@ void OpenResourceEditor(int Res_id) {
 }
 
 namespace {
-std::function<void()>& wordExport() {
-    static std::function<void()> stored;
+WordExport& wordExport() {
+    static WordExport stored;
     return stored;
 }
 }  // namespace
 
-void setWordExport(std::function<void()> exportTermin) {
+void setWordExport(WordExport exportTermin) {
     wordExport() = std::move(exportTermin);
 }
 
@@ -55,9 +55,9 @@ bool wordExportInstalled() {
     return static_cast<bool>(wordExport());
 }
 
-void RunWordExport() {
+void RunWordExport(const QString& TemplateFile, const output::TerminWordValues& values) {
     if (wordExport()) {
-        wordExport()();
+        wordExport()(TemplateFile, values);
     }
 }
 

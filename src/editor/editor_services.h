@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
 #include "core/sql_condition.h"
 
-// The windows of other subsystems that the appointment window opens: the person window
-// and the resource and service editor. The program installs each once it exists; until
-// then the window keeps the commands that open it disabled.
+namespace output {
+struct TerminWordValues;
+}
+
+// The windows of other subsystems that the appointment window opens (the person window and
+// the resource and service editor) and the letter export it hands its values to. The
+// program installs each once it exists; until then the window keeps the commands that use
+// it disabled.
 namespace editor {
 
 class PersonWindow {
@@ -31,10 +37,13 @@ void setResourceEditorOpener(std::function<void(int Res_id)> open);
 bool resourceEditorInstalled();
 void OpenResourceEditor(int Res_id);
 
-// Puts the window's appointment into a letter from the word-processor template.
-void setWordExport(std::function<void()> exportTermin);
+// Puts the appointment values the window hands over into a letter from the word-processor
+// template TemplateFile.
+using WordExport =
+    std::function<void(const QString& TemplateFile, const output::TerminWordValues& values)>;
+void setWordExport(WordExport exportTermin);
 bool wordExportInstalled();
-void RunWordExport();
+void RunWordExport(const QString& TemplateFile, const output::TerminWordValues& values);
 
 // Removes them all (tests).
 void resetEditorServices();

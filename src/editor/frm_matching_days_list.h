@@ -27,6 +27,9 @@ class FrmMatchingDaysList : public QWidget {
     QLabel* lbHint2 = nullptr;
     QLabel* lbDatum = nullptr;
     std::array<QLabel*, 2> lbZeit{};
+    // ": " between the day and the range, " - " between its times; shown with both sides.
+    QLabel* lbDayTimeSeparator = nullptr;
+    QLabel* lbTimeSeparator = nullptr;
     QLabel* lbTermin_id = nullptr;
     // The edit stamp of the placeholder in lbTermin_id as it was when the user picked it;
     // -1 when it could not be read (a save then refuses).
@@ -47,6 +50,10 @@ class FrmMatchingDaysList : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void showSeparators();
+    // Closing the list ends the calendar's display of the day's free times.
+    void restoreCalendarView();
+
     // The last press of the mouse in the list hit the day already chosen.
     bool pressedOnCurrent_ = false;
 };

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -44,6 +43,7 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
+#include "platform/ui/single_window.h"
 #include "platform/ui/text_row.h"
 #include "platform/ui/window_placement.h"
 #include "platform/vb/format.h"
@@ -914,25 +914,13 @@ bool FrmTerminsuche::eventFilter(QObject* watched, QEvent* event) {
 
 // --- The program's appointment window ----------------------------------------------------
 
-namespace {
-QPointer<FrmTerminsuche>& theWindow() {
-    static QPointer<FrmTerminsuche> window;
-    return window;
-}
-}  // namespace
-
 FrmTerminsuche& frmTerminsuche() {
-    if (theWindow() == nullptr) {
-        auto* window = new FrmTerminsuche();
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-        theWindow() = window;
-        window->Form_Load();
-    }
-    return *theWindow();
+    return ui::SingleWindow<FrmTerminsuche>::get(ui::WindowStart::DeleteOnClose,
+                                                 &FrmTerminsuche::Form_Load);
 }
 
 bool frmTerminsucheLoaded() {
-    return theWindow() != nullptr;
+    return ui::SingleWindow<FrmTerminsuche>::loaded();
 }
 
 }  // namespace editor

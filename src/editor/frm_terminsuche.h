@@ -35,6 +35,10 @@ namespace calendar {
 class WheelHook;
 }
 
+namespace output {
+struct TerminWordValues;
+}
+
 namespace vb {
 class Variant;
 }
@@ -207,6 +211,10 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     QStringList TickedMethodNames() const;
     // The appointment as the clipboard receives it: lines ending in CR LF.
     QString TerminClipboardText() const;
+    // The appointment as the letter receives it: the person last loaded (gPerson), the first
+    // date, the times, the ticked and shown resources by kind and services, the type when its
+    // id is above 1, the note and the operator.
+    output::TerminWordValues WordValues() const;
     void btnCopyToClipboard_Click();
     void lbModifiedDate_DblClick();
     // The help page of the tabs shown, "" on the documentation tab.
@@ -242,6 +250,8 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // The panel's places in twips, as the panel's rules give them (for its users and tests).
     int panelTopTwips(const QWidget* control) const;
     int panelHeightTwips() const;
+    // The height of a row of the panel in twips, at least a line of the panel's font.
+    int panelRowTwips() const;
 
     // --- Person (frm_terminsuche_person.cpp) --------------------------------------------------
     void tbPatient_KeyDown(int KeyCode);
@@ -427,6 +437,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void focusPersonField();
     // The box of a resource or service, created at run time the first time it is needed.
     QCheckBox* makeResourceBox(int id, bool service);
+    // The panel's row in twips and in whole pixels, set as the panel is filled.
+    int panelRowTwips_ = 0;
+    int panelRowPixels_ = 0;
     // The begin and end instants, when all four fields hold valid values.
     bool readInstants(vb::OleDate& begin, vb::OleDate& end) const;
     // The events of the date, time and duration fields and of the person field; true when

@@ -25,6 +25,7 @@
 #include "editor/editor_services.h"
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
+#include "output/word_export.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/prompts.h"
@@ -310,7 +311,7 @@ void FrmTerminsuche::SSTab2_Click() {
 namespace editor {
 
 void FrmTerminsuche::cmdExport_to_Word_Click() {
-    RunWordExport();
+    RunWordExport(WordTemplatePath, WordValues());
 }
 
 }  // namespace editor

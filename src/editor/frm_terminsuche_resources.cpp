@@ -76,6 +76,10 @@ int FrmTerminsuche::panelTopTwips(const QWidget* control) const {
     return control->property(kTopTwips).toInt();
 }
 
+int FrmTerminsuche::panelRowTwips() const {
+    return panelRowTwips_;
+}
+
 int FrmTerminsuche::panelHeightTwips() const {
     return frameResources->property(kTopTwips).toInt();
 }
@@ -95,7 +99,7 @@ QCheckBox* FrmTerminsuche::makeResourceBox(int id, bool service) {
     const int left = service ? 2955 : 0;
     const int width = service ? 2550 : 2895;
     box->setGeometry(static_cast<int>(left / tppX), 0, static_cast<int>(width / tppX),
-                     static_cast<int>(255 / core::TwipsPerPixelY(this)));
+                     panelRowPixels_);
     box->setAutoFillBackground(true);
     boxes[id] = box;
     if (service) {
@@ -154,14 +158,21 @@ void FrmTerminsuche::Fill_ResourceLists() {
     try {
         const double tppX = core::TwipsPerPixelX(this);
         const double tppY = core::TwipsPerPixelY(this);
-        const ResourcePanelLayout layout = layoutResourcePanel(
-            refdata::gResources, refdata::gResourceMax, refdata::gMethods, refdata::gMethodMax);
+        // A row as high as a line of the panel's font needs, so that no box covers the text
+        // of the one above it; the least is the panel's own row.
+        panelRowTwips_ = std::max(
+            kPanelRow,
+            static_cast<int>(std::lround((frameResources->fontMetrics().height() + 2) * tppY)));
+        panelRowPixels_ = static_cast<int>(panelRowTwips_ / tppY);
+        const ResourcePanelLayout layout =
+            layoutResourcePanel(refdata::gResources, refdata::gResourceMax, refdata::gMethods,
+                                refdata::gMethodMax, panelRowTwips_);
         frameResContainer2->setGeometry(static_cast<int>(120 / tppX), static_cast<int>(480 / tppY),
                                         static_cast<int>(5775 / tppX),
                                         static_cast<int>(kPanelVisibleHeight / tppY));
         VScroll1->setGeometry(static_cast<int>(5880 / tppX), static_cast<int>(480 / tppY),
                               static_cast<int>(255 / tppX), static_cast<int>(7425 / tppY));
-        const int rowHeight = static_cast<int>(255 / tppY);
+        const int rowHeight = panelRowPixels_;
         for (int i = 0; i < 4; ++i) {
             btnDocRooms_Definition[i]->setGeometry(0, 0, static_cast<int>(1920 / tppX), rowHeight);
             placeTop(btnDocRooms_Definition[i], layout.headingTop[i], tppY);
@@ -171,6 +182,7 @@ void FrmTerminsuche::Fill_ResourceLists() {
         placeTop(btnUntersuchungen_Def, 0, tppY);
         for (const PanelPlace& place : layout.resources) {
             QCheckBox* box = makeResourceBox(place.id, false);
+            box->resize(box->width(), rowHeight);
             placeTop(box, place.top, tppY);
             box->setText(refdata::gResources[place.id].Name);
             box->show();
@@ -178,6 +190,7 @@ void FrmTerminsuche::Fill_ResourceLists() {
         for (const PanelPlace& place : layout.services) {
             const refdata::MethodRec& method = refdata::gMethods[place.id];
             QCheckBox* box = makeResourceBox(place.id, true);
+            box->resize(box->width(), rowHeight);
             placeTop(box, place.top, tppY);
             box->setText(method.Name);
             box->show();

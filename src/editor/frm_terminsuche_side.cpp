@@ -1,6 +1,6 @@
 // The appointment window's side commands: text blocks for the notes, the appointment as
-// text on the clipboard, its change history, the help page of the tab shown and the jump
-// to its day in the calendar window.
+// text on the clipboard and as the values of a letter, its change history, the help page of the tab
+// shown and the jump to its day in the calendar window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -24,11 +25,14 @@
 #include "config/frm_resourcen.h"
 #include "core/admin_lock.h"
 #include "core/help_topics.h"
+#include "core/person_helpers.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/texts.h"
+#include "core/window_utils.h"
 #include "editor/frm_terminsuche.h"
+#include "output/word_export.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/date_parse.h"
@@ -151,6 +155,42 @@ QString FrmTerminsuche::TerminClipboardText() const {
         text += btnUntersuchungen_Def->text() + QStringLiteral(": ") +
                 methods.join(QStringLiteral(", ")) + kLineEnd;
     return text;
+}
+
+output::TerminWordValues FrmTerminsuche::WordValues() const {
+    const core::PersonRec& person = core::gPerson;
+    output::TerminWordValues v;
+    v.CustomerName = person.Nachname + QStringLiteral(", ") + person.Vorname;
+    if (!person.Firma.isEmpty()) {
+        v.CustomerName = person.Firma + QStringLiteral("\r\n") + v.CustomerName;
+    }
+    v.Street = person.Strasse;
+    v.City = (person.PLZ + QLatin1Char(' ') + person.Ort).trimmed();
+    v.Phone = (person.Telefon + QStringLiteral("   ") + person.Mobilfunk).trimmed();
+    v.Date = tbDatum[0]->text();
+    v.Time = tbZeit[0]->text() + QStringLiteral(" - ") + tbZeit[1]->text();
+    std::array<QStringList, 4> kinds;
+    for (int id = 0; id <= refdata::gResourceMax && id < refdata::gResources.size(); ++id) {
+        const QCheckBox* box = chkDocRoom(id);
+        const refdata::ResourceRec& resource = refdata::gResources[id];
+        if (box != nullptr && box->isChecked() && !box->isHidden() &&
+            resource.Type < kinds.size()) {
+            kinds[resource.Type] << resource.Name;
+        }
+    }
+    v.Executives = kinds[0].join(QStringLiteral(", "));
+    v.Rooms = kinds[1].join(QStringLiteral(", "));
+    v.Assistants = kinds[2].join(QStringLiteral(", "));
+    v.Devices = kinds[3].join(QStringLiteral(", "));
+    v.Treatments = TickedMethodNames().join(QStringLiteral(", "));
+    if (listTerminType->currentIndex() >= 0 &&
+        listTerminType->currentData(core::kItemDataRole).toInt() > 1) {
+        v.Type = listTerminType->currentText();
+    }
+    // The note box keeps line feeds; the letter takes CR LF as its line break.
+    v.Info = tbInfo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    v.Editor = listBearbeiter->currentText();
+    return v;
 }
 
 void FrmTerminsuche::btnCopyToClipboard_Click() {

@@ -6,17 +6,17 @@ namespace editor {
 
 ResourcePanelLayout layoutResourcePanel(const QList<refdata::ResourceRec>& resources,
                                         int resourceMax, const QList<refdata::MethodRec>& methods,
-                                        int methodMax) {
+                                        int methodMax, int row) {
     ResourcePanelLayout layout;
-    const auto grow = [&layout](int top) {
-        if (layout.height - kPanelRow < top) {
-            layout.height = top + kPanelRow;
+    const auto grow = [&layout, row](int top) {
+        if (layout.height - row < top) {
+            layout.height = top + row;
         }
     };
     int y = 0;
     for (size_t place = 0; place < kHeadingOrder.size(); ++place) {
         if (place > 0) {
-            y += 2 * kPanelRow;
+            y += 2 * row;
         }
         const int headingTop = y;
         layout.headingTop[kHeadingOrder[place]] = headingTop;
@@ -28,7 +28,7 @@ ResourcePanelLayout layoutResourcePanel(const QList<refdata::ResourceRec>& resou
             if (resource.Active == refdata::kFalse || resource.Type != kHeadingKind[place]) {
                 continue;
             }
-            const int top = headingTop + (resource.TypePos + 1) * kPanelRow;
+            const int top = headingTop + (resource.TypePos + 1) * row;
             y = std::max(y, top);
             grow(top);
             layout.resources.push_back({id, top});
@@ -43,15 +43,15 @@ ResourcePanelLayout layoutResourcePanel(const QList<refdata::ResourceRec>& resou
             order[static_cast<size_t>(position)] = id;
         }
     }
-    int row = 0;
+    int rows = 0;
     for (int id : order) {
         if (id <= 0 || methods[id].Active == refdata::kFalse) {
             continue;
         }
-        const int top = kPanelRow + row * kPanelRow;
+        const int top = row + rows * row;
         grow(top);
         layout.services.push_back({id, top});
-        ++row;
+        ++rows;
     }
     return layout;
 }

@@ -12,7 +12,8 @@
 // gap-free rows down the right column in the order they were loaded.
 namespace editor {
 
-// The height of one row of the panel.
+// The height of one row of the panel: the least, a row is as high as a line of the
+// panel's font needs.
 inline constexpr int kPanelRow = 215;
 // The panel's initial height and the height of the part that is shown.
 inline constexpr int kPanelInitialHeight = 7320;
@@ -36,8 +37,9 @@ struct ResourcePanelLayout {
 inline constexpr std::array<int, 4> kHeadingOrder{0, 3, 1, 2};
 inline constexpr std::array<int, 4> kHeadingKind{0, 2, 1, 3};  // by place
 
+// The layout with rows of `row` twips (the gap between two kinds is two rows).
 ResourcePanelLayout layoutResourcePanel(const QList<refdata::ResourceRec>& resources,
                                         int resourceMax, const QList<refdata::MethodRec>& methods,
-                                        int methodMax);
+                                        int methodMax, int row = kPanelRow);
 
 }  // namespace editor

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QUrl>
 
+#include "calendar/frm_terminliste.h"
 #include "core/file_utils.h"
 #include "core/shell_open.h"
 #include "core/texts.h"
@@ -99,11 +101,16 @@ QString SaveAndOpenExport(
         report(wanted, QString::fromStdString(error.what()));
         return {};
     }
-    if (!os::openUrl(QUrl::fromLocalFile(path))) {
-        // No program took the file: the user learns where it lies, to open it by hand.
-        ui::MsgBox(core::LoadText(3700, {QStringLiteral("%s"), QDir::toNativeSeparators(path)}),
-                   ui::vbInformation);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (calendar::frmTerminlisteLoaded()) {
+        calendar::frmTerminliste().StatusBar1->showMessage(
+            core::LoadText(3701, {QStringLiteral("%s"), shown}));
     }
+    os::openUrlWatched(QUrl::fromLocalFile(path), [shown](bool opened) {
+        // No program took the file: the user learns where it lies, to open it by hand.
+        if (!opened)
+            ui::MsgBox(core::LoadText(3700, {QStringLiteral("%s"), shown}), ui::vbInformation);
+    });
     return path;
 }
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -37,6 +36,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/ui/window_placement.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/val.h"
@@ -44,11 +44,6 @@
 namespace output {
 
 namespace {
-
-QPointer<FrmPrintOptions>& instance() {
-    static QPointer<FrmPrintOptions> window;
-    return window;
-}
 
 template <size_t N>
 int firstChecked(const std::array<QRadioButton*, N>& options) {
@@ -400,6 +395,10 @@ void FrmPrintOptions::FillPrinterList(const QString& PrinterName) {
                 found = listPrinters->count() - 1;
         }
     }
+    // Without a default destination no printer is the output printer: the first one listed
+    // takes its place rather than an empty box and a job that can go nowhere.
+    if (found < 0 && listPrinters->count() > 0 && print::outputPrinterName().isEmpty())
+        found = 0;
     // The restored printer becomes the output printer, so the job goes where the list says.
     if (found >= 0)
         listPrinters->setCurrentIndex(found);
@@ -558,30 +557,21 @@ void FrmPrintOptions::reject() {
 }
 
 void FrmPrintOptions::unload() {
-    instance() = nullptr;
+    ui::SingleWindow<FrmPrintOptions>::forget();
     close();
 }
 
 FrmPrintOptions& frmPrintOptions() {
-    if (instance().isNull()) {
-        auto* window = new FrmPrintOptions;
-        instance() = window;
-        ui::registerForm(window);
-        window->Form_Load();
-    }
-    return *instance();
+    return ui::SingleWindow<FrmPrintOptions>::get(ui::WindowStart::Registered,
+                                                  &FrmPrintOptions::Form_Load);
 }
 
 bool frmPrintOptionsLoaded() {
-    return !instance().isNull();
+    return ui::SingleWindow<FrmPrintOptions>::loaded();
 }
 
 void resetPrintOptions() {
-    if (!instance().isNull()) {
-        FrmPrintOptions* window = instance();
-        instance() = nullptr;
-        delete window;
-    }
+    ui::SingleWindow<FrmPrintOptions>::destroy();
 }
 
 }  // namespace output

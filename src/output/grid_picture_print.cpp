@@ -1,6 +1,7 @@
 #include "output/grid_picture_print.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 #include "calendar/frm_terminliste.h"
@@ -17,17 +18,19 @@ double roundHalfEven(double value) {
 }
 }  // namespace
 
-QRectF GridPicturePlacement(double pageWidth, double pageHeight, double scaleLeft, double top,
-                            const QSizeF& picture) {
+QRectF GridPicturePlacement(const print::PrintSurface& s, double top, const QSizeF& picture) {
     if (picture.width() <= 0 || picture.height() <= 0)
         return {};
-    const double w = roundHalfEven(0.92 * (pageWidth + scaleLeft));
+    // The drawable area's right and bottom edges where the picture is drawn.
+    const double right = std::floor(s.scaleWidth() + s.scaleLeft);
+    const double bottom = std::floor(s.scaleHeight() + s.scaleTop);
+    const double w = std::min(roundHalfEven(0.92 * (s.width() + s.scaleLeft)), right);
     const float factor = static_cast<float>(w / picture.width());
     double h = roundHalfEven(static_cast<double>(factor) * picture.height());
-    if (h + top > pageHeight)
-        h = roundHalfEven(0.95 * (pageHeight - top));
-    if (h + top < pageHeight && h > 0.67 * pageHeight)
-        h = roundHalfEven(0.95 * (pageHeight - top));
+    if (h + top > bottom)
+        h = roundHalfEven(0.95 * (bottom - top));
+    if (h + top < bottom && h > 0.67 * bottom)
+        h = roundHalfEven(0.95 * (bottom - top));
     return QRectF(0, top, w, h);
 }
 
@@ -64,8 +67,7 @@ void PrintGridPicture(calendar::FrmTerminliste& w, print::PrintSurface& s, int P
     PrintStep([&] { s.print(w.PrintTitle); });
     const double top = roundHalfEven(s.currentY);
     PrintStep([&] {
-        const QRectF place =
-            GridPicturePlacement(s.width(), s.height(), s.scaleLeft, top, picture.himetric);
+        const QRectF place = GridPicturePlacement(s, top, picture.himetric);
         if (place.isEmpty())
             throw print::PrintError(QStringLiteral("The grid has no picture"));
         s.drawPicture(picture, place);

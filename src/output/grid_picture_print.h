@@ -13,13 +13,14 @@ class PrintSurface;
 // The whole calendar grid as one picture on one page.
 namespace output {
 
-// Where the grid picture goes on a surface of `pageWidth` by `pageHeight` twips whose
-// ScaleLeft is `scaleLeft`, below the title at `top`: 92 % of (width + ScaleLeft) wide,
-// as high as its proportions give; a picture reaching below the page is cut to 95 % of
-// the room below the title, and one filling more than 67 % of the page is stretched to
-// that. Lengths are rounded to whole twips, halves to even.
-QRectF GridPicturePlacement(double pageWidth, double pageHeight, double scaleLeft, double top,
-                            const QSizeF& picture);
+// Where the grid picture goes on a surface, in its coordinates (moved by ScaleLeft and
+// ScaleTop), below the title at `top`: 92 % of (page width + ScaleLeft) wide, but never
+// past the drawable area's right edge, and as high as its proportions give. The bottom is
+// the drawable area's (the page less the printer's unprintable margins), so that no row
+// is cut: a picture reaching below it is made 95 % as high as the room between the title
+// and it, and one filling more than 67 % of the height down to it is stretched to that.
+// Lengths are rounded to whole twips, halves to even.
+QRectF GridPicturePlacement(const print::PrintSurface& s, double top, const QSizeF& picture);
 
 // The orientation for the grid picture: 1 portrait or 2 landscape for PaperOrientation 1
 // and 2; for 0 landscape when the picture is wider than high, else portrait; 0 (leave it)

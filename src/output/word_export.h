@@ -2,12 +2,8 @@
 
 #include <QString>
 
-namespace editor {
-class FrmTerminsuche;
-}
-
-// The appointment letter: the appointment window's values written into the bookmarks of
-// the word-processor template found in the program folder.
+// The appointment letter: the values the appointment window hands over, written into the
+// bookmarks of the word-processor template found in the program folder.
 namespace output {
 
 // The values of one appointment as the appointment window shows them.
@@ -31,14 +27,6 @@ struct TerminWordValues {
 // Fills a copy of TemplateFile with the values, brings its fields up to date, saves it
 // in the documents folder and opens it. Errors are reported by WordCtrl.
 void ExportTerminToWord(const QString& TemplateFile, const TerminWordValues& values);
-
-// The values of the appointment window: the person last loaded (gPerson), the first date,
-// the times, the ticked and shown resources by kind and services, the type when its id
-// is above 1, the note and the operator.
-TerminWordValues TerminWordValuesOf(const editor::FrmTerminsuche& window);
-
-// The letter button of the appointment window: its appointment into its template.
-void ExportTerminWindowToWord(const editor::FrmTerminsuche& window);
 
 // The template of the letter: the first file of folder, by name, whose name matches
 // "Appointment*.do*" and that the export can fill (.docx, .dotx); else the first of the

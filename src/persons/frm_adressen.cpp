@@ -42,6 +42,7 @@
 #include "platform/ui/grid_color.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_parse.h"
@@ -796,23 +797,12 @@ void FrmAdressen::closeEvent(QCloseEvent* event) {
     hide();
 }
 
-namespace {
-QPointer<FrmAdressen>& instance() {
-    static QPointer<FrmAdressen> window;
-    return window;
-}
-}  // namespace
-
 FrmAdressen& frmAdressen() {
-    if (!instance()) {
-        instance() = new FrmAdressen;
-        instance()->setAttribute(Qt::WA_DeleteOnClose, true);
-    }
-    return *instance();
+    return ui::SingleWindow<FrmAdressen>::get(ui::WindowStart::DeleteOnClose);
 }
 
 bool frmAdressenLoaded() {
-    return !instance().isNull();
+    return ui::SingleWindow<FrmAdressen>::loaded();
 }
 
 editor::PersonWindow& PersonWindowService() {

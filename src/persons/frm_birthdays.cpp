@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "persons/frm_adressen.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/single_window.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/val.h"
 
@@ -144,12 +144,7 @@ bool FrmBirthdays::eventFilter(QObject* watched, QEvent* event) {
 }
 
 FrmBirthdays& frmBirthdays() {
-    static QPointer<FrmBirthdays> window;
-    if (!window) {
-        window = new FrmBirthdays;
-        window->setAttribute(Qt::WA_DeleteOnClose, true);
-    }
-    return *window;
+    return ui::SingleWindow<FrmBirthdays>::get(ui::WindowStart::DeleteOnClose);
 }
 
 void ShowBirthdayList(int days) {

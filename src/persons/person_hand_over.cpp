@@ -1,6 +1,7 @@
 #include "persons/person_hand_over.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
@@ -47,18 +48,22 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
     // button opens one, and gets the person. A read-only workstation books nothing there, so
     // it goes straight to the appointment on the calendar's current date, as does a hand-over
     // whose cells opened no appointment.
-    editor::FrmTerminsuche& editorWindow = editor::frmTerminsuche();
+    const QPointer<editor::FrmTerminsuche> editorWindow = &editor::frmTerminsuche();
     if (core::gMainWindowLoaded && !core::gReadOnly) {
         calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
         const ui::GridModel& g = calendarWindow.grid();
         calendarWindow.CreateCellTermin(g.row(), g.rowSel(), g.col(), g.colSel());
         QCoreApplication::processEvents();
-        if (editorWindow.isVisible()) {
-            editorWindow.AddMainAdress(gImportedPatId, 0);
+        // The events may have closed the windows (a reload of the reference data): the
+        // person is stored, but no appointment is open to take it.
+        if (editorWindow == nullptr)
+            return {false, QStringLiteral("the appointment window was closed")};
+        if (editorWindow->isVisible()) {
+            editorWindow->AddMainAdress(gImportedPatId, 0);
             return {true, QString()};
         }
     }
-    editorWindow.CreateTermin(
+    editorWindow->CreateTermin(
         QString(), QString(),
         vb::Format(vb::Variant::fromDate(core::gCurrentDate), core::gDateFormat), QString(), -1,
         gImportedPatId, 0, -1);

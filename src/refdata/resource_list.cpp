@@ -22,6 +22,7 @@ struct ParseRules {
     int methodMax;
     bool pageEditor;  // the page editor's reading: whole id text, ids from 255 untested
     const char* procedureName;
+    bool quiet = false;  // a list that fails shows no warning box
 };
 
 [[noreturn]] void subscriptOutOfRange() {
@@ -119,6 +120,8 @@ qint16 parse(const QString& text, const ParseRules& rules) {
             const int failed = std::min(last, kResListSize - 1);
             if (last < kResListSize)
                 gResList[failed][kResMark] = kInvalidEntry;
+            if (rules.quiet)
+                return static_cast<qint16>(failed);
             ui::MsgBox(QStringLiteral("Fehler beim Zerlegen einer Ressourcen-Liste in {%1}:")
                                .arg(QLatin1String(rules.procedureName)) +
                            QStringLiteral("\r\n") + text + QStringLiteral("\r\n\r\n") +
@@ -138,6 +141,26 @@ qint16 GetResFromString(const vb::Variant& Resources) {
     const ParseRules rules{gResources, gResourceMax, gMethods,
                            gMethodMax, false,        "GetResFromString"};
     return parse(columnText(Resources), rules);
+}
+
+QList<int> ResourceIdsNamedIn(const QString& text) {
+    QList<int> ids;
+    qsizetype start = 0;
+    // As the parsers read a list: only items ended by ";", at most kResListSize of them.
+    for (int item = 0; item < kResListSize; ++item) {
+        const qsizetype end = text.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            break;
+        const QStringView entry = QStringView(text).mid(start, end - start);
+        start = end + 1;
+        if (entry.isEmpty() || !isItemLetter(entry.front()) || entry.front() == QLatin1Char('U') ||
+            entry.size() - 1 > 3)
+            continue;
+        const qint16 id = toInteger(vb::Val(entry.mid(1).toString()));
+        if (id >= 0 && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
 }
 
 qint16 GetResFromTestString(const vb::Variant& Resources, const QList<ResourceRec>& ResourceArray,

@@ -45,6 +45,14 @@ extern ResList gResList;
 // A database Null counts as the empty list.
 qint16 GetResFromString(const vb::Variant& Resources);
 
+// The resources a list names by its entries' letters and ids alone ("D2;", a room,
+// assistant or device by kind: "R2;", "M2;", "G2;"), each once, in the list's order;
+// services and entries whose id names no item are left out. Unlike GetResFromString it
+// reads no reference data and asks nothing: the write's re-check, which holds the
+// database's write lock, judges by what the rows name, whatever this workstation has
+// loaded.
+QList<int> ResourceIdsNamedIn(const QString& text);
+
 // The parser of the page editor: checks against the given arrays instead of the
 // program's ones. The id is all of the text after the letter; ids of 255 or more are not
 // tested ("D" gives kind 0, "U" kind 100, neither marked); a "U" entry needs both Active

@@ -27,6 +27,7 @@
 #include "refdata/reference_model.h"
 #include "settings/data_cleanups.h"
 #include "settings/database_care.h"
+#include "settings/frm_vorgaben.h"
 
 namespace settings {
 
@@ -295,6 +296,10 @@ bool ShutdownAllCommand(bool includingThisOne) {
     // a key in the day note or a new main window starts it again.
     calendar::frmTerminliste().Timer3->stop();
     return true;
+}
+
+bool DataCareCanStartOrRuns() {
+    return frmVorgabenLoaded() && frmVorgaben().isVisible();
 }
 
 QString PersonCountText() {

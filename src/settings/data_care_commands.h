@@ -51,6 +51,11 @@ bool DeleteUnusedCustomersCommand();
 // end it. True when the request was written and this workstation stays.
 bool ShutdownAllCommand(bool includingThisOne);
 
+// True while a data-care command can start or runs: the settings window is shown, and its
+// commands that close the main windows and the database (compacting, repair, backup, the
+// move of the installation) are run from it and are a click away while it is.
+bool DataCareCanStartOrRuns();
+
 // The number of persons stored, "" when the database can't be used.
 QString PersonCountText();
 // The number of past appointments that a deletion with one day would remove, for the

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -21,16 +20,10 @@
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/single_window.h"
 #include "refdata/reference_model.h"
 
 namespace settings {
-
-namespace {
-QPointer<FrmMemo>& memoWindow() {
-    static QPointer<FrmMemo> window;
-    return window;
-}
-}  // namespace
 
 FrmMemo::FrmMemo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMemo"));
@@ -145,21 +138,11 @@ void FrmMemo::reject() {
 }
 
 FrmMemo& frmMemo() {
-    if (memoWindow().isNull()) {
-        auto* window = new FrmMemo;
-        memoWindow() = window;
-        ui::registerForm(window);
-        window->Form_Load();
-    }
-    return *memoWindow();
+    return ui::SingleWindow<FrmMemo>::get(ui::WindowStart::Registered, &FrmMemo::Form_Load);
 }
 
 void resetMemoWindow() {
-    if (!memoWindow().isNull()) {
-        FrmMemo* window = memoWindow();
-        memoWindow() = nullptr;
-        delete window;
-    }
+    ui::SingleWindow<FrmMemo>::destroy();
 }
 
 }  // namespace settings

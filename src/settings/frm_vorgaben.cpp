@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -28,15 +27,13 @@
 #include "editor/event_hooks.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/single_window.h"
+#include "platform/ui/text_box_width.h"
+#include "settings/count_over_gap_label.h"
 
 namespace settings {
 
 namespace {
-
-QPointer<FrmVorgaben>& defaultsWindow() {
-    static QPointer<FrmVorgaben> window;
-    return window;
-}
 
 std::function<void()>& startRunner() {
     static std::function<void()> start;
@@ -64,10 +61,11 @@ QLabel* valueLabel(QWidget* parent, const char* name, const char* designText) {
     return label;
 }
 
-// A count label that lies over the blank gap of its caption: centred, blue.
-QLabel* countLabel(QWidget* parent, const char* name) {
-    QLabel* label = valueLabel(parent, name, "000000");
-    label->setAlignment(Qt::AlignCenter);
+// A count label that lies over the blank gap of its caption, in blue.
+QLabel* countLabel(QLabel* caption, QWidget* parent, const char* name) {
+    auto* label = new CountOverGapLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setText(QStringLiteral("000000"));
     label->setStyleSheet(QStringLiteral("color: blue;"));
     return label;
 }
@@ -244,8 +242,8 @@ void FrmVorgaben::buildDataCareTab() {
     care->addWidget(lbLastRepairDate, 2, 1);
     btnRepairMDB = button(Frame2, "btnRepairMDB");
     care->addWidget(btnRepairMDB, 2, 2);
-    addLabel(14, care, 3, 0, 2);
-    lbObsoleteTermineCount = countLabel(Frame2, "lbObsoleteTermineCount");
+    QLabel* pastCaption = addLabel(14, care, 3, 0, 2);
+    lbObsoleteTermineCount = countLabel(pastCaption, Frame2, "lbObsoleteTermineCount");
     care->addWidget(lbObsoleteTermineCount, 3, 0, 1, 2);
     btnDeleteOldTermine = button(Frame2, "btnDeleteOldTermine");
     care->addWidget(btnDeleteOldTermine, 3, 2);
@@ -266,8 +264,8 @@ void FrmVorgaben::buildDataCareTab() {
     cmdDeleteUnusedCustomers->hide();
     grid->addWidget(Frame2, 1, 0, 1, 3);
 
-    addLabel(24, grid, 2, 0, 2);
-    lbPatCount = countLabel(tab, "lbPatCount");
+    QLabel* personsCaption = addLabel(24, grid, 2, 0, 2);
+    lbPatCount = countLabel(personsCaption, tab, "lbPatCount");
     grid->addWidget(lbPatCount, 2, 0, 1, 2);
     chkCheckForOnlineComputer = named<QCheckBox>(tab, "chkCheckForOnlineComputer");
     grid->addWidget(chkCheckForOnlineComputer, 3, 0, 1, 3);
@@ -328,67 +326,74 @@ void FrmVorgaben::buildAppointmentsTab() {
         grid->addWidget(Line1[i], 0, 3 + i, row, 1);
     }
 
-    // Right column: sizes, offsets, colours, the pattern week, tables and the sound.
-    const int c = 5;
+    // Right column: sizes, offsets, colours, the pattern week, tables and the sound. Its
+    // rows are its own: a caption broken into lines takes the height it needs, whatever
+    // the height of the left column's row beside it.
+    auto* right = new QGridLayout;
+    grid->addLayout(right, 0, 5, row, 1);
+    const int c = 0;
     int r = 0;
-    addLabel(22, grid, r, c);
+    addLabel(22, right, r, c);
     tbFontSize = named<QLineEdit>(tab, "tbFontSize");
     tbFontSize->setReadOnly(true);
     tbFontSize->setMaximumWidth(50);
-    grid->addWidget(tbFontSize, r, c + 1);
+    right->addWidget(tbFontSize, r, c + 1);
     for (int i = 0; i < 2; ++i) {
         btnFontSizeStep[i] = button(tab, "btnFontSizeStep");
         btnFontSizeStep[i]->setObjectName(QStringLiteral("btnFontSizeStep_%1").arg(i));
         btnFontSizeStep[i]->setText(i == 0 ? QStringLiteral("+") : QStringLiteral("-"));
         btnFontSizeStep[i]->setMaximumWidth(28);
-        grid->addWidget(btnFontSizeStep[i], r, c + 2 + i);
+        right->addWidget(btnFontSizeStep[i], r, c + 2 + i);
     }
     ++r;
     auto box = [&](QLineEdit*& field, const char* name, int label, int maxLength) {
-        addLabel(label, grid, r, c);
+        addLabel(label, right, r, c);
         field = named<QLineEdit>(tab, name);
         if (maxLength > 0)
             field->setMaxLength(maxLength);
         field->setMaximumWidth(80);
-        grid->addWidget(field, r++, c + 1);
+        right->addWidget(field, r++, c + 1);
     };
     box(tbPrintFontSize, "tbPrintFontSize", 18, 0);
     box(tbPrintTextWrapLen, "tbPrintTextWrapLen", 11, 3);
     box(tbPrinterLeftOffset, "tbPrinterLeftOffset", 27, 6);
     box(tbPrinterTopOffset, "tbPrinterTopOffset", 29, 6);
     auto colorLabel = [&](QLabel*& label, const char* name, int caption) {
-        addLabel(caption, grid, r, c);
+        addLabel(caption, right, r, c);
         label = named<QLabel>(tab, name);
         label->setFrameShape(QFrame::Box);
         label->setMinimumSize(40, 18);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
-        grid->addWidget(label, r++, c + 1);
+        right->addWidget(label, r++, c + 1, Qt::AlignVCenter);
     };
     colorLabel(lbTableFixedRowColBackColor, "lbTableFixedRowColBackColor", 6);
     colorLabel(lbNormalTerminColor, "lbNormalTerminColor", 7);
-    addLabel(2, grid, r, c);
+    addLabel(2, right, r, c);
     tbCopyMusterDatum = named<QLineEdit>(tab, "tbCopyMusterDatum");
-    tbCopyMusterDatum->setMaximumWidth(100);
-    grid->addWidget(tbCopyMusterDatum, r++, c + 1);
+    // Wide enough for a whole date in the box's font.
+    tbCopyMusterDatum->setMinimumWidth(
+        ui::textBoxWidthFor(tbCopyMusterDatum, QStringLiteral("00/00/0000")));
+    right->addWidget(tbCopyMusterDatum, r++, c + 1);
     // Below its date, so that the right column stays narrow enough for a small screen.
     btnShowMusterWoche = button(tab, "btnShowMusterWoche");
-    grid->addWidget(btnShowMusterWoche, r++, c + 1, 1, 3);
-    addLabel(56, grid, r, c);
+    right->addWidget(btnShowMusterWoche, r++, c + 1, 1, 3);
+    addLabel(56, right, r, c);
     btnTextbausteine = button(tab, "btnTextbausteine");
-    grid->addWidget(btnTextbausteine, r++, c + 1);
+    right->addWidget(btnTextbausteine, r++, c + 1);
     btnWeekdays = button(tab, "btnWeekdays");
-    grid->addWidget(btnWeekdays, r++, c, 1, 2);
-    addLabel(5, grid, r++, c, 4);
+    right->addWidget(btnWeekdays, r++, c, 1, 2);
+    addLabel(5, right, r++, c, 4);
     tbAlarmSoundFile = named<QLineEdit>(tab, "tbAlarmSoundFile");
     tbAlarmSoundFile->setMaxLength(255);
-    grid->addWidget(tbAlarmSoundFile, r, c, 1, 2);
+    right->addWidget(tbAlarmSoundFile, r, c, 1, 2);
     cmdPlayAlarmSound = named<QToolButton>(tab, "cmdPlayAlarmSound");
     cmdPlayAlarmSound->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    grid->addWidget(cmdPlayAlarmSound, r, c + 2);
+    right->addWidget(cmdPlayAlarmSound, r, c + 2);
     cmdSearchAlarmSoundPath = named<QToolButton>(tab, "cmdSearchAlarmSoundPath");
     cmdSearchAlarmSoundPath->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    grid->addWidget(cmdSearchAlarmSoundPath, r, c + 3);
+    right->addWidget(cmdSearchAlarmSoundPath, r++, c + 3);
+    right->setRowStretch(r, 1);  // the rows at the top, the room left below them
 }
 
 QLabel* FrmVorgaben::addLabel(int index, QGridLayout* layout, int row, int column, int span) {
@@ -497,8 +502,8 @@ void FrmVorgaben::Form_Unload() {
     ui::gLastFormName = QStringLiteral("FRMVORGABEN");
     Timer1->stop();
     // The window is released: the next opening creates it anew.
-    if (defaultsWindow() == this)
-        defaultsWindow() = nullptr;
+    if (ui::SingleWindow<FrmVorgaben>::current() == this)
+        ui::SingleWindow<FrmVorgaben>::forget();
     hide();
     deleteLater();
     if (SettingsSaved) {
@@ -512,8 +517,8 @@ void FrmVorgaben::Form_Unload() {
 }
 
 void FrmVorgaben::release() {
-    if (defaultsWindow() == this)
-        defaultsWindow() = nullptr;
+    if (ui::SingleWindow<FrmVorgaben>::current() == this)
+        ui::SingleWindow<FrmVorgaben>::forget();
     unloaded_ = true;
     Timer1->stop();
     hide();
@@ -521,21 +526,15 @@ void FrmVorgaben::release() {
 }
 
 FrmVorgaben& frmVorgaben() {
-    if (defaultsWindow().isNull()) {
-        auto* window = new FrmVorgaben;
-        defaultsWindow() = window;
-        ui::registerForm(window);
-        window->Form_Load();
-    }
-    return *defaultsWindow();
+    return ui::SingleWindow<FrmVorgaben>::get(ui::WindowStart::Registered, &FrmVorgaben::Form_Load);
 }
 
 bool frmVorgabenLoaded() {
-    return !defaultsWindow().isNull();
+    return ui::SingleWindow<FrmVorgaben>::loaded();
 }
 
 void ShowSettingsWindow(int tab, SettingsOpening opening) {
-    const bool created = defaultsWindow().isNull();
+    const bool created = !frmVorgabenLoaded();
     FrmVorgaben& window = frmVorgaben();
     // Every way into the window passes the administrator lock: from it one reaches the
     // SQL console, the deletions, the shutdown of all and the password itself.
@@ -558,9 +557,8 @@ void setStartRunner(std::function<void()> start) {
 }
 
 void resetSettingsWindow() {
-    if (!defaultsWindow().isNull()) {
-        FrmVorgaben* window = defaultsWindow();
-        defaultsWindow() = nullptr;
+    if (FrmVorgaben* window = ui::SingleWindow<FrmVorgaben>::current()) {
+        ui::SingleWindow<FrmVorgaben>::forget();
         window->unloaded_ = true;
         delete window;
     }

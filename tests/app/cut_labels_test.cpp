@@ -1,5 +1,6 @@
 // The windows a receptionist works in, in each language of the interface: no label,
 // button or box shows its text cut.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QScreen>
@@ -68,20 +69,7 @@ class CutLabels : public RunningProgram, public ::testing::WithParamInterface<La
     }
     // Checks every tab of the window.
     void expectWhole(QWidget* window, const char* name) {
-        QApplication::processEvents();
-        const QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
-        QStringList cut = CutTexts(window);
-        for (QTabWidget* tab : tabs) {
-            for (int i = 0; i < tab->count(); ++i) {
-                if (!tab->isTabEnabled(i) || !tab->isVisibleTo(window))
-                    continue;
-                tab->setCurrentIndex(i);
-                QApplication::processEvents();
-                cut << CutTexts(window);
-            }
-            tab->setCurrentIndex(0);
-        }
-        cut.removeDuplicates();
+        const QStringList cut = CutTextsOnEveryTab(window);
         EXPECT_TRUE(cut.isEmpty()) << name << " in " << where() << ":\n"
                                    << cut.join(QLatin1Char('\n')).toStdString();
     }
@@ -125,6 +113,36 @@ TEST_P(CutLabels, ReceptionistWindowsShowEveryTextWhole) {
 
     w.menuPreferences->trigger();
     expectWhole(&settings::frmVorgaben(), "settings");
+}
+
+// The appointment window's panel of resources and services: no heading or box lies over
+// another (a box drawn over the one above cuts its text).
+TEST_P(CutLabels, ResourcePanelRowsLieApart) {
+    start(language());
+    if (!fitsScreen(calendarWindow()))
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    calendar::FrmTerminliste& w = calendarWindow();
+    const ui::GridModel& g = w.grid();
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    QApplication::processEvents();
+    QList<const QAbstractButton*> rows;
+    for (const QAbstractButton* row :
+         appointment.frameResources->findChildren<const QAbstractButton*>()) {
+        if (row->isVisibleTo(appointment.frameResources))
+            rows << row;
+    }
+    ASSERT_GE(rows.size(), 15) << "four headings, the services' heading, ten resources";
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (qsizetype j = i + 1; j < rows.size(); ++j) {
+            EXPECT_FALSE(rows[i]->geometry().intersects(rows[j]->geometry()))
+                << rows[i]->text().toStdString() << " and " << rows[j]->text().toStdString()
+                << " in " << where();
+        }
+    }
+    appointment.close();
 }
 
 // The lists that the calendar window shows, filled from the example appointments around

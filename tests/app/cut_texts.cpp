@@ -1,12 +1,17 @@
 #include "cut_texts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 #include <cmath>
@@ -40,7 +45,33 @@ int neededWidth(const QWidget* control) {
         const QString text = QString(button->text()).remove(QLatin1Char('&'));
         return text.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(text) + 6;
     }
+    if (const auto* box = qobject_cast<const QLineEdit*>(control)) {
+        // A box shows its text from the start while it fits the room inside its frame and
+        // margins (and the cursor's); a longer text is scrolled and shows cut.
+        if (box->displayText().isEmpty() || qobject_cast<const QComboBox*>(box->parentWidget()))
+            return 0;
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->contentsRect();
+        option.lineWidth =
+            box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box)
+                            : 0;
+        const QRect room = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins());
+        constexpr int kInnerMargins = 2 * 2 + 1;
+        return box->fontMetrics().horizontalAdvance(box->displayText()) + kInnerMargins +
+               box->width() - room.width();
+    }
     return 0;
+}
+
+QString textOf(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* box = qobject_cast<const QLineEdit*>(control))
+        return box->displayText();
+    return static_cast<const QAbstractButton*>(control)->text();
 }
 
 // True when the ink of the control's text (the dots and accents of capitals and the
@@ -80,6 +111,17 @@ bool inkInsideHeight(const QWidget* control) {
     return baseline + ink.top() >= 0 && baseline + ink.bottom() < control->height();
 }
 
+// The height a label needs for the lines its text is broken into; 0 for a label of one
+// line or without text.
+int neededHeight(const QWidget* control) {
+    const auto* label = qobject_cast<const QLabel*>(control);
+    if (label == nullptr || label->text().isEmpty() || !label->pixmap().isNull())
+        return 0;
+    if (label->wordWrap())
+        return label->heightForWidth(label->width());
+    return label->text().contains(QLatin1Char('\n')) ? label->sizeHint().height() : 0;
+}
+
 // True when the control lies whole inside its parent's area.
 bool insideParent(const QWidget* control) {
     const QWidget* parent = control->parentWidget();
@@ -93,6 +135,13 @@ QStringList CutTexts(const QWidget* window) {
     for (const QWidget* control : window->findChildren<const QWidget*>()) {
         if (!control->isVisibleTo(window) || control->window() != window)
             continue;
+        if (const int height = neededHeight(control); height > control->height()) {
+            cut << control->objectName() + QStringLiteral(": \"") +
+                       static_cast<const QLabel*>(control)->text() +
+                       QStringLiteral("\" needs a height of ") + QString::number(height) +
+                       QStringLiteral(" of ") + QString::number(control->height());
+            continue;
+        }
         const int needed = neededWidth(control);
         if (needed == 0)
             continue;
@@ -100,14 +149,30 @@ QStringList CutTexts(const QWidget* window) {
             qobject_cast<const QPushButton*>(control) == nullptr &&
             (control->height() < control->fontMetrics().height() || !inkInsideHeight(control));
         if (needed > control->width() || lowText || !insideParent(control)) {
-            const QString text = qobject_cast<const QLabel*>(control)
-                                     ? static_cast<const QLabel*>(control)->text()
-                                     : static_cast<const QAbstractButton*>(control)->text();
-            cut << control->objectName() + QStringLiteral(": \"") + text +
+            cut << control->objectName() + QStringLiteral(": \"") + textOf(control) +
                        QStringLiteral("\" needs ") + QString::number(needed) +
                        QStringLiteral(" of ") + QString::number(control->width());
         }
     }
+    return cut;
+}
+
+QStringList CutTextsOnEveryTab(QWidget* window) {
+    QApplication::processEvents();
+    QStringList cut = CutTexts(window);
+    for (QTabWidget* tab : window->findChildren<QTabWidget*>()) {
+        if (!tab->isVisibleTo(window))
+            continue;
+        for (int i = 0; i < tab->count(); ++i) {
+            if (!tab->isTabEnabled(i))
+                continue;
+            tab->setCurrentIndex(i);
+            QApplication::processEvents();
+            cut << CutTexts(window);
+        }
+        tab->setCurrentIndex(0);
+    }
+    cut.removeDuplicates();
     return cut;
 }
 

@@ -1,9 +1,16 @@
 // Records that other programs hand to the running program with the hand-over client,
 // answered by the calendar window of a real start.
+#include <QAbstractButton>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +20,7 @@
 #include "platform/os/local_instance.h"
 #include "platform/vb/conversions.h"
 #include "program_start_fixture.h"
+#include "settings/frm_vorgaben.h"
 #include "support/file_barrier.h"
 #include "support/prompt_script.h"
 
@@ -116,6 +124,110 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
     // A lone CR or LF ends no line: it is a blank in its value.
     EXPECT_EQ(send("NACHNAME=Kr\rause\r\nVORNAME=Eva\nMaria\r\n").text, QStringLiteral("OK"));
     EXPECT_EQ(persons(QStringLiteral("Nachname = 'Kr ause' AND Vorname = 'Eva Maria'")), 1);
+}
+
+// Answers every prompt with its default button and keeps its text.
+class DefaultAnswers : public ui::PromptBackend {
+  public:
+    DefaultAnswers() : previous_(ui::promptBackend()) { ui::setPromptBackend(this); }
+    ~DefaultAnswers() override { ui::setPromptBackend(previous_); }
+    DefaultAnswers(const DefaultAnswers&) = delete;
+    DefaultAnswers& operator=(const DefaultAnswers&) = delete;
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        shown << request.text;
+        return ui::PromptAnswer{request.defaultButton, {}, false};
+    }
+    QStringList shown;
+
+  private:
+    ui::PromptBackend* previous_;
+};
+
+// Runs a function once, when the watched window is shown.
+class OnceShown : public QObject {
+  public:
+    OnceShown(QWidget* watched, std::function<void()> run) : run_(std::move(run)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show && run_) {
+            const std::function<void()> run = std::move(run_);
+            run_ = nullptr;
+            run();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> run_;
+};
+
+// Another program hands a person over while a click that closes the calendar window would
+// wait among the events: a repair in the settings window's data care, or a reload of the
+// reference data from the calendar's own menu. The click is put among the events as the
+// hand-over button is pressed, so that the handler's first look at the events meets it, or
+// as the appointment window opens for the person, so that the import's look does. The
+// record is answered "BUSY" (with the settings window open before the button is pressed),
+// and the same record sent again once the program is ready is taken, its person stored
+// once.
+TEST_F(HandOverTest, AHandOverWaitsWhileItsWindowCanBeClosedUnderIt) {
+    DefaultAnswers prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* name;  // also the first name handed over
+        bool dataCare;     // else the reload
+        bool opening;      // the click comes as the appointment window opens
+    };
+    const Case cases[] = {
+        {"Opening", false, true}, {"Repair", true, false}, {"Reload", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray record = QByteArray("NACHNAME=Wartend\r\nVORNAME=") + c.name + "\r\n";
+        const QString stored =
+            QStringLiteral("Nachname = 'Wartend' AND Vorname = '%1'").arg(c.name);
+        if (c.dataCare)
+            settings::ShowSettingsWindow(settings::kTabDataCare);
+        calendar::FrmTerminliste* window = &calendar::frmTerminliste();
+        const QPointer<calendar::FrmTerminliste> before(window);
+        const auto click = [&] {
+            if (!c.dataCare) {
+                window->menuReloadRessources->trigger();
+                return;
+            }
+            QPushButton* repair = settings::frmVorgaben().btnRepairMDB;
+            const QPoint middle = repair->rect().center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    repair, new QMouseEvent(
+                                type, middle, repair->mapToGlobal(middle), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+        };
+        std::unique_ptr<OnceShown> opening;
+        QMetaObject::Connection pressed;
+        if (c.opening) {
+            editor::frmTerminsuche().close();  // the user closed it; the hand-over opens it
+            opening = std::make_unique<OnceShown>(&editor::frmTerminsuche(), click);
+        } else {
+            pressed = QObject::connect(window->btnDataExchangeDummy, &QAbstractButton::pressed,
+                                       window, click);
+        }
+        EXPECT_EQ(send(record).text, QStringLiteral("BUSY"));
+        QObject::disconnect(pressed);
+        opening.reset();
+        // The person stored before the appointment window closed is found again below.
+        EXPECT_EQ(persons(stored), c.opening ? 1 : 0);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join('|').toStdString();
+        // The reload closed the window while it handled the record and opened a new one;
+        // data care did not start.
+        EXPECT_EQ(before.isNull(), !c.dataCare);
+        ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+        if (c.dataCare)
+            QTest::mouseClick(settings::frmVorgaben().btnClose, Qt::LeftButton);
+        EXPECT_EQ(send(record).text, QStringLiteral("OK"));
+        EXPECT_EQ(persons(stored), 1);
+    }
 }
 
 // Two other programs hand persons over while the program starts.

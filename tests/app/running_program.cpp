@@ -29,6 +29,10 @@ void RunningProgram::start(const QString& language, bool examples) {
     core::setTextLanguage(language);
     core::NewDatabaseOptions options;
     options.examples = examples;
+    // A practice names its resources and services in its own language.
+    options.language = language == QLatin1String("EN")   ? core::StartingLanguage::English
+                       : language == QLatin1String("SP") ? core::StartingLanguage::Spanish
+                                                         : core::StartingLanguage::German;
     core::CreateNewDatabase(dir_.filePath(QStringLiteral("vesk.mdb")), options);
     QFile settings(dir_.filePath(QStringLiteral("vesk.ini")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));

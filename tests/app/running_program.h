@@ -16,7 +16,8 @@ class RunningProgram : public ::testing::Test {
     void TearDown() override;
 
     // Starts the program in the interface language ("EN", "DE", "SP"), over a database
-    // with the example persons and appointments around today when `examples` is set.
+    // whose starting rows are in that language, with the example persons and appointments
+    // around today when `examples` is set.
     void start(const QString& language = QStringLiteral("EN"), bool examples = false);
     calendar::FrmTerminliste& calendarWindow();
     // Presses a key at the focused control of the calendar window, as the user does.

@@ -1,63 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "booking/command_booking.h"
-#include "booking/command_line_commands.h"
-#include "booking_fixture.h"
-#include "calendar/calendar_services.h"
-#include "core/db_connection.h"
-#include "core/texts.h"
+#include "command_booking_fixture.h"
 #include "platform/db/database.h"
 #include "platform/vb/vb_error.h"
-#include "refdata/reference_model.h"
-#include "support/prompt_script.h"
 
 namespace {
 
 using booking::BusyTime;
-
-constexpr int kDayNoteType = 9;
-
-class CommandBookingTest : public BookingFixture {
-  protected:
-    void SetUp() override {
-        BookingFixture::SetUp();
-        previousLocale_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        refdata::gDayNoteStatusId = kDayNoteType;
-        refdata::gSlotMinutes = 30;
-    }
-    void TearDown() override {
-        calendar::resetCalendarServices();
-        QLocale::setDefault(previousLocale_);
-        BookingFixture::TearDown();
-    }
-    // The appointments of a resource list as "hh:mm-hh:mm person", in start order.
-    QStringList booked(const QString& resources) {
-        QStringList rows;
-        db::Recordset rs = database().openRecordset(
-            "SELECT Datum_Beginn, Datum_Ende, Patient_Id FROM Termine WHERE Resources = ? "
-            "ORDER BY Datum_Beginn",
-            db::RecordsetType::ForwardOnly, {resources});
-        for (; !rs.eof(); rs.moveNext()) {
-            const QDateTime begin = vb::oleToDateTime(rs.value("Datum_Beginn").toDouble());
-            const QDateTime end = vb::oleToDateTime(rs.value("Datum_Ende").toDouble());
-            rows << begin.toString("dd.MM. hh:mm-") + end.toString("hh:mm ") +
-                        rs.value("Patient_Id").toString();
-        }
-        return rows;
-    }
-    QLocale previousLocale_;
-};
 
 TEST(CommandLineTextTest, WordAndParameter) {
     struct Case {
@@ -179,98 +137,6 @@ TEST_F(CommandBookingTest, OnlyTheResourcesOwnAppointmentsBlock) {
     // An appointment that ends at the start is not read.
     EXPECT_DOUBLE_EQ(booking::FindFreeTimeSlot(database(), 1, at("09:00"), 30), at("09:00"));
     EXPECT_DOUBLE_EQ(booking::FindFreeTimeSlot(database(), 2, at("10:30"), 60), at("12:00"));
-}
-
-TEST_F(CommandBookingTest, BooksTheFirstFreeSlotForTheNamedPerson) {
-    addTermin(at("08:00"), at("08:30"), 0, "D3;");
-    booking::ExecuteCommandLine("TERMINCMD:R=3;NACHNAME=O'Brien;VORNAME=Hans");
-    booking::ExecuteCommandLine("-/appointment: r=3;Nachname=o'brien;Vorname=HANS");
-    const int person = count("Patienten");
-    ASSERT_EQ(person, 1);
-    const QString id =
-        database()
-            .openRecordset("SELECT Kennummer FROM Patienten", db::RecordsetType::ForwardOnly)
-            .value("Kennummer")
-            .toString();
-    EXPECT_EQ(booked("D3;"), QStringList({"02.06. 08:00-08:30 0", "02.06. 08:30-09:00 " + id,
-                                          "02.06. 09:00-09:30 " + id}));
-    // A surname alone names no person; a company does, once.
-    booking::ExecuteCommandLine("CREATETERMIN:R=2;NACHNAME=Meier;START=03.06.2027 09:10");
-    booking::ExecuteCommandLine("CREATETERMIN:R=2;Firma=Acme;START=03.06.2027 09:10");
-    booking::ExecuteCommandLine("CREATETERMIN:R=2;Firma=ACME;VORNAME=x;START=03.06.2027 09:10");
-    EXPECT_EQ(count("Patienten", "Firma = 'Acme'"), 1);
-    EXPECT_EQ(booked("D2;").first(), "03.06. 09:10-09:40 0");
-    EXPECT_EQ(booked("D2;").size(), 3);
-    EXPECT_EQ(count("Termine", "Patient_Id > 0 AND Resources = 'D2;'"), 2);
-}
-
-TEST_F(CommandBookingTest, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo) {
-    core::setTextLanguage(QStringLiteral("EN"));
-    addTermin(at("08:00"), at("20:00"), 0, "D1;");
-    refdata::gResources[2].Active = refdata::kFalse;
-    struct Case {
-        const char* parameters;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"R=1;FIRMA=Acme", "Adler has no free time of 30 minutes"},
-        {"FIRMA=Acme", "names no resource"},
-        {"R=0;FIRMA=Acme", "Resource 0 named"},
-        {"R=-3;FIRMA=Acme", "Resource -3 named"},
-        {"R=777;FIRMA=Acme", "Resource 777 named"},
-        {"R=2;FIRMA=Acme", "Resource 2 named"},
-    };
-    for (const Case& c : cases) {
-        PromptScript prompts;
-        prompts.expectMessage(c.message);
-        booking::ExecuteCommandLine(QStringLiteral("TERMINCMD:") + c.parameters);
-        EXPECT_EQ(prompts.shown().size(), 1U) << c.parameters;
-    }
-    EXPECT_EQ(count("Termine"), 1);
-    EXPECT_EQ(count("Patienten"), 0);
-}
-
-TEST_F(CommandBookingTest, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) {
-    core::gDBPath = path();
-    core::gDB_keep_closed = true;
-    core::gDB_Close_Temp();
-    ASSERT_FALSE(core::gDB.isOpen());
-    PromptScript prompts;
-    booking::ExecuteCommandLine("TERMINCMD:R=1;FIRMA=Acme");
-    EXPECT_EQ(count("Termine", "Resources = 'D1;'"), 1);
-}
-
-TEST_F(CommandBookingTest, ErrorsAreShownWithTheirTitles) {
-    PromptScript prompts;
-    prompts.expectMessage("Overflow").expectMessage("");
-    booking::CreateTerminByCommand("R=40000");
-    booking::CreateTerminByCommand("R=1;FIRMA=" + QString(300, 'x'));
-    ASSERT_EQ(prompts.shown().size(), 2U);
-    for (const ui::PromptRequest& shown : prompts.shown()) {
-        EXPECT_EQ(shown.title, "Error while creating appointment by command line");
-        EXPECT_EQ(shown.icon, ui::vbCritical);
-    }
-    EXPECT_EQ(count("Termine"), 0);
-
-    database().close();
-    PromptScript closed;
-    closed.expectMessage("");
-    booking::CreateTerminByCommand("R=1");
-    ASSERT_EQ(closed.shown().size(), 1U);
-    EXPECT_EQ(closed.shown().at(0).title, "Error while looking for free time slot");
-}
-
-TEST_F(CommandBookingTest, OpeningCommandsHandTheIdToTheAppointmentWindow) {
-    QList<qint32> opened;
-    calendar::setTerminOpener([&](qint32 id, int mode) {
-        EXPECT_EQ(mode, 0);
-        opened << id;
-    });
-    for (const char* line :
-         {"TERMIN:12", "-TERMIN:12", "/termin: 12", "-/SHOWAPPOINTMENT:12", "/-TERMIN:12", "TERMIN",
-          "termin:12.5", "TERMIN:13.5x", "C:\\x.txt", "", "SHOWDAY:01.02.2024"})
-        booking::ExecuteCommandLine(QString::fromUtf8(line));
-    EXPECT_EQ(opened, QList<qint32>({12, 12, 12, 12, 0, 12, 14}));
 }
 
 // Two workstations booking by command line for the same resource and day.

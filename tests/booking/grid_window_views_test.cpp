@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -165,6 +167,17 @@ class GridWritesWindow : public CalendarWindowTest {
         QTest::mouseRelease(viewport, Qt::LeftButton, mods, pixel(toRow, toCol));
     }
 
+    // Opens a menu of the window's menu bar and clicks one of its entries, as the user does.
+    void chooseFromMenu(QMenu* menu, QAction* entry) {
+        QMenuBar* bar = window().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(entry).center());
+        ASSERT_FALSE(menu->isVisible());
+    }
+
     // The second workstation does its part and ends.
     void elsewhere(const QString& role, const QString& id, const QString& day = QString()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -194,6 +207,33 @@ class GridWritesWindow : public CalendarWindowTest {
                 .openRecordset("SELECT Count(*) AS n FROM Termine", db::RecordsetType::Snapshot)
                 .value("n")
                 .toDouble());
+    }
+    // The cell that shows time `hhmm` of the day `days` after the 11th, in the column of
+    // `resource` (in the week of one resource, any column of that day).
+    QPoint cellAt(const QString& hhmm, int days, int resource) {
+        const qint32 day = static_cast<qint32>(at("00:00", days));
+        for (int c = grid().fixedCols(); c < grid().cols(); ++c) {
+            const bool shown =
+                calendar::gTableMode == 8 ? cell(0, c, 0) == day : cell(0, c, 1) == resource;
+            for (int r = grid().fixedRows(); shown && r < grid().rows(); ++r)
+                if (grid().textMatrix(r, 0) == hhmm)
+                    return {c, r};
+        }
+        return {-1, -1};
+    }
+    static QString stored(vb::OleDate begin, vb::OleDate end) {
+        return vb::oleToDateTime(begin).toString(QStringLiteral("ddd dd hh:mm:ss")) +
+               QStringLiteral(" - ") + vb::oleToDateTime(end).toString(QStringLiteral("hh:mm:ss"));
+    }
+    // Every appointment's times, in the order of their ids.
+    QStringList storedTimes() {
+        QStringList times;
+        db::Recordset rs = core::gDB.openRecordset(
+            "SELECT Datum_Beginn, Datum_Ende FROM Termine ORDER BY Kennummer",
+            db::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            times << stored(rs.value("Datum_Beginn").toDouble(), rs.value("Datum_Ende").toDouble());
+        return times;
     }
     QString noteOf(int days) { return calendar::LoadDayNote(core::gDB, at("00:00", days)).text; }
 
@@ -278,6 +318,60 @@ TEST_F(GridWritesWindow, ADropOfARowMovedElsewhereSinceTheFillIsRefused) {
     }
 }
 
+// Appointments dragged with the mouse (Shift+Ctrl moves, Ctrl copies) land where they were
+// dropped, earlier or later, on the same day or another, and keep their length.
+TEST_F(GridWritesWindow, ADragStoresTheTimeItWasDroppedAt) {
+    constexpr int kRoomsPage = 2;  // the days of resource 3 from the 11th
+    struct Case {
+        const char* name;
+        int page;
+        int fromDay;  // days after the 11th (a Wednesday)
+        const char* from;
+        int toDay;
+        const char* to;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"day plan, back", kDayPage, 0, "16:30", 0, "12:00", false},
+        {"day plan, forward", kDayPage, 0, "12:00", 0, "16:30", false},
+        {"day plan, copy back", kDayPage, 0, "17:00", 0, "16:15", true},
+        {"day plan, copy forward", kDayPage, 0, "08:00", 0, "09:15", true},
+        {"week, back to the day before", kRoomsPage, 1, "08:30", 0, "15:10", false},
+        {"week, forward to the next day", kRoomsPage, 0, "15:10", 1, "08:30", false},
+        {"week, back by more than a day", kRoomsPage, 2, "08:30", 0, "15:10", false},
+        {"week, copy back to the day before", kRoomsPage, 1, "09:10", 0, "15:10", true},
+        {"week, copy forward by two days", kRoomsPage, 0, "10:10", 2, "08:30", true},
+    };
+    const Qt::KeyboardModifiers move = Qt::ShiftModifier | Qt::ControlModifier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::gDB.execute("DELETE FROM Termine");
+        const bool week = c.page == kRoomsPage;
+        const vb::OleDate length = (week ? 20 : 30) / 1440.0;
+        const vb::OleDate begin = at(c.from, c.fromDay);
+        const qint32 id = 100;
+        data.row("Termine", {{"Kennummer", id},
+                             {"Datum_Beginn", vb::Variant::fromDate(begin)},
+                             {"Datum_Ende", vb::Variant::fromDate(begin + length)},
+                             {"Resources", week ? "D3;" : "D1;"},
+                             {"Patient_Id", 0},
+                             {"Status_Id", 0}});
+        showPage(c.page);
+        const QPoint source = cellOf(id);
+        ASSERT_GE(source.y(), grid().fixedRows());
+        const QPoint target = cellAt(c.to, c.toDay, week ? -1 : 1);
+        ASSERT_GE(target.y(), grid().fixedRows());
+        grid().setTopRow(std::min(source.y(), target.y()));
+        drag(source.y(), source.x(), target.y(), target.x(), c.copy ? Qt::ControlModifier : move);
+
+        const vb::OleDate dropped = at(c.to, c.toDay);
+        QStringList expected{stored(dropped, dropped + length)};
+        if (c.copy)
+            expected.prepend(stored(begin, begin + length));
+        EXPECT_EQ(storedTimes(), expected);
+    }
+}
+
 // Day plan of the 11th, a click on the 13th in the rough overview, then the year plan,
 // whose selection names no day yet: the label shows the note of the shown date, and the
 // text edited there is stored on that day; the 13th keeps its own.
@@ -344,6 +438,40 @@ TEST_F(GridWritesWindow, HighlightingPersonsKeepsTheSelection) {
     EXPECT_EQ(window().SelRow, shown.y());
     EXPECT_EQ(window().SelCol, shown.x());
     EXPECT_EQ(window().SelCellPatId, 10);
+}
+
+// The user's cell chosen, the persons highlighted from the View menu: the grid's commands
+// that follow act on the chosen cell, the Insert key and booking the same person again
+// from the Edit menu alike.
+TEST_F(GridWritesWindow, CommandsAfterHighlightingActOnTheChosenCell) {
+    QList<calendar::NewTerminValues> created;
+    calendar::setTerminCreator([&created](const calendar::NewTerminValues& v) { created << v; });
+    const int first = addAppointment("08:00", "08:30", "D1;", 10);
+    addAppointment("10:00", "10:30", "D2;", 11);
+    showPage(kDayPage);
+    const QPoint person = cellOf(first);
+    click(person.y(), person.x());
+    const QPoint chosen = cellAt("09:00", 0, 2);
+    ASSERT_GE(chosen.y(), grid().fixedRows());
+    click(chosen.y(), chosen.x());
+    ASSERT_EQ(core::gSelectedPatId, 10);
+
+    chooseFromMenu(window().menuView, window().menuShowPatTermine);
+    EXPECT_EQ(window().SelRow, chosen.y());
+    EXPECT_EQ(window().SelCol, chosen.x());
+    QTest::keyClick(window().MSFlexGrid1, Qt::Key_Insert);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].Uhrzeit0, "09:00");
+    EXPECT_EQ(created[0].DocRoomId, 2);
+    chooseFromMenu(window().menuEdit, window().menuInsertSamePat);
+    EXPECT_EQ(storedTimes().last(), stored(at("09:00"), at("09:15")));
+    EXPECT_EQ(int(core::gDB
+                      .openRecordset("SELECT Count(*) AS n FROM Termine WHERE Patient_Id = 10 "
+                                     "AND Resources = 'D2;'",
+                                     db::RecordsetType::Snapshot)
+                      .value("n")
+                      .toDouble()),
+              1);
 }
 
 // The list fill shows the appointments with missing resources with the first entry

@@ -3,6 +3,7 @@
 #include "booking/booking_run.h"
 #include "booking/booking_state.h"
 #include "booking/change_log.h"
+#include "booking/collision_recheck.h"
 #include "booking/documentation_entries.h"
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
@@ -11,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "support/prompt_script.h"
 
 namespace {
 
@@ -224,6 +226,36 @@ TEST_F(SaveTerminTest, BlockingBookingMadeSinceTheCheckStopsTheSave) {
         EXPECT_EQ(result.outcome, c.expected) << result.reason.toStdString();
         EXPECT_EQ(count("Termine"), c.rowsAfter);
     }
+}
+
+// A resource list that fails to parse after naming the resource (a service id of -1, as
+// the SQL console can write) collides on what it named; the re-check, holding the write
+// lock, asks nothing.
+TEST_F(SaveTerminTest, ListThatFailsToParseCollidesOnWhatItNamedWithoutABox) {
+    PromptScript prompts;
+    addTermin(at("10:15"), at("11:00"), 14, "R1;U-1;", kPlaceholderType);
+    const booking::BookingResult result =
+        booking::SaveTermin(database(), request(newAppointment({1})));
+    EXPECT_EQ(result.outcome, Outcome::Collision) << result.reason.toStdString();
+    EXPECT_EQ(count("Termine"), 1);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The re-check inside the write judges by what the rows name, not by the reference data
+// this workstation has loaded: with none loaded (a booking procedure run on its own), a
+// row on the booked resource by any kind of entry still stops the save.
+TEST_F(SaveTerminTest, TheWritesReCheckNeedsNoLoadedReferenceData) {
+    const booking::SaveRequest r = request(newAppointment({1}));
+    for (const char* resources : {"D1;", "R1;", "M1;", "G1;", "D3;R1;"}) {
+        SCOPED_TRACE(resources);
+        database().execute("DELETE FROM Termine");
+        addTermin(at("10:15"), at("11:00"), 14, QString::fromLatin1(resources), kBlockingType);
+        ReferenceModelBuilder().install();
+        const booking::BookingResult result = booking::SaveTermin(database(), r);
+        EXPECT_NE(result.outcome, Outcome::Done) << result.reason.toStdString();
+        EXPECT_EQ(count("Termine"), 1);
+    }
+    EXPECT_EQ(booking::ResourceIdsOf(QStringLiteral("D2;U7;R1234;M3;D2;G")), (QList<int>{2, 3}));
 }
 
 TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {

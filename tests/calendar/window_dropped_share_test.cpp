@@ -1,14 +1,17 @@
 // The calendar window's refresh tick over a database on a network share: a share that drops
-// for a moment is reported as out of reach, once, and the tick after it refreshes; a file
-// really replaced under the program is still reported as replaced. Either way a shutdown
-// request that another workstation (a second process) makes afterwards is obeyed.
+// for a moment is reported as out of reach, once, and the tick after it refreshes; a save
+// that was in the file when the share dropped is told as saved, once; a file really replaced
+// under the program is still reported as replaced. Either way a shutdown request that
+// another workstation (a second process) makes afterwards is obeyed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStatusBar>
 #include <cstdio>
 
 #include "core/shutdown_request.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/ui/guarded_timer.h"
 #include "support/prompt_script.h"
@@ -156,6 +159,31 @@ TEST_F(WindowOnADroppedShare, AFileReplacedUnderTheProgramIsReportedAsReplaced) 
     askAllToEndElsewhere();
     tick();
     EXPECT_EQ(ended, 1);
+}
+
+// The refresh after the save, in the drop, tells both: the file is out of reach, and the
+// save need not be repeated.
+TEST_F(WindowOnADroppedShare, ASaveThatTheDropFollowedIsToldOnceOnTheStatusLine) {
+    {
+        db::Transaction transaction(core::gDB);
+        book(core::gDB, QStringLiteral("10:00"), 11);
+        // The journal is deleted: the booking is in the file; then the share drops.
+        share_->dropAtNextUnlink(SimulatedShare::Drop::AfterUnlink);
+        transaction.commit();
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kUnreachable);
+        tick();
+        EXPECT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(window().StatusBar1->currentMessage(), core::LoadText(3205));
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    PromptScript none;
+    tick();
+    EXPECT_TRUE(shows(QStringLiteral("Klein")));
+    EXPECT_EQ(window().StatusBar1->currentMessage(), QString());
+    EXPECT_TRUE(none.messages().isEmpty()) << none.messages().join('\n').toStdString();
 }
 
 TEST_F(WindowOnADroppedShare, AShutdownRequestAfterTheDropIsObeyed) {

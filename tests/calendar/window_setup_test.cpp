@@ -26,11 +26,13 @@
 #include "calendar/start_view.h"
 #include "core/db_connection.h"
 #include "core/preferences.h"
+#include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
 #include "core/shutdown_request.h"
 #include "core/window_utils.h"
 #include "platform/os/local_instance.h"
+#include "platform/ui/form_registry.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/vb/clock.h"
 #include "support/prompt_script.h"
@@ -442,9 +444,31 @@ TEST_F(CalendarWindowTest, HandOverAnswersBusyUntilTheWindowIsReady) {
     EXPECT_EQ(send(QStringLiteral("no record")), QStringLiteral("REFUSED no person in the record"));
     EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
 
+    // While something can close the window under the record, the record waits: a hold
+    // installed (data care can start), the unloading of all windows, the program's end.
+    const std::function<void(bool)> holds[] = {
+        [](bool on) {
+            calendar::setHandOverHold(on ? [] { return true; } : std::function<bool()>());
+        },
+        [](bool on) { ui::gUnloadingAll = on; },
+    };
+    for (const auto& hold : holds) {
+        hold(true);
+        EXPECT_EQ(send(QStringLiteral("NAME=Held")), QStringLiteral("BUSY"));
+        hold(false);
+    }
+    calendar::setHandOverHold([] { return false; });
+    EXPECT_EQ(send(QStringLiteral("NAME=Free")), QStringLiteral("REFUSED no person in the record"));
+    EXPECT_FALSE(imported.contains(QStringLiteral("NAME=Held")));
+
     // Without a person import nothing takes the record: it is refused, never "OK".
     calendar::resetCalendarServices();
     EXPECT_TRUE(send(QStringLiteral("NAME=Nobody")).startsWith(QStringLiteral("REFUSED")));
+
+    // Once the program has begun to end, no record is taken on.
+    core::EndProgramAtOnce();
+    ASSERT_EQ(ended, 1);
+    EXPECT_EQ(send(QStringLiteral("NAME=Late")), QStringLiteral("BUSY"));
 }
 
 TEST_F(CalendarWindowTest, CaptionCarriesTitleProgramAndVersion) {

@@ -74,9 +74,13 @@ TEST(ColorSelector, LabelsFollowTheirIdsAndTheHeightTheLastOne) {
     config::FrmColorSelector popup;
     ASSERT_EQ(popup.lbColorSelector.size(), 6u);
     EXPECT_EQ(popup.lbColorSelector[3], nullptr);
-    const int row = popup.lbColorSelector[0]->height();
-    EXPECT_EQ(popup.lbColorSelector[5]->y(), 5 * row);
-    EXPECT_GE(popup.height(), 6 * row);
+    // The first row ("no colour") as high as its text, the colour rows below it.
+    const int first = popup.lbColorSelector[0]->height();
+    const int row = popup.lbColorSelector[1]->height();
+    EXPECT_GE(first, popup.lbColorSelector[0]->fontMetrics().height());
+    EXPECT_EQ(popup.lbColorSelector[1]->y(), first);
+    EXPECT_EQ(popup.lbColorSelector[5]->y(), first + 4 * row);
+    EXPECT_GE(popup.height(), first + 5 * row);
     EXPECT_TRUE(popup.lbColorSelector[0]->text().contains("no"));
     refdata::resetReferenceData();
 }

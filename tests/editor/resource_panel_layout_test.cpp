@@ -69,6 +69,21 @@ TEST(ResourcePanelLayout, ServicesInLoadOrderWithoutGaps) {
     EXPECT_EQ(layout.services[1].top, 2 * kPanelRow);
 }
 
+// Rows taller than the least (a larger font) keep every place a whole number of rows down.
+TEST(ResourcePanelLayout, TallerRowsMoveEveryPlaceByWholeRows) {
+    constexpr int kRow = 300;
+    QList<refdata::ResourceRec> resources(3);
+    resources[1] = resource(0, 0);
+    resources[2] = resource(0, 1);
+    const editor::ResourcePanelLayout layout = editor::layoutResourcePanel(
+        resources, 2, {method(QString(), 0), method(QStringLiteral("a"), 1)}, 1, kRow);
+    EXPECT_EQ(topOf(layout.resources, 1), kRow);
+    EXPECT_EQ(topOf(layout.resources, 2), 2 * kRow);
+    EXPECT_EQ(layout.headingTop[3], 4 * kRow);
+    ASSERT_EQ(layout.services.size(), 1U);
+    EXPECT_EQ(layout.services[0].top, kRow);
+}
+
 TEST(ResourcePanelLayout, TallContentGrowsThePanel) {
     QList<refdata::ResourceRec> resources(41);
     for (int id = 1; id <= 40; ++id) {

@@ -181,6 +181,26 @@ TEST_F(WindowBookingTest, CollisionsAreDeletedOrKeptAsTheBoxesSay) {
     EXPECT_EQ(rows(QStringLiteral("Kennummer = %1").arg(elsewhere)), 1);
 }
 
+// The collision display reads a room, assistant or device written by kind ("R1;", "M1;",
+// "G1;") as the resource it names, like "D1;": the person's appointment it lists is the
+// one "delete collisions" deletes, never left beside the new one.
+TEST_F(WindowBookingTest, ShownCollisionOfAnyKindOfEntryIsDeleted) {
+    for (const char* resources : {"R1;", "M1;", "G1;", "D1;"}) {
+        SCOPED_TRACE(resources);
+        core::gDB.execute(QStringLiteral("DELETE FROM Termine"));
+        const int shown = addTermin(at(11, "10:00"), at(11, "10:30"), resources, 1, 7);
+        editor::FrmTerminsuche& w =
+            newAppointment(QStringLiteral("10:00"), QStringLiteral("10:15"));
+        ASSERT_TRUE(w.lbCollisions->text().contains(QStringLiteral("Meier")));
+        w.btnShowReserveDetails->click();
+        w.chkDeleteCollisions->setChecked(true);
+        w.chkKeepPatCollisions->setChecked(false);
+        w.btnReservierung[1]->click();
+        EXPECT_EQ(rows(QStringLiteral("Kennummer = %1").arg(shown)), 0);
+        EXPECT_EQ(rows(), 1);
+    }
+}
+
 TEST_F(WindowBookingTest, ReadOnlyWorkstationSavesNothingNotEvenAFollowUp) {
     core::gReadOnly = true;
     editor::FrmTerminsuche& w = newAppointment(QStringLiteral("10:00"), QStringLiteral("10:15"));

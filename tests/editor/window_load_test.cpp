@@ -136,10 +136,14 @@ TEST_F(EditorWindowTest, SetUpPlacesCaptionsAndPanel) {
     EXPECT_EQ(w.listBearbeiter->itemData(0).toInt(), -1);
     EXPECT_EQ(w.listBearbeiter->itemText(1), QStringLiteral("Anton"));
     EXPECT_EQ(w.listTerminType->itemData(0).toInt(), 1);
-    // Boxes in the rows of their position within their kind.
-    EXPECT_EQ(w.panelTopTwips(w.chkDocRoom(2)), 2 * 215);
-    EXPECT_EQ(w.panelTopTwips(w.chkUntersuchungen(3)), 2 * 215);
-    EXPECT_EQ(w.panelTopTwips(w.ShpUntersuchung(3)), 2 * 215 + 45);
+    // Boxes in the rows of their position within their kind, each row at least as high as
+    // a line of the panel's font.
+    const int row = w.panelRowTwips();
+    EXPECT_GE(row, 215);
+    EXPECT_GE(w.chkDocRoom(2)->height(), w.chkDocRoom(2)->fontMetrics().height());
+    EXPECT_EQ(w.panelTopTwips(w.chkDocRoom(2)), 2 * row);
+    EXPECT_EQ(w.panelTopTwips(w.chkUntersuchungen(3)), 2 * row);
+    EXPECT_EQ(w.panelTopTwips(w.ShpUntersuchung(3)), 2 * row + 45);
     EXPECT_TRUE(w.VScroll1->isHidden());
     EXPECT_EQ(w.TerminTableName, QStringLiteral("Termine"));
     w.tbInfo->setPlainText(QString(300, QLatin1Char('x')));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "booking/collision_recheck.h"
+#include "booking/pattern_copy.h"
 #include "booking/save_termin.h"
 #include "editor/frm_matching_days_list.h"
 #include "platform/db/connection.h"
@@ -79,6 +80,23 @@ booking::BookingResult givePersonElsewhere(db::Database& database, int id, int p
     request.typeSelected = true;
     request.now = vb::Now();
     return booking::SaveTermin(database, request);
+}
+
+// Another workstation copies the pattern day `from` onto day `to`, as the copy window
+// does: its rows keep their resource lists as they are.
+void copyDayElsewhere(db::Database& database, vb::OleDate from, vb::OleDate to) {
+    booking::PatternCopyRequest request;
+    request.mode = booking::CopyMode::Day;
+    request.patternDate = from;
+    request.targetDate = to;
+    request.eraseTarget = false;
+    request.now = vb::Now();
+    booking::CopyRefusal refusal = booking::CopyRefusal::None;
+    const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
+    ASSERT_EQ(refusal, booking::CopyRefusal::None);
+    const booking::PatternCopyResult result = booking::RunPatternCopy(database, request, plan);
+    EXPECT_EQ(result.status, booking::CopyStatus::Done) << result.error.toStdString();
+    EXPECT_EQ(result.rowsCopied, 1);
 }
 
 // Answers every prompt with OK and counts the message boxes, so that a workstation knows
@@ -170,6 +188,15 @@ TEST(EditorWorkstation, DoesItsPart) {
         const booking::BookingResult result =
             givePersonElsewhere(database, value.at(0).toInt(), value.at(1).toInt());
         EXPECT_TRUE(result.done()) << result.reason.toStdString();
+    } else if (role == "copies") {
+        // One pattern copy of day 10 onto day 11 each time the window has checked ("checked-
+        // <round>"), then word that it is done ("copied-<round>").
+        database.open(path);
+        for (int round = 0; round < value.at(0).toInt(); ++round) {
+            waitFor(sync + QStringLiteral("/checked-%1").arg(round));
+            copyDayElsewhere(database, onDay(10, "00:00"), onDay(11, "00:00"));
+            touch(sync + QStringLiteral("/copied-%1").arg(round));
+        }
     } else if (role == "contend") {
         contendThroughTheWindow(path, sync, value.at(0), value.at(1).toInt(), value.at(2).toInt());
     } else if (role == "exclusive" || role == "write") {
@@ -315,6 +342,45 @@ TEST_F(WorkstationsWindowTest, BookingMadeBetweenCheckAndSaveIsNeverOverbookedNo
         EXPECT_TRUE(w.lbCollisions->text().contains("Meier"))
             << w.lbCollisions->text().toStdString();
     }
+}
+
+// Between the window's check and its save the other workstation copies a pattern day that
+// books a person into the time on the window's resource, written as a room, assistant,
+// device or resource entry ("R1;", "M1;", "G1;", "D1;"), as the collision display reads
+// them all: the write's re-check sees every kind, refuses the save and shows the booking.
+TEST_F(WorkstationsWindowTest, BookingOnAnyKindOfResourceEntryIsSeenByTheWrite) {
+    const struct {
+        const char* resources;
+        bool deleteCollisions;
+    } cases[] = {{"R1;", false}, {"M1;", true}, {"G1;", false}, {"D1;", true}};
+    const int rounds = int(std::size(cases));
+    QProcess other;
+    startOther(other, "copies", QString::number(rounds));
+    for (int round = 0; round < rounds; ++round) {
+        const auto& c = cases[round];
+        SCOPED_TRACE(c.resources);
+        core::gDB.execute("DELETE FROM Termine");
+        addTermin(onDay(10, "10:00"), onDay(10, "10:15"), c.resources, 1, 7);
+        editor::FrmTerminsuche& w = newAppointment();
+        ASSERT_FALSE(w.HasCollisions);
+        if (w.chkDeleteCollisions->isChecked() != c.deleteCollisions)
+            tickDeleteCollisions(w);
+        w.saveCheckedHook = [&] {
+            touch(sync_.path() + QStringLiteral("/checked-%1").arg(round));
+            waitFor(sync_.path() + QStringLiteral("/copied-%1").arg(round));
+        };
+        PromptScript prompts;
+        prompts.expectMessage("Another workstation has booked this time in the meantime");
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        w.saveCheckedHook = nullptr;
+        EXPECT_EQ(rows(QStringLiteral("Patient_Id = 7 AND Resources = '%1'").arg(c.resources)), 2);
+        EXPECT_EQ(rows(), 2);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.lbCollisions->text().contains("Meier"))
+            << w.lbCollisions->text().toStdString();
+    }
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_EQ(other.exitCode(), 0);
 }
 
 // A repeat run with "delete collisions" deletes on its later days what lay there when the

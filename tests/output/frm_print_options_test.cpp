@@ -20,6 +20,7 @@
 #include "core/program_state.h"
 #include "cups_daemon.h"
 #include "platform/os/shell.h"
+#include "platform/print/cups_destinations.h"
 #include "platform/print/output_printer.h"
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_model.h"
@@ -188,6 +189,20 @@ TEST_F(FrmPrintOptionsTest, EscClosesTheDialogAndTheColourlessBoxStripsTheGrid) 
     EXPECT_EQ(backColor(row, col), coloured);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(output::frmPrintOptionsLoaded());
+}
+
+// The test's scheduler has no default destination, and no printer was saved: the first
+// printer is shown and takes the jobs.
+TEST_F(FrmPrintOptionsTest, WithoutADefaultDestinationTheFirstPrinterIsChosen) {
+    CupsDaemon cups;
+    const QString failure = cups.start();
+    if (!failure.isEmpty())
+        GTEST_SKIP() << "CUPS test skipped: " << failure.toStdString();
+    ASSERT_TRUE(print::cupsDefaultDestination().isEmpty());
+    output::FrmPrintOptions& d = open(0);
+    ASSERT_GT(d.listPrinters->count(), 0);
+    EXPECT_EQ(d.listPrinters->currentIndex(), 0);
+    EXPECT_EQ(print::outputPrinterName(), d.listPrinters->itemText(0));
 }
 
 TEST_F(FrmPrintOptionsTest, TheSavedPrinterBinAndSizeAreRestoredOnTheOutputPrinter) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPageSize>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -86,6 +87,39 @@ TEST_F(PrintToPdfTest, TheGridPictureOnThePrinterShowsTextsAsThePreview) {
         QFontMetricsF(grid().effectiveFont(row, 0)).height() / grid().rowHeightPx(row);
     EXPECT_NEAR(printed / shown, 1.0, 0.1)
         << "text " << first.height() << " pt in rows of " << next.top() - first.top() << " pt";
+}
+
+// A day from 07:00 to 20:00 is higher than the page: the picture is made smaller, and its
+// last row ends above the printer's unprintable bottom margin (the PDF printer's page is
+// A4 with 14.15 points unprintable at each edge), not half cut by it.
+TEST_F(PrintToPdfTest, TheGridPictureEndsAboveTheUnprintableMargin) {
+    model.page(0, dayPlanPage("Day", "D1;D2;", 15, "07:00", "20:00"));
+    showDay();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    print::setOutputPrinterFactory([&pdf] {
+        print::PrinterSetup setup;
+        setup.pdfPath = pdf;
+        return std::make_shared<print::PrinterSurface>(setup);
+    });
+    output::Print_Parser(*window, nullptr, output::kOutputPrinter, output::kPrintGridPicture,
+                         1 /* portrait */, 1, false, 0);
+    const QList<PdfWord> words = PdfWords(pdf);
+    if (words.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QRectF before, last;
+    for (const PdfWord& word : words) {
+        if (word.text == QLatin1String("19:45"))
+            before = word.box;
+        if (word.text == QLatin1String("20:00"))  // the last row
+            last = word.box;
+    }
+    ASSERT_FALSE(last.isNull()) << "the last row was not printed";
+    ASSERT_FALSE(before.isNull());
+    const double rowHeight = last.top() - before.top();
+    const double printableBottom = QPageSize(QPageSize::A4).size(QPageSize::Point).height() - 14.15;
+    EXPECT_LE(last.top() + rowHeight, printableBottom)
+        << "the last row runs from " << last.top() << " to " << last.top() + rowHeight << " pt";
 }
 
 TEST_F(PrintToPdfTest, ThePreviewOfTheDialogShowsTheListAndIsKeptAsAPicture) {

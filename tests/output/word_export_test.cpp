@@ -1,5 +1,6 @@
 #include "output/word_export.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,7 +135,7 @@ class LetterButtonTest : public EditorWindowTest {
             opened << url.toLocalFile();
             return true;
         });
-        editor::setWordExport([] { output::ExportTerminWindowToWord(editor::frmTerminsuche()); });
+        editor::setWordExport(&output::ExportTerminToWord);
     }
     void TearDown() override {
         os::setUrlOpener(previousOpener);
@@ -156,4 +157,40 @@ TEST_F(LetterButtonTest, TheButtonFillsTheTemplateItCanFill) {
     QTest::mouseClick(w.cmdExport_to_Word, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".docx"))) << opened[0].toStdString();
+}
+
+// The letter carries what the window shows: the person, the first day and the times, the
+// ticked resources by kind, the ticked services, the type, the note with its lines and the
+// operator.
+TEST_F(LetterButtonTest, TheLetterCarriesWhatTheWindowShows) {
+    editor::FrmTerminsuche& w = window();
+    w.CreateTermin(QStringLiteral("10:00"), QStringLiteral("10:15"), QStringLiteral("11.03.2026"),
+                   QString(), 1, -1, 0, 0);
+    w.AddMainAdress(7, 0);
+    // A box is clicked on its indicator.
+    for (QCheckBox* box : {w.chkDocRoom(3), w.chkUntersuchungen(3)})
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    w.listTerminType->setCurrentIndex(w.listTerminType->findText(QStringLiteral("Reserve")));
+    w.listBearbeiter->setCurrentIndex(w.listBearbeiter->findText(QStringLiteral("Anton")));
+    w.tbInfo->setPlainText(QStringLiteral("Bring the X-ray\nfasting"));
+    PromptScript prompts;  // no message
+    QTest::mouseClick(w.cmdExport_to_Word, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+
+    const office::DocumentFiller letter = office::DocumentFiller::fromFile(opened[0]);
+    const QString br(QChar(11));
+    const std::pair<const char*, QString> expected[] = {
+        {"tm_customer_name", QStringLiteral("Meier, Anna")},
+        {"tm_date", w.tbDatum[0]->text()},
+        {"tm_time", w.tbZeit[0]->text() + QStringLiteral(" - ") + w.tbZeit[1]->text()},
+        {"tm_executives", QStringLiteral("Dr. Adler")},
+        {"tm_rooms", QStringLiteral("Room A")},
+        {"tm_treatments", QStringLiteral("Ultrasound")},
+        {"tm_type", QStringLiteral("Reserve")},
+        {"tm_info", QStringLiteral("Bring the X-ray") + br + QStringLiteral("fasting")},
+        {"tm_editor", QStringLiteral("Anton")},
+    };
+    EXPECT_EQ(w.tbDatum[0]->text(), QStringLiteral("11.03.2026"));
+    for (const auto& [bookmark, text] : expected)
+        EXPECT_EQ(letter.bookmarkText(QString::fromLatin1(bookmark)), text) << bookmark;
 }

@@ -1,11 +1,17 @@
 // The data-care tab of the settings window driven through its controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "core/workstation_name.h"
 #include "settings/settings_window_fixture.h"
@@ -31,6 +37,61 @@ class DataCareWindowTest : public FrmVorgabenTest {
         return settings::frmVorgaben();
     }
 };
+
+// The columns of a label's parent in which the label paints dark ink (its text).
+std::vector<int> inkColumns(QLabel* label) {
+    const QImage image = label->grab().toImage();
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                columns.push_back(label->x() + x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The widest run of columns without ink between a caption's first and last ink: the
+// blanks of its gap. Its first and last column.
+std::pair<int, int> widestGap(const std::vector<int>& ink) {
+    std::pair<int, int> gap{0, -1};
+    for (size_t i = 1; i < ink.size(); ++i) {
+        if (ink[i] - ink[i - 1] - 1 > gap.second - gap.first + 1)
+            gap = {ink[i - 1] + 1, ink[i] - 1};
+    }
+    return gap;
+}
+
+// The counts of past appointments and of persons lie over the blanks of their captions
+// (texts 1735 and 1734), clear of the words around them, in each language.
+TEST_F(DataCareWindowTest, TheCountsLieOverTheGapsOfTheirCaptions) {
+    open();
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        settings::resetSettingsWindow();
+        ui::resetFormRegistry();
+        core::setTextLanguage(QString::fromLatin1(language));
+        core::InitGlobalTexts();
+        settings::ShowSettingsWindow();
+        settings::FrmVorgaben& w = settings::frmVorgaben();
+        QTabBar* tabs = w.SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        ASSERT_EQ(w.SSTab1->currentWidget(), w.tabDataCare);
+        QApplication::processEvents();
+        for (const auto& [caption, count] : {std::pair{w.Label1.at(14), w.lbObsoleteTermineCount},
+                                             {w.Label1.at(24), w.lbPatCount}}) {
+            SCOPED_TRACE(caption->text().toStdString());
+            ASSERT_EQ(caption->parentWidget(), count->parentWidget());
+            const std::pair<int, int> gap = widestGap(inkColumns(caption));
+            const std::vector<int> number = inkColumns(count);
+            ASSERT_FALSE(number.empty());
+            EXPECT_GT(number.front(), gap.first);
+            EXPECT_LT(number.back(), gap.second);
+        }
+    }
+}
 
 TEST_F(DataCareWindowTest, TheMonitorReadsTheLoggedInWorkstationsOnEveryTick) {
     settings::FrmVorgaben& w = open();

@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +84,8 @@ SimulatedShare::SimulatedShare() {
 SimulatedShare::~SimulatedShare() {
     if (control_) {
         control_->fail.store(DFS_FAIL_OFF);
+        control_->fail_writes.store(0);
+        control_->drop_at_unlink.store(DFS_DROP_NONE);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
     if (daemon_.state() != QProcess::NotRunning) {
@@ -100,6 +105,18 @@ void SimulatedShare::setDelay(int microseconds, bool meta) {
 
 void SimulatedShare::fail(Fail how) {
     control_->fail.store(how == Fail::Eio ? DFS_FAIL_EIO : DFS_FAIL_OFF);
+}
+
+void SimulatedShare::failNextWrites(int count, const QString& name) {
+    const QByteArray end = '/' + QFile::encodeName(name);
+    std::memset(control_->fail_writes_to, 0, sizeof control_->fail_writes_to);
+    std::memcpy(control_->fail_writes_to, end.constData(),
+                std::min<size_t>(end.size(), sizeof control_->fail_writes_to - 1));
+    control_->fail_writes.store(quint64(count));
+}
+
+void SimulatedShare::dropAtNextUnlink(Drop when) {
+    control_->drop_at_unlink.store(when == Drop::AfterUnlink ? DFS_DROP_AFTER : DFS_DROP_INSTEAD);
 }
 
 void SimulatedShare::keepLocks(bool keep) {
@@ -126,6 +143,8 @@ SimulatedShare::SimulatedShare() = default;
 SimulatedShare::~SimulatedShare() = default;
 void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
+void SimulatedShare::failNextWrites(int, const QString&) {}
+void SimulatedShare::dropAtNextUnlink(Drop) {}
 void SimulatedShare::keepLocks(bool) {}
 quint64 SimulatedShare::calls(Calls) const {
     return 0;

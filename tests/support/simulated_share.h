@@ -39,6 +39,12 @@ class SimulatedShare {
     // and deletions.
     void setDelay(int microseconds, bool meta = false);
     void fail(Fail how);
+    // Moments placed exactly: the next `count` writes to the file `name` fail (EIO) and the
+    // calls after them go on; the share drops (Fail::Eio) at the next deletion of a file,
+    // right after it (before the client learns that it succeeded) or instead of it.
+    void failNextWrites(int count, const QString& name);
+    enum class Drop { AfterUnlink, InsteadOfUnlink };
+    void dropAtNextUnlink(Drop when);
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);

@@ -3,9 +3,11 @@
 
 // Every test program runs with a QApplication on the offscreen platform, so that
 // windows can be created and driven without a display. An offscreen platform given with
-// options (screens of a set size, window frames) is kept.
+// options (screens of a set size, window frames) is kept, and so is X11 ("xcb"), for the
+// tests that run the windows under a window manager on an X display of their own.
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:"))) {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.startsWith(QLatin1String("offscreen:")) && platform != QLatin1String("xcb")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);

@@ -212,6 +212,8 @@ namespace {
 
 std::atomic<quint64> statementsRun{0};
 std::atomic<quint64> ownTransactionsRun{0};
+// Commits saved before the network dropped, not yet told (takeCommitSavedBeforeDrop).
+std::atomic<int> commitsSavedBeforeDrop{0};
 
 // True for CREATE, DROP and ALTER statements.
 bool changesSchema(const char* sql) {
@@ -234,6 +236,7 @@ StatementCounts statementCounts() {
 }
 
 bool Statement::step() {
+    bool ownTransaction = false;
     if (!started_) {
         if (connection_.sharedReads_ > 0)
             connection_.joinSharedRead(stmt_);
@@ -241,6 +244,7 @@ bool Statement::step() {
         // A statement that begins a transaction first makes sure the file is still the one
         // opened.
         if (sqlite3_get_autocommit(connection_.handle())) {
+            ownTransaction = true;
             ownTransactionsRun.fetch_add(1, std::memory_order_relaxed);
             connection_.checkFileIdentity();
         }
@@ -288,6 +292,9 @@ bool Statement::step() {
         sqlite3_reset(stmt_);
         connection_.keepWaitStart_ = false;
         connection_.noteFailure(rc);
+        // A statement that wrote in a transaction of its own has committed it.
+        if (ownTransaction && !sqlite3_stmt_readonly(stmt_) && connection_.savedDespiteFailure())
+            return false;
         connection_.raise(rc);
     }
 }
@@ -443,8 +450,14 @@ void Connection::raiseMoved() const {
 void Connection::checkFileIdentity() {
     if (!moved_) {
         int moved = 0;
-        if (sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-            !moved)
+        // The file layer hands the writes it gathered on first: a failure fails the
+        // transaction here.
+        if (const int rc = sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+            rc != SQLITE_OK) {
+            noteFailure(rc);
+            raise(rc);
+        }
+        if (!moved)
             return;
         // SQLite also answers "moved" when the path can't be looked at (a network folder that
         // is gone for a moment): only a path without a file or with another one is a move.
@@ -608,6 +621,7 @@ void Connection::interrupt() {
 }
 
 void Connection::noteFailure(int resultCode) {
+    lastFailure_ = resultCode;
     if (!handle_)
         return;
     const int primary = resultCode & 0xFF;
@@ -634,11 +648,20 @@ void Connection::commit() {
         // A commit made in turn that changed rows leaves a new mark in the file's first
         // page and, once it is in the file for good, the record of the pages it wrote,
         // from which the other workstations know what they must read again (page_prefetch.h).
-        const bool recorded = turn_.held() && sqlite3_total_changes64(handle()) != changesAtBegin_;
+        bool recorded = turn_.held() && sqlite3_total_changes64(handle()) != changesAtBegin_;
         if (recorded)
             exec(QStringLiteral("PRAGMA user_version = %1")
                      .arg(static_cast<qint32>(QRandomGenerator::global()->generate())));
-        exec(QStringLiteral("COMMIT"));
+        lastFailure_ = SQLITE_OK;
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (const DbError&) {
+            if (!savedDespiteFailure())
+                throw;
+            // The other workstations, finding no record, read what they kept again.
+            failed_ = false;
+            recorded = false;
+        }
         if (recorded)
             sqlite3_file_control(handle_, "main", kRecordCommitControl, nullptr);
         lastCommit_ = monotonicMilliseconds();
@@ -647,6 +670,22 @@ void Connection::commit() {
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
     }
     --depth_;
+}
+
+// SQLite lets go of the lock of a writer only once the journal is deleted (the commit
+// point) and reports a failure to do so as the commit's result: a commit that failed only
+// there ended the transaction, left no journal and is in the file for good. It is counted
+// for the notice; the handle is opened again before its next use (noteFailure).
+bool Connection::savedDespiteFailure() {
+    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK) || !handle_ ||
+        !sqlite3_get_autocommit(handle_))
+        return false;
+    commitsSavedBeforeDrop.fetch_add(1);
+    return true;
+}
+
+bool takeCommitSavedBeforeDrop() {
+    return commitsSavedBeforeDrop.exchange(0) > 0;
 }
 
 void Connection::rollback() {
@@ -658,10 +697,15 @@ void Connection::rollback() {
     if (depth_ == 0) {
         failed_ = false;
         const auto releaseTurn = qScopeGuard([this] { turn_.release(); });
-        // A failed statement may already have ended the transaction; a moved file's
-        // transaction ends when its handle closes.
-        if (!moved_ && !sqlite3_get_autocommit(handle()))
+        // A failed statement may already have ended the transaction. On a handle that is to
+        // be replaced (its file moved, or a read or write on it failed) SQLite ends it here
+        // at once, so that its locks don't wait for the handle's next use.
+        if (moved_) {
+            if (handle_ && !sqlite3_get_autocommit(handle_))
+                sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if (!sqlite3_get_autocommit(handle())) {
             exec(QStringLiteral("ROLLBACK"));
+        }
     } else if (!failed_) {
         exec(QStringLiteral("ROLLBACK TO jet_level_%1").arg(depth_));
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_));

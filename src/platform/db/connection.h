@@ -36,6 +36,12 @@ struct StatementCounts {
 };
 StatementCounts statementCounts();
 
+// A commit is reported as done when it is in the file for good although the network
+// dropped right after it, before the lock could be given up; the connection opens the file
+// again before its next use. True once after any number of such commits in the process,
+// so that a window can tell the user once that the save need not be repeated.
+bool takeCommitSavedBeforeDrop();
+
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
 // read, and on destruction reset at once, so that no read stays open between calls.
 class Statement {
@@ -190,6 +196,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     FileAtPath fileAtPath() const;
     void noteFileIdentity();
     [[noreturn]] void raiseMoved() const;
+    bool savedDespiteFailure();
     void closeHandle();
     void clearCache();
     void forgetSchema();
@@ -205,6 +212,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool sharedReadOpen_ = false;  // the read transaction they share is open
     bool beginningSharedRead_ = false;
     bool failed_ = false;
+    int lastFailure_ = 0;  // the extended result code of the last failed step
     // The handle is not to be used again (its file was replaced, or a read or write on it
     // failed for want of the file); the next statement outside a transaction replaces it.
     bool moved_ = false;

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -18,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/system_file.h"
 
 namespace db {
 
@@ -177,16 +179,21 @@ QString freeName(const QString& name) {
     return candidate;
 }
 
-// Copies the bytes of a file that this process holds locked to a new file under the first
-// free name of `kept` (an earlier kept copy stays), through a work file; the name written.
-QString copyFileBytes(const QString& source, const QString& kept) {
+// Copies the bytes of a database file that this process holds locked to a new file under
+// the first free name of `kept` (an earlier kept copy stays), through a work file; the name
+// written. The file is read through SQLite's file layer (system_file.h), so that the locks
+// stay.
+QString copyLockedFile(const QString& source, const QString& kept) {
     const QString part = newWorkFile(kept, QStringLiteral(".part"));
-    QFile from(source);
+    SystemFile from(source);
     QFile to(part);
-    bool copied = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly);
-    while (copied && !from.atEnd()) {
-        const QByteArray block = from.read(1 << 20);
-        copied = !block.isEmpty() && to.write(block) == block.size();
+    const qint64 size = from.size();
+    bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 at = 0; copied && at < size; at += block.size()) {
+        const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+        copied =
+            from.read(block.data(), length, at) && to.write(block.constData(), length) == length;
     }
     copied = copied && to.flush();
     to.close();
@@ -324,7 +331,7 @@ void repairDatabase(Database& exclusive) {
         return;
     }
     // The damaged file as it is, for whatever the salvage can't read.
-    copyFileBytes(path, path + QStringLiteral(".damaged"));
+    copyLockedFile(path, path + QStringLiteral(".damaged"));
     // The salvage goes into a file of its own, which is removed whatever happens.
     const QString repaired = freeName(path + QStringLiteral(".repaired"));
     Database::create(repaired);

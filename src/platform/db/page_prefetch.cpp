@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,8 @@ namespace {
 // which it reads whenever it takes the shared lock again.
 constexpr sqlite3_int64 kCounterOffset = 24;
 constexpr int kCounterSize = 16;
+// The bytes read with it, up to the end of the mark: one read gives both.
+constexpr int kVersionAndMarkSize = static_cast<int>(kMarkOffset + 4 - kCounterOffset);
 // The pages noted for the next fetch (a day plan's refresh reads about 20, a booking about
 // 30, 20 of them each time), and the reads under way at once.
 constexpr size_t kLargestFetch = 64;
@@ -36,6 +39,13 @@ constexpr size_t kParallelReads = 16;
 constexpr double kSlowReadMicroseconds = 100;
 // The most bytes of pages kept across other workstations' commits.
 constexpr size_t kLargestKept = 32 * 1024 * 1024;
+
+std::atomic<LayerHook> layerHook{nullptr};
+
+void reach(LayerMoment moment) {
+    if (const LayerHook hook = layerHook.load(std::memory_order_acquire))
+        hook(moment);
+}
 
 struct Page {
     sqlite3_int64 offset;
@@ -72,6 +82,8 @@ struct Prefetch {
     // Writes not handed on yet, none overlapping another, and their bytes.
     std::vector<PendingWrite> pending;
     size_t pendingBytes = 0;
+    // The result of a write that failed in the transaction under way (see failWrites).
+    int failure = SQLITE_OK;
 
     // The lock SQLite holds, and whether the file's version was read under it; the version
     // last read or written.
@@ -302,6 +314,17 @@ void writeFailed(Prefetch& s) {
     s.versionRead = false;
 }
 
+// A write that did not reach the file, whichever call carried it. SQLite ignores the result
+// of some of the calls that hand gathered writes on (a size hint, an unlock) and takes the
+// pages as written; so the transaction must not commit: every later call but a close fails
+// the same way, until SQLite gives up the lock of a writer (see prefetchingUnlock), and the
+// journal rolls the transaction back.
+void failWrites(Prefetch& s, int rc) {
+    if (s.failure == SQLITE_OK)
+        s.failure = rc;
+    writeFailed(s);
+}
+
 // After a commit of this connection that is in the file for good and while it still holds
 // the turn to write: its record, if it can be made (one raise of the counter, a new mark).
 void writeRecord(Prefetch& s) {
@@ -313,6 +336,7 @@ void writeRecord(Prefetch& s) {
         record.after.mark == record.before.mark || !openRecords(s, slow(s)))
         return;
     std::sort(record.offsets.begin(), record.offsets.end());
+    reach(LayerMoment::RecordWriteStarts);
     writeChangeRecord(s.recordFd, record);
 }
 
@@ -354,8 +378,10 @@ void startFetch(PrefetchingFile* p) {
     sqlite3_file* file = p->wrapped.file;
     FetchUnderWay* f = fetch.get();
     fetch->calls.emplace(f->pages.size(), kParallelReads, [f, file](size_t i) {
+        reach(LayerMoment::FetchedReadStarts);
         f->results[i] =
             file->pMethods->xRead(file, f->data[i].data(), f->pages[i].size, f->pages[i].offset);
+        reach(LayerMoment::FetchedReadDone);
     });
     s.fetching = std::move(fetch);
 }
@@ -398,9 +424,17 @@ int handOn(PrefetchingFile* p) {
     // The counter noted at the write may not have reached the file.
     if (rc != SQLITE_OK) {
         s.counterKnown = false;
-        writeFailed(s);
+        failWrites(s, rc);
     }
     return rc;
+}
+
+// Before any call but a read or a write: the failure of the transaction's writes, or else
+// the writes gathered handed on.
+int settle(PrefetchingFile* p) {
+    if (p->state->failure != SQLITE_OK)
+        return p->state->failure;
+    return handOn(p);
 }
 
 bool overlapsPending(const Prefetch& s, sqlite3_int64 offset, int amount) {
@@ -452,6 +486,8 @@ bool servedHere(Prefetch& s, void* buffer, int amount, sqlite3_int64 offset) {
 int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     PrefetchingFile* p = prefetchingOf(file);
     Prefetch& s = *p->state;
+    if (s.failure != SQLITE_OK)
+        return s.failure;
     if (overlapsPending(s, offset, amount)) {
         if (const int rc = handOn(p); rc != SQLITE_OK)
             return rc;
@@ -463,6 +499,8 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
         // has changed again, they are what is needed next.
         const bool withRecords = s.lockLevel >= SQLITE_LOCK_SHARED && s.changedBefore &&
                                  !s.kept.empty() && slow(s) && openRecords(s, false);
+        // The mark is read with the version, in the same read.
+        std::array<char, kVersionAndMarkSize> header{};
         int rc = SQLITE_OK;
         std::optional<std::vector<ChangeRecord>> records;
         std::string firstPage;
@@ -470,46 +508,66 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
         if (withRecords) {
             firstPage.resize(static_cast<size_t>(s.keptPageSize));
             callInParallel(3, 3, [&](size_t i) {
-                if (i == 0)
-                    rc = timedRead(p, buffer, amount, offset);
-                else if (i == 1)
-                    records = readChangeRecords(s.recordFd);
-                else
+                if (i == 0) {
+                    rc = timedRead(p, header.data(), kVersionAndMarkSize, offset);
+                } else if (i == 1) {
+                    // Without the memory for them the records lead nowhere: the copies go.
+                    try {
+                        records = readChangeRecords(s.recordFd);
+                    } catch (const std::bad_alloc&) {
+                        records.emplace();
+                    }
+                } else {
                     firstRc = p->wrapped.file->pMethods->xRead(p->wrapped.file, firstPage.data(),
                                                                s.keptPageSize, 0);
+                }
             });
         } else {
-            rc = timedRead(p, buffer, amount, offset);
+            rc = timedRead(p, header.data(), kVersionAndMarkSize, offset);
         }
+        std::memcpy(buffer, header.data(), kCounterSize);
         if (rc != SQLITE_OK)
             return rc;
         const bool changed =
             s.counterKnown && std::memcmp(s.counter.data(), buffer, kCounterSize) != 0;
         std::memcpy(s.counter.data(), buffer, kCounterSize);
         s.counterKnown = true;
-        if (changed)
-            noteChange(s);
-        if (s.lockLevel >= SQLITE_LOCK_SHARED) {
-            FileVersion now;
-            std::memcpy(now.data(), buffer, now.size());
-            // The version is the one SQLite compares: while it is the same, so is the mark.
-            s.changedBefore = now != s.version;
-            if (s.changedBefore)
-                s.markKnown = false;
-            s.version = now;
-            s.versionRead = true;
-            if (!s.kept.empty() && s.keptVersion != s.version) {
-                followChanges(s, records);
-                if (firstRc == SQLITE_OK) {
-                    arrived(s, 0, firstPage.data(), static_cast<int>(firstPage.size()));
-                    s.fetched.emplace(0, std::move(firstPage));
-                }
-            }
-            // SQLite reads the first page next and then, for a write, asks for the lock of
-            // a writer: the pages due are read meanwhile.
-            if (!s.due.empty())
-                startFetch(p);
+        if (s.lockLevel < SQLITE_LOCK_SHARED) {
+            if (changed)
+                noteChange(s);
+            return rc;
         }
+        FileVersion now;
+        std::memcpy(now.data(), header.data(), now.size());
+        std::array<char, 4> markNow{};
+        std::memcpy(markNow.data(), header.data() + (kMarkOffset - kCounterOffset), markNow.size());
+        // Another file in the same version: a copy put back in place and then committed to
+        // as often as it went back. SQLite compares the version alone and would go on with
+        // the pages it holds: it is told of a change, forgets them and reads the first page,
+        // where it finds the file's true version.
+        const bool replaced = s.markKnown && now == s.version && markNow != s.mark;
+        if (replaced) {
+            dropKept(s);
+            reinterpret_cast<unsigned char*>(buffer)[0] ^= 0xFF;
+        }
+        if (changed || replaced)
+            noteChange(s);
+        s.changedBefore = now != s.version || replaced;
+        s.version = now;
+        s.mark = markNow;
+        s.markKnown = true;
+        s.versionRead = true;
+        if (!s.kept.empty() && s.keptVersion != s.version) {
+            followChanges(s, records);
+            if (firstRc == SQLITE_OK) {
+                arrived(s, 0, firstPage.data(), static_cast<int>(firstPage.size()));
+                s.fetched.emplace(0, std::move(firstPage));
+            }
+        }
+        // SQLite reads the first page next and then, for a write, asks for the lock of
+        // a writer: the pages due are read meanwhile.
+        if (!s.due.empty())
+            startFetch(p);
         return rc;
     }
     if (servedHere(s, buffer, amount, offset))
@@ -540,6 +598,8 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
     PrefetchingFile* p = prefetchingOf(file);
     finishFetch(p);
     Prefetch& s = *p->state;
+    if (s.failure != SQLITE_OK)
+        return s.failure;
     s.fetched.clear();
     wrote(s, data, amount, offset);
     int rc = SQLITE_OK;
@@ -558,7 +618,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
         }
     }
     if (rc != SQLITE_OK)
-        writeFailed(s);
+        failWrites(s, rc);
     // A commit of this connection writes the first page with the raised counter; SQLite
     // keeps its pages then.
     if (offset <= kCounterOffset && offset + amount >= kCounterOffset + kCounterSize) {
@@ -574,24 +634,27 @@ int prefetchingTruncate(sqlite3_file* file, sqlite3_int64 size) {
     finishFetch(p);
     p->state->fetched.clear();
     writeFailed(*p->state);
-    if (const int rc = handOn(p); rc != SQLITE_OK)
+    if (const int rc = settle(p); rc != SQLITE_OK)
         return rc;
-    return p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
+    const int rc = p->wrapped.file->pMethods->xTruncate(p->wrapped.file, size);
+    if (rc != SQLITE_OK)
+        failWrites(*p->state, rc);
+    return rc;
 }
 
 // Every call but a read and a write hands on the writes gathered first.
 int prefetchingSync(sqlite3_file* file, int flags) {
     finishFetch(prefetchingOf(file));
-    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+    if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardSync(file, flags);
     if (rc != SQLITE_OK)
-        writeFailed(*prefetchingOf(file)->state);
+        failWrites(*prefetchingOf(file)->state, rc);
     return rc;
 }
 
 int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
-    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+    if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     return forwardFileSize(file, size);
 }
@@ -600,7 +663,7 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
 // commit; it starts from the version and mark read under the shared lock before. A fetch
 // under way goes on meanwhile: the shared lock it reads under is kept.
 int prefetchingLock(sqlite3_file* file, int level) {
-    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+    if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardLock(file, level);
     if (rc != SQLITE_OK)
@@ -620,13 +683,13 @@ int prefetchingLock(sqlite3_file* file, int level) {
 }
 
 int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
-    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+    if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     return forwardCheckReservedLock(file, reserved);
 }
 
 int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
-    if (const int rc = handOn(prefetchingOf(file)); rc != SQLITE_OK)
+    if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {
         finishFetch(prefetchingOf(file));
@@ -636,15 +699,19 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
     return forwardFileControl(file, op, argument);
 }
 
-// What was fetched is only sure to be the file's content while a lock is held.
+// What was fetched is only sure to be the file's content while a lock is held. The end of
+// a write transaction, committed or rolled back, ends the failure of its writes; it is told
+// once more here, so that a commit whose last hand-on failed is never reported as done. A
+// lock that could not be given up leaves what this connection knows of the file in doubt:
+// its transaction is recorded nowhere (the connection opens the file again).
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
     finishFetch(p);
-    const int handed = handOn(p);
+    const int handed = settle(p);
     Prefetch& s = *p->state;
     if (level <= SQLITE_LOCK_SHARED && s.writing) {
         s.writing = false;
-        if (s.recordable && s.afterKnown)
+        if (handed == SQLITE_OK && s.recordable && s.afterKnown)
             s.finished =
                 ChangeRecord{s.before, s.after, s.writtenPageSize,
                              std::vector<std::int64_t>(s.written.begin(), s.written.end())};
@@ -656,6 +723,10 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
     }
     s.lockLevel = std::min(s.lockLevel, level);
     const int rc = p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
+    if (level <= SQLITE_LOCK_SHARED)
+        s.failure = SQLITE_OK;
+    if (rc != SQLITE_OK)
+        s.finished.reset();
     return handed != SQLITE_OK ? handed : rc;
 }
 
@@ -701,6 +772,10 @@ int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_
 
 int prefetchingWrapperSize() {
     return static_cast<int>(sizeof(PrefetchingFile));
+}
+
+void setLayerHook(LayerHook hook) {
+    layerHook.store(hook, std::memory_order_release);
 }
 
 }  // namespace db

@@ -27,11 +27,44 @@ namespace db {
 // A connection asks for the record of its commit with kRecordCommitControl, after the
 // commit and while it holds its turn to write (write_turn.h), so that no other record is
 // being written at once.
+//
+// The rules the copies and the fetched pages rest on; a change must keep each of them:
+// - Every commit raises the change counter, and with it the 16 version bytes that SQLite
+//   reads under each new lock; the layer reads the mark (the first page's user version)
+//   in the same read. A page fetched or kept is of one version and one mark, and is used
+//   only while the file holds both: a copy of the file put back in place and committed to
+//   as often as it went back has the version but not the mark, and SQLite, which compares
+//   the version alone, is told of a change as well, so that it forgets its own pages.
+// - A record is written only for a commit that is in the file for good: after COMMIT has
+//   returned as done, never for one that failed or whose lock could not be given up.
+//   Copies follow records only where one, and only one, leads from each state to the
+//   next; a commit without a record (another program, a connection without the turn, more
+//   commits than the records have slots) drops them all.
+// - Every fetch ends under the lock it was started under: an unlock, a write, a truncation
+//   and a sync wait for the reads under way, and what was fetched goes with the lock. A
+//   read after the lock is gone could see another workstation's uncommitted pages, which
+//   its rollback takes back without raising the counter.
+// - No write failure is swallowed: writes gathered are handed on by calls whose result
+//   SQLite ignores as well (a size hint, an unlock), so once one fails every later call of
+//   the transaction but its unlock and close fails the same way, up to its commit; SQLite
+//   rolls it back by its journal. Every hand-on comes before SQLite's sync, which the
+//   program's connections never turn off.
 constexpr int kRecordCommitControl = 0x5645'0001;
 
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags);
 int prefetchingWrapperSize();
+
+// For tests: moments of the file layer at which a test can make the thread that reaches
+// them wait, to place another workstation's step exactly between them. Nothing happens
+// unless a test sets a hook (nullptr takes it away).
+enum class LayerMoment {
+    FetchedReadStarts,  // a page fetched ahead is about to be read (on a pool thread)
+    FetchedReadDone,    // it has been read and is not yet handed to SQLite
+    RecordWriteStarts,  // a commit is in the file for good; its record is written next
+};
+using LayerHook = void (*)(LayerMoment moment);
+void setLayerHook(LayerHook hook);
 
 }  // namespace db

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace db {
+
+class SystemFile;
 
 // The order in which the workstations that want to write to one database file take their
 // turn. SQLite's own write lock can only be tried, not waited for: a workstation that
@@ -18,6 +23,17 @@ namespace db {
 // The turn only orders the writers; SQLite's locks keep the file sound whatever the turn
 // does (a program or a copy of this one that takes no turn, a share that refuses the lock
 // file). Connections of one process share the process's turn.
+//
+// A share may keep the turn's lock of a workstation that died while it held it, although
+// SQLite's locks went with the workstation's handles: then nobody gets the turn again
+// until the server drops that lock. So a writer waits for the turn only while it is handed
+// on: every commit made in turn leaves a new mark in the file's first page
+// (change_record.h), and when the mark has not changed for about a second, or a few times
+// the longest turn this process has held on the file, the writer goes on with SQLite's lock
+// alone. For a while after that, the writers of this process take the turn only when it is
+// free and queue for it no more. A request that is given up is withdrawn from the file
+// system's queue: no thread, descriptor or request is left waiting for a turn that may
+// never come.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);
@@ -27,10 +43,11 @@ class WriteTurn {
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;
 
-    // Waits for the turn up to `milliseconds` or until `interrupted` is set. True when the
-    // turn is held; false when the time ran out, the wait was interrupted or the file
-    // beside the database can't be opened or locked (the writer then waits on SQLite's
-    // lock alone).
+    // Waits for the turn up to `milliseconds` while it is handed on (see above; a turn not
+    // handed on is waited for half of them at the most, and while a backup of the file
+    // runs, as long as it runs), or until `interrupted` is set. True when the turn is held;
+    // false when the time ran out, the wait was interrupted or the file beside the database
+    // can't be opened or locked (the writer then waits on SQLite's lock alone).
     bool take(int milliseconds, const std::atomic<bool>& interrupted);
     // Gives the turn to the next waiting workstation; nothing when it isn't held.
     void release();
@@ -38,9 +55,17 @@ class WriteTurn {
 
   private:
     struct LockFile;
+    class QueuedRequest;
+    using Mark = std::array<char, 4>;
+    void taken();
+    // The mark of the last commit made in turn; nothing when it can't be read.
+    std::optional<Mark> commitMark();
+
     QString path_;
     std::shared_ptr<LockFile> file_;  // opened at the first take
     bool held_ = false;
+    std::chrono::steady_clock::time_point heldSince_;
+    std::unique_ptr<SystemFile> database_;  // read for the mark while a request waits
 };
 
 }  // namespace db

@@ -10,7 +10,15 @@ namespace os {
 // Gives true when the desktop accepted the request.
 bool openUrl(const QUrl& url);
 
-// Replaces what openUrl does (tests record the requests instead of opening anything);
+// Hands a file or an address to the desktop's opener (xdg-open) and reads how it ended:
+// `done` runs once, with true when the opener succeeded and false when it could not be
+// started or failed (for a file: no program of the desktop takes its type). The program
+// goes on meanwhile; on some desktops the opener waits for the program it started, and
+// outlives this program when that ends first.
+void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done);
+
+// Replaces what openUrl and openUrlWatched do (tests record the requests instead of
+// opening anything; openUrlWatched then calls `done` at once with the opener's result);
 // an empty function restores the desktop's open action. Gives the previous one.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);

@@ -27,6 +27,7 @@ class PictureSurface : public PainterSurface {
 
     double width() const override { return kWidthTwips; }
     double height() const override { return kHeightTwips; }
+    double scaleWidth() const override { return kWidthTwips; }
     double scaleHeight() const override { return kHeightTwips; }
 
   protected:

@@ -61,7 +61,9 @@ class PrintSurface {
     // The size of the page (of the picture), unprintable margins included.
     virtual double width() const = 0;
     virtual double height() const = 0;
-    // The height of the drawable area.
+    // The width and height of the drawable area: the page less the printer's unprintable
+    // margins.
+    virtual double scaleWidth() const = 0;
     virtual double scaleHeight() const = 0;
 
     // --- Text -------------------------------------------------------------------------------

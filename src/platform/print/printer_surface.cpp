@@ -58,6 +58,10 @@ double PrinterSurface::height() const {
     return printer_.pageLayout().fullRect(QPageLayout::Point).height() * 20;
 }
 
+double PrinterSurface::scaleWidth() const {
+    return printer_.pageLayout().paintRect(QPageLayout::Point).width() * 20;
+}
+
 double PrinterSurface::scaleHeight() const {
     return printer_.pageLayout().paintRect(QPageLayout::Point).height() * 20;
 }

@@ -31,6 +31,7 @@ class PrinterSurface : public PainterSurface {
 
     double width() const override;
     double height() const override;
+    double scaleWidth() const override;
     double scaleHeight() const override;
 
     void newPage() override;

@@ -23,6 +23,10 @@ double RecordingSurface::height() const {
     return orientation_ == kLandscape ? w_ : h_;
 }
 
+double RecordingSurface::scaleWidth() const {
+    return width() - 2 * margin_;
+}
+
 double RecordingSurface::scaleHeight() const {
     return height() - 2 * margin_;
 }

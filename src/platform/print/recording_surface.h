@@ -47,6 +47,7 @@ class RecordingSurface : public PrintSurface {
 
     double width() const override;
     double height() const override;
+    double scaleWidth() const override;
     double scaleHeight() const override;
 
     void newPage() override;

@@ -1,6 +1,8 @@
 #include "platform/ui/prompts.h"
 
 #include "platform/ui/before_prompt.h"
+#include "platform/ui/window_manager_frame.h"
+#include "platform/ui/window_placement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -115,6 +117,21 @@ class ArrowCursorScope {
     bool active_;
 };
 
+// A message box centred on the window it belongs to once it has its size, which it takes
+// when it is shown, after the program's windows are placed. A box of fixed size has a
+// frame without grip: the window manager is asked for the borders again.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        askWindowManagerFrameMargins(this);
+        centreWindowOnOwner(this);
+    }
+};
+
 // The Qt dialogs.
 class QtPromptBackend : public PromptBackend {
   public:
@@ -137,7 +154,7 @@ class QtPromptBackend : public PromptBackend {
 
   private:
     static PromptAnswer showMessage(const PromptRequest& request) {
-        QMessageBox box(QApplication::activeWindow());
+        CentredMessageBox box(promptOwner());
         box.setWindowTitle(request.title);
         QString text = request.text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -164,14 +181,14 @@ class QtPromptBackend : public PromptBackend {
     static PromptAnswer showInput(const PromptRequest& request) {
         bool ok = false;
         const QString text = QInputDialog::getText(
-            QApplication::activeWindow(), request.title, request.text,
+            promptOwner(), request.title, request.text,
             request.kind == PromptKind::Password ? QLineEdit::Password : QLineEdit::Normal,
             request.defaultText, &ok);
         return ok ? PromptAnswer{vbOK, text, false} : PromptAnswer{vbCancel, {}, true};
     }
 
     static PromptAnswer showFile(const PromptRequest& request) {
-        QFileDialog dialog(QApplication::activeWindow(), request.title);
+        QFileDialog dialog(promptOwner(), request.title);
         const bool saving = request.kind == PromptKind::SaveFile;
         dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -196,8 +213,8 @@ class QtPromptBackend : public PromptBackend {
     }
 
     static PromptAnswer showFolder(const PromptRequest& request) {
-        const QString folder = QFileDialog::getExistingDirectory(
-            QApplication::activeWindow(), request.title, toNativeSlashes(request.fileName));
+        const QString folder = QFileDialog::getExistingDirectory(promptOwner(), request.title,
+                                                                 toNativeSlashes(request.fileName));
         return folder.isEmpty() ? PromptAnswer{vbCancel, {}, true}
                                 : PromptAnswer{vbOK, folder, false};
     }

@@ -2,18 +2,62 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace vb {
 
 namespace {
 
+// True when a date pattern writes day, month and year in digits only: its letters are
+// "d" and "M" (at most two of each in a row, no names of days or months) and "y", and it
+// quotes no text.
+bool isNumericDatePattern(const QString& pattern) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        run = i > 0 && pattern.at(i - 1) == c ? run + 1 : 1;
+        if (c == QLatin1Char('\'') || (c.isLetter() && c != QLatin1Char('d') &&
+                                       c != QLatin1Char('M') && c != QLatin1Char('y')))
+            return false;
+        if ((c == QLatin1Char('d') || c == QLatin1Char('M')) && run > 2)
+            return false;
+    }
+    return true;
+}
+
+// Day, month and year in digits, in the order of `pattern`, between its separator when it
+// has one of "/", "." and "-", else "/".
+QString numericDatePattern(const QString& pattern) {
+    QChar separator = QLatin1Char('/');
+    for (QChar c : pattern) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+            separator = c;
+            break;
+        }
+    }
+    struct Part {
+        qsizetype at;
+        QString digits;
+    };
+    const auto at = [&pattern](char letter, qsizetype fallback) {
+        const qsizetype i = pattern.indexOf(QLatin1Char(letter));
+        return i < 0 ? fallback : i;
+    };
+    Part parts[] = {{at('d', 0), QStringLiteral("dd")},
+                    {at('M', 1), QStringLiteral("MM")},
+                    {at('y', 2), QStringLiteral("yyyy")}};
+    std::stable_sort(std::begin(parts), std::end(parts),
+                     [](const Part& a, const Part& b) { return a.at < b.at; });
+    return parts[0].digits + separator + parts[1].digits + separator + parts[2].digits;
+}
+
 QString shortDateFormat() {
-    // Without regional settings (the C locale) Qt's short date names the month; dates are
-    // typed and shown as numbers, so such a workstation gets the international numeric form.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        return QStringLiteral("dd/MM/yyyy");
-    return locale.dateFormat(QLocale::ShortFormat);
+    // Dates are typed and shown as numbers. A regional short date that names the month
+    // (the C locale's "d MMM yyyy", which Qt also reports for English when only the
+    // interface language is set) gives way to the numeric form in its order.
+    const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    return isNumericDatePattern(pattern) ? pattern : numericDatePattern(pattern);
 }
 
 // The first character of a pattern that is no letter and no quote.

@@ -78,6 +78,22 @@ int roundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+// The one-week plan, whose header rows 0 and 1 hold each day's weekday and date.
+constexpr int kOneWeekPlanMode = 9;
+
+// Without merging, the one-week plan's weekday and date still span their day's block (as
+// merging shows them) when a date is wider than its column: cut to one column, "12/14"
+// and "12/15" would both read "12/1". Only the header rows merge; the widths stay.
+void spanCutWeekDates(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    if (calendar::gTableMode != kOneWeekPlanMode || core::gTableMergeRows || grid.fixedRows() < 2)
+        return;
+    bool cut = false;
+    for (int c = w.LayoutFixedCols; c < grid.cols() && !cut; ++c)
+        cut = grid.colWidth(c) > 0 && grid.cellTextWidthTwips(1, c) > grid.colWidth(c);
+    grid.setMergeCells(cut ? ui::flexMergeRestrictColumns : ui::flexMergeNever);
+}
+
 void saveStationOption(const QString& column, bool on) {
     try {
         if (!core::gDB_Open_Temp())
@@ -157,6 +173,7 @@ qint16 FitTableToForm(calendar::FrmTerminliste& w) {
     const int widthTwips = static_cast<int>(width * grid.twipsPerPixelX());
     FitGridColumns(grid, widthTwips, calendar::gTableMode, w.LayoutFixedCols, w.ColWidthFactor,
                    w.StdColWidth);
+    spanCutWeekDates(w);
     return 0;
 }
 
@@ -166,6 +183,8 @@ void SetTableMergeMode(calendar::FrmTerminliste& w, bool Merge) {
     for (int c = w.LayoutFixedCols; c < grid.cols(); ++c)
         grid.setMergeCol(c, Merge);
     grid.setWordWrap(Merge || core::gTableAutosizeRows);
+    if (!Merge)
+        spanCutWeekDates(w);
 }
 
 void chkTableAutosizeRows_Click(calendar::FrmTerminliste& w) {

@@ -28,12 +28,15 @@ void FitGridColumns(ui::GridModel& grid, int gridWidthTwips, int tableMode, int 
 bool FitColumnToTexts(ui::GridModel& grid, int col);
 
 // Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
-// its columns for the current view (FitGridColumns). Nothing for a minimized window.
+// its columns for the current view (FitGridColumns); in the one-week plan without merging,
+// a date wider than its column spans its day's block (weekday and date rows only). Nothing
+// for a minimized window.
 // Returns 0 (no caller uses the value).
 qint16 FitTableToForm(calendar::FrmTerminliste& w);
 
 // Merging of equal neighbouring cells in the data columns on or off, and word wrap when
-// merging or the auto-size option is on.
+// merging or the auto-size option is on. Off, the one-week plan's weekday and date rows
+// still span a day's block when a date is wider than its column.
 void SetTableMergeMode(calendar::FrmTerminliste& w, bool Merge);
 
 // The handlers of the two option boxes under the grid: switch the workstation's option,

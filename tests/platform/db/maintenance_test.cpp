@@ -1,12 +1,18 @@
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
 
+#include "open_descriptors.h"
 #include "platform/db/companion_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
+#include "support/simulated_share.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -238,6 +244,97 @@ TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
     EXPECT_EQ(errorNumber([&] { backupDatabase(foreign, dir_.filePath("y.mdb")); }),
               kErrUnrecognizedFormat);
     EXPECT_FALSE(QFile::exists(dir_.filePath("y.mdb")));
+}
+
+// --- another workstation during a repair ---------------------------------------------------
+
+// The other workstation is this test program run again with this variable set.
+constexpr const char* kRepairedPathVariable = "VESK_TEST_REPAIRED_DATABASE";
+constexpr const char* kOutcomePrefix = "save outcome: ";
+
+// Runs only as the other workstation of RepairElsewhere: tries to save a colour and
+// prints the error number it met (0 when it saved).
+TEST(RepairOtherWorkstation, TriesToSave) {
+    const QString path = qEnvironmentVariable(kRepairedPathVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of RepairElsewhere";
+    Database::setBusyTimeout(300);
+    const int number = errorNumber([&] {
+        Database db;
+        db.open(path);
+        db.execute("INSERT INTO Farben (Kennummer, Name) VALUES (99, 'fremd')");
+    });
+    std::printf("%s%d\n", kOutcomePrefix, number);
+    std::fflush(stdout);
+}
+
+// The error number another workstation meets when it tries to save in the file at `path`.
+int saveElsewhere(const QString& path) {
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kRepairedPathVariable, path);
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RepairOtherWorkstation.TriesToSave")});
+    if (!other.waitForFinished(30000))
+        return -1;
+    for (const QByteArray& line : other.readAllStandardOutput().split('\n'))
+        if (line.startsWith(kOutcomePrefix))
+            return line.mid(int(qstrlen(kOutcomePrefix))).toInt();
+    return -1;
+}
+
+// While the connection that repaired a damaged file is open, no other workstation writes:
+// its lock on the file lasts from the repair's start to the connection's close.
+void repairWhileAnotherTries(const QString& path) {
+    Database::create(path);
+    {
+        Database db;
+        db.open(path);
+        db.execute("CREATE TABLE Farben (Kennummer LONG, Name TEXT(20))");
+        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Info MEMO)");
+        Transaction transaction(db);
+        for (int i = 1; i <= 3; ++i)
+            db.execute("INSERT INTO Farben (Kennummer, Name) VALUES (?, 'Farbe')", {i});
+        for (int i = 0; i < 200; ++i)
+            db.execute("INSERT INTO Termine (Info) VALUES (?)", {QString(500, QLatin1Char('a'))});
+        transaction.commit();
+    }
+    QByteArray damaged;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() - Database::kPageSize);
+        file.write(QByteArray(Database::kPageSize, '\x5A'));
+        file.seek(0);
+        damaged = file.readAll();
+    }
+    Database exclusive;
+    exclusive.open(path, OpenMode::Exclusive);
+    repairDatabase(exclusive);
+    EXPECT_NE(saveElsewhere(path), 0);
+    exclusive.close();
+    EXPECT_EQ(descriptorsOpenOn(path), 0);
+    QFile kept(path + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == damaged);
+    Database db;
+    db.open(path);
+    EXPECT_EQ(db.integrityCheck(), QStringList{"ok"});
+    EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Farben").value("n").toDouble(), 3);
+}
+
+TEST(RepairElsewhere, WaitsForTheRepairingConnectionInALocalFolder) {
+    QTemporaryDir dir{temporaryFolderTemplate()};
+    repairWhileAnotherTries(dir.filePath(QStringLiteral("vesk.mdb")));
+}
+
+TEST(RepairElsewhere, WaitsForTheRepairingConnectionOnAShare) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    repairWhileAnotherTries(share.path(QStringLiteral("vesk.mdb")));
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #include "platform/db/write_turn.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <future>
 
+#include "open_descriptors.h"
+#include "platform/db/connection.h"
+#include "support/file_barrier.h"
+#include "support/simulated_share.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -54,7 +65,7 @@ TEST_F(WriteTurnTest, AWaitEndsWithoutTheTurnWhenTimeRunsOutOrItIsInterrupted) {
         EXPECT_FALSE(waiting.take(c.milliseconds, interrupted));
         EXPECT_FALSE(waiting.held());
     }
-    // The waits given up passed the turn on when it came: a later one gets it.
+    // The requests given up were withdrawn: a later one gets the turn.
     holder.release();
     WriteTurn later(path_);
     EXPECT_TRUE(later.take(60000, notInterrupted_));
@@ -67,6 +78,41 @@ TEST_F(WriteTurnTest, AWaitThatGaveUpTakesTheTurnLaterAgain) {
     EXPECT_FALSE(waiting.take(20, notInterrupted_));
     holder.release();
     EXPECT_TRUE(waiting.take(60000, notInterrupted_));
+}
+
+// Each commit made in turn leaves a new mark in the file: a writer waits for the turn as long
+// as the marks change, longer than it waits for a turn that is not handed on.
+TEST_F(WriteTurnTest, AWriterWaitsAsLongAsTheTurnIsHandedOn) {
+    struct Case {
+        const char* name;
+        bool handedOn;
+    };
+    for (const Case& c : {Case{"handed on", true}, Case{"not handed on", false}}) {
+        SCOPED_TRACE(c.name);
+        // A file of its own: what the process saw of one file's turn stays with it.
+        const QString path = dir_.filePath(QLatin1String(c.name) + QStringLiteral(".mdb"));
+        Database::create(path);
+        Database marking;
+        marking.open(path);
+        WriteTurn holder(path);
+        ASSERT_TRUE(holder.take(0, notInterrupted_));
+        std::atomic<bool> gaveUp{false};
+        // The commits of the holder and the ones after it, for longer than a writer waits
+        // for a turn not handed on; then the turn comes free.
+        auto others = std::async(std::launch::async, [&] {
+            for (int commit = 1; commit <= 8 && !gaveUp.load(); ++commit) {
+                QThread::msleep(150);
+                if (c.handedOn)
+                    connectionOf(marking).exec(
+                        QStringLiteral("PRAGMA user_version = %1").arg(commit));
+            }
+            holder.release();
+        });
+        WriteTurn waiting(path);
+        EXPECT_EQ(waiting.take(10000, notInterrupted_), c.handedOn);
+        gaveUp.store(true);
+        others.get();
+    }
 }
 
 TEST_F(WriteTurnTest, WithoutTheFileBesideTheDatabaseNoWriterWaits) {
@@ -97,6 +143,112 @@ TEST_F(WriteTurnTest, ASecondConnectionBeginsRightAfterTheFirstCommits) {
     first.commitTrans();
     writes.get();
     EXPECT_EQ(first.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 2);
+}
+
+// --- a workstation killed while it holds the turn ----------------------------------------
+
+// The other workstations are this test program run again with these variables set.
+constexpr const char* kStationPathVariable = "VESK_TEST_TURN_DATABASE";
+constexpr const char* kStationSyncVariable = "VESK_TEST_TURN_SYNC";
+
+void saveNumber(Database& db, int number) {
+    Transaction transaction(db);
+    db.execute("INSERT INTO Termine (Number) VALUES (?)", {number});
+    transaction.commit();
+}
+
+// Runs only as the workstation that dies: begins a save, says so, and waits to be killed.
+TEST(TurnStation, BeginsASaveAndDies) {
+    const QString path = qEnvironmentVariable(kStationPathVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of ATurnHolderKilled";
+    Database db;
+    db.open(path);
+    db.beginTrans();
+    db.execute("INSERT INTO Termine (Number) VALUES (-1)");
+    touch(qEnvironmentVariable(kStationSyncVariable) + QStringLiteral("/begun"));
+    QThread::sleep(60);
+}
+
+// Runs only as a workstation that saves once after the other died, and ends.
+TEST(TurnStation, SavesOnceAndEnds) {
+    const QString path = qEnvironmentVariable(kStationPathVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of ATurnHolderKilled";
+    Database db;
+    db.open(path);
+    saveNumber(db, 100);
+}
+
+// The threads of this process that wait in a request for a lock.
+int threadsWaitingForALock() {
+    int waiting = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
+        if (call.open(QIODevice::ReadOnly) &&
+            call.readAll().split(' ').value(0).toLong() == SYS_fcntl)
+            ++waiting;
+    }
+    return waiting;
+}
+
+// A share that keeps a dead client's lock on the turn's file and drops its locks on the
+// database with its handles: the others save again within a second or two, and nothing of
+// their waits for the dead one's turn stays behind.
+TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    share.keepLocks(true);
+    QTemporaryDir sync;
+    const QString path = share.path(QStringLiteral("vesk.mdb"));
+    Database::create(path);
+    Database db;
+    db.open(path);
+    db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+    saveNumber(db, 0);  // in turn: the turn's file is open from now on
+    const int turnDescriptors = descriptorsOpenOn(WriteTurn::fileOf(path));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kStationPathVariable, path);
+    environment.insert(kStationSyncVariable, sync.path());
+    auto start = [&](QProcess& station, const char* test) {
+        station.setProcessEnvironment(environment);
+        station.setProcessChannelMode(QProcess::ForwardedChannels);
+        station.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=TurnStation.") + QLatin1String(test)});
+        ASSERT_TRUE(station.waitForStarted());
+    };
+    QProcess dying;
+    start(dying, "BeginsASaveAndDies");
+    waitFor(sync.filePath(QStringLiteral("begun")));
+    dying.kill();
+    ASSERT_TRUE(dying.waitForFinished(10000));
+
+    // Another workstation waits for the turn at the same time, saves, and can end.
+    QProcess other;
+    start(other, "SavesOnceAndEnds");
+    QElapsedTimer otherRuns;
+    otherRuns.start();
+    QElapsedTimer saving;
+    saving.start();
+    for (int number = 1; number <= 3; ++number) {
+        saveNumber(db, number);
+        ASSERT_LT(saving.elapsed(), 2000) << "save " << number;
+    }
+    EXPECT_EQ(threadsWaitingForALock(), 0);
+    EXPECT_EQ(descriptorsOpenOn(WriteTurn::fileOf(path)), turnDescriptors);
+    ASSERT_TRUE(other.waitForFinished(5000));
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_LT(otherRuns.elapsed(), 5000);
+
+    Recordset rs = db.openRecordset("SELECT Number FROM Termine ORDER BY Number");
+    QList<int> numbers;
+    for (; !rs.eof(); rs.moveNext())
+        numbers << int(rs.value("Number").toDouble());
+    EXPECT_EQ(numbers, (QList<int>{0, 1, 2, 3, 100}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabBar>
 
 #include "calendar/calendar_state.h"
@@ -11,6 +12,7 @@
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
 #include "views/timeslot/cell_styles.h"
+#include "views/timeslot/grid_sizing.h"
 #include "week_view_fixture.h"
 
 namespace {
@@ -232,6 +234,40 @@ TEST_F(OneWeekPlanTest, FollowUpRowsAndMergedRows) {
         // The type's colour.
         EXPECT_EQ(backColor(rowOf(QStringLiteral("08:30")), 1), 0x00FF00);
     }
+}
+
+// In a narrow window a date is wider than its column: without merging, the weekday and
+// the date span their day's block as merging shows them, so "14/12" is not cut to "14/1";
+// the columns keep their widths. Once the window is wide enough, each column shows its own.
+TEST_F(OneWeekPlanTest, DatesWiderThanTheirColumnSpanTheDayBlock) {
+    core::gTableMergeRows = false;
+    window().resize(420, 600);
+    window().show();
+    QApplication::processEvents();
+    showWeek();
+    const int monday = 1, tuesday = 3;  // the blocks of (3, 5)
+    ASSERT_EQ(text(1, monday), QStringLiteral("14/12"));
+    const int width = grid().colWidth(monday);
+    EXPECT_EQ(width, window().StdColWidth - 5);
+    ASSERT_GT(grid().cellTextWidthTwips(1, monday), width);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const ui::GridBlock block = grid().mergedBlock(row, monday);
+        EXPECT_EQ(block.left, monday);
+        EXPECT_EQ(block.right, monday + 1);
+        EXPECT_GE(grid().colWidth(monday) + grid().colWidth(monday + 1),
+                  grid().cellTextWidthTwips(row, monday));
+        EXPECT_EQ(grid().mergedBlock(row, tuesday).left, tuesday);
+    }
+    // The resources and the appointments keep their own cells.
+    EXPECT_EQ(grid().mergedBlock(2, monday).right, monday);
+    EXPECT_EQ(grid().colWidth(monday), width);
+
+    window().resize(1600, 600);
+    QApplication::processEvents();
+    timeslot::FitTableToForm(window());  // as the window's resize does
+    ASSERT_LE(grid().cellTextWidthTwips(1, monday), grid().colWidth(monday));
+    EXPECT_EQ(grid().mergedBlock(1, monday).right, monday);
 }
 
 TEST_F(OneWeekPlanTest, ColumnsWithoutBookingsAreHiddenOnRequest) {

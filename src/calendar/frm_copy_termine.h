@@ -12,10 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace booking {
+namespace calendar {
 
 // The window "Copy appointments": copies the appointments of a pattern week or day onto a
-// target week or day and the following ones (RunPatternCopy). Not modal; closing it only
+// target week or day and the following ones (booking::RunPatternCopy). Not modal; closing it only
 // hides it, so its fields keep their contents between uses.
 class FrmCopyTermine : public QWidget {
     Q_OBJECT
@@ -70,7 +70,7 @@ class FrmCopyTermine : public QWidget {
     void btnKopieren_Click();
 
     // The request the fields describe (count and distance as the copy reads them).
-    PatternCopyRequest Request() const;
+    booking::PatternCopyRequest Request() const;
     // The question asked before the copy.
     QString Question() const;
 
@@ -93,4 +93,4 @@ FrmCopyTermine& frmCopyTermine();
 // Forgets the window (tests).
 void releaseFrmCopyTermine();
 
-}  // namespace booking
+}  // namespace calendar

@@ -1,4 +1,4 @@
-#include "booking/frm_copy_termine.h"
+#include "calendar/frm_copy_termine.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class CopyWindowTest : public ::testing::Test {
              vb::Variant::fromDate(vb::DateSerial(2026, 12, 11) + 0.4)});
     }
     void TearDown() override {
-        booking::releaseFrmCopyTermine();
+        calendar::releaseFrmCopyTermine();
         core::ResetDbConnectionState();
         core::resetProgramState();
         core::resetStationOptions();
@@ -62,7 +62,7 @@ class CopyWindowTest : public ::testing::Test {
 };
 
 TEST_F(CopyWindowTest, AskPlanCopyAndReport) {
-    booking::FrmCopyTermine& w = booking::frmCopyTermine();
+    calendar::FrmCopyTermine& w = calendar::frmCopyTermine();
     EXPECT_EQ(w.tbCopyMusterDatum->text(), QStringLiteral("09/12/2026"));
     EXPECT_EQ(w.lbTagCopyMuster->text(), QStringLiteral("Wed"));
     EXPECT_TRUE(w.tbOmitWeeks->isHidden());
@@ -83,7 +83,7 @@ TEST_F(CopyWindowTest, AskPlanCopyAndReport) {
 }
 
 TEST_F(CopyWindowTest, ChecksComeFirst) {
-    booking::FrmCopyTermine& w = booking::frmCopyTermine();
+    calendar::FrmCopyTermine& w = calendar::frmCopyTermine();
     {
         PromptScript prompts;
         prompts.expectMessage(QStringLiteral("Please enter the target date."));

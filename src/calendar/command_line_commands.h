@@ -5,7 +5,7 @@
 // The commands another program, a shortcut or a user gives the program on its command
 // line: open an appointment, show a day, or book an appointment at the first free time
 // of a day. The start runs them once, after the start view is shown.
-namespace booking {
+namespace calendar {
 
 // Brings the calendar window up (maximised when it was minimised), then runs the command
 // of the command line: TERMIN or SHOWAPPOINTMENT with an appointment id, SHOWDAY or DAY
@@ -18,4 +18,4 @@ void ExecuteCommandLine(const QString& commandLine);
 // missing or not bookable, and a day without free time, book nothing and say so.
 void CreateTerminByCommand(const QString& parameters);
 
-}  // namespace booking
+}  // namespace calendar

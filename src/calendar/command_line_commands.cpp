@@ -1,4 +1,4 @@
-#include "booking/command_line_commands.h"
+#include "calendar/command_line_commands.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@
 #include "platform/vb/vb_error.h"
 #include "refdata/reference_model.h"
 
-namespace booking {
+namespace calendar {
 
 namespace {
 
@@ -26,9 +26,9 @@ const QString kCreateErrorTitle =
 const QString kSearchErrorTitle = QStringLiteral("Error while looking for free time slot");
 
 void showCalendarWindow() {
-    if (!core::gMainWindowLoaded || !calendar::frmTerminlisteLoaded())
+    if (!core::gMainWindowLoaded || !frmTerminlisteLoaded())
         return;
-    calendar::FrmTerminliste& window = calendar::frmTerminliste();
+    FrmTerminliste& window = frmTerminliste();
     window.show();
     if (window.isMinimized())
         window.showMaximized();
@@ -49,13 +49,13 @@ void ExecuteCommandLine(const QString& commandLine) {
     }
     if (commandLine.isEmpty())
         return;
-    const CommandLineCommand command = ParseCommandLine(commandLine);
+    const booking::CommandLineCommand command = booking::ParseCommandLine(commandLine);
     const QString& word = command.word;
     if (word == QLatin1String("TERMIN") || word == QLatin1String("SHOWAPPOINTMENT")) {
-        calendar::OpenTermin(vb::CLng(vb::Variant(vb::Val(command.parameter))), 0);
+        OpenTermin(vb::CLng(vb::Variant(vb::Val(command.parameter))), 0);
     } else if (word == QLatin1String("SHOWDAY") || word == QLatin1String("DAY")) {
-        if (vb::IsDate(vb::Variant(command.parameter)) && calendar::frmTerminlisteLoaded())
-            calendar::frmTerminliste().ShowDay(command.parameter);
+        if (vb::IsDate(vb::Variant(command.parameter)) && frmTerminlisteLoaded())
+            frmTerminliste().ShowDay(command.parameter);
     } else if (word == QLatin1String("TERMINCMD") || word == QLatin1String("APPOINTMENT") ||
                word == QLatin1String("CREATETERMIN")) {
         CreateTerminByCommand(command.parameter);
@@ -63,9 +63,9 @@ void ExecuteCommandLine(const QString& commandLine) {
 }
 
 void CreateTerminByCommand(const QString& parameters) {
-    BookingParameters values;
+    booking::BookingParameters values;
     try {
-        values = ParseBookingParameters(parameters, vb::Date());
+        values = booking::ParseBookingParameters(parameters, vb::Date());
     } catch (const vb::VbError& error) {
         ui::MsgBox(error.text(), ui::vbCritical, kCreateErrorTitle);
         return;
@@ -73,29 +73,30 @@ void CreateTerminByCommand(const QString& parameters) {
     // A workstation that keeps the database closed opens it first; a database that can't
     // be used fails the search, which says so.
     core::gDB_Open_Temp();
-    const CommandBooking booked = BookByCommand(core::gDB, values, refdata::gSlotMinutes);
+    const booking::CommandBooking booked =
+        booking::BookByCommand(core::gDB, values, refdata::gSlotMinutes);
     switch (booked.outcome) {
-        case CommandOutcome::Booked:
+        case booking::CommandOutcome::Booked:
             return;
-        case CommandOutcome::NoResource:
+        case booking::CommandOutcome::NoResource:
             ui::MsgBox(
                 values.resourceGiven
                     ? core::LoadText(3601, {QStringLiteral("%s"), QString::number(values.resource)})
                     : core::LoadText(3600),
                 ui::vbExclamation, kCreateErrorTitle);
             return;
-        case CommandOutcome::NoFreeTime:
+        case booking::CommandOutcome::NoFreeTime:
             ui::MsgBox(core::LoadText(
                            3602, {QStringLiteral("%s1"), refdata::gResources[values.resource].Name,
                                   QStringLiteral("%s2"), QString::number(refdata::gSlotMinutes),
                                   QStringLiteral("%s3"), startText(values.start)}),
                        ui::vbInformation, kCreateErrorTitle);
             return;
-        case CommandOutcome::Failed:
+        case booking::CommandOutcome::Failed:
             ui::MsgBox(booked.error, ui::vbCritical,
                        booked.searchFailed ? kSearchErrorTitle : kCreateErrorTitle);
             return;
     }
 }
 
-}  // namespace booking
+}  // namespace calendar

@@ -1,4 +1,4 @@
-#include "booking/frm_copy_termine.h"
+#include "calendar/frm_copy_termine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -29,6 +28,8 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/single_window.h"
+#include "platform/ui/text_box_width.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_functions.h"
 #include "platform/vb/date_parse.h"
@@ -36,11 +37,12 @@
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
 
-namespace booking {
+namespace calendar {
 
 namespace {
 
-QString dateText(vb::OleDate date) {
+// A date as the window's date fields show it.
+QString dateFieldText(vb::OleDate date) {
     return vb::Format(vb::Variant::fromDate(date), core::gDateFormat);
 }
 
@@ -58,11 +60,6 @@ int wholeNumber(const QLineEdit* field) {
     const double value = std::nearbyint(vb::Val(field->text()));
     return static_cast<int>(
         std::clamp(value, static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
-}
-
-QPointer<FrmCopyTermine>& instance() {
-    static QPointer<FrmCopyTermine> window;
-    return window;
 }
 
 }  // namespace
@@ -101,6 +98,7 @@ void FrmCopyTermine::createControls() {
         Label1[static_cast<size_t>(labelIndex)] = new QLabel(this);
         field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("tbCopy%1Datum").arg(stem));
+        field->setMinimumWidth(ui::textBoxWidthFor(field, QStringLiteral("00/00/0000")));
         field->installEventFilter(this);
         weekday = new QLabel(this);
         steps[0] = button(QStringLiteral("btn%1DatumStep0").arg(stem), QStringLiteral("+"));
@@ -222,7 +220,7 @@ void FrmCopyTermine::Form_Load() {
     btnKopieren->setText(LoadText(135));
     btnCancel->setText(LoadText(270));
     cmdHelp->setText(LoadText(177));
-    tbCopyMusterDatum->setText(dateText(core::gCurrentDate));
+    tbCopyMusterDatum->setText(dateFieldText(core::gCurrentDate));
     tbCopyTargetDatum->clear();
     tbCopyCount->clear();
     tbCopyCount_Change();
@@ -234,7 +232,7 @@ void FrmCopyTermine::Form_Activate() {
         return;
     }
     if (focusWidget() == tbCopyMusterDatum || focusWidget() == tbCopyTargetDatum) {
-        static_cast<QLineEdit*>(focusWidget())->setText(dateText(picked));
+        static_cast<QLineEdit*>(focusWidget())->setText(dateFieldText(picked));
     }
 }
 
@@ -338,12 +336,12 @@ void FrmCopyTermine::chkCopyEraseTargetArea_Click() {
 }
 
 void FrmCopyTermine::btnMusterwoche_Click() {
-    tbCopyMusterDatum->setText(dateText(core::gCopyMusterDatum));
+    tbCopyMusterDatum->setText(dateFieldText(core::gCopyMusterDatum));
 }
 
 void FrmCopyTermine::stepDate(QLineEdit* field, int Index) {
     const vb::OleDate date = holdsDate(field) ? dateOf(field) : core::gCurrentDate;
-    field->setText(dateText(holdsDate(field) ? date + (Index == 0 ? 1 : -1) : date));
+    field->setText(dateFieldText(holdsDate(field) ? date + (Index == 0 ? 1 : -1) : date));
 }
 
 void FrmCopyTermine::btnMusterDatumStep_Click(int Index) {
@@ -390,7 +388,7 @@ void FrmCopyTermine::tbCopyMusterDatum_GotFocus() {
 
 void FrmCopyTermine::tbCopyTargetDatum_GotFocus() {
     if (!holdsDate(tbCopyTargetDatum)) {
-        tbCopyTargetDatum->setText(dateText(core::GetWeekStart(vb::Date())));
+        tbCopyTargetDatum->setText(dateFieldText(core::GetWeekStart(vb::Date())));
     }
 }
 
@@ -402,9 +400,9 @@ void FrmCopyTermine::tbCopyTargetDatum_LostFocus() {
     tbCopyTargetDatum->setText(core::FormatDateInput(tbCopyTargetDatum->text()));
 }
 
-PatternCopyRequest FrmCopyTermine::Request() const {
-    PatternCopyRequest request;
-    request.mode = weekMode() ? CopyMode::Week : CopyMode::Day;
+booking::PatternCopyRequest FrmCopyTermine::Request() const {
+    booking::PatternCopyRequest request;
+    request.mode = weekMode() ? booking::CopyMode::Week : booking::CopyMode::Day;
     request.patternDate = holdsDate(tbCopyMusterDatum) ? dateOf(tbCopyMusterDatum) : 0;
     request.targetDate = holdsDate(tbCopyTargetDatum) ? dateOf(tbCopyTargetDatum) : 0;
     request.count = std::max(0, wholeNumber(tbCopyCount));
@@ -418,10 +416,10 @@ PatternCopyRequest FrmCopyTermine::Request() const {
 
 QString FrmCopyTermine::Question() const {
     using core::LoadText;
-    const PatternCopyRequest request = Request();
+    const booking::PatternCopyRequest request = Request();
     QString question;
     QString separator;
-    if (request.mode == CopyMode::Week) {
+    if (request.mode == booking::CopyMode::Week) {
         question = LoadText(1440, {QStringLiteral("%s1"), tbCopyMusterDatum->text(),
                                    QStringLiteral("%s2"), tbCopyTargetDatum->text()});
         if ((vb::Weekday(request.targetDate) + 5) % 7 > 0) {
@@ -438,7 +436,8 @@ QString FrmCopyTermine::Question() const {
     }
     if (request.count > 0) {
         question += separator + LoadText(1401) + QLatin1Char(' ') + tbCopyCount->text() +
-                    QLatin1Char(' ') + LoadText(request.mode == CopyMode::Week ? 429 : 427);
+                    QLatin1Char(' ') +
+                    LoadText(request.mode == booking::CopyMode::Week ? 429 : 427);
     }
     question += QLatin1Char('?');
     if (request.eraseTarget) {
@@ -472,66 +471,62 @@ void FrmCopyTermine::btnKopieren_Click() {
     if (ui::MsgBox(Question(), ui::vbQuestion | ui::vbOKCancel, LoadText(1446)) != ui::vbOK) {
         return;
     }
-    PatternCopyRequest request = Request();
+    booking::PatternCopyRequest request = Request();
     request.now = vb::Now();
-    CopyRefusal refusal = CopyRefusal::None;
-    const PatternCopyPlan plan = PlanPatternCopy(request, refusal);
-    if (refusal == CopyRefusal::SameDay) {
+    booking::CopyRefusal refusal = booking::CopyRefusal::None;
+    const booking::PatternCopyPlan plan = booking::PlanPatternCopy(request, refusal);
+    if (refusal == booking::CopyRefusal::SameDay) {
         ui::MsgBox(LoadText(1462), ui::vbCritical, LoadText(1461));
         return;
     }
-    if (refusal == CopyRefusal::OutOfRange) {
+    if (refusal == booking::CopyRefusal::OutOfRange) {
         ui::MsgBox(LoadText(1471), ui::vbExclamation, LoadText(1446));
         return;
     }
-    if (refusal == CopyRefusal::TooMany) {
-        ui::MsgBox(LoadText(request.mode == CopyMode::Week ? 3300 : 3301,
-                            {QStringLiteral("%s"), QString::number(MaxCopyTargets(request.mode))}),
+    if (refusal == booking::CopyRefusal::TooMany) {
+        ui::MsgBox(LoadText(request.mode == booking::CopyMode::Week ? 3300 : 3301,
+                            {QStringLiteral("%s"),
+                             QString::number(booking::MaxCopyTargets(request.mode))}),
                    ui::vbExclamation, LoadText(1446));
         return;
     }
     // The notices come before the run: no prompt while its transaction is open.
-    for (const CopyTarget& target : plan.targets) {
+    for (const booking::CopyTarget& target : plan.targets) {
         if (target.isPattern) {
-            ui::MsgBox(LoadText(1464, {QStringLiteral("%s"), dateText(plan.patternStart)}),
+            ui::MsgBox(LoadText(1464, {QStringLiteral("%s"), dateFieldText(plan.patternStart)}),
                        ui::vbInformation, LoadText(1463));
         }
     }
     if (!core::gDB_Open_Temp()) {
         return;
     }
-    PatternCopyResult result;
+    booking::PatternCopyResult result;
     {
         ui::WaitCursor hourglass;
-        result = RunPatternCopy(core::gDB, request, plan);
+        result = booking::RunPatternCopy(core::gDB, request, plan);
     }
-    if (result.status == CopyStatus::Refused) {
+    if (result.status == booking::CopyStatus::Refused) {
         ui::MsgBox(LoadText(390), ui::vbCritical);
         return;
     }
-    if (result.status == CopyStatus::Failed) {
+    if (result.status == booking::CopyStatus::Failed) {
         ui::MsgBox(result.error, ui::vbCritical, LoadText(1446));
         return;
     }
     if (core::gMainWindowLoaded) {
-        calendar::frmTerminliste().ActualizeTable(0);
+        frmTerminliste().ActualizeTable(0);
     }
-    ui::MsgBox(LoadText(1470, {QStringLiteral("%s"), dateText(plan.lastDay)}), ui::vbInformation,
-               LoadText(1446) + QStringLiteral(" : ") + LoadText(320));
+    ui::MsgBox(LoadText(1470, {QStringLiteral("%s"), dateFieldText(plan.lastDay)}),
+               ui::vbInformation, LoadText(1446) + QStringLiteral(" : ") + LoadText(320));
     hide();
 }
 
 FrmCopyTermine& frmCopyTermine() {
-    if (instance().isNull()) {
-        instance() = new FrmCopyTermine;
-        instance()->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return *instance();
+    return ui::SingleWindow<FrmCopyTermine>::get(ui::WindowStart::DeleteOnClose);
 }
 
 void releaseFrmCopyTermine() {
-    delete instance().data();
-    instance() = nullptr;
+    ui::SingleWindow<FrmCopyTermine>::destroy();
 }
 
-}  // namespace booking
+}  // namespace calendar

@@ -1,0 +1,130 @@
+// A commit on a network share is reported as it ended. One whose pages did not all reach the
+// file fails and leaves nothing of it, also where the write that failed was handed on by a
+// call whose result SQLite ignores; one that is in the file is reported as saved, also when
+// the share drops right after it, and is told once as saved before the drop.
+#include "amounts_on_share.h"
+#include "platform/db/connection.h"
+#include "support/simulated_share.h"
+#include "temp_database.h"
+
+namespace db::testing {
+namespace {
+
+constexpr int kRows = 1500;
+constexpr int kShareDelayMicroseconds = 300;
+const QString kFile = QStringLiteral("vesk.mdb");
+
+class CommitOnShare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(share_.mounted());
+        path_ = share_.path(kFile);
+        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
+        takeCommitSavedBeforeDrop();
+    }
+
+    // The amounts and rows in the file, as another workstation reads them.
+    std::pair<double, double> stored() {
+        Database other;
+        other.open(path_);
+        Recordset rs = other.openRecordset(
+            "SELECT Sum(Amount) AS total, Count(*) AS n FROM Amounts", RecordsetType::ForwardOnly);
+        EXPECT_EQ(other.integrityCheck(), QStringList{"ok"});
+        return {rs.value("total").toDouble(), rs.value("n").toDouble()};
+    }
+
+    SimulatedShare share_;
+    QString path_;
+    Database db_;
+};
+
+// A transaction larger than SQLite's cache writes pages before its commit and takes them
+// as written; the file layer gathers them and hands them on at SQLite's next call of
+// another kind. Here that write fails.
+struct LostWrite {
+    const char* what;
+    const char* statement;
+    bool atCommit;  // the write fails at the commit, else in the statement
+};
+
+TEST_F(CommitOnShare, AWriteThatFailsFailsTheTransactionWhateverCallHandedItOn) {
+    const std::vector<LostWrite> cases = {
+        // The check that the file was not moved, which the commit makes first.
+        {"the check before the commit", "UPDATE Amounts SET Amount = 7", true},
+        // A size hint, which SQLite sends as the file grows and whose result it ignores.
+        {"a size hint", "INSERT INTO Amounts (Amount, Note) SELECT 7, Note FROM Amounts", false},
+    };
+    for (const LostWrite& test : cases) {
+        SCOPED_TRACE(test.what);
+        connectionOf(db_).exec(QStringLiteral("PRAGMA cache_size = 4"));
+        const int failed = errorNumber([&] {
+            Transaction transaction(db_);
+            if (!test.atCommit)
+                share_.failNextWrites(1, kFile);
+            db_.execute(test.statement);
+            if (test.atCommit)
+                share_.failNextWrites(1, kFile);
+            transaction.commit();
+        });
+        EXPECT_NE(failed, 0);
+        EXPECT_EQ(stored(), std::make_pair(0.0, double(kRows)));
+        // The workstation goes on saving.
+        db_.execute("UPDATE Amounts SET Amount = 1 WHERE Kennummer = 1");
+        db_.execute("UPDATE Amounts SET Amount = 0 WHERE Kennummer = 1");
+    }
+}
+
+// The share drops at the commit point, the deletion of the journal: with it, the commit did
+// not happen; right after it, the commit is in the file although SQLite could not give up
+// its lock. Each for a transaction and for a statement in a transaction of its own.
+struct DropAtCommit {
+    SimulatedShare::Drop when;
+    bool inTransaction;
+    int error;
+    double total;
+};
+
+TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion) {
+    using Drop = SimulatedShare::Drop;
+    for (const DropAtCommit& test :
+         {DropAtCommit{Drop::InsteadOfUnlink, true, kErrUnreachable, 0.0},
+          DropAtCommit{Drop::AfterUnlink, true, 0, 30.0},
+          DropAtCommit{Drop::InsteadOfUnlink, false, kErrUnreachable, 0.0},
+          DropAtCommit{Drop::AfterUnlink, false, 0, 30.0}}) {
+        SCOPED_TRACE(test.when == Drop::AfterUnlink ? "after the deletion"
+                                                    : "instead of the deletion");
+        SCOPED_TRACE(test.inTransaction ? "a transaction" : "a statement on its own");
+        const int error = errorNumber([&] {
+            const char* update = "UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10";
+            if (!test.inTransaction) {
+                share_.dropAtNextUnlink(test.when);
+                db_.execute(update);
+                return;
+            }
+            Transaction transaction(db_);
+            db_.execute(update);
+            share_.dropAtNextUnlink(test.when);
+            transaction.commit();
+        });
+        EXPECT_EQ(error, test.error);
+        EXPECT_EQ(takeCommitSavedBeforeDrop(), test.error == 0);
+        EXPECT_FALSE(takeCommitSavedBeforeDrop());
+        EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE Amounts SET Amount = 1"); }),
+                  kErrUnreachable);
+        share_.fail(SimulatedShare::Fail::Off);
+        EXPECT_EQ(stored(), std::make_pair(test.total, double(kRows)));
+        // The same workstation reads and saves again on a handle of its own.
+        EXPECT_EQ(db_.openRecordset("SELECT Sum(Amount) AS total FROM Amounts",
+                                    RecordsetType::ForwardOnly)
+                      .value("total")
+                      .toDouble(),
+                  test.total);
+        db_.execute("UPDATE Amounts SET Amount = 0");
+        EXPECT_FALSE(takeCommitSavedBeforeDrop());
+    }
+}
+
+}  // namespace
+}  // namespace db::testing

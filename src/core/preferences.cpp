@@ -126,11 +126,17 @@ vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant&
     const vb::Variant defaultValue = DataType == kText ? vb::Variant(QString()) : Default;
     if (!gDB_Open_Temp())
         return {};
-    const db::Recordset row =
+    db::Recordset row =
         gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
     if (row.eof()) {
-        SavePreference(Name, defaultValue, DataType, false);
-        return defaultValue;
+        if (missingPreferenceHook())
+            missingPreferenceHook()(Name);
+        if (StorePreference(Name, defaultValue, DataType, false, true))
+            return defaultValue;
+        // Another workstation stored it since the look-up: its value is kept and read.
+        row = gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
+        if (row.eof())
+            return defaultValue;
     }
     const int type =
         UseGivenType
@@ -156,11 +162,17 @@ vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& 
 
 void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
                     bool UseGivenType) {
+    StorePreference(Name, Value, DataType, UseGivenType, false);
+}
+
+bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType, bool UseGivenType,
+                     bool OnlyWhenMissing) {
     if (!gDB_Open_Temp())
-        return;
+        return true;
     try {
         // The look-up and the write hold the write lock together: copies that start together
-        // on a new database each add a missing preference without colliding on its key.
+        // on a new database each add a missing preference without colliding on its key, and
+        // a default never overwrites what another workstation stored meanwhile.
         db::Transaction transaction(gDB);
         db::Recordset row =
             gDB.openRecordset(selectStatement(), db::RecordsetType::Dynaset, {Name});
@@ -170,6 +182,8 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
             row.addNew();
             row.setValue(QStringLiteral("prf_name"), Name);
             row.setValue(QStringLiteral("prf_data_type"), type);
+        } else if (OnlyWhenMissing) {
+            return false;
         } else {
             row.edit();
             type = UseGivenType ? DataType
@@ -187,6 +201,12 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
                    ui::vbExclamation);
     }
+    return true;
+}
+
+std::function<void(const QString&)>& missingPreferenceHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
 namespace {

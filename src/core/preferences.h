@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/vb/variant.h"
 
@@ -28,6 +29,15 @@ vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant&
 // UseGivenType makes DataType choose it. A database error shows a warning box.
 void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
                     bool UseGivenType = false);
+
+// SavePreference that, with OnlyWhenMissing, adds the row only while there is none and
+// then changes nothing: false when a row was there (as when another workstation stored
+// the preference after this one found none), else true.
+bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType, bool UseGivenType,
+                     bool OnlyWhenMissing);
+
+// For tests: called with the name when a read finds no row, before the default is added.
+std::function<void(const QString&)>& missingPreferenceHook();
 
 // Reads every program preference into its variable (core/program_preferences.h),
 // storing the defaults of names not stored yet, and withdraws a pending shutdown

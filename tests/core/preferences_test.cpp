@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/table_checks.h"
@@ -10,6 +13,18 @@
 #include "support/prompt_script.h"
 
 namespace {
+
+// The other workstation of the test of a preference stored meanwhile: this test program run
+// again with the database named here.
+constexpr const char* kOtherDatabaseVariable = "VESK_TEST_PREFERENCE_DATABASE";
+
+TEST(PreferenceOtherWorkstation, StoresTheRequest) {
+    const QString path = qEnvironmentVariable(kOtherDatabaseVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of a test below";
+    ASSERT_TRUE(core::gDB_Open(path, true));
+    core::SavePreference(QStringLiteral("Shutdown"), true, 1);
+}
 
 class PreferencesTest : public ProgramDatabaseTest {
   protected:
@@ -34,6 +49,33 @@ class PreferencesTest : public ProgramDatabaseTest {
                      columnName);
     }
 };
+
+// A workstation that finds no row adds the default only while there still is none: a
+// value another workstation stored after the look-up (a shutdown request) is kept and read.
+TEST_F(PreferencesTest, AValueStoredElsewhereAfterTheLookUpIsKeptAndRead) {
+    core::gDB.execute(QStringLiteral("DELETE FROM tbl_preferences2 WHERE prf_name = 'Shutdown'"));
+    int others = 0;
+    core::missingPreferenceHook() = [this, &others](const QString&) {
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kOtherDatabaseVariable), path_);
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PreferenceOtherWorkstation.*")});
+        ASSERT_TRUE(other.waitForFinished(60000));
+        ASSERT_EQ(other.exitCode(), 0);
+        ++others;
+    };
+    vb::Variant result;
+    const vb::Variant read =
+        core::ReadPreference(QStringLiteral("Shutdown"), 1, false, false, result);
+    core::missingPreferenceHook() = nullptr;
+    EXPECT_EQ(others, 1);
+    EXPECT_TRUE(vb::CBool(read));
+    EXPECT_TRUE(vb::CBool(column(QStringLiteral("Shutdown"), QStringLiteral("prf_bool_value"))));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM tbl_preferences2 WHERE prf_name = 'Shutdown'")),
+              1);
+}
 
 TEST_F(PreferencesTest, AFreshDatabaseGetsEveryPreferenceWithItsDefault) {
     core::gLanguage = QStringLiteral("EN");

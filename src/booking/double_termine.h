@@ -12,8 +12,8 @@ class Database;
 // resources (the most recently edited one stays), then person-less copies of a slot (same
 // beginning, end and resources) beside a row with a person or an earlier person-less row.
 // One pass over the appointments in the order of their times finds the slots with more than
-// one row, both kinds of copies are picked from their rows, and the copies are deleted in short write transactions, so
-// another workstation never waits long for the lock.
+// one row, both kinds of copies are picked from their rows, and the copies are deleted in short
+// write transactions, so another workstation never waits long for the lock.
 namespace booking {
 
 // A row to delete and the row that stays in its place.

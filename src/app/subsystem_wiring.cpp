@@ -35,7 +35,6 @@
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "output/view_export.h"
-#include "output/word_export.h"
 #include "persons/frm_adressen.h"
 #include "persons/frm_birthdays.h"
 #include "persons/person_hand_over.h"
@@ -128,7 +127,6 @@ void InstallSubsystems() {
         window.activateWindow();
     });
     calendar::setViewExport([] { output::ExportViewToExcel(calendar::frmTerminliste()); });
-    editor::setWordExport(&output::ExportTerminToWord);
     calendar::setTerminOpener(
         [](qint32 id, int mode) { editor::frmTerminsuche().ShowTermin(id, mode); });
     calendar::setTerminSearchOpener(
@@ -188,7 +186,6 @@ void UninstallSubsystems() {
     booking::setPersonTermineLister(nullptr);
     core::setUnsavedChangesCheck(nullptr);
     calendar::setViewExport(nullptr);
-    editor::setWordExport(nullptr);
     calendar::setTerminOpener(nullptr);
     calendar::setTerminSearchOpener(nullptr);
     calendar::setTerminCreator(nullptr);

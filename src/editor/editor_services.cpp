@@ -40,29 +40,7 @@ void OpenResourceEditor(int Res_id) {
     }
 }
 
-namespace {
-WordExport& wordExport() {
-    static WordExport stored;
-    return stored;
-}
-}  // namespace
-
-void setWordExport(WordExport exportTermin) {
-    wordExport() = std::move(exportTermin);
-}
-
-bool wordExportInstalled() {
-    return static_cast<bool>(wordExport());
-}
-
-void RunWordExport(const QString& TemplateFile, const output::TerminWordValues& values) {
-    if (wordExport()) {
-        wordExport()(TemplateFile, values);
-    }
-}
-
 void resetEditorServices() {
-    wordExport() = nullptr;
     installedPersonWindow() = nullptr;
     resourceEditor() = nullptr;
 }

@@ -6,14 +6,9 @@
 
 #include "core/sql_condition.h"
 
-namespace output {
-struct TerminWordValues;
-}
-
 // The windows of other subsystems that the appointment window opens (the person window and
-// the resource and service editor) and the letter export it hands its values to. The
-// program installs each once it exists; until then the window keeps the commands that use
-// it disabled.
+// the resource and service editor). The program installs each once it exists; until then
+// the window keeps the commands that use it disabled.
 namespace editor {
 
 class PersonWindow {
@@ -36,14 +31,6 @@ PersonWindow* personWindow();
 void setResourceEditorOpener(std::function<void(int Res_id)> open);
 bool resourceEditorInstalled();
 void OpenResourceEditor(int Res_id);
-
-// Puts the appointment values the window hands over into a letter from the word-processor
-// template TemplateFile.
-using WordExport =
-    std::function<void(const QString& TemplateFile, const output::TerminWordValues& values)>;
-void setWordExport(WordExport exportTermin);
-bool wordExportInstalled();
-void RunWordExport(const QString& TemplateFile, const output::TerminWordValues& values);
 
 // Removes them all (tests).
 void resetEditorServices();

@@ -796,8 +796,6 @@ void FrmTerminsuche::Form_Load() {
         heading->setEnabled(resourceEditorInstalled());
     }
     btnUntersuchungen_Def->setEnabled(resourceEditorInstalled());
-    // The letter button, shown when there is a template, works once the export is there.
-    cmdExport_to_Word->setEnabled(wordExportInstalled());
     hideForWorkstationMode();
     TerminTableName = QStringLiteral("Termine");
 }

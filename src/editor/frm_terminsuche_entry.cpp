@@ -311,7 +311,7 @@ void FrmTerminsuche::SSTab2_Click() {
 namespace editor {
 
 void FrmTerminsuche::cmdExport_to_Word_Click() {
-    RunWordExport(WordTemplatePath, WordValues());
+    output::ExportTerminToWord(WordTemplatePath, WordValues());
 }
 
 }  // namespace editor

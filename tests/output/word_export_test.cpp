@@ -135,7 +135,6 @@ class LetterButtonTest : public EditorWindowTest {
             opened << url.toLocalFile();
             return true;
         });
-        editor::setWordExport(&output::ExportTerminToWord);
     }
     void TearDown() override {
         os::setUrlOpener(previousOpener);

@@ -34,10 +34,15 @@ const vb::OleDate kToday = bench::bookingToday();
 
 const bench::WorkingCopy workingCopy(bench::bookingFixtureFile(),
                                      QStringLiteral("vesk_bench_booking_work.mdb"));
+// The plain side's saves go to a copy of their own: on one file each side's commit would
+// make the other drop its cached pages before every save.
+const bench::WorkingCopy plainCopy(bench::bookingFixtureFile(),
+                                   QStringLiteral("vesk_bench_booking_plain.mdb"));
 
 void ensureDatabase() {
     bench::ensureBookingFixture();
     workingCopy.refresh();
+    plainCopy.refresh();
 }
 
 // Each save books a quarter hour of its own, one after another through the evenings of
@@ -135,7 +140,7 @@ class PlainSave {
 void BM_SaveTerminBookingToSqlite(benchmark::State& state) {
     db::Database database;
     database.open(workingCopy.path());
-    PlainSave plain(workingCopy.path());
+    PlainSave plain(plainCopy.path());
     const booking::TerminStatementParts parts = bench::resourceParts(7);
     // Goes on across the runs of the benchmark: each save its own slot and second.
     static int n = 0;

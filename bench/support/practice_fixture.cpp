@@ -176,11 +176,9 @@ QString practiceFixture(int appointments) {
         tempFile(QStringLiteral("vesk_bench_practice_%1_v2.mdb").arg(appointments));
     // A file is only moved into place once complete; its highest key tells its size
     // without reading every row.
-    if (countRows(local, "SELECT max(Kennummer) FROM Termine") != appointments)
-        buildDatabase(
-            local,
-            [&](sqlite3* handle) { fillPracticeRows(handle, appointments, practiceShownDay()); },
-            false);
+    ensureDatabase(
+        local, [&](sqlite3* handle) { fillPracticeRows(handle, appointments, practiceShownDay()); },
+        false, "SELECT max(Kennummer) FROM Termine", appointments);
     return placedInChosenFolder(local);
 }
 

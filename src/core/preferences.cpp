@@ -131,7 +131,7 @@ vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant&
     if (row.eof()) {
         if (missingPreferenceHook())
             missingPreferenceHook()(Name);
-        if (StorePreference(Name, defaultValue, DataType, false, true))
+        if (StorePreference(Name, defaultValue, DataType, false, true) != Stored::AlreadyThere)
             return defaultValue;
         // Another workstation stored it since the look-up: its value is kept and read.
         row = gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
@@ -165,10 +165,10 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
     StorePreference(Name, Value, DataType, UseGivenType, false);
 }
 
-bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType, bool UseGivenType,
-                     bool OnlyWhenMissing) {
+Stored StorePreference(const QString& Name, const vb::Variant& Value, int DataType,
+                       bool UseGivenType, bool OnlyWhenMissing) {
     if (!gDB_Open_Temp())
-        return true;
+        return Stored::Failed;
     try {
         // The look-up and the write hold the write lock together: copies that start together
         // on a new database each add a missing preference without colliding on its key, and
@@ -183,7 +183,7 @@ bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType
             row.setValue(QStringLiteral("prf_name"), Name);
             row.setValue(QStringLiteral("prf_data_type"), type);
         } else if (OnlyWhenMissing) {
-            return false;
+            return Stored::AlreadyThere;
         } else {
             row.edit();
             type = UseGivenType ? DataType
@@ -200,8 +200,9 @@ bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType
                        quoted(Name) + QStringLiteral(" in Tabelle ") + quoted(kPreferencesTable) +
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
                    ui::vbExclamation);
+        return Stored::Failed;
     }
-    return true;
+    return Stored::Written;
 }
 
 std::function<void(const QString&)>& missingPreferenceHook() {

@@ -31,10 +31,11 @@ void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
                     bool UseGivenType = false);
 
 // SavePreference that, with OnlyWhenMissing, adds the row only while there is none and
-// then changes nothing: false when a row was there (as when another workstation stored
-// the preference after this one found none), else true.
-bool StorePreference(const QString& Name, const vb::Variant& Value, int DataType, bool UseGivenType,
-                     bool OnlyWhenMissing);
+// then changes nothing: AlreadyThere when a row was there (as when another workstation
+// stored the preference after this one found none).
+enum class Stored { Written, AlreadyThere, Failed };
+Stored StorePreference(const QString& Name, const vb::Variant& Value, int DataType,
+                       bool UseGivenType, bool OnlyWhenMissing);
 
 // For tests: called with the name when a read finds no row, before the default is added.
 std::function<void(const QString&)>& missingPreferenceHook();

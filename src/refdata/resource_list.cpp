@@ -22,7 +22,6 @@ struct ParseRules {
     int methodMax;
     bool pageEditor;  // the page editor's reading: whole id text, ids from 255 untested
     const char* procedureName;
-    bool quiet = false;  // a list that fails shows no warning box
 };
 
 [[noreturn]] void subscriptOutOfRange() {
@@ -120,8 +119,6 @@ qint16 parse(const QString& text, const ParseRules& rules) {
             const int failed = std::min(last, kResListSize - 1);
             if (last < kResListSize)
                 gResList[failed][kResMark] = kInvalidEntry;
-            if (rules.quiet)
-                return static_cast<qint16>(failed);
             ui::MsgBox(QStringLiteral("Fehler beim Zerlegen einer Ressourcen-Liste in {%1}:")
                                .arg(QLatin1String(rules.procedureName)) +
                            QStringLiteral("\r\n") + text + QStringLiteral("\r\n\r\n") +

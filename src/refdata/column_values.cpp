@@ -1,5 +1,6 @@
 #include "refdata/column_values.h"
 
+#include "platform/db/row_reader.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/val.h"
 
@@ -15,6 +16,14 @@ double columnNumber(const vb::Variant& value) {
         default:
             return value.toDouble();
     }
+}
+
+double columnNumber(const db::RowReader& rows, int column) {
+    double number = 0;
+    if (!rows.storedNumber(column, number)) {
+        return columnNumber(rows.value(column));
+    }
+    return number;
 }
 
 qint16 toInteger(double value) {

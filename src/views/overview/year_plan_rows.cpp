@@ -84,15 +84,7 @@ class YearColumns {
         kAnwesend,
     };
 
-    // A number stored as one is the field's number (a Boolean's is only ever compared with
-    // 0), without a value made for it; a text is read as the field's value reads it.
-    double number(int column) const {
-        double number = 0;
-        if (!rows_.storedNumber(column, number)) {
-            return refdata::columnNumber(rows_.value(column));
-        }
-        return number;
-    }
+    double number(int column) const { return refdata::columnNumber(rows_, column); }
     qint32 longOf(int column) const { return static_cast<qint32>(number(column)); }
 
     const db::RowReader& rows_;

@@ -93,13 +93,7 @@ WeekAppointment WeekColumns::read() const {
 }
 
 double WeekColumns::number(int column) const {
-    // A number stored as one is the field's number (a Boolean's is only ever compared with
-    // 0), without a value made for it; a text is read as the field's value reads it.
-    double number = 0;
-    if (!rows_.storedNumber(column, number)) {
-        return refdata::columnNumber(rows_.value(column));
-    }
-    return number;
+    return refdata::columnNumber(rows_, column);
 }
 
 QString WeekColumns::text(int column) const {

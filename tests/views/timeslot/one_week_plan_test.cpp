@@ -6,13 +6,16 @@
 #include <QTabBar>
 
 #include "calendar/calendar_state.h"
+#include "calendar/time_slot_views.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
+#include "platform/ui/scope_guard.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/grid_sizing.h"
+#include "views/timeslot/time_slot_view_set.h"
 #include "week_view_fixture.h"
 
 namespace {
@@ -240,6 +243,10 @@ TEST_F(OneWeekPlanTest, FollowUpRowsAndMergedRows) {
 // the date span their day's block as merging shows them, so "14/12" is not cut to "14/1";
 // the columns keep their widths. Once the window is wide enough, each column shows its own.
 TEST_F(OneWeekPlanTest, DatesWiderThanTheirColumnSpanTheDayBlock) {
+    // The window's resize fits the grid through the views the program installs.
+    timeslot::TimeSlotViewSet views;
+    calendar::setTimeSlotViews(&views);
+    const ui::ScopeExit uninstall([] { calendar::setTimeSlotViews(nullptr); });
     core::gTableMergeRows = false;
     window().resize(420, 600);
     window().show();
@@ -265,7 +272,6 @@ TEST_F(OneWeekPlanTest, DatesWiderThanTheirColumnSpanTheDayBlock) {
 
     window().resize(1600, 600);
     QApplication::processEvents();
-    timeslot::FitTableToForm(window());  // as the window's resize does
     ASSERT_LE(grid().cellTextWidthTwips(1, monday), grid().colWidth(monday));
     EXPECT_EQ(grid().mergedBlock(1, monday).right, monday);
 }

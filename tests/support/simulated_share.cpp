@@ -86,6 +86,7 @@ SimulatedShare::~SimulatedShare() {
         control_->fail.store(DFS_FAIL_OFF);
         control_->fail_writes.store(0);
         control_->drop_at_unlink.store(DFS_DROP_NONE);
+        control_->fail_unlock_len.store(0);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
     if (daemon_.state() != QProcess::NotRunning) {
@@ -96,6 +97,11 @@ SimulatedShare::~SimulatedShare() {
             daemon_.waitForFinished();
         }
     }
+}
+
+void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
+    control_->fail_unlock_start.store(start);
+    control_->fail_unlock_len.store(length);
 }
 
 void SimulatedShare::setDelay(int microseconds, bool meta) {
@@ -146,6 +152,7 @@ void SimulatedShare::fail(Fail) {}
 void SimulatedShare::failNextWrites(int, const QString&) {}
 void SimulatedShare::dropAtNextUnlink(Drop) {}
 void SimulatedShare::keepLocks(bool) {}
+void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 quint64 SimulatedShare::calls(Calls) const {
     return 0;
 }

@@ -48,6 +48,8 @@ class SimulatedShare {
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);
+    // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock.
+    void failNextUnlockOf(quint64 start, quint64 length);
     quint64 calls(Calls which) const;
 
   private:

@@ -680,6 +680,12 @@ bool Connection::savedDespiteFailure() {
     if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK) || !handle_ ||
         !sqlite3_get_autocommit(handle_))
         return false;
+    // The same errors come from taking a read lock whose temporary claim can't be given
+    // up, before anything is written: only the file layer knows which release failed.
+    int ended = 0;
+    if (sqlite3_file_control(handle_, "main", kCommitEndedControl, &ended) != SQLITE_OK ||
+        ended == 0)
+        return false;
     commitsSavedBeforeDrop.fetch_add(1);
     return true;
 }

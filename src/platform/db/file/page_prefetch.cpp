@@ -117,6 +117,9 @@ struct Prefetch {
     int writtenPageSize = 0;
     std::unordered_set<sqlite3_int64> written;
     std::optional<ChangeRecord> finished;
+    // The last write transaction gave up the writer's lock with every write handed on and
+    // only that release failing (see kCommitEndedControl); cleared by the next lock.
+    bool endedWithFailedRelease = false;
 
     std::string path;   // of the database file
     int recordFd = -1;  // the file of change records beside it, once opened
@@ -663,6 +666,7 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
 // commit; it starts from the version and mark read under the shared lock before. A fetch
 // under way goes on meanwhile: the shared lock it reads under is kept.
 int prefetchingLock(sqlite3_file* file, int level) {
+    prefetchingOf(file)->state->endedWithFailedRelease = false;
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardLock(file, level);
@@ -689,6 +693,10 @@ int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
 }
 
 int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
+    if (op == kCommitEndedControl) {
+        *static_cast<int*>(argument) = prefetchingOf(file)->state->endedWithFailedRelease;
+        return SQLITE_OK;
+    }
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {
@@ -709,7 +717,8 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
     finishFetch(p);
     const int handed = settle(p);
     Prefetch& s = *p->state;
-    if (level <= SQLITE_LOCK_SHARED && s.writing) {
+    const bool endsWrite = level <= SQLITE_LOCK_SHARED && s.writing;
+    if (endsWrite) {
         s.writing = false;
         if (handed == SQLITE_OK && s.recordable && s.afterKnown)
             s.finished =
@@ -727,6 +736,8 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
         s.failure = SQLITE_OK;
     if (rc != SQLITE_OK)
         s.finished.reset();
+    if (endsWrite)
+        s.endedWithFailedRelease = handed == SQLITE_OK && rc != SQLITE_OK;
     return handed != SQLITE_OK ? handed : rc;
 }
 

@@ -51,6 +51,12 @@ namespace db {
 //   program's connections never turn off.
 constexpr int kRecordCommitControl = 0x5645'0001;
 
+// Answers in an int whether the last write transaction ended with all its writes handed on
+// and only the release of the writer's lock failing: SQLite gives that lock up after the
+// journal is deleted, so such a transaction is in the file. A lock call that fails anywhere
+// else (taking the read lock before a statement writes anything, too) answers 0.
+constexpr int kCommitEndedControl = 0x5645'0002;
+
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags);

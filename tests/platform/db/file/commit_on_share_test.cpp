@@ -126,5 +126,25 @@ TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion)
     }
 }
 
+// A statement in a transaction of its own takes the read lock first: SQLite claims the
+// byte that keeps new readers out, takes the read lock and gives the claim up again. When
+// the share fails that release, SQLite reports the same error as for a lock it could not
+// give up after a commit, but nothing was written: the statement is reported failed.
+TEST_F(CommitOnShare, AStatementWhoseReadLockFailsBeforeItWritesIsReportedFailed) {
+    constexpr quint64 kClaimByte = 0x40000000;  // where SQLite's locks begin in the file
+    // A handle of its own, so that the statement takes its read lock afresh.
+    db_.close();
+    db_.open(path_);
+    share_.failNextUnlockOf(kClaimByte, 1);
+    const int error =
+        errorNumber([&] { db_.execute("UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10"); });
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(takeCommitSavedBeforeDrop());
+    EXPECT_EQ(stored(), std::make_pair(0.0, double(kRows)));
+    // The workstation saves again on a handle of its own.
+    db_.execute("UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10");
+    EXPECT_EQ(stored(), std::make_pair(30.0, double(kRows)));
+}
+
 }  // namespace
 }  // namespace db::testing

@@ -46,8 +46,8 @@ namespace db {
 //   its rollback takes back without raising the counter.
 // - No write failure is swallowed: writes gathered are handed on by calls whose result
 //   SQLite ignores as well (a size hint, an unlock), so once one fails every later call of
-//   the transaction but its unlock and close fails the same way, up to its commit; SQLite
-//   rolls it back by its journal. Every hand-on comes before SQLite's sync, which the
+//   the transaction fails the same way, up to its commit (its unlock and close still give
+//   the lock and the file up); SQLite rolls it back by its journal. Every hand-on comes before SQLite's sync, which the
 //   program's connections never turn off.
 constexpr int kRecordCommitControl = 0x5645'0001;
 

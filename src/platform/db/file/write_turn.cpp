@@ -30,8 +30,11 @@ using TurnClock = std::chrono::steady_clock;
 // How often a wait looks whether it was interrupted.
 constexpr std::chrono::milliseconds kInterruptCheck{50};
 // How long a writer waits for the turn while it is not handed on: at least this, or this
-// many of the longest turn held in this process where that is longer.
+// many of the longest turn held in this process where that is longer, but never more than
+// the longest part: one long turn (a large deletion, a wait for a backup) must not make
+// every later wait behind a dead holder long.
 constexpr std::chrono::milliseconds kShortestPart{1000};
+constexpr std::chrono::milliseconds kLongestPart{2000};
 constexpr int kTurnsInPart = 4;
 // After a wait for a turn that was not handed on, how long this process takes the turn
 // only when it is free.
@@ -98,8 +101,8 @@ TurnSeen& seenOf(const QString& databasePath) {
 
 TurnClock::duration partOfWait(const QString& databasePath) {
     const std::lock_guard lock(seenMutex);
-    return std::max<TurnClock::duration>(kShortestPart,
-                                         kTurnsInPart * seenOf(databasePath).longest);
+    return std::clamp<TurnClock::duration>(kTurnsInPart * seenOf(databasePath).longest,
+                                           kShortestPart, kLongestPart);
 }
 
 bool onlyWhenFree(const QString& databasePath) {

@@ -98,9 +98,10 @@ TEST_F(WriteTurnTest, AWriterWaitsAsLongAsTheTurnIsHandedOn) {
         ASSERT_TRUE(holder.take(0, notInterrupted_));
         std::atomic<bool> gaveUp{false};
         // The commits of the holder and the ones after it, for longer than a writer waits
-        // for a turn not handed on; then the turn comes free.
+        // for a turn not handed on; then the turn comes free. A turn not handed on comes
+        // free only once the writer gave up.
         auto others = std::async(std::launch::async, [&] {
-            for (int commit = 1; commit <= 8 && !gaveUp.load(); ++commit) {
+            for (int commit = 1; commit <= (c.handedOn ? 8 : 100) && !gaveUp.load(); ++commit) {
                 QThread::msleep(150);
                 if (c.handedOn)
                     connectionOf(marking).exec(
@@ -113,6 +114,30 @@ TEST_F(WriteTurnTest, AWriterWaitsAsLongAsTheTurnIsHandedOn) {
         gaveUp.store(true);
         others.get();
     }
+}
+
+// A long turn held once (a large deletion, a wait for a backup) lengthens the wait for a
+// turn not handed on only up to a bound, so that a writer behind a dead holder still gives
+// up well within its time and then takes the turn only when it is free.
+TEST_F(WriteTurnTest, ALongTurnHeldOnceLeavesTheWaitForADeadHolderBounded) {
+    Database::create(path_);
+    {
+        WriteTurn longTurn(path_);
+        ASSERT_TRUE(longTurn.take(0, notInterrupted_));
+        QThread::msleep(1300);  // a quarter of it is more than half of the waits below
+        longTurn.release();
+    }
+    WriteTurn dead(path_);  // holds the turn and never commits
+    ASSERT_TRUE(dead.take(0, notInterrupted_));
+    WriteTurn waiting(path_);
+    EXPECT_FALSE(waiting.take(10000, notInterrupted_));
+    // Gave up on a turn not handed on: the next take asks only whether it is free, so the
+    // turn that comes free after it is not taken.
+    auto next =
+        std::async(std::launch::async, [&] { return waiting.take(10000, notInterrupted_); });
+    if (next.wait_for(std::chrono::seconds(1)) == std::future_status::timeout)
+        dead.release();
+    EXPECT_FALSE(next.get());
 }
 
 TEST_F(WriteTurnTest, WithoutTheFileBesideTheDatabaseNoWriterWaits) {

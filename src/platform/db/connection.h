@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/db/base/sql_value.h"
@@ -186,6 +187,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The busy timeout in milliseconds of this connection, and the one every new connection
     // takes (10 s unless a test sets another).
     int timeout() const { return timeout_; }
+    // True the first time it is asked on this connection (see ParallelRead).
+    bool firstParallelRead() { return std::exchange(firstParallelRead_, false); }
     void setTimeout(int milliseconds) { timeout_ = milliseconds; }
     static int busyTimeout();
     static void setBusyTimeout(int milliseconds);
@@ -227,6 +230,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     qint64 busySince_ = 0;        // milliseconds of the monotonic clock when the wait began
     bool keepWaitStart_ = false;  // a step's waits all count from the step's start
     qint64 lastCommit_ = 0;
+    bool firstParallelRead_ = true;
     qint64 runStart_ = 0;        // when the run of transactions begun right after commits began
     WriteTurn turn_;             // held from the outermost begin to its commit or rollback
     qint64 changesAtBegin_ = 0;  // rows changed by the connection before the outermost begin

@@ -7,6 +7,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/file/page_prefetch.h"
 #include "platform/db/shared_read.h"
 
 namespace db {
@@ -24,10 +25,22 @@ bool holdsReadLock(const Database& database) {
                    .text.compare(QLatin1String("exclusive"), Qt::CaseInsensitive) == 0;
 }
 
+// A second connection starts with nothing cached. On a slow file (a share) it pays only
+// for the first run on a connection: the pages read then are kept by the first connection,
+// which reads them again faster alone than a second one that has to fetch them all.
+bool worthASecondConnection(const Database& database) {
+    Connection& connection = connectionOf(database);
+    int slow = 0;
+    if (sqlite3_file_control(connection.handle(), "main", kSlowFileControl, &slow) != SQLITE_OK ||
+        slow == 0)
+        return true;
+    return connection.firstParallelRead();
+}
+
 }  // namespace
 
 ParallelRead::ParallelRead(const Database& database) : database_(database) {
-    if (!database.isOpen() || holdsReadLock(database))
+    if (!database.isOpen() || holdsReadLock(database) || !worthASecondConnection(database))
         return;
     const QString path = database.name();
     try {

@@ -25,7 +25,9 @@ class Database;
 class ParallelRead {
   public:
     // Opens the second connection to the file of `database` and waits until it is open.
-    // Nothing is opened while `database` holds a read lock itself.
+    // Nothing is opened while `database` holds a read lock itself, nor on a slow file (a
+    // share) after the first time on the connection of `database`: there its own
+    // connection, which keeps the pages it read, reads faster alone.
     explicit ParallelRead(const Database& database);
     // Closes the second connection (after the read under way has ended).
     ~ParallelRead();

@@ -9,8 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "file/amounts_on_share.h"
 #include "platform/db/connection.h"
 #include "platform/db/shared_read.h"
+#include "support/simulated_share.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -132,6 +134,34 @@ TEST_F(ParallelReadTest, ErrorsOfEitherPart) {
     EXPECT_TRUE(secondEnded);
     // The second connection reads on after either.
     EXPECT_TRUE(parallel.run([](Database& other) { count(other); }, [] {}));
+}
+
+// A second connection starts with nothing cached: on a slow file it is opened for the first
+// run on a connection only, as the first keeps the pages read then; on a local disk always.
+TEST(ParallelReadOnAShare, OpensASecondConnectionOnlyWhileTheFirstHasNothingKept) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    Database onShare;
+    const QString path = share.path(QStringLiteral("vesk.mdb"));
+    createAmountsOnShare(share, onShare, path, 1500, 300);
+    // Reads from the file measure how long it takes.
+    onShare.open(path);
+    onShare.openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly);
+    EXPECT_TRUE(ParallelRead(onShare).isOpen());
+    EXPECT_FALSE(ParallelRead(onShare).isOpen());
+    // Another connection to the file begins with nothing kept.
+    Database other;
+    other.open(path);
+    other.openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly);
+    EXPECT_TRUE(ParallelRead(other).isOpen());
+}
+
+TEST_F(ParallelReadTest, OnALocalDiskEveryRunHasASecondConnection) {
+    count(db_);
+    EXPECT_TRUE(ParallelRead(db_).isOpen());
+    EXPECT_TRUE(ParallelRead(db_).isOpen());
 }
 
 }  // namespace

@@ -697,6 +697,10 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
         *static_cast<int*>(argument) = prefetchingOf(file)->state->endedWithFailedRelease;
         return SQLITE_OK;
     }
+    if (op == kSlowFileControl) {
+        *static_cast<int*>(argument) = slow(*prefetchingOf(file)->state);
+        return SQLITE_OK;
+    }
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {

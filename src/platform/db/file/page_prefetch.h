@@ -47,8 +47,8 @@ namespace db {
 // - No write failure is swallowed: writes gathered are handed on by calls whose result
 //   SQLite ignores as well (a size hint, an unlock), so once one fails every later call of
 //   the transaction fails the same way, up to its commit (its unlock and close still give
-//   the lock and the file up); SQLite rolls it back by its journal. Every hand-on comes before SQLite's sync, which the
-//   program's connections never turn off.
+//   the lock and the file up); SQLite rolls it back by its journal. Every hand-on comes before
+//   SQLite's sync, which the program's connections never turn off.
 constexpr int kRecordCommitControl = 0x5645'0001;
 
 // Answers in an int whether the last write transaction ended with all its writes handed on
@@ -56,6 +56,10 @@ constexpr int kRecordCommitControl = 0x5645'0001;
 // journal is deleted, so such a transaction is in the file. A lock call that fails anywhere
 // else (taking the read lock before a statement writes anything, too) answers 0.
 constexpr int kCommitEndedControl = 0x5645'0002;
+
+// Answers in an int whether reads of the file take long (a network share), as measured on
+// the reads so far.
+constexpr int kSlowFileControl = 0x5645'0003;
 
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,

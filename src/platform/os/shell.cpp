@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace os {
 
@@ -21,7 +24,8 @@ bool openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done) {
+void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done,
+                    std::chrono::milliseconds patience) {
     if (const UrlOpener& opener = installedOpener()) {
         done(opener(url));
         return;
@@ -35,19 +39,26 @@ void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done) {
     // Nothing reads its output, which the program it starts would inherit.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // Told once: by the opener's end, or by its patience running out first.
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [told, done = std::move(done)](bool opened) {
+        if (!std::exchange(*told, true))
+            done(opened);
+    };
     QObject::connect(process, &QProcess::finished, process,
-                     [process, done](int exitCode, QProcess::ExitStatus status) {
+                     [process, tell](int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
-                         done(status == QProcess::NormalExit && exitCode == 0);
+                         tell(status == QProcess::NormalExit && exitCode == 0);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, done](QProcess::ProcessError error) {
+                     [process, tell](QProcess::ProcessError error) {
                          // Any other error ends in finished().
                          if (error == QProcess::FailedToStart) {
                              process->deleteLater();
-                             done(false);
+                             tell(false);
                          }
                      });
+    QTimer::singleShot(patience, process, [tell] { tell(true); });
     process->start();
 }
 

@@ -38,4 +38,25 @@ TEST(OpenUrlWatched, TellsWhetherTheDesktopsOpenerSucceeded) {
     }
 }
 
+// On a desktop without its own opener xdg-open runs the program that shows the file and
+// waits for it: once the opener has run for its patience, the file counts as opened, and
+// how that program ends later (here with xdg-open's "failed") is told to nobody.
+TEST(OpenUrlWatched, AnOpenerStillRunningAfterItsPatienceOpenedTheFile) {
+    FakeOpener opener(4, true);
+    std::optional<bool> result;
+    int told = 0;
+    os::openUrlWatched(
+        QUrl::fromLocalFile(QStringLiteral("/tmp/Export.xlsx")),
+        [&](bool opened) {
+            ++told;
+            result = opened;
+        },
+        std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 10000));
+    EXPECT_TRUE(*result);
+    opener.release();
+    QTest::qWait(500);  // time for the opener to end; its end must not be told
+    EXPECT_EQ(told, 1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 
@@ -13,6 +14,8 @@
 namespace db {
 
 namespace {
+
+std::atomic<quint64> secondPartsCount{0};
 
 // True while the connection of `database` holds a read lock: an open read transaction, or
 // the lock that a file opened for this connection alone keeps until it is closed.
@@ -120,7 +123,13 @@ bool ParallelRead::run(const std::function<void(Database&)>& second,
     task_ = nullptr;
     if (error)
         std::rethrow_exception(error);
+    if (taskEnded_)
+        secondPartsCount.fetch_add(1, std::memory_order_relaxed);
     return taskEnded_;
+}
+
+quint64 ParallelRead::secondPartsRead() {
+    return secondPartsCount.load(std::memory_order_relaxed);
 }
 
 }  // namespace db

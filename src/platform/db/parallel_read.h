@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,9 @@ class ParallelRead {
     // its part on the first connection. `second` must change nothing that `first` reads or
     // changes. An exception of `first` is raised once `second` has ended.
     bool run(const std::function<void(Database&)>& second, const std::function<void()>& first);
+
+    // How many runs of this process had their second part read on a second connection.
+    static quint64 secondPartsRead();
 
   private:
     enum class State { Opening, Idle, Working, Stopping };

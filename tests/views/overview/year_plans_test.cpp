@@ -17,6 +17,7 @@
 #include "overview_fixture.h"
 #include "persons/person_record.h"
 #include "platform/db/database.h"
+#include "platform/db/parallel_read.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shared_read.h"
 #include "platform/ui/grid_model.h"
@@ -288,14 +289,18 @@ TEST_F(YearPlanTest, EveryDayShowsTheLinesOfItsAppointmentsMadeOneByOne) {
     overview::InitYearTableWeeks(window());
     {
         SCOPED_TRACE("weeks, two connections");
+        const quint64 before = db::ParallelRead::secondPartsRead();
         fillWeeks(-1);
+        EXPECT_GT(db::ParallelRead::secondPartsRead(), before);
         expectPlain(monday, 364, QString(), weekCell, weekFirstLine);
     }
     {
         SCOPED_TRACE("weeks inside a read begun before: one connection");
         const db::SharedRead before(core::gDB);
         core::gDB.openRecordset(QStringLiteral("SELECT Count(*) FROM Termine"));
+        const quint64 secondParts = db::ParallelRead::secondPartsRead();
         fillWeeks(-1);
+        EXPECT_EQ(db::ParallelRead::secondPartsRead(), secondParts);
         expectPlain(monday, 364, QString(), weekCell, weekFirstLine);
     }
     {

@@ -312,7 +312,8 @@ void repairWhileAnotherTries(const QString& path) {
     Database exclusive;
     exclusive.open(path, OpenMode::Exclusive);
     repairDatabase(exclusive);
-    EXPECT_NE(saveElsewhere(path), 0);
+    const int elsewhere = saveElsewhere(path);
+    EXPECT_TRUE(DbError(elsewhere).isLocked()) << elsewhere;
     exclusive.close();
     EXPECT_EQ(descriptorsOpenOn(path), 0);
     QFile kept(path + QStringLiteral(".damaged"));

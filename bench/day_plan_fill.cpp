@@ -308,14 +308,19 @@ double firstDayOfFile() {
 // The queries of the next days of a region that a benchmark has not read yet: through the
 // layer no text comes from a cache, and plain sqlite3 reads the same days after it. Every
 // day lies inside the file, also seven years back, so that each reads a full day.
-std::vector<QString> newDayPlanQueries(int region, bool layer) {
+// When they would run past the start of the file (after many repetitions), the benchmark
+// is skipped with that error and no texts are given.
+std::vector<QString> newDayPlanQueries(benchmark::State& state, bool layer) {
     static int queriedDays[2][2] = {};
+    const int region = static_cast<int>(state.range(0));
     int& queried = queriedDays[layer ? 1 : 0][region];
     std::vector<QString> texts;
     for (int i = 0; i < kQueryIterations; ++i) {
         const double day = kShownDay - (region == 1 ? 7 * 365 : 0) - queried++;
-        if (day < firstDayOfFile() + 1)
-            throw std::runtime_error("the days read run past the start of the file");
+        if (day < firstDayOfFile() + 1) {
+            state.SkipWithError("the days read run past the start of the file");
+            return {};
+        }
         texts.push_back(timeslot::DayPlanQuery(day, 0, -1, -1, false, false));
     }
     return texts;
@@ -420,7 +425,9 @@ int readThroughLayer(db::Database& database, const QString& text) {
 void BM_DayPlanQueryLayer(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
+    const std::vector<QString> texts = newDayPlanQueries(state, true);
+    if (texts.empty())
+        return;
     PlainDayPlans(texts).readAll();
     int rows = 0;
     size_t iteration = 0;
@@ -437,7 +444,9 @@ BENCHMARK(BM_DayPlanQueryLayer)
 void BM_DayPlanQuerySqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), false);
+    const std::vector<QString> texts = newDayPlanQueries(state, false);
+    if (texts.empty())
+        return;
     PlainDayPlans(texts).readAll();
     // A connection of its own, whose cache holds none of the days yet: like the layer's, it
     // reads their pages from the system's cache.
@@ -470,7 +479,9 @@ double threadCpuMilliseconds() {
 void BM_DayPlanQueryLayerToSqlite(benchmark::State& state) {
     useDatabase(kLarge);
     window();
-    const std::vector<QString> texts = newDayPlanQueries(static_cast<int>(state.range(0)), true);
+    const std::vector<QString> texts = newDayPlanQueries(state, true);
+    if (texts.empty())
+        return;
     PlainDayPlans(texts).readAll();
     PlainDayPlans plain(texts);
     db::Database layer;

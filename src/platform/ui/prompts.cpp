@@ -122,7 +122,7 @@ class ArrowCursorScope {
 // frame without grip: the window manager is asked for the borders again.
 class CentredMessageBox : public QMessageBox {
   public:
-    using QMessageBox::QMessageBox;
+    explicit CentredMessageBox(QWidget* parent) : QMessageBox(parent) { setPlacesItself(this); }
 
   protected:
     void showEvent(QShowEvent* event) override {

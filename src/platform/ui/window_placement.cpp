@@ -148,8 +148,11 @@ QWidget* promptOwner() {
 
 namespace {
 
-// The property that marks a window shown and not yet framed by the window manager.
+// The property that marks the window (QWindow) of a widget shown and not yet framed by the
+// window manager.
 constexpr const char* kAwaitingFrame = "placementAwaitingFrame";
+// The property of a widget that places itself when shown.
+constexpr const char* kPlacesItself = "placementPlacesItself";
 
 // Once the window manager has framed a window, its frame as the X server has it lies
 // inside the area. Qt can move a window it has just shown back to where it stood a moment
@@ -175,16 +178,6 @@ void keepFramedWindowInside(QWidget* window) {
     moveManagedFrame(window, fitted.topLeft());
 }
 
-// The top-level window whose window is `handle`.
-QWidget* windowOf(const QWindow* handle) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->windowHandle() == handle) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
 class PlacementFilter : public QObject {
   public:
     using QObject::QObject;
@@ -196,21 +189,25 @@ class PlacementFilter : public QObject {
             if (!isPlacedWindow(widget)) {
                 return false;
             }
-            askWindowManagerFrameMargins(widget);
-            // A question (a modal dialog) that its code did not place belongs over the
-            // window that asks it; Qt leaves its place to the window manager.
-            if (widget->isModal() && !widget->testAttribute(Qt::WA_Moved)) {
-                centreWindowOnOwner(widget);
-            } else {
-                fitWindowIntoScreen(widget);
+            if (!widget->property(kPlacesItself).toBool()) {
+                askWindowManagerFrameMargins(widget);
+                // A question (a modal dialog) that its code did not place belongs over the
+                // window that asks it; Qt leaves its place to the window manager.
+                if (widget->isModal() && !widget->testAttribute(Qt::WA_Moved)) {
+                    centreWindowOnOwner(widget);
+                } else {
+                    fitWindowIntoScreen(widget);
+                }
             }
-            widget->setProperty(kAwaitingFrame, true);
+            if (QWindow* handle = widget->windowHandle()) {
+                handle->setProperty(kAwaitingFrame, true);
+            }
         } else if (event->type() == QEvent::Expose && watched->isWindowType() &&
+                   watched->property(kAwaitingFrame).toBool() &&
                    static_cast<QWindow*>(watched)->isExposed()) {
             // Shown on the screen: the window manager has framed it.
-            QWidget* widget = windowOf(static_cast<QWindow*>(watched));
-            if (widget != nullptr && widget->property(kAwaitingFrame).toBool()) {
-                widget->setProperty(kAwaitingFrame, false);
+            watched->setProperty(kAwaitingFrame, false);
+            if (QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId())) {
                 keepFramedWindowInside(widget);
             }
         }
@@ -219,6 +216,10 @@ class PlacementFilter : public QObject {
 };
 
 }  // namespace
+
+void setPlacesItself(QWidget* window) {
+    window->setProperty(kPlacesItself, true);
+}
 
 void installWindowPlacement() {
     static PlacementFilter* filter = nullptr;

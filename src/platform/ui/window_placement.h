@@ -33,4 +33,8 @@ QWidget* promptOwner();
 // centred on its owner. Installing twice changes nothing.
 void installWindowPlacement();
 
+// Marks a window that places itself when shown (centreWindowOnOwner from its showEvent):
+// the placement on showing leaves it alone, and keeps only its frame inside the screen.
+void setPlacesItself(QWidget* window);
+
 }  // namespace ui

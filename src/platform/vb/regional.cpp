@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <algorithm>
 #include <iterator>
 
 namespace vb {
@@ -26,6 +25,19 @@ bool isNumericDatePattern(const QString& pattern) {
     return true;
 }
 
+// The order of day, month and year in a date pattern (missing parts count as in the
+// day-month-year order).
+DateOrder dateOrderOf(const QString& pattern) {
+    const qsizetype day = pattern.indexOf(QLatin1Char('d'));
+    const qsizetype month = pattern.indexOf(QLatin1Char('M'));
+    const qsizetype year = pattern.indexOf(QLatin1Char('y'));
+    if (year >= 0 && (day < 0 || year < day) && (month < 0 || year < month))
+        return DateOrder::YearMonthDay;
+    if (month >= 0 && day >= 0 && month < day)
+        return DateOrder::MonthDayYear;
+    return DateOrder::DayMonthYear;
+}
+
 // Day, month and year in digits, in the order of `pattern`, between its separator when it
 // has one of "/", "." and "-", else "/".
 QString numericDatePattern(const QString& pattern) {
@@ -36,20 +48,17 @@ QString numericDatePattern(const QString& pattern) {
             break;
         }
     }
-    struct Part {
-        qsizetype at;
-        QString digits;
-    };
-    const auto at = [&pattern](char letter, qsizetype fallback) {
-        const qsizetype i = pattern.indexOf(QLatin1Char(letter));
-        return i < 0 ? fallback : i;
-    };
-    Part parts[] = {{at('d', 0), QStringLiteral("dd")},
-                    {at('M', 1), QStringLiteral("MM")},
-                    {at('y', 2), QStringLiteral("yyyy")}};
-    std::stable_sort(std::begin(parts), std::end(parts),
-                     [](const Part& a, const Part& b) { return a.at < b.at; });
-    return parts[0].digits + separator + parts[1].digits + separator + parts[2].digits;
+    const QString day = QStringLiteral("dd"), month = QStringLiteral("MM"),
+                  year = QStringLiteral("yyyy");
+    switch (dateOrderOf(pattern)) {
+        case DateOrder::YearMonthDay:
+            return year + separator + month + separator + day;
+        case DateOrder::MonthDayYear:
+            return month + separator + day + separator + year;
+        case DateOrder::DayMonthYear:
+            break;
+    }
+    return day + separator + month + separator + year;
 }
 
 QString shortDateFormat() {
@@ -78,15 +87,7 @@ QString withoutTrailingStop(QString name) {
 }  // namespace
 
 DateOrder regionalDateOrder() {
-    QString pattern = shortDateFormat();
-    int day = pattern.indexOf(QLatin1Char('d'));
-    int month = pattern.indexOf(QLatin1Char('M'));
-    int year = pattern.indexOf(QLatin1Char('y'));
-    if (year >= 0 && (day < 0 || year < day) && (month < 0 || year < month))
-        return DateOrder::YearMonthDay;
-    if (month >= 0 && day >= 0 && month < day)
-        return DateOrder::MonthDayYear;
-    return DateOrder::DayMonthYear;
+    return dateOrderOf(shortDateFormat());
 }
 
 QChar regionalDateSeparator() {

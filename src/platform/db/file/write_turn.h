@@ -30,10 +30,10 @@ class SystemFile;
 // on: every commit made in turn leaves a new mark in the file's first page
 // (change_record.h), and when the mark has not changed for about a second, or a few times
 // the longest turn this process has held on the file (two seconds at most), the writer goes
-// on with SQLite's lock alone. For a while after that, the writers of this process take the turn only when it is
-// free and queue for it no more. A request that is given up is withdrawn from the file
-// system's queue: no thread, descriptor or request is left waiting for a turn that may
-// never come.
+// on with SQLite's lock alone. For a while after that, the writers of this process take the turn
+// only when it is free and queue for it no more. A request that is given up is withdrawn from the
+// file system's queue: no thread, descriptor or request is left waiting for a turn that may never
+// come.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);

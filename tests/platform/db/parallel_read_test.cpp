@@ -49,12 +49,17 @@ TEST_F(ParallelReadTest, TheSecondConnectionReadsWhatTheFirstSeesAndGivesUpWhenI
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
 
+    // A connection that does not wait, opened first: once the other workstation below claims
+    // the write lock, opening one would wait until that claim ends.
+    Database probe = otherConnection();
+    connectionOf(probe).setTimeout(0);
     // Another workstation saves (through plain SQLite, which keeps its claim on the write
     // lock while it waits): it waits for the first connection's lock, and holds off new
     // ones meanwhile (for some seconds at most, then it gives up and the second could read).
+    // Should anything below throw, the thread is joined, not left to end the program.
     enum class Save { Waiting, Saved, Failed };
     std::atomic<Save> save{Save::Waiting};
-    std::thread saving([&] {
+    std::jthread saving([&] {
         sqlite3* other = nullptr;
         bool saved = sqlite3_open_v2(QFile::encodeName(path_).constData(), &other,
                                      SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
@@ -68,9 +73,7 @@ TEST_F(ParallelReadTest, TheSecondConnectionReadsWhatTheFirstSeesAndGivesUpWhenI
         sqlite3_close(other);
         save = saved ? Save::Saved : Save::Failed;
     });
-    // Its commit holds off a connection that does not wait.
-    Database probe = otherConnection();
-    connectionOf(probe).setTimeout(0);
+    // Its commit holds off the connection that does not wait.
     while (save == Save::Waiting && errorNumber([&] { count(probe); }) == 0) {
         std::this_thread::yield();
     }

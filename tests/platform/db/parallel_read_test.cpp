@@ -6,11 +6,13 @@
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
 #include "file/amounts_on_share.h"
 #include "platform/db/connection.h"
+#include "platform/db/file/page_prefetch.h"
 #include "platform/db/shared_read.h"
 #include "support/simulated_share.h"
 #include "temp_database.h"
@@ -165,6 +167,34 @@ TEST_F(ParallelReadTest, OnALocalDiskEveryRunHasASecondConnection) {
     count(db_);
     EXPECT_TRUE(ParallelRead(db_).isOpen());
     EXPECT_TRUE(ParallelRead(db_).isOpen());
+}
+
+// Reads of the file made late, as on a busy machine or a share.
+std::atomic<int> lateReads{0};
+
+void makeReadsLate(LayerMoment moment) {
+    if (moment == LayerMoment::TimedReadStarts && lateReads > 0) {
+        --lateReads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(ParallelReadTest, ALateReadNowAndThenLeavesALocalDiskFastReadsLateInARowMakeItSlow) {
+    setLayerHook(makeReadsLate);
+    for (int round = 0; round < 3; ++round) {
+        lateReads = 1;
+        count(db_);
+        EXPECT_EQ(lateReads, 0);
+        EXPECT_TRUE(ParallelRead(db_).isOpen());
+    }
+    // Read by read as slow as a share: as there, only the first run still has one.
+    lateReads = 1000;
+    count(db_);
+    count(db_);
+    EXPECT_TRUE(ParallelRead(db_).isOpen());
+    EXPECT_FALSE(ParallelRead(db_).isOpen());
+    lateReads = 0;
+    setLayerHook(nullptr);
 }
 
 }  // namespace

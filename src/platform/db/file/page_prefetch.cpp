@@ -34,9 +34,14 @@ constexpr int kVersionAndMarkSize = static_cast<int>(kMarkOffset + 4 - kCounterO
 // 30, 20 of them each time), and the reads under way at once.
 constexpr size_t kLargestFetch = 64;
 constexpr size_t kParallelReads = 16;
-// Reads taking less than this on average are not worth fetching ahead, nor writes worth
-// gathering.
+// Reads taking less than this are not worth fetching ahead, nor writes worth gathering. A
+// file is slow when each of its last kSlowReadsInARow reads took this long: a share answers
+// no read sooner, a local file nearly every read in a few microseconds. A read that came
+// late because the machine was busy (another program ran meanwhile) is one in a row of
+// quick ones, so it does not make a local file a share.
 constexpr double kSlowReadMicroseconds = 100;
+constexpr int kSlowReadsInARow = 4;
+constexpr unsigned kAllSlow = (1u << kSlowReadsInARow) - 1;
 // The most bytes of pages kept across other workstations' commits.
 constexpr size_t kLargestKept = 32 * 1024 * 1024;
 
@@ -78,7 +83,8 @@ struct Prefetch {
     std::unique_ptr<FetchUnderWay> fetching;
     std::array<char, kCounterSize> counter{};
     bool counterKnown = false;
-    double readMicroseconds = 0;  // running mean of one read
+    // The last reads, a bit each (the latest lowest), set where one was slow.
+    unsigned slowReads = 0;
     // Writes not handed on yet, none overlapping another, and their bytes.
     std::vector<PendingWrite> pending;
     size_t pendingBytes = 0;
@@ -137,10 +143,12 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
 
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
+    reach(LayerMoment::TimedReadStarts);
     const int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    p->state->readMicroseconds += (micro - p->state->readMicroseconds) / 8;
+    p->state->slowReads =
+        (p->state->slowReads << 1 | (micro >= kSlowReadMicroseconds ? 1u : 0u)) & kAllSlow;
     return rc;
 }
 
@@ -150,7 +158,7 @@ void note(Prefetch& s, sqlite3_int64 offset, int amount) {
 }
 
 bool slow(const Prefetch& s) {
-    return s.readMicroseconds >= kSlowReadMicroseconds;
+    return s.slowReads == kAllSlow;
 }
 
 std::array<char, 4> markIn(const char* firstPage) {
@@ -351,7 +359,7 @@ void writeRecord(Prefetch& s) {
 void noteChange(Prefetch& s) {
     s.due.clear();
     s.fetched.clear();
-    if (s.readMicroseconds >= kSlowReadMicroseconds) {
+    if (slow(s)) {
         for (const Page& page : s.wanted)
             if (s.wantedBefore.count(page.offset))
                 s.due.push_back(page);
@@ -606,7 +614,7 @@ int prefetchingWrite(sqlite3_file* file, const void* data, int amount, sqlite3_i
     s.fetched.clear();
     wrote(s, data, amount, offset);
     int rc = SQLITE_OK;
-    if (s.readMicroseconds < kSlowReadMicroseconds) {
+    if (!slow(s)) {
         rc = handOn(p);
         if (rc == SQLITE_OK)
             rc = p->wrapped.file->pMethods->xWrite(p->wrapped.file, data, amount, offset);

@@ -58,7 +58,7 @@ constexpr int kRecordCommitControl = 0x5645'0001;
 constexpr int kCommitEndedControl = 0x5645'0002;
 
 // Answers in an int whether reads of the file take long (a network share), as measured on
-// the reads so far.
+// its last reads.
 constexpr int kSlowFileControl = 0x5645'0003;
 
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
@@ -73,6 +73,7 @@ enum class LayerMoment {
     FetchedReadStarts,  // a page fetched ahead is about to be read (on a pool thread)
     FetchedReadDone,    // it has been read and is not yet handed to SQLite
     RecordWriteStarts,  // a commit is in the file for good; its record is written next
+    TimedReadStarts,    // a read whose time tells whether the file is slow starts
 };
 using LayerHook = void (*)(LayerMoment moment);
 void setLayerHook(LayerHook hook);

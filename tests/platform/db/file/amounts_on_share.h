@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <QTemporaryDir>
 
 #include "platform/db/database.h"
 #include "support/simulated_share.h"
@@ -23,5 +26,43 @@ inline void createAmountsOnShare(SimulatedShare& share, Database& db, const QStr
     transaction.commit();
     share.setDelay(delayMicroseconds);
 }
+
+// A workstation's connection `db_` to the database `path_` on a simulated share of its own,
+// made by createAmountsOnShare, and a folder `sync_` for the barriers it shares with another
+// workstation's process. Skips where no share can be mounted.
+template <class Base = ::testing::Test>
+class AmountsOnShareTest : public Base {
+  protected:
+    AmountsOnShareTest(int rows, int delayMicroseconds)
+        : rows_(rows), delayMicroseconds_(delayMicroseconds) {}
+
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(share_.mounted());
+        ASSERT_TRUE(sync_.isValid());
+        path_ = share_.path(QStringLiteral("vesk.mdb"));
+        createAmountsOnShare(share_, db_, path_, rows_, delayMicroseconds_);
+    }
+
+    // True where SetUp skipped the test or failed: a fixture's own SetUp ends there.
+    bool notSetUp() const { return Base::IsSkipped() || Base::HasFatalFailure(); }
+
+    double total() {
+        return db_
+            .openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly)
+            .value("total")
+            .toDouble();
+    }
+
+    SimulatedShare share_;
+    QTemporaryDir sync_;
+    QString path_;
+    Database db_;
+
+  private:
+    int rows_;
+    int delayMicroseconds_;
+};
 
 }  // namespace db::testing

@@ -146,23 +146,9 @@ struct Scenario {
     int addedByOther;  // to each row each round
 };
 
-class PagesKeptAcrossCommits : public ::testing::TestWithParam<Scenario> {
+class PagesKeptAcrossCommits : public AmountsOnShareTest<::testing::TestWithParam<Scenario>> {
   protected:
-    void SetUp() override {
-        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(share_.mounted());
-        ASSERT_TRUE(sync_.isValid());
-        path_ = share_.path(QStringLiteral("vesk.mdb"));
-        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
-    }
-
-    double total() {
-        return db_
-            .openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly)
-            .value("total")
-            .toDouble();
-    }
+    PagesKeptAcrossCommits() : AmountsOnShareTest(kRows, kShareDelayMicroseconds) {}
 
     void spoilRecords(Records records) {
         QFile file(share_.path(QStringLiteral("vesk.mdb-changes")));
@@ -177,11 +163,6 @@ class PagesKeptAcrossCommits : public ::testing::TestWithParam<Scenario> {
             file.write(bytes);
         }
     }
-
-    SimulatedShare share_;
-    QTemporaryDir sync_;
-    QString path_;
-    Database db_;
 };
 
 // Each adds one to every row after the other's additions and reads the total between: a

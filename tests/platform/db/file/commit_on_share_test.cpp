@@ -14,14 +14,14 @@ constexpr int kRows = 1500;
 constexpr int kShareDelayMicroseconds = 300;
 const QString kFile = QStringLiteral("vesk.mdb");
 
-class CommitOnShare : public ::testing::Test {
+class CommitOnShare : public AmountsOnShareTest<> {
   protected:
+    CommitOnShare() : AmountsOnShareTest(kRows, kShareDelayMicroseconds) {}
+
     void SetUp() override {
-        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(share_.mounted());
-        path_ = share_.path(kFile);
-        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
+        AmountsOnShareTest::SetUp();
+        if (notSetUp())
+            return;
         takeCommitSavedBeforeDrop();
     }
 
@@ -34,10 +34,6 @@ class CommitOnShare : public ::testing::Test {
         EXPECT_EQ(other.integrityCheck(), QStringList{"ok"});
         return {rs.value("total").toDouble(), rs.value("n").toDouble()};
     }
-
-    SimulatedShare share_;
-    QString path_;
-    Database db_;
 };
 
 // A transaction larger than SQLite's cache writes pages before its commit and takes them

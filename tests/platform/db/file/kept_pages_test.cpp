@@ -119,16 +119,15 @@ void fetchAfterTheOthersWrite(LayerMoment moment) {
     }
 }
 
-class KeptPages : public ::testing::Test {
+class KeptPages : public AmountsOnShareTest<> {
   protected:
+    KeptPages() : AmountsOnShareTest(kRows, kShareDelayMicroseconds) {}
+
     void SetUp() override {
-        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(share_.mounted());
-        ASSERT_TRUE(sync_.isValid());
+        AmountsOnShareTest::SetUp();
+        if (notSetUp())
+            return;
         syncFolder() = sync_.path();
-        path_ = share_.path(QStringLiteral("vesk.mdb"));
-        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
         // This workstation reads every page after another's commit: it keeps copies of them.
         runOther({"program UPDATE Amounts SET Amount = Amount"});
         ASSERT_EQ(total(), 0.0);
@@ -159,20 +158,8 @@ class KeptPages : public ::testing::Test {
 
     void runOther(const QStringList& script) { finish(*startOther(script)); }
 
-    double total() {
-        return db_
-            .openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly)
-            .value("total")
-            .toDouble();
-    }
-
     static void waitFor(const QString& name) { ::waitFor(barrier(name)); }
     static void touch(const QString& name) { ::touch(barrier(name)); }
-
-    SimulatedShare share_;
-    QTemporaryDir sync_;
-    QString path_;
-    Database db_;
 };
 
 // Pages fetched ahead are read under the lock they were fetched for. Were a fetch to go on

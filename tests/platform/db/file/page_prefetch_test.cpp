@@ -63,16 +63,9 @@ TEST(PrefetchOtherWorkstation, AddsOneToEveryRowInTurn) {
     }
 }
 
-class PagesReadAhead : public ::testing::Test {
+class PagesReadAhead : public AmountsOnShareTest<> {
   protected:
-    void SetUp() override {
-        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(share_.mounted());
-        ASSERT_TRUE(sync_.isValid());
-        path_ = share_.path(QStringLiteral("vesk.mdb"));
-        createAmountsOnShare(share_, db_, path_, kRows, kShareDelayMicroseconds);
-    }
+    PagesReadAhead() : AmountsOnShareTest(kRows, kShareDelayMicroseconds) {}
 
     void startOther(QProcess& other, const char* test) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -85,18 +78,6 @@ class PagesReadAhead : public ::testing::Test {
             {QStringLiteral("--gtest_filter=PrefetchOtherWorkstation.") + QLatin1String(test)});
         ASSERT_TRUE(other.waitForStarted());
     }
-
-    double total() {
-        return db_
-            .openRecordset("SELECT Sum(Amount) AS total FROM Amounts", RecordsetType::ForwardOnly)
-            .value("total")
-            .toDouble();
-    }
-
-    SimulatedShare share_;
-    QTemporaryDir sync_;
-    QString path_;
-    Database db_;
 };
 
 TEST_F(PagesReadAhead, AreThoseTheOtherWorkstationCommitted) {

@@ -1,9 +1,14 @@
 #include "window_manager_display.h"
 
+#include <xcb/xcb.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,6 +40,10 @@ QString endAndOutput(const QProcess& process, const QString& log) {
            (printed.isEmpty() ? QStringLiteral("nothing") : printed);
 }
 
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
 }  // namespace
 
 WindowManagerDisplay::~WindowManagerDisplay() {
@@ -65,7 +74,7 @@ WindowManagerDisplay::Start WindowManagerDisplay::start(int width, int height) {
     server_.start(xvfb,
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QElapsedTimer waited;
     waited.start();
     while (!server_.canReadLine() && server_.state() != QProcess::NotRunning &&
@@ -111,4 +120,51 @@ QProcessEnvironment WindowManagerDisplay::programEnvironment() {
                        environment.value(QStringLiteral("LSAN_OPTIONS")) +
                            QStringLiteral(":suppressions=") + suppressions);
     return environment;
+}
+
+bool WindowManagerDisplay::killWindowManager() {
+    const std::unique_ptr<xcb_connection_t, Disconnect> connection(
+        xcb_connect(name_.toLatin1().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get())) {
+        why_ = QStringLiteral("cannot connect to ") + name_;
+        return false;
+    }
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* checkName = "_NET_SUPPORTING_WM_CHECK";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> check(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(checkName)), checkName),
+            nullptr),
+        &std::free);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> named(
+        check ? xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, root, check->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+              : nullptr,
+        &std::free);
+    if (!named || xcb_get_property_value_length(named.get()) != 4) {
+        why_ = QStringLiteral("openbox names no check window on ") + name_;
+        return false;
+    }
+    const xcb_window_t window = *static_cast<xcb_window_t*>(xcb_get_property_value(named.get()));
+
+    windowManager_.kill();
+    if (!windowManager_.waitForFinished(5000)) {
+        why_ = QStringLiteral("openbox did not end");
+        return false;
+    }
+    // The server drops a client's windows once it has read the end of its connection.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kStartTimeoutMs) {
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
+        const bool gone = error != nullptr;
+        std::free(error);
+        if (gone)
+            return true;
+        QThread::msleep(5);
+    }
+    why_ = QStringLiteral("the check window of openbox stays after its end");
+    return false;
 }

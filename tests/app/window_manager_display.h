@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 
 // An X display of a test's own: a virtual X server on a free display number with a screen
-// of the given size, and the openbox window manager on it. Both end with the object.
+// of the given size, and the openbox window manager on it. Both end with the object. The
+// server keeps what its clients left on it when the last of them ends (it does not reset).
 class WindowManagerDisplay {
   public:
     WindowManagerDisplay() = default;
@@ -28,6 +29,11 @@ class WindowManagerDisplay {
     // The environment of a process of this test program that runs its windows on the
     // display (on X11, with a leak check that leaves out what X11's libraries keep).
     QProcessEnvironment programEnvironment();
+
+    // Ends the window manager at once, as a crash does, and returns once the X server has
+    // dropped its windows. The hints it set on the root window stay there. False, with
+    // `why()`, when it does not end or its windows stay.
+    bool killWindowManager();
 
   private:
     Start failed(const QString& why);

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -14,7 +16,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "platform/ui/elided_check_box.h"
 #include "platform/ui/grid_model.h"
@@ -45,25 +51,109 @@ int neededWidth(const QWidget* control) {
         const QString text = QString(button->text()).remove(QLatin1Char('&'));
         return text.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(text) + 6;
     }
-    if (const auto* box = qobject_cast<const QLineEdit*>(control)) {
-        // A box shows its text from the start while it fits the room inside its frame and
-        // margins (and the cursor's); a longer text is scrolled and shows cut.
-        if (box->displayText().isEmpty() || qobject_cast<const QComboBox*>(box->parentWidget()))
-            return 0;
-        QStyleOptionFrame option;
-        option.initFrom(box);
-        option.rect = box->contentsRect();
-        option.lineWidth =
-            box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box)
-                            : 0;
-        const QRect room = box->style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
-                               .marginsRemoved(box->textMargins());
-        constexpr int kInnerMargins = 2 * 2 + 1;
-        return box->fontMetrics().horizontalAdvance(box->displayText()) + kInnerMargins +
-               box->width() - room.width();
-    }
     return 0;
+}
+
+// Whether two colours differ by more than a trace of antialiasing.
+bool differ(QRgb a, QRgb b) {
+    constexpr int kTrace = 48;
+    return std::abs(qRed(a) - qRed(b)) > kTrace || std::abs(qGreen(a) - qGreen(b)) > kTrace ||
+           std::abs(qBlue(a) - qBlue(b)) > kTrace;
+}
+
+// The width from the first column of `ink` that holds ink to the last; 0 without ink.
+int inkWidth(const std::vector<bool>& ink) {
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    if (first == ink.end())
+        return 0;
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    return static_cast<int>(std::distance(first, last.base()));
+}
+
+// The box drawn as it shows itself, with `palette`.
+QImage drawn(QLineEdit* box, const QPalette& palette) {
+    const QPalette own = box->palette();
+    const bool ownPalette = box->testAttribute(Qt::WA_SetPalette);
+    box->setPalette(palette);
+    QImage image(box->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    box->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    box->setPalette(ownPalette ? own : QPalette());
+    return image;
+}
+
+// True for a text box that shows a text (a combo box's box shows the combo box's).
+bool showsOwnText(const QLineEdit* box) {
+    return !box->displayText().isEmpty() &&
+           qobject_cast<const QComboBox*>(box->parentWidget()) == nullptr;
+}
+
+// Where a text box shows its text cut, what it shows of it; empty when it shows it whole.
+// The box is drawn as it is shown (scrolled to its cursor when its text does not fit), once
+// as it is and once with its text in the colours behind it: where the two differ lies the
+// ink of its text. The ink inside the part of the box that shows its text (the contents
+// rectangle its style gives it, less its text margins) is held against the ink of the same
+// text drawn whole in the box's font: the box shows its text whole when its ink there is
+// as wide as the whole text's and touches neither side of that part.
+QString cutBoxText(const QLineEdit* shownBox) {
+    auto* box = const_cast<QLineEdit*>(shownBox);
+    const QString shown = box->displayText();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect room = box->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                           .marginsRemoved(box->textMargins())
+                           .intersected(box->rect());
+    if (room.isEmpty())
+        return QStringLiteral("has no room for its text");
+    const QPalette palette = box->palette();
+    QPalette hidden = palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        hidden.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));
+        hidden.setColor(group, QPalette::HighlightedText,
+                        palette.color(group, QPalette::Highlight));
+    }
+    const QImage withText = drawn(box, palette);
+    const QImage withoutText = drawn(box, hidden);
+    std::vector<bool> ink(static_cast<size_t>(room.width()), false);
+    for (int x = room.left(); x <= room.right(); ++x)
+        for (int y = room.top(); y <= room.bottom(); ++y)
+            if (differ(withText.pixel(x, y), withoutText.pixel(x, y)))
+                ink[static_cast<size_t>(x - room.left())] = true;
+
+    const QFontMetrics metrics(box->font());
+    const int margin = metrics.height();
+    QImage whole(metrics.horizontalAdvance(shown) + 2 * margin, metrics.height() + 2 * margin,
+                 QImage::Format_ARGB32);
+    const QPalette::ColorGroup group = !box->isEnabled()       ? QPalette::Disabled
+                                       : box->isActiveWindow() ? QPalette::Active
+                                                               : QPalette::Inactive;
+    const QColor background = palette.color(group, QPalette::Base);
+    whole.fill(background);
+    {
+        QPainter painter(&whole);
+        painter.setFont(box->font());
+        painter.setPen(palette.color(group, QPalette::Text));
+        painter.drawText(margin, margin + metrics.ascent(), shown);
+    }
+    std::vector<bool> wholeInk(static_cast<size_t>(whole.width()), false);
+    for (int x = 0; x < whole.width(); ++x)
+        for (int y = 0; y < whole.height(); ++y)
+            if (differ(whole.pixel(x, y), background.rgb()))
+                wholeInk[static_cast<size_t>(x)] = true;
+
+    const int needed = inkWidth(wholeInk);
+    const int showing = inkWidth(ink);
+    if (showing >= needed && !ink.front() && !ink.back())
+        return {};
+    return QStringLiteral("shows %1 of the %2 pixels of its text's ink, in %3 of its %4")
+        .arg(showing)
+        .arg(needed)
+        .arg(room.width())
+        .arg(box->width());
 }
 
 QString textOf(const QWidget* control) {
@@ -142,16 +232,22 @@ QStringList CutTexts(const QWidget* window) {
                        QStringLiteral(" of ") + QString::number(control->height());
             continue;
         }
-        const int needed = neededWidth(control);
-        if (needed == 0)
+        const auto* box = qobject_cast<const QLineEdit*>(control);
+        if (box != nullptr && !showsOwnText(box))
+            continue;
+        const QString boxCut = box != nullptr ? cutBoxText(box) : QString();
+        const int needed = box != nullptr ? 0 : neededWidth(control);
+        if (box == nullptr && needed == 0)
             continue;
         const bool lowText =
             qobject_cast<const QPushButton*>(control) == nullptr &&
             (control->height() < control->fontMetrics().height() || !inkInsideHeight(control));
-        if (needed > control->width() || lowText || !insideParent(control)) {
+        if (!boxCut.isEmpty() || needed > control->width() || lowText || !insideParent(control)) {
             cut << control->objectName() + QStringLiteral(": \"") + textOf(control) +
-                       QStringLiteral("\" needs ") + QString::number(needed) +
-                       QStringLiteral(" of ") + QString::number(control->width());
+                       QStringLiteral("\" ") +
+                       (!boxCut.isEmpty()
+                            ? boxCut
+                            : QStringLiteral("needs %1 of %2").arg(needed).arg(control->width()));
         }
     }
     return cut;

@@ -8,13 +8,14 @@ namespace ui {
 class GridModel;
 }
 
-// The texts a window shows cut: each shown label, button, check box, option box and text
-// box whose text needs more width than the control has (a box that shows its caption cut with
-// an ellipsis: whose shown text needs more), each label and box lower than a
-// line of its font or whose text's ink (the dots and accents of capitals) reaches out of
-// its height, each label lower than the lines its text is broken into, and each that
-// reaches out of the area its parent shows. One entry per control: its object name and
-// its text.
+// The texts a window shows cut: each shown label, button, check box and option box whose
+// text needs more width than the control has (a box that shows its caption cut with an
+// ellipsis: whose shown text needs more), each text box that shows less of its text's ink
+// than the text has when drawn whole or lets it touch its sides, each label and box lower
+// than a line of its font or whose text's ink (the dots and accents of capitals) reaches
+// out of its height, each label lower than the lines its text is broken into, and each
+// that reaches out of the area its parent shows. One entry per control: its object name
+// and its text.
 QStringList CutTexts(const QWidget* window);
 
 // The cut texts of the window with each of its tabs shown in turn (the first tab shown

@@ -38,18 +38,14 @@ xcb_window_t root() {
     return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
 }
 
-// The window's frame extents (left, right, top, bottom) as the window manager set them.
-std::unique_ptr<uint32_t[]> extentsOf(xcb_window_t window) {
+// True once the window manager has set the window's frame extents.
+bool extentsSet(xcb_window_t window) {
     const ReplyPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection(),
                                xcb_get_property(connection(), 0, window, atom("_NET_FRAME_EXTENTS"),
                                                 XCB_ATOM_CARDINAL, 0, 4),
                                nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return nullptr;
-    auto extents = std::make_unique<uint32_t[]>(4);
-    std::memcpy(extents.get(), xcb_get_property_value(reply.get()), 16);
-    return extents;
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16;
 }
 
 }  // namespace
@@ -76,29 +72,41 @@ void syncWithWindowManager() {
     xcb_flush(connection());
     QElapsedTimer waited;
     waited.start();
-    while (!extentsOf(probe) && waited.elapsed() < 10000)
+    while (!extentsSet(probe) && waited.elapsed() < 10000)
         QThread::usleep(200);
-    ASSERT_TRUE(extentsOf(probe)) << "the window manager does not answer";
+    ASSERT_TRUE(extentsSet(probe)) << "the window manager does not answer";
 }
 
 QRect managedFrame(const QWidget* window) {
     const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
-    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
-        connection(), xcb_translate_coordinates(connection(), id, root(), 0, 0), nullptr));
-    const ReplyPtr<xcb_get_geometry_reply_t> size(
-        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), id), nullptr));
+    // The window manager takes a window it manages into a frame window of its own, a child
+    // of the root: the window's ancestor just below the root is its frame.
+    xcb_window_t frame = id;
+    for (;;) {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection(), xcb_query_tree(connection(), frame), nullptr));
+        if (!tree)
+            return {};
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
     const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         connection(), xcb_get_window_attributes(connection(), id), nullptr));
-    if (!place || !size || !attributes)
+    // A pop-up, which the window manager leaves alone, is its own frame; any other window
+    // that no frame took in is not framed.
+    if (!attributes || (frame == id && !attributes->override_redirect))
         return {};
-    const QRect inner(place->dst_x, place->dst_y, size->width, size->height);
-    if (attributes->override_redirect)
-        return inner;  // a pop-up, which the window manager leaves alone: no frame
-    const std::unique_ptr<uint32_t[]> extents = extentsOf(id);
-    if (!extents)
+    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), frame, root(), 0, 0), nullptr));
+    const ReplyPtr<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), frame), nullptr));
+    if (!place || !size)
         return {};
-    return inner.adjusted(-static_cast<int>(extents[0]), -static_cast<int>(extents[2]),
-                          static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+    // The place is that of the frame's inside; its border lies around it.
+    const int border = size->border_width;
+    return QRect(place->dst_x - border, place->dst_y - border, size->width + 2 * border,
+                 size->height + 2 * border);
 }
 
 }  // namespace managed_frames

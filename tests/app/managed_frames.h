@@ -12,9 +12,9 @@ namespace managed_frames {
 // the window manager answers requests in turn, and this asks it for something of its own.
 void syncWithWindowManager();
 
-// The frame the window manager put around a shown window: the window's place on the screen
-// widened by the frame extents the window manager set on it; a pop-up's own place. Empty
-// when the window manager has not framed the window.
+// The frame the window manager put around a shown window, as the X server has it: the
+// place and size of the window manager's frame window that holds it, border included; a
+// pop-up's own place. Empty when the window manager has not framed the window.
 QRect managedFrame(const QWidget* window);
 
 }  // namespace managed_frames

@@ -11,12 +11,14 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "calendar/frm_copy_termine.h"
 #include "config/color_selector.h"
@@ -50,26 +52,14 @@ constexpr const char* kDisplayVariable = "VESK_TEST_WINDOW_MANAGER_DISPLAY";
 
 TEST(WindowManager, EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole) {
     WindowManagerDisplay display;
-    if (const QString why = display.start(1024, 768); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    // Qt on X11 talks to the session bus, whose library keeps a buffer for the life of the
-    // process: a leak check (the sanitized build) leaves it out.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString suppressions = dir.filePath(QStringLiteral("leaks.supp"));
-    QFile file(suppressions);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("leak:libdbus-1.so\n");
-    file.close();
+    const WindowManagerDisplay::Start started = display.start(1024, 768);
+    if (started == WindowManagerDisplay::Start::Missing)
+        GTEST_SKIP() << display.why().toStdString();
+    ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
     // A start of its own for each language: each window's first opening after a start.
     for (const char* language : {"EN", "DE", "SP"}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kDisplayVariable), display.name());
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           environment.value(QStringLiteral("LSAN_OPTIONS")) +
-                               QStringLiteral(":suppressions=") + suppressions);
         QProcess windows;
         windows.setProcessEnvironment(environment);
         windows.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -79,6 +69,69 @@ TEST(WindowManager, EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole) {
         ASSERT_TRUE(windows.waitForFinished(180000)) << language;
         EXPECT_EQ(windows.exitStatus(), QProcess::NormalExit) << language;
         EXPECT_EQ(windows.exitCode(), 0) << language;
+    }
+}
+
+// The test above skips only where Xvfb or openbox is not installed: where either is
+// installed but does not start, it fails and shows what that program printed. Stand-ins
+// that end at once take the place of the programs through PATH.
+TEST(WindowManager, FailsWhereXvfbOrOpenboxIsInstalledButDoesNotStart) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and openbox (scripts/deps installs them)";
+    // A program that prints its complaint and ends at once; empty: the real one.
+    const QString standIn = QStringLiteral("#!/bin/sh\necho \"%1\" >&2\nexit 1\n");
+    const struct {
+        const char* programs;
+        QString xvfb;     // a stand-in's script, the real program's path, or empty: none
+        QString openbox;  // the same
+        bool fails;
+        const char* printed;
+    } cases[] = {
+        {"Xvfb that ends at once", standIn.arg(QStringLiteral("no screens found, stand-in")),
+         openbox, true, "no screens found, stand-in"},
+        {"openbox that ends at once", xvfb,
+         standIn.arg(QStringLiteral("cannot open the display, stand-in")), true,
+         "cannot open the display, stand-in"},
+        {"neither installed", {}, {}, false, "needs Xvfb and openbox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programs);
+        QTemporaryDir path;
+        ASSERT_TRUE(path.isValid());
+        for (const auto& [name, program] : {std::pair{QStringLiteral("Xvfb"), c.xvfb},
+                                            std::pair{QStringLiteral("openbox"), c.openbox}}) {
+            const QString file = path.filePath(name);
+            if (program.startsWith(QLatin1String("#!"))) {
+                QFile script(file);
+                ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+                script.write(program.toUtf8());
+                script.close();
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            } else if (!program.isEmpty()) {
+                ASSERT_TRUE(QFile::link(program, file));
+            }
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), path.path());
+        QProcess test;
+        test.setProcessEnvironment(environment);
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=WindowManager."
+                                   "EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole")});
+        ASSERT_TRUE(test.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(test.readAll());
+        EXPECT_EQ(test.exitStatus(), QProcess::NormalExit);
+        if (c.fails) {
+            EXPECT_NE(test.exitCode(), 0) << output.toStdString();
+            EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
+        } else {
+            EXPECT_EQ(test.exitCode(), 0) << output.toStdString();
+            EXPECT_TRUE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
+        }
+        EXPECT_TRUE(output.contains(QLatin1String(c.printed))) << output.toStdString();
     }
 }
 

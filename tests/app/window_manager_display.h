@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
 // An X display of a test's own: a virtual X server on a free display number with a screen
-// of the given size, and the openbox window manager on it. Both end with the object.
+// of the given size, and the openbox window manager on it. Both end with the object. The
+// server keeps what its clients left on it when the last of them ends (it does not reset).
 class WindowManagerDisplay {
   public:
     WindowManagerDisplay() = default;
@@ -13,15 +15,32 @@ class WindowManagerDisplay {
     WindowManagerDisplay(const WindowManagerDisplay&) = delete;
     WindowManagerDisplay& operator=(const WindowManagerDisplay&) = delete;
 
+    enum class Start {
+        Running,  // the server takes clients and the window manager manages windows
+        Missing,  // Xvfb or openbox is not installed: the test cannot run here
+        Failed,   // both are installed, and one of them did not start
+    };
     // Starts the server and the window manager and waits until the window manager runs.
-    // Gives why that failed (a program missing, a start that failed), empty when it did not.
-    QString start(int width, int height);
+    // `why()` tells what is missing, or what the program that did not start printed.
+    Start start(int width, int height);
+    QString why() const { return why_; }
     // The display's name, as DISPLAY takes it (":3").
     QString name() const { return name_; }
+    // The environment of a process of this test program that runs its windows on the
+    // display (on X11, with a leak check that leaves out what X11's libraries keep).
+    QProcessEnvironment programEnvironment();
+
+    // Ends the window manager at once, as a crash does, and returns once the X server has
+    // dropped its windows. The hints it set on the root window stay there. False, with
+    // `why()`, when it does not end or its windows stay.
+    bool killWindowManager();
 
   private:
+    Start failed(const QString& why);
+
     QTemporaryDir dir_;
     QProcess server_;
     QProcess windowManager_;
     QString name_;
+    QString why_;
 };

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 200;
 
+WindowManagerWaitHook waitHook = nullptr;
+
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
@@ -35,6 +37,7 @@ struct X11Frames {
     xcb_window_t root = 0;
     xcb_window_t probe = 0;
     xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t check = XCB_ATOM_NONE;
     xcb_atom_t request = XCB_ATOM_NONE;
     xcb_atom_t extents = XCB_ATOM_NONE;
     xcb_atom_t state = XCB_ATOM_NONE;
@@ -66,6 +69,7 @@ const X11Frames* x11Frames() {
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, frames.probe, frames.root, 0, 0, 1, 1,
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         frames.supported = internAtom(connection, "_NET_SUPPORTED");
+        frames.check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
         frames.request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
         frames.extents = internAtom(connection, "_NET_FRAME_EXTENTS");
         frames.state = internAtom(connection, "WM_STATE");
@@ -76,17 +80,39 @@ const X11Frames* x11Frames() {
     return &frames;
 }
 
-// True when the window manager lists the request for frame extents among the hints it
-// supports.
+// The window that a WINDOW property names, from the reply to `asked`; nothing when the
+// property is not set or the window it was asked of is gone.
+std::optional<xcb_window_t> windowNamedBy(const X11Frames& x11, xcb_get_property_cookie_t asked) {
+    xcb_generic_error_t* error = nullptr;
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x11.connection, asked, &error));
+    std::free(error);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+xcb_get_property_cookie_t askCheckWindow(const X11Frames& x11, xcb_window_t window) {
+    return xcb_get_property(x11.connection, 0, window, x11.check, XCB_ATOM_WINDOW, 0, 1);
+}
+
+// True when a window manager runs and lists the request for frame extents among the hints
+// it supports. A window manager that has ended leaves its list on the root window (the X
+// server keeps it): the list counts only while the window that the root names as the
+// manager's check window exists and names itself too.
 bool announcesFrames(const X11Frames& x11) {
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        x11.connection,
-        xcb_get_property(x11.connection, 0, x11.root, x11.supported, XCB_ATOM_ATOM, 0, 4096),
-        nullptr));
-    if (!reply || reply->format != 32)
+    const xcb_get_property_cookie_t askedCheck = askCheckWindow(x11, x11.root);
+    const xcb_get_property_cookie_t askedList =
+        xcb_get_property(x11.connection, 0, x11.root, x11.supported, XCB_ATOM_ATOM, 0, 4096);
+    const std::optional<xcb_window_t> check = windowNamedBy(x11, askedCheck);
+    const ReplyPtr<xcb_get_property_reply_t> list(
+        xcb_get_property_reply(x11.connection, askedList, nullptr));
+    if (!check || windowNamedBy(x11, askCheckWindow(x11, *check)) != check || !list ||
+        list->format != 32)
         return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
     return std::find(atoms, atoms + count, x11.request) != atoms + count;
 }
 
@@ -127,7 +153,9 @@ std::optional<xcb_window_t> windowId(const QWidget* window) {
 // Asks the window manager for the extents it would give the probe, and waits for its
 // answer. The window manager handles requests in turn: once it has answered, it has
 // handled every one the program made before.
-std::optional<QMargins> askForProbe(const X11Frames& x11) {
+std::optional<QMargins> askForProbe(const X11Frames& x11, const QWidget* window) {
+    if (waitHook != nullptr)
+        waitHook(window);
     // The answer to an earlier question would be read as this one's: it goes first.
     xcb_delete_property(x11.connection, x11.probe, x11.extents);
     xcb_client_message_event_t message{};
@@ -152,6 +180,9 @@ std::optional<QMargins> askForProbe(const X11Frames& x11) {
 
 // The property that keeps the window manager's answer with the window.
 constexpr const char* kAnnouncedMargins = "windowManagerFrameMargins";
+// The property that marks a window whose question before it was shown got no answer: the
+// window manager is not asked about it again until it is shown again.
+constexpr const char* kUnanswered = "windowManagerDidNotAnswer";
 
 }  // namespace
 
@@ -180,9 +211,10 @@ void askWindowManagerFrameMargins(QWidget* window) {
             xcb_delete_property(connection, x11->probe, x11->decoration[i]);
         }
     }
-    if (const std::optional<QMargins> margins = askForProbe(*x11)) {
+    const std::optional<QMargins> margins = askForProbe(*x11, window);
+    if (margins)
         window->setProperty(kAnnouncedMargins, QVariant::fromValue(*margins));
-    }
+    window->setProperty(kUnanswered, !margins.has_value());
 }
 
 std::optional<QMargins> windowManagerFrameMargins(const QWidget* window) {
@@ -203,8 +235,8 @@ std::optional<QMargins> windowManagerFrameMargins(const QWidget* window) {
 std::optional<QRect> windowManagerFrame(const QWidget* window) {
     const X11Frames* x11 = x11Frames();
     const std::optional<xcb_window_t> id = windowId(window);
-    if (x11 == nullptr || !id || !announcesFrames(*x11) || !askForProbe(*x11) ||
-        !managed(*x11, *id))
+    if (x11 == nullptr || !id || window->property(kUnanswered).toBool() || !announcesFrames(*x11) ||
+        !askForProbe(*x11, window) || !managed(*x11, *id))
         return std::nullopt;
     xcb_connection_t* connection = x11->connection;
     const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
@@ -215,6 +247,10 @@ std::optional<QRect> windowManagerFrame(const QWidget* window) {
     if (!place || !size || !margins)
         return std::nullopt;
     return QRect(place->dst_x, place->dst_y, size->width, size->height).marginsAdded(*margins);
+}
+
+void setWindowManagerWaitHook(WindowManagerWaitHook hook) {
+    waitHook = hook;
 }
 
 void moveManagedFrame(const QWidget* window, const QPoint& frameTopLeft) {

@@ -1,8 +1,8 @@
 // Controls a receptionist must reach, in each language, with the platform's font and a
 // desktop's 10-point font, on a screen of 1024x768: every worked weekday of a repeated
-// booking and its end date. Each control is measured where it stands: wholly inside every
-// parent up to the window, under no sibling, its text as wide as the room its style gives
-// the text, and reached by a click at its centre.
+// booking and its end date, and the buttons of the person window. Each control is measured
+// where it stands: wholly inside every parent up to the window, under no sibling, its
+// text as wide as the room its style gives the text, and reached by a click at its centre.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include "core/db_connection.h"
 #include "core/texts.h"
 #include "editor/frm_terminsuche.h"
+#include "persons/frm_adressen.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
 #include "running_program.h"
@@ -232,6 +233,37 @@ TEST_P(ControlsInReach, EveryWorkedWeekdayOfARunAndItsEndDate) {
     EXPECT_FALSE(appointment.chkWeekdays[7]->isChecked()) << where();
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
     appointment.close();
+}
+
+TEST_P(ControlsInReach, EveryButtonOfThePersonWindow) {
+    if (!startOnScreen())
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+    calendarWindow().menuPatient->trigger();
+    QApplication::processEvents();
+    persons::FrmAdressen& person = persons::frmAdressen();
+    ASSERT_TRUE(person.isVisible());
+    expectWholeOnScreen(person);
+
+    int buttons = 0;
+    for (const QAbstractButton* button : person.findChildren<const QAbstractButton*>()) {
+        if (!button->isVisible() || button->window() != &person)
+            continue;
+        ++buttons;
+        SCOPED_TRACE(nameOf(button).toStdString());
+        expectReachable(button);
+    }
+    EXPECT_GE(buttons, 13 + 2 + 26)
+        << "the top row (no invoicing program here), the search buttons and the letters";
+
+    // A click at the centre of the take-over button reaches it: the empty record asks for
+    // a name.
+    ASSERT_EQ(person.btnPassData[0]->text(), core::LoadText(1319));
+    prompts.expectMessage(
+        core::LoadText(1344).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral("%s"), 0, 0));
+    clickAtCentre(person.btnPassData[0]);
+    EXPECT_EQ(prompts.pending(), 0U) << where();
+    person.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlsInReach,

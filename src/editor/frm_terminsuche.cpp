@@ -115,6 +115,20 @@ QMenu* makeMenu(QMenuBar* bar, QMenu* parentMenu, const char* name) {
 }
 
 constexpr int kInfoMaxLength = 255;
+// The height of the window below its menu bar: the tab controls end 8 pixels above it.
+constexpr int kBodyHeight = 676;
+// The room between two controls of a line.
+constexpr int kRowGap = 4;
+
+// The "+" and "-" buttons of a line right after the control before them, each as small as
+// it was made.
+void placeStepButtons(const QWidget* before, const std::array<QPushButton*, 2>& steps) {
+    int left = before->geometry().right() + 1 + kRowGap;
+    for (QPushButton* step : steps) {
+        step->move(left, step->y());
+        left += step->width() + 2;
+    }
+}
 
 // Runs a handler inside the error boundary of the window's events.
 template <typename F>
@@ -138,7 +152,8 @@ FrmTerminsuche::FrmTerminsuche(QWidget* parent) : QMainWindow(parent) {
     setupOptionControls();
     setupAlarmControls();
     setupDeleteControls();
-    setFixedSize(960, 640);
+    // The body holds both tab controls whole below the menu bar.
+    setFixedSize(960, menuBar()->sizeHint().height() + kBodyHeight);
     // The window sees every key before the focused control does, and the events of its
     // fields (focus, leaving, Enter, double-clicks) before they do: one filter on the
     // program's events serves both.
@@ -303,13 +318,13 @@ void FrmTerminsuche::createAppointmentFields(QWidget* body) {
 
 void FrmTerminsuche::createBookingTabs(QWidget* body) {
     SSTab1 = named(new QTabWidget(body), QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(8, 370, 512, 262);
+    SSTab1->setGeometry(8, 370, 512, 298);
 
     // Book: the options, the operator and the save button.
     auto* book = named(new QWidget(), QStringLiteral("SSTab1_Book"));
     frameReserveOptions = named(new QGroupBox(book), QStringLiteral("frameReserveOptions"));
     frameReserveOptions->setMouseTracking(true);
-    frameReserveOptions->setGeometry(4, 4, 500, 172);
+    frameReserveOptions->setGeometry(4, 4, 500, 208);
     btnShowReserveDetails =
         makeToolButton(frameReserveOptions, QStringLiteral("btnShowReserveDetails"),
                        QStyle::SP_ToolBarVerticalExtensionButton);
@@ -327,21 +342,23 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
     lbZeit[8] = makeLabel(frameReserveOptions, indexed("lbZeit", 8), 8, 108, 120);
     tbRepeatDays = makeField(frameReserveOptions, QStringLiteral("tbRepeatDays"), 130, 108, 40);
     lbZeit[9] = makeLabel(frameReserveOptions, indexed("lbZeit", 9), 174, 108, 60);
+    // Under the repeat line the box that fills it in, then the lines that only a repeat
+    // shows: the weekdays of the run and the distance of its weeks.
     chkUntilLastPlannedDay =
-        makeCheck(frameReserveOptions, QStringLiteral("chkUntilLastPlannedDay"), 240, 108, 200);
-    lbOmitWeeks[0] = makeLabel(frameReserveOptions, indexed("lbOmitWeeks", 0), 8, 128, 110);
-    tbOmitWeeks = makeField(frameReserveOptions, QStringLiteral("tbOmitWeeks"), 120, 128, 30);
-    lbOmitWeeks[1] = makeLabel(frameReserveOptions, indexed("lbOmitWeeks", 1), 154, 128, 50);
+        makeCheck(frameReserveOptions, QStringLiteral("chkUntilLastPlannedDay"), 8, 132, 200);
     for (int d = 1; d <= 7; ++d) {
         chkWeekdays[d] =
-            makeCheck(frameReserveOptions, indexed("chkWeekdays", d), 210 + (d - 1) * 40, 128, 40);
+            makeCheck(frameReserveOptions, indexed("chkWeekdays", d), 8 + (d - 1) * 40, 156, 40);
     }
+    lbOmitWeeks[0] = makeLabel(frameReserveOptions, indexed("lbOmitWeeks", 0), 8, 180, 110);
+    tbOmitWeeks = makeField(frameReserveOptions, QStringLiteral("tbOmitWeeks"), 120, 180, 30);
+    lbOmitWeeks[1] = makeLabel(frameReserveOptions, indexed("lbOmitWeeks", 1), 154, 180, 50);
     // Room for the longest word for operator of the three languages.
-    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 186, 96);
+    Label1[15] = makeLabel(book, indexed("Label1", 15), 8, 222, 96);
     listBearbeiter = named(new QComboBox(book), QStringLiteral("listBearbeiter"));
-    listBearbeiter->setGeometry(108, 186, 200, 22);
+    listBearbeiter->setGeometry(108, 222, 200, 22);
     btnReservierung[1] =
-        makeButton(book, indexed("btnReservierung", 1), QString(), 380, 182, 120, 30);
+        makeButton(book, indexed("btnReservierung", 1), QString(), 380, 218, 120, 30);
     SSTab1->addTab(book, QString());
 
     // Search.
@@ -383,7 +400,7 @@ void FrmTerminsuche::createBookingTabs(QWidget* body) {
 
 void FrmTerminsuche::createRightTabs(QWidget* body) {
     SSTab2 = named(new QTabWidget(body), QStringLiteral("SSTab2"));
-    SSTab2->setGeometry(530, 36, 424, 596);
+    SSTab2->setGeometry(530, 36, 424, 632);
 
     // Resources and services: a container showing part of the panel, the panel inside it,
     // moved up by the scroll bar.
@@ -677,10 +694,18 @@ void FrmTerminsuche::setTexts() {
 void FrmTerminsuche::fitTextRows() {
     chkBasicPattern->resize(std::max(chkBasicPattern->width(), chkBasicPattern->sizeHint().width()),
                             chkBasicPattern->height());
-    ui::fitTextRow({lbSplit, tbSplitIntervall, Label2, btnIntervallStep[0], btnIntervallStep[1]});
-    ui::fitTextRow({lbZeit[8], tbRepeatDays, lbZeit[9], btnRepeatDaysStep[0], btnRepeatDaysStep[1],
-                    lbRepeatEndDate});
+    // The step buttons keep their small size right after the text of their line; the end
+    // date of a repeat takes the rest of its line.
+    ui::fitTextRow({lbSplit, tbSplitIntervall, Label2});
+    placeStepButtons(Label2, btnIntervallStep);
+    ui::fitTextRow({lbZeit[8], tbRepeatDays, lbZeit[9]});
+    placeStepButtons(lbZeit[9], btnRepeatDaysStep);
+    const int endDateLeft = btnRepeatDaysStep[1]->geometry().right() + 1 + kRowGap;
+    lbRepeatEndDate->setGeometry(endDateLeft, lbRepeatEndDate->y(),
+                                 frameReserveDetails->width() - endDateLeft - kRowGap,
+                                 lbRepeatEndDate->height());
     ui::fitTextRow({chkUntilLastPlannedDay});
+    ui::fitTextRow({lbOmitWeeks[0], tbOmitWeeks, lbOmitWeeks[1]});
     ui::fitTextRow({Label1[1], btnShowOccupiedResourcesTable}, Label1[1]);
     ui::fitTextRow({lbPlatzhalterModeDescription, btnPlatzhalterSearch},
                    lbPlatzhalterModeDescription);
@@ -751,21 +776,7 @@ void FrmTerminsuche::Form_Load() {
     wheelHook_->install();
     setTexts();
     fitTextRows();
-    // The worked weekdays side by side, each box as wide as its name needs, so that no box
-    // lies over the name of the day before it.
-    int weekdayLeft = 0;
-    for (int d = 1; d <= 7; ++d) {
-        const refdata::WeekdayRec day = refdata::gWeekdays.value(d);
-        QCheckBox* box = chkWeekdays[d];
-        box->setText(day.ShortName);
-        box->setVisible(day.Enabled != refdata::kFalse);
-        box->setGeometry(weekdayLeft, 0, box->sizeHint().width(), frameWeekdays->height());
-        if (day.Enabled != refdata::kFalse)
-            weekdayLeft += box->width() + 4;
-    }
-    frameWeekdays->resize(
-        std::min(weekdayLeft, frameWeekdays->parentWidget()->width() - frameWeekdays->x()),
-        frameWeekdays->height());
+    layOutWeekdays();
     WordTemplatePath = output::FindWordTemplate(core::gAppPath);
     if (!WordTemplatePath.isEmpty())
         cmdExport_to_Word->show();

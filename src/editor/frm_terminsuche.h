@@ -418,6 +418,8 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // files.
     void setupBookingControls();
     void setupOptionControls();
+    // The row of the worked weekdays, set up when the window loads.
+    void layOutWeekdays();
     void setupAlarmControls();
     void setupDeleteControls();
     void setupSearchControls();

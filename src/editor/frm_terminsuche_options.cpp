@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "calendar/last_termin_date.h"
@@ -46,10 +47,11 @@ void moveInto(QWidget* control, QWidget* frame) {
     control->move(place);
 }
 
+// A step button, as small as the other step buttons of the window.
 QPushButton* tinyButton(QWidget* parent, const QString& name, const QString& text, int x, int y) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setGeometry(x, y, 16, 20);
+    button->setGeometry(x, y, 20, 20);
     return button;
 }
 
@@ -59,13 +61,14 @@ void FrmTerminsuche::setupOptionControls() {
     // The expert options lie in a borderless frame of their own, hidden at first.
     frameReserveDetails = new QFrame(frameReserveOptions);
     frameReserveDetails->setObjectName(QStringLiteral("frameReserveDetails"));
-    frameReserveDetails->setGeometry(0, 14, 466, 158);
+    frameReserveDetails->setGeometry(0, 14, 466, 190);
+    // The weekdays of a run on a line of their own, under the repeat line.
     frameWeekdays = new QFrame(frameReserveDetails);
     frameWeekdays->setObjectName(QStringLiteral("frameWeekdays"));
-    frameWeekdays->setGeometry(210, 114, 284, 22);
+    frameWeekdays->setGeometry(8, 142, 450, 22);
     for (int d = 1; d <= 7; ++d) {
         chkWeekdays[d]->setParent(frameWeekdays);
-        chkWeekdays[d]->move((d - 1) * 36, 0);
+        chkWeekdays[d]->move((d - 1) * 40, 0);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
              chkBasicPattern, chkDeleteCollisions, chkKeepPatCollisions, lbSplit, tbSplitIntervall,
@@ -75,16 +78,14 @@ void FrmTerminsuche::setupOptionControls() {
     btnIntervallStep[0] = tinyButton(frameReserveDetails, QStringLiteral("btnIntervallStep_0"),
                                      QStringLiteral("+"), 226, 70);
     btnIntervallStep[1] = tinyButton(frameReserveDetails, QStringLiteral("btnIntervallStep_1"),
-                                     QStringLiteral("-"), 244, 70);
+                                     QStringLiteral("-"), 248, 70);
     btnRepeatDaysStep[0] = tinyButton(frameReserveDetails, QStringLiteral("btnRepeatDaysStep_0"),
                                       QStringLiteral("+"), 236, 94);
     btnRepeatDaysStep[1] = tinyButton(frameReserveDetails, QStringLiteral("btnRepeatDaysStep_1"),
-                                      QStringLiteral("-"), 254, 94);
+                                      QStringLiteral("-"), 258, 94);
     lbRepeatEndDate = new QLabel(frameReserveDetails);
     lbRepeatEndDate->setObjectName(QStringLiteral("lbRepeatEndDate"));
-    lbRepeatEndDate->setGeometry(274, 94, 80, 20);
-    // On a line of its own under the repeat line: beside it no language's text would fit.
-    chkUntilLastPlannedDay->move(8, 138);
+    lbRepeatEndDate->setGeometry(282, 94, 176, 20);
     frameReserveDetails->hide();
     frameWeekdays->hide();
     tbOmitWeeks->hide();
@@ -135,6 +136,22 @@ void FrmTerminsuche::setupOptionControls() {
             guardedHandler([this] { chkDeleteCollisions_Click(); }));
     connect(listTerminType, &QComboBox::currentIndexChanged, this,
             guardedHandler([this] { applyTerminTypeRules(); }));
+}
+
+void FrmTerminsuche::layOutWeekdays() {
+    // The worked weekdays side by side, each box as wide as its name needs, so that no box
+    // lies over the name of the day before it and the frame holds every one of them.
+    int left = 0;
+    for (int d = 1; d <= 7; ++d) {
+        const refdata::WeekdayRec day = refdata::gWeekdays.value(d);
+        QCheckBox* box = chkWeekdays[d];
+        box->setText(day.ShortName);
+        box->setVisible(day.Enabled != refdata::kFalse);
+        box->setGeometry(left, 0, box->sizeHint().width(), frameWeekdays->height());
+        if (day.Enabled != refdata::kFalse)
+            left += box->width() + 4;
+    }
+    frameWeekdays->resize(std::max(left - 4, 0), frameWeekdays->height());
 }
 
 void FrmTerminsuche::btnShowReserveDetails_Click() {

@@ -130,6 +130,9 @@ void FrmAdressen::createControls() {
     tbSuche = new QLineEdit(this);
     tbSuche->setObjectName(QStringLiteral("tbSuche"));
     editor::setBackColor(tbSuche, 0x0000E0FF);
+    // The window is as narrow as its rows allow: the search box keeps the width it asks
+    // for, not the least it could be drawn in.
+    tbSuche->setMinimumWidth(tbSuche->sizeHint().width());
     btnSearch = button(this, "btnSearch", QStringLiteral("»"));
     Label[0] = label(this, QStringLiteral("Label0"));
     listCategoriesFilter = new QComboBox(this);
@@ -368,9 +371,7 @@ void FrmAdressen::setTexts() {
     btnHelp->setToolTip(LoadText(269));
     cmdRechnung->setToolTip(QStringLiteral("Rechnungen"));
     btnPassData[0]->setText(LoadText(1319));
-    // The only worded button of its row: on a narrow screen the symbol buttons give up
-    // width, not this one.
-    btnPassData[0]->setMinimumWidth(btnPassData[0]->sizeHint().width());
+    sizeButtonRow();
     btnPassData[0]->setToolTip(LoadText(1310));
     imgLoadImage->setToolTip(LoadText(248));
     Image1->setToolTip(LoadText(248));
@@ -403,6 +404,22 @@ void FrmAdressen::setTexts() {
     ListModel->setHeaders({LoadText(1320), LoadText(1321), LoadText(1322),
                            LoadText(1335, {QStringLiteral("%s"), refdata::gTermPerson}),
                            LoadText(1333)});
+}
+
+void FrmAdressen::sizeButtonRow() {
+    // The picture buttons and the help button are squares of 375 twips, the take-over
+    // button 1440 twips wide and as wide as its text needs at the window's font: so the row
+    // is narrower than the window and no button lies over another.
+    const int side = std::max(static_cast<int>(std::lround(375 / core::TwipsPerPixelY(this))),
+                              btnPassData[0]->sizeHint().height());
+    for (QPushButton* square :
+         {btnNeu, cmdSave, btnDelete, btnCopyToClipboard, cmdExport2Excel, btnUndo, btnBackHistory,
+          btnTerminliste, btnPatWeek, btnTerminsuche, cmdBirthdays, cmdRechnung, btnHelp})
+        square->setFixedSize(side, side);
+    btnPassData[0]->setFixedSize(
+        std::max(static_cast<int>(std::lround(1440 / core::TwipsPerPixelX(this))),
+                 btnPassData[0]->sizeHint().width()),
+        side);
 }
 
 void FrmAdressen::Form_Load() {

@@ -197,6 +197,8 @@ class FrmAdressen : public QWidget, public editor::PersonWindow {
     void createControls();
     void connectControls();
     void setTexts();
+    // The sizes of the buttons of the top row, once their texts are set.
+    void sizeButtonRow();
     void rememberCaller();
     void showPicture(const QString& path);
     bool refuseReadOnly();

@@ -1,0 +1,278 @@
+// Controls a receptionist must reach, in each language, with the platform's font and a
+// desktop's 10-point font, on a screen of 1024x768: every worked weekday of a repeated
+// booking and its end date, and the buttons of the person window. Each control is measured
+// where it stands: wholly inside every parent up to the window, under no sibling, its
+// text as wide as the room its style gives the text, and reached by a click at its centre.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include "core/data_storage_test.h"
+#include "core/db_connection.h"
+#include "core/texts.h"
+#include "editor/frm_terminsuche.h"
+#include "persons/frm_adressen.h"
+#include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
+#include "running_program.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+QString nameOf(const QWidget* control) {
+    return control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                           : control->objectName();
+}
+
+// Why the control is not seen whole where it stands, or an empty text: hidden, reaching
+// out of a parent's area, or lying under a sibling drawn after it, at every level up to
+// its window.
+QString whatHidesIt(const QWidget* control) {
+    for (const QWidget* w = control; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (w->isHidden())
+            return nameOf(w) + QStringLiteral(" is hidden");
+        if (!parent->rect().contains(w->geometry())) {
+            const QRect g = w->geometry();
+            return QStringLiteral("%1 at %2,%3 %4x%5 reaches out of %6 (%7x%8)")
+                .arg(nameOf(w))
+                .arg(g.x())
+                .arg(g.y())
+                .arg(g.width())
+                .arg(g.height())
+                .arg(nameOf(parent))
+                .arg(parent->width())
+                .arg(parent->height());
+        }
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (sibling != nullptr && !sibling->isWindow() && !sibling->isHidden() &&
+                sibling->geometry().intersects(w->geometry()))
+                return nameOf(w) + QStringLiteral(" lies under ") + nameOf(sibling);
+        }
+    }
+    return {};
+}
+
+// The room the control's style gives its text, and the text shown in it.
+QRect textRoom(const QWidget* control, QString& text) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        text = label->text();
+        const int inset = label->margin() + std::max(label->indent(), 0);
+        return label->contentsRect().adjusted(inset, 0, -inset, 0);
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    if (button == nullptr)
+        return {};
+    text = button->text().remove(QLatin1Char('&'));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    const QStyle::SubElement element =
+        qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                    : QStyle::SE_PushButtonContents;
+    return button->style()->subElementRect(element, &option, button);
+}
+
+// The text the control shows, when its font needs more room for it than the control
+// gives: "text needs w x h of w x h"; else an empty text.
+QString cutShownText(const QWidget* control) {
+    QString text;
+    const QRect room = textRoom(control, text);
+    const QFontMetrics metrics = control->fontMetrics();
+    const QSize needed(metrics.horizontalAdvance(text), metrics.height());
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return {};
+    return QStringLiteral("%1 \"%2\" needs %3x%4 of %5x%6")
+        .arg(nameOf(control), text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// The centre of the control in its window's coordinates, where a click lands on it.
+QPoint centreInWindow(const QWidget* control) {
+    return control->mapTo(control->window(), control->rect().center());
+}
+
+// Clicks the window at the control's centre, as the window system delivers a click: the
+// window finds the control under the pointer.
+void clickAtCentre(const QWidget* control) {
+    QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      centreInWindow(control));
+    QApplication::processEvents();
+}
+
+// The interface language and the point size of the font (0: the platform's default).
+using LanguageAndPoints = std::tuple<const char*, int>;
+
+class ControlsInReach : public RunningProgram,
+                        public ::testing::WithParamInterface<LanguageAndPoints> {
+  protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        font_ = QApplication::font();
+        if (std::get<1>(GetParam()) > 0) {
+            QFont desktop = font_;
+            desktop.setPointSize(std::get<1>(GetParam()));
+            QApplication::setFont(desktop);
+        }
+        // A receptionist's regional settings go with the language of the interface.
+        locale_ = QLocale();
+        const QString language = this->language();
+        QLocale::setDefault(
+            language == QLatin1String("DE")   ? QLocale(QLocale::German, QLocale::Germany)
+            : language == QLatin1String("SP") ? QLocale(QLocale::Spanish, QLocale::Spain)
+                                              : QLocale(QLocale::English, QLocale::UnitedStates));
+        // Tuesday 12/15/2026: a run of 21 more days ends in the next year.
+        vb::setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(11, 0)); });
+        core::gStorageDateWarned = true;
+    }
+    void TearDown() override {
+        RunningProgram::TearDown();
+        QApplication::setFont(font_);
+        QLocale::setDefault(locale_);
+        vb::resetClock();
+        core::gStorageDateWarned = false;
+    }
+    static QString language() { return QString::fromLatin1(std::get<0>(GetParam())); }
+    static std::string where() {
+        return std::string(std::get<0>(GetParam())) + " at " +
+               std::to_string(QApplication::font().pointSize()) + " pt";
+    }
+    // Starts the program; false when the screen is smaller than the one the windows are
+    // laid out for.
+    bool startOnScreen() {
+        start(language());
+        const QRect screen = calendarWindow().screen()->availableGeometry();
+        return screen.width() >= 1024 && screen.height() >= 738;
+    }
+    void expectWholeOnScreen(const QWidget& window) {
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << nameOf(&window).toStdString() << " at " << window.frameGeometry().x() << ","
+            << window.frameGeometry().y() << " " << window.frameGeometry().width() << "x"
+            << window.frameGeometry().height() << " in " << where();
+    }
+    void expectReachable(const QWidget* control) {
+        EXPECT_EQ(whatHidesIt(control).toStdString(), "") << where();
+        EXPECT_EQ(cutShownText(control).toStdString(), "") << where();
+    }
+
+    QFont font_;
+    QLocale locale_;
+};
+
+TEST_P(ControlsInReach, EveryWorkedWeekdayOfARunAndItsEndDate) {
+    if (!startOnScreen())
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+    // Every day of the week is worked.
+    core::gDB.execute(QStringLiteral("UPDATE Wochentage SET enabled = -1"));
+    calendarWindow().menuReloadRessources->trigger();
+    QApplication::processEvents();
+    calendar::FrmTerminliste& w = calendarWindow();
+
+    const ui::GridModel& g = w.grid();
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    QApplication::processEvents();
+    ASSERT_TRUE(appointment.isVisible());
+    expectWholeOnScreen(appointment);
+
+    clickAtCentre(appointment.btnShowReserveDetails);
+    ASSERT_TRUE(appointment.frameReserveDetails->isVisible()) << where();
+    // The pattern box taken away by the user comes back with the days typed.
+    if (appointment.chkBasicPattern->isChecked())
+        clickAtCentre(appointment.chkBasicPattern);
+    ASSERT_FALSE(appointment.chkBasicPattern->isChecked()) << where();
+    clickAtCentre(appointment.tbRepeatDays);
+    ASSERT_TRUE(appointment.tbRepeatDays->hasFocus())
+        << whatHidesIt(appointment.tbRepeatDays).toStdString();
+    QTest::keyClicks(appointment.tbRepeatDays, QStringLiteral("21"));
+    QApplication::processEvents();
+    EXPECT_TRUE(appointment.chkBasicPattern->isChecked()) << "typing the days ticks the pattern";
+
+    const QString endDate = language() == QLatin1String("EN")   ? QStringLiteral("01/05/2027")
+                            : language() == QLatin1String("DE") ? QStringLiteral("05.01.2027")
+                                                                : QStringLiteral("05/01/2027");
+    EXPECT_EQ(appointment.lbRepeatEndDate->text(), endDate) << where();
+    expectReachable(appointment.lbRepeatEndDate);
+
+    for (int d = 1; d <= 7; ++d) {
+        QCheckBox* day = appointment.chkWeekdays[d];
+        SCOPED_TRACE(day->text().toStdString());
+        ASSERT_FALSE(day->text().isEmpty());
+        expectReachable(day);
+        ASSERT_FALSE(day->isChecked());
+        clickAtCentre(day);
+        EXPECT_TRUE(day->isChecked()) << "a click at its centre ticks it in " << where();
+    }
+    // And a second click takes the tick away again.
+    clickAtCentre(appointment.chkWeekdays[7]);
+    EXPECT_FALSE(appointment.chkWeekdays[7]->isChecked()) << where();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    appointment.close();
+}
+
+TEST_P(ControlsInReach, EveryButtonOfThePersonWindow) {
+    if (!startOnScreen())
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+    calendarWindow().menuPatient->trigger();
+    QApplication::processEvents();
+    persons::FrmAdressen& person = persons::frmAdressen();
+    ASSERT_TRUE(person.isVisible());
+    expectWholeOnScreen(person);
+
+    int buttons = 0;
+    for (const QAbstractButton* button : person.findChildren<const QAbstractButton*>()) {
+        if (!button->isVisible() || button->window() != &person)
+            continue;
+        ++buttons;
+        SCOPED_TRACE(nameOf(button).toStdString());
+        expectReachable(button);
+    }
+    EXPECT_GE(buttons, 13 + 2 + 26)
+        << "the top row (no invoicing program here), the search buttons and the letters";
+
+    // A click at the centre of the take-over button reaches it: the empty record asks for
+    // a name.
+    ASSERT_EQ(person.btnPassData[0]->text(), core::LoadText(1319));
+    prompts.expectMessage(
+        core::LoadText(1344).section(QLatin1Char('\n'), 0, 0).section(QStringLiteral("%s"), 0, 0));
+    clickAtCentre(person.btnPassData[0]);
+    EXPECT_EQ(prompts.pending(), 0U) << where();
+    person.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ControlsInReach,
+                         ::testing::Combine(::testing::Values("EN", "DE", "SP"),
+                                            ::testing::Values(0, 10)),
+                         [](const auto& info) {
+                             const int points = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)) +
+                                    (points > 0 ? "_" + std::to_string(points) + "pt" : "");
+                         });
+
+}  // namespace

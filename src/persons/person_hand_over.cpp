@@ -19,18 +19,18 @@ namespace persons {
 qint32 gImportedPatId = 0;
 
 calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
-    if (Text.isEmpty() || !Text.contains(QLatin1Char('=')))
-        return {false, QStringLiteral("empty record")};
-    if (!core::gDB_Open_Temp())
-        return {false, QStringLiteral("no database")};
-    const HandOverPerson person = ParseHandOverRecord(Text);
     gImportedPatId = 0;
+    if (Text.trimmed().isEmpty())
+        return {false, QStringLiteral("empty record")};
+    const HandOverPerson person = ParseHandOverRecord(Text);
     if (!person.refusal.isEmpty())
         return {false, person.refusal};
     // The other program handed over a person or nothing useful: without a surname there is
     // nobody to book, and it is told so instead of an appointment opening for nobody.
     if (!person.hasNachname)
         return {false, QStringLiteral("no NACHNAME in the first 101 lines")};
+    if (!core::gDB_Open_Temp())
+        return {false, QStringLiteral("no database")};
     const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
     switch (result.outcome) {
         case ImportOutcome::Found:

@@ -111,6 +111,14 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
                     sizeof("NACHNAME=Nul\0l\r\nVORNAME=Ida\r\n") - 1),
          "NUL"},
         {noSurname, "no NACHNAME"},
+        // Texts that are no KEY=value lines, in any of the line ends: never a person's name.
+        {"Lindqvist Per 0123 999\nNACHNAME=Lindqvist\n", "line 1 is not KEY=value"},
+        {"Lindqvist;Per;0123 999", "line 1 is not KEY=value"},
+        {"\r\n\nNACHNAME Lindqvist\r\nVORNAME=Per\r\n", "line 3 is not KEY=value"},
+        // A value broken over two lines would be stored cut.
+        {"NACHNAME=Kr\rause\r\nVORNAME=Eva\r\n", "line 2 is not KEY=value"},
+        {"NACHNAME=Krause\nVORNAME=Eva\nMaria\n", "line 3 is not KEY=value"},
+        {"\n \r\n", "empty record"},
     };
     for (const Case& c : cases) {
         const Answer answer = send(c.record);
@@ -118,12 +126,41 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         EXPECT_TRUE(answer.text.startsWith(QStringLiteral("REFUSED"))) << c.reason;
         EXPECT_TRUE(answer.text.contains(QString::fromUtf8(c.reason))) << answer.text.toStdString();
     }
-    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late'")), 0);
+    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late' OR Nachname LIKE "
+                                     "'L*' OR Nachname LIKE 'Kr*'")),
+              0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+}
 
-    // A lone CR or LF ends no line: it is a blank in its value.
-    EXPECT_EQ(send("NACHNAME=Kr\rause\r\nVORNAME=Eva\nMaria\r\n").text, QStringLiteral("OK"));
-    EXPECT_EQ(persons(QStringLiteral("Nachname = 'Kr ause' AND Vorname = 'Eva Maria'")), 1);
+// Programs end their lines with LF alone (every tool on this system does), with CR LF or with
+// CR alone: each is a line end, mixed too, and blank lines are passed over.
+TEST_F(HandOverTest, EachLineEndEndsALine) {
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* firstName;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"Lf", "NACHNAME=Lindqvist\nVORNAME=Lf\nTELEFON=0123 999\n"},
+        {"CrLf", "NACHNAME=Lindqvist\r\nVORNAME=CrLf\r\nTELEFON=0123 999\r\n"},
+        {"Cr", "NACHNAME=Lindqvist\rVORNAME=Cr\rTELEFON=0123 999\r"},
+        {"Mixed", "\nNACHNAME=Lindqvist\n\r\r\nVORNAME=Mixed\r \nTELEFON=0123 999"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = send(c.record);
+        EXPECT_EQ(answer.text, QStringLiteral("OK")) << c.firstName;
+        EXPECT_EQ(answer.exitCode, 0) << c.firstName;
+        const QString where =
+            QStringLiteral("Nachname = 'Lindqvist' AND Vorname = '%1'").arg(c.firstName);
+        EXPECT_EQ(persons(where), 1) << c.firstName;
+        EXPECT_EQ(value(QStringLiteral("SELECT Telefon FROM Patienten WHERE ") + where, "Telefon")
+                      .toString(),
+                  QStringLiteral("0123 999"))
+            << c.firstName;
+    }
+    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*=*'")), 0);
 }
 
 // Answers every prompt with its default button and keeps its text.

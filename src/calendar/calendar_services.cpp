@@ -1,5 +1,7 @@
 #include "calendar/calendar_services.h"
 
+#include <utility>
+
 #include "calendar/grid_write_service.h"
 
 namespace calendar {
@@ -15,6 +17,10 @@ std::function<ImportAnswer(const QString&)>& personImport() {
 }
 std::function<bool()>& handOverHold() {
     static std::function<bool()> stored;
+    return stored;
+}
+std::function<void(const ImportAnswer&)>& handOverAnswer() {
+    static std::function<void(const ImportAnswer&)> stored;
     return stored;
 }
 std::function<void(int)>& printDialog() {
@@ -152,6 +158,18 @@ void setHandOverHold(std::function<bool()> hold) {
 
 bool HandOverHeld() {
     return handOverHold() && handOverHold()();
+}
+
+void AnswerHandOver(const ImportAnswer& answer) {
+    if (handOverAnswer())
+        handOverAnswer()(answer);
+}
+
+HandOverAnswering::HandOverAnswering(std::function<void(const ImportAnswer&)> send)
+    : previous_(std::exchange(handOverAnswer(), std::move(send))) {}
+
+HandOverAnswering::~HandOverAnswering() {
+    handOverAnswer() = std::move(previous_);
 }
 
 void setViewExport(std::function<void()> exportView) {

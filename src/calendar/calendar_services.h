@@ -22,6 +22,24 @@ struct ImportAnswer {
 // goes back to the program that handed the record over.
 void setPersonRecordImport(std::function<ImportAnswer(const QString& record)> import);
 
+// Answers the program that handed over the record being imported: the import answers as
+// soon as it has taken the record (its person stored or found) or refused it, before
+// anything that can ask the user, and then goes on. Only the first answer to a record goes
+// out; outside a hand-over nothing does.
+void AnswerHandOver(const ImportAnswer& answer);
+
+// While it lives, AnswerHandOver gives its answers to `send`, the hand-over being handled.
+class HandOverAnswering {
+  public:
+    explicit HandOverAnswering(std::function<void(const ImportAnswer&)> send);
+    ~HandOverAnswering();
+    HandOverAnswering(const HandOverAnswering&) = delete;
+    HandOverAnswering& operator=(const HandOverAnswering&) = delete;
+
+  private:
+    std::function<void(const ImportAnswer&)> previous_;
+};
+
 // Holds hand-overs back while something outside the calendar can close its window in the
 // events a hand-over lets run: while the installed hold says so (a data-care command of the
 // settings window, which closes the main windows, can start or runs), a hand-over record

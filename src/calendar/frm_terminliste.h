@@ -12,6 +12,7 @@
 #include "calendar/repeat_warning_gate.h"
 #include "core/address_receiver.h"
 #include "core/sql_condition.h"
+#include "platform/os/local_instance.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -228,13 +229,15 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
     void MarkDayTableFullHoursEntireRows();
     void btnDataExchangeDummy_Click();
-    // The answer to a hand-over record from another program: "BUSY" while the window is
-    // not ready for a command, or something can close it while the record is handled (data
-    // care, the unloading of all windows, the program's end); otherwise the record goes
-    // through the hand-over button to the person import, whose answer is given: "OK" when
-    // it took the record, else "REFUSED" and its reason. A record whose handling the
-    // window's closing cut short is answered "BUSY", so that it is handed over again.
-    QString HandOverRecord(const QString& record);
+    // Handles a hand-over record from another program and answers it through reply:
+    // "BUSY" while the window is not ready for a command, or something can close it while
+    // the record is handled (data care, the unloading of all windows, the program's end);
+    // otherwise the record goes through the hand-over button to the person import, whose
+    // answer goes out as soon as the import gives it (AnswerHandOver), before the import
+    // goes on with what can ask the user: "OK" when it took the record, else "REFUSED" and
+    // its reason. A record whose handling the window's closing cut short before the import
+    // answered is answered "BUSY", so that it is handed over again.
+    void HandOverRecord(const QString& record, const os::RecordReply& reply);
     // The window is ready for a command (its hand-over button shows the idle caption and
     // neither a view fill nor a program prompt is under way).
     bool ReadyForCommand() const;
@@ -443,9 +446,6 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     bool DayNoteEvent(QObject* watched, QEvent* event);
     // Takes the day picked in the date picker for this window, shows it and fills the view.
     void takePickedDate();
-    // Where the click of the hand-over button puts the person import's answer: the answer
-    // of HandOverRecord, which outlives this window; nullptr for a click of its own.
-    ImportAnswer* handOverAnswer_ = nullptr;
 
     // The read-only workstation is told so (text 390); true when it is.
     bool refusedReadOnly() const;

@@ -148,30 +148,32 @@ bool FrmTerminliste::ReadyForCommand() const {
            !ui::gModalPromptOpen && core::gMainWindowLoaded;
 }
 
-QString FrmTerminliste::HandOverRecord(const QString& record) {
+void FrmTerminliste::HandOverRecord(const QString& record, const os::RecordReply& reply) {
     if (!ReadyForCommand() || HandOverHeld() || ui::gUnloadingAll || core::ProgramEnding()) {
-        return QString::fromLatin1(os::kAnswerBusy);
+        reply(QString::fromLatin1(os::kAnswerBusy));
+        return;
     }
-    const QPointer<FrmTerminliste> self(this);
-    ImportAnswer answer{false, QStringLiteral("not handled")};
-    handOverAnswer_ = &answer;
+    // The window can be closed among the events of the click: from here on only what lives
+    // on this frame is used.
+    bool answered = false;
+    const HandOverAnswering answering([&reply, &answered](const ImportAnswer& answer) {
+        if (answered)
+            return;
+        answered = true;
+        reply(answer.accepted
+                  ? QString::fromLatin1(os::kAnswerOk)
+                  : QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + answer.reason);
+    });
     btnDataExchangeDummy->setText(record);
     btnDataExchangeDummy->click();
-    if (self) {
-        handOverAnswer_ = nullptr;
-    } else if (!answer.accepted) {
-        return QString::fromLatin1(os::kAnswerBusy);
-    }
-    if (answer.accepted)
-        return QString::fromLatin1(os::kAnswerOk);
-    return QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + answer.reason;
+    if (!answered)
+        reply(QString::fromLatin1(os::kAnswerBusy));
 }
 
 void FrmTerminliste::btnDataExchangeDummy_Click() {
     // The events let run here may close this window, its button with it: after each, the
     // handler goes on only while the window is still there.
     const QPointer<FrmTerminliste> self(this);
-    ImportAnswer* const answer = handOverAnswer_;
     const ui::ScopeExit idle([this, self] {
         if (self) {
             btnDataExchangeDummy->setText(QString::fromLatin1(kReadyForCommand));
@@ -181,10 +183,9 @@ void FrmTerminliste::btnDataExchangeDummy_Click() {
     if (!self) {
         return;
     }
-    const ImportAnswer result = RunPersonRecordImport(btnDataExchangeDummy->text());
-    if (answer != nullptr) {
-        *answer = result;
-    }
+    // The import answers the sender as soon as it has taken the record; one that did not
+    // is answered with its result.
+    AnswerHandOver(RunPersonRecordImport(btnDataExchangeDummy->text()));
     QCoreApplication::processEvents();
 }
 

@@ -6,11 +6,12 @@
 namespace calendar {
 
 void InstallHandOver(os::LocalInstance& instance) {
-    instance.setRecordHandler([](const QString& record) {
+    instance.setRecordHandler([](const QString& record, const os::RecordReply& reply) {
         if (!frmTerminlisteLoaded()) {
-            return QString::fromLatin1(os::kAnswerBusy);
+            reply(QString::fromLatin1(os::kAnswerBusy));
+            return;
         }
-        return frmTerminliste().HandOverRecord(record);
+        frmTerminliste().HandOverRecord(record, reply);
     });
 }
 

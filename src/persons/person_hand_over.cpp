@@ -19,18 +19,18 @@ namespace persons {
 qint32 gImportedPatId = 0;
 
 calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
-    if (Text.isEmpty() || !Text.contains(QLatin1Char('=')))
-        return {false, QStringLiteral("empty record")};
-    if (!core::gDB_Open_Temp())
-        return {false, QStringLiteral("no database")};
-    const HandOverPerson person = ParseHandOverRecord(Text);
     gImportedPatId = 0;
+    if (Text.trimmed().isEmpty())
+        return {false, QStringLiteral("empty record")};
+    const HandOverPerson person = ParseHandOverRecord(Text);
     if (!person.refusal.isEmpty())
         return {false, person.refusal};
     // The other program handed over a person or nothing useful: without a surname there is
     // nobody to book, and it is told so instead of an appointment opening for nobody.
     if (!person.hasNachname)
         return {false, QStringLiteral("no NACHNAME in the first 101 lines")};
+    if (!core::gDB_Open_Temp())
+        return {false, QStringLiteral("no database")};
     const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
     switch (result.outcome) {
         case ImportOutcome::Found:
@@ -39,11 +39,19 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
             break;
         case ImportOutcome::Refused:
             return {false, result.reason};
-        case ImportOutcome::Failed:
+        case ImportOutcome::Failed: {
+            // The sender hears of the failure before the user does.
+            const calendar::ImportAnswer failed{false, result.reason};
+            calendar::AnswerHandOver(failed);
             ui::MsgBox(result.reason, ui::vbExclamation,
                        QStringLiteral("Error while saving the contact details"));
-            return {false, result.reason};
+            return failed;
+        }
     }
+    // The record is taken: the sender is told so now, not after the appointment below, which
+    // can ask the user (an occupied cell) and wait for as long as the box stays open.
+    const calendar::ImportAnswer taken{true, QString()};
+    calendar::AnswerHandOver(taken);
     // The appointment opens on the cells selected in the calendar window, as its appointment
     // button opens one, and gets the person. A read-only workstation books nothing there, so
     // it goes straight to the appointment on the calendar's current date, as does a hand-over
@@ -57,17 +65,17 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
         // The events may have closed the windows (a reload of the reference data): the
         // person is stored, but no appointment is open to take it.
         if (editorWindow == nullptr)
-            return {false, QStringLiteral("the appointment window was closed")};
+            return taken;
         if (editorWindow->isVisible()) {
             editorWindow->AddMainAdress(gImportedPatId, 0);
-            return {true, QString()};
+            return taken;
         }
     }
     editorWindow->CreateTermin(
         QString(), QString(),
         vb::Format(vb::Variant::fromDate(core::gCurrentDate), core::gDateFormat), QString(), -1,
         gImportedPatId, 0, -1);
-    return {true, QString()};
+    return taken;
 }
 
 }  // namespace persons

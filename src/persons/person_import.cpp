@@ -1,5 +1,6 @@
 #include "persons/person_import.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -189,18 +190,22 @@ HandOverPerson ParseHandOverRecord(const QString& text) {
         person.refusal = QStringLiteral("the record holds a NUL character");
         return person;
     }
-    const QString lineEnd = QStringLiteral("\r\n");
-    QStringList lines = text.split(lineEnd);
-    if (lines.last().isEmpty())
-        lines.removeLast();  // the end of the last line, not a line of its own
-    for (qsizetype i = 0; i < lines.size() && i < kMaxLines; ++i) {
-        // A lone CR or LF ends no line; in a value it is a blank.
-        QString line = lines[i];
-        line.replace(QLatin1Char('\r'), QLatin1Char(' '))
-            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
+    // Programs end their lines with CR LF, with LF alone or with CR alone: each ends a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(lineEnd);
+    int read = 0;
+    for (qsizetype i = 0; i < lines.size() && read < kMaxLines; ++i) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty())
             continue;
+        ++read;
+        // A line without "=" is no KEY=value line: the rest of a value broken over lines, or
+        // a text that is no record at all. Read in part, it would store a cut or wrong name.
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            person.refusal = QStringLiteral("line %1 is not KEY=value").arg(i + 1);
+            return person;
+        }
         applyLine(line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed(), person);
     }
     return person;

@@ -22,10 +22,10 @@ struct HandOverPerson {
     QString refusal;           // why the record can't be read; empty when it can
 };
 
-// Reads a hand-over record: lines of KEY=value ended by CR LF (a last line without its end
-// counts as well; a lone CR or LF ends no line and is read as a blank); keys without regard
-// to case, the last of a repeated key wins, unknown keys and lines without "=" are passed
-// over, at most 101 lines are read. A record holding a NUL is refused whole.
+// Reads a hand-over record: lines of KEY=value, each ended by CR LF, LF or CR (a last line
+// without its end counts as well); keys without regard to case, the last of a repeated key
+// wins, unknown keys and blank lines are passed over, at most 101 lines are read. A record
+// holding a NUL, or a line without "=" among the lines read, is refused whole.
 HandOverPerson ParseHandOverRecord(const QString& text);
 
 // What the hand-over did with a person.

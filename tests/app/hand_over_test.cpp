@@ -18,6 +18,9 @@
 #include "calendar/start_view.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/os/local_instance.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "program_start_fixture.h"
 #include "settings/frm_vorgaben.h"
@@ -111,6 +114,14 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
                     sizeof("NACHNAME=Nul\0l\r\nVORNAME=Ida\r\n") - 1),
          "NUL"},
         {noSurname, "no NACHNAME"},
+        // Texts that are no KEY=value lines, in any of the line ends: never a person's name.
+        {"Lindqvist Per 0123 999\nNACHNAME=Lindqvist\n", "line 1 is not KEY=value"},
+        {"Lindqvist;Per;0123 999", "line 1 is not KEY=value"},
+        {"\r\n\nNACHNAME Lindqvist\r\nVORNAME=Per\r\n", "line 3 is not KEY=value"},
+        // A value broken over two lines would be stored cut.
+        {"NACHNAME=Kr\rause\r\nVORNAME=Eva\r\n", "line 2 is not KEY=value"},
+        {"NACHNAME=Krause\nVORNAME=Eva\nMaria\n", "line 3 is not KEY=value"},
+        {"\n \r\n", "empty record"},
     };
     for (const Case& c : cases) {
         const Answer answer = send(c.record);
@@ -118,12 +129,116 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         EXPECT_TRUE(answer.text.startsWith(QStringLiteral("REFUSED"))) << c.reason;
         EXPECT_TRUE(answer.text.contains(QString::fromUtf8(c.reason))) << answer.text.toStdString();
     }
-    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late'")), 0);
+    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late' OR Nachname LIKE "
+                                     "'L*' OR Nachname LIKE 'Kr*'")),
+              0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+}
 
-    // A lone CR or LF ends no line: it is a blank in its value.
-    EXPECT_EQ(send("NACHNAME=Kr\rause\r\nVORNAME=Eva\nMaria\r\n").text, QStringLiteral("OK"));
-    EXPECT_EQ(persons(QStringLiteral("Nachname = 'Kr ause' AND Vorname = 'Eva Maria'")), 1);
+// Programs end their lines with LF alone (every tool on this system does), with CR LF or with
+// CR alone: each is a line end, mixed too, and blank lines are passed over.
+TEST_F(HandOverTest, EachLineEndEndsALine) {
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* firstName;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"Lf", "NACHNAME=Lindqvist\nVORNAME=Lf\nTELEFON=0123 999\n"},
+        {"CrLf", "NACHNAME=Lindqvist\r\nVORNAME=CrLf\r\nTELEFON=0123 999\r\n"},
+        {"Cr", "NACHNAME=Lindqvist\rVORNAME=Cr\rTELEFON=0123 999\r"},
+        {"Mixed", "\nNACHNAME=Lindqvist\n\r\r\nVORNAME=Mixed\r \nTELEFON=0123 999"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = send(c.record);
+        EXPECT_EQ(answer.text, QStringLiteral("OK")) << c.firstName;
+        EXPECT_EQ(answer.exitCode, 0) << c.firstName;
+        const QString where =
+            QStringLiteral("Nachname = 'Lindqvist' AND Vorname = '%1'").arg(c.firstName);
+        EXPECT_EQ(persons(where), 1) << c.firstName;
+        EXPECT_EQ(value(QStringLiteral("SELECT Telefon FROM Patienten WHERE ") + where, "Telefon")
+                      .toString(),
+                  QStringLiteral("0123 999"))
+            << c.firstName;
+    }
+    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*=*'")), 0);
+}
+
+// The person's appointment selected in the calendar: the hand-over's appointment can't go
+// there, and the program says so in a box. The sender has its answer before the box shows;
+// once the box is answered the desk goes on and opens the appointment for the person on the
+// day.
+TEST_F(HandOverTest, TheSenderIsAnsweredBeforeABookedCellAsksTheUser) {
+    const vb::OleDate today = vb::Date();
+    prepare(
+        QStringLiteral("INSERT INTO Patienten (Kennummer, Nachname, Vorname) "
+                       "VALUES (50, 'Roth', 'Max')"));
+    {
+        db::Database database;
+        database.open(database_);
+        database.execute(
+            QStringLiteral("INSERT INTO Termine (Kennummer, Datum_Beginn, Datum_Ende, "
+                           "Patient_Id, Resources, Status_Id) VALUES (70, ?, ?, 50, 'D1;', 0)"),
+            {vb::Variant::fromDate(today + 10.0 / 24), vb::Variant::fromDate(today + 10.25 / 24)});
+    }
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    calendar::FrmTerminliste& w = calendar::frmTerminliste();
+    w.resize(1000, 700);
+    QCoreApplication::processEvents();
+    ui::GridModel& g = w.grid();
+    int row = -1;
+    int col = -1;
+    for (int r = g.fixedRows(); r < g.rows() && row < 0; ++r)
+        for (int c = g.fixedCols(); c < g.cols() && row < 0; ++c)
+            if (w.TableCells.value(r, c, 0) == 70) {
+                row = r;
+                col = c;
+            }
+    ASSERT_GE(row, 0) << "the appointment is not in the day plan";
+    g.setTopRow(row);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(
+        w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2, g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    ASSERT_EQ(g.row(), row);
+    ASSERT_EQ(g.col(), col);
+
+    QProcess client;
+    Answer beforeTheBox;
+    bool clientDoneBeforeTheBox = false;
+    Answer whileTheBoxWaits;
+    prompts.expectMessage("Overbooking an existing", ui::vbOK).whenShown([&] {
+        // The box waits for the user: the sender must have its answer by now. Waiting for
+        // its end here holds the box; without the answer the client ends by its own timeout.
+        clientDoneBeforeTheBox = client.waitForFinished(60000);
+        beforeTheBox = {client.exitCode(),
+                        QString::fromUtf8(client.readAllStandardOutput()).trimmed()};
+        // Another record while the box waits, its events running as a box's do, is not
+        // taken yet.
+        whileTheBoxWaits = send("NACHNAME=Second\r\n");
+    });
+    runToTheEnd(client, QStringLiteral(VESK_HANDOVER_PROGRAM),
+                {QStringLiteral("--key"), app::instanceKey()},
+                "NACHNAME=Lindqvist\r\nVORNAME=Per\r\nTELEFON=0123 999\r\n");
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_TRUE(clientDoneBeforeTheBox);
+    EXPECT_EQ(beforeTheBox.text, QStringLiteral("OK"));
+    EXPECT_EQ(beforeTheBox.exitCode, 0);
+    EXPECT_EQ(whileTheBoxWaits.text, QStringLiteral("BUSY"));
+    EXPECT_EQ(persons(QStringLiteral("Nachname = 'Second'")), 0);
+
+    // The desk went on: the person is stored once, the appointment window shows it.
+    const QString where = QStringLiteral("Nachname = 'Lindqvist' AND Vorname = 'Per'");
+    ASSERT_EQ(persons(where), 1);
+    const qint32 stored = vb::CLng(
+        value(QStringLiteral("SELECT Kennummer FROM Patienten WHERE ") + where, "Kennummer"));
+    ASSERT_TRUE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+    EXPECT_EQ(editor::frmTerminsuche().TerminPatId, stored);
+    EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
 }
 
 // Answers every prompt with its default button and keeps its text.
@@ -166,10 +281,10 @@ class OnceShown : public QObject {
 // wait among the events: a repair in the settings window's data care, or a reload of the
 // reference data from the calendar's own menu. The click is put among the events as the
 // hand-over button is pressed, so that the handler's first look at the events meets it, or
-// as the appointment window opens for the person, so that the import's look does. The
-// record is answered "BUSY" (with the settings window open before the button is pressed),
-// and the same record sent again once the program is ready is taken, its person stored
-// once.
+// as the appointment window opens for the person, so that the import's look does. A record
+// not taken yet is answered "BUSY" (with the settings window open before the button is
+// pressed), one whose person is stored "OK"; the same record sent again once the program is
+// ready is taken, its person stored once.
 TEST_F(HandOverTest, AHandOverWaitsWhileItsWindowCanBeClosedUnderIt) {
     DefaultAnswers prompts;
     app::Main();
@@ -213,7 +328,9 @@ TEST_F(HandOverTest, AHandOverWaitsWhileItsWindowCanBeClosedUnderIt) {
             pressed = QObject::connect(window->btnDataExchangeDummy, &QAbstractButton::pressed,
                                        window, click);
         }
-        EXPECT_EQ(send(record).text, QStringLiteral("BUSY"));
+        // As the appointment window opens the person is stored and the sender was told
+        // so; before that nothing was taken, and the record is handed over again.
+        EXPECT_EQ(send(record).text, c.opening ? QStringLiteral("OK") : QStringLiteral("BUSY"));
         QObject::disconnect(pressed);
         opening.reset();
         // The person stored before the appointment window closed is found again below.
@@ -253,16 +370,18 @@ TEST(HandOverClient, HandsItsRecordsOver) {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kRecordsEach; ++i) {
-        std::optional<QString> answer;
-        while (answer != QStringLiteral("OK") && timer.elapsed() < 120000) {
+        os::RecordAnswer answer;
+        while (answer.text != QStringLiteral("OK") && timer.elapsed() < 120000) {
             answer = os::LocalInstance::sendRecord(key, QString::fromUtf8(startRecord(client, i)));
-            ASSERT_TRUE(!answer || *answer == QStringLiteral("OK") ||
-                        *answer == QStringLiteral("BUSY"))
-                << answer->toStdString();
-            if (answer != QStringLiteral("OK"))
+            ASSERT_NE(answer.status, os::RecordAnswer::Status::NoAnswer);
+            ASSERT_TRUE(answer.status == os::RecordAnswer::Status::NotRunning ||
+                        answer.text == QStringLiteral("OK") ||
+                        answer.text == QStringLiteral("BUSY"))
+                << answer.text.toStdString();
+            if (answer.text != QStringLiteral("OK"))
                 QThread::msleep(5);  // the next try
         }
-        EXPECT_EQ(answer, QStringLiteral("OK")) << client.toStdString() << i;
+        EXPECT_EQ(answer.text, QStringLiteral("OK")) << client.toStdString() << i;
     }
 }
 

@@ -412,7 +412,7 @@ TEST_F(CalendarWindowTest, HandOverAnswersBusyUntilTheWindowIsReady) {
         return calendar::ImportAnswer{true, {}};
     });
     const auto send = [&](const QString& record) {
-        std::optional<QString> reply;
+        os::RecordAnswer reply;
         std::atomic<bool> done = false;
         std::thread client([&] {
             reply = os::LocalInstance::sendRecord(key, record);
@@ -422,7 +422,8 @@ TEST_F(CalendarWindowTest, HandOverAnswersBusyUntilTheWindowIsReady) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         client.join();
-        return reply.value_or(QStringLiteral("no answer"));
+        return reply.status == os::RecordAnswer::Status::Answered ? reply.text
+                                                                  : QStringLiteral("no answer");
     };
 
     EXPECT_EQ(send(QStringLiteral("NAME=Early")), QStringLiteral("BUSY"));

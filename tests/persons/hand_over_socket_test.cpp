@@ -18,11 +18,11 @@ class HandOverSocketTest : public EditorWindowTest {
         instance = std::make_unique<os::LocalInstance>(key);
         ASSERT_TRUE(instance->listen());
         // Answered as the calendar window answers a ready hand-over.
-        instance->setRecordHandler([](const QString& record) {
+        instance->setRecordHandler([](const QString& record, const os::RecordReply& reply) {
             const calendar::ImportAnswer answer = persons::ImportPersonRecord(record);
-            return answer.accepted
-                       ? QString::fromLatin1(os::kAnswerOk)
-                       : QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + answer.reason;
+            reply(answer.accepted
+                      ? QString::fromLatin1(os::kAnswerOk)
+                      : QString::fromLatin1(os::kAnswerRefused) + QLatin1Char(' ') + answer.reason);
         });
     }
 

@@ -76,7 +76,7 @@ PromptScript::~PromptScript() {
 
 PromptScript& PromptScript::expect(ui::PromptKind kind, const TextMatch& match,
                                    ui::PromptAnswer answer) {
-    expected_.push_back(Expectation{kind, match, std::move(answer)});
+    expected_.push_back(Expectation{kind, match, std::move(answer), {}});
     return *this;
 }
 
@@ -114,6 +114,14 @@ PromptScript& PromptScript::expectFolder(const TextMatch& title, const QString& 
     return expect(ui::PromptKind::Folder, title, ui::PromptAnswer{ui::vbOK, path, path.isEmpty()});
 }
 
+PromptScript& PromptScript::whenShown(std::function<void()> action) {
+    if (expected_.empty())
+        ADD_FAILURE() << "whenShown without an expectation";
+    else
+        expected_.back().whenShown = std::move(action);
+    return *this;
+}
+
 QStringList PromptScript::messages() const {
     QStringList texts;
     for (const ui::PromptRequest& request : shown_) {
@@ -137,7 +145,10 @@ ui::PromptAnswer PromptScript::show(const ui::PromptRequest& request) {
         return cancelAnswer(request);
     }
     ui::PromptAnswer answer = next.answer;
+    const std::function<void()> action = next.whenShown;
     expected_.pop_front();
+    if (action)
+        action();
     if (request.kind == ui::PromptKind::Message &&
         !ui::buttonsOfStyle(request.style).contains(answer.button)) {
         ADD_FAILURE() << "Scripted answer " << answer.button

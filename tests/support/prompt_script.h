@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/prompts.h"
@@ -53,6 +54,10 @@ class PromptScript : public ui::PromptBackend {
     PromptScript& expectSaveFile(const TextMatch& title, const QString& path);
     PromptScript& expectFolder(const TextMatch& title, const QString& path);
 
+    // Runs `action` when the prompt of the last expectation is shown, before it is answered:
+    // the moment a test looks at what has happened while the prompt waits for the user.
+    PromptScript& whenShown(std::function<void()> action);
+
     // Every prompt shown while the script was installed, in order.
     const std::vector<ui::PromptRequest>& shown() const { return shown_; }
     // The texts of the message boxes shown, in order.
@@ -67,6 +72,7 @@ class PromptScript : public ui::PromptBackend {
         ui::PromptKind kind;
         TextMatch match;
         ui::PromptAnswer answer;
+        std::function<void()> whenShown;
     };
     PromptScript& expect(ui::PromptKind kind, const TextMatch& match, ui::PromptAnswer answer);
 

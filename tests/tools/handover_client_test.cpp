@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/os/local_instance.h"
 
@@ -34,9 +35,9 @@ class HandOverClient : public ::testing::Test {
         key = QStringLiteral("vesk-handover-test-%1").arg(QCoreApplication::applicationPid());
         instance = std::make_unique<os::LocalInstance>(key);
         ASSERT_TRUE(instance->listen());
-        instance->setRecordHandler([this](const QString& record) {
+        instance->setRecordHandler([this](const QString& record, const os::RecordReply& reply) {
             received << record;
-            return busy ? QStringLiteral("BUSY") : QStringLiteral("OK");
+            reply(busy ? QStringLiteral("BUSY") : QStringLiteral("OK"));
         });
     }
 
@@ -83,4 +84,34 @@ TEST_F(HandOverClient, ReportsABusyProgramAndAMissingOne) {
     EXPECT_EQ(run.exitCode, 1);
     run = runClient({QStringLiteral("--key")});
     EXPECT_EQ(run.exitCode, 1);
+}
+
+// A program that runs but does not answer (its window held, say) is told apart from one that
+// is not running: the record may have reached it.
+TEST(HandOverClientNoAnswer, TellsAProgramThatDoesNotAnswerFromAMissingOne) {
+    const QString key =
+        QStringLiteral("vesk-handover-silent-%1").arg(QCoreApplication::applicationPid());
+    struct Case {
+        bool running;
+        int exitCode;
+        const char* said;
+    };
+    for (const Case c : {Case{true, 5, "no answer"}, Case{false, 3, "not running"}}) {
+        std::unique_ptr<os::LocalInstance> instance;
+        if (c.running) {
+            instance = std::make_unique<os::LocalInstance>(key);
+            ASSERT_TRUE(instance->listen());
+        }
+        // This process serves no events while the client runs: the running copy takes the
+        // connection (the system queues it) but never answers.
+        QProcess client;
+        client.start(QStringLiteral(VESK_HANDOVER_PROGRAM), {QStringLiteral("--key"), key});
+        ASSERT_TRUE(client.waitForStarted(10000));
+        client.write("NACHNAME=Berg\n");
+        client.closeWriteChannel();
+        ASSERT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitCode(), c.exitCode) << c.said;
+        EXPECT_TRUE(client.readAllStandardError().contains(c.said)) << c.said;
+        EXPECT_TRUE(client.readAllStandardOutput().isEmpty()) << c.said;
+    }
 }

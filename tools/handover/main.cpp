@@ -4,7 +4,8 @@
 // or from standard input when no file (or "-") is given. Prints the program's answer.
 // Exit status: 0 the record was taken ("OK"), 2 the program is busy ("BUSY", try again),
 // 3 no program of this user is running, 4 the record was refused ("REFUSED" and the
-// reason, or "TOO LARGE"), 1 wrong use or an unreadable file.
+// reason, or "TOO LARGE"), 5 the program is running but gave no answer in time (the record
+// may or may not have been taken), 1 wrong use or an unreadable file.
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
@@ -20,6 +21,7 @@ constexpr int kExitUsage = 1;
 constexpr int kExitBusy = 2;
 constexpr int kExitNotRunning = 3;
 constexpr int kExitRefused = 4;
+constexpr int kExitNoAnswer = 5;
 
 // The key under which the program listens for hand-overs.
 const char* const kDefaultKey = "vesk";
@@ -73,16 +75,23 @@ int main(int argc, char** argv) {
     }
     const QString record = QString::fromUtf8(input.readAll());
 
-    const std::optional<QString> reply = os::LocalInstance::sendRecord(key, record);
-    if (!reply) {
-        err << "vesk-handover: the program is not running\n";
-        return kExitNotRunning;
+    const os::RecordAnswer reply = os::LocalInstance::sendRecord(key, record);
+    switch (reply.status) {
+        case os::RecordAnswer::Status::NotRunning:
+            err << "vesk-handover: the program is not running\n";
+            return kExitNotRunning;
+        case os::RecordAnswer::Status::NoAnswer:
+            err << "vesk-handover: no answer: the program is running but did not answer in "
+                   "time; the record may or may not have been taken\n";
+            return kExitNoAnswer;
+        case os::RecordAnswer::Status::Answered:
+            break;
     }
-    out << *reply << "\n";
-    if (*reply == QLatin1String(os::kAnswerOk)) {
+    out << reply.text << "\n";
+    if (reply.text == QLatin1String(os::kAnswerOk)) {
         return kExitOk;
     }
-    if (*reply == QLatin1String(os::kAnswerBusy)) {
+    if (reply.text == QLatin1String(os::kAnswerBusy)) {
         return kExitBusy;
     }
     return kExitRefused;

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace os {
 
@@ -24,7 +25,6 @@ constexpr int kWatchIntervalMs = 1000;
 const QByteArray kActivate = QByteArrayLiteral("ACTIVATE");
 const QByteArray kRecord = QByteArrayLiteral("RECORD");
 const QByteArray kOk = QByteArray(kAnswerOk);
-const QByteArray kBusy = QByteArray(kAnswerBusy);
 const QByteArray kRefused = QByteArray(kAnswerRefused);
 const QByteArray kTooLarge = QByteArray(kAnswerTooLarge);
 
@@ -46,31 +46,40 @@ QByteArray answerLine(const QString& answer) {
     return line;
 }
 
-// Sends one request and waits for the one-line answer; nothing when no copy answered or
-// the listening end is not of this user.
-std::optional<QByteArray> request(const QString& key, const QByteArray& message,
-                                  int replyTimeoutMs = kReplyTimeoutMs) {
+// Sends one request and waits for the one-line answer. Not running: nobody took the
+// connection, or the listening end is not of this user; no answer: the copy took the
+// request but gave no whole line before the time ran out or the connection ended.
+RecordAnswer request(const QString& key, const QByteArray& message,
+                     int replyTimeoutMs = kReplyTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(LocalInstance::socketName(key));
     if (!socket.waitForConnected(kConnectTimeoutMs))
-        return std::nullopt;
+        return {RecordAnswer::Status::NotRunning, {}};
     if (!peerIsSameUser(socket.socketDescriptor())) {
         socket.abort();
-        return std::nullopt;
+        return {RecordAnswer::Status::NotRunning, {}};
     }
     socket.write(message);
     if (!socket.waitForBytesWritten(replyTimeoutMs))
-        return std::nullopt;
+        return {RecordAnswer::Status::NoAnswer, {}};
     QByteArray reply;
     while (!reply.contains('\n')) {
         if (!socket.waitForReadyRead(replyTimeoutMs))
             break;
         reply += socket.readAll();
     }
+    reply += socket.readAll();
     socket.disconnectFromServer();
     if (!reply.contains('\n'))
-        return std::nullopt;
-    return reply.left(reply.indexOf('\n'));
+        return {RecordAnswer::Status::NoAnswer, {}};
+    return {RecordAnswer::Status::Answered, QString::fromUtf8(reply.left(reply.indexOf('\n')))};
+}
+
+// Answers a request and closes the connection.
+void answer(QLocalSocket* socket, const QByteArray& line) {
+    socket->write(line + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 }  // namespace
@@ -139,22 +148,19 @@ void LocalInstance::listenAgainWhenLost() {
 }
 
 bool LocalInstance::activateRunning(const QString& key) {
-    const auto reply = request(key, kActivate + '\n', kActivateTimeoutMs);
-    return reply.has_value() && *reply == kOk;
+    const RecordAnswer reply = request(key, kActivate + '\n', kActivateTimeoutMs);
+    return reply.status == RecordAnswer::Status::Answered && reply.text == QLatin1String(kAnswerOk);
 }
 
-std::optional<QString> LocalInstance::sendRecord(const QString& key, const QString& record) {
+RecordAnswer LocalInstance::sendRecord(const QString& key, const QString& record) {
     const QByteArray bytes = record.toUtf8();
     if (bytes.size() > kMaxRecordBytes)
-        return QString::fromLatin1(kAnswerTooLarge);
-    const auto reply =
-        request(key, kRecord + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
-    if (!reply)
-        return std::nullopt;
-    return QString::fromUtf8(*reply);
+        return {RecordAnswer::Status::Answered, QString::fromLatin1(kAnswerTooLarge)};
+    return request(key, kRecord + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
 }
 
-void LocalInstance::setRecordHandler(std::function<QString(const QString&)> handler) {
+void LocalInstance::setRecordHandler(
+    std::function<void(const QString&, const RecordReply&)> handler) {
     recordHandler_ = std::move(handler);
 }
 
@@ -217,18 +223,28 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
                 return;  // wait for the rest
             socket->read(lineEnd + 1);
             const QString record = QString::fromUtf8(socket->read(length));
-            // The handler may let events run, in which the connection can be dropped.
+            // The handler answers as soon as it can and may go on after, letting events run
+            // (a box for the user among them) in which the connection can be dropped: the
+            // reply goes out at once, to the connection while it is there, and only once.
             const QPointer<QLocalSocket> kept(socket);
-            reply = recordHandler_ ? answerLine(recordHandler_(record)) : kBusy;
-            if (!kept)
-                return;
+            const auto answered = std::make_shared<bool>(false);
+            const RecordReply replyOnce = [kept, answered](const QString& text) {
+                if (*answered)
+                    return;
+                *answered = true;
+                if (kept)
+                    answer(kept, answerLine(text));
+            };
+            const auto handler = recordHandler_;
+            if (handler)
+                handler(record, replyOnce);
+            replyOnce(QString::fromLatin1(kAnswerBusy));
+            return;
         }
     } else {
         reply = kRefused;
     }
-    socket->write(reply + '\n');
-    socket->flush();
-    socket->disconnectFromServer();
+    answer(socket, reply);
 }
 
 }  // namespace os

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -25,6 +24,20 @@ inline constexpr char kAnswerOk[] = "OK";
 inline constexpr char kAnswerBusy[] = "BUSY";
 inline constexpr char kAnswerRefused[] = "REFUSED";
 inline constexpr char kAnswerTooLarge[] = "TOO LARGE";
+
+// Sends the answer to a record to the program that handed it over.
+using RecordReply = std::function<void(const QString& answer)>;
+
+// What came back for a record handed to the running copy.
+struct RecordAnswer {
+    enum class Status {
+        Answered,    // the copy answered: text
+        NotRunning,  // no copy of this user listens under the key
+        NoAnswer,    // a copy took the connection but did not answer in time (or dropped it)
+    };
+    Status status = Status::NotRunning;
+    QString text;
+};
 
 class LocalInstance : public QObject {
     Q_OBJECT
@@ -52,12 +65,16 @@ class LocalInstance : public QObject {
 
     // Hands a record (UTF-8 "KEY=value" lines) to the copy listening under key and gives
     // its answer ("OK"; "BUSY" while it is not ready; "REFUSED" and the reason; "TOO LARGE"
-    // for a record over the size limit, which is not sent); nothing when no copy answered.
-    static std::optional<QString> sendRecord(const QString& key, const QString& record);
+    // for a record over the size limit, which is not sent), or tells that no copy listens
+    // or that the copy listening gave no answer in time.
+    static RecordAnswer sendRecord(const QString& key, const QString& record);
 
-    // The running copy's answer to a record, one line; without a handler every record is
-    // answered "BUSY".
-    void setRecordHandler(std::function<QString(const QString& record)> handler);
+    // The running copy's handling of a record: it gives its one-line answer through the
+    // reply as soon as it has one, and may go on with its work after. Only the first reply
+    // is sent; a record that the handler leaves without one, and every record while there
+    // is no handler, is answered "BUSY".
+    void setRecordHandler(
+        std::function<void(const QString& record, const RecordReply& reply)> handler);
 
     // The full name of the socket for key: in the user's runtime folder when there is one,
     // else in the temporary folder, with the user's id in the name.
@@ -78,7 +95,7 @@ class LocalInstance : public QObject {
     QTimer* watch_;
     bool anotherCopy_ = false;
     QList<QLocalSocket*> connections_;  // oldest first
-    std::function<QString(const QString&)> recordHandler_;
+    std::function<void(const QString&, const RecordReply&)> recordHandler_;
 };
 
 // True when the process at the other end of the connected local socket descriptor runs

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 #include <QUuid>
+#include <atomic>
 #include <future>
 
 #include <fcntl.h>
@@ -50,23 +51,51 @@ TEST_F(LocalInstanceTest, ASecondCopyFindsTheFirstAndBringsItToTheFront) {
 
 TEST_F(LocalInstanceTest, NoCopyRunningMeansNoAnswer) {
     EXPECT_FALSE(os::LocalInstance::activateRunning(key_));
-    EXPECT_FALSE(os::LocalInstance::sendRecord(key_, QStringLiteral("A=1")).has_value());
+    EXPECT_EQ(os::LocalInstance::sendRecord(key_, QStringLiteral("A=1")).status,
+              os::RecordAnswer::Status::NotRunning);
 }
 
 TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
     const QString record = QStringLiteral("KDNR=4711\nNAME=Müller\n");
-    auto send = [this, &record] { return os::LocalInstance::sendRecord(key_, record); };
-    EXPECT_EQ(whileServing(send), std::optional<QString>(QStringLiteral("BUSY")));
+    auto send = [this, &record] { return os::LocalInstance::sendRecord(key_, record).text; };
+    EXPECT_EQ(whileServing(send), QStringLiteral("BUSY"));
 
     QString received;
-    running.setRecordHandler([&](const QString& r) {
+    running.setRecordHandler([&](const QString& r, const os::RecordReply& reply) {
         received = r;
-        return QStringLiteral("OK");
+        reply(QStringLiteral("OK"));
     });
-    EXPECT_EQ(whileServing(send), std::optional<QString>(QStringLiteral("OK")));
+    EXPECT_EQ(whileServing(send), QStringLiteral("OK"));
     EXPECT_EQ(received, record);
+}
+
+// The handler answers as soon as it can and goes on with its work: the client has the first
+// answer while the handler still runs, and a later one goes nowhere.
+TEST_F(LocalInstanceTest, TheAnswerGoesOutWhileTheHandlerGoesOn) {
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    std::atomic<bool> clientDone = false;
+    bool clientDoneInHandler = false;
+    running.setRecordHandler([&](const QString&, const os::RecordReply& reply) {
+        reply(QStringLiteral("OK"));
+        reply(QStringLiteral("REFUSED too late"));
+        // The rest of the work, which may wait for the user: it waits for the client here.
+        QElapsedTimer clock;
+        clock.start();
+        while (!clientDone && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clientDoneInHandler = clientDone;
+    });
+    const os::RecordAnswer answer = whileServing([&] {
+        const os::RecordAnswer got = os::LocalInstance::sendRecord(key_, "A=1");
+        clientDone = true;
+        return got;
+    });
+    EXPECT_TRUE(clientDoneInHandler);
+    EXPECT_EQ(answer.status, os::RecordAnswer::Status::Answered);
+    EXPECT_EQ(answer.text, QStringLiteral("OK"));
 }
 
 // A client socket of its own, connected (blocking) to the copy listening under key; -1
@@ -106,7 +135,8 @@ TEST_F(LocalInstanceTest, IdleConnectionsDoNotShutHandOverOut) {
         GTEST_SKIP() << "the descriptor limit can't hold the idle connections";
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
-    running.setRecordHandler([](const QString& record) { return "OK " + record; });
+    running.setRecordHandler(
+        [](const QString& record, const os::RecordReply& reply) { reply("OK " + record); });
 
     const std::vector<int> idle = whileServing([this] {
         std::vector<int> fds;
@@ -120,8 +150,8 @@ TEST_F(LocalInstanceTest, IdleConnectionsDoNotShutHandOverOut) {
     });
     EXPECT_EQ(idle.size(), static_cast<size_t>(kIdle));
     // Still within the idle time of the last connections, a record gets through.
-    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1"); }),
-              std::optional<QString>(QStringLiteral("OK A=1")));
+    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1").text; }),
+              QStringLiteral("OK A=1"));
     EXPECT_TRUE(running.isListening());
     for (int fd : idle)
         close(fd);
@@ -152,10 +182,11 @@ TEST_F(LocalInstanceTest, AnIdleConnectionIsClosedAfterTheIdleTime) {
 TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
-    running.setRecordHandler([](const QString&) { return QStringLiteral("OK"); });
+    running.setRecordHandler(
+        [](const QString&, const os::RecordReply& reply) { reply(QStringLiteral("OK")); });
     const QString large(os::LocalInstance::kMaxRecordBytes + 1, QLatin1Char('x'));
-    EXPECT_EQ(whileServing([&] { return os::LocalInstance::sendRecord(key_, large); }),
-              std::optional<QString>(QStringLiteral("TOO LARGE")));
+    EXPECT_EQ(whileServing([&] { return os::LocalInstance::sendRecord(key_, large).text; }),
+              QStringLiteral("TOO LARGE"));
     // A client that announces a record over the limit gets the same answer from the copy.
     const int fd = whileServing([this] { return rawConnection(key_); });
     ASSERT_GE(fd, 0);
@@ -177,7 +208,8 @@ TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
 TEST_F(LocalInstanceTest, HandOverComesBackAfterTheDescriptorsRanOut) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
-    running.setRecordHandler([](const QString&) { return QStringLiteral("OK"); });
+    running.setRecordHandler(
+        [](const QString&, const os::RecordReply& reply) { reply(QStringLiteral("OK")); });
     // A client socket made before the process runs out of descriptors connects after it.
     const int client = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(client, 0);
@@ -206,8 +238,8 @@ TEST_F(LocalInstanceTest, HandOverComesBackAfterTheDescriptorsRanOut) {
     close(client);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_TRUE(QTest::qWaitFor([&] { return running.isListening(); }, 5000));
-    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1"); }),
-              std::optional<QString>(QStringLiteral("OK")));
+    EXPECT_EQ(whileServing([this] { return os::LocalInstance::sendRecord(key_, "A=1").text; }),
+              QStringLiteral("OK"));
 }
 
 TEST_F(LocalInstanceTest, ASocketLeftBehindIsTakenOver) {

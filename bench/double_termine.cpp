@@ -5,8 +5,9 @@
 // the counters: search_ms the time until the first write transaction, longest_batch_ms the
 // longest single write transaction, batches their number.
 //
-// The fixture database is generated once into the temporary folder; every run works on a
-// fresh copy of it.
+// The fixture database is generated once into the temporary folder, its rows in the order
+// of their booking and without planner statistics, as a practice's file
+// (support/booking_order.h); every run works on a fresh copy of it.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "booking/double_termine_command.h"
 #include "core/db_connection.h"
@@ -23,6 +25,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/ole_date.h"
+#include "support/booking_order.h"
 #include "support/fixture_database.h"
 #include "support/widget_benchmarks.h"
 #include "support/working_copy.h"
@@ -36,35 +39,36 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kFirstDay = vb::toOleDate(QDate(2020, 1, 6));
 
-const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v2.mdb"));
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v3.mdb"));
 const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_doubles_work.mdb"));
 
 void fillRows(sqlite3* handle) {
-    bench::exec(handle, "BEGIN IMMEDIATE");
-    bench::AppointmentWriter writer(handle);
-    int written = 0;
-    for (double day = kFirstDay; written < kAppointments; day += 1) {
-        for (int r = 1; r <= kResources && written < kAppointments; ++r) {
+    std::vector<bench::PlannedAppointment> rows;
+    rows.reserve(kAppointments);
+    for (double day = kFirstDay; rows.size() < size_t(kAppointments); day += 1) {
+        for (int r = 1; r <= kResources && rows.size() < size_t(kAppointments); ++r) {
             const QByteArray own = "D" + QByteArray::number(r) + ";";
-            for (int k = 0; k < 20 && written < kAppointments; ++k) {
+            for (int k = 0; k < 20 && rows.size() < size_t(kAppointments); ++k) {
                 const double begin = day + 7.0 / 24 + k * 30 * kMinute;
-                const int person = 2 + written % 5000;
-                writer.add(begin, begin + 30 * kMinute, person, own, 1, nullptr, 0);
-                ++written;
+                const int person = 2 + static_cast<int>(rows.size()) % 5000;
+                rows.push_back({begin, begin + 30 * kMinute, person, own, 1});
+                const int written = static_cast<int>(rows.size());
                 if (written % kCopyEvery == 0 && written < kAppointments) {
-                    // Alternately an exact copy and a person-less copy of the slot.
+                    // Alternately an exact copy and a person-less copy of the slot, booked at
+                    // a moment of its own.
                     const bool exact = (written / kCopyEvery) % 2 == 0;
-                    writer.add(begin, begin + 30 * kMinute, exact ? person : 0, own, 1, nullptr, 0);
-                    ++written;
+                    rows.push_back({begin, begin + 30 * kMinute, exact ? person : 0, own, 1});
                 }
             }
         }
     }
+    bench::exec(handle, "BEGIN IMMEDIATE");
+    bench::writeInBookingOrder(handle, rows, 2020);
     bench::exec(handle, "COMMIT");
 }
 
 void ensureDatabase() {
-    bench::ensureDatabase(fixtureFile, fillRows, true, "SELECT count(*) FROM Termine",
+    bench::ensureDatabase(fixtureFile, fillRows, false, "SELECT count(*) FROM Termine",
                           kAppointments);
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/booking_order.h"
 #include "support/fixture_database.h"
 
 namespace bench {
@@ -113,7 +114,7 @@ class DayGenerator {
     std::uniform_int_distribution<int> lengthPick_{0, 4};
     std::uniform_int_distribution<int> personPick_;
     std::uniform_int_distribution<int> percent_{0, 99};
-    std::uniform_real_distribution<double> aheadDays_{0.0, 56.0};
+    std::uniform_real_distribution<double> aheadDays_{0.0, kBookedAheadDays};
 };
 
 long long highestNumber(sqlite3* handle, const char* table) {

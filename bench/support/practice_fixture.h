@@ -21,7 +21,8 @@
 //
 // The rows are written in the order in which they were booked (each up to eight weeks
 // before its day), as a practice's file has them, so a day's rows lie scattered over the
-// file. The file has no statistics for the query planner: the program never makes any.
+// file. The file has no statistics for the query planner: the program never makes any
+// (booking_order.h).
 namespace bench {
 
 inline constexpr int kPracticeResources = 20;

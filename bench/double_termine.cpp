@@ -7,7 +7,8 @@
 //
 // The fixture database is generated once into the temporary folder, its rows in the order
 // of their booking and without planner statistics, as a practice's file
-// (support/booking_order.h); every run works on a fresh copy of it.
+// (support/booking_order.h); every run works on a fresh copy of it, warm (the copy in the
+// system's cache as written) and cold (its pages dropped before the program opens it).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "booking/double_termine_command.h"
@@ -26,7 +28,9 @@
 #include "platform/ui/prompts.h"
 #include "platform/vb/ole_date.h"
 #include "support/booking_order.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/page_cache.h"
 #include "support/widget_benchmarks.h"
 #include "support/working_copy.h"
 
@@ -113,8 +117,9 @@ int profile(unsigned, void* context, void* statement, void* nanoseconds) {
 }
 
 // The command of the data care and deletion tabs, its question confirmed, on a fresh copy of
-// the fixture as the program's database.
-void BM_DeleteDoubleTermine(benchmark::State& state) {
+// the fixture as the program's database: its pages in the system's cache as written, or
+// dropped from it before the program opens it.
+void BM_DeleteDoubleTermine(benchmark::State& state, bench::FileCache cache) {
     try {
         ensureDatabase();
     } catch (const std::exception& error) {
@@ -128,10 +133,19 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     double totalMs = 0;
     double searchMs = 0;
     int deleted = 0;
+    std::vector<double> cachedShares;
     for (auto _ : state) {
         state.PauseTiming();
         core::gDB.close();
-        workingCopy.refresh();
+        try {
+            workingCopy.refresh();
+            if (cache == bench::FileCache::Cold)
+                cachedShares.push_back(bench::dropFromPageCache(workingCopy.path()));
+        } catch (const std::exception& error) {
+            ui::setPromptBackend(nullptr);
+            state.SkipWithError(error.what());
+            return;
+        }
         bench::useProgramDatabase(workingCopy.path());
         sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), SQLITE_TRACE_PROFILE, profile,
                          &times);
@@ -148,6 +162,7 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     ui::setPromptBackend(nullptr);
     if (deleted != kAppointments / kCopyEvery - 1)  // every copy
         state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
+    bench::setFileCache(state, cache, cachedShares);
     state.counters["deleted"] = deleted;
     state.counters["search_ms"] = searchMs;
     state.counters["longest_batch_ms"] = times.longestMs;
@@ -157,7 +172,12 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
         "longest of %d write transactions %.0f ms (limit 2000 ms)\n",
         deleted, totalMs, searchMs, times.count, times.longestMs);
 }
-BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DeleteDoubleTermine, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_DeleteDoubleTermine, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -6,14 +6,16 @@
 //     earlier fill and read anew) and over one resource, and one painting of it; and its
 //     first fill and paint in a fresh process that has just opened the file;
 //   - the rough list and the rough overview of 28 days x 20 resources;
-//   - the condition list of the controls (about 400,000 match; 150 are shown), warm and
+//   - the condition list of the controls (about 400,000 match; 150 are shown), repeated and
 //     first in a fresh process;
 //   - the free-slot table of 90 days x 5 marked resources;
 //   - the copy of a pattern week of 500 appointments (put after all bookings on a working
 //     copy of the database) onto 52 weeks, erasing each target first.
 //
 // Wall time stands next to CPU time in every line; the first uses give the median and the
-// 90th percentile of their wall time and the median CPU time of the whole process.
+// 90th percentile of their wall time and the median CPU time of the whole process, each
+// with the file in the system's cache (warm) and with its pages dropped from the cache
+// before each process starts (cold).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -198,11 +200,17 @@ void firstYearPlan(bench::Stopwatch& watch) {
         throw std::runtime_error("the year plan's first cell holds too few appointments");
 }
 
-void BM_YearPlanFirstUse(benchmark::State& state) {
-    databaseFile();
-    bench::timeFirstUse(state, QStringLiteral("year-plan"), 150);
+void BM_YearPlanFirstUse(benchmark::State& state, bench::FileCache cache) {
+    bench::timeFirstUse(state, QStringLiteral("year-plan"), databaseFile(), cache, 150);
 }
-BENCHMARK(BM_YearPlanFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_YearPlanFirstUse, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_YearPlanFirstUse, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 void BM_RoughList28Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();
@@ -256,11 +264,17 @@ void firstConditionList(bench::Stopwatch& watch) {
         throw std::runtime_error("the condition list shows too few rows");
 }
 
-void BM_ConditionListFirstUse(benchmark::State& state) {
-    databaseFile();
-    bench::timeFirstUse(state, QStringLiteral("condition-list"));
+void BM_ConditionListFirstUse(benchmark::State& state, bench::FileCache cache) {
+    bench::timeFirstUse(state, QStringLiteral("condition-list"), databaseFile(), cache);
 }
-BENCHMARK(BM_ConditionListFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_ConditionListFirstUse, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_ConditionListFirstUse, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 void BM_FreeSlotTable90Days(benchmark::State& state) {
     calendar::FrmTerminliste& w = ready();

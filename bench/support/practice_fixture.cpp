@@ -173,6 +173,10 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay) {
 }
 
 QString practiceFixture(int appointments) {
+    return placedInChosenFolder(localPracticeFixture(appointments));
+}
+
+QString localPracticeFixture(int appointments) {
     const QString local =
         tempFile(QStringLiteral("vesk_bench_practice_%1_v2.mdb").arg(appointments));
     // A file is only moved into place once complete; its highest key tells its size
@@ -180,7 +184,7 @@ QString practiceFixture(int appointments) {
     ensureDatabase(
         local, [&](sqlite3* handle) { fillPracticeRows(handle, appointments, practiceShownDay()); },
         false, "SELECT max(Kennummer) FROM Termine", appointments);
-    return placedInChosenFolder(local);
+    return local;
 }
 
 QString placedInChosenFolder(const QString& local) {

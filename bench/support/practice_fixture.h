@@ -60,6 +60,10 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay);
 // simulated network share), a copy is put there once and that copy's path is given.
 QString practiceFixture(int appointments);
 
+// The practice's database as practiceFixture makes it, on the local disk whatever
+// VESK_BENCH_FOLDER names.
+QString localPracticeFixture(int appointments);
+
 // The file `local` as the benchmarks read it: itself, or its copy in VESK_BENCH_FOLDER
 // when that names another folder, made when missing. Copies are made beside the target
 // and moved into place when complete.

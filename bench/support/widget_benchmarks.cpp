@@ -1,11 +1,11 @@
 #include "support/widget_benchmarks.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include "support/reference_reporter.h"
 
 namespace bench {
 
@@ -42,10 +42,7 @@ int runWidgetBenchmarks(int argc, char** argv, const FirstUses& firstUses, const
     const int child = runFirstUseChild(argc, argv, firstUses);
     if (child >= 0)
         return child;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
 
 }  // namespace bench

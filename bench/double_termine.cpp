@@ -133,14 +133,14 @@ void BM_DeleteDoubleTermine(benchmark::State& state, bench::FileCache cache) {
     double totalMs = 0;
     double searchMs = 0;
     int deleted = 0;
-    std::vector<double> cachedShares;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
         state.PauseTiming();
         core::gDB.close();
         try {
             workingCopy.refresh();
             if (cache == bench::FileCache::Cold)
-                cachedShares.push_back(bench::dropFromPageCache(workingCopy.path()));
+                cachedAfterDrop.push_back(bench::dropFromPageCache(workingCopy.path()));
         } catch (const std::exception& error) {
             ui::setPromptBackend(nullptr);
             state.SkipWithError(error.what());
@@ -162,7 +162,7 @@ void BM_DeleteDoubleTermine(benchmark::State& state, bench::FileCache cache) {
     ui::setPromptBackend(nullptr);
     if (deleted != kAppointments / kCopyEvery - 1)  // every copy
         state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
-    bench::setFileCache(state, cache, cachedShares);
+    bench::setFileCache(state, cache, cachedAfterDrop);
     state.counters["deleted"] = deleted;
     state.counters["search_ms"] = searchMs;
     state.counters["longest_batch_ms"] = times.longestMs;

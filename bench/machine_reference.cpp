@@ -26,14 +26,13 @@ int main(int argc, char** argv) {
             "(%.0f MB/s), %.0f ms from the system's cache (%.0f MB/s)\n",
             r.fileMegabytes, r.coldReadMs, r.fileMegabytes / r.coldReadMs * 1e3, r.warmReadMs,
             r.fileMegabytes / r.warmReadMs * 1e3);
-        if (r.cachedAfterDrop != 0)
+        if (r.cachedAfterDropKB != 0)
             std::printf(
-                "(after a drop, %s of the file's pages stayed in the cache: another "
-                "process used the file meanwhile)\n",
-                r.cachedAfterDrop < 0
-                    ? "an unknown share"
-                    : qPrintable(QString::number(100 * r.cachedAfterDrop, 'f', 1) +
-                                 QLatin1Char('%')));
+                "(after a drop, %s of the file stayed in the cache: another process used "
+                "the file meanwhile, and the read from the disk is not one)\n",
+                r.cachedAfterDropKB < 0 ? "an unknown part"
+                                        : qPrintable(QString::number(r.cachedAfterDropKB, 'f', 0) +
+                                                     QStringLiteral(" KB")));
         std::printf("reference %s\n", qPrintable(bench::referenceText(r)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_machine_reference: %s\n", e.what());

@@ -263,11 +263,11 @@ void runRealStarts(benchmark::State& state, const Installation& installation,
     quint64 calls = 0;
     std::vector<double> wall;
     std::vector<double> cpu;
-    std::vector<double> cachedShares;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
         try {
             if (cache == bench::FileCache::Cold)
-                cachedShares.push_back(bench::dropFromPageCache(installation.databaseFile()));
+                cachedAfterDrop.push_back(bench::dropFromPageCache(installation.databaseFile()));
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
@@ -285,7 +285,7 @@ void runRealStarts(benchmark::State& state, const Installation& installation,
     }
     bench::setPercentiles(state, wall, "wall");
     bench::setPercentiles(state, cpu, "cpu");
-    bench::setFileCache(state, cache, cachedShares);
+    bench::setFileCache(state, cache, cachedAfterDrop);
     state.counters["delayedCalls"] =
         benchmark::Counter(static_cast<double>(delayed), benchmark::Counter::kAvgIterations);
     state.counters["metadataCalls"] = benchmark::Counter(static_cast<double>(calls - delayed),

@@ -106,11 +106,11 @@ void timeFirstUse(benchmark::State& state, const QString& name, const QString& f
     }
     std::vector<double> wall;
     std::vector<double> cpu;
-    std::vector<double> cachedShares;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
         try {
             if (cache == FileCache::Cold)
-                cachedShares.push_back(dropFromPageCache(file));
+                cachedAfterDrop.push_back(dropFromPageCache(file));
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
@@ -128,25 +128,33 @@ void timeFirstUse(benchmark::State& state, const QString& name, const QString& f
     state.counters["cpuMedianMs"] = percentile(cpu, 0.5);
     if (targetMs > 0)
         state.counters["targetMs"] = targetMs;
-    setFileCache(state, cache, cachedShares);
+    setFileCache(state, cache, cachedAfterDrop);
 }
 
 void setFileCache(benchmark::State& state, FileCache cache,
-                  const std::vector<double>& cachedShares) {
+                  const std::vector<double>& cachedAfterDrop) {
     if (cache == FileCache::Warm) {
         state.SetLabel("warm: the file in the system's cache");
         return;
     }
     state.SetLabel("cold: the file's pages dropped before each start");
     double highest = 0;
-    for (const double share : cachedShares) {
-        if (share < 0) {
+    for (const double kilobytes : cachedAfterDrop) {
+        if (kilobytes < 0) {
             highest = -1;
             break;
         }
-        highest = std::max(highest, 100 * share);
+        highest = std::max(highest, kilobytes);
     }
-    state.counters["cachedAfterDropPct"] = highest;
+    state.counters["cachedAfterDropKB"] = highest;
+    // Pages that another process keeps in the cache make the start a warm one in part: a
+    // use that reads little of the file may read nothing else.
+    if (highest > 0)
+        state.SkipWithError(QStringLiteral("%1 KB of the file stayed in the system's cache after "
+                                           "a drop (another process used it): not a cold start")
+                                .arg(highest, 0, 'f', 0)
+                                .toUtf8()
+                                .constData());
 }
 
 void setPercentiles(benchmark::State& state, std::vector<double> samples, const char* prefix) {

@@ -58,16 +58,17 @@ enum class FileCache {
 // iteration's time is the child's wall time. One child before the timed ones starts the
 // program's own files from the system's cache and, warm, brings `file` into it. Counters:
 // the median and the 90th percentile of the wall time, the median CPU time, `targetMs`
-// when given, and cold the highest share of the file's pages that stayed in the cache
-// after a drop (cachedAfterDropPct; see setCachedAfterDrop).
+// when given, and cold what stayed of the file in the cache after a drop (see
+// setFileCache).
 void timeFirstUse(benchmark::State& state, const QString& name, const QString& file,
                   FileCache cache, double targetMs = 0);
 
-// The label of a run with the file `cache`, and, cold, the counter cachedAfterDropPct: the
-// highest of `cachedShares` (the shares that dropFromPageCache gave, from 0 to 1) in
-// percent, or -1 when the share could not be told.
+// The label of a run with the file `cache`, and, cold, the counter cachedAfterDropKB: the
+// highest of `cachedAfterDrop` (what dropFromPageCache gave, in kilobytes), or -1 when it
+// could not be told. A cold run fails when any of the file stayed in the cache after a
+// drop: the start was not cold.
 void setFileCache(benchmark::State& state, FileCache cache,
-                  const std::vector<double>& cachedShares);
+                  const std::vector<double>& cachedAfterDrop);
 
 // The median and the 90th percentile (nearest rank) of `samples` in the counters
 // `prefix`+"MedianMs" and `prefix`+"P90Ms".

@@ -93,9 +93,9 @@ MachineReference measureMachineReference(const QString& file, int runs) {
     long long bytes = 0;
     for (int run = 0; run < runs; ++run) {
         const double cached = dropFromPageCache(file);
-        reference.cachedAfterDrop = cached < 0 || reference.cachedAfterDrop < 0
-                                        ? -1
-                                        : std::max(reference.cachedAfterDrop, cached);
+        reference.cachedAfterDropKB = cached < 0 || reference.cachedAfterDropKB < 0
+                                          ? -1
+                                          : std::max(reference.cachedAfterDropKB, cached);
         cold.push_back(timedRead(file, bytes));
     }
     timedRead(file, bytes);
@@ -110,13 +110,13 @@ MachineReference measureMachineReference(const QString& file, int runs) {
 QString referenceText(const MachineReference& r) {
     return QStringLiteral(
                "loopWallMs=%1 loopCpuMs=%2 coldReadMs=%3 warmReadMs=%4 fileMB=%5 "
-               "cachedAfterDropPct=%6")
+               "cachedAfterDropKB=%6")
         .arg(r.loopWallMs, 0, 'f', 2)
         .arg(r.loopCpuMs, 0, 'f', 2)
         .arg(r.coldReadMs, 0, 'f', 1)
         .arg(r.warmReadMs, 0, 'f', 1)
         .arg(r.fileMegabytes, 0, 'f', 1)
-        .arg(r.cachedAfterDrop < 0 ? -1 : 100 * r.cachedAfterDrop, 0, 'f', 1);
+        .arg(r.cachedAfterDropKB, 0, 'f', 0);
 }
 
 std::optional<MachineReference> referenceFromEnvironment() {
@@ -145,9 +145,8 @@ std::optional<MachineReference> referenceFromEnvironment() {
     reference.coldReadMs = take("coldReadMs");
     reference.warmReadMs = take("warmReadMs");
     reference.fileMegabytes = take("fileMB");
-    const auto cached = values.find(QStringLiteral("cachedAfterDropPct"));
-    reference.cachedAfterDrop =
-        cached == values.end() || cached->second < 0 ? -1 : cached->second / 100;
+    const auto cached = values.find(QStringLiteral("cachedAfterDropKB"));
+    reference.cachedAfterDropKB = cached == values.end() ? -1 : cached->second;
     return reference;
 }
 

@@ -16,9 +16,9 @@ struct MachineReference {
     double coldReadMs = 0;  // the whole file read in order, its pages dropped before: median
     double warmReadMs = 0;  // the same read from the system's cache: median
     double fileMegabytes = 0;
-    // The highest share of the file's pages still in the cache after a drop, from 0 to 1
-    // (another process reading the file meanwhile keeps them); -1 when it cannot be told.
-    double cachedAfterDrop = 0;
+    // The most of the file still in the cache after a drop, in kilobytes (another process
+    // reading the file meanwhile keeps its pages); -1 when it cannot be told.
+    double cachedAfterDropKB = 0;
 };
 
 // Takes the reference: the loop `runs` times, the file `file` read `runs` times cold and

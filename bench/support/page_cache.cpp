@@ -47,12 +47,12 @@ double dropFromPageCache(const QString& path) {
     syncAndDrop(path);
     const QString behind = fileBehindShare(path);
     if (behind.isEmpty())
-        return cachedShare(path);
+        return cachedKilobytes(path);
     syncAndDrop(behind);
-    return cachedShare(behind);
+    return cachedKilobytes(behind);
 }
 
-double cachedShare(const QString& path) {
+double cachedKilobytes(const QString& path) {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -79,7 +79,7 @@ double cachedShare(const QString& path) {
     size_t cached = 0;
     for (const unsigned char r : resident)
         cached += r & 1;
-    return static_cast<double>(cached) / static_cast<double>(resident.size());
+    return static_cast<double>(cached) * static_cast<double>(page) / 1024;
 }
 
 }  // namespace bench

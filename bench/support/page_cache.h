@@ -10,13 +10,13 @@ namespace bench {
 // cache (fsync, then posix_fadvise(POSIX_FADV_DONTNEED)). A file on the simulated share keeps
 // no pages on this side; there the file behind the share, which the share's server reads, is
 // dropped as well when VESK_BENCH_SHARE_BACKING names the folder behind VESK_BENCH_FOLDER.
-// Gives the share of the file's pages (of the file behind the share, where there is one)
-// still in the cache afterwards, from 0 to 1: pages that another process has mapped or reads
-// at that moment stay. Throws when the file cannot be opened or synced.
+// Gives how much of the file (of the file behind the share, where there is one) is still
+// in the cache afterwards, in kilobytes: pages that another process has mapped or reads at
+// that moment stay. Throws when the file cannot be opened or synced.
 double dropFromPageCache(const QString& path);
 
-// The share of the file's pages in the system's cache, from 0 to 1; -1 when it cannot be
-// told (the file cannot be mapped, as on the simulated share).
-double cachedShare(const QString& path);
+// How much of the file is in the system's cache, in kilobytes; -1 when it cannot be told
+// (the file cannot be mapped, as on the simulated share).
+double cachedKilobytes(const QString& path);
 
 }  // namespace bench

@@ -49,7 +49,7 @@ void ReferenceReporter::ReportRuns(const std::vector<Run>& reports) {
     for (const Run& run : reports) {
         if (run.error_occurred)
             continue;
-        const bool cold = run.counters.count("cachedAfterDropPct") > 0;
+        const bool cold = run.counters.count("cachedAfterDropKB") > 0;
         QStringList items;
         const auto add = [&](const std::string& name, double ms, bool cpu) {
             QString item = QString::fromStdString(name) + QLatin1Char(' ') +

@@ -10,7 +10,7 @@
 // console's line of each run as Google Benchmark prints it, and under it every time it
 // shows divided by the reference loop's time of the same kind (wall time by its wall time,
 // CPU time by its CPU time) and, for a run with the file's pages dropped before each start
-// (one that reports cachedAfterDropPct), every wall time also divided by the cold read of
+// (one that reports cachedAfterDropKB), every wall time also divided by the cold read of
 // the practice's file. Targets are left out.
 namespace bench {
 

@@ -1,8 +1,9 @@
 // Booking on a database of 200,000 appointments of 40 resources, 20,000 of them with a due
 // alarm: the save of one appointment (the collision re-check, the stamp and the insert in
 // one write transaction) through the booking procedures against plain sqlite3 running the
-// same statements, the two in turn (wall and CPU time of each); a repeat run over 365 days; and the
-// alarm check, which reads the one latest due alarm.
+// same statements with the program's page cache, the two in turn (wall and CPU time of
+// each); a repeat run over 365 days; and the alarm check, which reads the one latest due
+// alarm.
 //
 // The fixture database is generated once into the temporary folder; every run works on a
 // copy of it.
@@ -12,11 +13,13 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 #include "booking/alarm_check.h"
 #include "booking/booking_run.h"
 #include "booking/save_termin.h"
 #include "core/termine_overlap.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/vb/ole_date.h"
 #include "support/booking_fixture.h"
@@ -68,11 +71,14 @@ void saveThroughBooking(db::Database& database, const booking::TerminStatementPa
 // The same statements through plain sqlite3, prepared once.
 class PlainSave {
   public:
-    explicit PlainSave(const QString& path) {
+    // `cacheSize` is the cache_size of the program's connection, so that both sides keep
+    // as many pages in memory.
+    PlainSave(const QString& path, qint64 cacheSize) {
         // Without SQLite's lock around every call, as the program opens its connections.
         handle_ = bench::openPlain(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
         bench::exec(handle_, "PRAGMA journal_mode=DELETE");
         bench::exec(handle_, "PRAGMA synchronous=FULL");
+        bench::exec(handle_, ("PRAGMA cache_size=" + std::to_string(cacheSize)).c_str());
         prepare(&collisions_,
                 "SELECT Kennummer, Resources, Status_Id, Patient_Id, Datum_Beginn FROM Termine "
                 "WHERE Datum_Beginn < ?1 AND Datum_Ende > ?2 AND Kennummer <> -1 AND "
@@ -140,7 +146,8 @@ class PlainSave {
 void BM_SaveTerminBookingToSqlite(benchmark::State& state) {
     db::Database database;
     database.open(workingCopy.path());
-    PlainSave plain(plainCopy.path());
+    PlainSave plain(plainCopy.path(),
+                    db::connectionOf(database).scalar(QStringLiteral("PRAGMA cache_size")).integer);
     const booking::TerminStatementParts parts = bench::resourceParts(7);
     // Goes on across the runs of the benchmark: each save its own slot and second.
     static int n = 0;

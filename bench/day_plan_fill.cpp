@@ -160,8 +160,8 @@ void refreshesOf(int appointments, bench::Stopwatch& watch) {
 
 void BM_DayPlanFillGrowth(benchmark::State& state) {
     const int appointments = static_cast<int>(state.range(0));
-    databasePath(appointments);
-    bench::timeFirstUse(state, growthUse(appointments));
+    bench::timeFirstUse(state, growthUse(appointments), databasePath(appointments),
+                        bench::FileCache::Warm);
 }
 BENCHMARK(BM_DayPlanFillGrowth)
     ->Arg(kGrowthSizes[0])

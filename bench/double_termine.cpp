@@ -5,8 +5,10 @@
 // the counters: search_ms the time until the first write transaction, longest_batch_ms the
 // longest single write transaction, batches their number.
 //
-// The fixture database is generated once into the temporary folder; every run works on a
-// fresh copy of it.
+// The fixture database is generated once into the temporary folder, its rows in the order
+// of their booking and without planner statistics, as a practice's file
+// (support/booking_order.h); every run works on a fresh copy of it, warm (the copy in the
+// system's cache as written) and cold (its pages dropped before the program opens it).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,6 +18,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <vector>
 
 #include "booking/double_termine_command.h"
 #include "core/db_connection.h"
@@ -23,7 +27,10 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/ole_date.h"
+#include "support/booking_order.h"
+#include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/page_cache.h"
 #include "support/widget_benchmarks.h"
 #include "support/working_copy.h"
 
@@ -36,35 +43,36 @@ constexpr double kMinute = 1.0 / 1440.0;
 
 const vb::OleDate kFirstDay = vb::toOleDate(QDate(2020, 1, 6));
 
-const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v2.mdb"));
+const QString fixtureFile = bench::tempFile(QStringLiteral("vesk_bench_doubles_v3.mdb"));
 const bench::WorkingCopy workingCopy(fixtureFile, QStringLiteral("vesk_bench_doubles_work.mdb"));
 
 void fillRows(sqlite3* handle) {
-    bench::exec(handle, "BEGIN IMMEDIATE");
-    bench::AppointmentWriter writer(handle);
-    int written = 0;
-    for (double day = kFirstDay; written < kAppointments; day += 1) {
-        for (int r = 1; r <= kResources && written < kAppointments; ++r) {
+    std::vector<bench::PlannedAppointment> rows;
+    rows.reserve(kAppointments);
+    for (double day = kFirstDay; rows.size() < size_t(kAppointments); day += 1) {
+        for (int r = 1; r <= kResources && rows.size() < size_t(kAppointments); ++r) {
             const QByteArray own = "D" + QByteArray::number(r) + ";";
-            for (int k = 0; k < 20 && written < kAppointments; ++k) {
+            for (int k = 0; k < 20 && rows.size() < size_t(kAppointments); ++k) {
                 const double begin = day + 7.0 / 24 + k * 30 * kMinute;
-                const int person = 2 + written % 5000;
-                writer.add(begin, begin + 30 * kMinute, person, own, 1, nullptr, 0);
-                ++written;
+                const int person = 2 + static_cast<int>(rows.size()) % 5000;
+                rows.push_back({begin, begin + 30 * kMinute, person, own, 1});
+                const int written = static_cast<int>(rows.size());
                 if (written % kCopyEvery == 0 && written < kAppointments) {
-                    // Alternately an exact copy and a person-less copy of the slot.
+                    // Alternately an exact copy and a person-less copy of the slot, booked at
+                    // a moment of its own.
                     const bool exact = (written / kCopyEvery) % 2 == 0;
-                    writer.add(begin, begin + 30 * kMinute, exact ? person : 0, own, 1, nullptr, 0);
-                    ++written;
+                    rows.push_back({begin, begin + 30 * kMinute, exact ? person : 0, own, 1});
                 }
             }
         }
     }
+    bench::exec(handle, "BEGIN IMMEDIATE");
+    bench::writeInBookingOrder(handle, rows, 2020);
     bench::exec(handle, "COMMIT");
 }
 
 void ensureDatabase() {
-    bench::ensureDatabase(fixtureFile, fillRows, true, "SELECT count(*) FROM Termine",
+    bench::ensureDatabase(fixtureFile, fillRows, false, "SELECT count(*) FROM Termine",
                           kAppointments);
 }
 
@@ -109,8 +117,9 @@ int profile(unsigned, void* context, void* statement, void* nanoseconds) {
 }
 
 // The command of the data care and deletion tabs, its question confirmed, on a fresh copy of
-// the fixture as the program's database.
-void BM_DeleteDoubleTermine(benchmark::State& state) {
+// the fixture as the program's database: its pages in the system's cache as written, or
+// dropped from it before the program opens it.
+void BM_DeleteDoubleTermine(benchmark::State& state, bench::FileCache cache) {
     try {
         ensureDatabase();
     } catch (const std::exception& error) {
@@ -124,10 +133,19 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     double totalMs = 0;
     double searchMs = 0;
     int deleted = 0;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
         state.PauseTiming();
         core::gDB.close();
-        workingCopy.refresh();
+        try {
+            workingCopy.refresh();
+            if (cache == bench::FileCache::Cold)
+                cachedAfterDrop.push_back(bench::dropFromPageCache(workingCopy.path()));
+        } catch (const std::exception& error) {
+            ui::setPromptBackend(nullptr);
+            state.SkipWithError(error.what());
+            return;
+        }
         bench::useProgramDatabase(workingCopy.path());
         sqlite3_trace_v2(db::connectionOf(core::gDB).handle(), SQLITE_TRACE_PROFILE, profile,
                          &times);
@@ -144,6 +162,7 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
     ui::setPromptBackend(nullptr);
     if (deleted != kAppointments / kCopyEvery - 1)  // every copy
         state.SkipWithError(("unexpected result: " + prompts.last).toUtf8().constData());
+    bench::setFileCache(state, cache, cachedAfterDrop);
     state.counters["deleted"] = deleted;
     state.counters["search_ms"] = searchMs;
     state.counters["longest_batch_ms"] = times.longestMs;
@@ -153,7 +172,12 @@ void BM_DeleteDoubleTermine(benchmark::State& state) {
         "longest of %d write transactions %.0f ms (limit 2000 ms)\n",
         deleted, totalMs, searchMs, times.count, times.longestMs);
 }
-BENCHMARK(BM_DeleteDoubleTermine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_DeleteDoubleTermine, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_DeleteDoubleTermine, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // to after 19:00 every day up to 200 days ahead, but for a few planted free slots; rows in
 // the order of booking): the next free slot for one and for three resources runs through
 // all 180 days of its range without finding one, also as the first search of a process
-// that has just opened the file; it finds the planted gaps (checked); and the
+// that has just opened the file (the file in the system's cache, and with its pages dropped
+// before each start); it finds the planted gaps (checked); and the
 // matching-day search tests 180 days and one day for three resources.
 //
 // Wall time stands next to CPU time in every line; the first search gives the median and
@@ -101,10 +102,17 @@ void firstSearch(bench::Stopwatch& watch) {
         throw std::runtime_error("a free slot was found in a fully booked range");
 }
 
-void BM_NextFreeSlotFirstUse(benchmark::State& state) {
-    bench::timeFirstUse(state, QStringLiteral("free-slot"), 100);
+void BM_NextFreeSlotFirstUse(benchmark::State& state, bench::FileCache cache) {
+    bench::timeFirstUse(state, QStringLiteral("free-slot"), databaseFile(), cache, 100);
 }
-BENCHMARK(BM_NextFreeSlotFirstUse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_NextFreeSlotFirstUse, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_NextFreeSlotFirstUse, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 // The next free slot found in a planted gap (bench::kPracticeGaps): resource 5 (day 60,
 // 10:00), resources 4 to 6 strict (day 120, 14:00) and tolerant (day 60, 10:00, where

@@ -6,10 +6,12 @@
 // BM_ProgramStart times the real program, 20 starts: from the moment it is executed until
 // its calendar window has been painted and it waits for input (a probe loaded into it
 // tells that moment and the program's CPU time until then; see paint_probe/). Each start
-// is the first use of the file in a fresh process, with the file in the system's file
-// cache (one start before the timed ones). It runs on the offscreen platform, which maps
-// no window, or on the one that VESK_BENCH_START_PLATFORM names; for a real window run it
-// under Xvfb:
+// is the first use of the file in a fresh process, after one start before the timed ones
+// (which brings the program's own files into the system's cache): warm with the database
+// file in the system's cache, cold with its pages dropped before each start (on the share
+// also those of the file behind it, see support/page_cache.h). It runs on the offscreen
+// platform, which maps no window, or on the one that VESK_BENCH_START_PLATFORM names; for a
+// real window run it under Xvfb:
 //   xvfb-run -a env VESK_BENCH_START_PLATFORM=xcb bench_program_start
 // The program and its settings file lie in a local folder; the database lies in the
 // temporary folder ("local") and, when VESK_BENCH_FOLDER names a folder on the simulated
@@ -40,6 +42,7 @@
 #include <QUuid>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +59,7 @@
 #include "platform/ui/prompts.h"
 #include "support/first_use.h"
 #include "support/fixture_database.h"
+#include "support/page_cache.h"
 #include "support/practice_fixture.h"
 #include "support/share_calls.h"
 #include "support/widget_benchmarks.h"
@@ -160,7 +164,7 @@ class Installation {
         // owner may enter.
         QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(databaseFolder_);
-        const QString database = databaseFolder_ + QStringLiteral("vesk.mdb");
+        const QString database = databaseFile();
         // Made on a local disk and copied: building it on a share takes long.
         if (!QFile::copy(startFixture(), database))
             throw std::runtime_error("cannot copy the database to " + database.toStdString());
@@ -185,6 +189,7 @@ class Installation {
 
     QString programFile() const { return folder_ + QStringLiteral("vesk"); }
     QString folder() const { return folder_; }
+    QString databaseFile() const { return databaseFolder_ + QStringLiteral("vesk.mdb"); }
 
   private:
     QString folder_;
@@ -245,7 +250,8 @@ RealStart startRealProgram(const Installation& installation) {
     return start;
 }
 
-void runRealStarts(benchmark::State& state, const Installation& installation) {
+void runRealStarts(benchmark::State& state, const Installation& installation,
+                   bench::FileCache cache) {
     // One start before the timed ones brings the program file into the page cache, as on a
     // workstation that has run it before.
     const RealStart first = startRealProgram(installation);
@@ -257,7 +263,15 @@ void runRealStarts(benchmark::State& state, const Installation& installation) {
     quint64 calls = 0;
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
+        try {
+            if (cache == bench::FileCache::Cold)
+                cachedAfterDrop.push_back(bench::dropFromPageCache(installation.databaseFile()));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
         const RealStart start = startRealProgram(installation);
         if (!start.error.isEmpty()) {
             state.SkipWithError(qPrintable(start.error));
@@ -271,29 +285,44 @@ void runRealStarts(benchmark::State& state, const Installation& installation) {
     }
     bench::setPercentiles(state, wall, "wall");
     bench::setPercentiles(state, cpu, "cpu");
+    bench::setFileCache(state, cache, cachedAfterDrop);
     state.counters["delayedCalls"] =
         benchmark::Counter(static_cast<double>(delayed), benchmark::Counter::kAvgIterations);
     state.counters["metadataCalls"] = benchmark::Counter(static_cast<double>(calls - delayed),
                                                          benchmark::Counter::kAvgIterations);
 }
 
-void BM_ProgramStart_Local(benchmark::State& state) {
+void BM_ProgramStart_Local(benchmark::State& state, bench::FileCache cache) {
     const Installation installation(QDir::tempPath());
-    runRealStarts(state, installation);
+    runRealStarts(state, installation, cache);
     state.counters["targetMs"] = 600;
 }
-BENCHMARK(BM_ProgramStart_Local)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_ProgramStart_Local, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ProgramStart_Local, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
-void BM_ProgramStart_Share(benchmark::State& state) {
+void BM_ProgramStart_Share(benchmark::State& state, bench::FileCache cache) {
     if (!qEnvironmentVariableIsSet("VESK_BENCH_FOLDER")) {
         state.SkipWithError("VESK_BENCH_FOLDER names no folder on a share");
         return;
     }
     const Installation installation(bench::chosenFolder());
-    runRealStarts(state, installation);
+    runRealStarts(state, installation, cache);
     state.counters["targetP90Ms"] = 1000;
 }
-BENCHMARK(BM_ProgramStart_Share)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_ProgramStart_Share, warm, bench::FileCache::Warm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ProgramStart_Share, cold, bench::FileCache::Cold)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 void BM_StartInsideProcess(benchmark::State& state) {
     const Installation installation(bench::chosenFolder());

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <random>
+#include <vector>
 
+#include "support/booking_order.h"
 #include "support/fixture_database.h"
 
 namespace bench {
@@ -14,20 +16,22 @@ constexpr double kMinute = 1.0 / 1440.0;
 void fillRows(sqlite3* handle) {
     std::mt19937 random(2024);
     std::uniform_int_distribution<int> personPick(2, 5000);
-    exec(handle, "BEGIN IMMEDIATE");
-    AppointmentWriter writer(handle);
-    int written = 0;
-    for (double day = bookingToday() - 2 * 365; written < kBookingAppointments; day += 1) {
+    std::vector<PlannedAppointment> rows;
+    rows.reserve(kBookingAppointments);
+    for (double day = bookingToday() - 2 * 365; rows.size() < size_t(kBookingAppointments);
+         day += 1) {
         if (vb::oleToDate(day).dayOfWeek() >= 6)
             continue;
-        for (int r = 1; r <= kBookingResources && written < kBookingAppointments; ++r) {
+        for (int r = 1; r <= kBookingResources && rows.size() < size_t(kBookingAppointments); ++r) {
             const QByteArray own = "D" + QByteArray::number(r) + ";";
-            for (int k = 0; k < 12 && written < kBookingAppointments; ++k, ++written) {
+            for (int k = 0; k < 12 && rows.size() < size_t(kBookingAppointments); ++k) {
                 const double begin = day + 8.0 / 24 + k * 30 * kMinute;
-                writer.add(begin, begin + 30 * kMinute, personPick(random), own, 1, nullptr, 0);
+                rows.push_back({begin, begin + 30 * kMinute, personPick(random), own, 1});
             }
         }
     }
+    exec(handle, "BEGIN IMMEDIATE");
+    writeInBookingOrder(handle, rows, 2024);
     exec(handle,
          "UPDATE Termine SET AlarmDate = Datum_Beginn - 0.5, AlarmUser = Kennummer % 3 "
          "WHERE Kennummer % 10 = 0");
@@ -41,11 +45,11 @@ vb::OleDate bookingToday() {
 }
 
 QString bookingFixtureFile() {
-    return tempFile(QStringLiteral("vesk_bench_booking_v3.mdb"));
+    return tempFile(QStringLiteral("vesk_bench_booking_v4.mdb"));
 }
 
 void ensureBookingFixture() {
-    ensureDatabase(bookingFixtureFile(), fillRows, true,
+    ensureDatabase(bookingFixtureFile(), fillRows, false,
                    "SELECT count(*) FROM Termine WHERE AlarmDate > 0", kBookingAlarms);
 }
 

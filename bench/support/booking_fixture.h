@@ -7,8 +7,9 @@
 
 // The database of the booking benchmarks: 200,000 appointments of 40 resources, twelve a
 // day Monday to Friday from two years before "today" on (all of them before it), every
-// tenth with a due alarm for all workstations or for workstation 1 or 2. Generated once
-// into the temporary folder and reused by later runs.
+// tenth with a due alarm for all workstations or for workstation 1 or 2. The rows lie in
+// the order of their booking and the file has no planner statistics, as a practice's file
+// (booking_order.h). Generated once into the temporary folder and reused by later runs.
 namespace bench {
 
 inline constexpr int kBookingAppointments = 200000;

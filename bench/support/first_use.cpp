@@ -9,6 +9,8 @@
 #include <ctime>
 #include <exception>
 
+#include "support/page_cache.h"
+
 namespace bench {
 
 namespace {
@@ -95,7 +97,8 @@ int runFirstUseChild(int argc, char** argv, const FirstUses& uses) {
     return 0;
 }
 
-void timeFirstUse(benchmark::State& state, const QString& name, double targetMs) {
+void timeFirstUse(benchmark::State& state, const QString& name, const QString& file,
+                  FileCache cache, double targetMs) {
     const ChildTimes first = runChild(name);
     if (!first.error.isEmpty()) {
         state.SkipWithError(qPrintable(first.error));
@@ -103,7 +106,15 @@ void timeFirstUse(benchmark::State& state, const QString& name, double targetMs)
     }
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<double> cachedAfterDrop;
     for (auto _ : state) {
+        try {
+            if (cache == FileCache::Cold)
+                cachedAfterDrop.push_back(dropFromPageCache(file));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
         const ChildTimes times = runChild(name);
         if (!times.error.isEmpty()) {
             state.SkipWithError(qPrintable(times.error));
@@ -117,6 +128,33 @@ void timeFirstUse(benchmark::State& state, const QString& name, double targetMs)
     state.counters["cpuMedianMs"] = percentile(cpu, 0.5);
     if (targetMs > 0)
         state.counters["targetMs"] = targetMs;
+    setFileCache(state, cache, cachedAfterDrop);
+}
+
+void setFileCache(benchmark::State& state, FileCache cache,
+                  const std::vector<double>& cachedAfterDrop) {
+    if (cache == FileCache::Warm) {
+        state.SetLabel("warm: the file in the system's cache");
+        return;
+    }
+    state.SetLabel("cold: the file's pages dropped before each start");
+    double highest = 0;
+    for (const double kilobytes : cachedAfterDrop) {
+        if (kilobytes < 0) {
+            highest = -1;
+            break;
+        }
+        highest = std::max(highest, kilobytes);
+    }
+    state.counters["cachedAfterDropKB"] = highest;
+    // Pages that another process keeps in the cache make the start a warm one in part: a
+    // use that reads little of the file may read nothing else.
+    if (highest > 0)
+        state.SkipWithError(QStringLiteral("%1 KB of the file stayed in the system's cache after "
+                                           "a drop (another process used it): not a cold start")
+                                .arg(highest, 0, 'f', 0)
+                                .toUtf8()
+                                .constData());
 }
 
 void setPercentiles(benchmark::State& state, std::vector<double> samples, const char* prefix) {

@@ -1,6 +1,5 @@
 #include "support/fixture_database.h"
 
-#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include "platform/db/file/companion_files.h"
 #include "platform/db/sql/sql_functions.h"
 #include "platform/vb/ole_date.h"
+#include "support/reference_reporter.h"
 
 namespace bench {
 
@@ -149,12 +149,7 @@ int runDatabaseBenchmarks(int argc, char** argv, const char* name,
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
 
 void useProgramDatabase(const QString& path) {

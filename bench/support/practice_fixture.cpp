@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/booking_order.h"
 #include "support/fixture_database.h"
 
 namespace bench {
@@ -113,7 +114,7 @@ class DayGenerator {
     std::uniform_int_distribution<int> lengthPick_{0, 4};
     std::uniform_int_distribution<int> personPick_;
     std::uniform_int_distribution<int> percent_{0, 99};
-    std::uniform_real_distribution<double> aheadDays_{0.0, 56.0};
+    std::uniform_real_distribution<double> aheadDays_{0.0, kBookedAheadDays};
 };
 
 long long highestNumber(sqlite3* handle, const char* table) {
@@ -172,6 +173,10 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay) {
 }
 
 QString practiceFixture(int appointments) {
+    return placedInChosenFolder(localPracticeFixture(appointments));
+}
+
+QString localPracticeFixture(int appointments) {
     const QString local =
         tempFile(QStringLiteral("vesk_bench_practice_%1_v2.mdb").arg(appointments));
     // A file is only moved into place once complete; its highest key tells its size
@@ -179,7 +184,7 @@ QString practiceFixture(int appointments) {
     ensureDatabase(
         local, [&](sqlite3* handle) { fillPracticeRows(handle, appointments, practiceShownDay()); },
         false, "SELECT max(Kennummer) FROM Termine", appointments);
-    return placedInChosenFolder(local);
+    return local;
 }
 
 QString placedInChosenFolder(const QString& local) {

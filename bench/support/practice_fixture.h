@@ -21,7 +21,8 @@
 //
 // The rows are written in the order in which they were booked (each up to eight weeks
 // before its day), as a practice's file has them, so a day's rows lie scattered over the
-// file. The file has no statistics for the query planner: the program never makes any.
+// file. The file has no statistics for the query planner: the program never makes any
+// (booking_order.h).
 namespace bench {
 
 inline constexpr int kPracticeResources = 20;
@@ -58,6 +59,10 @@ void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay);
 // for later runs. When VESK_BENCH_FOLDER names another folder (for example on the
 // simulated network share), a copy is put there once and that copy's path is given.
 QString practiceFixture(int appointments);
+
+// The practice's database as practiceFixture makes it, on the local disk whatever
+// VESK_BENCH_FOLDER names.
+QString localPracticeFixture(int appointments);
 
 // The file `local` as the benchmarks read it: itself, or its copy in VESK_BENCH_FOLDER
 // when that names another folder, made when missing. Copies are made beside the target

@@ -258,6 +258,7 @@ bool Statement::step() {
     // a step that waits for nothing, every row of a read, reads no clock).
     connection_.busySince_ = kNoWaitYet;
     connection_.keepWaitStart_ = true;
+    const bool writesOnItsOwn = ownTransaction && !sqlite3_stmt_readonly(stmt_);
     for (;;) {
         if (connection_.interrupted_.load()) {
             connection_.keepWaitStart_ = false;
@@ -293,8 +294,16 @@ bool Statement::step() {
         connection_.keepWaitStart_ = false;
         connection_.noteFailure(rc);
         // A statement that wrote in a transaction of its own has committed it.
-        if (ownTransaction && !sqlite3_stmt_readonly(stmt_) && connection_.savedDespiteFailure())
-            return false;
+        if (writesOnItsOwn) {
+            switch (connection_.endOfFailedCommit()) {
+                case kCommitSavedBeforeDrop:
+                    return false;
+                case kCommitOutcomeUnknown:
+                    connection_.raiseSaveOutcomeUnknown();
+                case kCommitFailed:
+                    break;
+            }
+        }
         connection_.raise(rc);
     }
 }
@@ -656,8 +665,14 @@ void Connection::commit() {
         try {
             exec(QStringLiteral("COMMIT"));
         } catch (const DbError&) {
-            if (!savedDespiteFailure())
-                throw;
+            switch (endOfFailedCommit()) {
+                case kCommitFailed:
+                    throw;
+                case kCommitOutcomeUnknown:
+                    raiseSaveOutcomeUnknown();
+                case kCommitSavedBeforeDrop:
+                    break;
+            }
             // The other workstations, finding no record, read what they kept again.
             failed_ = false;
             recorded = false;
@@ -672,22 +687,29 @@ void Connection::commit() {
     --depth_;
 }
 
-// SQLite lets go of the lock of a writer only once the journal is deleted (the commit
-// point) and reports a failure to do so as the commit's result: a commit that failed only
-// there ended the transaction, left no journal and is in the file for good. It is counted
-// for the notice; the handle is opened again before its next use (noteFailure).
-bool Connection::savedDespiteFailure() {
-    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK) || !handle_ ||
-        !sqlite3_get_autocommit(handle_))
-        return false;
-    // The same errors come from taking a read lock whose temporary claim can't be given
+// SQLite reports as the commit's result a failure to delete the journal (the commit point)
+// and one to let go of the lock of a writer, which it does only once the journal is deleted.
+// The file layer tells how such a commit ended: in the file for good (it left no journal),
+// failed (the journal is there and takes it back), or unknown (the journal could not be
+// looked for). One in the file is counted for the notice; the handle is opened again before
+// its next use either way (noteFailure).
+int Connection::endOfFailedCommit() {
+    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK &&
+         lastFailure_ != SQLITE_IOERR_DELETE && lastFailure_ != SQLITE_IOERR_DELETE_NOENT) ||
+        !handle_ || !sqlite3_get_autocommit(handle_))
+        return kCommitFailed;
+    // The same lock errors come from taking a read lock whose temporary claim can't be given
     // up, before anything is written: only the file layer knows which release failed.
-    int ended = 0;
-    if (sqlite3_file_control(handle_, "main", kCommitEndedControl, &ended) != SQLITE_OK ||
-        ended == 0)
-        return false;
-    commitsSavedBeforeDrop.fetch_add(1);
-    return true;
+    int ended = kCommitFailed;
+    if (sqlite3_file_control(handle_, "main", kCommitEndedControl, &ended) != SQLITE_OK)
+        return kCommitFailed;
+    if (ended == kCommitSavedBeforeDrop)
+        commitsSavedBeforeDrop.fetch_add(1);
+    return ended;
+}
+
+void Connection::raiseSaveOutcomeUnknown() const {
+    throw DbError(kErrSaveOutcomeUnknown, jetErrorText(kErrSaveOutcomeUnknown, path_));
 }
 
 bool takeCommitSavedBeforeDrop() {

@@ -103,6 +103,13 @@ QString jetErrorText(int number, const QString& name) {
                        "be down. Nothing was read from it or saved to it. Please try again when "
                        "the network is back.")
                 .arg(name);
+        case kErrSaveOutcomeUnknown:
+            return QStringLiteral(
+                       "The network connection to the database file '%1' dropped while a save "
+                       "was being finished, before the file could be asked whether it holds the "
+                       "save. The change may or may not have been saved: please look at it once "
+                       "the network is back, before saving it again.")
+                .arg(name);
         case kErrCanceled:
             return QStringLiteral(
                 "The query was stopped: it ran longer than other workstations may wait to "

@@ -84,6 +84,9 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
     bool cached_ = false;
     bool started_ = false;
+    // The rows a statement in a transaction of its own changed, when the commit that ended it
+    // reported an error although it is in the file; -1 otherwise.
+    int savedRows_ = -1;
     bool console_ = false;
     qint64 deadline_ = 0;  // of a console statement, on the monotonic clock
 };

@@ -3,6 +3,10 @@
 // call whose result SQLite ignores; one that is in the file is reported as saved, also when
 // the share drops right after it, and is told once as saved before the drop. One whose end
 // the drop hides is reported as such, never as failed.
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "amounts_on_share.h"
 #include "platform/db/connection.h"
 #include "platform/db/temp_database.h"
@@ -173,6 +177,52 @@ TEST_F(CommitOnShare, AFailedDeletionOfTheJournalIsReportedAsTheJournalWasFound)
             EXPECT_FALSE(takeCommitSavedBeforeDrop());
         }
     }
+}
+
+// A statement in a transaction of its own that is in the file although the share dropped at
+// its end reports the rows it changed itself, as without the drop: not those a trigger
+// changed, nor the row that an INSERT OR REPLACE took the place of.
+struct CountedStatement {
+    const char* sql;
+    int rows;
+};
+
+TEST_F(CommitOnShare, AStatementSavedBeforeTheDropReportsTheRowsItChanged) {
+    Connection& connection = connectionOf(db_);
+    connection.exec("CREATE TABLE Updates (n INTEGER)");
+    connection.exec("INSERT INTO Updates VALUES (0)");
+    connection.exec(
+        "CREATE TRIGGER CountUpdates AFTER UPDATE ON Amounts BEGIN UPDATE Updates SET "
+        "n = n + 1; END");
+    const CountedStatement statements[] = {
+        {"UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10", 10},
+        {"INSERT INTO Amounts (Amount, Note) SELECT 4, Note FROM Amounts WHERE Kennummer <= 5", 5},
+        {"INSERT OR REPLACE INTO Amounts (Kennummer, Amount, Note) VALUES (1, 5, 'x')", 1},
+        {"DELETE FROM Amounts WHERE Amount = 4", 5},
+    };
+    // The share drops right after the deletion, so that SQLite can't give its lock up; or
+    // the deletion's answer is lost and the journal is found gone.
+    const std::vector<std::pair<const char*, std::function<void()>>> drops = {
+        {"after the deletion", [&] { share_.dropAtNextUnlink(SimulatedShare::Drop::AfterUnlink); }},
+        {"the deletion's answer lost",
+         [&] {
+             share_.failNextUnlink(SimulatedShare::Deletion::Done,
+                                   SimulatedShare::Then::ShareStaysUp);
+         }},
+    };
+    for (const auto& [what, drop] : drops) {
+        SCOPED_TRACE(what);
+        for (const CountedStatement& statement : statements) {
+            SCOPED_TRACE(statement.sql);
+            drop();
+            EXPECT_EQ(connection.exec(statement.sql), statement.rows);
+            EXPECT_TRUE(takeCommitSavedBeforeDrop());
+            share_.fail(SimulatedShare::Fail::Off);
+        }
+    }
+    // Rows 2 to 10 hold 3, row 1 5: every statement is in the file, each trigger's count too.
+    EXPECT_EQ(stored(), std::make_pair(32.0, double(kRows)));
+    EXPECT_EQ(connection.scalar("SELECT n FROM Updates").integer, 20);
 }
 
 // A statement in a transaction of its own takes the read lock first: SQLite claims the

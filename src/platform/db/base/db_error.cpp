@@ -2,6 +2,19 @@
 
 namespace db {
 
+namespace {
+
+QString& saveOutcomeUnknownText() {
+    static QString text;
+    return text;
+}
+
+}  // namespace
+
+void setSaveOutcomeUnknownText(const QString& text) {
+    saveOutcomeUnknownText() = text;
+}
+
 QString jetErrorText(int number, const QString& name) {
     switch (number) {
         case kErrNoCurrentRecord:
@@ -104,6 +117,8 @@ QString jetErrorText(int number, const QString& name) {
                        "the network is back.")
                 .arg(name);
         case kErrSaveOutcomeUnknown:
+            if (!saveOutcomeUnknownText().isEmpty())
+                return saveOutcomeUnknownText();
             return QStringLiteral(
                        "The network connection to the database file '%1' dropped while a save "
                        "was being finished, before the file could be asked whether it holds the "

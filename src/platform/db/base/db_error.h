@@ -58,6 +58,10 @@ enum JetErrorNumber : int {
 // file name where the text has one.
 QString jetErrorText(int number, const QString& name = QString());
 
+// The text of 3042 in the user's language, given by the program once it has loaded its texts
+// (an empty text gives the engine's own back).
+void setSaveOutcomeUnknownText(const QString& text);
+
 // The message with which our triggers and functions fail a statement, "jet:" and the error
 // number, and the number such a message carries (0 for any other message).
 QByteArray jetErrorMessage(int number);

@@ -112,7 +112,7 @@ PresenceResult SetPresenceMark(db::Database& database, qint32 terminId, int mark
         result.rowsWritten = 1;
     } catch (const db::DbError& error) {
         result.outcome = Outcome::Failed;
-        result.reason = WriteFailureText(error.text());
+        result.reason = WriteFailureText(error);
     }
     return result;
 }
@@ -150,7 +150,7 @@ DeleteTerminResult DeleteTermin(db::Database& database, qint32 terminId, bool fr
         return result;
     } catch (const db::DbError& error) {
         result.outcome = Outcome::Failed;
-        result.reason = WriteFailureText(error.text());
+        result.reason = WriteFailureText(error);
         result.rowsDeleted = result.rowsWritten = 0;
         return result;
     }
@@ -178,7 +178,7 @@ BookingResult DeleteTerminRange(db::Database& database, const QList<qint32>& ids
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 
@@ -203,7 +203,7 @@ BookingResult DeletePersonDay(db::Database& database, qint32 patId, vb::OleDate 
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 
@@ -256,7 +256,7 @@ BookingResult AssignPerson(db::Database& database, qint32 terminId, qint32 shown
         result.rowsWritten = 1;
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 
@@ -289,7 +289,7 @@ BookingResult InsertPersonTermin(db::Database& database, vb::OleDate begin, vb::
         result.rowsWritten = 1;
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 
@@ -384,7 +384,7 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
         transaction.commit();
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error.text()));
+        return BookingResult::failed(WriteFailureText(error));
     }
 }
 

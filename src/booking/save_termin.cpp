@@ -47,8 +47,9 @@ QString WriteFailureText(const db::DbError& error) {
         return core::LoadText(3200);
     if (error.isDiskFull())
         return core::LoadText(3201);
-    // Repairing the file would not bring a lost network back; the text says what to do.
-    if (error.isUnreachable())
+    // Repairing the file would not bring a lost network back; the text says what to do, and
+    // for a save whose end the network's drop hid, that it may or may not be in the file.
+    if (error.isUnreachable() || error.isSaveOutcomeUnknown())
         return error.text();
     return WriteFailureText(error.text());
 }

@@ -75,7 +75,8 @@ QString PersonGoneText(db::Database& database, qint32 personId);
 QString WriteFailureText(const QString& error);
 // The same for a database failure, except where repairing the database would not help:
 // another workstation holding the database past the busy timeout (text 3200), a full disk
-// (text 3201).
+// (text 3201), a file out of reach, a save that may or may not be in the file (their own
+// texts).
 QString WriteFailureText(const db::DbError& error);
 
 }  // namespace booking

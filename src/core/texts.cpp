@@ -5,6 +5,7 @@
 
 #include "core/string_table.h"
 
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_translations.h"
 
@@ -126,6 +127,9 @@ void InitGlobalTexts() {
     gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
     gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
     ui::setDefaultTitle(gTitle);
+    // Whatever shows a database error shows a save whose outcome the network hid in the
+    // user's language.
+    db::setSaveOutcomeUnknownText(LoadText(3206));
     // Qt's own buttons and dialogs speak the language of the string table.
     const QString code = textLanguage();
     ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
@@ -139,6 +143,7 @@ void resetTexts() {
           &gSalutationMrs, &gSalutationMrShort, &gSalutationMrsShort})
         text->clear();
     resetDateFormats();
+    db::setSaveOutcomeUnknownText(QString());
     ui::installQtTranslations(QStringLiteral("en"));
     fixedLanguage().clear();
 }

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 #include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
@@ -23,6 +24,8 @@
 #include "persons/person_hand_over.h"
 #include "platform/db/recordset.h"
 #include "support/prompt_script.h"
+#include "support/share_returns_at_prompt.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -532,6 +535,45 @@ TEST_F(GridWindow, DragMovesCopiesAndRefusesCollisions) {
         drag(w, 2, 2, 1, 1, Qt::AltModifier);
     }
     EXPECT_NEAR(value(1001, "Datum_Beginn").toDouble(), day + 9.0 / 24, 1e-6);
+}
+
+// The grid over a copy of the window's file on a network share.
+class GridWindowOnADroppedShare : public GridWindow {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        GridWindow::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+    }
+    void TearDown() override {
+        GridWindow::TearDown();
+        share_.reset();
+    }
+    void moveToShare() {
+        ASSERT_TRUE(QFile::copy(data.path(), share_->backingPath(QStringLiteral("vesk.mdb"))));
+        ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+// A presence mark whose journal was deleted as the share dropped, before the file could be
+// asked for it, is told as one that may or may not be saved; the network is back while the
+// box is read, and the mark is in the file.
+TEST_F(GridWindowOnADroppedShare, AMarkWhoseEndTheDropHidIsToldAsOneThatMayOrMayNotBeSaved) {
+    store(1101, 2, 1, 1, 55);
+    moveToShare();
+    calendar::FrmTerminliste& w = show(0, {{2, 1, 1101, 55, "Smith"}});
+    click(w, 2, 1);
+    {
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage(PromptScript::exactly(core::LoadText(3206)));
+        share_->failNextUnlink(SimulatedShare::Deletion::Done, SimulatedShare::Then::ShareDrops);
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_1, Qt::AltModifier);
+    }
+    EXPECT_EQ(value(1101, "Anwesend").toDouble(), 1);
 }
 
 }  // namespace

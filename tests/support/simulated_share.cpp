@@ -86,6 +86,7 @@ SimulatedShare::~SimulatedShare() {
         control_->fail.store(DFS_FAIL_OFF);
         control_->fail_writes.store(0);
         control_->drop_at_unlink.store(DFS_DROP_NONE);
+        control_->fail_unlink.store(DFS_UNLINK_NONE);
         control_->fail_unlock_len.store(0);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
@@ -125,6 +126,11 @@ void SimulatedShare::dropAtNextUnlink(Drop when) {
     control_->drop_at_unlink.store(when == Drop::AfterUnlink ? DFS_DROP_AFTER : DFS_DROP_INSTEAD);
 }
 
+void SimulatedShare::failNextUnlink(Deletion deletion, Then then) {
+    control_->fail_unlink.store((deletion == Deletion::Done ? DFS_UNLINK_DONE : DFS_UNLINK_UNDONE) |
+                                (then == Then::ShareDrops ? DFS_UNLINK_DROP : 0));
+}
+
 void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
@@ -151,6 +157,7 @@ void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
 void SimulatedShare::failNextWrites(int, const QString&) {}
 void SimulatedShare::dropAtNextUnlink(Drop) {}
+void SimulatedShare::failNextUnlink(Deletion, Then) {}
 void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 quint64 SimulatedShare::calls(Calls) const {

@@ -45,6 +45,12 @@ class SimulatedShare {
     void failNextWrites(int count, const QString& name);
     enum class Drop { AfterUnlink, InsteadOfUnlink };
     void dropAtNextUnlink(Drop when);
+    // The next deletion of a file answers EIO: done and its answer lost, or not done. The
+    // share stays up, so that whether the file is still there can be asked at once, or drops
+    // as it answers.
+    enum class Deletion { Done, NotDone };
+    enum class Then { ShareStaysUp, ShareDrops };
+    void failNextUnlink(Deletion deletion, Then then);
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);

@@ -215,6 +215,32 @@ std::atomic<quint64> ownTransactionsRun{0};
 // Commits saved before the network dropped, not yet told (takeCommitSavedBeforeDrop).
 std::atomic<int> commitsSavedBeforeDrop{0};
 
+// The rows that the statement which a step of this thread runs in a transaction of its own
+// changes itself, counted as SQLite changes them: when the commit that ends the statement
+// reports an error, SQLite counts no rows, also where the statement is in the file all the
+// same (Connection::endOfFailedCommit). A row that a trigger changes is not the statement's
+// own, as in SQLite's count.
+struct DirectChanges {
+    bool counting = false;
+    qint64 written = 0;  // inserted or updated
+    qint64 deleted = 0;
+};
+thread_local DirectChanges directChanges;
+
+void countDirectChange(void*, sqlite3* handle, int op, const char*, const char*, sqlite3_int64,
+                       sqlite3_int64) {
+    if (!directChanges.counting || sqlite3_preupdate_depth(handle) != 0)
+        return;
+    ++(op == SQLITE_DELETE ? directChanges.deleted : directChanges.written);
+}
+
+// SQLite's count of the rows a statement changed: those inserted or updated, or for a DELETE
+// those deleted. A row that an INSERT or UPDATE OR REPLACE deletes to make room is announced
+// as deleted, but not counted.
+int rowsChanged(const DirectChanges& changes) {
+    return static_cast<int>(changes.written > 0 ? changes.written : changes.deleted);
+}
+
 // True for CREATE, DROP and ALTER statements.
 bool changesSchema(const char* sql) {
     if (!sql)
@@ -237,6 +263,7 @@ StatementCounts statementCounts() {
 
 bool Statement::step() {
     bool ownTransaction = false;
+    savedRows_ = -1;
     if (!started_) {
         if (connection_.sharedReads_ > 0)
             connection_.joinSharedRead(stmt_);
@@ -258,6 +285,11 @@ bool Statement::step() {
     // a step that waits for nothing, every row of a read, reads no clock).
     connection_.busySince_ = kNoWaitYet;
     connection_.keepWaitStart_ = true;
+    const bool writesOnItsOwn = ownTransaction && !sqlite3_stmt_readonly(stmt_);
+    const DirectChanges outer = directChanges;
+    if (writesOnItsOwn)
+        directChanges = DirectChanges{true, 0, 0};
+    const auto stopCounting = qScopeGuard([outer] { directChanges = outer; });
     for (;;) {
         if (connection_.interrupted_.load()) {
             connection_.keepWaitStart_ = false;
@@ -285,6 +317,8 @@ bool Statement::step() {
             const qint64 left = connection_.timeout() - (now - connection_.busySince_);
             if (left > 0) {
                 sqlite3_reset(stmt_);
+                if (writesOnItsOwn)
+                    directChanges = DirectChanges{true, 0, 0};
                 QThread::msleep(std::min<qint64>(20, left));
                 continue;
             }
@@ -293,8 +327,17 @@ bool Statement::step() {
         connection_.keepWaitStart_ = false;
         connection_.noteFailure(rc);
         // A statement that wrote in a transaction of its own has committed it.
-        if (ownTransaction && !sqlite3_stmt_readonly(stmt_) && connection_.savedDespiteFailure())
-            return false;
+        if (writesOnItsOwn) {
+            switch (connection_.endOfFailedCommit()) {
+                case kCommitSavedBeforeDrop:
+                    savedRows_ = rowsChanged(directChanges);
+                    return false;
+                case kCommitOutcomeUnknown:
+                    connection_.raiseSaveOutcomeUnknown();
+                case kCommitFailed:
+                    break;
+            }
+        }
         connection_.raise(rc);
     }
 }
@@ -304,6 +347,8 @@ int Statement::run() {
     const sqlite3_int64 before = sqlite3_total_changes64(handle);
     while (step()) {
     }
+    if (savedRows_ >= 0)
+        return savedRows_;
     // Statements that change rows report them in sqlite3_changes; the difference of the
     // totals leaves out rows changed by our own triggers, which only raise errors.
     const sqlite3_int64 after = sqlite3_total_changes64(handle);
@@ -370,6 +415,8 @@ Connection::Connection(sqlite3* handle, const QString& path)
       timeout_(busyTimeoutSetting()),
       turn_(path) {
     sqlite3_busy_handler(handle_, waitForLock, this);
+    // Stays with the handle when another connection takes it over (a handle opened again).
+    sqlite3_preupdate_hook(handle_, countDirectChange, nullptr);
     noteFileIdentity();
 }
 
@@ -656,8 +703,14 @@ void Connection::commit() {
         try {
             exec(QStringLiteral("COMMIT"));
         } catch (const DbError&) {
-            if (!savedDespiteFailure())
-                throw;
+            switch (endOfFailedCommit()) {
+                case kCommitFailed:
+                    throw;
+                case kCommitOutcomeUnknown:
+                    raiseSaveOutcomeUnknown();
+                case kCommitSavedBeforeDrop:
+                    break;
+            }
             // The other workstations, finding no record, read what they kept again.
             failed_ = false;
             recorded = false;
@@ -672,22 +725,29 @@ void Connection::commit() {
     --depth_;
 }
 
-// SQLite lets go of the lock of a writer only once the journal is deleted (the commit
-// point) and reports a failure to do so as the commit's result: a commit that failed only
-// there ended the transaction, left no journal and is in the file for good. It is counted
-// for the notice; the handle is opened again before its next use (noteFailure).
-bool Connection::savedDespiteFailure() {
-    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK) || !handle_ ||
-        !sqlite3_get_autocommit(handle_))
-        return false;
-    // The same errors come from taking a read lock whose temporary claim can't be given
+// SQLite reports as the commit's result a failure to delete the journal (the commit point)
+// and one to let go of the lock of a writer, which it does only once the journal is deleted.
+// The file layer tells how such a commit ended: in the file for good (it left no journal),
+// failed (the journal is there and takes it back), or unknown (the journal could not be
+// looked for). One in the file is counted for the notice; the handle is opened again before
+// its next use either way (noteFailure).
+int Connection::endOfFailedCommit() {
+    if ((lastFailure_ != SQLITE_IOERR_RDLOCK && lastFailure_ != SQLITE_IOERR_UNLOCK &&
+         lastFailure_ != SQLITE_IOERR_DELETE && lastFailure_ != SQLITE_IOERR_DELETE_NOENT) ||
+        !handle_ || !sqlite3_get_autocommit(handle_))
+        return kCommitFailed;
+    // The same lock errors come from taking a read lock whose temporary claim can't be given
     // up, before anything is written: only the file layer knows which release failed.
-    int ended = 0;
-    if (sqlite3_file_control(handle_, "main", kCommitEndedControl, &ended) != SQLITE_OK ||
-        ended == 0)
-        return false;
-    commitsSavedBeforeDrop.fetch_add(1);
-    return true;
+    int ended = kCommitFailed;
+    if (sqlite3_file_control(handle_, "main", kCommitEndedControl, &ended) != SQLITE_OK)
+        return kCommitFailed;
+    if (ended == kCommitSavedBeforeDrop)
+        commitsSavedBeforeDrop.fetch_add(1);
+    return ended;
+}
+
+void Connection::raiseSaveOutcomeUnknown() const {
+    throw DbError(kErrSaveOutcomeUnknown, jetErrorText(kErrSaveOutcomeUnknown, path_));
 }
 
 bool takeCommitSavedBeforeDrop() {

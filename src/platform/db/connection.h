@@ -38,9 +38,11 @@ struct StatementCounts {
 StatementCounts statementCounts();
 
 // A commit is reported as done when it is in the file for good although the network
-// dropped right after it, before the lock could be given up; the connection opens the file
-// again before its next use. True once after any number of such commits in the process,
-// so that a window can tell the user once that the save need not be repeated.
+// dropped right after it, before the lock could be given up, or took the answer to the
+// journal's deletion with it; the connection opens the file again before its next use. True
+// once after any number of such commits in the process, so that a window can tell the user
+// once that the save need not be repeated. A commit after whose end the file could not be
+// asked whether it holds it raises 3042, which says that it may or may not.
 bool takeCommitSavedBeforeDrop();
 
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
@@ -82,6 +84,9 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
     bool cached_ = false;
     bool started_ = false;
+    // The rows a statement in a transaction of its own changed, when the commit that ended it
+    // reported an error although it is in the file; -1 otherwise.
+    int savedRows_ = -1;
     bool console_ = false;
     qint64 deadline_ = 0;  // of a console statement, on the monotonic clock
 };
@@ -199,7 +204,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     FileAtPath fileAtPath() const;
     void noteFileIdentity();
     [[noreturn]] void raiseMoved() const;
-    bool savedDespiteFailure();
+    int endOfFailedCommit();  // a CommitEnd (file/page_prefetch.h)
+    [[noreturn]] void raiseSaveOutcomeUnknown() const;
     void closeHandle();
     void clearCache();
     void forgetSchema();

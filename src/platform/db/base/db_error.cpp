@@ -2,6 +2,19 @@
 
 namespace db {
 
+namespace {
+
+QString& saveOutcomeUnknownText() {
+    static QString text;
+    return text;
+}
+
+}  // namespace
+
+void setSaveOutcomeUnknownText(const QString& text) {
+    saveOutcomeUnknownText() = text;
+}
+
 QString jetErrorText(int number, const QString& name) {
     switch (number) {
         case kErrNoCurrentRecord:
@@ -102,6 +115,15 @@ QString jetErrorText(int number, const QString& name) {
                        "The database file '%1' can't be reached at the moment; the network may "
                        "be down. Nothing was read from it or saved to it. Please try again when "
                        "the network is back.")
+                .arg(name);
+        case kErrSaveOutcomeUnknown:
+            if (!saveOutcomeUnknownText().isEmpty())
+                return saveOutcomeUnknownText();
+            return QStringLiteral(
+                       "The network connection to the database file '%1' dropped while a save "
+                       "was being finished, before the file could be asked whether it holds the "
+                       "save. The change may or may not have been saved: please look at it once "
+                       "the network is back, before saving it again.")
                 .arg(name);
         case kErrCanceled:
             return QStringLiteral(

@@ -45,6 +45,9 @@ enum JetErrorNumber : int {
     kErrQueryTooComplex = 3360,
     kErrCanceled = 3059,
     kErrUnreachable = 3040,  // the file can't be reached (a network folder that is gone)
+    // The network dropped at the end of a save, before the file could be asked whether the
+    // save is in it: it may or may not be.
+    kErrSaveOutcomeUnknown = 3042,
     kErrFileMoved =
         3043,  // the open file was deleted, renamed or replaced  // a statement stopped (a console
                // read past the busy timeout)  // a statement nested or chained beyond the parser's
@@ -54,6 +57,10 @@ enum JetErrorNumber : int {
 // The engine's text for an error number; `name` fills the place of a table, column or
 // file name where the text has one.
 QString jetErrorText(int number, const QString& name = QString());
+
+// The text of 3042 in the user's language, given by the program once it has loaded its texts
+// (an empty text gives the engine's own back).
+void setSaveOutcomeUnknownText(const QString& text);
 
 // The message with which our triggers and functions fail a statement, "jet:" and the error
 // number, and the number such a message carries (0 for any other message).
@@ -79,6 +86,8 @@ class DbError : public std::runtime_error {
     bool isDiskFull() const { return number_ == kErrDiskFull; }
     // The file can't be reached at the moment (a network folder that is gone, 3040).
     bool isUnreachable() const { return number_ == kErrUnreachable; }
+    // A save whose end the network's drop hid: it may or may not be in the file (3042).
+    bool isSaveOutcomeUnknown() const { return number_ == kErrSaveOutcomeUnknown; }
 
   private:
     int number_;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/db/file/journal_deletion.h"
 #include "platform/db/file/page_prefetch.h"
 #include "platform/db/file/wrapped_file.h"
 
@@ -139,8 +140,13 @@ int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, i
     return SQLITE_OK;
 }
 
+// A journal whose deletion failed is looked for at once, while its database's writer still
+// holds the lock (journal_deletion.h).
 int gatheringDelete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
-    return systemVfs(vfs)->xDelete(systemVfs(vfs), name, syncDirectory);
+    const int rc = systemVfs(vfs)->xDelete(systemVfs(vfs), name, syncDirectory);
+    if (rc != SQLITE_OK && isRollbackJournal(name))
+        noteFailedJournalDeletion(name, lookForJournal(name));
+    return rc;
 }
 
 int gatheringAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result) {

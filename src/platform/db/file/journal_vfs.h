@@ -9,7 +9,9 @@ namespace db {
 // share every write is a round trip, so a booking's journal took three times as many
 // round trips as pages. Nothing changes on the disk before the sync that SQLite waits for
 // anyway, so a crash loses no more than it would have. The database file reads the pages
-// it needs again after another connection's change in parallel (page_prefetch.h).
+// it needs again after another connection's change in parallel (page_prefetch.h). A journal
+// whose deletion fails is looked for at once, to tell whether its commit happened
+// (journal_deletion.h).
 // Registered on first use.
 const char* journalGatheringVfs();
 

@@ -1,6 +1,7 @@
 #include "platform/db/file/page_prefetch.h"
 
 #include "platform/db/file/change_record.h"
+#include "platform/db/file/journal_deletion.h"
 #include "platform/db/file/parallel_calls.h"
 #include "platform/db/file/wrapped_file.h"
 
@@ -123,9 +124,9 @@ struct Prefetch {
     int writtenPageSize = 0;
     std::unordered_set<sqlite3_int64> written;
     std::optional<ChangeRecord> finished;
-    // The last write transaction gave up the writer's lock with every write handed on and
-    // only that release failing (see kCommitEndedControl); cleared by the next lock.
-    bool endedWithFailedRelease = false;
+    // How the last write transaction ended where its commit was reported failed (see
+    // kCommitEndedControl); cleared by the next lock.
+    CommitEnd commitEnd = kCommitFailed;
 
     std::string path;   // of the database file
     int recordFd = -1;  // the file of change records beside it, once opened
@@ -674,7 +675,7 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
 // commit; it starts from the version and mark read under the shared lock before. A fetch
 // under way goes on meanwhile: the shared lock it reads under is kept.
 int prefetchingLock(sqlite3_file* file, int level) {
-    prefetchingOf(file)->state->endedWithFailedRelease = false;
+    prefetchingOf(file)->state->commitEnd = kCommitFailed;
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardLock(file, level);
@@ -682,6 +683,7 @@ int prefetchingLock(sqlite3_file* file, int level) {
         return rc;
     Prefetch& s = *prefetchingOf(file)->state;
     if (level == SQLITE_LOCK_RESERVED) {
+        forgetFailedJournalDeletion(s.path);
         s.writing = true;
         s.recordable = s.versionRead && s.markKnown;
         s.before = FileState{s.version, s.mark};
@@ -702,7 +704,7 @@ int prefetchingCheckReservedLock(sqlite3_file* file, int* reserved) {
 
 int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
     if (op == kCommitEndedControl) {
-        *static_cast<int*>(argument) = prefetchingOf(file)->state->endedWithFailedRelease;
+        *static_cast<int*>(argument) = prefetchingOf(file)->state->commitEnd;
         return SQLITE_OK;
     }
     if (op == kSlowFileControl) {
@@ -724,6 +726,27 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
 // once more here, so that a commit whose last hand-on failed is never reported as done. A
 // lock that could not be given up leaves what this connection knows of the file in doubt:
 // its transaction is recorded nowhere (the connection opens the file again).
+//
+// With every write handed on, a failed deletion of the journal before it decides the
+// transaction's end by what was found where the journal was; without one, a failed release of
+// the writer's lock ends a transaction that is in the file, since SQLite gives that lock up
+// only after the journal is deleted.
+CommitEnd endOfWrite(int handed, int released, std::optional<JournalFound> afterDeletion) {
+    if (handed != SQLITE_OK)
+        return kCommitFailed;
+    if (!afterDeletion)
+        return released != SQLITE_OK ? kCommitSavedBeforeDrop : kCommitFailed;
+    switch (*afterDeletion) {
+        case JournalFound::Gone:
+            return kCommitSavedBeforeDrop;
+        case JournalFound::Unknown:
+            return kCommitOutcomeUnknown;
+        case JournalFound::There:
+            break;
+    }
+    return kCommitFailed;
+}
+
 int prefetchingUnlock(sqlite3_file* file, int level) {
     PrefetchingFile* p = prefetchingOf(file);
     finishFetch(p);
@@ -749,7 +772,7 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
     if (rc != SQLITE_OK)
         s.finished.reset();
     if (endsWrite)
-        s.endedWithFailedRelease = handed == SQLITE_OK && rc != SQLITE_OK;
+        s.commitEnd = endOfWrite(handed, rc, takeFailedJournalDeletion(s.path));
     return handed != SQLITE_OK ? handed : rc;
 }
 

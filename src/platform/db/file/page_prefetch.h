@@ -51,11 +51,19 @@ namespace db {
 //   SQLite's sync, which the program's connections never turn off.
 constexpr int kRecordCommitControl = 0x5645'0001;
 
-// Answers in an int whether the last write transaction ended with all its writes handed on
-// and only the release of the writer's lock failing: SQLite gives that lock up after the
-// journal is deleted, so such a transaction is in the file. A lock call that fails anywhere
-// else (taking the read lock before a statement writes anything, too) answers 0.
+// Answers in an int (a CommitEnd) how the last write transaction ended, for a commit that
+// SQLite reported as failed. It is in the file when all its writes were handed on and the
+// journal was deleted, though the release of the writer's lock that follows failed, or though
+// the deletion answered with an error and the journal was found gone (journal_deletion.h);
+// whether it is can't be told when the journal could not be looked for then. Otherwise it
+// failed: a write that failed, a journal still there, a lock call that fails anywhere else
+// (taking the read lock before a statement writes anything, too).
 constexpr int kCommitEndedControl = 0x5645'0002;
+enum CommitEnd : int {
+    kCommitFailed = 0,
+    kCommitSavedBeforeDrop = 1,
+    kCommitOutcomeUnknown = 2,
+};
 
 // Answers in an int whether reads of the file take long (a network share), as measured on
 // its last reads.

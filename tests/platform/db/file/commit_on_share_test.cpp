@@ -1,7 +1,12 @@
 // A commit on a network share is reported as it ended. One whose pages did not all reach the
 // file fails and leaves nothing of it, also where the write that failed was handed on by a
 // call whose result SQLite ignores; one that is in the file is reported as saved, also when
-// the share drops right after it, and is told once as saved before the drop.
+// the share drops right after it, and is told once as saved before the drop. One whose end
+// the drop hides is reported as such, never as failed.
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "amounts_on_share.h"
 #include "platform/db/connection.h"
 #include "platform/db/temp_database.h"
@@ -72,8 +77,9 @@ TEST_F(CommitOnShare, AWriteThatFailsFailsTheTransactionWhateverCallHandedItOn) 
     }
 }
 
-// The share drops at the commit point, the deletion of the journal: with it, the commit did
-// not happen; right after it, the commit is in the file although SQLite could not give up
+// The share drops at the commit point, the deletion of the journal: with it, the deletion
+// fails and whether the journal is still there can't be asked, so the commit may or may not
+// have happened; right after it, the commit is in the file although SQLite could not give up
 // its lock. Each for a transaction and for a statement in a transaction of its own.
 struct DropAtCommit {
     SimulatedShare::Drop when;
@@ -85,9 +91,9 @@ struct DropAtCommit {
 TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion) {
     using Drop = SimulatedShare::Drop;
     for (const DropAtCommit& test :
-         {DropAtCommit{Drop::InsteadOfUnlink, true, kErrUnreachable, 0.0},
+         {DropAtCommit{Drop::InsteadOfUnlink, true, kErrSaveOutcomeUnknown, 0.0},
           DropAtCommit{Drop::AfterUnlink, true, 0, 30.0},
-          DropAtCommit{Drop::InsteadOfUnlink, false, kErrUnreachable, 0.0},
+          DropAtCommit{Drop::InsteadOfUnlink, false, kErrSaveOutcomeUnknown, 0.0},
           DropAtCommit{Drop::AfterUnlink, false, 0, 30.0}}) {
         SCOPED_TRACE(test.when == Drop::AfterUnlink ? "after the deletion"
                                                     : "instead of the deletion");
@@ -120,6 +126,103 @@ TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion)
         db_.execute("UPDATE Amounts SET Amount = 0");
         EXPECT_FALSE(takeCommitSavedBeforeDrop());
     }
+}
+
+// The deletion of the journal answers with an error: the layer asks at once, while the lock
+// is still held, whether the journal is there. Gone: the commit is in the file and reported
+// as saved before the drop; there: the commit failed, and the journal takes it back. When the
+// share is down for that question, the commit is reported as one that may or may not be in
+// the file, also where it is.
+struct FailedDeletion {
+    SimulatedShare::Deletion deletion;
+    SimulatedShare::Then then;
+    int error;
+    double total;
+};
+
+TEST_F(CommitOnShare, AFailedDeletionOfTheJournalIsReportedAsTheJournalWasFound) {
+    using Deletion = SimulatedShare::Deletion;
+    using Then = SimulatedShare::Then;
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "a transaction" : "a statement on its own");
+        for (const FailedDeletion& test :
+             {FailedDeletion{Deletion::Done, Then::ShareStaysUp, 0, 30.0},
+              FailedDeletion{Deletion::NotDone, Then::ShareStaysUp, kErrGeneral, 0.0},
+              FailedDeletion{Deletion::Done, Then::ShareDrops, kErrSaveOutcomeUnknown, 30.0}}) {
+            SCOPED_TRACE(test.deletion == Deletion::Done ? "deleted" : "not deleted");
+            SCOPED_TRACE(test.then == Then::ShareDrops ? "the share drops" : "the share stays up");
+            const int error = errorNumber([&] {
+                const char* update = "UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10";
+                if (!inTransaction) {
+                    share_.failNextUnlink(test.deletion, test.then);
+                    db_.execute(update);
+                    return;
+                }
+                Transaction transaction(db_);
+                db_.execute(update);
+                share_.failNextUnlink(test.deletion, test.then);
+                transaction.commit();
+            });
+            EXPECT_EQ(error, test.error);
+            EXPECT_EQ(takeCommitSavedBeforeDrop(), test.error == 0);
+            if (test.then == Then::ShareDrops) {
+                EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE Amounts SET Amount = 1"); }),
+                          kErrUnreachable);
+                share_.fail(SimulatedShare::Fail::Off);
+            }
+            EXPECT_EQ(stored(), std::make_pair(test.total, double(kRows)));
+            // The same workstation reads what the file holds and saves again.
+            EXPECT_EQ(total(), test.total);
+            db_.execute("UPDATE Amounts SET Amount = 0");
+            EXPECT_FALSE(takeCommitSavedBeforeDrop());
+        }
+    }
+}
+
+// A statement in a transaction of its own that is in the file although the share dropped at
+// its end reports the rows it changed itself, as without the drop: not those a trigger
+// changed, nor the row that an INSERT OR REPLACE took the place of.
+struct CountedStatement {
+    const char* sql;
+    int rows;
+};
+
+TEST_F(CommitOnShare, AStatementSavedBeforeTheDropReportsTheRowsItChanged) {
+    Connection& connection = connectionOf(db_);
+    connection.exec("CREATE TABLE Updates (n INTEGER)");
+    connection.exec("INSERT INTO Updates VALUES (0)");
+    connection.exec(
+        "CREATE TRIGGER CountUpdates AFTER UPDATE ON Amounts BEGIN UPDATE Updates SET "
+        "n = n + 1; END");
+    const CountedStatement statements[] = {
+        {"UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10", 10},
+        {"INSERT INTO Amounts (Amount, Note) SELECT 4, Note FROM Amounts WHERE Kennummer <= 5", 5},
+        {"INSERT OR REPLACE INTO Amounts (Kennummer, Amount, Note) VALUES (1, 5, 'x')", 1},
+        {"DELETE FROM Amounts WHERE Amount = 4", 5},
+    };
+    // The share drops right after the deletion, so that SQLite can't give its lock up; or
+    // the deletion's answer is lost and the journal is found gone.
+    const std::vector<std::pair<const char*, std::function<void()>>> drops = {
+        {"after the deletion", [&] { share_.dropAtNextUnlink(SimulatedShare::Drop::AfterUnlink); }},
+        {"the deletion's answer lost",
+         [&] {
+             share_.failNextUnlink(SimulatedShare::Deletion::Done,
+                                   SimulatedShare::Then::ShareStaysUp);
+         }},
+    };
+    for (const auto& [what, drop] : drops) {
+        SCOPED_TRACE(what);
+        for (const CountedStatement& statement : statements) {
+            SCOPED_TRACE(statement.sql);
+            drop();
+            EXPECT_EQ(connection.exec(statement.sql), statement.rows);
+            EXPECT_TRUE(takeCommitSavedBeforeDrop());
+            share_.fail(SimulatedShare::Fail::Off);
+        }
+    }
+    // Rows 2 to 10 hold 3, row 1 5: every statement is in the file, each trigger's count too.
+    EXPECT_EQ(stored(), std::make_pair(32.0, double(kRows)));
+    EXPECT_EQ(connection.scalar("SELECT n FROM Updates").integer, 20);
 }
 
 // A statement in a transaction of its own takes the read lock first: SQLite claims the

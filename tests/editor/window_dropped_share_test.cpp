@@ -1,0 +1,80 @@
+// The appointment window over a database on a network share that drops at the end of a
+// save, before the file can be asked whether the save is in it: the window says that the
+// save may or may not have reached the file, never that nothing was saved, whether it did or
+// not.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "support/share_returns_at_prompt.h"
+#include "support/simulated_share.h"
+#include "window_fixture.h"
+
+namespace {
+
+class EditorOnADroppedShare : public EditorWindowTest {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        EditorWindowTest::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        // The window works on a copy of the file on the share.
+        ASSERT_TRUE(QFile::copy(data.path(), share_->backingPath(QStringLiteral("vesk.mdb"))));
+        ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
+    }
+    void TearDown() override {
+        EditorWindowTest::TearDown();
+        share_.reset();
+    }
+
+    int storedRows() {
+        return int(core::gDB
+                       .openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine"),
+                                      db::RecordsetType::ForwardOnly)
+                       .value(QStringLiteral("n"))
+                       .toDouble());
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+// A single save and a split run, the one's journal left in place, the other's deleted: the
+// share drops as the deletion answers, and is back while the box is read.
+struct DroppedSave {
+    const char* what;
+    SimulatedShare::Deletion deletion;
+    const char* split;         // the split interval; none for a single save
+    const char* confirmation;  // the run's question before it books
+    int rows;                  // in the file afterwards
+};
+
+TEST_F(EditorOnADroppedShare, ASaveWhoseEndTheDropHidIsToldAsOneThatMayOrMayNotBeSaved) {
+    using Deletion = SimulatedShare::Deletion;
+    for (const DroppedSave& test :
+         {DroppedSave{"a save", Deletion::NotDone, "", nullptr, 0},
+          DroppedSave{"a split run", Deletion::Done, "0:30", "book 2 single appointments", 2}}) {
+        SCOPED_TRACE(test.what);
+        editor::FrmTerminsuche& w = window();
+        w.CreateTermin(QStringLiteral("09:00"), QStringLiteral("10:00"),
+                       QStringLiteral("11.03.2026"), QString(), 1, -1, 0, 0);
+        w.tbSplitIntervall->setText(QString::fromLatin1(test.split));
+        {
+            ShareReturnsAtPrompt prompts(*share_);
+            if (test.confirmation)
+                prompts.expectMessage(test.confirmation, ui::vbOK);
+            prompts.expectMessage(PromptScript::exactly(core::LoadText(3206)));
+            share_->failNextUnlink(test.deletion, SimulatedShare::Then::ShareDrops);
+            QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        }
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(storedRows(), test.rows);
+    }
+}
+
+}  // namespace

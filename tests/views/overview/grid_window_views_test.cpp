@@ -16,7 +16,6 @@
 #include <QTest>
 #include <cmath>
 
-#include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
 #include "booking/grid_writes.h"
 #include "booking/save_termin.h"
@@ -26,6 +25,7 @@
 #include "calendar/grid_write_service.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
+#include "calendar/window_fixture.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <cstdio>
 
+#include "calendar/window_fixture.h"
 #include "core/shutdown_request.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
@@ -17,7 +18,6 @@
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
 #include "views/timeslot/time_slot_view_set.h"
-#include "window_fixture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QThread>
 #include <cstdio>
 
+#include "booking/booking_fixture.h"
 #include "booking/grid_writes.h"
 #include "booking/save_termin.h"
 #include "booking/termin_statement.h"
-#include "booking_fixture.h"
 #include "persons/person_record.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"

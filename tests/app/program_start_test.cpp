@@ -474,7 +474,9 @@ TEST_F(ProgramStartTest, AStartOnAReadyDatabaseReadsInAFewTransactions) {
 // again with the folder of the installation in this variable.
 constexpr const char* kKilledStartFolder = "VESK_TEST_KILLED_START_FOLDER";
 
-TEST_F(ProgramStartTest, KilledWhileCarryingOperatorsOver) {
+using ProgramStartProcess = ProgramStartTest;
+
+TEST_F(ProgramStartProcess, KilledWhileCarryingOperatorsOver) {
     const QString folder = qEnvironmentVariable(kKilledStartFolder);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs as the second process of the test below";
@@ -503,7 +505,7 @@ TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTi
     killed.setProcessEnvironment(environment);
     killed.setProcessChannelMode(QProcess::ForwardedChannels);
     killed.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ProgramStartTest.KilledWhileCarryingOperatorsOver"});
+                 {"--gtest_filter=ProgramStartProcess.KilledWhileCarryingOperatorsOver"});
     ASSERT_TRUE(killed.waitForFinished(60000));
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
 

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kRenameDatabase = "VESK_YEAR_PLAN_RENAME_DATABASE";
 
 // The second workstation: renames person 10 through the person register's save.
-TEST(YearPlanRenamingWorkstation, RenamesErika) {
+TEST(YearPlanRenamingProcess, RenamesErika) {
     const QString path = qEnvironmentVariable(kRenameDatabase);
     if (path.isEmpty()) {
         GTEST_SKIP() << "runs as the second process of RenamedPersonInTheYearPlan";
@@ -49,7 +49,7 @@ TEST_F(RenamedPersonInTheYearPlan, ShowsTheNewNameAtTheNextFill) {
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=YearPlanRenamingWorkstation.RenamesErika")});
+                 {QStringLiteral("--gtest_filter=YearPlanRenamingProcess.RenamesErika")});
     ASSERT_TRUE(second.waitForFinished(60000));
     ASSERT_EQ(second.exitCode(), 0);
 

@@ -499,9 +499,16 @@ TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTi
     prepare(QStringLiteral("INSERT INTO Users VALUES (4, 'Petra', 'PS')"));
     prepare(QStringLiteral("INSERT INTO Users VALUES (9, 'Jonas', 'JB')"));
 
+    // The killed start cannot remove its socket and its temporary folder: they lie in a
+    // folder of this test, removed with it, not in the folders every program of the user
+    // shares.
+    QTemporaryDir left;
+    ASSERT_TRUE(left.isValid());
     QProcess killed;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kKilledStartFolder, folder_);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
+    environment.insert(QStringLiteral("TMPDIR"), left.path());
     killed.setProcessEnvironment(environment);
     killed.setProcessChannelMode(QProcess::ForwardedChannels);
     killed.start(QCoreApplication::applicationFilePath(),

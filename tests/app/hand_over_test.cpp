@@ -359,7 +359,7 @@ QByteArray startRecord(const QString& client, int i) {
 
 // One client: from the word go it hands its records over one after the other, each again
 // while nobody listens yet or the program answers BUSY, until the program took it.
-TEST(HandOverClient, HandsItsRecordsOver) {
+TEST(HandOverClientProcess, HandsItsRecordsOver) {
     const QString key = qEnvironmentVariable(kKeyVariable);
     if (key.isEmpty())
         GTEST_SKIP() << "runs as a client of the test below";
@@ -397,8 +397,9 @@ TEST_F(HandOverTest, TwoClientsHandOverDuringTheStart) {
         environment.insert(kClientVariable, client);
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=HandOverClient.HandsItsRecordsOver")});
+        process->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=HandOverClientProcess.HandsItsRecordsOver")});
         ASSERT_TRUE(process->waitForStarted(10000));
         processes.push_back(std::move(process));
     }

@@ -474,7 +474,9 @@ TEST_F(ProgramStartTest, AStartOnAReadyDatabaseReadsInAFewTransactions) {
 // again with the folder of the installation in this variable.
 constexpr const char* kKilledStartFolder = "VESK_TEST_KILLED_START_FOLDER";
 
-TEST_F(ProgramStartTest, KilledWhileCarryingOperatorsOver) {
+using ProgramStartProcess = ProgramStartTest;
+
+TEST_F(ProgramStartProcess, KilledWhileCarryingOperatorsOver) {
     const QString folder = qEnvironmentVariable(kKilledStartFolder);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs as the second process of the test below";
@@ -497,13 +499,20 @@ TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTi
     prepare(QStringLiteral("INSERT INTO Users VALUES (4, 'Petra', 'PS')"));
     prepare(QStringLiteral("INSERT INTO Users VALUES (9, 'Jonas', 'JB')"));
 
+    // The killed start cannot remove its socket and its temporary folder: they lie in a
+    // folder of this test, removed with it, not in the folders every program of the user
+    // shares.
+    QTemporaryDir left;
+    ASSERT_TRUE(left.isValid());
     QProcess killed;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kKilledStartFolder, folder_);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
+    environment.insert(QStringLiteral("TMPDIR"), left.path());
     killed.setProcessEnvironment(environment);
     killed.setProcessChannelMode(QProcess::ForwardedChannels);
     killed.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ProgramStartTest.KilledWhileCarryingOperatorsOver"});
+                 {"--gtest_filter=ProgramStartProcess.KilledWhileCarryingOperatorsOver"});
     ASSERT_TRUE(killed.waitForFinished(60000));
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
 

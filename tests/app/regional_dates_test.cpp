@@ -16,11 +16,11 @@ namespace {
 // Set for the child: the date the calendar's date box must show.
 constexpr const char* kExpectedDateVariable = "VESK_EXPECTED_DATE";
 
-class RegionalStart : public RunningProgram {};
+class RegionalStartProcess : public RunningProgram {};
 
 // The work of the child process: the start shows today in the date box, in the calendar's
 // title and as its current day, without a word about the date's format.
-TEST_F(RegionalStart, ShowsTodayInTheDateBox) {
+TEST_F(RegionalStartProcess, ShowsTodayInTheDateBox) {
     const QString expected = qEnvironmentVariable(kExpectedDateVariable);
     if (expected.isEmpty())
         GTEST_SKIP() << "runs as the child process of RegionalDates.*";
@@ -59,7 +59,7 @@ TEST(RegionalDates, TheDateBoxShowsTheDayUnderEachEnvironment) {
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RegionalStart.ShowsTodayInTheDateBox")});
+                    {QStringLiteral("--gtest_filter=RegionalStartProcess.ShowsTodayInTheDateBox")});
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);

@@ -22,7 +22,7 @@ constexpr int kCopies = 10;
 
 // One copy: it starts when all copies are ready, and reports a start that showed its
 // calendar window without any box and without ending.
-TEST(WorkstationCopy, StartsWhenTold) {
+TEST(WorkstationCopyProcess, StartsWhenTold) {
     const QString folder = qEnvironmentVariable(kFolderVariable);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs as one of the copies of the test below";
@@ -62,7 +62,7 @@ void startTogether(const QString& folder) {
         copy->setProcessEnvironment(environment);
         copy->setProcessChannelMode(QProcess::ForwardedChannels);
         copy->start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WorkstationCopy.StartsWhenTold")});
+                    {QStringLiteral("--gtest_filter=WorkstationCopyProcess.StartsWhenTold")});
         ASSERT_TRUE(copy->waitForStarted(10000));
         copies.push_back(std::move(copy));
     }

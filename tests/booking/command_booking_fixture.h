@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "booking_fixture.h"
-#include "calendar/calendar_services.h"
 #include "platform/db/database.h"
 #include "refdata/reference_model.h"
 
@@ -23,7 +22,6 @@ class CommandBookingTest : public BookingFixture {
         refdata::gSlotMinutes = 30;
     }
     void TearDown() override {
-        calendar::resetCalendarServices();
         QLocale::setDefault(previousLocale_);
         BookingFixture::TearDown();
     }

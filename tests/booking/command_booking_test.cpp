@@ -164,7 +164,7 @@ void waitForFile(const QString& path) {
         QThread::msleep(1);
 }
 
-TEST(CommandBookingSecondWorkstation, BooksItsShare) {
+TEST(CommandBookingSecondWorkstationProcess, BooksItsShare) {
     const QString path = qEnvironmentVariable(kRoleVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of the test below";
@@ -186,7 +186,7 @@ TEST_F(CommandBookingTest, TwoWorkstationsAtOnceGetOneSlotEach) {
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=CommandBookingSecondWorkstation.BooksItsShare"});
+                 {"--gtest_filter=CommandBookingSecondWorkstationProcess.BooksItsShare"});
     ASSERT_TRUE(second.waitForStarted());
     waitForFile(sync.path() + "/second");
     QFile(sync.path() + "/first").open(QIODevice::WriteOnly);

@@ -248,7 +248,7 @@ void attachAll(const QString& documents, const QString& name, const QString& sou
 }
 
 // Runs only as the second workstation of the test below.
-TEST(AttachmentWorkstation, AttachesItsFiles) {
+TEST(AttachmentWorkstationProcess, AttachesItsFiles) {
     const QString path = qEnvironmentVariable(kAttachDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of AttachmentTest.TwoWorkstations...";
@@ -270,7 +270,7 @@ TEST_F(AttachmentTest, TwoWorkstationsAttachingOneNameInOneSecondKeepEveryFile) 
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=AttachmentWorkstation.AttachesItsFiles"});
+                 {"--gtest_filter=AttachmentWorkstationProcess.AttachesItsFiles"});
     ASSERT_TRUE(second.waitForStarted());
     attachAll(documents, "A", root.path() + "/sources");
     ASSERT_TRUE(second.waitForFinished(120000));

@@ -19,7 +19,7 @@ constexpr const char* kIdVariable = "VESK_DOUBLES_MOVED";
 
 // The other workstation: drags appointment VESK_DOUBLES_MOVED from 10:00 to 15:00 in its
 // grid, which shows it as stored.
-TEST(SecondDoublesWorkstation, MovesACopy) {
+TEST(SecondDoublesWorkstationProcess, MovesACopy) {
     const QString path = qEnvironmentVariable(kPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of the test below";
@@ -156,7 +156,7 @@ TEST_F(DoubleTermineTest, ACopyMovedElsewhereAfterTheSearchStays) {
         second.setProcessEnvironment(environment);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=SecondDoublesWorkstation.MovesACopy"});
+                     {"--gtest_filter=SecondDoublesWorkstationProcess.MovesACopy"});
         ASSERT_TRUE(second.waitForFinished(60000));
         ASSERT_EQ(second.exitCode(), 0);
     }

@@ -124,7 +124,7 @@ booking::RunRequest yearRun(int resource) {
 }
 
 // The work of the second workstation.
-TEST(SecondWorkstation, DoesItsPart) {
+TEST(SecondWorkstationProcess, DoesItsPart) {
     const QString role = qEnvironmentVariable(kRoleVariable);
     if (role.isEmpty())
         GTEST_SKIP() << "runs as the second process of the tests below";
@@ -194,7 +194,7 @@ class SeveralWorkstations : public BookingFixture {
         second_.setProcessEnvironment(environment);
         second_.setProcessChannelMode(QProcess::ForwardedChannels);
         second_.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=SecondWorkstation.DoesItsPart"});
+                      {"--gtest_filter=SecondWorkstationProcess.DoesItsPart"});
         ASSERT_TRUE(second_.waitForStarted());
         meet(sync_.path(), "first", "second");
     }

@@ -13,7 +13,16 @@
 
 namespace {
 
-TEST_F(CommandBookingTest, BooksTheFirstFreeSlotForTheNamedPerson) {
+// The commands hand what they open to the calendar's services, which each test resets.
+class CommandLineCommands : public CommandBookingTest {
+  protected:
+    void TearDown() override {
+        calendar::resetCalendarServices();
+        CommandBookingTest::TearDown();
+    }
+};
+
+TEST_F(CommandLineCommands, BooksTheFirstFreeSlotForTheNamedPerson) {
     addTermin(at("08:00"), at("08:30"), 0, "D3;");
     calendar::ExecuteCommandLine("TERMINCMD:R=3;NACHNAME=O'Brien;VORNAME=Hans");
     calendar::ExecuteCommandLine("-/appointment: r=3;Nachname=o'brien;Vorname=HANS");
@@ -36,7 +45,7 @@ TEST_F(CommandBookingTest, BooksTheFirstFreeSlotForTheNamedPerson) {
     EXPECT_EQ(count("Termine", "Patient_Id > 0 AND Resources = 'D2;'"), 2);
 }
 
-TEST_F(CommandBookingTest, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo) {
+TEST_F(CommandLineCommands, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo) {
     core::setTextLanguage(QStringLiteral("EN"));
     addTermin(at("08:00"), at("20:00"), 0, "D1;");
     refdata::gResources[2].Active = refdata::kFalse;
@@ -62,7 +71,7 @@ TEST_F(CommandBookingTest, NoFreeTimeOrNoBookableResourceWritesNothingAndSaysSo)
     EXPECT_EQ(count("Patienten"), 0);
 }
 
-TEST_F(CommandBookingTest, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) {
+TEST_F(CommandLineCommands, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) {
     core::gDBPath = path();
     core::gDB_keep_closed = true;
     core::gDB_Close_Temp();
@@ -72,7 +81,7 @@ TEST_F(CommandBookingTest, AWorkstationThatKeepsTheDatabaseClosedOpensItToBook) 
     EXPECT_EQ(count("Termine", "Resources = 'D1;'"), 1);
 }
 
-TEST_F(CommandBookingTest, ErrorsAreShownWithTheirTitles) {
+TEST_F(CommandLineCommands, ErrorsAreShownWithTheirTitles) {
     PromptScript prompts;
     prompts.expectMessage("Overflow").expectMessage("");
     calendar::CreateTerminByCommand("R=40000");
@@ -92,7 +101,7 @@ TEST_F(CommandBookingTest, ErrorsAreShownWithTheirTitles) {
     EXPECT_EQ(closed.shown().at(0).title, "Error while looking for free time slot");
 }
 
-TEST_F(CommandBookingTest, OpeningCommandsHandTheIdToTheAppointmentWindow) {
+TEST_F(CommandLineCommands, OpeningCommandsHandTheIdToTheAppointmentWindow) {
     QList<qint32> opened;
     calendar::setTerminOpener([&](qint32 id, int mode) {
         EXPECT_EQ(mode, 0);

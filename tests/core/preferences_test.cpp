@@ -18,7 +18,7 @@ namespace {
 // again with the database named here.
 constexpr const char* kOtherDatabaseVariable = "VESK_TEST_PREFERENCE_DATABASE";
 
-TEST(PreferenceOtherWorkstation, StoresTheRequest) {
+TEST(PreferenceWorkstationProcess, StoresTheRequest) {
     const QString path = qEnvironmentVariable(kOtherDatabaseVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the other workstation of a test below";
@@ -61,7 +61,7 @@ TEST_F(PreferencesTest, AValueStoredElsewhereAfterTheLookUpIsKeptAndRead) {
         environment.insert(QString::fromLatin1(kOtherDatabaseVariable), path_);
         other.setProcessEnvironment(environment);
         other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PreferenceOtherWorkstation.*")});
+                    {QStringLiteral("--gtest_filter=PreferenceWorkstationProcess.*")});
         ASSERT_TRUE(other.waitForFinished(60000));
         ASSERT_EQ(other.exitCode(), 0);
         ++others;

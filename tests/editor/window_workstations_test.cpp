@@ -168,7 +168,7 @@ void contendThroughTheWindow(const QString& path, const QString& sync, const QSt
 }
 
 // The work of the other workstation.
-TEST(EditorWorkstation, DoesItsPart) {
+TEST(EditorWorkstationProcess, DoesItsPart) {
     const QString role = qEnvironmentVariable(kRoleVariable);
     if (role.isEmpty())
         GTEST_SKIP() << "runs as the second process of the tests below";
@@ -230,7 +230,7 @@ class WorkstationsWindowTest : public EditorWindowTest {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=EditorWorkstation.DoesItsPart"});
+                      {"--gtest_filter=EditorWorkstationProcess.DoesItsPart"});
         ASSERT_TRUE(process.waitForStarted());
     }
     // Runs the other workstation's work to its end.

@@ -52,7 +52,9 @@ QStringList exportLetterAndList(const QString& sync, const QString& me, const QS
 }
 
 // The second workstation: the same exports, at the same second, under the same names.
-TEST_F(ExportTest, SecondWorkstationExports) {
+using ExportWorkstationProcess = ExportTest;
+
+TEST_F(ExportWorkstationProcess, SecondWorkstationExports) {
     const QStringList task = qEnvironmentVariable(kTaskVariable).split(QLatin1Char('|'));
     if (task.size() != 2)
         GTEST_SKIP() << "runs as the second process of ExportTest.TwoWorkstations...";
@@ -75,8 +77,9 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceEachOpenTheirOwnFiles) {
     environment.insert(QLatin1String(kTaskVariable), sync + QLatin1Char('|') + folder);
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=ExportTest.SecondWorkstationExports")});
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ExportWorkstationProcess.SecondWorkstationExports")});
     ASSERT_TRUE(second.waitForStarted());
     const QStringList mine = exportLetterAndList(
         sync, QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("Ann First"));

@@ -239,7 +239,7 @@ void handOverAll(const QString& path) {
     }
 }
 
-TEST(HandOverWorkstation, HandsOverThePersons) {
+TEST(HandOverWorkstationProcess, HandsOverThePersons) {
     const QString path = qEnvironmentVariable(kHandOverDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of HandOverMatchTest";
@@ -247,8 +247,8 @@ TEST(HandOverWorkstation, HandsOverThePersons) {
 }
 
 TEST_F(PersonDataTest, TwoWorkstationsHandingOverTheSamePersonsAddOneRowEach) {
-    std::unique_ptr<QProcess> second(startWorkstation("HandOverWorkstation.HandsOverThePersons",
-                                                      kHandOverDatabase, data.path()));
+    std::unique_ptr<QProcess> second(startWorkstation(
+        "HandOverWorkstationProcess.HandsOverThePersons", kHandOverDatabase, data.path()));
     ASSERT_TRUE(second->waitForStarted());
     handOverAll(data.path());
     ASSERT_TRUE(second->waitForFinished(120000));

@@ -132,7 +132,7 @@ constexpr int kEdits = 500;
 // Person 1 is the dummy person, which every booking may name: the race runs on 2 and on.
 constexpr qint32 kFirstRacer = 2;
 
-TEST(PersonRaceWorkstation, BooksWhileTheOtherDeletes) {
+TEST(PersonRaceWorkstationProcess, BooksWhileTheOtherDeletes) {
     const QString path = qEnvironmentVariable(kRaceDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of PersonRecordTest";
@@ -162,7 +162,7 @@ TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutP
     for (int i = 1; i < kFirstRacer + kRounds; ++i)
         addPerson({{"Nachname", QStringLiteral("P%1").arg(i)}});
     std::unique_ptr<QProcess> second(startWorkstation(
-        "PersonRaceWorkstation.BooksWhileTheOtherDeletes", kRaceDatabase, data.path()));
+        "PersonRaceWorkstationProcess.BooksWhileTheOtherDeletes", kRaceDatabase, data.path()));
     ASSERT_TRUE(second->waitForStarted());
     db::Database database;
     database.open(data.path());
@@ -204,7 +204,7 @@ void editColumn(const QString& path, const QString& column) {
     }
 }
 
-TEST(PersonColumnWorkstation, EditsTheFax) {
+TEST(PersonColumnWorkstationProcess, EditsTheFax) {
     const QString path = qEnvironmentVariable(kColumnDatabase);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of PersonRecordTest";
@@ -213,8 +213,8 @@ TEST(PersonColumnWorkstation, EditsTheFax) {
 
 TEST_F(PersonDataTest, TwoWorkstationsEditingDifferentColumnsLoseNoChange) {
     addPerson({{"Nachname", "Shared"}});
-    std::unique_ptr<QProcess> second(
-        startWorkstation("PersonColumnWorkstation.EditsTheFax", kColumnDatabase, data.path()));
+    std::unique_ptr<QProcess> second(startWorkstation("PersonColumnWorkstationProcess.EditsTheFax",
+                                                      kColumnDatabase, data.path()));
     ASSERT_TRUE(second->waitForStarted());
     editColumn(data.path(), QStringLiteral("Telefon2"));
     ASSERT_TRUE(second->waitForFinished(120000));

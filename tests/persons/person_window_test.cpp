@@ -168,7 +168,7 @@ TEST_F(PersonWindowTest, DeletesOnlyAPersonWithoutAppointments) {
 constexpr const char* kDeleteVariable = "VESK_TEST_PERSON_DELETE";
 
 // The second workstation: deletes the person named by the variable ("id|database").
-TEST(PersonDeleteWorkstation, DeletesThePerson) {
+TEST(PersonDeleteWorkstationProcess, DeletesThePerson) {
     const QStringList task = qEnvironmentVariable(kDeleteVariable).split(QLatin1Char('|'));
     if (task.size() != 2)
         GTEST_SKIP() << "runs as the second process of PersonWindowTest";
@@ -197,9 +197,9 @@ TEST_F(PersonWindowTest, ARefusedDeleteSaysWhyAndKeepsThePerson) {
          "because there are 2 documentation entries related to him", true},
         {"deleted by another workstation",
          [this](qint32 person) {
-             std::unique_ptr<QProcess> second(
-                 startWorkstation("PersonDeleteWorkstation.DeletesThePerson", kDeleteVariable,
-                                  QString::number(person) + QLatin1Char('|') + data.path()));
+             std::unique_ptr<QProcess> second(startWorkstation(
+                 "PersonDeleteWorkstationProcess.DeletesThePerson", kDeleteVariable,
+                 QString::number(person) + QLatin1Char('|') + data.path()));
              ASSERT_TRUE(second->waitForFinished(60000));
              ASSERT_EQ(second->exitCode(), 0);
          },

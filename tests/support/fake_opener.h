@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
@@ -10,8 +11,10 @@
 // A stand-in for the desktop's opener, xdg-open, alone on PATH while it lives: it notes
 // the argument it was given in a file and ends with the exit status given (3 is xdg-open's
 // "no method available", 0 success). Without an exit status no opener is on PATH at all.
-// With `waits`, it ends only once release() is called, as an opener that waits for the
-// program it started.
+// With `waits`, it ends only once release() is called or the stand-in is gone, as an opener
+// that waits for the program it started; it then sleeps between its looks, so it takes no
+// processor while it waits. What its commands write to standard error it keeps (errors()),
+// since the program that starts it reads none of it.
 class FakeOpener {
   public:
     explicit FakeOpener(std::optional<int> exitCode, bool waits = false)
@@ -19,12 +22,16 @@ class FakeOpener {
         if (exitCode) {
             QFile script(dir_.filePath(QStringLiteral("xdg-open")));
             script.open(QIODevice::WriteOnly);
-            const QString wait = waits
-                                     ? QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n")
-                                           .arg(releasedFile())
-                                     : QString();
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2exit %3\n")
-                             .arg(handedFile(), wait)
+            // PATH holds only the stand-in while it runs: its commands are named by their
+            // place, found on the test's own PATH.
+            const QString wait =
+                waits ? QStringLiteral("while [ ! -e '%1' ] && [ -d '%2' ]; do '%3' 0.02; done\n")
+                            .arg(releasedFile(), dir_.path(),
+                                 QStandardPaths::findExecutable(QStringLiteral("sleep")))
+                      : QString();
+            script.write(QStringLiteral("#!/bin/sh\nexec 2>>'%1'\nprintf '%s' \"$1\" > '%2'\n"
+                                        "%3exit %4\n")
+                             .arg(errorsFile(), handedFile(), wait)
                              .arg(*exitCode)
                              .toUtf8());
             script.close();
@@ -32,6 +39,7 @@ class FakeOpener {
         }
         qputenv("PATH", QFile::encodeName(dir_.path()));
     }
+    // An opener still waiting ends once its folder is gone.
     ~FakeOpener() { qputenv("PATH", previousPath_); }
     FakeOpener(const FakeOpener&) = delete;
     FakeOpener& operator=(const FakeOpener&) = delete;
@@ -44,13 +52,19 @@ class FakeOpener {
 
     // Where the opener notes the argument it was given.
     QString handedFile() const { return dir_.filePath(QStringLiteral("handed")); }
-    QString handed() const {
-        QFile file(handedFile());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString handed() const { return read(handedFile()); }
+    // What the opener's commands wrote to standard error.
+    QString errors() const { return read(errorsFile()); }
+    // The stand-in's own file, as a process that runs it names it.
+    QString scriptFile() const { return dir_.filePath(QStringLiteral("xdg-open")); }
 
   private:
     QString releasedFile() const { return dir_.filePath(QStringLiteral("released")); }
+    QString errorsFile() const { return dir_.filePath(QStringLiteral("errors")); }
+    static QString read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     QTemporaryDir dir_;
     QByteArray previousPath_;

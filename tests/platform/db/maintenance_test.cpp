@@ -254,7 +254,7 @@ constexpr const char* kOutcomePrefix = "save outcome: ";
 
 // Runs only as the other workstation of RepairElsewhere: tries to save a colour and
 // prints the error number it met (0 when it saved).
-TEST(RepairOtherWorkstation, TriesToSave) {
+TEST(RepairWorkstationProcess, TriesToSave) {
     const QString path = qEnvironmentVariable(kRepairedPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the other workstation of RepairElsewhere";
@@ -275,7 +275,7 @@ int saveElsewhere(const QString& path) {
     environment.insert(kRepairedPathVariable, path);
     other.setProcessEnvironment(environment);
     other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RepairOtherWorkstation.TriesToSave")});
+                {QStringLiteral("--gtest_filter=RepairWorkstationProcess.TriesToSave")});
     if (!other.waitForFinished(30000))
         return -1;
     for (const QByteArray& line : other.readAllStandardOutput().split('\n'))

@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <optional>
 
 #include "support/fake_opener.h"
 
 namespace {
+
+// Whether a process of the machine runs `script`, as its process list shows it.
+bool running(const QString& script) {
+    const QByteArray name = QFile::encodeName(script);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().split('\0').contains(name))
+            return true;
+    }
+    return false;
+}
 
 // The desktop's opener is run, and its end read: success only when it started and ended
 // with status 0, whatever it does with the file.
@@ -34,6 +48,7 @@ TEST(OpenUrlWatched, TellsWhetherTheDesktopsOpenerSucceeded) {
         EXPECT_EQ(*result, c.opened);
         if (c.exitCode) {
             EXPECT_EQ(opener.handed(), QStringLiteral("/tmp/a b/Export (2).xlsx"));
+            EXPECT_EQ(opener.errors(), QString());
         }
     }
 }
@@ -55,8 +70,27 @@ TEST(OpenUrlWatched, AnOpenerStillRunningAfterItsPatienceOpenedTheFile) {
     ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 10000));
     EXPECT_TRUE(*result);
     opener.release();
-    QTest::qWait(500);  // time for the opener to end; its end must not be told
+    EXPECT_TRUE(QTest::qWaitFor([&opener] { return !running(opener.scriptFile()); }, 10000));
+    QTest::qWait(500);  // time for the opener's end to reach the program; it must not be told
     EXPECT_EQ(told, 1);
+    EXPECT_EQ(opener.errors(), QString());
+}
+
+// A test that ends while the opener still waits leaves no opener behind.
+TEST(OpenUrlWatched, AnOpenerStillWaitingEndsWithItsTest) {
+    QString script;
+    {
+        FakeOpener opener(4, true);
+        std::optional<bool> result;
+        os::openUrlWatched(
+            QUrl::fromLocalFile(QStringLiteral("/tmp/Export.xlsx")),
+            [&result](bool opened) { result = opened; }, std::chrono::milliseconds(200));
+        ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&opener] { return !opener.handed().isEmpty(); }, 10000));
+        script = opener.scriptFile();
+        ASSERT_TRUE(running(script));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&script] { return !running(script); }, 10000));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "calendar/frm_terminliste.h"
-#include "week_view_fixture.h"
+#include "views/timeslot/week_view_fixture.h"
 
 // The practice of the week views (week_view_fixture.h) with the pages of the overview
 // views added: page 2 "Rough" (type 7, "D3;D4;", 7 days), 3 "Coarse" (type 10, "D3;D4;",

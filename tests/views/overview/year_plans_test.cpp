@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -15,7 +13,6 @@
 #include "core/query_helpers.h"
 #include "core/texts.h"
 #include "overview_fixture.h"
-#include "persons/person_record.h"
 #include "platform/db/database.h"
 #include "platform/db/parallel_read.h"
 #include "platform/db/recordset.h"
@@ -32,8 +29,6 @@
 #include "views/timeslot/week_days.h"
 
 namespace {
-
-constexpr const char* kRenameDatabase = "VESK_YEAR_PLAN_RENAME_DATABASE";
 
 // What a day of a plan shows: its text, the appointment of its map and its colour.
 struct PlainDay {
@@ -330,44 +325,6 @@ TEST_F(YearPlanTest, EveryDayShowsTheLinesOfItsAppointmentsMadeOneByOne) {
                 return timeslot::WeekdayShortText(day) + QStringLiteral("   ");
             });
     }
-}
-
-// The second workstation: renames person 10 through the person register's save.
-TEST(YearPlanRenamingWorkstation, RenamesErika) {
-    const QString path = qEnvironmentVariable(kRenameDatabase);
-    if (path.isEmpty()) {
-        GTEST_SKIP() << "runs as the second process of YearPlanTest";
-    }
-    db::Database database;
-    database.open(path);
-    const persons::PersonValues loaded = persons::LoadPersonRow(database, 10).value();
-    persons::PersonValues edited = loaded;
-    edited[QStringLiteral("Nachname")] = QStringLiteral("Meister");
-    ASSERT_EQ(persons::SavePersonValues(database, 10, loaded, edited, std::nullopt).outcome,
-              persons::SaveOutcome::Updated);
-}
-
-TEST_F(YearPlanTest, APersonRenamedAtAnotherWorkstationShowsTheNewNameAtTheNextFill) {
-    addAppointment(QStringLiteral("2026-12-15 09:00"), QStringLiteral("2026-12-15 09:30"),
-                   QStringLiteral("D3;"), 10);
-    addAppointment(QStringLiteral("2026-12-16 09:00"), QStringLiteral("2026-12-16 09:30"),
-                   QStringLiteral("D3;"), 11);
-    showWeeks();
-    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Muster, Erika"));
-
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kRenameDatabase), data_.path());
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=YearPlanRenamingWorkstation.RenamesErika")});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    ASSERT_EQ(second.exitCode(), 0);
-
-    overview::Fill_YearTableWeeks(window());
-    EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Meister, Erika"));
-    EXPECT_EQ(text(1, 3), QStringLiteral("16/12   \r\n09:00 Beispiel, Hans"));
 }
 
 TEST_F(YearPlanTest, MonthsOfALeapYearShowTheLastDayOfDecember) {

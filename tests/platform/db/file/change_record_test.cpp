@@ -114,7 +114,7 @@ void addOneInTurn(Database& db) {
 
 // Runs only as the other workstation of the tests below: each round, once the test's
 // workstation has written and read, adds to every row as it is told.
-TEST(RecordsOtherWorkstation, AddsToEveryRowInTurn) {
+TEST(RecordsWorkstationProcess, AddsToEveryRowInTurn) {
     const QString path = qEnvironmentVariable(kOtherPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of PagesKeptAcrossCommits";
@@ -177,7 +177,7 @@ TEST_P(PagesKeptAcrossCommits, HoldEveryCommitOfTheOtherWorkstation) {
     other.setProcessEnvironment(environment);
     other.setProcessChannelMode(QProcess::ForwardedChannels);
     other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecordsOtherWorkstation.*")});
+                {QStringLiteral("--gtest_filter=RecordsWorkstationProcess.*")});
     ASSERT_TRUE(other.waitForStarted());
 
     int perRow = 0;

@@ -63,7 +63,7 @@ void pauseBeforeTheFirstRecord(LayerMoment moment) {
 //   pause-record            the first commit through the program waits before its record is
 //                           written (record-due, record-go)
 //   die                     ends the process at once, in the middle of what it was doing
-TEST(KeptPagesOtherWorkstation, FollowsItsScript) {
+TEST(KeptPagesWorkstationProcess, FollowsItsScript) {
     const QString path = qEnvironmentVariable(kPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of KeptPages";
@@ -144,8 +144,9 @@ class KeptPages : public AmountsOnShareTest<> {
         environment.insert(kScriptVariable, script.join(QLatin1Char('\n')));
         other->setProcessEnvironment(environment);
         other->setProcessChannelMode(QProcess::ForwardedChannels);
-        other->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=KeptPagesOtherWorkstation.FollowsItsScript")});
+        other->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=KeptPagesWorkstationProcess.FollowsItsScript")});
         EXPECT_TRUE(other->waitForStarted());
         return other;
     }

@@ -37,7 +37,7 @@ QString openAsOther(Database& db) {
 
 // Runs only as the other workstation of the test below: each round, once the reader has
 // read, gives every row the round's amount in one transaction.
-TEST(PrefetchOtherWorkstation, ChangesEveryRowEachRound) {
+TEST(PrefetchWorkstationProcess, ChangesEveryRowEachRound) {
     Database db;
     const QString sync = openAsOther(db);
     if (sync.isEmpty())
@@ -51,7 +51,7 @@ TEST(PrefetchOtherWorkstation, ChangesEveryRowEachRound) {
 
 // Runs only as the other workstation of the second test below: each round, once the
 // test's workstation has written, adds one to every row.
-TEST(PrefetchOtherWorkstation, AddsOneToEveryRowInTurn) {
+TEST(PrefetchWorkstationProcess, AddsOneToEveryRowInTurn) {
     Database db;
     const QString sync = openAsOther(db);
     if (sync.isEmpty())
@@ -75,7 +75,7 @@ class PagesReadAhead : public AmountsOnShareTest<> {
         other.setProcessChannelMode(QProcess::ForwardedChannels);
         other.start(
             QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=PrefetchOtherWorkstation.") + QLatin1String(test)});
+            {QStringLiteral("--gtest_filter=PrefetchWorkstationProcess.") + QLatin1String(test)});
         ASSERT_TRUE(other.waitForStarted());
     }
 };

@@ -183,7 +183,7 @@ void saveNumber(Database& db, int number) {
 }
 
 // Runs only as the workstation that dies: begins a save, says so, and waits to be killed.
-TEST(TurnStation, BeginsASaveAndDies) {
+TEST(TurnStationProcess, BeginsASaveAndDies) {
     const QString path = qEnvironmentVariable(kStationPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of ATurnHolderKilled";
@@ -196,7 +196,7 @@ TEST(TurnStation, BeginsASaveAndDies) {
 }
 
 // Runs only as a workstation that saves once after the other died, and ends.
-TEST(TurnStation, SavesOnceAndEnds) {
+TEST(TurnStationProcess, SavesOnceAndEnds) {
     const QString path = qEnvironmentVariable(kStationPathVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of ATurnHolderKilled";
@@ -243,7 +243,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
         station.setProcessEnvironment(environment);
         station.setProcessChannelMode(QProcess::ForwardedChannels);
         station.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=TurnStation.") + QLatin1String(test)});
+                      {QStringLiteral("--gtest_filter=TurnStationProcess.") + QLatin1String(test)});
         ASSERT_TRUE(station.waitForStarted());
     };
     QProcess dying;

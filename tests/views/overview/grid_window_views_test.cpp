@@ -16,7 +16,6 @@
 #include <QTest>
 #include <cmath>
 
-#include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
 #include "booking/grid_writes.h"
 #include "booking/save_termin.h"
@@ -26,6 +25,7 @@
 #include "calendar/grid_write_service.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
+#include "calendar/window_fixture.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -51,7 +51,7 @@ constexpr vb::OleDate kHour = 1.0 / 24;
 // The other workstation: "move" drags appointment VESK_CALENDAR_ID six hours later on its
 // resource 3, as its own up-to-date grid shows it; "note" saves its own note of day
 // VESK_CALENDAR_DAY.
-TEST(SecondCalendarWorkstation, DoesItsPart) {
+TEST(SecondCalendarWorkstationProcess, DoesItsPart) {
     const QString role = qEnvironmentVariable(kRoleVariable);
     if (role.isEmpty())
         GTEST_SKIP() << "runs as the second process of the tests below";
@@ -189,7 +189,7 @@ class GridWritesWindow : public CalendarWindowTest {
         second.setProcessEnvironment(environment);
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=SecondCalendarWorkstation.DoesItsPart"});
+                     {"--gtest_filter=SecondCalendarWorkstationProcess.DoesItsPart"});
         ASSERT_TRUE(second.waitForFinished(60000));
         ASSERT_EQ(second.exitCode(), 0);
     }

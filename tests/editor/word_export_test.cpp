@@ -4,11 +4,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "editor/window_fixture.h"
-#include "export_fixture.h"
+#include "output/export_fixture.h"
 #include "platform/office/document_filler.h"
 #include "platform/office/ooxml_package.h"
 #include "support/office_conversion.h"
+#include "window_fixture.h"
 
 namespace {
 

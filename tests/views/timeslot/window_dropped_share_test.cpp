@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <cstdio>
 
+#include "calendar/window_fixture.h"
 #include "core/shutdown_request.h"
 #include "core/texts.h"
 #include "platform/db/database.h"
@@ -17,7 +18,6 @@
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
 #include "views/timeslot/time_slot_view_set.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr const char* kReplaced = "was deleted, renamed or replaced";
 constexpr const char* kRequestVariable = "VESK_SHARE_SHUTDOWN_REQUEST";
 
 // The other workstation: asks every workstation to end.
-TEST(ShareWorkstation, AsksAllToEnd) {
+TEST(ShareWorkstationProcess, AsksAllToEnd) {
     const QString path = qEnvironmentVariable(kRequestVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as the second process of the tests below";
@@ -97,7 +97,7 @@ class WindowOnADroppedShare : public CalendarWindowTest {
         other.setProcessEnvironment(environment);
         other.setProcessChannelMode(QProcess::ForwardedChannels);
         other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ShareWorkstation.AsksAllToEnd")});
+                    {QStringLiteral("--gtest_filter=ShareWorkstationProcess.AsksAllToEnd")});
         ASSERT_TRUE(other.waitForFinished(60000));
         EXPECT_EQ(other.exitCode(), 0);
     }

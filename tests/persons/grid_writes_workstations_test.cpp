@@ -9,10 +9,10 @@
 #include <QThread>
 #include <cstdio>
 
+#include "booking/booking_fixture.h"
 #include "booking/grid_writes.h"
 #include "booking/save_termin.h"
 #include "booking/termin_statement.h"
-#include "booking_fixture.h"
 #include "persons/person_record.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -141,7 +141,7 @@ int deletesPersons(db::Database& database) {
     return won;
 }
 
-TEST(SecondGridWorkstation, DoesItsPart) {
+TEST(SecondGridWorkstationProcess, DoesItsPart) {
     const QString role = qEnvironmentVariable(kRoleVariable);
     if (role.isEmpty())
         GTEST_SKIP() << "runs as the second process of the tests below";
@@ -169,7 +169,7 @@ class GridWorkstations : public BookingFixture {
         second_.setProcessEnvironment(environment);
         second_.setProcessChannelMode(QProcess::ForwardedChannels);
         second_.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=SecondGridWorkstation.DoesItsPart"});
+                      {"--gtest_filter=SecondGridWorkstationProcess.DoesItsPart"});
         ASSERT_TRUE(second_.waitForStarted());
         meet(sync_.path(), "first", "second");
     }

@@ -16,10 +16,10 @@
 #include <QToolButton>
 #include <memory>
 
-#include "../calendar/window_fixture.h"
 #include "booking/grid_write_service.h"
 #include "booking/save_termin.h"
 #include "calendar/grid_write_service.h"
+#include "calendar/window_fixture.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_hand_over.h"
 #include "platform/db/recordset.h"

@@ -54,10 +54,11 @@ QList<CollidingRow> ReadCollidingRows(db::Database& database, vb::OleDate begin,
 // that may not be overbooked (gStatuses; an id above gStatusMax counts as 0) makes it 1.
 int CollisionClassOf(qint32 patientId, qint32 statusId);
 
-// True when the resource list names one of resourceIds by any kind of entry ("D2;", and a
-// room, assistant or device by kind: "R2;", "M2;", "G2;"), as the collision display reads
-// its entries; read from the text alone (refdata::ResourceIdsNamedIn), so that the write's
-// re-check never depends on the reference data this workstation has loaded.
+// True when the resource list names one of resourceIds by any entry but a service ("D2;",
+// a room, assistant or device by kind: "R2;", "M2;", "G2;", an item of another letter) up
+// to an item the parse cannot read, as the collision display reads its entries; read from
+// the text alone (refdata::ResourceIdsNamedIn), so that the write's re-check never depends
+// on the reference data this workstation has loaded.
 bool NamesAnyResource(const QString& resources, const QList<int>& resourceIds);
 
 // The resources a resource list names (as NamesAnyResource reads it), each once, in its

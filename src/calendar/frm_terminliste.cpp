@@ -249,7 +249,7 @@ void FrmTerminliste::createControls() {
     listInkonsistenteTermine->setGeometry(2, 86, 300, 80);
     listInkonsistenteTermine->hide();
 
-    TabStrip1 = new QTabBar(body);
+    TabStrip1 = new PageTabs(body);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->setExpanding(false);
     TabStrip1->setDrawBase(true);
@@ -423,6 +423,7 @@ void FrmTerminliste::connectControls() {
             ui::guarded([this] { TabStrip1_Click(); });
         }
     });
+    TabStrip1->setCurrentShown([this] { return PageViewShown(); });
     TabStrip1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TabStrip1, &QWidget::customContextMenuRequested, this,
             [this] { ui::guarded([this] { TabStrip1_MouseDown(2); }); });
@@ -954,6 +955,9 @@ void FrmTerminliste::layoutTextControls() {
 void FrmTerminliste::SetFormCaption(const QString& Text) {
     setWindowTitle(Text + QString(10, QLatin1Char(' ')) + core::gTitle + QLatin1Char(' ') +
                    core::gVersion);
+    // Every view sets the caption when it is laid out or filled: the page tabs show again
+    // whether one of them names it.
+    TabStrip1->update();
 }
 
 void FrmTerminliste::LoadMainWindowPositions() {

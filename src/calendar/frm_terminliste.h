@@ -9,6 +9,7 @@
 
 #include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
+#include "calendar/page_tabs.h"
 #include "calendar/repeat_warning_gate.h"
 #include "core/address_receiver.h"
 #include "core/sql_condition.h"
@@ -28,7 +29,6 @@ class QPoint;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class QTabBar;
 class QToolButton;
 
 namespace ui {
@@ -112,7 +112,7 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     vb::OleDate BookmarkDate = 0;
 
     // --- Controls --------------------------------------------------------------------
-    QTabBar* TabStrip1 = nullptr;
+    PageTabs* TabStrip1 = nullptr;
     QComboBox* listResources = nullptr;
     QFrame* frameDate = nullptr;
     QLabel* lbTag = nullptr;
@@ -256,10 +256,16 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void TabStrip1_MouseDown(int Button);
     void menuPages_Click(int Index);
     void listResources_Click();
+    // True while the grid shows the view that the page of the current tab lays out, on
+    // that page (not a list, a person's week or a single resource's week opened from it).
+    bool PageViewShown() const;
 
     // --- Date navigation -------------------------------------------------------------------
     void ActualizeFormDate();
     void tbFormDate_Change();
+    // Writes the calendar week of the date in the date box into the label lbKalenderwoche
+    // ("CW" and the week's number), where the date views show it.
+    void WriteCalendarWeek();
     void tbFormDate_KeyDown(int KeyCode);
     void tbFormDate_DblClick();
     void btnDateCount_MouseUp(int Index);

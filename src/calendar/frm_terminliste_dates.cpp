@@ -33,6 +33,9 @@ namespace calendar {
 namespace {
 
 constexpr int kDateFieldType = 8;
+// The lists whose title stands where the date views show the calendar week.
+constexpr int kPersonListMode = 1;
+constexpr int kConditionListMode = 4;
 
 // The date in the date box, or nothing when it holds no valid date.
 bool formDateValue(const QLineEdit* box, vb::OleDate& date) {
@@ -86,6 +89,20 @@ void FrmTerminliste::tbFormDate_Change() {
     }
     lbTag->setText(vb::Format(vb::Variant::fromDate(date), QStringLiteral("Ddd")));
     lblDayDateBig->setText(lbTag->text() + QLatin1Char(' ') + tbFormDate->text());
+    // A person's appointments and a result list show their title in the label; a date
+    // view laid out after them writes the week again.
+    if (gTableMode != kPersonListMode && gTableMode != kConditionListMode) {
+        WriteCalendarWeek();
+    } else {
+        layoutDateHeadings();
+    }
+}
+
+void FrmTerminliste::WriteCalendarWeek() {
+    vb::OleDate date = 0;
+    if (!formDateValue(tbFormDate, date)) {
+        return;
+    }
     // Calendar week: Monday the first day, the first week the one with four days in the year.
     lbKalenderwoche->setText(core::LoadText(296) + QLatin1Char(' ') +
                              QString::number(vb::oleToDate(date).weekNumber()));

@@ -102,7 +102,11 @@ bool FrmTerminliste::Form_KeyDown(int& KeyCode, int Shift) {
             return true;
         }
         if (Shift == kCtrl) {
-            if (digit >= 1 && digit <= TabStrip1->count()) {
+            // As a click on the tab: the current tab shows its page again too, so that
+            // the key leads back from a view that is no page's.
+            if (digit == TabStrip1->currentIndex() + 1) {
+                TabStrip1_Click();
+            } else if (digit >= 1 && digit <= TabStrip1->count()) {
                 TabStrip1->setCurrentIndex(digit - 1);
             }
             return true;

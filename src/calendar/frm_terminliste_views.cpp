@@ -76,6 +76,27 @@ QString modeTitle(int mode) {
     }
 }
 
+// True when view mode `mode` is the view that a page of `pageType` lays out; a page type
+// without a layout has none.
+bool ViewOfPageType(int pageType, int mode) {
+    switch (pageType) {
+        case 0:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 15:
+        case 16:
+            return mode == pageType;
+        case 17:
+        case 18:
+        case 19:
+            return mode >= 17 && mode <= 19;  // the appointment sequences of every kind
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void FrmTerminliste::showEmptyView(int mode, const QString& title) {
@@ -511,6 +532,18 @@ void FrmTerminliste::TabStrip1_MouseDown(int Button) {
                                TabStrip1->tabText(TabStrip1->currentIndex()) +
                                QStringLiteral(" ...."));
     menuConfig->popup(QCursor::pos());
+}
+
+bool FrmTerminliste::PageViewShown() const {
+    const int tab = TabStrip1->currentIndex();
+    if (tab < 0) {
+        return false;
+    }
+    const int page = TabStrip1->tabData(tab).toInt();
+    if (page != CurrentPageId || page < 0 || page >= refdata::gPages.size()) {
+        return false;
+    }
+    return ViewOfPageType(refdata::gPages[page].PageType, gTableMode);
 }
 
 void FrmTerminliste::menuPages_Click(int Index) {

@@ -14,6 +14,9 @@ ResList gResList{};
 
 namespace {
 
+// The most characters of an id after its letter that GetResFromString reads.
+constexpr qsizetype kMaxIdChars = 3;
+
 // What the two parsers do differently.
 struct ParseRules {
     const QList<ResourceRec>& resources;
@@ -52,7 +55,7 @@ bool isItemLetter(QChar letter) {
 void parseItem(const QString& item, ResListEntry& entry, const ParseRules& rules) {
     const QChar letter = item.isEmpty() ? QChar() : item.at(0);
     const QString idText = item.mid(1);
-    if (!rules.pageEditor && idText.size() > 3) {
+    if (!rules.pageEditor && idText.size() > kMaxIdChars) {
         // An id of more than three characters names no item; reading only its first
         // digits would name another one.
         entry[kResKind] = kindOfLetter(letter);
@@ -143,17 +146,31 @@ qint16 GetResFromString(const vb::Variant& Resources) {
 QList<int> ResourceIdsNamedIn(const QString& text) {
     QList<int> ids;
     qsizetype start = 0;
-    // As the parsers read a list: only items ended by ";", at most kResListSize of them.
+    // As GetResFromString reads a list: only items ended by ";", at most kResListSize of
+    // them, and none after an item whose id it cannot read.
     for (int item = 0; item < kResListSize; ++item) {
         const qsizetype end = text.indexOf(QLatin1Char(';'), start);
         if (end < 0)
             break;
-        const QStringView entry = QStringView(text).mid(start, end - start);
+        const QString entry = text.mid(start, end - start);
         start = end + 1;
-        if (entry.isEmpty() || !isItemLetter(entry.front()) || entry.front() == QLatin1Char('U') ||
-            entry.size() - 1 > 3)
+        const QString idText = entry.mid(1);
+        if (idText.size() > kMaxIdChars)
             continue;
-        const qint16 id = toInteger(vb::Val(entry.mid(1).toString()));
+        qint16 id = 0;
+        try {
+            id = toInteger(vb::Val(idText));
+        } catch (const vb::VbError&) {
+            break;  // a number beyond 16 bits ("R9e9;", "G9D9;"), whatever the letter
+        }
+        const QChar letter = entry.isEmpty() ? QChar() : entry.front();
+        if (letter == QLatin1Char('U')) {
+            if (id < 0)
+                break;  // a service id that cannot index the services
+            continue;
+        }
+        // Every other item names a resource by its id, as the views and the collision
+        // display read its entry: an unknown letter's entry has the kind of a practitioner.
         if (id >= 0 && !ids.contains(id))
             ids << id;
     }

@@ -38,19 +38,23 @@ extern ResList gResList;
 // marked invalid when its id is negative, above gResourceMax or not Defined; a "U" entry
 // when its id is above gMethodMax or not Defined. An id has at most three characters
 // after its letter; a longer one ("D1234;") marks its entry invalid with id -1, so it is
-// never read as another item. A list of more than 101 items, or a "U" id that cannot
-// index gMethods, shows a warning box and stops the parse; the number of the entry that
-// failed (at most 100) is returned, the entries before it are complete and the failed
-// one is marked invalid.
+// never read as another item. A list of more than 101 items, an id beyond 16 bits
+// ("R9e9;"), or a "U" id that cannot index gMethods, shows a warning box and stops the
+// parse; the number of the entry that failed (at most 100) is returned, the entries
+// before it are complete and the failed one is marked invalid.
 // A database Null counts as the empty list.
 qint16 GetResFromString(const vb::Variant& Resources);
 
-// The resources a list names by its entries' letters and ids alone ("D2;", a room,
-// assistant or device by kind: "R2;", "M2;", "G2;"), each once, in the list's order;
-// services and entries whose id names no item are left out. Unlike GetResFromString it
-// reads no reference data and asks nothing: the write's re-check, which holds the
+// The resources a list names by its entries' letters and ids alone, each once, in the
+// list's order: "D2;", a room, assistant or device by kind ("R2;", "M2;", "G2;") and an
+// item of any other letter, whose entry the parse gives the kind of a practitioner ("K2;";
+// an empty item names id 0). Services and ids below 0 or of more than three characters
+// are left out. It reads the items that GetResFromString reads: where that parse fails on
+// an item (an id beyond 16 bits, as in "R9e9;" or "D2;G9D9;", or a service id below 0)
+// the list ends, and only the items before it count. Unlike GetResFromString it reads no
+// reference data, asks nothing and raises nothing: the write's re-check, which holds the
 // database's write lock, judges by what the rows name, whatever this workstation has
-// loaded.
+// loaded, and reads each list as far as the collision display does.
 QList<int> ResourceIdsNamedIn(const QString& text);
 
 // The parser of the page editor: checks against the given arrays instead of the

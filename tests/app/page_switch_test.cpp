@@ -1,16 +1,23 @@
 // A receptionist's page switches in the running program: whatever was scrolled before,
 // a view laid out anew shows no box.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 
 #include "calendar/calendar_state.h"
+#include "core/data_storage_test.h"
 #include "core/program_state.h"
 #include "editor/frm_matching_days_list.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
 #include "running_program.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
@@ -107,6 +114,133 @@ TEST_F(PageSwitchTest, TheCurrentTabLeadsBackFromAPersonsAppointments) {
     ASSERT_EQ(w.TabStrip1->currentIndex(), 0);
     clickTab(0);
     EXPECT_EQ(calendar::gTableMode, 0);
+}
+
+// Whichever way the user leaves the day plan for a view that is no page's (a list, one
+// resource's week, a person's week) and whichever way leads back, the label beside the date
+// and the selected page tab name the view shown: the calendar week beside the date views,
+// the list's title beside a list, and no tab selected while no page's view is shown.
+TEST_F(PageSwitchTest, TheLabelAndTheSelectedTabNameTheViewShown) {
+    // Wednesday 12/16/2026, in calendar week 51.
+    vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
+    core::gStorageDateWarned = true;
+    start(QStringLiteral("EN"), true);
+    calendar::FrmTerminliste& w = calendarWindow();
+    w.resize(1000, 600);
+    QApplication::processEvents();
+    PromptScript prompts;
+    const QString week = QStringLiteral("CW 51");
+    const ui::GridModel& g = w.grid();
+
+    // Selects a cell of the day plan that holds a person's appointment, as a click does.
+    const auto clickPersonsCell = [&] {
+        int row = g.fixedRows();
+        while (row < g.rows() && w.TableCells.value(row, 1, 1) <= 0)
+            ++row;
+        ASSERT_LT(row, g.rows());
+        w.MSFlexGrid1->setFocus();
+        w.grid().setTopRow(row);
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(g.colPosPx(1) + 3, g.rowPosPx(row) + 3));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        int mode;
+        bool listTitle;  // the label shows the list's title; else the week or nothing
+    } away[] = {
+        {"Window > Vacations list", [&] { w.menuUrlaubsplan->trigger(); }, 4, true},
+        {"a person's appointments",
+         [&] {
+             clickPersonsCell();
+             QTest::mouseClick(w.btnShowPatientenTermine, Qt::LeftButton);
+         },
+         1, true},
+        {"a resource's header double-clicked",
+         [&] {
+             QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                QPoint(g.colPosPx(1) + 3, g.rowPosPx(0) + 3));
+         },
+         8, false},
+        {"a person's week",
+         [&] {
+             clickPersonsCell();
+             QTest::mouseClick(w.btnPatWeek, Qt::LeftButton);
+         },
+         11, false},
+    };
+    const auto clickTab = [this](int index) { return [this, index] { this->clickTab(index); }; };
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [this, key, modifiers] { pressKey(key, modifiers); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        int mode;
+        int tab;
+    } back[] = {
+        {"Ctrl+1", press(Qt::Key_1, Qt::ControlModifier), 0, 0},
+        {"a click on the first tab", clickTab(0), 0, 0},
+        {"Ctrl+2", press(Qt::Key_2, Qt::ControlModifier), 9, 1},
+        {"a click on the second tab", clickTab(1), 9, 1},
+        {"Window > the second page", [&] { w.menuPages.at(1)->trigger(); }, 9, 1},
+        {"the settings window closed",
+         [&] {
+             pressKey(Qt::Key_F2, Qt::AltModifier);
+             settings::frmVorgaben().close();
+         },
+         0, 0},
+    };
+    // As the tabs are drawn: the first one selected beside the day plan, not beside a list,
+    // and selected again back at the day plan.
+    const auto firstTab = [&w] { return w.TabStrip1->grab(w.TabStrip1->tabRect(0)).toImage(); };
+    const QImage dayPlanShown = firstTab();
+    w.menuUrlaubsplan->trigger();
+    QApplication::processEvents();
+    EXPECT_NE(firstTab(), dayPlanShown);
+    pressKey(Qt::Key_1, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(firstTab(), dayPlanShown);
+
+    for (const auto& from : away) {
+        for (const auto& to : back) {
+            SCOPED_TRACE(std::string(from.name) + ", then " + to.name);
+            pressKey(Qt::Key_1, Qt::ControlModifier);
+            ASSERT_EQ(calendar::gTableMode, 0);
+            from.open();
+            QApplication::processEvents();
+            ASSERT_EQ(calendar::gTableMode, from.mode);
+            EXPECT_EQ(w.TabStrip1->selectedTab(), -1);
+            if (w.lbKalenderwoche->isVisible() && from.listTitle) {
+                EXPECT_TRUE(w.windowTitle().startsWith(w.lbKalenderwoche->text() + "  "))
+                    << w.lbKalenderwoche->text().toStdString() << " | "
+                    << w.windowTitle().toStdString();
+            } else if (w.lbKalenderwoche->isVisible()) {
+                EXPECT_EQ(w.lbKalenderwoche->text(), week);
+            }
+
+            to.open();
+            QApplication::processEvents();
+            EXPECT_EQ(calendar::gTableMode, to.mode);
+            EXPECT_TRUE(w.lbKalenderwoche->isVisible());
+            EXPECT_EQ(w.lbKalenderwoche->text(), week);
+            EXPECT_EQ(w.TabStrip1->selectedTab(), to.tab);
+            EXPECT_EQ(w.TabStrip1->currentIndex(), to.tab);
+        }
+    }
+    // A list's Day view command shows the day plan of the list's day (none chosen here:
+    // the date shown) beside its calendar week.
+    w.menuUrlaubsplan->trigger();
+    w.menuTagesansicht->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(calendar::gTableMode, 0);
+    EXPECT_TRUE(w.lbKalenderwoche->isVisible());
+    EXPECT_EQ(w.lbKalenderwoche->text(), week);
+    EXPECT_EQ(w.TabStrip1->selectedTab(), 0);
+
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    vb::resetClock();
+    core::gStorageDateWarned = false;
 }
 
 }  // namespace

@@ -147,6 +147,27 @@ TEST_F(BookingRunTest, BlockingStepRollsTheWholeRunBackAndNamesItsDay) {
     EXPECT_EQ(count("Termine", "Patient_Id = 12"), 0);
 }
 
+// Rows whose lists hold an id beyond 16 bits count up to that item: the run stops on the
+// resource named before it and books over the one named after it.
+TEST_F(BookingRunTest, ListWithAnIdBeyond16BitsCountsUpToThatItem) {
+    addTermin(at("09:00", 1), at("09:30", 1), 12, "R9e9;D1;");
+    addTermin(at("09:00", 2), at("09:30", 2), 12, "D2;G9D9;");
+    booking::RunRequest request;
+    request.steps =
+        booking::PlanRepeatRun(at("09:00"), at("10:00"), workedMondayToSaturday(6)).steps;
+    request.now = now();
+    request.parts = booking::BuildTerminSQL(newAppointment({2}), now(), QString());
+    const booking::BookingResult stopped = booking::BookRun(database(), request);
+    EXPECT_EQ(stopped.outcome, Outcome::Collision) << stopped.reason.toStdString();
+    EXPECT_DOUBLE_EQ(stopped.blockedAt, at("09:00", 2));
+    EXPECT_EQ(count("Termine"), 2);
+
+    request.parts = booking::BuildTerminSQL(newAppointment({1}), now(), QString());
+    const booking::BookingResult booked = booking::BookRun(database(), request);
+    ASSERT_TRUE(booked.done()) << booked.reason.toStdString();
+    EXPECT_EQ(count("Termine"), 2 + 6);
+}
+
 TEST_F(BookingRunTest, SourceAppointmentGivesWayWhereAStepOverlapsIt) {
     const int source = addTermin(at("09:00"), at("11:00"), 0, "D1;", kBlockingType);
     const int elsewhere = addTermin(at("09:00"), at("11:00"), 0, "D2;", kBlockingType);

@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "platform/vb/ole_date.h"
 #include "refdata/reference_model.h"
+#include "support/prompt_script.h"
 #include "support/refdata_fixture.h"
 
 namespace {
@@ -201,6 +202,61 @@ TEST_F(CollisionFixture, FailingQueryLeavesTheStateUnknown) {
     EXPECT_EQ(result.state, booking::CollisionState::Unknown);
     EXPECT_TRUE(result.HasCollisions);
     EXPECT_FALSE(result.error.isEmpty());
+}
+
+// Lists that an import, another program or the SQL console wrote: the write's re-check
+// (ReadCollidingRows, inside the write transaction) finds a row on exactly the resources
+// that the collision display marks occupied. Where the display's parse fails on an item
+// (its box), both read the items before it and none after; the re-check asks nothing.
+TEST_F(CollisionFixture, WritesReCheckReadsEveryListAsTheDisplayDoes) {
+    // 101 items (a list holds no more), then one the display's parse stops at.
+    const QString hundredAndOneItems = QStringLiteral("R1;") + QStringLiteral(";").repeated(100);
+    const struct {
+        QString resources;
+        QSet<int> named;
+        bool parseFails;
+    } cases[] = {
+        {"R9e9;", {}, true},
+        {"D9D9;", {}, true},
+        {"D2;G9D9;", {2}, true},
+        {"D2;G9D9;D3;", {2}, true},
+        {"K9e9;D1;", {}, true},
+        {"D3;U-1;D1;", {3}, true},
+        {"U-1;D1;", {}, true},
+        {hundredAndOneItems + "D2;", {1}, true},
+        {"D1", {}, false},
+        {"D1;U7;x", {1}, false},
+        {"D999;D-1;D2;", {2}, false},
+        {"D 3;", {3}, false},
+        {"K1;d2;D003;", {1, 2, 3}, false},
+        {";;D1;", {1}, false},
+        {"D1234;X1234;U0123;D2;", {2}, false},
+        {"R1;M2;G3;", {1, 2, 3}, false},
+        {"D2;U7;R1234;M3;D2;G", {2, 3}, false},
+    };
+    const vb::OleDate begin = at(11, QStringLiteral("10:00"));
+    const vb::OleDate end = at(11, QStringLiteral("11:00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resources.left(40).toStdString());
+        data.database().execute(QStringLiteral("DELETE FROM Termine"));
+        const QByteArray resources = c.resources.toUtf8();
+        add({begin, end, resources.constData()});
+        PromptScript prompts;
+        if (c.parseFails)
+            prompts.expectMessage(
+                "Fehler beim Zerlegen einer Ressourcen-Liste in {GetResFromString}");
+        CollisionCase everyResource;
+        everyResource.ticked = {1, 2, 3};
+        const booking::CollisionResult display =
+            booking::CheckCollisions(data.database(), request(everyResource));
+        EXPECT_EQ(display.occupied, c.named);
+        for (const int id : {1, 2, 3}) {
+            const QList<booking::CollidingRow> rows =
+                booking::ReadCollidingRows(data.database(), begin, end, {id}, -1);
+            EXPECT_EQ(rows.size(), c.named.contains(id) ? 1 : 0) << "resource " << id;
+        }
+        EXPECT_EQ(prompts.shown().size(), c.parseFails ? 1u : 0u);
+    }
 }
 
 TEST_F(CollisionFixture, PersonCollisionCountsOtherAppointmentsOfThePerson) {

@@ -307,6 +307,32 @@ TEST_F(Drops, ARowChangedSinceTheFillRefusesTheDrop) {
     EXPECT_EQ(booking::DropTermine(database(), cover).outcome, booking::Outcome::Collision);
 }
 
+// Rows whose lists hold an id beyond 16 bits count up to that item, as the collision
+// display reads them: a grid write over them neither raises nor blocks on what comes after.
+TEST_F(Drops, ListWithAnIdBeyond16BitsCountsUpToThatItem) {
+    addPerson(12);
+    const int odd = addTermin(at("09:00"), at("09:30"), 12, "D1;G9D9;");
+    addTermin(at("10:00"), at("10:30"), 13, "D2;R9e9;D1;");
+    booking::BookingResult r = booking::DropTermine(database(), drop({odd}, kSlot));
+    ASSERT_TRUE(r.done()) << r.reason.toStdString();
+    EXPECT_EQ(column(odd, "Resources").toString(), "D1;G9D9;");
+    // Onto the other row's slot: resource 2, named before its odd item, is taken; resource
+    // 1, named after it, is free.
+    const vb::OleDate toTen = at("10:00") - begin(odd);
+    EXPECT_EQ(booking::DropTermine(database(), drop({odd}, toTen, 1, 2)).outcome,
+              booking::Outcome::Collision);
+    r = booking::DropTermine(database(), drop({odd}, toTen));
+    ASSERT_TRUE(r.done()) << r.reason.toStdString();
+    EXPECT_NEAR(begin(odd), at("10:00"), 0.5 / 86400);
+    EXPECT_EQ(booking::InsertPersonTermin(database(), at("10:00"), at("10:30"), 12, 2, false, now())
+                  .outcome,
+              booking::Outcome::Collision);
+    const int placeholder = addTermin(at("11:00"), at("11:30"), 0, "R9e9;");
+    r = booking::AssignPerson(database(), placeholder, 0, 12, false, now());
+    ASSERT_TRUE(r.done()) << r.reason.toStdString();
+    EXPECT_EQ(longColumn(placeholder, "Patient_Id"), 12);
+}
+
 TEST(ResourceEntries, OnlyTheWholeEntryIsReplaced) {
     EXPECT_EQ(booking::ReplaceResourceEntry("D1;D11;U1;", 1, 2), "D2;D11;U1;");
     EXPECT_EQ(booking::ReplaceResourceEntry("", 1, 2), "");

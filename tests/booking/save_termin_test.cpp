@@ -258,6 +258,33 @@ TEST_F(SaveTerminTest, TheWritesReCheckNeedsNoLoadedReferenceData) {
     EXPECT_EQ(booking::ResourceIdsOf(QStringLiteral("D2;U7;R1234;M3;D2;G")), (QList<int>{2, 3}));
 }
 
+// A list with an id beyond 16 bits, as an import or another program can write it, counts
+// up to that item, as the collision display reads it: the save collides on what the list
+// names before it and books beside that; nothing raises and no box shows.
+TEST_F(SaveTerminTest, ListWithAnIdBeyond16BitsCountsUpToThatItem) {
+    PromptScript prompts;
+    const struct {
+        const char* resources;
+        int bookedOn;
+        Outcome expected;
+    } cases[] = {
+        {"R9e9;", 1, Outcome::Done},
+        {"D9D9;D1;", 1, Outcome::Done},
+        {"D2;G9D9;", 2, Outcome::Collision},
+        {"D2;G9D9;", 1, Outcome::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.resources) + " booked on " + std::to_string(c.bookedOn));
+        database().execute("DELETE FROM Termine");
+        addTermin(at("10:15"), at("11:00"), 14, c.resources);
+        const booking::BookingResult result =
+            booking::SaveTermin(database(), request(newAppointment({c.bookedOn})));
+        EXPECT_EQ(result.outcome, c.expected) << result.reason.toStdString();
+        EXPECT_EQ(count("Termine"), c.expected == Outcome::Done ? 2 : 1);
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 TEST_F(SaveTerminTest, PersonBookedTwiceSinceTheCheckStopsTheSave) {
     addPerson(12);
     addTermin(at("10:00"), at("10:30"), 12, "D3;");

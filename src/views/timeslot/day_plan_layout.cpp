@@ -60,6 +60,8 @@ void startDayPlanControls(calendar::FrmTerminliste& w, bool dateHeadings) {
 
     setShown(w.lblDayDateBig, dateHeadings);
     setShown(w.lbKalenderwoche, dateHeadings);
+    if (dateHeadings)
+        w.WriteCalendarWeek();  // where a list's title may have stood
     setShown(w.frameDate, true);
     for (QPushButton* button : w.btnDateCount)
         setShown(button, true);

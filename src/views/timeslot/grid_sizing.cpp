@@ -12,6 +12,7 @@
 #include "core/station_registration.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
+#include "views/timeslot/week_days.h"
 
 namespace timeslot {
 
@@ -94,6 +95,50 @@ void spanCutWeekDates(calendar::FrmTerminliste& w) {
     grid.setMergeCells(cut ? ui::flexMergeRestrictColumns : ui::flexMergeNever);
 }
 
+// The header row of the day columns' dates.
+constexpr int kDateRow = 2;
+
+// The views of one column per day whose header row kDateRow holds the day's date and
+// whose cell map holds the day's serial number in header row 0: the week of one resource
+// and the week of one person.
+bool showsDayColumnDates(int tableMode) {
+    return tableMode == 8 || tableMode == 11;
+}
+
+// A day column is one day wide, so a date too wide for it cannot span its neighbours as
+// the one-week plan's do: while any shown date is wider than its column, every date goes
+// on two lines (its first part over the rest) and the date row grows to hold them; the
+// row is as high as the weekday row above it while the dates fit on one.
+void fitDayColumnDates(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    if (!showsDayColumnDates(calendar::gTableMode) || grid.fixedRows() <= kDateRow)
+        return;
+    const auto dayOf = [&w](int col) {
+        return static_cast<vb::OleDate>(w.TableCells.value(0, col, 0));
+    };
+    const auto shownDay = [&](int col) {
+        return grid.colWidth(col) > 0 && w.TableCells.rowCount() > 0 &&
+               col < w.TableCells.colCount() && dayOf(col) != 0;
+    };
+    bool oneLine = true;
+    for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+        if (!shownDay(c))
+            continue;
+        grid.setTextMatrix(kDateRow, c, DayColumnDateText(dayOf(c)));
+        oneLine = oneLine && grid.cellTextWidthTwips(kDateRow, c) <= grid.colWidth(c);
+    }
+    int height = grid.rowHeight(kDateRow - 1);
+    if (!oneLine) {
+        for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+            if (!shownDay(c))
+                continue;
+            grid.setTextMatrix(kDateRow, c, DayColumnDateLines(dayOf(c)));
+            height = std::max(height, grid.cellTextHeightTwips(kDateRow, c));
+        }
+    }
+    grid.setRowHeight(kDateRow, height);
+}
+
 void saveStationOption(const QString& column, bool on) {
     try {
         if (!core::gDB_Open_Temp())
@@ -174,6 +219,7 @@ qint16 FitTableToForm(calendar::FrmTerminliste& w) {
     FitGridColumns(grid, widthTwips, calendar::gTableMode, w.LayoutFixedCols, w.ColWidthFactor,
                    w.StdColWidth);
     spanCutWeekDates(w);
+    fitDayColumnDates(w);
     return 0;
 }
 

@@ -318,6 +318,7 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
         Fill_ListResources(w, -1, true, w.CurrentPageId, false);
         w.listResources->setVisible(true);
         w.lbKalenderwoche->setVisible(true);
+        w.WriteCalendarWeek();  // where a list's title may have stood
         for (QPushButton* button : w.btnDateCount) {
             if (button != nullptr) {
                 button->setVisible(false);

@@ -91,6 +91,7 @@ void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources
     w.MarkedTerminIds.clear();
     LayOutDayColumns(w, dayCount, [&] {
         w.lbKalenderwoche->setVisible(true);
+        w.WriteCalendarWeek();  // where a list's title may have stood
 
         if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
             const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];

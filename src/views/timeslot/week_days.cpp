@@ -25,6 +25,24 @@ qint16 firstResourceWeekPageDays() {
     return kDefaultWeekDays;
 }
 
+// True for the characters of a date pattern's day, month and year; the others are its
+// separators.
+bool isDateToken(QChar c) {
+    const QChar lower = c.toLower();
+    return lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y');
+}
+
+// The day-and-month pattern without the separators at its ends ("mm/dd/" gives "mm/dd",
+// "-mm-dd" gives "mm-dd").
+QString dayColumnPattern() {
+    QString pattern = core::gDayMonthFormat;
+    while (!pattern.isEmpty() && !isDateToken(pattern.front()))
+        pattern.remove(0, 1);
+    while (!pattern.isEmpty() && !isDateToken(pattern.back()))
+        pattern.chop(1);
+    return pattern;
+}
+
 }  // namespace
 
 bool IsResourceWeekPage(int pageId) {
@@ -52,6 +70,24 @@ QString WeekdayShortText(vb::OleDate day) {
 
 QString DayMonthText(vb::OleDate day) {
     return vb::Format(vb::Variant::fromDate(day), core::gDayMonthFormat);
+}
+
+QString DayColumnDateText(vb::OleDate day) {
+    return vb::Format(vb::Variant::fromDate(day), dayColumnPattern());
+}
+
+QString DayColumnDateLines(vb::OleDate day) {
+    const QString pattern = dayColumnPattern();
+    qsizetype split = 0;
+    while (split < pattern.size() && isDateToken(pattern.at(split)))
+        ++split;
+    while (split < pattern.size() && !isDateToken(pattern.at(split)))
+        ++split;
+    if (split == 0 || split >= pattern.size())
+        return DayColumnDateText(day);
+    const vb::Variant date = vb::Variant::fromDate(day);
+    return vb::Format(date, pattern.left(split)) + QLatin1Char('\n') +
+           vb::Format(date, pattern.mid(split));
 }
 
 QString PrintDayHeading(vb::OleDate day) {

@@ -28,6 +28,14 @@ QString WeekdayShortText(vb::OleDate day);
 // The day and month of a date in the workstation's short date pattern without the year.
 QString DayMonthText(vb::OleDate day);
 
+// The day and month of a date as a day column's header shows it: as DayMonthText, without
+// the separators at the pattern's ends ("12/14", "15.12").
+QString DayColumnDateText(vb::OleDate day);
+// The same on two lines, for a column too narrow for it on one: the pattern's first part
+// with its separator over the rest ("12/" over "14", "15." over "12"). A pattern of one
+// part gives the one line.
+QString DayColumnDateLines(vb::OleDate day);
+
 // The heading above the print lines of a day: the short weekday name, ", ", the date, two
 // blanks and 30 "=".
 QString PrintDayHeading(vb::OleDate day);

@@ -120,7 +120,7 @@ void WriteDayColumnHeaders(calendar::FrmTerminliste& w, vb::OleDate firstDay, in
         w.TableCells.at(0, col, 1) = resourceId;
         grid.setTextMatrix(0, col, QString::number(GetKalenderwoche(day)));
         grid.setTextMatrix(1, col, WeekdayShortText(day));
-        grid.setTextMatrix(2, col, DayMonthText(day));
+        grid.setTextMatrix(2, col, DayColumnDateText(day));
         grid.setColData(col, serial);
         const bool worked = IsWorkedWeekday(day);
         grid.setColWidth(col, worked ? ShownColumnWidth(w) : 0);

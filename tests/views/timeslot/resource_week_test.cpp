@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
 #include "calendar/calendar_state.h"
+#include "calendar/time_slot_views.h"
+#include "core/date_formats.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
+#include "platform/ui/scope_guard.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
 #include "views/timeslot/cell_styles.h"
+#include "views/timeslot/time_slot_view_set.h"
 #include "week_view_fixture.h"
 
 namespace {
@@ -111,7 +117,8 @@ TEST_F(ResourceWeekTest, DayHeadersNameTheWeekTheWeekdayAndTheDate) {
         SCOPED_TRACE(c.col);
         EXPECT_EQ(text(0, c.col), QString::fromLatin1(c.week));
         EXPECT_EQ(text(1, c.col), QString::fromLatin1(c.weekday));
-        EXPECT_EQ(text(2, c.col), QString::fromLatin1(c.date));
+        // On one line or over two, as the column's width allows.
+        EXPECT_EQ(text(2, c.col).remove(u'\n'), QString::fromLatin1(c.date));
         EXPECT_EQ(grid().colWidth(c.col) > 0, c.shown);
         EXPECT_EQ(backColor(1, c.col) == timeslot::kFullHourColor, c.orange);
         EXPECT_EQ(window().TableCells.value(0, c.col, 1), 3);
@@ -236,6 +243,53 @@ TEST_F(ResourceWeekTest, AQueryThatFailsIsReportedAndTheViewFinished) {
 }  // namespace
 
 namespace {
+
+// A day's column is too narrow to span its neighbours: in a narrow window each date goes
+// on two lines (its first part over the rest) in a row high enough for both, every line
+// within its column; once the window is wide enough, each date is one line again and the
+// row as high as the weekday's. The pattern's separators at its ends are left out.
+TEST_F(ResourceWeekTest, DatesTooWideForTheirColumnGoOnTwoLines) {
+    timeslot::TimeSlotViewSet views;
+    calendar::setTimeSlotViews(&views);
+    const ui::ScopeExit uninstall([] { calendar::setTimeSlotViews(nullptr); });
+    window().show();
+    const struct {
+        const char* dayMonthFormat;
+        const char* oneLine;
+        const char* twoLines;
+    } cases[] = {
+        {"dd/mm/", "16/12", "16/\n12"},      // day first, as in the United Kingdom
+        {"mm/dd/", "12/16", "12/\n16"},      // month first (United States)
+        {"dd.mm.", "16.12", "16.\n12"},      // Germany
+        {"-mm-dd", "12-16", "12-\n16"},      // year first, as in 2026-12-16
+        {"dd. mm. ", "16. 12", "16. \n12"},  // a separator of two characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dayMonthFormat);
+        core::gDayMonthFormat = QString::fromLatin1(c.dayMonthFormat);
+        window().resize(300, 600);
+        QApplication::processEvents();
+        showResourceWeek();
+        const QFontMetrics metrics(grid().effectiveFont(2, 1));
+        EXPECT_EQ(text(2, 1), QString::fromLatin1(c.twoLines));
+        for (int col = 1; col <= 8; ++col) {
+            if (grid().colWidth(col) == 0)
+                continue;  // Sunday is not worked
+            for (const QString& line : text(2, col).split(u'\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line) + 2 * ui::kGridTextMarginX + 1,
+                          grid().colWidthPx(col))
+                    << col << ": " << line.toStdString();
+        }
+        EXPECT_GE(grid().rowHeightPx(2), 2 * metrics.lineSpacing() + 2 * ui::kGridTextMarginY + 1);
+
+        window().resize(1600, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(text(2, 1), QString::fromLatin1(c.oneLine));
+        EXPECT_LE(metrics.horizontalAdvance(text(2, 1)) + 2 * ui::kGridTextMarginX + 1,
+                  grid().colWidthPx(1));
+        EXPECT_EQ(grid().rowHeight(2), grid().rowHeight(1));
+    }
+}
 
 TEST_F(ResourceWeekTest, DaysWithoutBookingsAreHiddenOnRequest) {
     core::gHide_XXXXX_Cols = true;

@@ -15,6 +15,12 @@ namespace db {
 // connections of this process may hold locked is never read through a descriptor of the
 // program's own: SQLite closes a handle of such a file only once their locks are gone, as
 // it does with its own handles.
+//
+// For the same reason such a handle is held only for the reads of one wait, never beyond:
+// while it is open, SQLite keeps the locks of a connection's handle that was closed after its
+// lock could not be given up (the network dropped as it asked) in the process, with no handle
+// left to give them up. The process would hold the file locked against every workstation,
+// its own replacing handle included, until this one was closed too.
 class SystemFile {
   public:
     explicit SystemFile(const QString& path);

@@ -259,8 +259,9 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     } catch (const std::system_error&) {
         return false;  // no thread to wait on: SQLite's lock alone
     }
-    // Read while the request waits in the queue.
-    std::optional<Mark> mark = commitMark();
+    // Read while the request waits in the queue, through a handle held for the wait alone.
+    std::unique_ptr<SystemFile> database;
+    std::optional<Mark> mark = commitMark(database);
     // At least half of the time is left for SQLite's lock when the turn is not handed on.
     const bool shortened = part > (given - start) / 2;
     auto until = start + std::min(part, (given - start) / 2);
@@ -272,11 +273,11 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
             break;
         // The queue moves as long as commits made in turn leave new marks; a backup holds
         // the file for longer than any turn, and the turn's holder waits for it.
-        std::optional<Mark> now = commitMark();
+        std::optional<Mark> now = commitMark(database);
         if (now == mark) {
             // Read again from the file now at the path: the one read may have been replaced.
-            database_.reset();
-            now = commitMark();
+            database.reset();
+            now = commitMark(database);
         }
         const bool handedOn = now && mark && *now != *mark;
         mark = now;
@@ -303,11 +304,11 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     return false;
 }
 
-std::optional<WriteTurn::Mark> WriteTurn::commitMark() {
-    if (!database_ || !database_->isOpen())
-        database_ = std::make_unique<SystemFile>(path_);
+std::optional<WriteTurn::Mark> WriteTurn::commitMark(std::unique_ptr<SystemFile>& database) {
+    if (!database || !database->isOpen())
+        database = std::make_unique<SystemFile>(path_);
     Mark mark{};
-    if (!database_->read(mark.data(), int(mark.size()), kMarkOffset))
+    if (!database->read(mark.data(), int(mark.size()), kMarkOffset))
         return std::nullopt;
     return mark;
 }

@@ -33,7 +33,9 @@ class SystemFile;
 // on with SQLite's lock alone. For a while after that, the writers of this process take the turn
 // only when it is free and queue for it no more. A request that is given up is withdrawn from the
 // file system's queue: no thread, descriptor or request is left waiting for a turn that may never
-// come.
+// come. The mark is read through a handle of the database file opened for the wait and
+// closed with it (system_file.h): a handle kept open would keep the locks of a connection's
+// handle closed after a network drop in the process.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);
@@ -58,14 +60,14 @@ class WriteTurn {
     class QueuedRequest;
     using Mark = std::array<char, 4>;
     void taken();
-    // The mark of the last commit made in turn; nothing when it can't be read.
-    std::optional<Mark> commitMark();
+    // The mark of the last commit made in turn, read through `database` (opened on the file
+    // at the path when it is not open); nothing when it can't be read.
+    std::optional<Mark> commitMark(std::unique_ptr<SystemFile>& database);
 
     QString path_;
     std::shared_ptr<LockFile> file_;  // opened at the first take
     bool held_ = false;
     std::chrono::steady_clock::time_point heldSince_;
-    std::unique_ptr<SystemFile> database_;  // read for the mark while a request waits
 };
 
 }  // namespace db

@@ -1,10 +1,8 @@
 #include "platform/db/file/write_turn.h"
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +11,7 @@
 #include <atomic>
 #include <future>
 
+#include "lock_waits.h"
 #include "platform/db/connection.h"
 #include "platform/db/open_descriptors.h"
 #include "platform/db/temp_database.h"
@@ -203,19 +202,6 @@ TEST(TurnStation, SavesOnceAndEnds) {
     Database db;
     db.open(path);
     saveNumber(db, 100);
-}
-
-// The threads of this process that wait in a request for a lock.
-int threadsWaitingForALock() {
-    int waiting = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
-        if (call.open(QIODevice::ReadOnly) &&
-            call.readAll().split(' ').value(0).toLong() == SYS_fcntl)
-            ++waiting;
-    }
-    return waiting;
 }
 
 // A share that keeps a dead client's lock on the turn's file and drops its locks on the

@@ -26,6 +26,19 @@ bool isMountPoint(const QString& path) {
            point.st_dev != parent.st_dev;
 }
 
+// Whether a file system is mounted at `path`, as the mount table says: a share whose daemon
+// died can't be looked at any more, but is still mounted.
+bool mountedAt(const QString& path) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray point = QFile::encodeName(path).replace(' ', "\\040");
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.split(' ').value(4) == point)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 #endif
@@ -89,14 +102,29 @@ SimulatedShare::~SimulatedShare() {
         control_->fail_unlock_len.store(0);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
-    if (daemon_.state() != QProcess::NotRunning) {
+    // Also a share whose daemon died stays mounted until it is unmounted. A file still open
+    // on it makes the plain unmount fail: the lazy one takes the share out of the file
+    // system at once, and the daemon is ended then (the file answers that the share is gone).
+    const QString mountPoint = folder_.path() + QStringLiteral("/mnt");
+    bool lazily = false;
+    if (mountedAt(mountPoint) &&
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mountPoint}) != 0) {
         QProcess::execute(QStringLiteral("fusermount3"),
-                          {QStringLiteral("-u"), folder_.path() + QStringLiteral("/mnt")});
+                          {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
+        lazily = true;
+    }
+    if (daemon_.state() != QProcess::NotRunning) {
+        if (lazily)
+            daemon_.terminate();
         if (!daemon_.waitForFinished(10000)) {
             daemon_.kill();
             daemon_.waitForFinished();
         }
     }
+}
+
+qint64 SimulatedShare::daemonProcessId() const {
+    return daemon_.processId();
 }
 
 void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
@@ -147,6 +175,9 @@ quint64 SimulatedShare::calls(Calls which) const {
 
 SimulatedShare::SimulatedShare() = default;
 SimulatedShare::~SimulatedShare() = default;
+qint64 SimulatedShare::daemonProcessId() const {
+    return 0;
+}
 void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
 void SimulatedShare::failNextWrites(int, const QString&) {}

@@ -51,6 +51,8 @@ class SimulatedShare {
     // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock.
     void failNextUnlockOf(quint64 start, quint64 length);
     quint64 calls(Calls which) const;
+    // The process that serves the share, for the test of the share's own end.
+    qint64 daemonProcessId() const;
 
   private:
     QTemporaryDir folder_;

@@ -51,7 +51,8 @@ class WriteTurn {
     // false when the time ran out, the wait was interrupted or the file beside the database
     // can't be opened or locked (the writer then waits on SQLite's lock alone).
     bool take(int milliseconds, const std::atomic<bool>& interrupted);
-    // Gives the turn to the next waiting workstation; nothing when it isn't held.
+    // Gives the turn to the next waiting workstation, also when the share does not answer
+    // (the file beside the database is closed then); nothing when it isn't held.
     void release();
     bool held() const { return held_; }
 

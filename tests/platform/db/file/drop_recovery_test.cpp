@@ -1,10 +1,12 @@
 // A network share that drops for a moment while several workstations save: once it answers
 // again, every workstation saves again within moments, also the one whose commit met the
-// drop.
+// drop; and a workstation that met the drop in its commit and then stays idle keeps nobody
+// out of the file.
 #include <gtest/gtest.h>
 #include <time.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "lock_waits.h"
+#include "platform/db/connection.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -30,8 +33,10 @@ constexpr const char* kDropStationPath = "VESK_TEST_DROP_DATABASE";
 constexpr const char* kDropStationSync = "VESK_TEST_DROP_SYNC";
 constexpr const char* kDropStationNumber = "VESK_TEST_DROP_STATION";
 constexpr int kDropShareDelayMicroseconds = 500;
-// How soon after the share is back every workstation saves again.
+// How soon after the share is back every workstation saves again; how soon another
+// workstation reads and saves beside an idle one that met the drop.
 constexpr qint64 kSavesAgainMicroseconds = 2'000'000;
+constexpr qint64 kBesideIdleMicroseconds = 1'000'000;
 // How long the test waits for what a workstation reports.
 constexpr int kReportWaitMilliseconds = 30000;
 
@@ -86,6 +91,24 @@ TEST(DropStation, SavesUntilStopped) {
         const int error = errorNumber([&] { saveRow(db, station, number); });
         report(monotonicMicroseconds(), error);
     }
+}
+
+// Runs only as a workstation: opens the file, says so, and once told reads and saves once;
+// reports how long that took and the error it raised.
+TEST(DropStation, ReadsAndSavesWhenTold) {
+    const QString path = qEnvironmentVariable(kDropStationPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
+    Database db;
+    db.open(path);
+    touch(stationSync("open"));
+    waitFor(stationSync("go"));
+    const qint64 start = monotonicMicroseconds();
+    const int error = errorNumber([&] {
+        db.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+        saveRow(db, qEnvironmentVariableIntValue(kDropStationNumber), 1);
+    });
+    report(monotonicMicroseconds() - start, error);
 }
 
 // Another workstation's process and the lines it reported.
@@ -193,11 +216,11 @@ class DropWhileSaving : public ::testing::Test {
 
     // This workstation saves, and the share drops at its commit point, right after the
     // journal is deleted; the share stays down until the test brings it back.
-    void saveAndDropAtTheCommit() {
+    void saveAndDropAtTheCommit(SimulatedShare::Drop when = SimulatedShare::Drop::AfterUnlink) {
         errorNumber([&] {
             Transaction transaction(db_);
             db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)");
-            share_.dropAtNextUnlink(SimulatedShare::Drop::AfterUnlink);
+            share_.dropAtNextUnlink(when);
             transaction.commit();
         });
     }
@@ -249,6 +272,46 @@ TEST_F(DropWhileSaving, EveryWorkstationSavesAgainSoonAfterTheShareIsBack) {
         ASSERT_TRUE(saved) << "no save after the share came back";
         EXPECT_LT(*saved - back, kSavesAgainMicroseconds);
     }
+}
+
+// The drop at the commit point and instead of it: once the share is back, another
+// workstation reads and saves at once while this one does nothing.
+TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
+    using Drop = SimulatedShare::Drop;
+    int number = 1;
+    for (const Drop when : {Drop::AfterUnlink, Drop::InsteadOfUnlink}) {
+        SCOPED_TRACE(when == Drop::AfterUnlink ? "after the deletion" : "instead of it");
+        const QString sync = sync_.filePath(QString::number(number));
+        ASSERT_TRUE(QDir().mkdir(sync));
+        Station& other = start("ReadsAndSavesWhenTold", number++, sync);
+        waitFor(sync + QStringLiteral("/open"));
+
+        saveAndDropAtTheCommit(when);
+        shareBack();
+        touch(sync + QStringLiteral("/go"));
+        ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+        other.readReports();
+        ASSERT_EQ(other.reports.size(), 1u);
+        EXPECT_EQ(other.reports.front().second, 0);
+        EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
+        // This workstation saves again.
+        EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 3); }), 0);
+    }
+}
+
+// An insert in a transaction of its own saved just before the drop: its handle is replaced at
+// once, and the id of the row it inserted is still told, as the booking code asks for it.
+TEST_F(DropWhileSaving, AnInsertSavedBeforeTheDropStillTellsTheIdOfItsRow) {
+    share_.dropAtNextUnlink(SimulatedShare::Drop::AfterUnlink);
+    db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 7)");
+    const qint64 id = connectionOf(db_).lastInsertRowid();
+    shareBack();
+    Database other;
+    other.open(path_);
+    EXPECT_EQ(other.openRecordset("SELECT Kennummer FROM Termine WHERE Number = 7")
+                  .value("Kennummer")
+                  .toDouble(),
+              double(id));
 }
 
 }  // namespace

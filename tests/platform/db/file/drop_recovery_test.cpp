@@ -1,7 +1,7 @@
 // A network share that drops for a moment while several workstations save: once it answers
 // again, every workstation saves again within moments, also the one whose commit met the
-// drop; and a workstation that met the drop in its commit and then stays idle keeps nobody
-// out of the file.
+// drop and one that keeps a second connection open; and a workstation that met the drop in
+// its commit and then stays idle keeps nobody out of the file.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -272,6 +272,25 @@ TEST_F(DropWhileSaving, EveryWorkstationSavesAgainSoonAfterTheShareIsBack) {
         ASSERT_TRUE(saved) << "no save after the share came back";
         EXPECT_LT(*saved - back, kSavesAgainMicroseconds);
     }
+}
+
+// A second connection of the same workstation (a second window, the SQL console) has the file
+// open when the first one's commit meets the drop.
+TEST_F(DropWhileSaving, AWorkstationWithASecondConnectionOpenSavesAgainOnBoth) {
+    Database second;
+    second.open(path_);
+    startSaving(1);
+
+    saveAndDropAtTheCommit();
+    EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 2); }), kErrUnreachable);
+    const qint64 back = shareBack();
+
+    // This workstation does nothing meanwhile: the other saves all the same.
+    const std::optional<qint64> saved = stations_.front().firstSaveAfter(back);
+    ASSERT_TRUE(saved) << "no save after the share came back";
+    EXPECT_LT(*saved - back, kSavesAgainMicroseconds);
+    expectSavedSoonAfter(second, back, "the second connection");
+    expectSavedSoonAfter(db_, back, "the connection that met the drop");
 }
 
 // The drop at the commit point and instead of it: once the share is back, another

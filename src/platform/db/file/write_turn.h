@@ -36,6 +36,16 @@ class SystemFile;
 // come. The mark is read through a handle of the database file opened for the wait and
 // closed with it (system_file.h): a handle kept open would keep the locks of a connection's
 // handle closed after a network drop in the process.
+//
+// A request is withdrawn by SIGURG sent to the thread that waits in the queue. Its handler,
+// which does nothing, is installed for the whole process at the first wait, without
+// SA_RESTART, so that the wait returns instead of being taken up again; SIGURG is ignored by
+// default, and the program sends it to no other thread (the kernel sends it only for
+// out-of-band data on a socket whose owner was set, which the program never sets). Should one
+// come from elsewhere all the same, the calls of the program that block take up again after
+// the EINTR it brings: the layer's own reads, writes and lock requests do, SQLite's reads,
+// writes and opens do and its lock requests report the lock busy and are asked again, and
+// Qt's calls and the waits and sleeps of the standard library do.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);

@@ -240,7 +240,8 @@ WriteTurn::~WriteTurn() {
 bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     if (held_)
         return true;
-    if (!file_)
+    // A file that could not be opened (the share was down) is opened again.
+    if (!file_ || file_->fd < 0)
         file_ = std::make_shared<LockFile>(path_);
     if (file_->fd < 0)
         return false;

@@ -76,7 +76,7 @@ class WriteTurn {
     std::optional<Mark> commitMark(std::unique_ptr<SystemFile>& database);
 
     QString path_;
-    std::shared_ptr<LockFile> file_;  // opened at the first take
+    std::shared_ptr<LockFile> file_;  // opened at a take, until a release fails
     bool held_ = false;
     std::chrono::steady_clock::time_point heldSince_;
 };

@@ -169,6 +169,30 @@ TEST_F(WriteTurnTest, ASecondConnectionBeginsRightAfterTheFirstCommits) {
     EXPECT_EQ(first.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 2);
 }
 
+// A share that drops while a workstation holds the turn: the release it does not take ends
+// with the descriptor, so the others take the turn at once when it is back, and the
+// workstation takes it again, also after a take in the drop could not open the file.
+TEST(ATurnOnADroppedShare, IsFreeAndTakenAgainOnceTheShareIsBack) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString path = share.path(QStringLiteral("vesk.mdb"));
+    Database::create(path);
+    const std::atomic<bool> notInterrupted{false};
+    WriteTurn turn(path);
+    ASSERT_TRUE(turn.take(0, notInterrupted));
+    share.fail(SimulatedShare::Fail::Eio);
+    turn.release();
+    EXPECT_FALSE(turn.take(0, notInterrupted));
+    share.fail(SimulatedShare::Fail::Off);
+    {
+        WriteTurn other(path);
+        EXPECT_TRUE(other.take(0, notInterrupted));
+    }
+    EXPECT_TRUE(turn.take(0, notInterrupted));
+}
+
 // --- a workstation killed while it holds the turn ----------------------------------------
 
 // The other workstations are this test program run again with these variables set.

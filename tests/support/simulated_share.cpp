@@ -100,6 +100,7 @@ SimulatedShare::~SimulatedShare() {
         control_->fail_writes.store(0);
         control_->drop_at_unlink.store(DFS_DROP_NONE);
         control_->fail_unlock_len.store(0);
+        control_->drop_at_read.store(0);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
     // Also a share whose daemon died stays mounted until it is unmounted. A file still open
@@ -153,6 +154,14 @@ void SimulatedShare::dropAtNextUnlink(Drop when) {
     control_->drop_at_unlink.store(when == Drop::AfterUnlink ? DFS_DROP_AFTER : DFS_DROP_INSTEAD);
 }
 
+void SimulatedShare::dropAtNextRead(const QString& name) {
+    const QByteArray end = '/' + QFile::encodeName(name);
+    std::memset(control_->drop_read_of, 0, sizeof control_->drop_read_of);
+    std::memcpy(control_->drop_read_of, end.constData(),
+                std::min<size_t>(end.size(), sizeof control_->drop_read_of - 1));
+    control_->drop_at_read.store(1);
+}
+
 void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
@@ -182,6 +191,7 @@ void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
 void SimulatedShare::failNextWrites(int, const QString&) {}
 void SimulatedShare::dropAtNextUnlink(Drop) {}
+void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 quint64 SimulatedShare::calls(Calls) const {

@@ -45,6 +45,9 @@ class SimulatedShare {
     void failNextWrites(int count, const QString& name);
     enum class Drop { AfterUnlink, InsteadOfUnlink };
     void dropAtNextUnlink(Drop when);
+    // The share drops (Fail::Eio) as the next read of the file `name` is asked: that read
+    // fails, and every call after it.
+    void dropAtNextRead(const QString& name);
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);

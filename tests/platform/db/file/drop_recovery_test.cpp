@@ -318,6 +318,30 @@ TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
     }
 }
 
+// The share drops as a workstation reads: the read is told as the file out of reach, not as
+// a damaged one, its handle is replaced at once, and another workstation reads and saves
+// while this one is idle.
+TEST_F(DropWhileSaving, AReadThatMeetsTheDropIsToldAsOutOfReachAndKeepsNobodyOut) {
+    const QString sync = sync_.filePath(QStringLiteral("read"));
+    ASSERT_TRUE(QDir().mkdir(sync));
+    Station& other = start("ReadsAndSavesWhenTold", 1, sync);
+    waitFor(sync + QStringLiteral("/open"));
+    auto count = [&] {
+        db_.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+    };
+
+    share_.dropAtNextRead(QStringLiteral("vesk.mdb"));
+    EXPECT_EQ(errorNumber(count), kErrUnreachable);
+    shareBack();
+    touch(sync + QStringLiteral("/go"));
+    ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+    other.readReports();
+    ASSERT_EQ(other.reports.size(), 1u);
+    EXPECT_EQ(other.reports.front().second, 0);
+    EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
+    EXPECT_EQ(errorNumber(count), 0);
+}
+
 // An insert in a transaction of its own saved just before the drop: its handle is replaced at
 // once, and the id of the row it inserted is still told, as the booking code asks for it.
 TEST_F(DropWhileSaving, AnInsertSavedBeforeTheDropStillTellsTheIdOfItsRow) {

@@ -16,10 +16,10 @@ namespace db {
 // program's own: SQLite closes a handle of such a file only once their locks are gone, as
 // it does with its own handles.
 //
-// Such a handle is held only for the reads of one task (a wait, a copy), never beyond: while
-// it is open, a connection's handle closed after its lock could not be given up (the network
-// dropped as it asked) is kept with its lock until the share takes the release
-// (system_handle.h), where it would otherwise have been closed, and its lock with it, at once.
+// While such a handle is open, a connection's handle closed after its lock could not be given
+// up (the network dropped as it asked) keeps that lock in the process until the share takes
+// the release (system_handle.h); were it the last handle, its descriptor and lock would go at
+// once.
 class SystemFile {
   public:
     explicit SystemFile(const QString& path);

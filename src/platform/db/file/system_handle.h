@@ -27,9 +27,8 @@ struct HandlesOfPath;
 // The rule this layer keeps, and on which a connection's recovery after a drop rests: a
 // handle that is closed takes its locks with it, at the latest once the share answers again,
 // and before any handle of the process is given a lock.
-// - Every handle of a database file the program opens is one of these; one that only reads
-//   (the writers' turn looking at the file, a copy of it) is held for that task alone, so
-//   that a closed handle's lock is seldom kept at all.
+// - Every handle of a database file the program opens is one of these, also those that only
+//   read (the writers' turn looking at the file, a copy of it).
 // - A handle is closed by close(), which gives up its lock first. When that fails while other
 //   handles of the process have the file open, the handle is kept: its lock is given up
 //   before every lock request of a handle of the process on the file and, until that

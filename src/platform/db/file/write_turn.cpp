@@ -261,9 +261,8 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     } catch (const std::system_error&) {
         return false;  // no thread to wait on: SQLite's lock alone
     }
-    // Read while the request waits in the queue, through a handle held for the wait alone.
-    std::unique_ptr<SystemFile> database;
-    std::optional<Mark> mark = commitMark(database);
+    // Read while the request waits in the queue.
+    std::optional<Mark> mark = commitMark();
     // At least half of the time is left for SQLite's lock when the turn is not handed on.
     const bool shortened = part > (given - start) / 2;
     auto until = start + std::min(part, (given - start) / 2);
@@ -275,11 +274,11 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
             break;
         // The queue moves as long as commits made in turn leave new marks; a backup holds
         // the file for longer than any turn, and the turn's holder waits for it.
-        std::optional<Mark> now = commitMark(database);
+        std::optional<Mark> now = commitMark();
         if (now == mark) {
             // Read again from the file now at the path: the one read may have been replaced.
-            database.reset();
-            now = commitMark(database);
+            database_.reset();
+            now = commitMark();
         }
         const bool handedOn = now && mark && *now != *mark;
         mark = now;
@@ -306,11 +305,11 @@ bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     return false;
 }
 
-std::optional<WriteTurn::Mark> WriteTurn::commitMark(std::unique_ptr<SystemFile>& database) {
-    if (!database || !database->isOpen())
-        database = std::make_unique<SystemFile>(path_);
+std::optional<WriteTurn::Mark> WriteTurn::commitMark() {
+    if (!database_ || !database_->isOpen())
+        database_ = std::make_unique<SystemFile>(path_);
     Mark mark{};
-    if (!database->read(mark.data(), int(mark.size()), kMarkOffset))
+    if (!database_->read(mark.data(), int(mark.size()), kMarkOffset))
         return std::nullopt;
     return mark;
 }

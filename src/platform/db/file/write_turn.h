@@ -33,9 +33,10 @@ class SystemFile;
 // on with SQLite's lock alone. For a while after that, the writers of this process take the turn
 // only when it is free and queue for it no more. A request that is given up is withdrawn from the
 // file system's queue: no thread, descriptor or request is left waiting for a turn that may never
-// come. The mark is read through a handle of the database file opened for the wait and
-// closed with it (system_file.h): a handle kept open would keep the locks of a connection's
-// handle closed after a network drop in the process.
+// come. The mark is read through a handle of the database file of the program's file layer
+// (system_file.h), which stays open between waits: a connection's handle closed meanwhile
+// after the share dropped as it gave up its lock then keeps that lock in the process only
+// until the share answers again (system_handle.h).
 //
 // A request is withdrawn by SIGURG sent to the thread that waits in the queue. Its handler,
 // which does nothing, is installed for the whole process at the first wait, without
@@ -71,14 +72,14 @@ class WriteTurn {
     class QueuedRequest;
     using Mark = std::array<char, 4>;
     void taken();
-    // The mark of the last commit made in turn, read through `database` (opened on the file
-    // at the path when it is not open); nothing when it can't be read.
-    std::optional<Mark> commitMark(std::unique_ptr<SystemFile>& database);
+    // The mark of the last commit made in turn; nothing when it can't be read.
+    std::optional<Mark> commitMark();
 
     QString path_;
     std::shared_ptr<LockFile> file_;  // opened at a take, until a release fails
     bool held_ = false;
     std::chrono::steady_clock::time_point heldSince_;
+    std::unique_ptr<SystemFile> database_;  // read for the mark while a request waits
 };
 
 }  // namespace db

@@ -652,7 +652,8 @@ void Connection::noteFailure(int resultCode) {
     const int primary = resultCode & 0xFF;
     // After a read or write that failed (a network folder gone for a moment) SQLite may keep
     // the lock of the failed write in this process, and would read on from what it left in
-    // the file: a handle that can be opened again is replaced before it is used again.
+    // the file: a handle that can be opened again is not used again, and is replaced as soon
+    // as its transaction and statements are over (replaceAfterDrop).
     if (primary == SQLITE_IOERR && reopen_) {
         moved_ = true;
         dropped_ = true;

@@ -26,6 +26,19 @@ bool isMountPoint(const QString& path) {
            point.st_dev != parent.st_dev;
 }
 
+// Whether a file system is mounted at `path`, as the mount table says: a share whose daemon
+// died can't be looked at any more, but is still mounted.
+bool mountedAt(const QString& path) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray point = QFile::encodeName(path).replace(' ', "\\040");
+    for (const QByteArray& line : table.readAll().split('\n'))
+        if (line.split(' ').value(4) == point)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 #endif
@@ -88,16 +101,32 @@ SimulatedShare::~SimulatedShare() {
         control_->drop_at_unlink.store(DFS_DROP_NONE);
         control_->fail_unlink.store(DFS_UNLINK_NONE);
         control_->fail_unlock_len.store(0);
+        control_->drop_at_read.store(0);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
-    if (daemon_.state() != QProcess::NotRunning) {
+    // Also a share whose daemon died stays mounted until it is unmounted. A file still open
+    // on it makes the plain unmount fail: the lazy one takes the share out of the file
+    // system at once, and the daemon is ended then (the file answers that the share is gone).
+    const QString mountPoint = folder_.path() + QStringLiteral("/mnt");
+    bool lazily = false;
+    if (mountedAt(mountPoint) &&
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mountPoint}) != 0) {
         QProcess::execute(QStringLiteral("fusermount3"),
-                          {QStringLiteral("-u"), folder_.path() + QStringLiteral("/mnt")});
+                          {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
+        lazily = true;
+    }
+    if (daemon_.state() != QProcess::NotRunning) {
+        if (lazily)
+            daemon_.terminate();
         if (!daemon_.waitForFinished(10000)) {
             daemon_.kill();
             daemon_.waitForFinished();
         }
     }
+}
+
+qint64 SimulatedShare::daemonProcessId() const {
+    return daemon_.processId();
 }
 
 void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
@@ -131,6 +160,14 @@ void SimulatedShare::failNextUnlink(Deletion deletion, Then then) {
                                 (then == Then::ShareDrops ? DFS_UNLINK_DROP : 0));
 }
 
+void SimulatedShare::dropAtNextRead(const QString& name) {
+    const QByteArray end = '/' + QFile::encodeName(name);
+    std::memset(control_->drop_read_of, 0, sizeof control_->drop_read_of);
+    std::memcpy(control_->drop_read_of, end.constData(),
+                std::min<size_t>(end.size(), sizeof control_->drop_read_of - 1));
+    control_->drop_at_read.store(1);
+}
+
 void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
@@ -153,11 +190,15 @@ quint64 SimulatedShare::calls(Calls which) const {
 
 SimulatedShare::SimulatedShare() = default;
 SimulatedShare::~SimulatedShare() = default;
+qint64 SimulatedShare::daemonProcessId() const {
+    return 0;
+}
 void SimulatedShare::setDelay(int, bool) {}
 void SimulatedShare::fail(Fail) {}
 void SimulatedShare::failNextWrites(int, const QString&) {}
 void SimulatedShare::dropAtNextUnlink(Drop) {}
 void SimulatedShare::failNextUnlink(Deletion, Then) {}
+void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 quint64 SimulatedShare::calls(Calls) const {

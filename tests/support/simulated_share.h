@@ -51,12 +51,17 @@ class SimulatedShare {
     enum class Deletion { Done, NotDone };
     enum class Then { ShareStaysUp, ShareDrops };
     void failNextUnlink(Deletion deletion, Then then);
+    // The share drops (Fail::Eio) as the next read of the file `name` is asked: that read
+    // fails, and every call after it.
+    void dropAtNextRead(const QString& name);
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);
     // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock.
     void failNextUnlockOf(quint64 start, quint64 length);
     quint64 calls(Calls which) const;
+    // The process that serves the share, for the test of the share's own end.
+    qint64 daemonProcessId() const;
 
   private:
     QTemporaryDir folder_;

@@ -174,6 +174,7 @@ Statement::~Statement() {
     connection_.returnStatement(sql_, stmt_, cached_);
     if (console_ && connection_.handle_)
         sqlite3_progress_handler(connection_.handle_, 0, nullptr, nullptr);
+    connection_.replaceAfterDrop();
 }
 
 void Statement::bind(int index, const SqlValue& value) {
@@ -534,7 +535,12 @@ void Connection::checkFileIdentity() {
 void Connection::reopenMoved() {
     if (depth_ > 0 || statementsInUse_ > 0 || !reopen_)
         raiseMoved();
+    if (handle_) {
+        if (const qint64 inserted = sqlite3_last_insert_rowid(handle_); inserted != 0)
+            insertedBeforeReplacing_ = inserted;
+    }
     closeHandle();
+    dropped_ = false;
     const FileAtPath file = fileAtPath();
     if (file == FileAtPath::Missing || file == FileAtPath::Unreachable)
         raiseMoved();
@@ -545,6 +551,20 @@ void Connection::reopenMoved() {
     // Another file: what was kept of the old one under this connection's number goes.
     serial_ = nextSerial();
     schemaChanged();
+}
+
+// After a read or write that failed for want of the file the handle is replaced at once,
+// once its transaction and statements are over: closing it ends its locks, which SQLite
+// could not give up while the share did not answer. A file that can't be opened yet (the
+// share still down) is opened by the next statement.
+void Connection::replaceAfterDrop() noexcept {
+    if (!dropped_ || !moved_ || !handle_ || depth_ > 0 || statementsInUse_ > 0)
+        return;
+    try {
+        reopenMoved();
+    } catch (...) {
+        // Not open yet: the next statement tries again.
+    }
 }
 
 sqlite3* Connection::release() {
@@ -573,6 +593,8 @@ sqlite3* Connection::handle() const {
 void Connection::close() {
     closeHandle();
     moved_ = false;
+    dropped_ = false;
+    insertedBeforeReplacing_ = 0;
 }
 
 void Connection::closeHandle() {
@@ -605,7 +627,10 @@ SqlValue Connection::scalar(const QString& sql, const QList<SqlValue>& values) {
 }
 
 qint64 Connection::lastInsertRowid() const {
-    return sqlite3_last_insert_rowid(handle());
+    if (!handle_ && !moved_)
+        handle();  // raises that the connection is closed
+    const qint64 inserted = handle_ ? sqlite3_last_insert_rowid(handle_) : 0;
+    return inserted != 0 ? inserted : insertedBeforeReplacing_;
 }
 
 void Connection::begin() {
@@ -674,9 +699,12 @@ void Connection::noteFailure(int resultCode) {
     const int primary = resultCode & 0xFF;
     // After a read or write that failed (a network folder gone for a moment) SQLite may keep
     // the lock of the failed write in this process, and would read on from what it left in
-    // the file: a handle that can be opened again is replaced before it is used again.
-    if (primary == SQLITE_IOERR && reopen_)
+    // the file: a handle that can be opened again is not used again, and is replaced as soon
+    // as its transaction and statements are over (replaceAfterDrop).
+    if (primary == SQLITE_IOERR && reopen_) {
         moved_ = true;
+        dropped_ = true;
+    }
     if (depth_ == 0)
         return;
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM ||
@@ -723,6 +751,7 @@ void Connection::commit() {
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
     }
     --depth_;
+    replaceAfterDrop();
 }
 
 // SQLite reports as the commit's result a failure to delete the journal (the commit point)
@@ -769,6 +798,7 @@ void Connection::rollback() {
         if (moved_) {
             if (handle_ && !sqlite3_get_autocommit(handle_))
                 sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+            replaceAfterDrop();
         } else if (!sqlite3_get_autocommit(handle())) {
             exec(QStringLiteral("ROLLBACK"));
         }
@@ -963,6 +993,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         noteFailure(rc);
+        const auto replace = qScopeGuard([this] { replaceAfterDrop(); });
         raise(rc);
     }
     if (!stmt)

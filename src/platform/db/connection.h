@@ -118,8 +118,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // file is at the path again, which the connection then opens with `reopen` (given by
     // the database that opened it; without one it stays failed). A file that can't be
     // reached (a network folder gone for a moment) raises 3040 instead; a handle on which
-    // a read or write failed that way is not used again either, and is replaced in the
-    // same way once the file can be reached.
+    // a read or write failed that way is not used again either. It is replaced as soon as
+    // its transaction and its statements are over (the commit or the statement in a
+    // transaction of its own that failed, or the rollback after it), not at its next use,
+    // and its locks are gone before the new handle asks for any (file/system_handle.h): a
+    // workstation that met a drop and then stays idle keeps nobody out of the file. Where
+    // the file can't be reached yet, the next statement opens it.
     void setReopen(std::function<sqlite3*(const QString& path)> reopen);
     void checkFileIdentity();
     // Hands over the SQLite handle, leaving the connection closed.
@@ -155,6 +159,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // connection is not closed meanwhile.
     void interrupt();
 
+    // The row id of the last insert, also of one made on the handle that was replaced, until
+    // the new handle inserts.
     qint64 lastInsertRowid() const;
 
     // Raises the DbError that matches an SQLite result code and the connection's message.
@@ -227,6 +233,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool moved_ = false;
     std::function<sqlite3*(const QString&)> reopen_;
     void reopenMoved();
+    // A read or write on the handle failed for want of the file: it is replaced as soon as no
+    // transaction or statement of it is open, by replaceAfterDrop.
+    bool dropped_ = false;
+    void replaceAfterDrop() noexcept;
+    qint64 insertedBeforeReplacing_ = 0;  // the last insert's row id on the handle replaced
     // The device and inode of the file the handle opened, when they could be read.
     bool identityKnown_ = false;
     quint64 device_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/db/file/change_record.h"
 #include "platform/db/file/journal_deletion.h"
 #include "platform/db/file/parallel_calls.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/file/wrapped_file.h"
 
 #include <fcntl.h>
@@ -128,8 +129,9 @@ struct Prefetch {
     // kCommitEndedControl); cleared by the next lock.
     CommitEnd commitEnd = kCommitFailed;
 
-    std::string path;   // of the database file
-    int recordFd = -1;  // the file of change records beside it, once opened
+    std::string path;                      // of the database file
+    int recordFd = -1;                     // the file of change records beside it, once opened
+    std::unique_ptr<SystemHandle> system;  // the system layer's file behind this one
 };
 
 struct PrefetchingFile {
@@ -142,10 +144,16 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
     return reinterpret_cast<PrefetchingFile*>(file);
 }
 
+// The system layer tells a read that failed with EIO as a damaged file system, which SQLite
+// then reports as a damaged database; on a share it is the network gone. It is told as a
+// failed read, which the connection reports as a file out of reach and after which it
+// replaces its handle.
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
     reach(LayerMoment::TimedReadStarts);
-    const int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
+    int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
+    if (rc == SQLITE_IOERR_CORRUPTFS)
+        rc = SQLITE_IOERR_READ;
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     p->state->slowReads =
@@ -457,16 +465,19 @@ bool overlapsPending(const Prefetch& s, sqlite3_int64 offset, int amount) {
     return false;
 }
 
+// The system layer's file is closed as system_handle.h says: its lock is given up first, and
+// where the share does not take that, its descriptor is closed with the process's last
+// handle of the file.
 int prefetchingClose(sqlite3_file* file) {
     PrefetchingFile* p = prefetchingOf(file);
     finishFetch(p);
     const int handed = handOn(p);
-    const int rc = p->wrapped.file->pMethods->xClose(p->wrapped.file);
+    SystemHandle::close(std::move(p->state->system));
     if (p->state->recordFd >= 0)
         ::close(p->state->recordFd);
     delete p->state;
     p->state = nullptr;
-    return handed != SQLITE_OK ? handed : rc;
+    return handed;
 }
 
 // A page fetched under the lock held, or a copy kept that may be used, is served without a
@@ -673,9 +684,13 @@ int prefetchingFileSize(sqlite3_file* file, sqlite3_int64* size) {
 
 // The lock of a writer begins a write transaction whose record may be written after its
 // commit; it starts from the version and mark read under the shared lock before. A fetch
-// under way goes on meanwhile: the shared lock it reads under is kept.
+// under way goes on meanwhile: the shared lock it reads under is kept. The locks of this
+// process's handles closed while the share did not answer are given up first (see
+// system_handle.h).
 int prefetchingLock(sqlite3_file* file, int level) {
     prefetchingOf(file)->state->commitEnd = kCommitFailed;
+    // No lock is asked for while a closed handle of this process may still hold one.
+    prefetchingOf(file)->state->system->beforeLock();
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     const int rc = forwardLock(file, level);
@@ -805,11 +820,15 @@ const sqlite3_io_methods prefetchingMethods = {
 
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags) {
-    const int rc = openBehind(system, name, file, prefetchingWrapperSize(), flags, outFlags);
-    if (rc != SQLITE_OK)
-        return rc;
     PrefetchingFile* p = prefetchingOf(file);
+    p->wrapped.base.pMethods = nullptr;
+    int rc = SQLITE_OK;
+    std::unique_ptr<SystemHandle> handle = SystemHandle::open(system, name, flags, outFlags, rc);
+    if (!handle)
+        return rc;
+    p->wrapped.file = handle->file();
     p->state = new Prefetch;
+    p->state->system = std::move(handle);
     if (name)
         p->state->path = name;
     p->wrapped.base.pMethods = &prefetchingMethods;

@@ -1,31 +1,38 @@
 #include "platform/db/file/system_file.h"
 
 #include <QFile>
+#include <vector>
 
 namespace db {
 
-SystemFile::SystemFile(const QString& path) : name_(QFile::encodeName(path)) {
+SystemFile::SystemFile(const QString& path) {
     sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
-    handle_.resize((static_cast<size_t>(system->szOsFile) + sizeof(std::max_align_t) - 1) /
-                   sizeof(std::max_align_t));
+    // The file under the name SQLite gives it, so that its handles count together.
+    std::vector<char> name(static_cast<size_t>(system->mxPathname) + 1);
+    if ((system->xFullPathname(system, QFile::encodeName(path).constData(),
+                               static_cast<int>(name.size()), name.data()) &
+         0xFF) != SQLITE_OK)
+        return;
     int flags = 0;
-    open_ = system->xOpen(system, name_.constData(), file(),
-                          SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK;
+    int rc = SQLITE_OK;
+    handle_ = SystemHandle::open(system, name.data(), SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
+                                 &flags, rc);
 }
 
 SystemFile::~SystemFile() {
-    // A handle has methods once it is open, also when its open failed after that.
-    if (file()->pMethods)
-        file()->pMethods->xClose(file());
+    SystemHandle::close(std::move(handle_));
 }
 
 qint64 SystemFile::size() {
     sqlite3_int64 bytes = 0;
-    return open_ && file()->pMethods->xFileSize(file(), &bytes) == SQLITE_OK ? bytes : -1;
+    return handle_ && handle_->file()->pMethods->xFileSize(handle_->file(), &bytes) == SQLITE_OK
+               ? bytes
+               : -1;
 }
 
 bool SystemFile::read(char* into, int length, qint64 offset) {
-    return open_ && file()->pMethods->xRead(file(), into, length, offset) == SQLITE_OK;
+    return handle_ &&
+           handle_->file()->pMethods->xRead(handle_->file(), into, length, offset) == SQLITE_OK;
 }
 
 }  // namespace db

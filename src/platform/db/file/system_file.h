@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <cstddef>
-#include <vector>
+#include <memory>
+
+#include "platform/db/file/system_handle.h"
 
 namespace db {
 
@@ -15,6 +15,11 @@ namespace db {
 // connections of this process may hold locked is never read through a descriptor of the
 // program's own: SQLite closes a handle of such a file only once their locks are gone, as
 // it does with its own handles.
+//
+// While such a handle is open, a connection's handle closed after its lock could not be given
+// up (the network dropped as it asked) keeps that lock in the process until the share takes
+// the release (system_handle.h); were it the last handle, its descriptor and lock would go at
+// once.
 class SystemFile {
   public:
     explicit SystemFile(const QString& path);
@@ -22,18 +27,14 @@ class SystemFile {
     SystemFile(const SystemFile&) = delete;
     SystemFile& operator=(const SystemFile&) = delete;
 
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return handle_ != nullptr; }
     // The file's size; -1 when it can't be found.
     qint64 size();
     // Reads `length` bytes at `offset`; false unless all of them were read.
     bool read(char* into, int length, qint64 offset);
 
   private:
-    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(handle_.data()); }
-
-    QByteArray name_;  // SQLite keeps the name while the file is open
-    std::vector<std::max_align_t> handle_;
-    bool open_ = false;
+    std::unique_ptr<SystemHandle> handle_;
 };
 
 }  // namespace db

@@ -112,8 +112,9 @@ bool onlyWhenFree(const QString& databasePath) {
 
 }  // namespace
 
-// The file beside the database. It stays open while the WriteTurn lives, or, when a request
-// could not be withdrawn, until that request's thread has passed the turn on.
+// The file beside the database. It stays open while the WriteTurn lives (or until a release
+// fails), or, when a request could not be withdrawn, until that request's thread has passed
+// the turn on.
 struct WriteTurn::LockFile {
     explicit LockFile(const QString& databasePath) {
         struct stat database = {};
@@ -239,7 +240,8 @@ WriteTurn::~WriteTurn() {
 bool WriteTurn::take(int milliseconds, const std::atomic<bool>& interrupted) {
     if (held_)
         return true;
-    if (!file_)
+    // A file that could not be opened (the share was down) is opened again.
+    if (!file_ || file_->fd < 0)
         file_ = std::make_shared<LockFile>(path_);
     if (file_->fd < 0)
         return false;
@@ -324,7 +326,11 @@ void WriteTurn::release() {
     if (!held_)
         return;
     held_ = false;
-    lockTurn(file_->fd, F_OFD_SETLK, F_UNLCK);
+    // A release the share did not take (it dropped as it was asked) leaves the lock with the
+    // file's descriptor, and every other workstation waiting: the descriptor is closed, which
+    // ends it, and the next take opens the file anew.
+    if (!lockTurn(file_->fd, F_OFD_SETLK, F_UNLCK))
+        file_.reset();
     const std::lock_guard lock(seenMutex);
     TurnSeen& seen = seenOf(path_);
     seen.longest = std::max<TurnClock::duration>(seen.longest, TurnClock::now() - heldSince_);

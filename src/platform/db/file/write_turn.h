@@ -33,7 +33,20 @@ class SystemFile;
 // on with SQLite's lock alone. For a while after that, the writers of this process take the turn
 // only when it is free and queue for it no more. A request that is given up is withdrawn from the
 // file system's queue: no thread, descriptor or request is left waiting for a turn that may never
-// come.
+// come. The mark is read through a handle of the database file of the program's file layer
+// (system_file.h), which stays open between waits: a connection's handle closed meanwhile
+// after the share dropped as it gave up its lock then keeps that lock in the process only
+// until the share answers again (system_handle.h).
+//
+// A request is withdrawn by SIGURG sent to the thread that waits in the queue. Its handler,
+// which does nothing, is installed for the whole process at the first wait, without
+// SA_RESTART, so that the wait returns instead of being taken up again; SIGURG is ignored by
+// default, and the program sends it to no other thread (the kernel sends it only for
+// out-of-band data on a socket whose owner was set, which the program never sets). Should one
+// come from elsewhere all the same, the calls of the program that block take up again after
+// the EINTR it brings: the layer's own reads, writes and lock requests do, SQLite's reads,
+// writes and opens do and its lock requests report the lock busy and are asked again, and
+// Qt's calls and the waits and sleeps of the standard library do.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);
@@ -49,7 +62,8 @@ class WriteTurn {
     // false when the time ran out, the wait was interrupted or the file beside the database
     // can't be opened or locked (the writer then waits on SQLite's lock alone).
     bool take(int milliseconds, const std::atomic<bool>& interrupted);
-    // Gives the turn to the next waiting workstation; nothing when it isn't held.
+    // Gives the turn to the next waiting workstation, also when the share does not answer
+    // (the file beside the database is closed then); nothing when it isn't held.
     void release();
     bool held() const { return held_; }
 
@@ -62,7 +76,7 @@ class WriteTurn {
     std::optional<Mark> commitMark();
 
     QString path_;
-    std::shared_ptr<LockFile> file_;  // opened at the first take
+    std::shared_ptr<LockFile> file_;  // opened at a take, until a release fails
     bool held_ = false;
     std::chrono::steady_clock::time_point heldSince_;
     std::unique_ptr<SystemFile> database_;  // read for the mark while a request waits

@@ -1,10 +1,8 @@
 #include "platform/db/file/write_turn.h"
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +11,7 @@
 #include <atomic>
 #include <future>
 
+#include "lock_waits.h"
 #include "platform/db/connection.h"
 #include "platform/db/open_descriptors.h"
 #include "platform/db/temp_database.h"
@@ -170,6 +169,30 @@ TEST_F(WriteTurnTest, ASecondConnectionBeginsRightAfterTheFirstCommits) {
     EXPECT_EQ(first.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 2);
 }
 
+// A share that drops while a workstation holds the turn: the release it does not take ends
+// with the descriptor, so the others take the turn at once when it is back, and the
+// workstation takes it again, also after a take in the drop could not open the file.
+TEST(ATurnOnADroppedShare, IsFreeAndTakenAgainOnceTheShareIsBack) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString path = share.path(QStringLiteral("vesk.mdb"));
+    Database::create(path);
+    const std::atomic<bool> notInterrupted{false};
+    WriteTurn turn(path);
+    ASSERT_TRUE(turn.take(0, notInterrupted));
+    share.fail(SimulatedShare::Fail::Eio);
+    turn.release();
+    EXPECT_FALSE(turn.take(0, notInterrupted));
+    share.fail(SimulatedShare::Fail::Off);
+    {
+        WriteTurn other(path);
+        EXPECT_TRUE(other.take(0, notInterrupted));
+    }
+    EXPECT_TRUE(turn.take(0, notInterrupted));
+}
+
 // --- a workstation killed while it holds the turn ----------------------------------------
 
 // The other workstations are this test program run again with these variables set.
@@ -203,19 +226,6 @@ TEST(TurnStationProcess, SavesOnceAndEnds) {
     Database db;
     db.open(path);
     saveNumber(db, 100);
-}
-
-// The threads of this process that wait in a request for a lock.
-int threadsWaitingForALock() {
-    int waiting = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
-        if (call.open(QIODevice::ReadOnly) &&
-            call.readAll().split(' ').value(0).toLong() == SYS_fcntl)
-            ++waiting;
-    }
-    return waiting;
 }
 
 // A share that keeps a dead client's lock on the turn's file and drops its locks on the

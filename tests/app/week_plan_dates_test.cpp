@@ -1,11 +1,12 @@
-// The views that name a day in a header, filled from the example appointments, in a
-// calendar window of 1024x768: the weeks of one resource and of one person and the rough
+// The views that name a day in a header or a cell, filled from the example appointments, in
+// a calendar window of 1024x768: the weeks of one resource and of one person and the rough
 // overview, where every day's calendar week, weekday and date show whole in the day's
-// column. In each language with its regional dates.
+// column, and the free-slot table's days. In each language with its regional dates.
 #include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <string>
@@ -13,6 +14,8 @@
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
+#include "cut_texts.h"
+#include "editor/frm_terminsuche.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
@@ -22,12 +25,13 @@
 
 namespace {
 
-// The interface language, the regional settings and how a day and month read there (a
-// pattern of QDate::toString).
+// The interface language, the regional settings and how a day and month and a whole date
+// read there (patterns of QDate::toString).
 struct Region {
     const char* language;
     QLocale locale;
     const char* dayMonth;
+    const char* date;
 };
 
 class WeekPlanDates : public RunningProgram, public ::testing::WithParamInterface<Region> {
@@ -211,11 +215,47 @@ TEST_P(WeekPlanDates, FourWeeksOfTheOverviewShowEveryDayWhole) {
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
+// The free-slot table of the resource of an appointment: each row's day label, the short
+// weekday name and the date, shows whole.
+TEST_P(WeekPlanDates, TheFreeSlotTableShowsEveryDayWhole) {
+    startOnWednesday();
+    PromptScript prompts;
+    calendar::FrmTerminliste& w = calendarAt1024x768();
+    const ui::GridModel& g = w.grid();
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    QApplication::processEvents();
+    ASSERT_TRUE(appointment.isVisible());
+    QTabBar* tabs = appointment.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QTest::mouseClick(appointment.btnShowGapTable, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(calendar::gTableMode, 5);
+    ASSERT_GT(g.rows(), 7);
+    const QString datePattern = QString::fromLatin1(region().date);
+    for (int r = g.fixedRows(); r < g.rows(); ++r) {
+        const QString label = g.textMatrix(r, 0);
+        const QDate day = QDate::fromString(label.section(QStringLiteral(", "), 1), datePattern);
+        ASSERT_TRUE(day.isValid()) << "row " << r << ": " << label.toStdString();
+        EXPECT_EQ(label, shortDayName(region().locale, day) + QStringLiteral(", ") +
+                             day.toString(datePattern))
+            << "row " << r;
+    }
+    const QStringList cut = CutCells(g);
+    EXPECT_TRUE(cut.isEmpty()) << region().language << ":\n"
+                               << cut.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    appointment.close();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, WeekPlanDates,
-    ::testing::Values(Region{"EN", QLocale(QLocale::English, QLocale::UnitedStates), "MM/dd"},
-                      Region{"DE", QLocale(QLocale::German, QLocale::Germany), "dd.MM"},
-                      Region{"SP", QLocale(QLocale::Spanish, QLocale::Spain), "dd/MM"}),
+    ::testing::Values(
+        Region{"EN", QLocale(QLocale::English, QLocale::UnitedStates), "MM/dd", "MM/dd/yyyy"},
+        Region{"DE", QLocale(QLocale::German, QLocale::Germany), "dd.MM", "dd.MM.yyyy"},
+        Region{"SP", QLocale(QLocale::Spanish, QLocale::Spain), "dd/MM", "dd/MM/yyyy"}),
     [](const auto& info) { return std::string(info.param.language); });
 
 }  // namespace

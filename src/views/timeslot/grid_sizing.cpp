@@ -37,7 +37,8 @@ struct WidthRule {
     // columns before LayoutFixedCols).
     int subtractCols = 0;
     // The leading fixed columns that hold times of day and dates (the time labels, the
-    // lists' dates and times), which must show whole in any font, date and time format.
+    // lists' dates and times, the free-slot table's days), which must show whole in any
+    // font, date and time format.
     int dateTimeCols = 0;
 };
 
@@ -54,7 +55,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
             rule = {{1230, 650, 950, 650}, -1, true, -1, 4};
             return true;
         case 5:
-            rule = {{1230}, -1, true, 1};
+            rule = {{1230}, -1, true, 1, 1};
             return true;
         case 7:
             rule = {{450, 450, 950}, -1, true, 3, 3};

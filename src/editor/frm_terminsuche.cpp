@@ -710,9 +710,11 @@ void FrmTerminsuche::fitTextRows() {
     ui::fitTextRow({lbPlatzhalterModeDescription, btnPlatzhalterSearch},
                    lbPlatzhalterModeDescription);
     ui::fitTextRow({Label1[4], btnFindDay}, Label1[4]);
+    // The unit list keeps the width of its longest unit; the words after it give up what
+    // the row gains.
     ui::fitTextRow({Label1[11], tbAlarmDaysDist, btnAlarmDaysStep[1], btnAlarmDaysStep[0],
                     listAlarmTimeUnit, Label1[9]},
-                   listAlarmTimeUnit);
+                   Label1[9]);
     ui::fitTextRow({Label1[3], listStations, Label1[13]}, listStations);
     ui::fitTextRow({Label1[15], listBearbeiter}, listBearbeiter);
     ui::fitTextRow({Label1[7], listTerminType, Label1[16], lbColor}, listTerminType);

@@ -4,9 +4,11 @@
 // where it stands: wholly inside every parent up to the window, under no sibling, its
 // text as wide as the room its style gives the text, and reached by a click at its centre.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,9 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -92,8 +97,11 @@ QRect textRoom(const QWidget* control, QString& text) {
 }
 
 // The text the control shows, when its font needs more room for it than the control
-// gives: "text needs w x h of w x h"; else an empty text.
+// gives: "text needs w x h of w x h"; else an empty text. Labels and buttons only.
 QString cutShownText(const QWidget* control) {
+    if (qobject_cast<const QLabel*>(control) == nullptr &&
+        qobject_cast<const QAbstractButton*>(control) == nullptr)
+        return {};
     QString text;
     const QRect room = textRoom(control, text);
     const QFontMetrics metrics = control->fontMetrics();
@@ -121,27 +129,22 @@ void clickAtCentre(const QWidget* control) {
     QApplication::processEvents();
 }
 
-// The interface language and the point size of the font (0: the platform's default).
-using LanguageAndPoints = std::tuple<const char*, int>;
-
-class ControlsInReach : public RunningProgram,
-                        public ::testing::WithParamInterface<LanguageAndPoints> {
+// The program on a receptionist's desk: an interface language, regional settings and the
+// platform's font or a desktop's, on Tuesday 12/15/2026 at 11:00.
+class ReceptionistDesk : public RunningProgram {
   protected:
-    void SetUp() override {
+    // `points` 0: the platform's default font.
+    void setUpDesk(const char* language, const QLocale& region, int points) {
         RunningProgram::SetUp();
+        language_ = QString::fromLatin1(language);
         font_ = QApplication::font();
-        if (std::get<1>(GetParam()) > 0) {
+        if (points > 0) {
             QFont desktop = font_;
-            desktop.setPointSize(std::get<1>(GetParam()));
+            desktop.setPointSize(points);
             QApplication::setFont(desktop);
         }
-        // A receptionist's regional settings go with the language of the interface.
         locale_ = QLocale();
-        const QString language = this->language();
-        QLocale::setDefault(
-            language == QLatin1String("DE")   ? QLocale(QLocale::German, QLocale::Germany)
-            : language == QLatin1String("SP") ? QLocale(QLocale::Spanish, QLocale::Spain)
-                                              : QLocale(QLocale::English, QLocale::UnitedStates));
+        QLocale::setDefault(region);
         // Tuesday 12/15/2026: a run of 21 more days ends in the next year.
         vb::setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(11, 0)); });
         core::gStorageDateWarned = true;
@@ -153,9 +156,9 @@ class ControlsInReach : public RunningProgram,
         vb::resetClock();
         core::gStorageDateWarned = false;
     }
-    static QString language() { return QString::fromLatin1(std::get<0>(GetParam())); }
-    static std::string where() {
-        return std::string(std::get<0>(GetParam())) + " at " +
+    QString language() const { return language_; }
+    std::string where() const {
+        return language_.toStdString() + " (" + QLocale().name().toStdString() + ") at " +
                std::to_string(QApplication::font().pointSize()) + " pt";
     }
     // Starts the program; false when the screen is smaller than the one the windows are
@@ -164,6 +167,16 @@ class ControlsInReach : public RunningProgram,
         start(language());
         const QRect screen = calendarWindow().screen()->availableGeometry();
         return screen.width() >= 1024 && screen.height() >= 738;
+    }
+    // Opens a new appointment from the first cell of the day plan.
+    editor::FrmTerminsuche& openNewAppointment() {
+        calendar::FrmTerminliste& w = calendarWindow();
+        const ui::GridModel& g = w.grid();
+        const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QApplication::processEvents();
+        return editor::frmTerminsuche();
     }
     void expectWholeOnScreen(const QWidget& window) {
         const QRect screen = window.screen()->availableGeometry();
@@ -177,8 +190,26 @@ class ControlsInReach : public RunningProgram,
         EXPECT_EQ(cutShownText(control).toStdString(), "") << where();
     }
 
+    QString language_;
     QFont font_;
     QLocale locale_;
+};
+
+// The interface language and the point size of the font (0: the platform's default).
+using LanguageAndPoints = std::tuple<const char*, int>;
+
+class ControlsInReach : public ReceptionistDesk,
+                        public ::testing::WithParamInterface<LanguageAndPoints> {
+  protected:
+    void SetUp() override {
+        // A receptionist's regional settings go with the language of the interface.
+        const std::string language = std::get<0>(GetParam());
+        setUpDesk(std::get<0>(GetParam()),
+                  language == "DE"   ? QLocale(QLocale::German, QLocale::Germany)
+                  : language == "SP" ? QLocale(QLocale::Spanish, QLocale::Spain)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates),
+                  std::get<1>(GetParam()));
+    }
 };
 
 TEST_P(ControlsInReach, EveryWorkedWeekdayOfARunAndItsEndDate) {
@@ -189,14 +220,7 @@ TEST_P(ControlsInReach, EveryWorkedWeekdayOfARunAndItsEndDate) {
     core::gDB.execute(QStringLiteral("UPDATE Wochentage SET enabled = -1"));
     calendarWindow().menuReloadRessources->trigger();
     QApplication::processEvents();
-    calendar::FrmTerminliste& w = calendarWindow();
-
-    const ui::GridModel& g = w.grid();
-    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
-    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
-    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
-    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
-    QApplication::processEvents();
+    editor::FrmTerminsuche& appointment = openNewAppointment();
     ASSERT_TRUE(appointment.isVisible());
     expectWholeOnScreen(appointment);
 
@@ -264,6 +288,56 @@ TEST_P(ControlsInReach, EveryButtonOfThePersonWindow) {
     clickAtCentre(person.btnPassData[0]);
     EXPECT_EQ(prompts.pending(), 0U) << where();
     person.hide();
+}
+
+// The rows of the alarm tab: the distance with its step buttons, its unit and the words
+// after it; the alarm's date and time with theirs. Each control in reach, the unit list as
+// wide as its longest unit, and a click at each control's centre reaches it.
+TEST_P(ControlsInReach, EveryControlOfTheAlarmTab) {
+    if (!startOnScreen())
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+    editor::FrmTerminsuche& appointment = openNewAppointment();
+    ASSERT_TRUE(appointment.isVisible());
+    QTabBar* tabs = appointment.SSTab2->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(appointment.SSTab2->currentIndex(), 1);
+
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             appointment.Label1[11], appointment.tbAlarmDaysDist, appointment.btnAlarmDaysStep[1],
+             appointment.btnAlarmDaysStep[0], appointment.listAlarmTimeUnit, appointment.Label1[9],
+             appointment.Label1[2], appointment.tbAlarmDatum, appointment.lbAlarmTag,
+             appointment.btnAlarmDatumStep[1], appointment.btnAlarmDatumStep[0],
+             appointment.tbAlarmZeit, appointment.btnAlarmZeitStep[1],
+             appointment.btnAlarmZeitStep[0], appointment.Label1[10]}) {
+        SCOPED_TRACE(nameOf(control).toStdString());
+        expectReachable(control);
+    }
+    QComboBox* unit = appointment.listAlarmTimeUnit;
+    ASSERT_EQ(unit->count(), 3);
+    int longest = 0;
+    for (int i = 0; i < unit->count(); ++i)
+        longest = std::max(longest, unit->fontMetrics().horizontalAdvance(unit->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(unit);
+    const QRect room = unit->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, unit);
+    EXPECT_GE(room.width(), longest) << "the unit list in " << where();
+
+    // The unit list opens at a click and takes the days; "+" then sets the alarm a day
+    // before the appointment, "-" takes the day away again.
+    clickAtCentre(unit);
+    ASSERT_TRUE(unit->view()->isVisible()) << "a click at the unit list's centre in " << where();
+    QTest::keyClick(unit->view(), Qt::Key_Home);
+    QTest::keyClick(unit->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(unit->currentIndex(), 0) << where();
+    clickAtCentre(appointment.btnAlarmDaysStep[1]);
+    EXPECT_EQ(appointment.tbAlarmDaysDist->text(), QStringLiteral("1")) << where();
+    clickAtCentre(appointment.btnAlarmDaysStep[0]);
+    EXPECT_EQ(appointment.tbAlarmDaysDist->text(), QStringLiteral("0")) << where();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    appointment.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ControlsInReach,

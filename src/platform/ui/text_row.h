@@ -10,9 +10,11 @@ namespace ui {
 // Widens each label, check box, option box and button of a row of controls placed by
 // position to the width its text needs at the control's font, and moves the controls
 // after it right by what it gained, so that no text shows cut and no control lies over
-// the next. When an elastic control of the row is given (a list or a field), it gives
-// up the width the row gained, so that the row keeps its right end. A row already wide
-// enough stays as it is.
+// the next. A button whose text fits keeps its size, however small ("+", "-"). When an
+// elastic control of the row is given (a list, a field or a label), it gives up the width
+// the row gained, so that the row keeps its right end, as far as it has width to spare: a
+// label keeps the width its own text needs, and the row then reaches further right by the
+// rest. A row already wide enough stays as it is.
 void fitTextRow(std::initializer_list<QWidget*> row, QWidget* elastic = nullptr);
 
 // Breaks the text of a check box or option box that does not fit its width onto a second

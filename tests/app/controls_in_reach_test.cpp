@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
 #include "core/texts.h"
+#include "cut_texts.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/frm_adressen.h"
 #include "platform/ui/grid_view.h"
@@ -348,5 +350,152 @@ INSTANTIATE_TEST_SUITE_P(Languages, ControlsInReach,
                              return std::string(std::get<0>(info.param)) +
                                     (points > 0 ? "_" + std::to_string(points) + "pt" : "");
                          });
+
+// A receptionist's regional settings: the interface language (whose new database sets the
+// clock: 12 hours with "A" and "P" in English, else 24 hours), the region, and how a date
+// reads there (a pattern of QDate::toString).
+struct RegionalSetting {
+    const char* name;
+    const char* language;
+    QLocale region;
+    const char* datePattern;
+    bool twelveHours;
+};
+
+class AppointmentBoxes : public ReceptionistDesk,
+                         public ::testing::WithParamInterface<std::tuple<RegionalSetting, int>> {
+  protected:
+    void SetUp() override {
+        setUpDesk(setting().language, setting().region, std::get<1>(GetParam()));
+    }
+    static const RegionalSetting& setting() { return std::get<0>(GetParam()); }
+
+    // Types the text into the box as the user does (clicked at its centre, its text
+    // replaced) and leaves it with Enter, or with Tab where Enter saves the appointment or
+    // means nothing.
+    void typeInto(QLineEdit* box, const QString& text, Qt::Key leave = Qt::Key_Return) {
+        clickAtCentre(box);
+        ASSERT_TRUE(box->hasFocus())
+            << nameOf(box).toStdString() << ": " << whatHidesIt(box).toStdString();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, leave);
+        QApplication::processEvents();
+    }
+    // The box holds `shown` and shows it whole, in reach.
+    void expectShownWhole(const QLineEdit* box, const QString& shown) {
+        SCOPED_TRACE(nameOf(box).toStdString());
+        EXPECT_EQ(box->text(), shown) << where();
+        EXPECT_EQ(CutBoxText(box).toStdString(), "")
+            << "\"" << shown.toStdString() << "\" in " << where();
+        EXPECT_EQ(whatHidesIt(box).toStdString(), "") << where();
+    }
+};
+
+// The widest of the texts in the font.
+QString widest(const QFontMetrics& metrics, const QStringList& texts) {
+    QString wide;
+    for (const QString& text : texts) {
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(wide))
+            wide = text;
+    }
+    return wide;
+}
+
+// Every date, time and duration box of the appointment window, each holding the widest
+// text it can hold in the region's formats (typed by the user, and as the program writes
+// it), shows it whole; so do the weekday names beside the dates.
+TEST_P(AppointmentBoxes, EveryDateTimeAndDurationShowsWhole) {
+    if (!startOnScreen())
+        GTEST_SKIP() << "the windows are laid out for screens of 1024x768 and more";
+    PromptScript prompts;
+    editor::FrmTerminsuche& appointment = openNewAppointment();
+    ASSERT_TRUE(appointment.isVisible());
+    const QFontMetrics metrics = appointment.tbDatum[0]->fontMetrics();
+
+    // The widest date of the next year, on the widest weekday among those.
+    const QString datePattern = QString::fromLatin1(setting().datePattern);
+    QDate day(2027, 1, 1);
+    for (QDate d = day; d.year() == 2027; d = d.addDays(1)) {
+        const int width = metrics.horizontalAdvance(d.toString(datePattern));
+        const int dayWidth = metrics.horizontalAdvance(setting().region.toString(d, u"ddd"));
+        if (width > metrics.horizontalAdvance(day.toString(datePattern)) ||
+            (width == metrics.horizontalAdvance(day.toString(datePattern)) &&
+             dayWidth > metrics.horizontalAdvance(setting().region.toString(day, u"ddd"))))
+            day = d;
+    }
+    const QString date = day.toString(datePattern);
+    // The widest time of day, typed on the 24-hour clock; the widest duration "h:nn".
+    QStringList times, typedTimes, durations;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        const QTime time(minute / 60, minute % 60);
+        typedTimes << time.toString(u"HH:mm");
+        times << (setting().twelveHours ? time.toString(u"h:mm ap").toUpper().chopped(1)
+                                        : time.toString(u"HH:mm"));
+        durations << time.toString(u"H:mm");
+    }
+    const QString time = widest(metrics, times);
+    const QString typedTime = typedTimes.at(times.indexOf(time));
+    const QString duration = widest(metrics, durations);
+
+    typeInto(appointment.tbDatum[0], date);
+    expectShownWhole(appointment.tbDatum[0], date);
+    typeInto(appointment.tbDatum[1], date);
+    expectShownWhole(appointment.tbDatum[1], date);
+    for (const QLabel* weekday : {appointment.lbTag[0], appointment.lbTag[1]}) {
+        SCOPED_TRACE(nameOf(weekday).toStdString());
+        expectReachable(weekday);
+    }
+    typeInto(appointment.tbZeit[0], typedTime);
+    expectShownWhole(appointment.tbZeit[0], time);
+    typeInto(appointment.tbZeit[1], typedTime);
+    expectShownWhole(appointment.tbZeit[1], time);
+    // The split interval of the booking options: a time, as the program writes one.
+    clickAtCentre(appointment.btnShowReserveDetails);
+    ASSERT_TRUE(appointment.frameReserveDetails->isVisible());
+    typeInto(appointment.tbSplitIntervall, typedTime, Qt::Key_Tab);
+    expectShownWhole(appointment.tbSplitIntervall, time);
+    for (const QWidget* after :
+         std::initializer_list<const QWidget*>{appointment.Label2, appointment.btnIntervallStep[0],
+                                               appointment.btnIntervallStep[1]}) {
+        SCOPED_TRACE(nameOf(after).toStdString());
+        expectReachable(after);
+    }
+    typeInto(appointment.tbDauer, duration);
+    expectShownWhole(appointment.tbDauer, duration);
+
+    // The alarm on the appointment's begin: its date typed, its time taken from the begin.
+    QTabBar* tabs = appointment.SSTab2->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(appointment.SSTab2->currentIndex(), 1);
+    typeInto(appointment.tbAlarmDatum, date, Qt::Key_Tab);
+    // Tab led to the alarm's time; it is left as it is.
+    ASSERT_TRUE(appointment.tbAlarmZeit->hasFocus());
+    QTest::keyClick(appointment.tbAlarmZeit, Qt::Key_Tab);
+    expectShownWhole(appointment.tbAlarmDatum, date);
+    expectShownWhole(appointment.tbAlarmZeit, time);
+    expectReachable(appointment.lbAlarmTag);
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+    appointment.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, AppointmentBoxes,
+    ::testing::Combine(
+        ::testing::Values(RegionalSetting{"US", "EN",
+                                          QLocale(QLocale::English, QLocale::UnitedStates),
+                                          "MM/dd/yyyy", true},
+                          RegionalSetting{"DE", "DE", QLocale(QLocale::German, QLocale::Germany),
+                                          "dd.MM.yyyy", false},
+                          RegionalSetting{"SP", "SP", QLocale(QLocale::Spanish, QLocale::Spain),
+                                          "dd/MM/yyyy", false},
+                          // The C locale, with the English interface of minimal installations.
+                          RegionalSetting{"C", "EN", QLocale::c(), "dd/MM/yyyy", true}),
+        ::testing::Values(0, 10)),
+    [](const auto& info) {
+        const int points = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) +
+               (points > 0 ? "_" + std::to_string(points) + "pt" : "");
+    });
 
 }  // namespace

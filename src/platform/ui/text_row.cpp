@@ -41,30 +41,36 @@ int textWidthFor(const QWidget* control) {
     return push != nullptr ? pushButtonWidthFor(push) : control->sizeHint().width();
 }
 
-// What the control's text needs beyond the width it has.
-int missingWidth(const QWidget* control) {
-    return std::max(0, textWidthFor(control) - control->width());
+// The width the control of a row needs: its text's, and at least what the row names.
+int neededWidth(const RowControl& item) {
+    return std::max(item.needs, textWidthFor(item.control));
+}
+
+// What the control of a row needs beyond the width it has.
+int missingWidth(const RowControl& item) {
+    return std::max(0, neededWidth(item) - item.control->width());
 }
 
 }  // namespace
 
-void fitTextRow(std::initializer_list<QWidget*> row, QWidget* elastic) {
+void fitTextRow(std::initializer_list<RowControl> row, QWidget* elastic) {
     int gained = 0;
-    for (const QWidget* control : row) {
-        gained += missingWidth(control);
+    for (const RowControl& item : row) {
+        gained += missingWidth(item);
     }
     if (gained == 0)
         return;
     // How far the control moves right: what the controls before it gained.
     int shift = 0;
-    for (QWidget* control : row) {
-        const int missing = missingWidth(control);
+    for (const RowControl& item : row) {
+        QWidget* control = item.control;
+        const int missing = missingWidth(item);
         int width = control->width() + missing;
         int grown = missing;
         if (control == elastic) {
-            // It keeps the width its own text needs; the controls after it move right by
-            // what it cannot give.
-            const int given = std::min(gained, std::max(0, width - textWidthFor(control)));
+            // It keeps the width it needs; the controls after it move right by what it
+            // cannot give.
+            const int given = std::min(gained, std::max(0, width - neededWidth(item)));
             width -= given;
             grown -= given;
         }

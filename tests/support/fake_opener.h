@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,10 +12,11 @@
 // A stand-in for the desktop's opener, xdg-open, alone on PATH while it lives: it notes
 // the argument it was given in a file and ends with the exit status given (3 is xdg-open's
 // "no method available", 0 success). Without an exit status no opener is on PATH at all.
-// With `waits`, it ends only once release() is called or the stand-in is gone, as an opener
-// that waits for the program it started; it then sleeps between its looks, so it takes no
-// processor while it waits. What its commands write to standard error it keeps (errors()),
-// since the program that starts it reads none of it.
+// With `waits`, it ends only once release() is called, the stand-in is gone or the test's
+// process has ended, as an opener that waits for the program it started; it then sleeps
+// between its looks, so it takes no processor while it waits, and outlives no test. It notes
+// its process id (processId()) before the argument. What its commands write to standard
+// error it keeps (errors()), since the program that starts it reads none of it.
 class FakeOpener {
   public:
     explicit FakeOpener(std::optional<int> exitCode, bool waits = false)
@@ -25,14 +27,17 @@ class FakeOpener {
             // PATH holds only the stand-in while it runs: its commands are named by their
             // place, found on the test's own PATH.
             const QString wait =
-                waits ? QStringLiteral("while [ ! -e '%1' ] && [ -d '%2' ]; do '%3' 0.02; done\n")
+                waits ? QStringLiteral(
+                            "while [ ! -e '%1' ] && [ -d '%2' ] && kill -0 %3; do '%4' "
+                            "0.02; done\n")
                             .arg(releasedFile(), dir_.path(),
+                                 QString::number(QCoreApplication::applicationPid()),
                                  QStandardPaths::findExecutable(QStringLiteral("sleep")))
                       : QString();
-            script.write(QStringLiteral("#!/bin/sh\nexec 2>>'%1'\nprintf '%s' \"$1\" > '%2'\n"
-                                        "%3exit %4\n")
-                             .arg(errorsFile(), handedFile(), wait)
-                             .arg(*exitCode)
+            script.write(QStringLiteral("#!/bin/sh\nexec 2>>'%1'\necho $$ > '%2'\n"
+                                        "printf '%s' \"$1\" > '%3'\n%4exit %5\n")
+                             .arg(errorsFile(), processIdFile(), handedFile(), wait,
+                                  QString::number(*exitCode))
                              .toUtf8());
             script.close();
             script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser);
@@ -55,11 +60,12 @@ class FakeOpener {
     QString handed() const { return read(handedFile()); }
     // What the opener's commands wrote to standard error.
     QString errors() const { return read(errorsFile()); }
-    // The stand-in's own file, as a process that runs it names it.
-    QString scriptFile() const { return dir_.filePath(QStringLiteral("xdg-open")); }
+    // The process that runs the stand-in, once it has started (0 before).
+    qint64 processId() const { return read(processIdFile()).trimmed().toLongLong(); }
 
   private:
     QString releasedFile() const { return dir_.filePath(QStringLiteral("released")); }
+    QString processIdFile() const { return dir_.filePath(QStringLiteral("pid")); }
     QString errorsFile() const { return dir_.filePath(QStringLiteral("errors")); }
     static QString read(const QString& path) {
         QFile file(path);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <optional>
@@ -11,16 +10,15 @@
 
 namespace {
 
-// Whether a process of the machine runs `script`, as its process list shows it.
-bool running(const QString& script) {
-    const QByteArray name = QFile::encodeName(script);
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile commandLine(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (commandLine.open(QIODevice::ReadOnly) &&
-            commandLine.readAll().split('\0').contains(name))
-            return true;
-    }
-    return false;
+// Whether process `id` has ended: it is gone, or has ended and waits to be reaped. Only that
+// process is looked at, so no other process of the machine can hold the look up.
+bool ended(qint64 id) {
+    QFile status(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = status.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) == "Z";
 }
 
 // The desktop's opener is run, and its end read: success only when it started and ended
@@ -69,8 +67,10 @@ TEST(OpenUrlWatched, AnOpenerStillRunningAfterItsPatienceOpenedTheFile) {
         std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 10000));
     EXPECT_TRUE(*result);
+    ASSERT_TRUE(QTest::qWaitFor([&opener] { return opener.processId() > 0; }, 10000));
+    const qint64 id = opener.processId();
     opener.release();
-    EXPECT_TRUE(QTest::qWaitFor([&opener] { return !running(opener.scriptFile()); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([id] { return ended(id); }, 10000));
     QTest::qWait(500);  // time for the opener's end to reach the program; it must not be told
     EXPECT_EQ(told, 1);
     EXPECT_EQ(opener.errors(), QString());
@@ -78,7 +78,7 @@ TEST(OpenUrlWatched, AnOpenerStillRunningAfterItsPatienceOpenedTheFile) {
 
 // A test that ends while the opener still waits leaves no opener behind.
 TEST(OpenUrlWatched, AnOpenerStillWaitingEndsWithItsTest) {
-    QString script;
+    qint64 id = 0;
     {
         FakeOpener opener(4, true);
         std::optional<bool> result;
@@ -86,11 +86,14 @@ TEST(OpenUrlWatched, AnOpenerStillWaitingEndsWithItsTest) {
             QUrl::fromLocalFile(QStringLiteral("/tmp/Export.xlsx")),
             [&result](bool opened) { result = opened; }, std::chrono::milliseconds(200));
         ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&opener] { return !opener.handed().isEmpty(); }, 10000));
-        script = opener.scriptFile();
-        ASSERT_TRUE(running(script));
+        EXPECT_TRUE(*result) << "the opener did not start";
+        ASSERT_TRUE(QTest::qWaitFor([&opener] { return !opener.handed().isEmpty(); }, 10000))
+            << "errors: " << opener.errors().toStdString();
+        id = opener.processId();
+        ASSERT_GT(id, 0);
+        ASSERT_FALSE(ended(id));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&script] { return !running(script); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([id] { return ended(id); }, 10000));
 }
 
 }  // namespace

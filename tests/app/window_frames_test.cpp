@@ -60,6 +60,7 @@ TEST(WindowManager, EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole) {
     for (const char* language : {"EN", "DE", "SP"}) {
         QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kDisplayVariable), display.name());
+        environment.insert(QStringLiteral("VESK_TESTS_MUST_RUN"), QStringLiteral("1"));
         QProcess windows;
         windows.setProcessEnvironment(environment);
         windows.setProcessChannelMode(QProcess::ForwardedChannels);

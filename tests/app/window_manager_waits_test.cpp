@@ -147,6 +147,7 @@ TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
 
         QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kWaitsDisplayVariable), display.name());
+        environment.insert(QStringLiteral("VESK_TESTS_MUST_RUN"), QStringLiteral("1"));
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -92,13 +92,20 @@ void FrmTerminliste::tbFormDate_Change() {
     // A person's appointments and a result list show their title in the label; a date
     // view laid out after them writes the week again.
     if (gTableMode != kPersonListMode && gTableMode != kConditionListMode) {
-        WriteCalendarWeek();
+        writeCalendarWeek();
     } else {
         layoutDateHeadings();
     }
 }
 
-void FrmTerminliste::WriteCalendarWeek() {
+void FrmTerminliste::ShowCalendarWeek(bool shown) {
+    lbKalenderwoche->setVisible(shown);
+    if (shown) {
+        writeCalendarWeek();
+    }
+}
+
+void FrmTerminliste::writeCalendarWeek() {
     vb::OleDate date = 0;
     if (!formDateValue(tbFormDate, date)) {
         return;

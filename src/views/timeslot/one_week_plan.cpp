@@ -317,8 +317,7 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
         w.ShowCalendarViewControls();
         Fill_ListResources(w, -1, true, w.CurrentPageId, false);
         w.listResources->setVisible(true);
-        w.lbKalenderwoche->setVisible(true);
-        w.WriteCalendarWeek();  // where a list's title may have stood
+        w.ShowCalendarWeek(true);
         for (QPushButton* button : w.btnDateCount) {
             if (button != nullptr) {
                 button->setVisible(false);

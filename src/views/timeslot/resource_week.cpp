@@ -90,8 +90,7 @@ void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources
     w.SelectPageTab(QString::number(w.CurrentPageId));
     w.MarkedTerminIds.clear();
     LayOutDayColumns(w, dayCount, [&] {
-        w.lbKalenderwoche->setVisible(true);
-        w.WriteCalendarWeek();  // where a list's title may have stood
+        w.ShowCalendarWeek(true);
 
         if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
             const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];

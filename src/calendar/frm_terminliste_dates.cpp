@@ -33,9 +33,6 @@ namespace calendar {
 namespace {
 
 constexpr int kDateFieldType = 8;
-// The lists whose title stands where the date views show the calendar week.
-constexpr int kPersonListMode = 1;
-constexpr int kConditionListMode = 4;
 
 // The date in the date box, or nothing when it holds no valid date.
 bool formDateValue(const QLineEdit* box, vb::OleDate& date) {

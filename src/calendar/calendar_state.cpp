@@ -9,6 +9,25 @@ namespace calendar {
 int gTableMode = kNoTableMode;
 bool gPatientenTermineShown = false;
 
+int PageTypeViewMode(int pageType) {
+    switch (pageType) {
+        case kDayPlanMode:
+        case kRoughListMode:
+        case kResourceWeekMode:
+        case kWeekPlanMode:
+        case kRoughOverviewMode:
+        case kYearWeeksMode:
+        case kYearMonthsMode:
+            return pageType;
+        case 17:
+        case 18:
+        case 19:
+            return kSequenceMode;
+        default:
+            return kNoTableMode;
+    }
+}
+
 void resetCalendarState() {
     gTableMode = kNoTableMode;
     gPatientenTermineShown = false;

@@ -13,12 +13,29 @@
 // and the program-wide view mode.
 namespace calendar {
 
-// The view shown in the calendar window: 0 day plan, 1 a person's appointments, 4 SQL
-// result list, 5 free-slot table, 7 rough list, 8 week of one resource, 9 one-week plan,
-// 10 rough overview, 11 week of one person, 15 and 16 year plans, 17 appointment
-// sequences; 255 before the first view.
+// The view shown in the calendar window, gTableMode: one of the modes below, or
+// kNoTableMode before the first view.
+inline constexpr int kDayPlanMode = 0;
+inline constexpr int kPersonListMode = 1;     // a person's appointments
+inline constexpr int kConditionListMode = 4;  // the appointments a condition selects
+inline constexpr int kGapTableMode = 5;       // the free-slot table
+inline constexpr int kRoughListMode = 7;
+inline constexpr int kResourceWeekMode = 8;  // the week of one resource
+inline constexpr int kWeekPlanMode = 9;      // the one-week plan
+inline constexpr int kRoughOverviewMode = 10;
+inline constexpr int kPersonWeekMode = 11;  // the week of one person
+inline constexpr int kYearWeeksMode = 15;   // the year plan by weeks
+inline constexpr int kYearMonthsMode = 16;  // the year plan by months
+inline constexpr int kSequenceMode = 17;    // the appointment sequences of every kind
 inline constexpr int kNoTableMode = 255;
 extern int gTableMode;
+
+// The view mode that the layout of a calendar page of type `pageType` sets: a page of the
+// day plan, the one-week plan, the week of one resource, the rough list, the rough overview
+// or a year plan lays out the view of that number; page types 17, 18 and 19 lay out the
+// appointment sequence of kind 1, 2 and 3 (kSequenceMode). kNoTableMode for a page type
+// without a layout, whose page keeps the view shown.
+int PageTypeViewMode(int pageType);
 
 // A person's appointment list has been shown in this run (its first showing selects the
 // future as time span).

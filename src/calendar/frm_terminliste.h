@@ -263,9 +263,11 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // --- Date navigation -------------------------------------------------------------------
     void ActualizeFormDate();
     void tbFormDate_Change();
-    // Writes the calendar week of the date in the date box into the label lbKalenderwoche
-    // ("CW" and the week's number), where the date views show it.
-    void WriteCalendarWeek();
+    // Shows the label lbKalenderwoche with the calendar week of the date in the date box
+    // ("CW" and the week's number), or hides it. Every view that shows the week shows it
+    // through here: a list shows its title in the same label, and a view laid out after it
+    // would otherwise keep that title.
+    void ShowCalendarWeek(bool shown);
     void tbFormDate_KeyDown(int KeyCode);
     void tbFormDate_DblClick();
     void btnDateCount_MouseUp(int Index);
@@ -476,6 +478,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // Applies the date box and refills the view.
     void applyFormDateAndRefresh();
     void restartDateStepTimer();
+    // Writes the calendar week of the date in the date box into lbKalenderwoche.
+    void writeCalendarWeek();
     // An empty grid headed with a view's title, for a view whose code is not installed.
     void showEmptyView(int mode, const QString& title);
     void layoutPageType(int pageType, const QString& resources);

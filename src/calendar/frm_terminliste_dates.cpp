@@ -33,9 +33,6 @@ namespace calendar {
 namespace {
 
 constexpr int kDateFieldType = 8;
-// The lists whose title stands where the date views show the calendar week.
-constexpr int kPersonListMode = 1;
-constexpr int kConditionListMode = 4;
 
 // The date in the date box, or nothing when it holds no valid date.
 bool formDateValue(const QLineEdit* box, vb::OleDate& date) {
@@ -92,13 +89,20 @@ void FrmTerminliste::tbFormDate_Change() {
     // A person's appointments and a result list show their title in the label; a date
     // view laid out after them writes the week again.
     if (gTableMode != kPersonListMode && gTableMode != kConditionListMode) {
-        WriteCalendarWeek();
+        writeCalendarWeek();
     } else {
         layoutDateHeadings();
     }
 }
 
-void FrmTerminliste::WriteCalendarWeek() {
+void FrmTerminliste::ShowCalendarWeek(bool shown) {
+    lbKalenderwoche->setVisible(shown);
+    if (shown) {
+        writeCalendarWeek();
+    }
+}
+
+void FrmTerminliste::writeCalendarWeek() {
     vb::OleDate date = 0;
     if (!formDateValue(tbFormDate, date)) {
         return;

@@ -76,27 +76,6 @@ QString modeTitle(int mode) {
     }
 }
 
-// True when view mode `mode` is the view that a page of `pageType` lays out; a page type
-// without a layout has none.
-bool ViewOfPageType(int pageType, int mode) {
-    switch (pageType) {
-        case 0:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 15:
-        case 16:
-            return mode == pageType;
-        case 17:
-        case 18:
-        case 19:
-            return mode >= 17 && mode <= 19;  // the appointment sequences of every kind
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 void FrmTerminliste::showEmptyView(int mode, const QString& title) {
@@ -131,68 +110,61 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
     const QString title = refdata::gPages.value(CurrentPageId).Name;
     // The layouts select the tab of the page they show; an empty view does the same.
     SelectPageTab(QString::number(CurrentPageId));
-    switch (pageType) {
-        case 0:
+    const int mode = PageTypeViewMode(pageType);
+    switch (mode) {
+        case kDayPlanMode:
             if (timeSlot != nullptr) {
                 timeSlot->InitDayTable(*this, -1);
-            } else {
-                showEmptyView(0, title);
+                return;
             }
             break;
-        case 8:
+        case kResourceWeekMode:
             if (timeSlot != nullptr) {
                 timeSlot->InitResourceWeekTable(*this, resources);
-            } else {
-                showEmptyView(8, title);
+                return;
             }
             break;
-        case 9:
+        case kWeekPlanMode:
             if (timeSlot != nullptr) {
                 timeSlot->InitWeekTable(*this, -1);
-            } else {
-                showEmptyView(9, title);
+                return;
             }
             break;
-        case 7:
+        case kRoughListMode:
             if (overview != nullptr) {
                 overview->InitGrobListeTable(*this);
-            } else {
-                showEmptyView(7, title);
+                return;
             }
             break;
-        case 10:
+        case kRoughOverviewMode:
             if (overview != nullptr) {
                 overview->InitCoarseTable(*this);
-            } else {
-                showEmptyView(10, title);
+                return;
             }
             break;
-        case 15:
+        case kYearWeeksMode:
             if (overview != nullptr) {
                 overview->InitYearTableWeeks(*this);
-            } else {
-                showEmptyView(15, title);
+                return;
             }
             break;
-        case 16:
+        case kYearMonthsMode:
             if (overview != nullptr) {
                 overview->InitYearTableMonths(*this);
-            } else {
-                showEmptyView(16, title);
+                return;
             }
             break;
-        case 17:
-        case 18:
-        case 19:
+        case kSequenceMode:
             if (overview != nullptr) {
+                // Page types 17, 18 and 19 are the sequence's kinds 1, 2 and 3.
                 overview->InitTerminsequenzTable(*this, pageType - 16);
-            } else {
-                showEmptyView(17, title);
+                return;
             }
             break;
         default:
-            break;
+            return;  // no layout: the grid keeps the view shown
     }
+    showEmptyView(mode, title);
 }
 
 void FrmTerminliste::ActualizeTable(int Mode) {
@@ -543,7 +515,8 @@ bool FrmTerminliste::PageViewShown() const {
     if (page != CurrentPageId || page < 0 || page >= refdata::gPages.size()) {
         return false;
     }
-    return ViewOfPageType(refdata::gPages[page].PageType, gTableMode);
+    const int mode = PageTypeViewMode(refdata::gPages[page].PageType);
+    return mode != kNoTableMode && mode == gTableMode;
 }
 
 void FrmTerminliste::menuPages_Click(int Index) {

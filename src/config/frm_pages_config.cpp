@@ -50,9 +50,11 @@ namespace {
 using core::LoadText;
 using refdata::kTrue;
 
-// The view types a page can have: the calendar window's view mode and the entry's text.
+// The page types the editor offers: the number stored as the page's PageType (the
+// calendar window lays a page out by it), the entry's text with what goes before and
+// after it, and the hint shown when the entry is chosen.
 struct PageType {
-    int mode;
+    int pageType;
     int text;
     const char* suffix;
     const char* prefix;
@@ -71,8 +73,9 @@ constexpr std::array<PageType, 10> kPageTypes{{
     {19, 148, "", "", 0},
 }};
 
-bool showsDays(int mode) {
-    return mode == 7 || mode == 8 || mode == 10 || mode == 17;
+// The page types whose number of days shown the page sets.
+bool showsDays(int pageType) {
+    return pageType == 7 || pageType == 8 || pageType == 10 || pageType == 17;
 }
 
 // A typed whole number as the boxes read it: the leading number of the text, halves to
@@ -379,7 +382,7 @@ void FrmPagesConfig::Form_Load() {
     for (const PageType& type : kPageTypes) {
         listPageType->addItem(QString::fromLatin1(type.prefix) + LoadText(type.text) +
                                   QString::fromLatin1(type.suffix),
-                              type.mode);
+                              type.pageType);
     }
     listPageType->setCurrentIndex(-1);
 }
@@ -519,15 +522,15 @@ void FrmPagesConfig::listPageType_Click() {
     if (listPageType->currentIndex() < 0)
         return;
     lbHints->clear();
-    const int mode = listPageType->currentData().toInt();
-    tbDisplayDays->setVisible(showsDays(mode));
-    lblDisplayDays->setVisible(showsDays(mode));
+    const int pageType = listPageType->currentData().toInt();
+    tbDisplayDays->setVisible(showsDays(pageType));
+    lblDisplayDays->setVisible(showsDays(pageType));
     for (const PageType& type : kPageTypes) {
-        if (type.mode == mode && type.hint != 0)
+        if (type.pageType == pageType && type.hint != 0)
             lbHints->setText(LoadText(type.hint, {QStringLiteral("%s"), refdata::gTermPerson}));
     }
     if (!core::gIgnoreEvents && validPage())
-        mPages[mCurrentPage].PageType = static_cast<quint8>(mode);
+        mPages[mCurrentPage].PageType = static_cast<quint8>(pageType);
 }
 
 void FrmPagesConfig::tbPageZeit_LostFocus(int Index) {

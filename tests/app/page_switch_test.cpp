@@ -13,11 +13,13 @@
 
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
+#include "core/db_connection.h"
 #include "core/program_state.h"
 #include "editor/frm_matching_days_list.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
+#include "refdata/reference_model.h"
 #include "running_program.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
@@ -125,9 +127,25 @@ TEST_F(PageSwitchTest, TheLabelAndTheSelectedTabNameTheViewShown) {
     vb::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(11, 0)); });
     core::gStorageDateWarned = true;
     start(QStringLiteral("EN"), true);
+    // Beside the example pages, one that lists a day's appointments in sequence, stored as
+    // the page editor stores it and taken up by reloading the definitions.
+    core::gDB.execute(QStringLiteral("INSERT INTO Pages (Kennummer, Name, Resources, PageType, "
+                                     "page_order_id, TableTimeDiff, ZeitBeginn, ZeitEnde, "
+                                     "DisplayDays, pg_min_duration_filter, pg_apptype_filter) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {6, QStringLiteral("Day sequence"), QStringLiteral("D1;D2;D3;"), 18, 7, 15,
+                       7.5 / 24.0, 18.0 / 24.0, 1, 0, QString()});
+    calendarWindow().menuReloadRessources->trigger();
+    QApplication::processEvents();
     calendar::FrmTerminliste& w = calendarWindow();
     w.resize(1000, 600);
     QApplication::processEvents();
+    int sequenceTab = -1;
+    for (int t = 0; t < w.TabStrip1->count(); ++t) {
+        if (refdata::gPages.value(w.TabStrip1->tabData(t).toInt()).PageType == 18)
+            sequenceTab = t;
+    }
+    ASSERT_GE(sequenceTab, 0);
     PromptScript prompts;
     const QString week = QStringLiteral("CW 51");
     const ui::GridModel& g = w.grid();
@@ -184,6 +202,8 @@ TEST_F(PageSwitchTest, TheLabelAndTheSelectedTabNameTheViewShown) {
         {"Ctrl+2", press(Qt::Key_2, Qt::ControlModifier), 9, 1},
         {"a click on the second tab", clickTab(1), 9, 1},
         {"Window > the second page", [&] { w.menuPages.at(1)->trigger(); }, 9, 1},
+        // A day's sequence shows its day's calendar week as the day plan does.
+        {"a click on the day's sequence tab", clickTab(sequenceTab), 17, sequenceTab},
         {"the settings window closed",
          [&] {
              pressKey(Qt::Key_F2, Qt::AltModifier);

@@ -43,8 +43,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kPersonListMode = 1;
-constexpr int kConditionListMode = 4;
 constexpr int kListFixedCols = 4;
 constexpr qint32 kListBackColor = 0x808080;
 constexpr qint32 kPrintMarkColor = 0x00FF00;
@@ -215,10 +213,10 @@ void ShowSQL(calendar::FrmTerminliste& w, const core::SqlCondition& WhereClause,
     ui::ValueGuard<bool> busy(core::gGridBusy, true);
     core::ShowFormRestored(&w);
     w.CurrentTimeSpan = TimeSpan;
-    if (calendar::gTableMode != kPersonListMode) {
+    if (calendar::gTableMode != calendar::kPersonListMode) {
         InitPatientenTermineTable(w);
     }
-    calendar::gTableMode = kConditionListMode;
+    calendar::gTableMode = calendar::kConditionListMode;
     w.ListWhereClause = WhereClause;
     w.PrintTitle = myCaption;
     w.SetFormCaption(myCaption);
@@ -231,7 +229,7 @@ void InitPatientenTermineTable(calendar::FrmTerminliste& w) {
     w.SelRow = 0;
     w.SelCol = 0;
     w.MarkedTerminIds.clear();
-    calendar::gTableMode = kPersonListMode;
+    calendar::gTableMode = calendar::kPersonListMode;
     w.PageStatusFilter = QStringLiteral("-1");
     w.HasTimeRows = false;
     ShowListViewControls(w, false);

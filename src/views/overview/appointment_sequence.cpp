@@ -37,7 +37,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kSequenceMode = 17;
 constexpr int kSequenceFixedCols = 5;
 
 QString periodClause(int pageType, int timeSpan) {
@@ -64,7 +63,7 @@ void InitTerminsequenzTable(calendar::FrmTerminliste& w, qint16 Kind) {
     if (refdata::gResourceMax < 0) {
         return;
     }
-    calendar::gTableMode = kSequenceMode;
+    calendar::gTableMode = calendar::kSequenceMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     OverviewScope scope(w);
     w.HasTimeRows = false;

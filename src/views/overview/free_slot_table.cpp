@@ -36,7 +36,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kGapTableMode = 5;
 constexpr qint32 kGapBackColor = 0x808080;
 // Up to this many days in a row that are not worked are passed over.
 constexpr int kSkippedDays = 3;
@@ -126,7 +125,7 @@ void InitGapTable(calendar::FrmTerminliste& w) {
     w.PrintLines.set(0, w.PrintTitle);
     w.SelRow = 0;
     w.SelCol = 0;
-    calendar::gTableMode = kGapTableMode;
+    calendar::gTableMode = calendar::kGapTableMode;
     w.HasTimeRows = false;
     ShowListViewControls(w, false);
     w.frameViewOptions->hide();

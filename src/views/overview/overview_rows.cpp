@@ -38,11 +38,11 @@ OverviewScope::~OverviewScope() {
 }
 
 void ShowListViewControls(calendar::FrmTerminliste& w, bool withDate) {
-    for (QWidget* dateControl :
-         std::initializer_list<QWidget*>{w.lblDayDateBig, w.lbKalenderwoche, w.frameDate,
-                                         w.lblTagesnotiz, w.lbTagesnotizCaption}) {
+    for (QWidget* dateControl : std::initializer_list<QWidget*>{
+             w.lblDayDateBig, w.frameDate, w.lblTagesnotiz, w.lbTagesnotizCaption}) {
         dateControl->setVisible(withDate);
     }
+    w.ShowCalendarWeek(withDate);
     w.listInkonsistenteTermine->hide();
     w.imgAttention->hide();
     w.btnPrint->show();

@@ -33,7 +33,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kRoughListMode = 7;
 constexpr int kRoughListFixedCols = 3;
 
 void addResourceColumn(calendar::FrmTerminliste& w, int& c, int id) {
@@ -58,7 +57,7 @@ void InitGrobListeTable(calendar::FrmTerminliste& w) {
         return;
     }
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    calendar::gTableMode = kRoughListMode;
+    calendar::gTableMode = calendar::kRoughListMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     int c = kRoughListFixedCols;
     {

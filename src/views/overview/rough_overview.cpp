@@ -32,7 +32,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kRoughOverviewMode = 10;
 constexpr int kHeaderRows = 3;
 
 void addResourceRow(calendar::FrmTerminliste& w, int& r, int id, bool colored) {
@@ -56,7 +55,7 @@ void InitCoarseTable(calendar::FrmTerminliste& w) {
         return;
     }
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    calendar::gTableMode = kRoughOverviewMode;
+    calendar::gTableMode = calendar::kRoughOverviewMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     OverviewScope scope(w);
     ui::GridModel& g = w.grid();

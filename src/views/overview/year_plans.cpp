@@ -38,8 +38,6 @@ namespace overview {
 
 namespace {
 
-constexpr int kWeeksMode = 15;
-constexpr int kMonthsMode = 16;
 constexpr int kWeeks = 52;
 
 // Where a day of a plan goes.
@@ -65,7 +63,7 @@ vb::OleDate weekStart(vb::OleDate date) {
 
 PlanShape weeksShape() {
     PlanShape s;
-    s.mode = kWeeksMode;
+    s.mode = calendar::kYearWeeksMode;
     s.rows = kWeeks + 1;
     s.cols = 8;
     s.first = static_cast<vb::OleDate>(DayOf(weekStart(core::gCurrentDate)));
@@ -79,7 +77,7 @@ PlanShape weeksShape() {
 
 PlanShape monthsShape() {
     PlanShape s;
-    s.mode = kMonthsMode;
+    s.mode = calendar::kYearMonthsMode;
     s.rows = 32;
     s.cols = 13;
     s.first = vb::DateSerial(vb::Year(core::gCurrentDate), 1, 1);
@@ -112,14 +110,14 @@ void layOut(calendar::FrmTerminliste& w, int mode) {
         w.LayoutFixedRows = 1;
         w.LayoutFixedCols = 1;
         g.setFixedCols(0);
-        g.setCols(mode == kWeeksMode ? 8 : 13);
+        g.setCols(mode == calendar::kYearWeeksMode ? 8 : 13);
         g.setRows(0);
-        g.setRows(mode == kWeeksMode ? kWeeks + 1 : 32);
+        g.setRows(mode == calendar::kYearWeeksMode ? kWeeks + 1 : 32);
         g.setFixedRows(1);
         w.ClearTableWithPictures();
-        g.setTextMatrix(0, 0, mode == kWeeksMode ? core::LoadText(296) : QString());
+        g.setTextMatrix(0, 0, mode == calendar::kYearWeeksMode ? core::LoadText(296) : QString());
         g.setFixedCols(1);
-        if (mode == kWeeksMode) {
+        if (mode == calendar::kYearWeeksMode) {
             for (int wd = 1; wd <= 7; ++wd) {
                 const int c = (wd + 5) % 7 + 1;
                 g.setColWidth(c, DataColumnWidth(w));
@@ -211,7 +209,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
     g.setGridColor(0xC0C0C0);
     w.ClearTableBody();
     w.TableCells.recreate(g.rows(), g.cols());
-    if (shape.mode == kWeeksMode) {
+    if (shape.mode == calendar::kYearWeeksMode) {
         for (int k = 0; k < kWeeks; ++k) {
             const vb::OleDate monday = shape.first + 7 * k;
             g.setTextMatrix(k + 1, 0, QString::number(timeslot::GetKalenderwoche(monday)));
@@ -264,11 +262,11 @@ int YearPlanDays(vb::OleDate firstDay) {
 }
 
 void InitYearTableWeeks(calendar::FrmTerminliste& w) {
-    layOut(w, kWeeksMode);
+    layOut(w, calendar::kYearWeeksMode);
 }
 
 void InitYearTableMonths(calendar::FrmTerminliste& w) {
-    layOut(w, kMonthsMode);
+    layOut(w, calendar::kYearMonthsMode);
 }
 
 void Fill_YearTableWeeks(calendar::FrmTerminliste& w) {

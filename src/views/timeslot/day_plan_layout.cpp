@@ -59,9 +59,7 @@ void startDayPlanControls(calendar::FrmTerminliste& w, bool dateHeadings) {
     calendar::gTableMode = 0;
 
     setShown(w.lblDayDateBig, dateHeadings);
-    setShown(w.lbKalenderwoche, dateHeadings);
-    if (dateHeadings)
-        w.WriteCalendarWeek();  // where a list's title may have stood
+    w.ShowCalendarWeek(dateHeadings);
     setShown(w.frameDate, true);
     for (QPushButton* button : w.btnDateCount)
         setShown(button, true);

@@ -43,31 +43,32 @@ struct WidthRule {
 };
 
 bool ruleOf(int tableMode, WidthRule& rule) {
+    using namespace calendar;
     switch (tableMode) {
-        case 0:
-        case 8:
-        case 9:
-        case 11:
+        case kDayPlanMode:
+        case kResourceWeekMode:
+        case kWeekPlanMode:
+        case kPersonWeekMode:
             rule = {{650}, -1, true, 1, 1};
             return true;
-        case 1:
-        case 4:
+        case kPersonListMode:
+        case kConditionListMode:
             rule = {{1230, 650, 950, 650}, -1, true, -1, 4};
             return true;
-        case 5:
+        case kGapTableMode:
             rule = {{1230}, -1, true, 1, 1};
             return true;
-        case 7:
+        case kRoughListMode:
             rule = {{450, 450, 950}, -1, true, 3, 3};
             return true;
-        case 10:
+        case kRoughOverviewMode:
             rule = {{2000}, -1, true, 1};
             return true;
-        case 15:
-        case 16:
+        case kYearWeeksMode:
+        case kYearMonthsMode:
             rule = {{450}, -1, true, 1};
             return true;
-        case 17:
+        case kSequenceMode:
             rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6, 5};
             return true;
         default:
@@ -80,15 +81,14 @@ int roundHalfEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
-// The one-week plan, whose header rows 0 and 1 hold each day's weekday and date.
-constexpr int kOneWeekPlanMode = 9;
-
+// The one-week plan's header rows 0 and 1 hold each day's weekday and date.
 // Without merging, the one-week plan's weekday and date still span their day's block (as
 // merging shows them) when a date is wider than its column: cut to one column, "12/14"
 // and "12/15" would both read "12/1". Only the header rows merge; the widths stay.
 void spanCutWeekDates(calendar::FrmTerminliste& w) {
     ui::GridModel& grid = w.grid();
-    if (calendar::gTableMode != kOneWeekPlanMode || core::gTableMergeRows || grid.fixedRows() < 2)
+    if (calendar::gTableMode != calendar::kWeekPlanMode || core::gTableMergeRows ||
+        grid.fixedRows() < 2)
         return;
     bool cut = false;
     for (int c = w.LayoutFixedCols; c < grid.cols() && !cut; ++c)
@@ -104,7 +104,8 @@ constexpr int kDateRow = 2;
 // day's weekday name and date and whose cell map holds the day's serial number in header
 // row 0: the week of one resource, the rough overview and the week of one person.
 bool showsDayColumnHeaders(int tableMode) {
-    return tableMode == 8 || tableMode == 10 || tableMode == 11;
+    return tableMode == calendar::kResourceWeekMode || tableMode == calendar::kRoughOverviewMode ||
+           tableMode == calendar::kPersonWeekMode;
 }
 
 // A day column is one day wide, so a weekday name or date too wide for it cannot span its

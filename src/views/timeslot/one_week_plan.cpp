@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/program_preferences.h"
@@ -42,7 +43,6 @@ namespace timeslot {
 
 namespace {
 
-constexpr int kWeekTableMode = 9;
 constexpr int kDaysPerWeek = 7;
 constexpr int kWeekPrintCapacity = 5000;
 constexpr int kTextRepairDatabase = 529;
@@ -269,7 +269,7 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     }
     const QString list = ResIndex >= 0 ? QStringLiteral("D%1;").arg(ResIndex) : QString();
     w.MarkedTerminIds.clear();
-    calendar::gTableMode = kWeekTableMode;
+    calendar::gTableMode = calendar::kWeekPlanMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     // Drawing and events come back whatever happens in the layout.
     WeekGridScope scope(w);
@@ -317,8 +317,7 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
         w.ShowCalendarViewControls();
         Fill_ListResources(w, -1, true, w.CurrentPageId, false);
         w.listResources->setVisible(true);
-        w.lbKalenderwoche->setVisible(true);
-        w.WriteCalendarWeek();  // where a list's title may have stood
+        w.ShowCalendarWeek(true);
         for (QPushButton* button : w.btnDateCount) {
             if (button != nullptr) {
                 button->setVisible(false);

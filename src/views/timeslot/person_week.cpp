@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/person_helpers.h"
 #include "core/station_registration.h"
@@ -24,7 +25,6 @@ namespace timeslot {
 
 namespace {
 
-constexpr int kPersonWeekTableMode = 11;
 constexpr int kPersonWeekPrintCapacity = 1000;
 
 // The appointments of person `personId` over the days from `first` to first + dayCount.
@@ -108,7 +108,7 @@ void InitPatWeekTable(calendar::FrmTerminliste& w) {
     }
     const int dayCount = PersonWeekDayCount();
     w.PageStatusFilter = QStringLiteral("-1");
-    calendar::gTableMode = kPersonWeekTableMode;
+    calendar::gTableMode = calendar::kPersonWeekMode;
     LayOutDayColumns(w, dayCount, [&] {
         w.lbKalenderwoche->setVisible(false);
         w.btnShowAvailable->setVisible(false);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "core/program_preferences.h"
 #include "platform/db/recordset.h"
@@ -26,7 +27,6 @@ namespace timeslot {
 
 namespace {
 
-constexpr int kResourceWeekTableMode = 8;
 constexpr int kResourceWeekPrintCapacity = 5000;
 
 QString resourceWeekQuery(calendar::FrmTerminliste& w, vb::OleDate first, int dayCount,
@@ -86,12 +86,11 @@ void InitResourceWeekTable(calendar::FrmTerminliste& w, const QString& Resources
         w.SelectedResource =
             id > refdata::gResources.size() - 1 ? qint16(-1) : static_cast<qint16>(id);
     }
-    calendar::gTableMode = kResourceWeekTableMode;
+    calendar::gTableMode = calendar::kResourceWeekMode;
     w.SelectPageTab(QString::number(w.CurrentPageId));
     w.MarkedTerminIds.clear();
     LayOutDayColumns(w, dayCount, [&] {
-        w.lbKalenderwoche->setVisible(true);
-        w.WriteCalendarWeek();  // where a list's title may have stood
+        w.ShowCalendarWeek(true);
 
         if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
             const refdata::PageRec& page = refdata::gPages[w.CurrentPageId];

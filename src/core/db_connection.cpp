@@ -107,7 +107,7 @@ bool gDB_Open(const QString& path, bool silent) {
     return true;
 }
 
-bool gDB_Open_Temp() {
+bool gDB_Open_Temp(const std::function<void(const QString& why)>& beforeTelling) {
     if (gDB.isOpen())
         return true;
     // A connection closed on purpose (maintenance), or one that never opened on a
@@ -121,6 +121,8 @@ bool gDB_Open_Temp() {
         return true;
     } catch (const db::DbError& error) {
         gDB_Release();
+        if (beforeTelling)
+            beforeTelling(error.text());
         if (gDBOnNetwork)
             TestDataStorage();
         ui::MsgBox(

@@ -32,8 +32,10 @@ bool gDB_Open(const QString& path, bool silent);
 // True when gDB is open and can be used. On a keep-closed workstation whose connection was
 // released, opens it first; a failing open releases gDB, runs the storage test on a network
 // path and shows why. A connection that was closed on purpose (maintenance) or never
-// opened gives False without a message.
-bool gDB_Open_Temp();
+// opened gives False without a message. `beforeTelling`, when given, learns why an open
+// failed before the storage test and the box tell the user: a caller that answers another
+// program answers it first, not once the box is closed.
+bool gDB_Open_Temp(const std::function<void(const QString& why)>& beforeTelling = {});
 
 // Closes the connection again on a keep-closed workstation after a refresh or alarm check.
 void gDB_Close_Temp();

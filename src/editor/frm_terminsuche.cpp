@@ -146,16 +146,6 @@ int timeBoxWidth(const QLineEdit* box) {
     return widest;
 }
 
-// The "+" and "-" buttons of a line right after the control before them, each as small as
-// it was made.
-void placeStepButtons(const QWidget* before, const std::array<QPushButton*, 2>& steps) {
-    int left = before->geometry().right() + 1 + kRowGap;
-    for (QPushButton* step : steps) {
-        step->move(left, step->y());
-        left += step->width() + 2;
-    }
-}
-
 // Runs a handler inside the error boundary of the window's events.
 template <typename F>
 auto handler(F body) {
@@ -720,12 +710,15 @@ void FrmTerminsuche::setTexts() {
 void FrmTerminsuche::fitTextRows() {
     chkBasicPattern->resize(std::max(chkBasicPattern->width(), chkBasicPattern->sizeHint().width()),
                             chkBasicPattern->height());
-    // The step buttons keep their small size right after the text of their line; the end
-    // date of a repeat takes the rest of its line.
-    ui::fitTextRow({lbSplit, {tbSplitIntervall, timeBoxWidth(tbSplitIntervall)}, Label2});
-    placeStepButtons(Label2, btnIntervallStep);
-    ui::fitTextRow({lbZeit[8], tbRepeatDays, lbZeit[9]});
-    placeStepButtons(lbZeit[9], btnRepeatDaysStep);
+    // The step buttons keep their small size after the text of their line; the end date of a
+    // repeat takes the rest of its line.
+    ui::fitTextRow({lbSplit,
+                    {tbSplitIntervall, timeBoxWidth(tbSplitIntervall)},
+                    Label2,
+                    btnIntervallStep[0],
+                    btnIntervallStep[1]});
+    ui::fitTextRow(
+        {lbZeit[8], tbRepeatDays, lbZeit[9], btnRepeatDaysStep[0], btnRepeatDaysStep[1]});
     const int endDateLeft = btnRepeatDaysStep[1]->geometry().right() + 1 + kRowGap;
     lbRepeatEndDate->setGeometry(endDateLeft, lbRepeatEndDate->y(),
                                  frameReserveDetails->width() - endDateLeft - kRowGap,

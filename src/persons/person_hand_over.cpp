@@ -29,8 +29,14 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
     // nobody to book, and it is told so instead of an appointment opening for nobody.
     if (!person.hasNachname)
         return {false, QStringLiteral("no NACHNAME in the first 101 lines")};
-    if (!core::gDB_Open_Temp())
-        return {false, QStringLiteral("no database")};
+    // A database that can't be opened is told to the user in a box, which waits for as long
+    // as it stays open: the sender is told first.
+    calendar::ImportAnswer unopened{false, QStringLiteral("no database")};
+    if (!core::gDB_Open_Temp([&unopened](const QString& why) {
+            unopened.reason = QStringLiteral("the database can't be opened: ") + why;
+            calendar::AnswerHandOver(unopened);
+        }))
+        return unopened;
     const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
     switch (result.outcome) {
         case ImportOutcome::Found:

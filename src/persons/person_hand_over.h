@@ -17,9 +17,9 @@ extern qint32 gImportedPatId;
 // person on the cells selected in the calendar window (on the calendar's current date when
 // the window is not loaded, on a read-only workstation, or when the cells open none). The
 // answer is accepted only when the person was really found or stored; a refused or failed
-// person books no one, and a failed write shows its error. The answer goes to the sender
-// (calendar::AnswerHandOver) as soon as it is known, before the appointment opens or the
-// error is shown, and is returned as well.
+// person books no one, and a database that can't be opened or written shows its error. The
+// answer goes to the sender (calendar::AnswerHandOver) as soon as it is known, before the
+// appointment opens or the error is shown, and is returned as well.
 calendar::ImportAnswer ImportPersonRecord(const QString& Text);
 
 }  // namespace persons

@@ -193,12 +193,12 @@ HandOverPerson ParseHandOverRecord(const QString& text) {
     // Programs end their lines with CR LF, with LF alone or with CR alone: each ends a line.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);
-    int read = 0;
-    for (qsizetype i = 0; i < lines.size() && read < kMaxLines; ++i) {
+    // The lines read are counted as the record's lines, blank ones included: the count by
+    // which a refusal names a line.
+    for (qsizetype i = 0; i < lines.size() && i < kMaxLines; ++i) {
         const QString& line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
-        ++read;
         // A line without "=" is no KEY=value line: the rest of a value broken over lines, or
         // a text that is no record at all. Read in part, it would store a cut or wrong name.
         const qsizetype equals = line.indexOf(QLatin1Char('='));

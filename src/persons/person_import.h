@@ -24,8 +24,9 @@ struct HandOverPerson {
 
 // Reads a hand-over record: lines of KEY=value, each ended by CR LF, LF or CR (a last line
 // without its end counts as well); keys without regard to case, the last of a repeated key
-// wins, unknown keys and blank lines are passed over, at most 101 lines are read. A record
-// holding a NUL, or a line without "=" among the lines read, is refused whole.
+// wins, unknown keys and blank lines are passed over, at most 101 lines are read (blank
+// lines counted). A record holding a NUL, or a line without "=" among the lines read, is
+// refused whole.
 HandOverPerson ParseHandOverRecord(const QString& text);
 
 // What the hand-over did with a person.

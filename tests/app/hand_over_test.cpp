@@ -16,10 +16,13 @@
 
 #include "calendar/frm_terminliste.h"
 #include "calendar/start_view.h"
+#include "core/db_connection.h"
+#include "core/workstation_name.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
+#include "platform/ui/guarded_timer.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
 #include "program_start_fixture.h"
@@ -239,6 +242,74 @@ TEST_F(HandOverTest, TheSenderIsAnsweredBeforeABookedCellAsksTheUser) {
     ASSERT_TRUE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
     EXPECT_EQ(editor::frmTerminsuche().TerminPatId, stored);
     EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
+}
+
+// A hand-over that the database fails is refused, and the sender hears so before the box
+// that tells the user about the failure: the program opens the database for the hand-over
+// (this workstation keeps it closed between operations) and the file is not there; or the
+// person's row can't be written (a unique index of the practice keeps a phone number to one
+// person, and another person has it). Nothing is stored, no appointment opens, and the desk
+// is ready for the next record once the box is answered.
+TEST_F(HandOverTest, AHandOverTheDatabaseFailsIsRefusedBeforeItsBox) {
+    prepare(QStringLiteral("CREATE UNIQUE INDEX PhoneOnce ON Patienten (Telefon)"));
+    prepare(
+        QStringLiteral("INSERT INTO Patienten (Nachname, Vorname, Telefon) "
+                       "VALUES ('Roth', 'Max', '0123 999')"));
+    {
+        db::Database database;
+        database.open(database_);
+        database.execute(QStringLiteral("INSERT INTO Stations (MachineName, Name, DB_keep_closed) "
+                                        "VALUES (?, 'Desk', -1)"),
+                         {core::GetMachineName().left(50)});
+    }
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    calendar::FrmTerminliste& w = calendar::frmTerminliste();
+    // The refresh timer's tick would open the database on its own.
+    w.Timer3->stop();
+    ASSERT_FALSE(core::gDB.isOpen());
+
+    const QByteArray record = "NACHNAME=Lindqvist\r\nVORNAME=Per\r\nTELEFON=0123 999\r\n";
+    struct Case {
+        const char* name;
+        const char* box;  // a part of the box's text
+    };
+    const Case cases[] = {{"the file is gone", "could not be opened"},
+                          {"the row can't be written", "duplicate"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString away = database_ + QStringLiteral(".away");
+        const bool fileGone = &c == &cases[0];
+        if (fileGone) {
+            ASSERT_TRUE(QFile::rename(database_, away));
+        }
+        QProcess client;
+        bool clientDoneBeforeTheBox = false;
+        Answer beforeTheBox;
+        prompts.expectMessage(c.box, ui::vbOK).whenShown([&] {
+            // The box waits for the user: the sender must have its answer by now. Without it,
+            // the client ends by its own timeout.
+            clientDoneBeforeTheBox = client.waitForFinished(60000);
+            beforeTheBox = {client.exitCode(),
+                            QString::fromUtf8(client.readAllStandardOutput()).trimmed()};
+        });
+        runToTheEnd(client, QStringLiteral(VESK_HANDOVER_PROGRAM),
+                    {QStringLiteral("--key"), app::instanceKey()}, record);
+        if (fileGone) {
+            ASSERT_TRUE(QFile::rename(away, database_));
+        }
+        ASSERT_EQ(prompts.pending(), 0u);
+        EXPECT_TRUE(clientDoneBeforeTheBox);
+        EXPECT_EQ(beforeTheBox.exitCode, 4);
+        EXPECT_TRUE(beforeTheBox.text.startsWith(QStringLiteral("REFUSED ")))
+            << beforeTheBox.text.toStdString();
+        EXPECT_GT(beforeTheBox.text.size(), QStringLiteral("REFUSED ").size());
+        EXPECT_EQ(persons(QStringLiteral("Nachname = 'Lindqvist'")), 0);
+        EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+        EXPECT_EQ(w.btnDataExchangeDummy->text(), QStringLiteral("Ready for command"));
+    }
+    EXPECT_EQ(prompts.shown().size(), 2u);
 }
 
 // Answers every prompt with its default button and keeps its text.

@@ -72,6 +72,41 @@ TEST_F(HandOverRecordTest, ReadsAtMost101LinesAndALastLineWithoutItsEnd) {
               QStringLiteral("B"));
 }
 
+// The 101 lines a record is read by are counted as its lines, blank lines among them, the
+// same count by which a refusal names a line: what stands after line 101 is not read.
+TEST_F(HandOverRecordTest, The101LinesReadCountBlankLines) {
+    struct Case {
+        const char* name;
+        int blank;     // blank lines at the start
+        int filler;    // then KEY=value lines
+        QString last;  // then this line
+        bool hasNachname;
+        QString refusal;
+    };
+    const QString noKeyValue = QStringLiteral("Lindqvist Per");
+    const Case cases[] = {
+        {"surname on line 101", 0, 100, QStringLiteral("NACHNAME=Late"), true, {}},
+        {"surname on line 101 after a blank", 1, 99, QStringLiteral("NACHNAME=Late"), true, {}},
+        {"surname on line 102", 0, 101, QStringLiteral("NACHNAME=Late"), false, {}},
+        {"surname on line 102 after a blank", 1, 100, QStringLiteral("NACHNAME=Late"), false, {}},
+        {"no KEY=value on line 101 after a blank", 1, 99, noKeyValue, false,
+         QStringLiteral("line 101 is not KEY=value")},
+        {"no KEY=value on line 102 after a blank", 1, 100, noKeyValue, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        for (int i = 0; i < c.blank; ++i)
+            lines << QString();
+        for (int i = 0; i < c.filler; ++i)
+            lines << QStringLiteral("X%1=1").arg(i);
+        lines << c.last;
+        const persons::HandOverPerson person = ParseHandOverRecord(record(lines));
+        EXPECT_EQ(person.hasNachname, c.hasNachname);
+        EXPECT_EQ(person.refusal, c.refusal);
+    }
+}
+
 core::PersonRec person(qint32 id, const QString& surname, const QString& firstName,
                        vb::OleDate born = 0) {
     core::PersonRec rec;

@@ -70,7 +70,7 @@ TEST_F(ResourceListTest, ParsesItemsAgainstTheProgramModel) {
         {"D-1;", 0, {{0, -1, 255}}},    // negative
         {"D 3;", 0, {{0, 3, 0}}},       // blanks before the number are skipped
         {"R5;M5;G5;", 2, {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}}},  // by kind alone, unchecked
-        {"K5;", 0, {{0, 5, 0}}},                              // unknown letter: ignored
+        {"K5;", 0, {{0, 5, 0}}},                              // unknown letter: an entry, kind 0
         {"d3;", 0, {{0, 3, 0}}},                              // letters are case-sensitive
         {"U9;", 0, {{100, 9, 0}}},                            // defined is enough here
         {"U8;U13;", 1, {{100, 8, 255}, {100, 13, 255}}},      // undefined, above gMethodMax

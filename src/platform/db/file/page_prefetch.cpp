@@ -144,16 +144,11 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
     return reinterpret_cast<PrefetchingFile*>(file);
 }
 
-// The system layer tells a read that failed with EIO as a damaged file system, which SQLite
-// then reports as a damaged database; on a share it is the network gone. It is told as a
-// failed read, which the connection reports as a file out of reach and after which it
-// replaces its handle.
+// A read that failed with EIO is told as a failed read (forwardRead).
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
     reach(LayerMoment::TimedReadStarts);
-    int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
-    if (rc == SQLITE_IOERR_CORRUPTFS)
-        rc = SQLITE_IOERR_READ;
+    const int rc = forwardRead(&p->wrapped.base, buffer, amount, offset);
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     p->state->slowReads =

@@ -1,7 +1,8 @@
 // A network share that drops for a moment while several workstations save: once it answers
 // again, every workstation saves again within moments, also the one whose commit met the
 // drop and one that keeps a second connection open; and a workstation that met the drop in
-// its commit and then stays idle keeps nobody out of the file.
+// its commit, or in a read (of the file, or of a journal it rolls back), and then stays idle
+// keeps nobody out of the file.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -17,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lock_waits.h"
@@ -111,6 +113,28 @@ TEST(DropStation, ReadsAndSavesWhenTold) {
     report(monotonicMicroseconds() - start, error);
 }
 
+// Runs only as a workstation: opens the file, says so, and each time it is told (go, then
+// again) counts the rows; reports the count (-1 where none was read) and the error raised.
+TEST(DropStation, CountsTwiceWhenTold) {
+    const QString path = qEnvironmentVariable(kDropStationPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
+    Database db;
+    db.open(path);
+    touch(stationSync("open"));
+    for (const char* when : {"go", "again"}) {
+        waitFor(stationSync(when));
+        qint64 rows = -1;
+        const int error = errorNumber([&] {
+            rows = qint64(
+                db.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot)
+                    .value("n")
+                    .toDouble());
+        });
+        report(rows, error);
+    }
+}
+
 // Another workstation's process and the lines it reported.
 struct Station {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -132,6 +156,20 @@ struct Station {
                 reports.emplace_back(a, b);
         }
         unread = unread.mid(end + 1);
+    }
+
+    // Waits until the workstation has reported `count` lines in all; false when it did not
+    // within the test's wait.
+    bool waitForReports(size_t count) {
+        QElapsedTimer waited;
+        waited.start();
+        for (readReports(); reports.size() < count; readReports()) {
+            if (process->state() == QProcess::NotRunning ||
+                waited.elapsed() >= kReportWaitMilliseconds)
+                return false;
+            process->waitForReadyRead(100);
+        }
+        return true;
     }
 
     // The end of the first save reported that ended after `since`; none when none did within
@@ -340,6 +378,38 @@ TEST_F(DropWhileSaving, AReadThatMeetsTheDropIsToldAsOutOfReachAndKeepsNobodyOut
     EXPECT_EQ(other.reports.front().second, 0);
     EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
     EXPECT_EQ(errorNumber(count), 0);
+}
+
+// The share drops as another workstation reads the journal that a commit which met the drop
+// left behind, to roll it back: the read is told as the file out of reach, not as a damaged
+// one, and its handle is replaced at once, so that once the share is back this workstation
+// rolls the journal back, reads and saves while the other stays idle; the other then reads
+// the file without the commit that met the drop.
+TEST_F(DropWhileSaving, ARollbackWhoseReadOfTheJournalMeetsTheDropIsToldAsOutOfReach) {
+    const QString sync = sync_.filePath(QStringLiteral("rollback"));
+    ASSERT_TRUE(QDir().mkdir(sync));
+    Station& other = start("CountsTwiceWhenTold", 1, sync);
+    waitFor(sync + QStringLiteral("/open"));
+
+    saveAndDropAtTheCommit(SimulatedShare::Drop::InsteadOfUnlink);
+    ASSERT_TRUE(QFile::exists(share_.backingPath(QStringLiteral("vesk.mdb-journal"))));
+    share_.dropAtNextRead(QStringLiteral("vesk.mdb-journal"));
+    shareBack();
+    touch(sync + QStringLiteral("/go"));
+    ASSERT_TRUE(other.waitForReports(1));
+    EXPECT_EQ(other.reports.front(), std::make_pair(qint64(-1), int(kErrUnreachable)));
+
+    const qint64 back = shareBack();
+    EXPECT_EQ(errorNumber([&] {
+                  db_.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+                  saveRow(db_, 0, 2);
+              }),
+              0);
+    EXPECT_LT(monotonicMicroseconds() - back, kBesideIdleMicroseconds);
+    EXPECT_FALSE(QFile::exists(share_.backingPath(QStringLiteral("vesk.mdb-journal"))));
+    touch(sync + QStringLiteral("/again"));
+    ASSERT_TRUE(other.waitForReports(2));
+    EXPECT_EQ(other.reports.back(), std::make_pair(qint64(1), 0));
 }
 
 // An insert in a transaction of its own saved just before the drop: its handle is replaced at

@@ -28,6 +28,7 @@
 
 #include "calendar/frm_terminliste.h"
 #include "calendar/wheel_hook.h"
+#include "core/date_formats.h"
 #include "core/date_picker.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/form_registry.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/single_window.h"
+#include "platform/ui/text_box_width.h"
 #include "platform/ui/text_row.h"
 #include "platform/ui/window_placement.h"
 #include "platform/vb/format.h"
@@ -119,6 +121,30 @@ constexpr int kInfoMaxLength = 255;
 constexpr int kBodyHeight = 676;
 // The room between two controls of a line.
 constexpr int kRowGap = 4;
+
+// The width at which the box shows whole every time of day in the program's time format
+// and every length of time within a day in "h:nn", the two forms the split interval takes:
+// the width of their longest forms ("10:00 P", "10:00") with each digit the font's widest.
+int timeBoxWidth(const QLineEdit* box) {
+    const QFontMetrics metrics = box->fontMetrics();
+    QChar wideDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(wideDigit))
+            wideDigit = QLatin1Char(digit);
+    }
+    int widest = 0;
+    for (QString text :
+         {vb::Format(vb::Variant::fromDate(timeOfMinutes(10 * 60)), core::gTimeFormat),
+          vb::Format(vb::Variant::fromDate(timeOfMinutes(22 * 60)), core::gTimeFormat),
+          formatDuration(10 * 60)}) {
+        for (QChar& c : text) {
+            if (c.isDigit())
+                c = wideDigit;
+        }
+        widest = std::max(widest, ui::textBoxWidthFor(box, text));
+    }
+    return widest;
+}
 
 // The "+" and "-" buttons of a line right after the control before them, each as small as
 // it was made.
@@ -696,7 +722,7 @@ void FrmTerminsuche::fitTextRows() {
                             chkBasicPattern->height());
     // The step buttons keep their small size right after the text of their line; the end
     // date of a repeat takes the rest of its line.
-    ui::fitTextRow({lbSplit, tbSplitIntervall, Label2});
+    ui::fitTextRow({lbSplit, {tbSplitIntervall, timeBoxWidth(tbSplitIntervall)}, Label2});
     placeStepButtons(Label2, btnIntervallStep);
     ui::fitTextRow({lbZeit[8], tbRepeatDays, lbZeit[9]});
     placeStepButtons(lbZeit[9], btnRepeatDaysStep);
@@ -710,9 +736,11 @@ void FrmTerminsuche::fitTextRows() {
     ui::fitTextRow({lbPlatzhalterModeDescription, btnPlatzhalterSearch},
                    lbPlatzhalterModeDescription);
     ui::fitTextRow({Label1[4], btnFindDay}, Label1[4]);
+    // The unit list keeps the width of its longest unit; the words after it give up what
+    // the row gains.
     ui::fitTextRow({Label1[11], tbAlarmDaysDist, btnAlarmDaysStep[1], btnAlarmDaysStep[0],
                     listAlarmTimeUnit, Label1[9]},
-                   listAlarmTimeUnit);
+                   Label1[9]);
     ui::fitTextRow({Label1[3], listStations, Label1[13]}, listStations);
     ui::fitTextRow({Label1[15], listBearbeiter}, listBearbeiter);
     ui::fitTextRow({Label1[7], listTerminType, Label1[16], lbColor}, listTerminType);

@@ -88,74 +88,6 @@ bool showsOwnText(const QLineEdit* box) {
            qobject_cast<const QComboBox*>(box->parentWidget()) == nullptr;
 }
 
-// Where a text box shows its text cut, what it shows of it; empty when it shows it whole.
-// The box is drawn as it is shown (scrolled to its cursor when its text does not fit), once
-// as it is and once with its text in the colours behind it: where the two differ lies the
-// ink of its text. The ink inside the part of the box that shows its text (the contents
-// rectangle its style gives it, less its text margins) is held against the ink of the same
-// text drawn whole in the box's font: the box shows its text whole when its ink there is
-// as wide as the whole text's and touches neither side of that part.
-QString cutBoxText(const QLineEdit* shownBox) {
-    auto* box = const_cast<QLineEdit*>(shownBox);
-    const QString shown = box->displayText();
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->contentsRect();
-    option.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    const QRect room = box->style()
-                           ->subElementRect(QStyle::SE_LineEditContents, &option, box)
-                           .marginsRemoved(box->textMargins())
-                           .intersected(box->rect());
-    if (room.isEmpty())
-        return QStringLiteral("has no room for its text");
-    const QPalette palette = box->palette();
-    QPalette hidden = palette;
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        hidden.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));
-        hidden.setColor(group, QPalette::HighlightedText,
-                        palette.color(group, QPalette::Highlight));
-    }
-    const QImage withText = drawn(box, palette);
-    const QImage withoutText = drawn(box, hidden);
-    std::vector<bool> ink(static_cast<size_t>(room.width()), false);
-    for (int x = room.left(); x <= room.right(); ++x)
-        for (int y = room.top(); y <= room.bottom(); ++y)
-            if (differ(withText.pixel(x, y), withoutText.pixel(x, y)))
-                ink[static_cast<size_t>(x - room.left())] = true;
-
-    const QFontMetrics metrics(box->font());
-    const int margin = metrics.height();
-    QImage whole(metrics.horizontalAdvance(shown) + 2 * margin, metrics.height() + 2 * margin,
-                 QImage::Format_ARGB32);
-    const QPalette::ColorGroup group = !box->isEnabled()       ? QPalette::Disabled
-                                       : box->isActiveWindow() ? QPalette::Active
-                                                               : QPalette::Inactive;
-    const QColor background = palette.color(group, QPalette::Base);
-    whole.fill(background);
-    {
-        QPainter painter(&whole);
-        painter.setFont(box->font());
-        painter.setPen(palette.color(group, QPalette::Text));
-        painter.drawText(margin, margin + metrics.ascent(), shown);
-    }
-    std::vector<bool> wholeInk(static_cast<size_t>(whole.width()), false);
-    for (int x = 0; x < whole.width(); ++x)
-        for (int y = 0; y < whole.height(); ++y)
-            if (differ(whole.pixel(x, y), background.rgb()))
-                wholeInk[static_cast<size_t>(x)] = true;
-
-    const int needed = inkWidth(wholeInk);
-    const int showing = inkWidth(ink);
-    if (showing >= needed && !ink.front() && !ink.back())
-        return {};
-    return QStringLiteral("shows %1 of the %2 pixels of its text's ink, in %3 of its %4")
-        .arg(showing)
-        .arg(needed)
-        .arg(room.width())
-        .arg(box->width());
-}
-
 QString textOf(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control))
         return label->text();
@@ -220,6 +152,67 @@ bool insideParent(const QWidget* control) {
 
 }  // namespace
 
+QString CutBoxText(const QLineEdit* shownBox) {
+    auto* box = const_cast<QLineEdit*>(shownBox);
+    const QString shown = box->displayText();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect room = box->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                           .marginsRemoved(box->textMargins())
+                           .intersected(box->rect());
+    if (room.isEmpty())
+        return QStringLiteral("has no room for its text");
+    const QPalette palette = box->palette();
+    QPalette hidden = palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        hidden.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));
+        hidden.setColor(group, QPalette::HighlightedText,
+                        palette.color(group, QPalette::Highlight));
+    }
+    const QImage withText = drawn(box, palette);
+    const QImage withoutText = drawn(box, hidden);
+    std::vector<bool> ink(static_cast<size_t>(room.width()), false);
+    for (int x = room.left(); x <= room.right(); ++x)
+        for (int y = room.top(); y <= room.bottom(); ++y)
+            if (differ(withText.pixel(x, y), withoutText.pixel(x, y)))
+                ink[static_cast<size_t>(x - room.left())] = true;
+
+    const QFontMetrics metrics(box->font());
+    const int margin = metrics.height();
+    QImage whole(metrics.horizontalAdvance(shown) + 2 * margin, metrics.height() + 2 * margin,
+                 QImage::Format_ARGB32);
+    const QPalette::ColorGroup group = !box->isEnabled()       ? QPalette::Disabled
+                                       : box->isActiveWindow() ? QPalette::Active
+                                                               : QPalette::Inactive;
+    const QColor background = palette.color(group, QPalette::Base);
+    whole.fill(background);
+    {
+        QPainter painter(&whole);
+        painter.setFont(box->font());
+        painter.setPen(palette.color(group, QPalette::Text));
+        painter.drawText(margin, margin + metrics.ascent(), shown);
+    }
+    std::vector<bool> wholeInk(static_cast<size_t>(whole.width()), false);
+    for (int x = 0; x < whole.width(); ++x)
+        for (int y = 0; y < whole.height(); ++y)
+            if (differ(whole.pixel(x, y), background.rgb()))
+                wholeInk[static_cast<size_t>(x)] = true;
+
+    const int needed = inkWidth(wholeInk);
+    const int showing = inkWidth(ink);
+    if (showing >= needed && !ink.front() && !ink.back())
+        return {};
+    return QStringLiteral("shows %1 of the %2 pixels of its text's ink, in %3 of its %4")
+        .arg(showing)
+        .arg(needed)
+        .arg(room.width())
+        .arg(box->width());
+}
+
 QStringList CutTexts(const QWidget* window) {
     QStringList cut;
     for (const QWidget* control : window->findChildren<const QWidget*>()) {
@@ -235,7 +228,7 @@ QStringList CutTexts(const QWidget* window) {
         const auto* box = qobject_cast<const QLineEdit*>(control);
         if (box != nullptr && !showsOwnText(box))
             continue;
-        const QString boxCut = box != nullptr ? cutBoxText(box) : QString();
+        const QString boxCut = box != nullptr ? CutBoxText(box) : QString();
         const int needed = box != nullptr ? 0 : neededWidth(control);
         if (box == nullptr && needed == 0)
             continue;

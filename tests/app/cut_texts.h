@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace ui {
@@ -17,6 +19,15 @@ class GridModel;
 // that reaches out of the area its parent shows. One entry per control: its object name
 // and its text.
 QStringList CutTexts(const QWidget* window);
+
+// Where a text box shows its text cut, what it shows of it; empty when it shows it whole.
+// The box is drawn as it is shown (scrolled to its cursor when its text does not fit), once
+// as it is and once with its text in the colours behind it: where the two differ lies the
+// ink of its text. The ink inside the part of the box that shows its text (the contents
+// rectangle its style gives it, less its text margins) is held against the ink of the same
+// text drawn whole in the box's font: the box shows its text whole when its ink there is
+// as wide as the whole text's and touches neither side of that part.
+QString CutBoxText(const QLineEdit* box);
 
 // The cut texts of the window with each of its tabs shown in turn (the first tab shown
 // again at the end), one entry per control.

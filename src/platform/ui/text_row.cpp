@@ -4,41 +4,78 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace ui {
 
 namespace {
 
-// What the control's text needs beyond the width it has, 0 for a control that shows no
-// text of its own.
-int missingWidth(const QWidget* control) {
+// The width a push button needs for its text: the button's size for its text as the style
+// gives it, without the least width the style gives any worded button (80 pixels), so
+// that a "+" or "-" does not take the room of a word.
+int pushButtonWidthFor(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (button->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    // The option carries no text, so the style adds no least width; the text's size goes
+    // in as the contents.
+    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+}
+
+// The width the control's text needs, 0 for a control that shows no text of its own.
+int textWidthFor(const QWidget* control) {
     const auto* label = qobject_cast<const QLabel*>(control);
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const bool showsText = (label != nullptr && !label->text().isEmpty() && !label->wordWrap()) ||
                            (button != nullptr && !button->text().isEmpty());
-    return showsText ? std::max(0, control->sizeHint().width() - control->width()) : 0;
+    if (!showsText)
+        return 0;
+    const auto* push = qobject_cast<const QPushButton*>(control);
+    return push != nullptr ? pushButtonWidthFor(push) : control->sizeHint().width();
+}
+
+// The width the control of a row needs: its text's, and at least what the row names.
+int neededWidth(const RowControl& item) {
+    return std::max(item.needs, textWidthFor(item.control));
+}
+
+// What the control of a row needs beyond the width it has.
+int missingWidth(const RowControl& item) {
+    return std::max(0, neededWidth(item) - item.control->width());
 }
 
 }  // namespace
 
-void fitTextRow(std::initializer_list<QWidget*> row, QWidget* elastic) {
+void fitTextRow(std::initializer_list<RowControl> row, QWidget* elastic) {
     int gained = 0;
-    for (const QWidget* control : row) {
-        gained += missingWidth(control);
+    for (const RowControl& item : row) {
+        gained += missingWidth(item);
     }
     if (gained == 0)
         return;
+    // How far the control moves right: what the controls before it gained.
     int shift = 0;
-    for (QWidget* control : row) {
-        const int missing = missingWidth(control);
-        control->setGeometry(control->x() + shift, control->y(), control->width() + missing,
-                             control->height());
-        shift += missing;
+    for (const RowControl& item : row) {
+        QWidget* control = item.control;
+        const int missing = missingWidth(item);
+        int width = control->width() + missing;
+        int grown = missing;
         if (control == elastic) {
-            control->resize(control->width() - gained, control->height());
-            shift -= gained;
+            // It keeps the width it needs; the controls after it move right by what it
+            // cannot give.
+            const int given = std::min(gained, std::max(0, width - neededWidth(item)));
+            width -= given;
+            grown -= given;
         }
+        control->setGeometry(control->x() + shift, control->y(), width, control->height());
+        shift += grown;
     }
 }
 

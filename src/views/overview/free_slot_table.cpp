@@ -231,6 +231,8 @@ void Fill_GapTable(calendar::FrmTerminliste& w, const QString& StartDate) {
             }
         }
         w.ResetCellAlignment(0);
+        // The day labels show whole: the day column widens to the widest of them.
+        timeslot::FitTableToForm(w);
     }
     if (!found) {
         ui::MsgBox(core::LoadText(403), ui::vbOKOnly);

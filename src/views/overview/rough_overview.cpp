@@ -156,8 +156,10 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
         const vb::OleDate day = first + j;
         w.TableCells.at(0, c, 0) = static_cast<qint32>(DayOf(day));
         g.setTextMatrix(0, c, QString::number(timeslot::GetKalenderwoche(day)));
+        // As the weeks of one resource and of one person write them: FitTableToForm
+        // shortens the names and breaks the dates where the columns are too narrow.
         g.setTextMatrix(1, c, timeslot::WeekdayShortText(day));
-        g.setTextMatrix(2, c, timeslot::DayMonthText(day));
+        g.setTextMatrix(2, c, timeslot::DayColumnDateText(day));
         g.setColWidth(c, DataColumnWidth(w));
         g.setRow(1);
         g.setCol(c);

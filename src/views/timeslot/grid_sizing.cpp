@@ -37,7 +37,8 @@ struct WidthRule {
     // columns before LayoutFixedCols).
     int subtractCols = 0;
     // The leading fixed columns that hold times of day and dates (the time labels, the
-    // lists' dates and times), which must show whole in any font, date and time format.
+    // lists' dates and times, the free-slot table's days), which must show whole in any
+    // font, date and time format.
     int dateTimeCols = 0;
 };
 
@@ -54,7 +55,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
             rule = {{1230, 650, 950, 650}, -1, true, -1, 4};
             return true;
         case 5:
-            rule = {{1230}, -1, true, 1};
+            rule = {{1230}, -1, true, 1, 1};
             return true;
         case 7:
             rule = {{450, 450, 950}, -1, true, 3, 3};
@@ -95,23 +96,26 @@ void spanCutWeekDates(calendar::FrmTerminliste& w) {
     grid.setMergeCells(cut ? ui::flexMergeRestrictColumns : ui::flexMergeNever);
 }
 
-// The header row of the day columns' dates.
+// The header rows of the day columns' weekday names and dates.
+constexpr int kWeekdayRow = 1;
 constexpr int kDateRow = 2;
 
-// The views of one column per day whose header row kDateRow holds the day's date and
-// whose cell map holds the day's serial number in header row 0: the week of one resource
-// and the week of one person.
-bool showsDayColumnDates(int tableMode) {
-    return tableMode == 8 || tableMode == 11;
+// The views of one column per day whose header rows kWeekdayRow and kDateRow hold the
+// day's weekday name and date and whose cell map holds the day's serial number in header
+// row 0: the week of one resource, the rough overview and the week of one person.
+bool showsDayColumnHeaders(int tableMode) {
+    return tableMode == 8 || tableMode == 10 || tableMode == 11;
 }
 
-// A day column is one day wide, so a date too wide for it cannot span its neighbours as
-// the one-week plan's do: while any shown date is wider than its column, every date goes
-// on two lines (its first part over the rest) and the date row grows to hold them; the
-// row is as high as the weekday row above it while the dates fit on one.
-void fitDayColumnDates(calendar::FrmTerminliste& w) {
+// A day column is one day wide, so a weekday name or date too wide for it cannot span its
+// neighbours as the one-week plan's do. While any shown weekday name is wider than its
+// column, every one shows its first two letters. While any shown date is wider than its
+// column, every date goes on two lines (its first part over the rest) and the date row
+// grows to hold them; the row is as high as the weekday row above it while the dates fit
+// on one. A window wide enough shows the whole forms again.
+void fitDayColumnHeaders(calendar::FrmTerminliste& w) {
     ui::GridModel& grid = w.grid();
-    if (!showsDayColumnDates(calendar::gTableMode) || grid.fixedRows() <= kDateRow)
+    if (!showsDayColumnHeaders(calendar::gTableMode) || grid.fixedRows() <= kDateRow)
         return;
     const auto dayOf = [&w](int col) {
         return static_cast<vb::OleDate>(w.TableCells.value(0, col, 0));
@@ -120,20 +124,31 @@ void fitDayColumnDates(calendar::FrmTerminliste& w) {
         return grid.colWidth(col) > 0 && w.TableCells.rowCount() > 0 &&
                col < w.TableCells.colCount() && dayOf(col) != 0;
     };
-    bool oneLine = true;
-    for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
-        if (!shownDay(c))
-            continue;
-        grid.setTextMatrix(kDateRow, c, DayColumnDateText(dayOf(c)));
-        oneLine = oneLine && grid.cellTextWidthTwips(kDateRow, c) <= grid.colWidth(c);
-    }
-    int height = grid.rowHeight(kDateRow - 1);
-    if (!oneLine) {
+    // Writes the whole form of each shown day's text into the row, and the short form
+    // where one whole text is wider than its column; true when the whole forms fit.
+    const auto fitRow = [&](int row, QString (*whole)(vb::OleDate),
+                            QString (*shortForm)(vb::OleDate)) {
+        bool fits = true;
         for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
             if (!shownDay(c))
                 continue;
-            grid.setTextMatrix(kDateRow, c, DayColumnDateLines(dayOf(c)));
-            height = std::max(height, grid.cellTextHeightTwips(kDateRow, c));
+            grid.setTextMatrix(row, c, whole(dayOf(c)));
+            fits = fits && grid.cellTextWidthTwips(row, c) <= grid.colWidth(c);
+        }
+        if (!fits) {
+            for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+                if (shownDay(c))
+                    grid.setTextMatrix(row, c, shortForm(dayOf(c)));
+            }
+        }
+        return fits;
+    };
+    fitRow(kWeekdayRow, WeekdayShortText, WeekdayInitials);
+    int height = grid.rowHeight(kWeekdayRow);
+    if (!fitRow(kDateRow, DayColumnDateText, DayColumnDateLines)) {
+        for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+            if (shownDay(c))
+                height = std::max(height, grid.cellTextHeightTwips(kDateRow, c));
         }
     }
     grid.setRowHeight(kDateRow, height);
@@ -219,7 +234,7 @@ qint16 FitTableToForm(calendar::FrmTerminliste& w) {
     FitGridColumns(grid, widthTwips, calendar::gTableMode, w.LayoutFixedCols, w.ColWidthFactor,
                    w.StdColWidth);
     spanCutWeekDates(w);
-    fitDayColumnDates(w);
+    fitDayColumnHeaders(w);
     return 0;
 }
 

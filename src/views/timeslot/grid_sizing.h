@@ -30,8 +30,10 @@ bool FitColumnToTexts(ui::GridModel& grid, int col);
 // Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
 // its columns for the current view (FitGridColumns); in the one-week plan without merging,
 // a date wider than its column spans its day's block (weekday and date rows only); in the
-// weeks of one resource and of one person, where a day has one column, the dates go on two
-// lines while one of them is wider than its column. Nothing for a minimized window.
+// weeks of one resource and of one person and in the rough overview, where a day has one
+// column, the weekday names show their first two letters while one of them is wider than
+// its column, and the dates go on two lines while one of them is. Nothing for a minimized
+// window.
 // Returns 0 (no caller uses the value).
 qint16 FitTableToForm(calendar::FrmTerminliste& w);
 

@@ -68,6 +68,10 @@ QString WeekdayShortText(vb::OleDate day) {
     return vb::Format(vb::Variant::fromDate(day), QStringLiteral("Ddd"));
 }
 
+QString WeekdayInitials(vb::OleDate day) {
+    return WeekdayShortText(day).left(2);
+}
+
 QString DayMonthText(vb::OleDate day) {
     return vb::Format(vb::Variant::fromDate(day), core::gDayMonthFormat);
 }

@@ -25,6 +25,9 @@ qint16 PersonWeekDayCount();
 
 // The short weekday name of a date ("Mon").
 QString WeekdayShortText(vb::OleDate day);
+// The first two letters of the short weekday name ("Mo", "We", "mi" for "mié"), for a day
+// column too narrow for the short name.
+QString WeekdayInitials(vb::OleDate day);
 // The day and month of a date in the workstation's short date pattern without the year.
 QString DayMonthText(vb::OleDate day);
 

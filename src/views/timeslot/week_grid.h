@@ -65,10 +65,10 @@ int LastDayColumn(calendar::FrmTerminliste& w, int dayCount);
 
 // The headers of the day columns of days 0 to lastDay from `firstDay`: row 0 the calendar
 // week number, row 1 the short weekday name (orange on a worked Saturday or Sunday), row
-// 2 the day and month (DayColumnDateText; FitTableToForm breaks it into two lines where the
-// column is too narrow); ColData the day's serial number; width StdColWidth, or 0 for a
-// weekday that is not worked. Header row 0 of the cell map gets the day's serial number
-// and `resourceId`.
+// 2 the day and month (DayColumnDateText); where the columns are too narrow for them,
+// FitTableToForm shortens the names to two letters and breaks the dates into two lines;
+// ColData the day's serial number; width StdColWidth, or 0 for a weekday that is not
+// worked. Header row 0 of the cell map gets the day's serial number and `resourceId`.
 void WriteDayColumnHeaders(calendar::FrmTerminliste& w, vb::OleDate firstDay, int lastDay,
                            qint32 resourceId);
 

@@ -126,7 +126,7 @@ TEST_F(PersonWeekTest, DayColumnsAndSlotRowsSpanTheDayPages) {
     EXPECT_EQ(grid().cols(), 4);  // the time column and 3 days
     EXPECT_EQ(text(3, 0), QStringLiteral("07:00"));
     EXPECT_EQ(text(grid().rows() - 1, 0), QStringLiteral("19:00"));
-    EXPECT_EQ(text(1, 3), QStringLiteral("Fri"));
+    EXPECT_TRUE(showsWeekday(3, QStringLiteral("Fri"))) << text(1, 3).toStdString();
     EXPECT_EQ(text(0, 0), QStringLiteral("CW"));
     EXPECT_TRUE(window().lbKalenderwoche->isHidden());
     EXPECT_TRUE(window().btnShowAvailable->isHidden());
@@ -156,7 +156,7 @@ TEST_F(PersonWeekTest, NothingForNoPersonAndOnlyTheTitleForAPersonWithoutAppoint
     EXPECT_EQ(printLines(),
               QStringList{QStringLiteral("Week schedule > 16/12/2026 : Beispiel, Hans")});
     EXPECT_EQ(cellId(rowOf(QStringLiteral("08:00")), 1), 0);
-    EXPECT_EQ(text(1, 1), QStringLiteral("Wed"));
+    EXPECT_TRUE(showsWeekday(1, QStringLiteral("Wed"))) << text(1, 1).toStdString();
 }
 
 TEST_F(PersonWeekTest, OnlyPatternsWhileAskedAndAFailingQueryIsReported) {
@@ -181,7 +181,7 @@ TEST_F(PersonWeekTest, OnlyPatternsWhileAskedAndAFailingQueryIsReported) {
     EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Error filling schedule"));
     EXPECT_FALSE(core::gIgnoreEvents);
     EXPECT_TRUE(grid().redraw());
-    EXPECT_EQ(text(1, 1), QStringLiteral("Wed"));
+    EXPECT_TRUE(showsWeekday(1, QStringLiteral("Wed"))) << text(1, 1).toStdString();
 }
 
 }  // namespace

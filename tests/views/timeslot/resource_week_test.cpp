@@ -116,7 +116,8 @@ TEST_F(ResourceWeekTest, DayHeadersNameTheWeekTheWeekdayAndTheDate) {
     for (const Column& c : columns) {
         SCOPED_TRACE(c.col);
         EXPECT_EQ(text(0, c.col), QString::fromLatin1(c.week));
-        EXPECT_EQ(text(1, c.col), QString::fromLatin1(c.weekday));
+        EXPECT_TRUE(showsWeekday(c.col, QString::fromLatin1(c.weekday)))
+            << text(1, c.col).toStdString();
         // On one line or over two, as the column's width allows.
         EXPECT_EQ(text(2, c.col).remove(u'\n'), QString::fromLatin1(c.date));
         EXPECT_EQ(grid().colWidth(c.col) > 0, c.shown);
@@ -196,7 +197,7 @@ TEST_F(ResourceWeekTest, WithoutADateItAsksForOneAndChangesNothing) {
     EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Week schedule"));
     EXPECT_EQ(prompts.shown().at(0).icon, ui::vbInformation);
     EXPECT_EQ(printLines(), before);
-    EXPECT_EQ(text(1, 1), QStringLiteral("Wed"));
+    EXPECT_TRUE(showsWeekday(1, QStringLiteral("Wed"))) << text(1, 1).toStdString();
 }
 
 TEST_F(ResourceWeekTest, AnIdOutsideTheResourcesShowsResourceZero) {
@@ -234,7 +235,7 @@ TEST_F(ResourceWeekTest, AQueryThatFailsIsReportedAndTheViewFinished) {
         EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Error filling schedule"));
         EXPECT_EQ(prompts.shown().at(0).icon, ui::vbExclamation);
     }
-    EXPECT_EQ(text(1, 1), QStringLiteral("Wed"));
+    EXPECT_TRUE(showsWeekday(1, QStringLiteral("Wed"))) << text(1, 1).toStdString();
     EXPECT_FALSE(window().ShowAvailable);
     EXPECT_FALSE(core::gIgnoreEvents);
     EXPECT_TRUE(grid().redraw());

@@ -51,6 +51,12 @@ class WeekViewTest : public ::testing::Test {
     ui::GridModel& grid() { return window_->grid(); }
     calendar::FrmTerminliste& window() { return *window_; }
     QString text(int row, int col) { return grid().textMatrix(row, col); }
+    // True when the day column's weekday header shows the short name ("Wed"), or its first
+    // two letters ("We") where the column is too narrow for the name.
+    bool showsWeekday(int col, const QString& shortName) {
+        const QString shown = text(1, col);
+        return shown == shortName || (shown.size() == 2 && shortName.startsWith(shown));
+    }
     qint32 backColor(int row, int col);
     // The texts of the print buffer.
     QStringList printLines() const { return window_->PrintLines.lines(); }

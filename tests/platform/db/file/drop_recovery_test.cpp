@@ -67,7 +67,7 @@ void report(qint64 first, int second) {
 
 // Runs only as a workstation: begins a save, so that it holds the turn to write, says so,
 // and commits once told.
-TEST(DropStation, HoldsItsTurnUntilToldToCommit) {
+TEST(DropStationProcess, HoldsItsTurnUntilToldToCommit) {
     const QString path = qEnvironmentVariable(kDropStationPath);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
@@ -82,7 +82,7 @@ TEST(DropStation, HoldsItsTurnUntilToldToCommit) {
 
 // Runs only as a workstation: saves back to back until told to stop, and reports each save:
 // when it ended and the error it raised (0 when saved).
-TEST(DropStation, SavesUntilStopped) {
+TEST(DropStationProcess, SavesUntilStopped) {
     const QString path = qEnvironmentVariable(kDropStationPath);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
@@ -97,7 +97,7 @@ TEST(DropStation, SavesUntilStopped) {
 
 // Runs only as a workstation: opens the file, says so, and once told reads and saves once;
 // reports how long that took and the error it raised.
-TEST(DropStation, ReadsAndSavesWhenTold) {
+TEST(DropStationProcess, ReadsAndSavesWhenTold) {
     const QString path = qEnvironmentVariable(kDropStationPath);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
@@ -238,7 +238,7 @@ class DropWhileSaving : public ::testing::Test {
         station.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         station.process->start(
             QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=DropStation.") + QLatin1String(test)});
+            {QStringLiteral("--gtest_filter=DropStationProcess.") + QLatin1String(test)});
         EXPECT_TRUE(station.process->waitForStarted());
         return station;
     }

@@ -115,7 +115,7 @@ TEST(DropStationProcess, ReadsAndSavesWhenTold) {
 
 // Runs only as a workstation: opens the file, says so, and each time it is told (go, then
 // again) counts the rows; reports the count (-1 where none was read) and the error raised.
-TEST(DropStation, CountsTwiceWhenTold) {
+TEST(DropStationProcess, CountsTwiceWhenTold) {
     const QString path = qEnvironmentVariable(kDropStationPath);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of DropWhileSaving";

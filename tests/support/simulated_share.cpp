@@ -131,7 +131,7 @@ qint64 SimulatedShare::daemonProcessId() const {
 
 void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
     control_->fail_unlock_start.store(start);
-    control_->fail_unlock_len.store(length);
+    control_->fail_unlock_len.store(length == 0 ? DFS_UNLOCK_TO_END : length);
 }
 
 void SimulatedShare::setDelay(int microseconds, bool meta) {

@@ -174,6 +174,7 @@ Statement::~Statement() {
     connection_.returnStatement(sql_, stmt_, cached_);
     if (console_ && connection_.handle_)
         sqlite3_progress_handler(connection_.handle_, 0, nullptr, nullptr);
+    connection_.noteLockLeft();
     connection_.replaceAfterDrop();
 }
 
@@ -710,6 +711,20 @@ void Connection::noteFailure(int resultCode) {
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM ||
         primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || sqlite3_get_autocommit(handle_))
         failed_ = true;
+}
+
+// SQLite gives its last lock on the file up, at the end of a statement or of a commit, without
+// looking at the answer: where the share lost that release (it dropped just then), it may keep
+// the lock and hold the other workstations' saves out with it. The handle is replaced as after
+// a failed read or write: closing it ends the lock, at the latest once the share answers.
+void Connection::noteLockLeft() {
+    if (!handle_ || !reopen_ || dropped_)
+        return;
+    int left = 0;
+    if (sqlite3_file_control(handle_, "main", kLockLeftControl, &left) == SQLITE_OK && left) {
+        moved_ = true;
+        dropped_ = true;
+    }
 }
 
 void Connection::commit() {

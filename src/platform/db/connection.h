@@ -118,7 +118,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // file is at the path again, which the connection then opens with `reopen` (given by
     // the database that opened it; without one it stays failed). A file that can't be
     // reached (a network folder gone for a moment) raises 3040 instead; a handle on which
-    // a read or write failed that way is not used again either. It is replaced as soon as
+    // a read or write failed that way is not used again either, nor one whose release of its
+    // last lock the share lost (SQLite goes on as if released). It is replaced as soon as
     // its transaction and its statements are over (the commit or the statement in a
     // transaction of its own that failed, or the rollback after it), not at its next use,
     // and its locks are gone before the new handle asks for any (file/system_handle.h): a
@@ -233,9 +234,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool moved_ = false;
     std::function<sqlite3*(const QString&)> reopen_;
     void reopenMoved();
-    // A read or write on the handle failed for want of the file: it is replaced as soon as no
-    // transaction or statement of it is open, by replaceAfterDrop.
+    // A read or write on the handle failed for want of the file, or the share lost the release
+    // of its last lock (noteLockLeft): it is replaced as soon as no transaction or statement of
+    // it is open, by replaceAfterDrop.
     bool dropped_ = false;
+    void noteLockLeft();
     void replaceAfterDrop() noexcept;
     qint64 insertedBeforeReplacing_ = 0;  // the last insert's row id on the handle replaced
     // The device and inode of the file the handle opened, when they could be read.

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -128,6 +129,8 @@ struct Prefetch {
     // How the last write transaction ended where its commit was reported failed (see
     // kCommitEndedControl); cleared by the next lock.
     CommitEnd commitEnd = kCommitFailed;
+    // A release of a lock failed since kLockLeftControl was last asked.
+    bool lockLeft = false;
 
     std::string path;                      // of the database file
     int recordFd = -1;                     // the file of change records beside it, once opened
@@ -721,6 +724,10 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
         *static_cast<int*>(argument) = slow(*prefetchingOf(file)->state);
         return SQLITE_OK;
     }
+    if (op == kLockLeftControl) {
+        *static_cast<int*>(argument) = std::exchange(prefetchingOf(file)->state->lockLeft, false);
+        return SQLITE_OK;
+    }
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {
@@ -779,8 +786,10 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
     const int rc = p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
     if (level <= SQLITE_LOCK_SHARED)
         s.failure = SQLITE_OK;
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         s.finished.reset();
+        s.lockLeft = true;
+    }
     if (endsWrite)
         s.commitEnd = endOfWrite(handed, rc, takeFailedJournalDeletion(s.path));
     return handed != SQLITE_OK ? handed : rc;

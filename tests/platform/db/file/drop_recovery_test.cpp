@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -276,6 +277,23 @@ class DropWhileSaving : public ::testing::Test {
         EXPECT_LT(monotonicMicroseconds() - back, kSavesAgainMicroseconds);
     }
 
+    // Another workstation has the file open while `meetDrop` has this one meet the drop and
+    // brings the share back; then the other reads and saves at once while this one does
+    // nothing.
+    void expectAnotherReadsAndSavesAtOnce(int number, const std::function<void()>& meetDrop) {
+        const QString sync = sync_.filePath(QString::number(number));
+        ASSERT_TRUE(QDir().mkdir(sync));
+        Station& other = start("ReadsAndSavesWhenTold", number, sync);
+        waitFor(sync + QStringLiteral("/open"));
+        meetDrop();
+        touch(sync + QStringLiteral("/go"));
+        ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+        other.readReports();
+        ASSERT_EQ(other.reports.size(), 1u);
+        EXPECT_EQ(other.reports.front().second, 0);
+        EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
+    }
+
     SimulatedShare share_;
     QTemporaryDir sync_;
     QString path_;
@@ -354,6 +372,48 @@ TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
         // This workstation saves again.
         EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 3); }), 0);
     }
+}
+
+// The last unlock of a statement's or a commit's end is lost on the share (SQLite gives up its
+// read lock and does not look at the answer): the statement ends as it would, and its handle
+// is replaced at once, so that the lock the share kept keeps nobody out while this
+// workstation stays idle.
+struct LostUnlock {
+    const char* what;
+    std::function<void(Database&, SimulatedShare&)> run;
+};
+
+TEST_F(DropWhileSaving, AWorkstationWhoseLastUnlockIsLostKeepsNobodyOut) {
+    // SQLite gives its last lock on the file up by unlocking all of it.
+    auto loseTheUnlock = [](SimulatedShare& share) { share.failNextUnlockOf(0, 0); };
+    const LostUnlock cases[] = {
+        {"a transaction's commit",
+         [&](Database& db, SimulatedShare& share) {
+             Transaction transaction(db);
+             db.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)");
+             loseTheUnlock(share);
+             transaction.commit();
+         }},
+        {"a statement that writes on its own",
+         [&](Database& db, SimulatedShare& share) {
+             loseTheUnlock(share);
+             EXPECT_EQ(db.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)"), 1);
+         }},
+        {"a statement that reads on its own",
+         [&](Database& db, SimulatedShare& share) {
+             loseTheUnlock(share);
+             db.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+         }},
+    };
+    int number = 1;
+    for (const LostUnlock& test : cases) {
+        SCOPED_TRACE(test.what);
+        expectAnotherReadsAndSavesAtOnce(
+            number++, [&] { EXPECT_EQ(errorNumber([&] { test.run(db_, share_); }), 0); });
+        EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, number); }), 0);
+    }
+    // Each save is in the file once, the other workstations' too.
+    EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 8.0);
 }
 
 // The share drops as a workstation reads: the read is told as the file out of reach, not as

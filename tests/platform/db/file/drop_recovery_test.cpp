@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "lock_waits.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
+#include "platform/db/table_defs.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -371,6 +373,45 @@ TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
         EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
         // This workstation saves again.
         EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 3); }), 0);
+    }
+}
+
+// A table appended (as the program's schema update at its start appends tables and indexes)
+// whose commit fails at the deletion of the journal, with the share down or up: once the
+// share is back, another workstation reads and saves at once while this one does nothing,
+// this one saves again, and the table is not there.
+struct AppendAtADrop {
+    const char* what;
+    std::function<void(SimulatedShare&)> drop;
+    int error;
+};
+
+TEST_F(DropWhileSaving, ATableAppendedWhoseCommitFailsAtTheJournalsDeletionKeepsNobodyOut) {
+    using Drop = SimulatedShare::Drop;
+    const AppendAtADrop cases[] = {
+        {"the share drops instead of the deletion",
+         [](SimulatedShare& share) { share.dropAtNextUnlink(Drop::InsteadOfUnlink); },
+         kErrSaveOutcomeUnknown},
+        {"the deletion fails, the share stays up",
+         [](SimulatedShare& share) {
+             share.failNextUnlink(SimulatedShare::Deletion::NotDone,
+                                  SimulatedShare::Then::ShareStaysUp);
+         },
+         kErrGeneral},
+    };
+    int number = 1;
+    for (const AppendAtADrop& test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString name = QStringLiteral("Appended%1").arg(number);
+        expectAnotherReadsAndSavesAtOnce(number++, [&] {
+            TableDef table = db_.createTableDef(name);
+            table.fields().append(table.createField("Number", dbLong));
+            test.drop(share_);
+            EXPECT_EQ(errorNumber([&] { db_.tableDefs().append(table); }), test.error);
+            shareBack();
+        });
+        EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, number); }), 0);
+        EXPECT_FALSE(db_.tableDefs().contains(name));
     }
 }
 

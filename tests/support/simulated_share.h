@@ -61,6 +61,8 @@ class SimulatedShare {
     // length of 0 is the unlock from `start` to the file's end (SQLite gives up its last lock
     // on a file with the unlock of the whole file).
     void failNextUnlockOf(quint64 start, quint64 length);
+    // True while the unlock set by failNextUnlockOf has not come yet.
+    bool unlockFailureDue() const;
     quint64 calls(Calls which) const;
     // The process that serves the share, for the test of the share's own end.
     qint64 daemonProcessId() const;

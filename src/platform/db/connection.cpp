@@ -717,8 +717,11 @@ void Connection::noteFailure(int resultCode) {
 // looking at the answer: where the share lost that release (it dropped just then), it may keep
 // the lock and hold the other workstations' saves out with it. The handle is replaced as after
 // a failed read or write: closing it ends the lock, at the latest once the share answers.
+// A release lost while the handle's transaction is open (SQLite gives its read lock up between
+// its attempts to begin one) is asked after once the transaction is over: replacing the handle
+// in between would end the transaction that the caller goes on with.
 void Connection::noteLockLeft() {
-    if (!handle_ || !reopen_ || dropped_)
+    if (!handle_ || !reopen_ || dropped_ || !sqlite3_get_autocommit(handle_))
         return;
     int left = 0;
     if (sqlite3_file_control(handle_, "main", kLockLeftControl, &left) == SQLITE_OK && left) {

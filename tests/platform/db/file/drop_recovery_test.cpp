@@ -4,6 +4,7 @@
 // its commit, or in a read (of the file, or of a journal it rolls back), and then stays idle
 // keeps nobody out of the file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <time.h>
 
 #include <QCoreApplication>
@@ -81,6 +82,28 @@ TEST(DropStationProcess, HoldsItsTurnUntilToldToCommit) {
     touch(stationSync("holding"));
     waitFor(stationSync("commit"));
     transaction.commit();
+}
+
+// Runs only as a workstation that knows nothing of the turn to write (an older version of
+// the program): takes SQLite's lock of a writer through a plain connection, says so, and
+// commits once told.
+TEST(DropStationProcess, HoldsTheWriteLockWithoutTheTurnUntilToldToCommit) {
+    const QString path = qEnvironmentVariable(kDropStationPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(handle, kReportWaitMilliseconds);
+    EXPECT_EQ(sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, "INSERT INTO Termine (Station, Number) VALUES (-1, 0)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    touch(stationSync("holding"));
+    waitFor(stationSync("commit"));
+    EXPECT_EQ(sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
 }
 
 // Runs only as a workstation: saves back to back until told to stop, and reports each save:
@@ -455,6 +478,34 @@ TEST_F(DropWhileSaving, AWorkstationWhoseLastUnlockIsLostKeepsNobodyOut) {
     }
     // Each save is in the file once, the other workstations' too.
     EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 8.0);
+}
+
+// A save waits for the lock of a writer that has no turn to write, and SQLite gives its read
+// lock up between its attempts: the share loses one of those releases. The save still runs
+// in one transaction on the handle that began it (both rows or none), and is reported saved.
+TEST_F(DropWhileSaving, AnUnlockLostWhileASaveWaitsForTheLockLeavesTheSaveWhole) {
+    start("HoldsTheWriteLockWithoutTheTurnUntilToldToCommit", -1, sync_.path());
+    waitFor(sync_.filePath(QStringLiteral("holding")));
+    share_.failNextUnlockOf(0, 0);
+    // The other writer commits once this workstation's attempt has lost its unlock.
+    auto handOn = std::async(std::launch::async, [&] {
+        while (share_.unlockFailureDue())
+            QThread::msleep(1);
+        touch(sync_.filePath(QStringLiteral("commit")));
+    });
+    EXPECT_EQ(errorNumber([&] {
+                  Transaction transaction(db_);
+                  db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)");
+                  db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 2)");
+                  transaction.commit();
+              }),
+              0);
+    handOn.get();
+    EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine WHERE Station = 0")
+                  .value("n")
+                  .toDouble(),
+              2.0);
+    EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 3); }), 0);
 }
 
 // The share drops as a workstation reads: the read is told as the file out of reach, not as

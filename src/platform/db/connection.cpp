@@ -591,6 +591,12 @@ sqlite3* Connection::handle() const {
     return handle_;
 }
 
+sqlite3* Connection::usableHandle() {
+    if (moved_)
+        reopenMoved();
+    return handle();
+}
+
 void Connection::close() {
     closeHandle();
     moved_ = false;
@@ -985,9 +991,7 @@ void Connection::storeTableNames(qint64 schemaVersion, std::shared_ptr<const QSt
 }
 
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool console) {
-    if (moved_)
-        reopenMoved();
-    sqlite3* db = handle();
+    sqlite3* db = usableHandle();
     // Only the ROLLBACK that ends a failed transaction may run.
     if (failed_ && sql != QLatin1String("ROLLBACK"))
         throw DbError(kErrTransactionFailed);

@@ -103,6 +103,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Raises 3420 once closed, and while the handle waits to be opened again (see
     // setReopen) the error that keeps it from opening.
     sqlite3* handle() const;
+    // The handle for a call of SQLite's own made outside a statement: one that waits to be
+    // opened again (see setReopen) is opened first, as a statement's start opens it, and what
+    // keeps it from opening is raised as a statement raises it.
+    sqlite3* usableHandle();
     bool isOpen() const { return handle_ != nullptr || moved_; }
     QString path() const { return path_; }
     // Tells the files that connections had open apart over the program's run: a new

@@ -86,8 +86,8 @@ TEST(DropStationProcess, HoldsItsTurnUntilToldToCommit) {
 
 // Runs only as a workstation that knows nothing of the turn to write (an older version of
 // the program): takes SQLite's lock of a writer through a plain connection, says so, and
-// commits once told.
-TEST(DropStationProcess, HoldsTheWriteLockWithoutTheTurnUntilToldToCommit) {
+// gives it up (rolls back) once told.
+TEST(DropStationProcess, HoldsTheWriteLockWithoutTheTurnUntilTold) {
     const QString path = qEnvironmentVariable(kDropStationPath);
     if (path.isEmpty())
         GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
@@ -95,14 +95,10 @@ TEST(DropStationProcess, HoldsTheWriteLockWithoutTheTurnUntilToldToCommit) {
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE,
                               nullptr),
               SQLITE_OK);
-    sqlite3_busy_timeout(handle, kReportWaitMilliseconds);
     EXPECT_EQ(sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(handle, "INSERT INTO Termine (Station, Number) VALUES (-1, 0)", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
     touch(stationSync("holding"));
-    waitFor(stationSync("commit"));
-    EXPECT_EQ(sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    waitFor(stationSync("release"));
+    EXPECT_EQ(sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
 }
 
@@ -484,14 +480,14 @@ TEST_F(DropWhileSaving, AWorkstationWhoseLastUnlockIsLostKeepsNobodyOut) {
 // lock up between its attempts: the share loses one of those releases. The save still runs
 // in one transaction on the handle that began it (both rows or none), and is reported saved.
 TEST_F(DropWhileSaving, AnUnlockLostWhileASaveWaitsForTheLockLeavesTheSaveWhole) {
-    start("HoldsTheWriteLockWithoutTheTurnUntilToldToCommit", -1, sync_.path());
+    start("HoldsTheWriteLockWithoutTheTurnUntilTold", -1, sync_.path());
     waitFor(sync_.filePath(QStringLiteral("holding")));
     share_.failNextUnlockOf(0, 0);
-    // The other writer commits once this workstation's attempt has lost its unlock.
+    // The other writer gives its lock up once this workstation's attempt has lost its unlock.
     auto handOn = std::async(std::launch::async, [&] {
         while (share_.unlockFailureDue())
             QThread::msleep(1);
-        touch(sync_.filePath(QStringLiteral("commit")));
+        touch(sync_.filePath(QStringLiteral("release")));
     });
     EXPECT_EQ(errorNumber([&] {
                   Transaction transaction(db_);

@@ -35,8 +35,9 @@
 // for each drop the time from the share's return until every workstation had saved again
 // (the end of its first booking begun after the return that reached the file's lock) is
 // printed; all hold when that is at most 2 s after every drop. A booking told that its save
-// may or may not have reached the file is logged as "unknown" and counted apart (see
-// outcomeName); until the booking procedures tell that apart it is logged as failed.
+// may or may not have reached the file (SaveTermin failed with 3042) is logged as "unknown"
+// and counted apart, with how many of them are in the file and how many are not: both are
+// right.
 //   bench_workstation_kills --drops 30 [--seconds 180] [--stations 5]
 // With --previous PROGRAM the workstations are another build's bench_booking_workstations
 // in its workstation mode (the same bookings on the same fixture, without a log of each
@@ -75,6 +76,7 @@
 
 #include "booking/save_termin.h"
 #include "delayfs_ctl.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
 #include "refdata/reference_model.h"
@@ -160,10 +162,10 @@ QString markOf(int station, int booking) {
 
 // --- one workstation ----------------------------------------------------------------------
 
-// The word of the log for an outcome. A booking told that its save may or may not have
-// reached the file belongs under "unknown", which the check counts apart.
-const char* outcomeName(booking::Outcome outcome) {
-    switch (outcome) {
+// The word of the log for a booking's result. A booking told that its save may or may not
+// have reached the file belongs under "unknown", which the check counts apart.
+const char* outcomeName(const booking::BookingResult& result) {
+    switch (result.outcome) {
         case booking::Outcome::Done:
             return "saved";
         case booking::Outcome::Collision:
@@ -173,7 +175,7 @@ const char* outcomeName(booking::Outcome outcome) {
         case booking::Outcome::Failed:
             break;
     }
-    return "failed";
+    return result.error == db::kErrSaveOutcomeUnknown ? "unknown" : "failed";
 }
 
 // Books until the stop file is there. Each booking's line in the log: its number, the
@@ -207,7 +209,7 @@ int runStation(const QString& path, int station, const QString& logPath, const Q
         request.now = bench::bookingToday();
         const qint64 begin = monotonicMicros();
         const booking::BookingResult result = booking::SaveTermin(database, request);
-        QByteArray line = QByteArray::number(number) + ' ' + outcomeName(result.outcome) + ' ' +
+        QByteArray line = QByteArray::number(number) + ' ' + outcomeName(result) + ' ' +
                           QByteArray::number(begin) + ' ' + QByteArray::number(monotonicMicros());
         if (result.outcome != booking::Outcome::Done)
             line += ' ' + result.reason.simplified().toUtf8();
@@ -457,6 +459,7 @@ class Run {
         QStringList reasons;
         int savedMissing = 0;
         int unsavedPresent = 0;
+        int unknownPresent = 0;
         qint64 longest = 0;
         qint64 firstBegin = std::numeric_limits<qint64>::max();
         qint64 lastEnd = 0;
@@ -480,6 +483,7 @@ class Run {
                     ++twice;
                 if (b.outcome == "unknown") {
                     // Told that it may or may not be in the file: either is right.
+                    unknownPresent += rows > 0 ? 1 : 0;
                 } else if (b.outcome == "saved" && rows == 0) {
                     ++savedMissing;
                     std::printf("    reported saved, not in the file: %s\n", qPrintable(mark));
@@ -565,6 +569,8 @@ class Run {
             std::printf("    %s\n", qPrintable(reason));
         std::printf("reported saved and not in the file: %d\n", savedMissing);
         std::printf("reported not saved and in the file: %d\n", unsavedPresent);
+        std::printf("told as unknown: %d in the file, %d not in it\n", unknownPresent,
+                    outcomes.value("unknown") - unknownPresent);
         std::printf(
             "in the file without a report: %d (besides %d of the %d killed "
             "workstations' unreported bookings)\n",

@@ -24,6 +24,9 @@ struct BookingResult {
     int rowsDeleted = 0;        // colliding rows deleted on request
     vb::OleDate stamp = 0;      // Datum_Bearbeitung of every row written
     vb::OleDate blockedAt = 0;  // start of the step whose collision stopped a run
+    // Where a single save (SaveTermin) failed on a database error, its number; 0 otherwise.
+    // With 3042 the network's drop hid how the commit ended: the save may be in the file.
+    int error = 0;
 
     bool done() const { return outcome == Outcome::Done; }
     static BookingResult refused(const QString& why) { return {Outcome::Refused, why}; }

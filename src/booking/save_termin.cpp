@@ -185,7 +185,9 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         result.rowsWritten = 1;
         return result;
     } catch (const db::DbError& error) {
-        return BookingResult::failed(WriteFailureText(error));
+        BookingResult failed = BookingResult::failed(WriteFailureText(error));
+        failed.error = error.number();
+        return failed;
     }
 }
 

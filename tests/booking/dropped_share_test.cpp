@@ -18,6 +18,7 @@
 
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "support/file_barrier.h"
@@ -247,6 +248,39 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
         EXPECT_FALSE(QFile::exists(share_->backingPath(QStringLiteral("vesk.mdb-journal"))));
         EXPECT_EQ(savedWith(tag), done);
     }
+}
+
+// A save whose commit met the drop tells how: where the journal could not be looked for, with
+// the error that says the save may or may not be in the file; where the share was down from
+// the start, with the one that says it can't be reached. A save tells no error.
+TEST_F(ADroppedShare, ASaveTellsTheErrorItFailedOn) {
+    db::Database database;
+    database.open(share_->path(QStringLiteral("vesk.mdb")));
+    const vb::OleDate day = vb::toOleDate(QDate(2027, 6, 2));
+    int slot = 0;
+    auto save = [&] {
+        booking::SaveRequest request;
+        request.parts =
+            booking::BuildTerminSQL(BookingFixture::newAppointment({1}), vb::Now(), QString());
+        request.begin = day + 10.0 / 24 + slot++ * 15.0 / 1440;
+        request.end = request.begin + 15.0 / 1440;
+        request.typeSelected = true;
+        request.now = vb::Now();
+        return booking::SaveTermin(database, request);
+    };
+
+    share_->dropAtNextUnlink(SimulatedShare::Drop::InsteadOfUnlink);
+    const booking::BookingResult unknown = save();
+    EXPECT_EQ(unknown.outcome, booking::Outcome::Failed);
+    EXPECT_EQ(unknown.error, db::kErrSaveOutcomeUnknown);
+    const booking::BookingResult unreachable = save();
+    EXPECT_EQ(unreachable.outcome, booking::Outcome::Failed);
+    EXPECT_EQ(unreachable.error, db::kErrUnreachable);
+
+    share_->fail(SimulatedShare::Fail::Off);
+    const booking::BookingResult saved = save();
+    EXPECT_EQ(saved.outcome, booking::Outcome::Done) << saved.reason.toStdString();
+    EXPECT_EQ(saved.error, 0);
 }
 
 }  // namespace

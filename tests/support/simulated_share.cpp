@@ -131,7 +131,11 @@ qint64 SimulatedShare::daemonProcessId() const {
 
 void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
     control_->fail_unlock_start.store(start);
-    control_->fail_unlock_len.store(length);
+    control_->fail_unlock_len.store(length == 0 ? DFS_UNLOCK_TO_END : length);
+}
+
+bool SimulatedShare::unlockFailureDue() const {
+    return control_->fail_unlock_len.load() != 0;
 }
 
 void SimulatedShare::setDelay(int microseconds, bool meta) {
@@ -201,6 +205,9 @@ void SimulatedShare::failNextUnlink(Deletion, Then) {}
 void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
+bool SimulatedShare::unlockFailureDue() const {
+    return false;
+}
 quint64 SimulatedShare::calls(Calls) const {
     return 0;
 }

@@ -57,8 +57,12 @@ class SimulatedShare {
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);
-    // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock.
+    // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock; a
+    // length of 0 is the unlock from `start` to the file's end (SQLite gives up its last lock
+    // on a file with the unlock of the whole file).
     void failNextUnlockOf(quint64 start, quint64 length);
+    // True while the unlock set by failNextUnlockOf has not come yet.
+    bool unlockFailureDue() const;
     quint64 calls(Calls which) const;
     // The process that serves the share, for the test of the share's own end.
     qint64 daemonProcessId() const;

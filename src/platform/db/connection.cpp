@@ -174,6 +174,7 @@ Statement::~Statement() {
     connection_.returnStatement(sql_, stmt_, cached_);
     if (console_ && connection_.handle_)
         sqlite3_progress_handler(connection_.handle_, 0, nullptr, nullptr);
+    connection_.noteLockLeft();
     connection_.replaceAfterDrop();
 }
 
@@ -590,6 +591,12 @@ sqlite3* Connection::handle() const {
     return handle_;
 }
 
+sqlite3* Connection::usableHandle() {
+    if (moved_)
+        reopenMoved();
+    return handle();
+}
+
 void Connection::close() {
     closeHandle();
     moved_ = false;
@@ -710,6 +717,23 @@ void Connection::noteFailure(int resultCode) {
     if (primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_NOMEM ||
         primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || sqlite3_get_autocommit(handle_))
         failed_ = true;
+}
+
+// SQLite gives its last lock on the file up, at the end of a statement or of a commit, without
+// looking at the answer: where the share lost that release (it dropped just then), it may keep
+// the lock and hold the other workstations' saves out with it. The handle is replaced as after
+// a failed read or write: closing it ends the lock, at the latest once the share answers.
+// A release lost while the handle's transaction is open (SQLite gives its read lock up between
+// its attempts to begin one) is asked after once the transaction is over: replacing the handle
+// in between would end the transaction that the caller goes on with.
+void Connection::noteLockLeft() {
+    if (!handle_ || !reopen_ || dropped_ || !sqlite3_get_autocommit(handle_))
+        return;
+    int left = 0;
+    if (sqlite3_file_control(handle_, "main", kLockLeftControl, &left) == SQLITE_OK && left) {
+        moved_ = true;
+        dropped_ = true;
+    }
 }
 
 void Connection::commit() {
@@ -967,9 +991,7 @@ void Connection::storeTableNames(qint64 schemaVersion, std::shared_ptr<const QSt
 }
 
 sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool console) {
-    if (moved_)
-        reopenMoved();
-    sqlite3* db = handle();
+    sqlite3* db = usableHandle();
     // Only the ROLLBACK that ends a failed transaction may run.
     if (failed_ && sql != QLatin1String("ROLLBACK"))
         throw DbError(kErrTransactionFailed);

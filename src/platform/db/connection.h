@@ -103,6 +103,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Raises 3420 once closed, and while the handle waits to be opened again (see
     // setReopen) the error that keeps it from opening.
     sqlite3* handle() const;
+    // The handle for a call of SQLite's own made outside a statement: one that waits to be
+    // opened again (see setReopen) is opened first, as a statement's start opens it, and what
+    // keeps it from opening is raised as a statement raises it.
+    sqlite3* usableHandle();
     bool isOpen() const { return handle_ != nullptr || moved_; }
     QString path() const { return path_; }
     // Tells the files that connections had open apart over the program's run: a new
@@ -118,7 +122,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // file is at the path again, which the connection then opens with `reopen` (given by
     // the database that opened it; without one it stays failed). A file that can't be
     // reached (a network folder gone for a moment) raises 3040 instead; a handle on which
-    // a read or write failed that way is not used again either. It is replaced as soon as
+    // a read or write failed that way is not used again either, nor one whose release of its
+    // last lock the share lost (SQLite goes on as if released). It is replaced as soon as
     // its transaction and its statements are over (the commit or the statement in a
     // transaction of its own that failed, or the rollback after it), not at its next use,
     // and its locks are gone before the new handle asks for any (file/system_handle.h): a
@@ -233,9 +238,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool moved_ = false;
     std::function<sqlite3*(const QString&)> reopen_;
     void reopenMoved();
-    // A read or write on the handle failed for want of the file: it is replaced as soon as no
-    // transaction or statement of it is open, by replaceAfterDrop.
+    // A read or write on the handle failed for want of the file, or the share lost the release
+    // of its last lock (noteLockLeft): it is replaced as soon as no transaction or statement of
+    // it is open, by replaceAfterDrop.
     bool dropped_ = false;
+    void noteLockLeft();
     void replaceAfterDrop() noexcept;
     qint64 insertedBeforeReplacing_ = 0;  // the last insert's row id on the handle replaced
     // The device and inode of the file the handle opened, when they could be read.

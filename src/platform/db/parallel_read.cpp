@@ -18,12 +18,13 @@ namespace {
 std::atomic<quint64> secondPartsCount{0};
 
 // True while the connection of `database` holds a read lock: an open read transaction, or
-// the lock that a file opened for this connection alone keeps until it is closed.
+// the lock that a file opened for this connection alone keeps until it is closed. A handle
+// replaced after a network drop is opened again here, as by the reads that follow.
 bool holdsReadLock(const Database& database) {
     if (!database.isOpen())
         return false;
     Connection& connection = connectionOf(database);
-    return sqlite3_txn_state(connection.handle(), "main") >= SQLITE_TXN_READ ||
+    return sqlite3_txn_state(connection.usableHandle(), "main") >= SQLITE_TXN_READ ||
            connection.scalar(QStringLiteral("PRAGMA locking_mode"))
                    .text.compare(QLatin1String("exclusive"), Qt::CaseInsensitive) == 0;
 }

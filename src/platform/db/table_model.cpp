@@ -105,12 +105,16 @@ void saveColumnExtras(Connection& connection, const QString& table, const Column
         schema_store::setDefaultText(connection, table, c.name, c.defaultValue);
 }
 
-// Runs work inside one savepoint of the connection.
+// Runs work inside one savepoint of the connection. A commit that fails is rolled back as
+// well: outside a transaction it is the real one, which a network drop at the journal's
+// deletion fails, and its end (the turn to write given on, the handle replaced) comes with the
+// rollback.
 template <typename Work>
 void atomically(Connection& connection, Work work) {
     connection.begin();
     try {
         work();
+        connection.commit();
     } catch (...) {
         try {
             connection.rollback();
@@ -118,7 +122,6 @@ void atomically(Connection& connection, Work work) {
         }
         throw;
     }
-    connection.commit();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "core/query_helpers.h"
 #include "core/texts.h"
 #include "overview_fixture.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/parallel_read.h"
 #include "platform/db/recordset.h"
@@ -23,6 +26,7 @@
 #include "refdata/resource_list.h"
 #include "support/plain_writer.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 #include "views/overview/overview_rows.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/week_cell_text.h"
@@ -356,6 +360,40 @@ TEST_F(YearPlanTest, ADateBoxWithoutADateKeepsThePlan) {
     prompts.expectMessage(QStringLiteral("Please enter the start date for the year schedule"));
     overview::Fill_YearTableWeeks(window());
     EXPECT_EQ(text(1, 1), before);
+}
+
+// The network share drops as the program reads the file, and is back before the plan is filled
+// again: the plan fills at once, with no message, although no statement has opened the file
+// again since the drop.
+TEST_F(YearPlanTest, FillsAtOnceOnceTheShareIsBackAfterADrop) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    addAppointment(QStringLiteral("2026-12-18 09:00"), QStringLiteral("2026-12-18 10:00"),
+                   QStringLiteral("D3;"), 10);
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    core::gDB_Release();
+    ASSERT_TRUE(QFile::copy(data_.path(), share.backingPath(QStringLiteral("vesk.mdb"))));
+    const auto closeFirst = qScopeGuard([] { core::gDB_Release(); });
+    ASSERT_TRUE(core::gDB_Open(share.path(QStringLiteral("vesk.mdb")), true));
+
+    showWeeks();
+    const QString before = text(1, 5);
+    EXPECT_TRUE(before.contains(QStringLiteral("09:00 Muster, Erika"))) << before.toStdString();
+
+    share.dropAtNextRead(QStringLiteral("vesk.mdb"));
+    try {
+        core::gDB.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine"),
+                                db::RecordsetType::Snapshot);
+        ADD_FAILURE() << "read while the share was down";
+    } catch (const db::DbError& error) {
+        EXPECT_EQ(error.number(), db::kErrUnreachable);
+    }
+    share.fail(SimulatedShare::Fail::Off);
+    PromptScript prompts;
+    showWeeks();
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(text(1, 5), before);
 }
 
 }  // namespace

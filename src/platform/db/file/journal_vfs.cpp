@@ -56,11 +56,13 @@ int journalClose(sqlite3_file* file) {
     return handed != SQLITE_OK ? handed : closed;
 }
 
+// A read that failed with EIO (a share that dropped as another workstation's hot journal is
+// rolled back) is told as a failed read, as the database file's are (forwardRead).
 int journalRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->wrapped.file->pMethods->xRead(j->wrapped.file, buffer, amount, offset);
+    return forwardRead(file, buffer, amount, offset);
 }
 
 int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {

@@ -11,7 +11,8 @@ namespace db {
 // anyway, so a crash loses no more than it would have. The database file reads the pages
 // it needs again after another connection's change in parallel (page_prefetch.h). A journal
 // whose deletion fails is looked for at once, to tell whether its commit happened
-// (journal_deletion.h).
+// (journal_deletion.h); a read of a journal that fails with EIO is told as a failed read, not
+// as a damaged database (forwardRead in wrapped_file.h).
 // Registered on first use.
 const char* journalGatheringVfs();
 

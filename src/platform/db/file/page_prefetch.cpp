@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -128,6 +129,8 @@ struct Prefetch {
     // How the last write transaction ended where its commit was reported failed (see
     // kCommitEndedControl); cleared by the next lock.
     CommitEnd commitEnd = kCommitFailed;
+    // A release of a lock failed since kLockLeftControl was last asked.
+    bool lockLeft = false;
 
     std::string path;                      // of the database file
     int recordFd = -1;                     // the file of change records beside it, once opened
@@ -144,16 +147,11 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
     return reinterpret_cast<PrefetchingFile*>(file);
 }
 
-// The system layer tells a read that failed with EIO as a damaged file system, which SQLite
-// then reports as a damaged database; on a share it is the network gone. It is told as a
-// failed read, which the connection reports as a file out of reach and after which it
-// replaces its handle.
+// A read that failed with EIO is told as a failed read (forwardRead).
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
     reach(LayerMoment::TimedReadStarts);
-    int rc = p->wrapped.file->pMethods->xRead(p->wrapped.file, buffer, amount, offset);
-    if (rc == SQLITE_IOERR_CORRUPTFS)
-        rc = SQLITE_IOERR_READ;
+    const int rc = forwardRead(&p->wrapped.base, buffer, amount, offset);
     const double micro =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     p->state->slowReads =
@@ -726,6 +724,10 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
         *static_cast<int*>(argument) = slow(*prefetchingOf(file)->state);
         return SQLITE_OK;
     }
+    if (op == kLockLeftControl) {
+        *static_cast<int*>(argument) = std::exchange(prefetchingOf(file)->state->lockLeft, false);
+        return SQLITE_OK;
+    }
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {
@@ -784,8 +786,10 @@ int prefetchingUnlock(sqlite3_file* file, int level) {
     const int rc = p->wrapped.file->pMethods->xUnlock(p->wrapped.file, level);
     if (level <= SQLITE_LOCK_SHARED)
         s.failure = SQLITE_OK;
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
         s.finished.reset();
+        s.lockLeft = true;
+    }
     if (endsWrite)
         s.commitEnd = endOfWrite(handed, rc, takeFailedJournalDeletion(s.path));
     return handed != SQLITE_OK ? handed : rc;

@@ -69,6 +69,13 @@ enum CommitEnd : int {
 // its last reads.
 constexpr int kSlowFileControl = 0x5645'0003;
 
+// Answers in an int whether a release of a lock on the file failed since it was last asked
+// (the share dropped as SQLite gave the lock up). SQLite does not look at the result of the
+// release that gives its last lock up, at the end of a statement or of a commit; the share
+// may keep that lock, and holds the other workstations' saves out with it, until the handle
+// is closed.
+constexpr int kLockLeftControl = 0x5645'0004;
+
 // `file` is laid out as prefetchingWrapperSize() bytes followed by the system layer's file.
 int openPrefetchingDatabase(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file,
                             int flags, int* outFlags);

@@ -14,6 +14,12 @@ int openBehind(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file, i
     return rc;
 }
 
+int forwardRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    sqlite3_file* f = fileBehind(file);
+    const int rc = f->pMethods->xRead(f, buffer, amount, offset);
+    return rc == SQLITE_IOERR_CORRUPTFS ? SQLITE_IOERR_READ : rc;
+}
+
 int forwardSync(sqlite3_file* file, int flags) {
     sqlite3_file* f = fileBehind(file);
     return f->pMethods->xSync(f, flags);

@@ -30,6 +30,11 @@ inline sqlite3_file* fileBehind(sqlite3_file* file) {
 int openBehind(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file, int wrapperBytes,
                int flags, int* outFlags);
 
+// Reads from the system layer's file. The system layer tells a read that failed with EIO as a
+// damaged file system, which SQLite then reports as a damaged database ("Try to repair the
+// database"); on a share it is the network gone. It is told as a failed read, which the
+// connection reports as a file out of reach and after which it replaces its handle at once.
+int forwardRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset);
 int forwardSync(sqlite3_file* file, int flags);
 int forwardFileSize(sqlite3_file* file, sqlite3_int64* size);
 int forwardLock(sqlite3_file* file, int level);

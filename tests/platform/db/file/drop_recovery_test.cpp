@@ -1,8 +1,10 @@
 // A network share that drops for a moment while several workstations save: once it answers
 // again, every workstation saves again within moments, also the one whose commit met the
 // drop and one that keeps a second connection open; and a workstation that met the drop in
-// its commit and then stays idle keeps nobody out of the file.
+// its commit, or in a read (of the file, or of a journal it rolls back), and then stays idle
+// keeps nobody out of the file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <time.h>
 
 #include <QCoreApplication>
@@ -14,13 +16,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lock_waits.h"
+#include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
+#include "platform/db/table_defs.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -78,6 +84,24 @@ TEST(DropStationProcess, HoldsItsTurnUntilToldToCommit) {
     transaction.commit();
 }
 
+// Runs only as a workstation that knows nothing of the turn to write (an older version of
+// the program): takes SQLite's lock of a writer through a plain connection, says so, and
+// gives it up (rolls back) once told.
+TEST(DropStationProcess, HoldsTheWriteLockWithoutTheTurnUntilTold) {
+    const QString path = qEnvironmentVariable(kDropStationPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    touch(stationSync("holding"));
+    waitFor(stationSync("release"));
+    EXPECT_EQ(sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+}
+
 // Runs only as a workstation: saves back to back until told to stop, and reports each save:
 // when it ended and the error it raised (0 when saved).
 TEST(DropStationProcess, SavesUntilStopped) {
@@ -111,6 +135,28 @@ TEST(DropStationProcess, ReadsAndSavesWhenTold) {
     report(monotonicMicroseconds() - start, error);
 }
 
+// Runs only as a workstation: opens the file, says so, and each time it is told (go, then
+// again) counts the rows; reports the count (-1 where none was read) and the error raised.
+TEST(DropStationProcess, CountsTwiceWhenTold) {
+    const QString path = qEnvironmentVariable(kDropStationPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of DropWhileSaving";
+    Database db;
+    db.open(path);
+    touch(stationSync("open"));
+    for (const char* when : {"go", "again"}) {
+        waitFor(stationSync(when));
+        qint64 rows = -1;
+        const int error = errorNumber([&] {
+            rows = qint64(
+                db.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot)
+                    .value("n")
+                    .toDouble());
+        });
+        report(rows, error);
+    }
+}
+
 // Another workstation's process and the lines it reported.
 struct Station {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -132,6 +178,20 @@ struct Station {
                 reports.emplace_back(a, b);
         }
         unread = unread.mid(end + 1);
+    }
+
+    // Waits until the workstation has reported `count` lines in all; false when it did not
+    // within the test's wait.
+    bool waitForReports(size_t count) {
+        QElapsedTimer waited;
+        waited.start();
+        for (readReports(); reports.size() < count; readReports()) {
+            if (process->state() == QProcess::NotRunning ||
+                waited.elapsed() >= kReportWaitMilliseconds)
+                return false;
+            process->waitForReadyRead(100);
+        }
+        return true;
     }
 
     // The end of the first save reported that ended after `since`; none when none did within
@@ -238,6 +298,23 @@ class DropWhileSaving : public ::testing::Test {
         EXPECT_LT(monotonicMicroseconds() - back, kSavesAgainMicroseconds);
     }
 
+    // Another workstation has the file open while `meetDrop` has this one meet the drop and
+    // brings the share back; then the other reads and saves at once while this one does
+    // nothing.
+    void expectAnotherReadsAndSavesAtOnce(int number, const std::function<void()>& meetDrop) {
+        const QString sync = sync_.filePath(QString::number(number));
+        ASSERT_TRUE(QDir().mkdir(sync));
+        Station& other = start("ReadsAndSavesWhenTold", number, sync);
+        waitFor(sync + QStringLiteral("/open"));
+        meetDrop();
+        touch(sync + QStringLiteral("/go"));
+        ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+        other.readReports();
+        ASSERT_EQ(other.reports.size(), 1u);
+        EXPECT_EQ(other.reports.front().second, 0);
+        EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
+    }
+
     SimulatedShare share_;
     QTemporaryDir sync_;
     QString path_;
@@ -318,6 +395,115 @@ TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
     }
 }
 
+// A table appended (as the program's schema update at its start appends tables and indexes)
+// whose commit fails at the deletion of the journal, with the share down or up: once the
+// share is back, another workstation reads and saves at once while this one does nothing,
+// this one saves again, and the table is not there.
+struct AppendAtADrop {
+    const char* what;
+    std::function<void(SimulatedShare&)> drop;
+    int error;
+};
+
+TEST_F(DropWhileSaving, ATableAppendedWhoseCommitFailsAtTheJournalsDeletionKeepsNobodyOut) {
+    using Drop = SimulatedShare::Drop;
+    const AppendAtADrop cases[] = {
+        {"the share drops instead of the deletion",
+         [](SimulatedShare& share) { share.dropAtNextUnlink(Drop::InsteadOfUnlink); },
+         kErrSaveOutcomeUnknown},
+        {"the deletion fails, the share stays up",
+         [](SimulatedShare& share) {
+             share.failNextUnlink(SimulatedShare::Deletion::NotDone,
+                                  SimulatedShare::Then::ShareStaysUp);
+         },
+         kErrGeneral},
+    };
+    int number = 1;
+    for (const AppendAtADrop& test : cases) {
+        SCOPED_TRACE(test.what);
+        const QString name = QStringLiteral("Appended%1").arg(number);
+        expectAnotherReadsAndSavesAtOnce(number++, [&] {
+            TableDef table = db_.createTableDef(name);
+            table.fields().append(table.createField("Number", dbLong));
+            test.drop(share_);
+            EXPECT_EQ(errorNumber([&] { db_.tableDefs().append(table); }), test.error);
+            shareBack();
+        });
+        EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, number); }), 0);
+        EXPECT_FALSE(db_.tableDefs().contains(name));
+    }
+}
+
+// The last unlock of a statement's or a commit's end is lost on the share (SQLite gives up its
+// read lock and does not look at the answer): the statement ends as it would, and its handle
+// is replaced at once, so that the lock the share kept keeps nobody out while this
+// workstation stays idle.
+struct LostUnlock {
+    const char* what;
+    std::function<void(Database&, SimulatedShare&)> run;
+};
+
+TEST_F(DropWhileSaving, AWorkstationWhoseLastUnlockIsLostKeepsNobodyOut) {
+    // SQLite gives its last lock on the file up by unlocking all of it.
+    auto loseTheUnlock = [](SimulatedShare& share) { share.failNextUnlockOf(0, 0); };
+    const LostUnlock cases[] = {
+        {"a transaction's commit",
+         [&](Database& db, SimulatedShare& share) {
+             Transaction transaction(db);
+             db.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)");
+             loseTheUnlock(share);
+             transaction.commit();
+         }},
+        {"a statement that writes on its own",
+         [&](Database& db, SimulatedShare& share) {
+             loseTheUnlock(share);
+             EXPECT_EQ(db.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)"), 1);
+         }},
+        {"a statement that reads on its own",
+         [&](Database& db, SimulatedShare& share) {
+             loseTheUnlock(share);
+             db.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+         }},
+    };
+    int number = 1;
+    for (const LostUnlock& test : cases) {
+        SCOPED_TRACE(test.what);
+        expectAnotherReadsAndSavesAtOnce(
+            number++, [&] { EXPECT_EQ(errorNumber([&] { test.run(db_, share_); }), 0); });
+        EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, number); }), 0);
+    }
+    // Each save is in the file once, the other workstations' too.
+    EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 8.0);
+}
+
+// A save waits for the lock of a writer that has no turn to write, and SQLite gives its read
+// lock up between its attempts: the share loses one of those releases. The save still runs
+// in one transaction on the handle that began it (both rows or none), and is reported saved.
+TEST_F(DropWhileSaving, AnUnlockLostWhileASaveWaitsForTheLockLeavesTheSaveWhole) {
+    start("HoldsTheWriteLockWithoutTheTurnUntilTold", -1, sync_.path());
+    waitFor(sync_.filePath(QStringLiteral("holding")));
+    share_.failNextUnlockOf(0, 0);
+    // The other writer gives its lock up once this workstation's attempt has lost its unlock.
+    auto handOn = std::async(std::launch::async, [&] {
+        while (share_.unlockFailureDue())
+            QThread::msleep(1);
+        touch(sync_.filePath(QStringLiteral("release")));
+    });
+    EXPECT_EQ(errorNumber([&] {
+                  Transaction transaction(db_);
+                  db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 1)");
+                  db_.execute("INSERT INTO Termine (Station, Number) VALUES (0, 2)");
+                  transaction.commit();
+              }),
+              0);
+    handOn.get();
+    EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine WHERE Station = 0")
+                  .value("n")
+                  .toDouble(),
+              2.0);
+    EXPECT_EQ(errorNumber([&] { saveRow(db_, 0, 3); }), 0);
+}
+
 // The share drops as a workstation reads: the read is told as the file out of reach, not as
 // a damaged one, its handle is replaced at once, and another workstation reads and saves
 // while this one is idle.
@@ -340,6 +526,38 @@ TEST_F(DropWhileSaving, AReadThatMeetsTheDropIsToldAsOutOfReachAndKeepsNobodyOut
     EXPECT_EQ(other.reports.front().second, 0);
     EXPECT_LT(other.reports.front().first, kBesideIdleMicroseconds);
     EXPECT_EQ(errorNumber(count), 0);
+}
+
+// The share drops as another workstation reads the journal that a commit which met the drop
+// left behind, to roll it back: the read is told as the file out of reach, not as a damaged
+// one, and its handle is replaced at once, so that once the share is back this workstation
+// rolls the journal back, reads and saves while the other stays idle; the other then reads
+// the file without the commit that met the drop.
+TEST_F(DropWhileSaving, ARollbackWhoseReadOfTheJournalMeetsTheDropIsToldAsOutOfReach) {
+    const QString sync = sync_.filePath(QStringLiteral("rollback"));
+    ASSERT_TRUE(QDir().mkdir(sync));
+    Station& other = start("CountsTwiceWhenTold", 1, sync);
+    waitFor(sync + QStringLiteral("/open"));
+
+    saveAndDropAtTheCommit(SimulatedShare::Drop::InsteadOfUnlink);
+    ASSERT_TRUE(QFile::exists(share_.backingPath(QStringLiteral("vesk.mdb-journal"))));
+    share_.dropAtNextRead(QStringLiteral("vesk.mdb-journal"));
+    shareBack();
+    touch(sync + QStringLiteral("/go"));
+    ASSERT_TRUE(other.waitForReports(1));
+    EXPECT_EQ(other.reports.front(), std::make_pair(qint64(-1), int(kErrUnreachable)));
+
+    const qint64 back = shareBack();
+    EXPECT_EQ(errorNumber([&] {
+                  db_.openRecordset("SELECT Count(*) AS n FROM Termine", RecordsetType::Snapshot);
+                  saveRow(db_, 0, 2);
+              }),
+              0);
+    EXPECT_LT(monotonicMicroseconds() - back, kBesideIdleMicroseconds);
+    EXPECT_FALSE(QFile::exists(share_.backingPath(QStringLiteral("vesk.mdb-journal"))));
+    touch(sync + QStringLiteral("/again"));
+    ASSERT_TRUE(other.waitForReports(2));
+    EXPECT_EQ(other.reports.back(), std::make_pair(qint64(1), 0));
 }
 
 // An insert in a transaction of its own saved just before the drop: its handle is replaced at

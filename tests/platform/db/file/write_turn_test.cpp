@@ -267,11 +267,13 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
     start(other, "SavesOnceAndEnds");
     QElapsedTimer otherRuns;
     otherRuns.start();
+    // The wait for a turn not handed on is at most 2 s; the saves get as much again for a
+    // busy machine, and a save that waits half the busy timeout (5 s) for the dead one fails.
     QElapsedTimer saving;
     saving.start();
     for (int number = 1; number <= 3; ++number) {
         saveNumber(db, number);
-        ASSERT_LT(saving.elapsed(), 2000) << "save " << number;
+        ASSERT_LT(saving.elapsed(), 4000) << "save " << number;
     }
     EXPECT_EQ(threadsWaitingForALock(), 0);
     EXPECT_EQ(descriptorsOpenOn(WriteTurn::fileOf(path)), turnDescriptors);

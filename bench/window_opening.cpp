@@ -13,188 +13,46 @@
 // Printed: the mean wall time of an opening, and the median and the longest in counters.
 
 #include <benchmark/benchmark.h>
-
-#include <xcb/xcb.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "platform/ui/prompts.h"
 #include "platform/ui/window_placement.h"
+#include "support/window_manager_display.h"
 
 namespace {
 
-constexpr int kStartTimeoutMs = 20000;
 constexpr int kOpenings = 20;
 
 enum Manager : int64_t { kRunning = 0, kNone = 1, kDead = 2 };
 const char* const kManagerNames[] = {"running", "none", "dead"};
 
-// The X server and the window manager of the benchmark, with a connection of its own to
-// set and read what a window manager leaves on the root window.
-class BenchDisplay {
-  public:
-    void start() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        openbox_ = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox_.isEmpty())
-            throw std::runtime_error("needs Xvfb and openbox (scripts/deps installs them)");
-        server_.setStandardErrorFile(dir_.filePath(QStringLiteral("Xvfb.log")));
-        server_.start(
-            xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QElapsedTimer waited;
-        waited.start();
-        while (!server_.canReadLine() && server_.state() != QProcess::NotRunning &&
-               waited.elapsed() < kStartTimeoutMs)
-            server_.waitForReadyRead(100);
-        const QByteArray number = server_.readLine().trimmed();
-        if (number.isEmpty())
-            throw std::runtime_error("Xvfb did not start: " + output(QStringLiteral("Xvfb.log")));
-        name_ = ":" + number;
-        connection_ = xcb_connect(name_.constData(), nullptr);
-        if (xcb_connection_has_error(connection_))
-            throw std::runtime_error("cannot connect to Xvfb");
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
+// The X server and the window manager of the benchmark.
+WindowManagerDisplay* display = nullptr;
 
-    ~BenchDisplay() {
-        stopManager(false);
-        if (connection_ != nullptr)
-            xcb_disconnect(connection_);
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-
-    QByteArray name() const { return name_; }
-
-    void set(Manager manager) {
-        if (manager == kRunning) {
-            startManager();
-        } else if (manager == kNone) {
-            stopManager(false);
-            // What a window manager leaves behind, gone as after a clean end.
-            for (const char* hint : {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"})
-                xcb_delete_property(connection_, root_, atom(hint));
-            sync();
-        } else {
-            startManager();
-            stopManager(true);
-        }
-    }
-
-  private:
-    std::string output(const QString& log) const {
-        QFile file(dir_.filePath(log));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-
-    xcb_atom_t atom(const char* name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(
-                connection_,
-                xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-    void sync() {
-        std::free(
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
-    bool exists(xcb_window_t window) {
-        xcb_generic_error_t* error = nullptr;
-        std::free(
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), &error));
-        const bool gone = error != nullptr;
-        std::free(error);
-        return !gone;
-    }
-
-    void startManager() {
-        if (manager_.state() != QProcess::NotRunning)
-            return;
-        const QString ready = dir_.filePath(QStringLiteral("ready"));
-        QFile::remove(ready);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(name_));
-        manager_.setProcessEnvironment(environment);
-        manager_.setProcessChannelMode(QProcess::MergedChannels);
-        manager_.setStandardOutputFile(dir_.filePath(QStringLiteral("openbox.log")),
-                                       QIODevice::Append);
-        manager_.start(openbox_, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                                  QStringLiteral("touch ") + ready});
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(ready) && manager_.state() != QProcess::NotRunning &&
-               waited.elapsed() < kStartTimeoutMs)
-            QThread::msleep(10);
-        if (!QFile::exists(ready))
-            throw std::runtime_error("openbox did not start: " +
-                                     output(QStringLiteral("openbox.log")));
-    }
-
-    // Ends openbox: asked to, or killed; a killed one leaves its hints, and this returns once
-    // the server has dropped its check window.
-    void stopManager(bool kill) {
-        if (manager_.state() == QProcess::NotRunning)
-            return;
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> check(
-            xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTING_WM_CHECK"),
-                                 XCB_ATOM_WINDOW, 0, 1),
-                nullptr),
-            &std::free);
-        if (kill)
-            manager_.kill();
-        else
-            manager_.terminate();
-        manager_.waitForFinished(5000);
-        if (!check || xcb_get_property_value_length(check.get()) != 4)
-            return;
-        const xcb_window_t window =
-            *static_cast<xcb_window_t*>(xcb_get_property_value(check.get()));
-        QElapsedTimer waited;
-        waited.start();
-        while (exists(window) && waited.elapsed() < kStartTimeoutMs)
-            QThread::msleep(5);
-    }
-
-    QTemporaryDir dir_;
-    QProcess server_;
-    QProcess manager_;
-    QString openbox_;
-    QByteArray name_;
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
-};
-
-BenchDisplay* display = nullptr;
+// Puts the display into the window manager's state: running; none (ended, its hints
+// removed, as after a clean end); dead (killed: its hints stay and name a window that is
+// gone).
+void set(Manager manager) {
+    const bool done = manager == kRunning ? display->startWindowManager()
+                      : manager == kNone
+                          ? display->endWindowManager()
+                          : display->startWindowManager() && display->killWindowManager();
+    if (!done)
+        throw std::runtime_error(display->why().toStdString());
+}
 
 // Tells when a window of the program has been exposed on the screen and everything the
 // program does on that expose is done.
@@ -234,7 +92,7 @@ void report(benchmark::State& state, std::vector<double> seconds) {
 }
 
 void BM_WindowOpens(benchmark::State& state) {
-    display->set(static_cast<Manager>(state.range(0)));
+    set(static_cast<Manager>(state.range(0)));
     std::vector<double> seconds;
     for (auto _ : state) {
         QWidget window;
@@ -270,7 +128,7 @@ BENCHMARK(BM_WindowOpens)
     ->Iterations(kOpenings);
 
 void BM_MessageBoxOpens(benchmark::State& state) {
-    display->set(static_cast<Manager>(state.range(0)));
+    set(static_cast<Manager>(state.range(0)));
     std::vector<double> seconds;
     for (auto _ : state) {
         ExposeWatch watch;
@@ -307,10 +165,11 @@ BENCHMARK(BM_MessageBoxOpens)
 
 int main(int argc, char** argv) {
     try {
-        BenchDisplay x;
-        x.start();
+        WindowManagerDisplay x;
+        if (x.start(1024, 768) != WindowManagerDisplay::Start::Running)
+            throw std::runtime_error(x.why().toStdString());
         display = &x;
-        qputenv("DISPLAY", x.name());
+        qputenv("DISPLAY", x.name().toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
         ui::installWindowPlacement();

@@ -43,7 +43,7 @@
 #include "settings/frm_memo.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
-#include "window_manager_display.h"
+#include "support/window_manager_display.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-// Windows wait for the window manager's answer only where a window manager runs: on an X
-// display whose window manager has died (its hints left on the root window, the window
-// they name gone) no window waits, and where the window that the hints name is there but
-// nothing answers, each window waits once when it is shown and not again when it appears.
+// Windows wait for the window manager's answer only where a window manager runs (also one
+// started again after the last one died): on an X display whose window manager has died
+// (its hints left on the root window, the window they name gone) or ended (its hints
+// removed) no window waits, and where the window that the hints name is there but nothing
+// answers, each window waits once when it is shown and not again when it appears.
 #include <xcb/xcb.h>
 #include <QApplication>
 #include <QMessageBox>
@@ -19,7 +20,7 @@
 
 #include "platform/ui/window_manager_frame.h"
 #include "running_program.h"
-#include "window_manager_display.h"
+#include "support/window_manager_display.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void expectFrameRequestOffered(const RootHints& hints) {
 }
 
 // What a test does to its display once openbox runs there.
-enum class Change { Keep, Kill, KillAndNameACheckWindow };
+enum class Change { Keep, Kill, KillAndNameACheckWindow, End, KillAndStartAgain };
 
 TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
     const struct {
@@ -122,6 +123,8 @@ TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
         {"openbox killed", Change::Kill, "none"},
         {"openbox killed, a check window named that nothing answers for",
          Change::KillAndNameACheckWindow, "once"},
+        {"openbox ended, its hints removed", Change::End, "none"},
+        {"openbox killed and started again", Change::KillAndStartAgain, "asked"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display);
@@ -132,10 +135,15 @@ TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
         ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
         RootHints hints(display.name());
         ASSERT_TRUE(hints.connected());
-        if (c.change != Change::Keep) {
-            const std::vector<uint32_t> check =
-                hints.values(hints.root(), "_NET_SUPPORTING_WM_CHECK");
-            ASSERT_EQ(check.size(), 1u);
+        const std::vector<uint32_t> check = hints.values(hints.root(), "_NET_SUPPORTING_WM_CHECK");
+        ASSERT_EQ(check.size(), 1u);
+        if (c.change == Change::End) {
+            ASSERT_TRUE(display.endWindowManager()) << display.why().toStdString();
+            // Nothing on the root window names a window manager any more.
+            EXPECT_FALSE(hints.exists(check[0]));
+            EXPECT_TRUE(hints.values(hints.root(), "_NET_SUPPORTING_WM_CHECK").empty());
+            EXPECT_TRUE(hints.values(hints.root(), "_NET_SUPPORTED").empty());
+        } else if (c.change != Change::Keep) {
             ASSERT_TRUE(display.killWindowManager()) << display.why().toStdString();
             // What a dead window manager leaves: its hints, naming a window that is gone.
             EXPECT_EQ(hints.values(hints.root(), "_NET_SUPPORTING_WM_CHECK"), check);
@@ -143,7 +151,17 @@ TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
         }
         if (c.change == Change::KillAndNameACheckWindow)
             hints.nameCheckWindowOfItsOwn();
-        expectFrameRequestOffered(hints);
+        if (c.change == Change::KillAndStartAgain) {
+            ASSERT_TRUE(display.startWindowManager()) << display.why().toStdString();
+            // The new window manager names a check window of its own, which is there (the
+            // server may give it the number of the dead one's).
+            const std::vector<uint32_t> again =
+                hints.values(hints.root(), "_NET_SUPPORTING_WM_CHECK");
+            ASSERT_EQ(again.size(), 1u);
+            EXPECT_TRUE(hints.exists(again[0]));
+        }
+        if (c.change != Change::End)
+            expectFrameRequestOffered(hints);
 
         QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kWaitsDisplayVariable), display.name());

@@ -102,6 +102,8 @@ SimulatedShare::~SimulatedShare() {
         control_->fail_unlink.store(DFS_UNLINK_NONE);
         control_->fail_unlock_len.store(0);
         control_->drop_at_read.store(0);
+        for (dfs_call_rule& rule : control_->call_rules)
+            rule.kind.store(DFS_K_NONE);
         ::munmap(control_, sizeof(delayfs_ctl));
     }
     // Also a share whose daemon died stays mounted until it is unmounted. A file still open
@@ -172,6 +174,42 @@ void SimulatedShare::dropAtNextRead(const QString& name) {
     control_->drop_at_read.store(1);
 }
 
+int SimulatedShare::failCall(Call call, const QString& name, int nth, int count, Then then) {
+    static_assert(int(Call::Truncate) + DFS_K_ANY == DFS_K_TRUNCATE);
+    for (int i = 0; i < DFS_CALL_RULES; ++i) {
+        dfs_call_rule& rule = control_->call_rules[i];
+        if (rule.kind.load() != DFS_K_NONE)
+            continue;
+        const QByteArray pattern = name.startsWith(QLatin1Char('*'))
+                                       ? QFile::encodeName(name)
+                                       : '/' + QFile::encodeName(name);
+        std::memset(rule.path, 0, sizeof rule.path);
+        std::memcpy(rule.path, pattern.constData(),
+                    std::min<size_t>(pattern.size(), sizeof rule.path - 1));
+        rule.seen.store(0);
+        rule.failed.store(0);
+        rule.nth.store(quint64(std::max(nth, 0)));
+        rule.count.store(quint64(std::max(count, 0)));
+        rule.drop.store(then == Then::ShareDrops ? 1 : 0);
+        rule.kind.store(quint64(int(call) + DFS_K_ANY));
+        return i;
+    }
+    qFatal("SimulatedShare::failCall: %d rules stand already", DFS_CALL_RULES);
+}
+
+quint64 SimulatedShare::callsSeen(int rule) const {
+    return control_->call_rules[rule].seen.load();
+}
+
+quint64 SimulatedShare::callsFailed(int rule) const {
+    return control_->call_rules[rule].failed.load();
+}
+
+void SimulatedShare::clearCallRules() {
+    for (dfs_call_rule& rule : control_->call_rules)
+        rule.kind.store(DFS_K_NONE);
+}
+
 void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
@@ -204,6 +242,16 @@ void SimulatedShare::dropAtNextUnlink(Drop) {}
 void SimulatedShare::failNextUnlink(Deletion, Then) {}
 void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
+int SimulatedShare::failCall(Call, const QString&, int, int, Then) {
+    return 0;
+}
+quint64 SimulatedShare::callsSeen(int) const {
+    return 0;
+}
+quint64 SimulatedShare::callsFailed(int) const {
+    return 0;
+}
+void SimulatedShare::clearCallRules() {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 bool SimulatedShare::unlockFailureDue() const {
     return false;

@@ -54,6 +54,37 @@ class SimulatedShare {
     // The share drops (Fail::Eio) as the next read of the file `name` is asked: that read
     // fails, and every call after it.
     void dropAtNextRead(const QString& name);
+    // Calls of one kind on the file `name` (its path ends with "/name"; a name starting with
+    // '*' matches every path that holds the rest), counted from now: the `nth` of them (1: the
+    // next) and the `count` - 1 after it answer EIO. The share stays up, so that the caller
+    // can ask again at once, or drops (Fail::Eio) at the first failing call. With `nth` 0 the
+    // calls are only counted. A rename matches by either of its paths; a listing is the
+    // opening of a folder. A lookup is one of the kernel's: a look at a name it knows makes
+    // one or two, and one that fails is asked once more at once, so that failing two fails
+    // one look of the program's (QFile::exists, stat). Returns the rule, for callsSeen and
+    // callsFailed; four at most stand at once, until clearCallRules.
+    enum class Call {
+        Any,
+        Lookup,
+        Open,
+        Create,
+        Read,
+        Write,
+        Flush,
+        Sync,
+        Rename,
+        Unlink,
+        MakeFolder,
+        RemoveFolder,
+        List,
+        Lock,
+        Truncate
+    };
+    int failCall(Call call, const QString& name, int nth, int count = 1,
+                 Then then = Then::ShareStaysUp);
+    quint64 callsSeen(int rule) const;
+    quint64 callsFailed(int rule) const;
+    void clearCallRules();
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);

@@ -1,8 +1,6 @@
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
+#include "support/test_process.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -40,15 +38,10 @@ class TwoWorkstations : public TempDatabase {};
 
 TEST_F(TwoWorkstations, WriteTheSameFileAtOnceWithoutLosingARow) {
     db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Writer TEXT(1), Number LONG)");
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kWriterPathVariable, path_);
-    environment.insert(kWriterNameVariable, "B");
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ConcurrentWriterProcess.WritesItsRows"});
-    ASSERT_TRUE(second.waitForStarted());
+    TestProcess second(QStringLiteral("ConcurrentWriterProcess.WritesItsRows"));
+    second.setVariable(kWriterPathVariable, path_);
+    second.setVariable(kWriterNameVariable, QStringLiteral("B"));
+    ASSERT_TRUE(second.start());
 
     // Start writing once the other workstation has begun, so that the two overlap.
     auto rowsOf = [&](const char* writer) {
@@ -58,7 +51,7 @@ TEST_F(TwoWorkstations, WriteTheSameFileAtOnceWithoutLosingARow) {
             .value("n")
             .toDouble();
     };
-    while (rowsOf("B") == 0 && second.state() == QProcess::Running)
+    while (rowsOf("B") == 0 && second.running())
         QThread::msleep(1);
 
     int failure = 0;
@@ -69,10 +62,8 @@ TEST_F(TwoWorkstations, WriteTheSameFileAtOnceWithoutLosingARow) {
         failure = error.number();
         failureText = error.text();
     }
-    ASSERT_TRUE(second.waitForFinished(120000));
+    ASSERT_TRUE(second.passes());
     EXPECT_EQ(failure, 0) << failureText.toStdString();
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
 
     for (const char* writer : {"A", "B"}) {
         Recordset rs = db_.openRecordset(

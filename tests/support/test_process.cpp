@@ -1,0 +1,65 @@
+#include "support/test_process.h"
+
+#include <utility>
+
+#include <QCoreApplication>
+
+TestProcess::TestProcess(QString filter, QProcessEnvironment environment)
+    : filter_(std::move(filter)), environment_(std::move(environment)) {
+    environment_.insert(QStringLiteral("VESK_TESTS_MUST_RUN"), QStringLiteral("1"));
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+TestProcess::~TestProcess() {
+    kill();
+}
+
+void TestProcess::setVariable(const QString& name, const QString& value) {
+    environment_.insert(name, value);
+}
+
+void TestProcess::setChannelMode(QProcess::ProcessChannelMode mode) {
+    process_.setProcessChannelMode(mode);
+}
+
+::testing::AssertionResult TestProcess::start() {
+    process_.setProcessEnvironment(environment_);
+    process_.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=") + filter_});
+    started_ = process_.waitForStarted();
+    if (!started_)
+        return ::testing::AssertionFailure()
+               << "the second process " << filter_.toStdString()
+               << " did not start: " << process_.errorString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestProcess::passes(int milliseconds) {
+    const std::string name = filter_.toStdString();
+    if (!started_)
+        return ::testing::AssertionFailure() << "the second process " << name << " never started";
+    if (running() && !process_.waitForFinished(milliseconds)) {
+        kill();
+        return ::testing::AssertionFailure()
+               << "the second process " << name << " did not end within " << milliseconds
+               << " ms and was killed";
+    }
+    if (process_.exitStatus() != QProcess::NormalExit)
+        return ::testing::AssertionFailure() << "the second process " << name << " crashed";
+    if (process_.exitCode() != 0)
+        return ::testing::AssertionFailure()
+               << "the second process " << name << " ended with exit code " << process_.exitCode()
+               << ": a test failed, or none of those chosen ran, or one skipped";
+    return ::testing::AssertionSuccess();
+}
+
+bool TestProcess::running() {
+    return process_.state() != QProcess::NotRunning && !process_.waitForFinished(0);
+}
+
+void TestProcess::kill() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(-1);
+}

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -29,6 +28,7 @@
 #include "settings/frm_vorgaben.h"
 #include "support/file_barrier.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -459,19 +459,14 @@ TEST(HandOverClientProcess, HandsItsRecordsOver) {
 TEST_F(HandOverTest, TwoClientsHandOverDuringTheStart) {
     QTemporaryDir sync;
     const QStringList clients = {QStringLiteral("A"), QStringLiteral("B")};
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<TestProcess>> processes;
     for (const QString& client : clients) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kKeyVariable, app::instanceKey());
-        environment.insert(kSyncVariable, sync.path());
-        environment.insert(kClientVariable, client);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=HandOverClientProcess.HandsItsRecordsOver")});
-        ASSERT_TRUE(process->waitForStarted(10000));
+        auto process = std::make_unique<TestProcess>(
+            QStringLiteral("HandOverClientProcess.HandsItsRecordsOver"));
+        process->setVariable(kKeyVariable, app::instanceKey());
+        process->setVariable(kSyncVariable, sync.path());
+        process->setVariable(kClientVariable, client);
+        ASSERT_TRUE(process->start());
         processes.push_back(std::move(process));
     }
     for (const QString& client : clients)
@@ -480,13 +475,14 @@ TEST_F(HandOverTest, TwoClientsHandOverDuringTheStart) {
     PromptScript prompts;
     app::Main();
     ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    // The clients' records are answered by this process's events: they run until the
+    // clients are done.
     for (auto& process : processes) {
-        while (process->state() != QProcess::NotRunning) {
+        while (process->running()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            process->waitForFinished(20);
+            process->process().waitForFinished(20);
         }
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(process->passes());
     }
     for (const QString& client : clients) {
         for (int i = 0; i < kRecordsEach; ++i)

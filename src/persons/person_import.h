@@ -26,8 +26,10 @@ struct HandOverPerson {
 // without its end counts as well); keys without regard to case, the last of a repeated key
 // wins, unknown keys and blank lines are passed over, at most 101 lines are read (blank
 // lines counted). A record holding a NUL, or a line without "=" among the lines read, is
-// refused whole.
-HandOverPerson ParseHandOverRecord(const QString& text);
+// refused whole. A record that begins with a byte-order mark (U+FEFF) was written
+// in Unicode; one without it in a code page, whose DOS umlauts in street and town are
+// mended (core::ConvertDosUmlauts).
+HandOverPerson ParseHandOverRecord(const QString& record);
 
 // What the hand-over did with a person.
 enum class ImportOutcome {

@@ -44,6 +44,22 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
     EXPECT_EQ(person.rec.Telefon, QStringLiteral("0711 123"));
 }
 
+// DOS umlauts are mended in a record of a code page only: a record written in Unicode
+// (it begins with the byte-order mark) holds its letters as they are.
+TEST_F(HandOverRecordTest, OnlyARecordOfACodePageHasItsDosUmlautsMended) {
+    const QString record =
+        QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=\u201eb\r\n");
+    const persons::HandOverPerson codePage = ParseHandOverRecord(record);
+    EXPECT_EQ(codePage.rec.Strasse, QStringLiteral("Calle Mßlaga"));
+    EXPECT_EQ(codePage.rec.Ort, QStringLiteral("äb"));
+    const persons::HandOverPerson unicode =
+        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record);
+    EXPECT_TRUE(unicode.refusal.isEmpty());
+    EXPECT_EQ(unicode.rec.Nachname, QStringLiteral("A"));
+    EXPECT_EQ(unicode.rec.Strasse, QStringLiteral("Calle Málaga"));
+    EXPECT_EQ(unicode.rec.Ort, QStringLiteral("\u201eb"));
+}
+
 TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) {
     // 2028 lies ahead of the clock's 2026: born 1928.
     EXPECT_EQ(

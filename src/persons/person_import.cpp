@@ -42,6 +42,16 @@ vb::OleDate birthDate(const QString& text) {
     return date > 0 ? date : 0;
 }
 
+// A value holding ";" and then a key of the record with its "=": several KEY=value in one
+// line, as a command line writes them, which would store as one surname.
+bool holdsFurtherKeyValue(const QString& value) {
+    static const QRegularExpression further(
+        QStringLiteral(";\\s*(ID|NACHNAME|VORNAME|GEBURTSDATUM|TITEL|STRASSE|GESCHLECHT|PLZ|"
+                       "ORT|TELEFON|NOPOPUP|SILENT)\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    return value.contains(further);
+}
+
 // A record written in Unicode holds letters as they are; one in a code page may hold the
 // umlauts of a DOS program in street and town, which are mended.
 void applyLine(const QString& key, const QString& value, bool unicode, HandOverPerson& person) {
@@ -210,8 +220,14 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
             person.refusal = QStringLiteral("line %1 is not KEY=value").arg(i + 1);
             return person;
         }
-        applyLine(line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed(), unicode,
-                  person);
+        const QString value = line.mid(equals + 1).trimmed();
+        if (holdsFurtherKeyValue(value)) {
+            person.refusal =
+                QStringLiteral("line %1 holds several KEY=value: write one KEY=value a line")
+                    .arg(i + 1);
+            return person;
+        }
+        applyLine(line.left(equals).trimmed().toUpper(), value, unicode, person);
     }
     return person;
 }

@@ -143,6 +143,9 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         // Records of two bytes a character, with and without a byte-order mark.
         {utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, true), "UTF-16 (little-endian)"},
         {utf16("NACHNAME=Wide\r\n", QSysInfo::BigEndian, false), "UTF-16 (big-endian)"},
+        // Several KEY=value in one line, as on the command line: a surname is no such list.
+        {"NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line"},
+        {"NACHNAME=Semi\r\nTELEFON=0221 1; ort = K\xc3\xb6ln\r\n", "one KEY=value a line"},
     };
     for (const Case& c : cases) {
         const Answer answer = send(c.record);
@@ -151,7 +154,8 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         EXPECT_TRUE(answer.text.contains(QString::fromUtf8(c.reason))) << answer.text.toStdString();
     }
     EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late' OR Nachname LIKE "
-                                     "'L*' OR Nachname LIKE 'Kr*' OR Nachname LIKE '*Wide*'")),
+                                     "'L*' OR Nachname LIKE 'Kr*' OR Nachname LIKE '*Wide*' OR "
+                                     "Nachname LIKE 'Semi*'")),
               0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
 }
@@ -189,8 +193,8 @@ TEST_F(HandOverTest, EachLineEndEndsALine) {
 
 // A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, or
 // in a Windows code page, whose DOS umlauts in street and town are mended; the letters of a
-// UTF-8 record are never taken for DOS bytes. The same person handed over in either encoding
-// is one person.
+// UTF-8 record are never taken for DOS bytes. A ";" that starts no KEY=value is part of the
+// value. The same person handed over in either encoding is one person.
 TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
     PromptScript prompts;
     app::Main();
@@ -217,6 +221,9 @@ TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
          "Nachname = 'Ødegård' AND Vorname = 'Åse'", " ", "Tromsø"},
         {"ASCII with a byte-order mark", "\xef\xbb\xbfNACHNAME=Berg\r\nORT=Bonn\r\n",
          "Nachname = 'Berg'", " ", "Bonn"},
+        {"a ';' that starts no KEY=value",
+         "NACHNAME=Semi;colon\r\nSTRASSE=Weg 1; Hinterhaus\r\nORT=Ort;PLZ\r\n",
+         "Nachname = 'Semi;colon'", "Weg 1; Hinterhaus", "Ort;PLZ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,7 +42,19 @@ vb::OleDate birthDate(const QString& text) {
     return date > 0 ? date : 0;
 }
 
-void applyLine(const QString& key, const QString& value, HandOverPerson& person) {
+// A value holding ";" and then a key of the record with its "=": several KEY=value in one
+// line, as a command line writes them, which would store as one surname.
+bool holdsFurtherKeyValue(const QString& value) {
+    static const QRegularExpression further(
+        QStringLiteral(";\\s*(ID|NACHNAME|VORNAME|GEBURTSDATUM|TITEL|STRASSE|GESCHLECHT|PLZ|"
+                       "ORT|TELEFON|NOPOPUP|SILENT)\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    return value.contains(further);
+}
+
+// A record written in Unicode holds letters as they are; one in a code page may hold the
+// umlauts of a DOS program in street and town, which are mended.
+void applyLine(const QString& key, const QString& value, bool unicode, HandOverPerson& person) {
     core::PersonRec& rec = person.rec;
     double number = 0;
     if (key == QLatin1String("ID")) {
@@ -60,7 +72,7 @@ void applyLine(const QString& key, const QString& value, HandOverPerson& person)
     } else if (key == QLatin1String("TITEL")) {
         rec.Titel = value;
     } else if (key == QLatin1String("STRASSE")) {
-        rec.Strasse = core::ConvertDosUmlauts(value);
+        rec.Strasse = unicode ? value : core::ConvertDosUmlauts(value);
     } else if (key == QLatin1String("GESCHLECHT")) {
         // Only the codes Patienten knows: 0 male, 1 female, 2 couple, 3 none.
         if (wholeNumber(value, 0, 3, number))
@@ -68,7 +80,7 @@ void applyLine(const QString& key, const QString& value, HandOverPerson& person)
     } else if (key == QLatin1String("PLZ")) {
         rec.PLZ = value;
     } else if (key == QLatin1String("ORT")) {
-        rec.Ort = core::ConvertDosUmlauts(value);
+        rec.Ort = unicode ? value : core::ConvertDosUmlauts(value);
     } else if (key == QLatin1String("TELEFON")) {
         rec.Telefon = value;
     }
@@ -183,8 +195,10 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
 
 }  // namespace
 
-HandOverPerson ParseHandOverRecord(const QString& text) {
+HandOverPerson ParseHandOverRecord(const QString& record) {
     HandOverPerson person;
+    const bool unicode = record.startsWith(QChar(QChar::ByteOrderMark));
+    const QString text = unicode ? record.mid(1) : record;
     // A NUL would cut a value short wherever the value goes: such a record is not read.
     if (text.contains(QChar(0))) {
         person.refusal = QStringLiteral("the record holds a NUL character");
@@ -206,7 +220,14 @@ HandOverPerson ParseHandOverRecord(const QString& text) {
             person.refusal = QStringLiteral("line %1 is not KEY=value").arg(i + 1);
             return person;
         }
-        applyLine(line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed(), person);
+        const QString value = line.mid(equals + 1).trimmed();
+        if (holdsFurtherKeyValue(value)) {
+            person.refusal =
+                QStringLiteral("line %1 holds several KEY=value: write one KEY=value a line")
+                    .arg(i + 1);
+            return person;
+        }
+        applyLine(line.left(equals).trimmed().toUpper(), value, unicode, person);
     }
     return person;
 }

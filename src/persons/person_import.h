@@ -25,9 +25,12 @@ struct HandOverPerson {
 // Reads a hand-over record: lines of KEY=value, each ended by CR LF, LF or CR (a last line
 // without its end counts as well); keys without regard to case, the last of a repeated key
 // wins, unknown keys and blank lines are passed over, at most 101 lines are read (blank
-// lines counted). A record holding a NUL, or a line without "=" among the lines read, is
-// refused whole.
-HandOverPerson ParseHandOverRecord(const QString& text);
+// lines counted). A record holding a NUL, a line without "=" among the lines read, or a
+// value holding ";" followed by a key of the record and "=" (several KEY=value in one
+// line) is refused whole. A record that begins with a byte-order mark (U+FEFF) was written
+// in Unicode; one without it in a code page, whose DOS umlauts in street and town are
+// mended (core::ConvertDosUmlauts).
+HandOverPerson ParseHandOverRecord(const QString& record);
 
 // What the hand-over did with a person.
 enum class ImportOutcome {

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -29,8 +28,24 @@
 #include "settings/frm_vorgaben.h"
 #include "support/file_barrier.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 namespace {
+
+// The text in UTF-16 of the given byte order, with or without its byte-order mark.
+QByteArray utf16(const char* text, QSysInfo::Endian order, bool mark) {
+    QString chars = QString::fromUtf8(text);
+    if (mark)
+        chars.prepend(QChar::ByteOrderMark);
+    QByteArray bytes;
+    for (const QChar c : chars) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(order == QSysInfo::LittleEndian ? low : high);
+        bytes.append(order == QSysInfo::LittleEndian ? high : low);
+    }
+    return bytes;
+}
 
 class HandOverTest : public ProgramStartTest {
   protected:
@@ -125,6 +140,12 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         {"NACHNAME=Kr\rause\r\nVORNAME=Eva\r\n", "line 2 is not KEY=value"},
         {"NACHNAME=Krause\nVORNAME=Eva\nMaria\n", "line 3 is not KEY=value"},
         {"\n \r\n", "empty record"},
+        // Records of two bytes a character, with and without a byte-order mark.
+        {utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, true), "UTF-16 (little-endian)"},
+        {utf16("NACHNAME=Wide\r\n", QSysInfo::BigEndian, false), "UTF-16 (big-endian)"},
+        // Several KEY=value in one line, as on the command line: a surname is no such list.
+        {"NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line"},
+        {"NACHNAME=Semi\r\nTELEFON=0221 1; ort = K\xc3\xb6ln\r\n", "one KEY=value a line"},
     };
     for (const Case& c : cases) {
         const Answer answer = send(c.record);
@@ -133,7 +154,8 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         EXPECT_TRUE(answer.text.contains(QString::fromUtf8(c.reason))) << answer.text.toStdString();
     }
     EXPECT_EQ(persons(QStringLiteral("Nachname LIKE 'Nul*' OR Nachname = 'Late' OR Nachname LIKE "
-                                     "'L*' OR Nachname LIKE 'Kr*'")),
+                                     "'L*' OR Nachname LIKE 'Kr*' OR Nachname LIKE '*Wide*' OR "
+                                     "Nachname LIKE 'Semi*'")),
               0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
 }
@@ -167,6 +189,53 @@ TEST_F(HandOverTest, EachLineEndEndsALine) {
             << c.firstName;
     }
     EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*=*'")), 0);
+}
+
+// A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, or
+// in a Windows code page, whose DOS umlauts in street and town are mended; the letters of a
+// UTF-8 record are never taken for DOS bytes. A ";" that starts no KEY=value is part of the
+// value. The same person handed over in either encoding is one person.
+TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* name;
+        QByteArray record;
+        const char* where;  // the person, once
+        const char* street;
+        const char* town;
+    };
+    const Case cases[] = {
+        {"Windows-1252",
+         "NACHNAME=M\xfcller\r\nVORNAME=J\xfcrgen\r\nSTRASSE=Gro\xdfmarkt 1\r\nORT=K\xf6ln\r\n",
+         "Nachname = 'Müller' AND Vorname = 'Jürgen'", "Großmarkt 1", "Köln"},
+        {"UTF-8, the same person",
+         "NACHNAME=Müller\r\nVORNAME=Jürgen\r\nSTRASSE=Calle Málaga 2\r\nORT=Málaga\r\n",
+         "Nachname = 'Müller'", "Calle Málaga 2", "Málaga"},
+        {"DOS code page",
+         "NACHNAME=Weber\r\nSTRASSE=Gr\x81ner Weg 3\r\nORT=M\x81nchen-Gro\xe1hadern\r\n",
+         "Nachname = 'Weber'", "Grüner Weg 3", "München-Großhadern"},
+        {"UTF-8 with a byte-order mark",
+         "\xef\xbb\xbfNACHNAME=Ødegård\r\nVORNAME=Åse\r\nORT=Tromsø\r\n",
+         "Nachname = 'Ødegård' AND Vorname = 'Åse'", " ", "Tromsø"},
+        {"ASCII with a byte-order mark", "\xef\xbb\xbfNACHNAME=Berg\r\nORT=Bonn\r\n",
+         "Nachname = 'Berg'", " ", "Bonn"},
+        {"a ';' that starts no KEY=value",
+         "NACHNAME=Semi;colon\r\nSTRASSE=Weg 1; Hinterhaus\r\nORT=Ort;PLZ\r\n",
+         "Nachname = 'Semi;colon'", "Weg 1; Hinterhaus", "Ort;PLZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = send(c.record);
+        EXPECT_EQ(answer.text, QStringLiteral("OK"));
+        EXPECT_EQ(answer.exitCode, 0);
+        const QString where = QString::fromUtf8(c.where);
+        EXPECT_EQ(persons(where), 1);
+        const QString read = QStringLiteral("SELECT Strasse, Ort FROM Patienten WHERE ") + where;
+        EXPECT_EQ(value(read, "Strasse").toString(), QString::fromUtf8(c.street));
+        EXPECT_EQ(value(read, "Ort").toString(), QString::fromUtf8(c.town));
+    }
 }
 
 // The person's appointment selected in the calendar: the hand-over's appointment can't go
@@ -443,7 +512,7 @@ TEST(HandOverClientProcess, HandsItsRecordsOver) {
     for (int i = 0; i < kRecordsEach; ++i) {
         os::RecordAnswer answer;
         while (answer.text != QStringLiteral("OK") && timer.elapsed() < 120000) {
-            answer = os::LocalInstance::sendRecord(key, QString::fromUtf8(startRecord(client, i)));
+            answer = os::LocalInstance::sendRecordBytes(key, startRecord(client, i));
             ASSERT_NE(answer.status, os::RecordAnswer::Status::NoAnswer);
             ASSERT_TRUE(answer.status == os::RecordAnswer::Status::NotRunning ||
                         answer.text == QStringLiteral("OK") ||
@@ -459,19 +528,14 @@ TEST(HandOverClientProcess, HandsItsRecordsOver) {
 TEST_F(HandOverTest, TwoClientsHandOverDuringTheStart) {
     QTemporaryDir sync;
     const QStringList clients = {QStringLiteral("A"), QStringLiteral("B")};
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<TestProcess>> processes;
     for (const QString& client : clients) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kKeyVariable, app::instanceKey());
-        environment.insert(kSyncVariable, sync.path());
-        environment.insert(kClientVariable, client);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=HandOverClientProcess.HandsItsRecordsOver")});
-        ASSERT_TRUE(process->waitForStarted(10000));
+        auto process = std::make_unique<TestProcess>(
+            QStringLiteral("HandOverClientProcess.HandsItsRecordsOver"));
+        process->setVariable(kKeyVariable, app::instanceKey());
+        process->setVariable(kSyncVariable, sync.path());
+        process->setVariable(kClientVariable, client);
+        ASSERT_TRUE(process->start());
         processes.push_back(std::move(process));
     }
     for (const QString& client : clients)
@@ -480,13 +544,14 @@ TEST_F(HandOverTest, TwoClientsHandOverDuringTheStart) {
     PromptScript prompts;
     app::Main();
     ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    // The clients' records are answered by this process's events: they run until the
+    // clients are done.
     for (auto& process : processes) {
-        while (process->state() != QProcess::NotRunning) {
+        while (process->running()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            process->waitForFinished(20);
+            process->process().waitForFinished(20);
         }
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(process->passes());
     }
     for (const QString& client : clients) {
         for (int i = 0; i < kRecordsEach; ++i)

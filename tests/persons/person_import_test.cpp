@@ -44,6 +44,50 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
     EXPECT_EQ(person.rec.Telefon, QStringLiteral("0711 123"));
 }
 
+// DOS umlauts are mended in a record of a code page only: a record written in Unicode
+// (it begins with the byte-order mark) holds its letters as they are.
+TEST_F(HandOverRecordTest, OnlyARecordOfACodePageHasItsDosUmlautsMended) {
+    const QString record =
+        QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=\u201eb\r\n");
+    const persons::HandOverPerson codePage = ParseHandOverRecord(record);
+    EXPECT_EQ(codePage.rec.Strasse, QStringLiteral("Calle Mßlaga"));
+    EXPECT_EQ(codePage.rec.Ort, QStringLiteral("äb"));
+    const persons::HandOverPerson unicode =
+        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record);
+    EXPECT_TRUE(unicode.refusal.isEmpty());
+    EXPECT_EQ(unicode.rec.Nachname, QStringLiteral("A"));
+    EXPECT_EQ(unicode.rec.Strasse, QStringLiteral("Calle Málaga"));
+    EXPECT_EQ(unicode.rec.Ort, QStringLiteral("\u201eb"));
+}
+
+// A value holding ";" and a key of the record with its "=" is several KEY=value in one line,
+// and refuses the record; any other ";" is part of its value.
+TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
+    struct Case {
+        const char* record;
+        int line;  // the line refused, 0 for none
+    };
+    const Case cases[] = {
+        {"NACHNAME=Semi;VORNAME=Ana", 1},
+        {"NACHNAME=Semi ; vorname = Ana", 1},
+        {"NACHNAME=A\r\nORT=Bonn;PLZ=53111", 2},
+        {"NACHNAME=A;SILENT=1", 1},
+        {"NACHNAME=Semi;colon", 0},
+        {"NACHNAME=Semi;VORNAMEN=Ana", 0},
+        {"NACHNAME=A\r\nSTRASSE=Weg 1;Hof=2", 0},
+        {"NACHNAME=A\r\nTELEFON=0221 1;2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const persons::HandOverPerson person = ParseHandOverRecord(QString::fromUtf8(c.record));
+        EXPECT_EQ(person.refusal, c.line == 0
+                                      ? QString()
+                                      : QStringLiteral("line %1 holds several KEY=value: write one "
+                                                       "KEY=value a line")
+                                            .arg(c.line));
+    }
+}
+
 TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) {
     // 2028 lies ahead of the clock's 2026: born 1928.
     EXPECT_EQ(

@@ -62,7 +62,16 @@ TEST_F(HandOverClient, SendsARecordFromStandardInputOrAFile) {
     file.close();
     run = runClient({QStringLiteral("--key"), key, file.fileName()});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(received, (QStringList{QString::fromUtf8(record), QStringLiteral("NAME=Berg\n")}));
+    EXPECT_EQ(received, (QStringList{QChar(QChar::ByteOrderMark) + QString::fromUtf8(record),
+                                     QStringLiteral("NAME=Berg\n")}));
+}
+
+// The client passes the bytes on as they were written: a record in a Windows code page
+// reaches the program in its own letters, not as UTF-8 it is not.
+TEST_F(HandOverClient, PassesTheRecordOnByteForByte) {
+    const ClientRun run = runClient({QStringLiteral("--key"), key}, "NAME=M\xfcller\x81\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(received, QStringList{QStringLiteral("NAME=Müller\u0081\n")});
 }
 
 TEST_F(HandOverClient, ReportsABusyProgramAndAMissingOne) {

@@ -1,7 +1,8 @@
 // vesk-handover [--key NAME] [FILE]
 //
 // Hands a record of KEY=value lines to the running program of this user: read from FILE,
-// or from standard input when no file (or "-") is given. Prints the program's answer.
+// or from standard input when no file (or "-") is given, and passed on byte for byte, in
+// UTF-8 or the Windows code page it was written in. Prints the program's answer.
 // Exit status: 0 the record was taken ("OK"), 2 the program is busy ("BUSY", try again),
 // 3 no program of this user is running, 4 the record was refused ("REFUSED" and the
 // reason, or "TOO LARGE"), 5 the program is running but gave no answer in time (the record
@@ -73,9 +74,9 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    const QString record = QString::fromUtf8(input.readAll());
+    const QByteArray record = input.readAll();
 
-    const os::RecordAnswer reply = os::LocalInstance::sendRecord(key, record);
+    const os::RecordAnswer reply = os::LocalInstance::sendRecordBytes(key, record);
     switch (reply.status) {
         case os::RecordAnswer::Status::NotRunning:
             err << "vesk-handover: the program is not running\n";

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/os/record_text.h"
+
 namespace os {
 
 namespace {
@@ -152,11 +154,14 @@ bool LocalInstance::activateRunning(const QString& key) {
     return reply.status == RecordAnswer::Status::Answered && reply.text == QLatin1String(kAnswerOk);
 }
 
-RecordAnswer LocalInstance::sendRecord(const QString& key, const QString& record) {
-    const QByteArray bytes = record.toUtf8();
-    if (bytes.size() > kMaxRecordBytes)
+RecordAnswer LocalInstance::sendRecordBytes(const QString& key, const QByteArray& record) {
+    if (record.size() > kMaxRecordBytes)
         return {RecordAnswer::Status::Answered, QString::fromLatin1(kAnswerTooLarge)};
-    return request(key, kRecord + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
+    return request(key, kRecord + ' ' + QByteArray::number(record.size()) + '\n' + record);
+}
+
+RecordAnswer LocalInstance::sendRecord(const QString& key, const QString& record) {
+    return sendRecordBytes(key, record.toUtf8());
 }
 
 void LocalInstance::setRecordHandler(
@@ -222,7 +227,11 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
             if (buffer.size() < lineEnd + 1 + length)
                 return;  // wait for the rest
             socket->read(lineEnd + 1);
-            const QString record = QString::fromUtf8(socket->read(length));
+            const RecordText read = ReadRecordText(socket->read(length));
+            if (!read.refusal.isEmpty()) {
+                answer(socket, kRefused + ' ' + answerLine(read.refusal));
+                return;
+            }
             // The handler answers as soon as it can and may go on after, letting events run
             // (a box for the user among them) in which the connection can be dropped: the
             // reply goes out at once, to the connection while it is there, and only once.
@@ -237,7 +246,7 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
             };
             const auto handler = recordHandler_;
             if (handler)
-                handler(record, replyOnce);
+                handler(read.text, replyOnce);
             replyOnce(QString::fromLatin1(kAnswerBusy));
             return;
         }

@@ -63,16 +63,20 @@ class LocalInstance : public QObject {
     // Asks the copy listening under key to come to the front; True when it answered.
     static bool activateRunning(const QString& key);
 
-    // Hands a record (UTF-8 "KEY=value" lines) to the copy listening under key and gives
-    // its answer ("OK"; "BUSY" while it is not ready; "REFUSED" and the reason; "TOO LARGE"
-    // for a record over the size limit, which is not sent), or tells that no copy listens
-    // or that the copy listening gave no answer in time.
+    // Hands a record ("KEY=value" lines) to the copy listening under key, its bytes as they
+    // were written, and gives its answer ("OK"; "BUSY" while it is not ready; "REFUSED" and
+    // the reason; "TOO LARGE" for a record over the size limit, which is not sent), or tells
+    // that no copy listens or that the copy listening gave no answer in time.
+    static RecordAnswer sendRecordBytes(const QString& key, const QByteArray& record);
+    // The same for a record given as text, which goes in UTF-8.
     static RecordAnswer sendRecord(const QString& key, const QString& record);
 
-    // The running copy's handling of a record: it gives its one-line answer through the
-    // reply as soon as it has one, and may go on with its work after. Only the first reply
-    // is sent; a record that the handler leaves without one, and every record while there
-    // is no handler, is answered "BUSY".
+    // The running copy's handling of a record, read as text as ReadRecordText reads it (a
+    // record it refuses is answered "REFUSED" and its reason, and does not reach the
+    // handler): it gives its one-line answer through the reply as soon as it has one, and
+    // may go on with its work after. Only the first reply is sent; a record that the
+    // handler leaves without one, and every record while there is no handler, is answered
+    // "BUSY".
     void setRecordHandler(
         std::function<void(const QString& record, const RecordReply& reply)> handler);
 

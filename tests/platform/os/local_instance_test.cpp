@@ -68,7 +68,66 @@ TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
         reply(QStringLiteral("OK"));
     });
     EXPECT_EQ(whileServing(send), QStringLiteral("OK"));
-    EXPECT_EQ(received, record);
+    // Text goes in UTF-8, which comes with its mark: more than ASCII.
+    EXPECT_EQ(received, QChar(QChar::ByteOrderMark) + record);
+}
+
+// A record's bytes are read in UTF-8 where they are valid UTF-8, else in Windows-1252; a
+// UTF-8 record that holds more than ASCII comes with a byte-order mark in front. UTF-16 is
+// refused and reaches no handler.
+TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
+    os::LocalInstance running(key_);
+    ASSERT_TRUE(running.listen());
+    QStringList received;
+    running.setRecordHandler([&](const QString& r, const os::RecordReply& reply) {
+        received << r;
+        reply(QStringLiteral("OK"));
+    });
+    const QString mark(QChar::ByteOrderMark);
+    const QByteArray utf8Mark = QByteArray::fromHex("efbbbf");
+    const QString utf16 = QStringLiteral(
+        "REFUSED the record is UTF-16 (%1): write it in UTF-8 "
+        "or Windows-1252");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;     // as the handler gets it
+        QString refusal;  // the answer to a record that reaches no handler
+    };
+    const Case cases[] = {
+        {"UTF-8", "A=M\xc3\xbcller", mark + QStringLiteral("A=Müller"), {}},
+        {"UTF-8 with its mark",
+         utf8Mark + "A=M\xc3\xbcller",
+         mark + QStringLiteral("A=Müller"),
+         {}},
+        {"ASCII with the mark", utf8Mark + "A=1", QStringLiteral("A=1"), {}},
+        {"Windows-1252", "A=M\xfcller \x80", QStringLiteral("A=Müller €"), {}},
+        {"the bytes Windows-1252 leaves unassigned",
+         "A=\x81\x8d\x8f\x90\x9d\x9f",
+         QStringLiteral("A=\u0081\u008d\u008f\u0090\u009d\u0178"),
+         {}},
+        {"UTF-8 cut short", "A=M\xc3", QStringLiteral("A=M\u00c3"), {}},
+        {"a zero byte in a record of single bytes",
+         QByteArray::fromHex("413d4e006c"),
+         QStringLiteral("A=N") + QChar(0) + QLatin1Char('l'),
+         {}},
+        {"UTF-16 little-endian",
+         QByteArray::fromHex("fffe41003d003100"),
+         {},
+         utf16.arg(QStringLiteral("little-endian"))},
+        {"UTF-16 big-endian without its mark",
+         QByteArray::fromHex("0041003d0031"),
+         {},
+         utf16.arg(QStringLiteral("big-endian"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        const QString answer =
+            whileServing([&] { return os::LocalInstance::sendRecordBytes(key_, c.bytes).text; });
+        EXPECT_EQ(answer, c.refusal.isEmpty() ? QStringLiteral("OK") : c.refusal);
+        EXPECT_EQ(received, c.refusal.isEmpty() ? QStringList{c.text} : QStringList());
+    }
 }
 
 // The handler answers as soon as it can and goes on with its work: the client has the first

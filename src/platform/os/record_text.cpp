@@ -25,29 +25,52 @@ QString fromWindows1252(const QByteArray& bytes) {
     return text;
 }
 
-// The byte order of a UTF-16 record, or nullptr for one that is none. Without a byte-order
-// mark, a record of KEY=value lines in UTF-16 has a zero byte beside most of its characters:
-// at odd offsets in little-endian order, at even ones in big-endian order. A stray zero byte
-// in a record of single bytes makes neither.
-const char* utf16Order(const QByteArray& bytes) {
+// The encoding of a record written in 16 or 32 bits a character ("UTF-16 (little-endian)"),
+// or "" for one that is none. Without a byte-order mark, a record of KEY=value lines in such
+// an encoding has zero bytes beside most of its characters, at the same places of each
+// character's bytes: in UTF-16 little-endian at odd offsets, in big-endian at even ones; in
+// UTF-32 at three of every four. A stray zero byte in a record of single bytes makes none.
+QString wideEncoding(const QByteArray& bytes) {
+    const auto named = [](int bits, bool little) {
+        return QStringLiteral("UTF-%1 (%2)")
+            .arg(bits)
+            .arg(little ? QLatin1String("little-endian") : QLatin1String("big-endian"));
+    };
+    if (bytes.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
+        return named(32, true);
+    if (bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return named(32, false);
     if (bytes.startsWith("\xFF\xFE"))
-        return "little-endian";
+        return named(16, true);
     if (bytes.startsWith("\xFE\xFF"))
-        return "big-endian";
-    if (bytes.size() < 2 || bytes.size() % 2 != 0)
-        return nullptr;
-    qsizetype zeroEven = 0;
-    qsizetype zeroOdd = 0;
+        return named(16, false);
+    // Zero bytes at each offset modulo 4, against half the characters there.
+    qsizetype zeros[4] = {0, 0, 0, 0};
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\0')
-            ++(i % 2 == 0 ? zeroEven : zeroOdd);
+            ++zeros[i % 4];
     }
-    const qsizetype half = bytes.size() / 2;
-    if (zeroOdd * 2 > half && zeroEven * 2 <= half)
-        return "little-endian";
-    if (zeroEven * 2 > half && zeroOdd * 2 <= half)
-        return "big-endian";
-    return nullptr;
+    const auto most = [&](qsizetype count, qsizetype every) {
+        return count * 2 * every > bytes.size();
+    };
+    const auto few = [&](qsizetype count, qsizetype every) {
+        return count * 2 * every <= bytes.size();
+    };
+    if (bytes.size() >= 4 && bytes.size() % 4 == 0) {
+        if (few(zeros[0], 4) && most(zeros[1], 4) && most(zeros[2], 4) && most(zeros[3], 4))
+            return named(32, true);
+        if (most(zeros[0], 4) && most(zeros[1], 4) && most(zeros[2], 4) && few(zeros[3], 4))
+            return named(32, false);
+    }
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+        const qsizetype even = zeros[0] + zeros[2];
+        const qsizetype odd = zeros[1] + zeros[3];
+        if (most(odd, 2) && few(even, 2))
+            return named(16, true);
+        if (most(even, 2) && few(odd, 2))
+            return named(16, false);
+    }
+    return QString();
 }
 
 bool isAscii(const QString& text) {
@@ -61,10 +84,9 @@ bool isAscii(const QString& text) {
 }  // namespace
 
 RecordText ReadRecordText(const QByteArray& bytes) {
-    if (const char* order = utf16Order(bytes))
+    if (const QString wide = wideEncoding(bytes); !wide.isEmpty())
         return {{},
-                QStringLiteral("the record is UTF-16 (%1): write it in UTF-8 or Windows-1252")
-                    .arg(QLatin1String(order))};
+                QStringLiteral("the record is %1: write it in UTF-8 or Windows-1252").arg(wide)};
     // The decoder drops a byte-order mark in front; without a state, a sequence cut short at
     // the end is an error.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

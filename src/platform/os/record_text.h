@@ -19,8 +19,8 @@ struct RecordText {
 // 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number. A record
 // read as UTF-8 that holds more than ASCII keeps a byte-order mark (U+FEFF) in front, so
 // that its reader can tell its letters from bytes of a code page; ASCII alone reads alike
-// in both, and goes without. UTF-16 (told by its byte-order mark, or by the zero bytes
-// beside each ASCII character) is refused, with its byte order named.
+// in both, and goes without. UTF-16 and UTF-32 (told by the byte-order mark, or by the zero
+// bytes beside each ASCII character) are refused, with the encoding and byte order named.
 RecordText ReadRecordText(const QByteArray& bytes);
 
 }  // namespace os

@@ -73,8 +73,8 @@ TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
 }
 
 // A record's bytes are read in UTF-8 where they are valid UTF-8, else in Windows-1252; a
-// UTF-8 record that holds more than ASCII comes with a byte-order mark in front. UTF-16 is
-// refused and reaches no handler.
+// UTF-8 record that holds more than ASCII comes with a byte-order mark in front. UTF-16 and
+// UTF-32 are refused and reach no handler.
 TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
@@ -85,8 +85,8 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
     });
     const QString mark(QChar::ByteOrderMark);
     const QByteArray utf8Mark = QByteArray::fromHex("efbbbf");
-    const QString utf16 = QStringLiteral(
-        "REFUSED the record is UTF-16 (%1): write it in UTF-8 "
+    const QString wide = QStringLiteral(
+        "REFUSED the record is UTF-%1 (%2): write it in UTF-8 "
         "or Windows-1252");
     struct Case {
         const char* name;
@@ -114,11 +114,19 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
         {"UTF-16 little-endian",
          QByteArray::fromHex("fffe41003d003100"),
          {},
-         utf16.arg(QStringLiteral("little-endian"))},
+         wide.arg(16).arg(QStringLiteral("little-endian"))},
         {"UTF-16 big-endian without its mark",
          QByteArray::fromHex("0041003d0031"),
          {},
-         utf16.arg(QStringLiteral("big-endian"))},
+         wide.arg(16).arg(QStringLiteral("big-endian"))},
+        {"UTF-32 little-endian",
+         QByteArray::fromHex("fffe000041000000"),
+         {},
+         wide.arg(32).arg(QStringLiteral("little-endian"))},
+        {"UTF-32 big-endian without its mark",
+         QByteArray::fromHex("000000410000003d00000031"),
+         {},
+         wide.arg(32).arg(QStringLiteral("big-endian"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

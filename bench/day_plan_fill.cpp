@@ -6,6 +6,8 @@
 //   - the refresh of the day shown (Fill_DayTable: the day note, the query, the cells,
 //     colours and fonts of every slot of every appointment, the print lines, one
 //     repaint), warm and after another workstation's commit, with the page-cache misses;
+//   - the same refresh of a page of ten of the resources, which reads its appointments
+//     through its resource condition and the day's other lists to find unreadable ones;
 //   - the database opened anew and the first day plan filled, with the statements run;
 //   - the day-plan query of a new day each iteration (new text), near the shown day and
 //     seven years back, through the layer and through plain sqlite3;
@@ -137,6 +139,31 @@ void BM_DayPlanFill(benchmark::State& state) {
     state.counters["shareCalls"] = perIteration(bench::shareCalls() - callsBefore);
 }
 BENCHMARK(BM_DayPlanFill)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// The refresh of a page of ten of the practice's resources: the plan reads their
+// appointments through its resource condition, and the day's other appointments only to
+// find the lists that cannot be read (which no plan shows in a column).
+void BM_DayPlanFillTenColumns(benchmark::State& state) {
+    useDatabase(static_cast<int>(state.range(0)));
+    calendar::FrmTerminliste& w = window();
+    QString tenColumns;
+    for (int r = 1; r <= 10; ++r)
+        tenColumns += QStringLiteral("D%1;").arg(r);
+    refdata::gReferenceModel.gPages[0].Resources = tenColumns;
+    timeslot::InitDayTable(w, -1);
+    bench::showDate(w, kShownDay);
+    timeslot::Fill_DayTable(w, 0, -1);
+    pageMisses();
+    for (auto _ : state)
+        fillAndPaint(w);
+    state.counters["printLines"] = w.PrintLines.size() - 1;
+    state.counters["pageMisses"] = perIteration(pageMisses());
+    // The other benchmarks see the page of all resources again.
+    installModel();
+    timeslot::InitDayTable(w, -1);
+    bench::showDate(w, kShownDay);
+}
+BENCHMARK(BM_DayPlanFillTenColumns)->Arg(100000)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
 // The growth with the size of the file: the refresh of BM_DayPlanFill (after one fill) on
 // each size in processes of its own, so that no size finds what another left in memory.

@@ -45,7 +45,8 @@ void judgeRow(db::Database& database, const db::Recordset& rs, const CollisionRe
     QString suffix = request.display ? QStringLiteral("-") + core::LoadText(573) : QString();
     QString serviceText;
     bool collides = false;
-    const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
+    const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")),
+                                                  longOf(rs.value(QStringLiteral("Kennummer"))));
     for (int i = 0; i <= last; ++i) {
         const refdata::ResListEntry& entry = refdata::gResList[i];
         const int id = entry[refdata::kResId];

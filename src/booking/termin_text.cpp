@@ -30,7 +30,7 @@ QString GetTerminText(db::Database& database, qint32 terminId) {
         return QString();
     const vb::Variant resources = rs.value(QStringLiteral("Resources"));
     const qint16 lastIndex =
-        refdata::GetResFromString(resources.isEmpty() ? vb::Variant::null() : resources);
+        refdata::GetResFromString(resources.isEmpty() ? vb::Variant::null() : resources, terminId);
     const vb::Variant patient = rs.value(QStringLiteral("Patient_id"));
     const qint32 patId = patient.isNull() ? 0 : static_cast<qint32>(patient.toDouble());
     core::gPerson = core::PersonRec();

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/variant.h"
+#include "refdata/unreadable_lists.h"
 
 namespace calendar {
 
@@ -64,7 +66,14 @@ void FrmTerminliste::Timer3_Timer() {
                 // The note being typed is saved before the view is read again.
                 tbTagesnotiz->clearFocus();
             }
+            // Nobody asked for this refill: a resource list it cannot read is told in the
+            // status line, not in a box on every tick.
+            const refdata::QuietListReading quiet;
             btnRefresh_Click();
+            const QString unreadable = quiet.statusText();
+            if (!unreadable.isEmpty()) {
+                StatusBar1->showMessage(unreadable);
+            }
         }
         RunAlarmCheck();
     });

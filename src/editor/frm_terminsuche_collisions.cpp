@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
+#include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -14,6 +16,7 @@
 #include "editor/frm_terminsuche.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/scope_guard.h"
+#include "refdata/unreadable_lists.h"
 
 namespace editor {
 
@@ -28,7 +31,14 @@ void FrmTerminsuche::CheckCollisions(bool Display, bool AnyFree) {
     if (SSTab1->currentIndex() == 2 || core::gIgnoreEvents) {
         return;
     }
+    // The display runs again at every change of a field: a resource list it cannot read is
+    // told in the calendar window's status line; the save's own check tells it in a box.
+    const refdata::QuietListReading quiet;
     runCollisionCheck(Display, AnyFree);
+    const QString unreadable = quiet.statusText();
+    if (!unreadable.isEmpty() && calendar::frmTerminlisteLoaded()) {
+        calendar::frmTerminliste().StatusBar1->showMessage(unreadable);
+    }
 }
 
 void FrmTerminsuche::checkCollisionsForSave() {

@@ -24,6 +24,7 @@
 #include "refdata/colors.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
+#include "refdata/unreadable_lists.h"
 #include "views/timeslot/appointment_selection.h"
 
 namespace editor {
@@ -195,12 +196,20 @@ void FrmTerminsuche::tickResourceList(const vb::Variant& Resources) {
     QString hiddenNames;
     bool failed = false;
     qint16 last = -1;
+    refdata::ResListCut cut;
     try {
-        last = refdata::GetResFromString(Resources);
+        // A list that cannot be read whole is named with the undefined resources below,
+        // from the item that could not be read on: one box for the appointment.
+        const refdata::QuietListReading namedBelow;
+        last = refdata::GetResFromString(Resources, TerminId);
+        cut = refdata::LastResListCut();
     } catch (const std::exception&) {
         failed = true;
     }
     for (int i = 0; i <= last; ++i) {
+        if (i == cut.entry) {
+            continue;
+        }
         try {
             const refdata::ResListEntry entry = refdata::gResList[i];
             const int kind = entry[refdata::kResKind];
@@ -235,6 +244,7 @@ void FrmTerminsuche::tickResourceList(const vb::Variant& Resources) {
             failed = true;
         }
     }
+    undefined += cut.rest;
     if (!undefined.isEmpty() || failed) {
         ui::MsgBox(core::LoadText(1061, {QStringLiteral("%s"), undefined}), ui::vbExclamation,
                    core::LoadText(1060));

@@ -63,7 +63,8 @@ void GetDayColPrintContent(calendar::FrmTerminliste& w) {
             text += QStringLiteral("; ") +
                     WrapPrintText(note, core::gPrintTextWrapLen, true, true, true);
         }
-        const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
+        const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")),
+                                                      PrintLong(rs, QStringLiteral("Kennummer")));
         const PrintResources resources = ParsedPrintResources(last, columnResource);
         for (const QString& name : resources.otherResources)
             text += QStringLiteral(" [") + name + QStringLiteral("]");

@@ -60,7 +60,7 @@ std::optional<TerminDetails> LoadTerminDetails(qint32 Kennummer) {
         values.person = timeslot::GetPersCellText(rs, 0);
     const vb::Variant begin = rs.value(QStringLiteral("Datum_Beginn"));
     values.begin = begin.isNull() ? 0 : vb::CDbl(begin);
-    const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
+    const qint16 last = refdata::GetResFromString(rs.value(QStringLiteral("Resources")), Kennummer);
     const PrintResources resources = ParsedPrintResources(last);
     for (const QString& name : resources.serviceNames)
         values.servicesAndRooms += name + QStringLiteral(" ");

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ui/prompts.h"
 #include "platform/vb/val.h"
 #include "platform/vb/vb_error.h"
 #include "refdata/colors.h"
 #include "refdata/column_values.h"
+#include "refdata/unreadable_lists.h"
 
 namespace refdata {
 
@@ -105,10 +105,18 @@ void parseItem(const QString& item, ResListEntry& entry, const ParseRules& rules
     }
 }
 
-qint16 parse(const QString& text, const ParseRules& rules) {
-    gResList = ResList{};
+// How a parse ended: the number of its last entry and, when it stopped at an item it
+// could not read, the error's text and where it stopped.
+struct ParseEnd {
+    qint16 last = -1;
+    QString error;
+    ResListCut cut;
+};
+
+ParseEnd parse(const QString& text, const ParseRules& rules, ResList& entries) {
+    entries = ResList{};
     if (text.isEmpty())
-        return -1;
+        return {};
     int last = -1;
     qsizetype start = 0;
     qsizetype end = text.indexOf(QLatin1Char(';'), start);
@@ -117,30 +125,57 @@ qint16 parse(const QString& text, const ParseRules& rules) {
         try {
             if (last >= kResListSize)
                 subscriptOutOfRange();
-            parseItem(text.mid(start, end - start), gResList[last], rules);
+            parseItem(text.mid(start, end - start), entries[last], rules);
         } catch (const vb::VbError& error) {
             const int failed = std::min(last, kResListSize - 1);
-            if (last < kResListSize)
-                gResList[failed][kResMark] = kInvalidEntry;
-            ui::MsgBox(QStringLiteral("Fehler beim Zerlegen einer Ressourcen-Liste in {%1}:")
-                               .arg(QLatin1String(rules.procedureName)) +
-                           QStringLiteral("\r\n") + text + QStringLiteral("\r\n\r\n") +
-                           error.text(),
-                       ui::vbExclamation | ui::vbOKOnly);
-            return static_cast<qint16>(failed);
+            const bool hasEntry = last < kResListSize;
+            if (hasEntry)
+                entries[failed][kResMark] = kInvalidEntry;
+            return {static_cast<qint16>(failed), error.text(),
+                    ResListCut{text.mid(start), static_cast<qint16>(hasEntry ? failed : -1)}};
         }
         start = end + 1;
         end = text.indexOf(QLatin1Char(';'), start);
     }
-    return static_cast<qint16>(last);
+    return {static_cast<qint16>(last), {}, {}};
+}
+
+ResListCut lastCut;
+
+// Parses into gResList and tells a list that could not be read whole.
+qint16 parseAndTell(const QString& text, const ParseRules& rules, qint32 terminId) {
+    const ParseEnd end = parse(text, rules, gResList);
+    lastCut = end.cut;
+    if (!end.error.isEmpty())
+        TellUnreadableList({text, end.error, QLatin1String(rules.procedureName), terminId});
+    return end.last;
 }
 
 }  // namespace
 
-qint16 GetResFromString(const vb::Variant& Resources) {
-    const ParseRules rules{gResources, gResourceMax, gMethods,
-                           gMethodMax, false,        "GetResFromString"};
-    return parse(columnText(Resources), rules);
+namespace {
+
+ParseRules programRules() {
+    return ParseRules{gResources, gResourceMax, gMethods, gMethodMax, false, "GetResFromString"};
+}
+
+}  // namespace
+
+qint16 GetResFromString(const vb::Variant& Resources, qint32 TerminId) {
+    return parseAndTell(columnText(Resources), programRules(), TerminId);
+}
+
+bool LastResListUnreadable() {
+    return !lastCut.rest.isEmpty();
+}
+
+ResListCut LastResListCut() {
+    return lastCut;
+}
+
+QString UnreadableListError(const QString& text) {
+    ResList entries;
+    return parse(text, programRules(), entries).error;
 }
 
 QList<int> ResourceIdsNamedIn(const QString& text) {
@@ -181,12 +216,13 @@ qint16 GetResFromTestString(const vb::Variant& Resources, const QList<ResourceRe
                             const QList<MethodRec>& MethodArray) {
     if (Resources.isNull()) {
         gResList = ResList{};
+        lastCut = ResListCut{};
         return -1;
     }
     const ParseRules rules{ResourceArray, static_cast<int>(ResourceArray.size()) - 1,
                            MethodArray,   static_cast<int>(MethodArray.size()) - 1,
                            true,          "GetResFromTestString"};
-    return parse(columnText(Resources), rules);
+    return parseAndTell(columnText(Resources), rules, 0);
 }
 
 QString GetResNames(qint16 LastIndex, qint16 Which, qint16& ColorId) {

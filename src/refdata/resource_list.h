@@ -39,11 +39,28 @@ extern ResList gResList;
 // when its id is above gMethodMax or not Defined. An id has at most three characters
 // after its letter; a longer one ("D1234;") marks its entry invalid with id -1, so it is
 // never read as another item. A list of more than 101 items, an id beyond 16 bits
-// ("R9e9;"), or a "U" id that cannot index gMethods, shows a warning box and stops the
-// parse; the number of the entry that failed (at most 100) is returned, the entries
-// before it are complete and the failed one is marked invalid.
+// ("R9e9;"), or a "U" id that cannot index gMethods, stops the parse and is told
+// (TellUnreadableList, unreadable_lists.h: once per user action, naming the appointment
+// TerminId, 0 for a page's list); the number of the entry that failed (at most 100) is
+// returned, the entries before it are complete and the failed one is marked invalid.
 // A database Null counts as the empty list.
-qint16 GetResFromString(const vb::Variant& Resources);
+qint16 GetResFromString(const vb::Variant& Resources, qint32 TerminId = 0);
+
+// Whether the last parse stopped at an item it could not read (the list is cut there).
+bool LastResListUnreadable();
+
+// Where the last parse stopped: the list's text from the item it could not read on
+// ("G9D9;" of "D2;G9D9;"), and the entry of that item, which names nothing (-1 where the
+// item has none: the 102nd of a list). An empty rest where the list was read whole.
+struct ResListCut {
+    QString rest;
+    qint16 entry = -1;
+};
+ResListCut LastResListCut();
+
+// The error's text of the item at which GetResFromString would stop reading `text`, ""
+// for a list it reads whole. Tells nothing and leaves gResList as it is.
+QString UnreadableListError(const QString& text);
 
 // The resources a list names by its entries' letters and ids alone, each once, in the
 // list's order: "D2;", a room, assistant or device by kind ("R2;", "M2;", "G2;") and an

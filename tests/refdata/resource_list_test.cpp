@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/texts.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/scope_guard.h"
+#include "refdata/unreadable_lists.h"
 #include "support/prompt_script.h"
 #include "support/refdata_fixture.h"
 
@@ -125,6 +129,42 @@ TEST_F(ResourceListTest, ServiceIdThatCannotIndexStopsTheParse) {
     EXPECT_EQ(gResList[0], (ResListEntry{0, 3, 0}));
     EXPECT_EQ(gResList[1][kResMark], kInvalidEntry);
     EXPECT_EQ(gResList[2], (ResListEntry{0, 0, 0}));
+}
+
+// Inside one thing the user did, the lists that cannot be read are named in one box at its
+// end, each once and at most 20 by their text; a quiet reading gathers its own and counts
+// them for a status line. Where a parse stops is known to its caller.
+TEST_F(ResourceListTest, UnreadableListsOfOneActionShareOneBox) {
+    core::setTextLanguage(QStringLiteral("EN"));
+    const ui::ScopeExit anyLanguage([] { core::setTextLanguage(QString()); });
+    PromptScript prompts;
+    prompts.expectMessage(core::LoadText(3950));
+    ui::guarded([&prompts] {
+        for (int i = 0; i < 25; ++i) {
+            const QString list = QStringLiteral("D%1;R9e9;").arg(i);
+            for (int again = 0; again < 2; ++again)
+                EXPECT_EQ(GetResFromString(list), 1);
+            EXPECT_TRUE(LastResListUnreadable());
+            EXPECT_EQ(LastResListCut().rest, QStringLiteral("R9e9;"));
+            EXPECT_EQ(LastResListCut().entry, 1);
+        }
+        {
+            const QuietListReading quiet;
+            GetResFromString(QStringLiteral("U-1;"));
+            EXPECT_EQ(quiet.statusText(), core::LoadText(3953, {"%s", "1"}));
+        }
+        GetResFromString(QStringLiteral("D3;"));
+        EXPECT_FALSE(LastResListUnreadable());
+        EXPECT_TRUE(prompts.shown().empty());
+    });
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const QString box = prompts.shown()[0].text;
+    EXPECT_EQ(box.count(QStringLiteral("  (Overflow)")), 20);
+    EXPECT_TRUE(box.contains(QStringLiteral("\r\nD19;R9e9;  (Overflow)\r\n")));
+    EXPECT_FALSE(box.contains(QStringLiteral("D20;")));
+    EXPECT_TRUE(box.contains(core::LoadText(3951, {"%s", "5"})));
+    EXPECT_FALSE(box.contains(QStringLiteral("U-1;")));
+    EXPECT_TRUE(box.endsWith(core::LoadText(3952)));
 }
 
 TEST_F(ResourceListTest, PageEditorParsesAgainstGivenArrays) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/db/base/db_error.h"
+#include "platform/ui/user_action.h"
 #include "platform/vb/vb_error.h"
 
 namespace ui {
@@ -42,6 +43,7 @@ std::exception_ptr runCatching(const std::function<void()>& body) {
 }  // namespace
 
 bool guarded(const std::function<void()>& body, int icon) {
+    UserAction action;
     const std::exception_ptr error = runCatching(body);
     if (!error) {
         return true;
@@ -52,6 +54,7 @@ bool guarded(const std::function<void()>& body, int icon) {
 }
 
 bool guarded(const QString& title, const std::function<void()>& body, int icon) {
+    UserAction action;
     const std::exception_ptr error = runCatching(body);
     if (!error) {
         return true;

@@ -27,8 +27,9 @@ ErrorDetails errorDetails(const std::exception_ptr& error);
 // The title "Error #" followed by the number.
 QString errorNumberTitle(int number);
 
-// Runs body; an exception that leaves it is shown in a box titled "Error #" and the
-// number, reading the error text. Gives true when body ran to its end.
+// Runs body as one user action (user_action.h); an exception that leaves it is shown in
+// a box titled "Error #" and the number, reading the error text, before what the action
+// put off to its end. Gives true when body ran to its end.
 bool guarded(const std::function<void()>& body, int icon = vbInformation);
 
 // The same with a title of its own, as in "Error in CheckAlarmTermine :".

@@ -323,7 +323,9 @@ void Fill_SQLTable(calendar::FrmTerminliste& w) {
                 const timeslot::WeekAppointment a = timeslot::ReadWeekAppointment(rs);
 
                 QString text = timeslot::JoinCellText(TypeAndPersonText(a, rs, 0), a.Info);
-                const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+                const qint16 last =
+                    refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
+                const bool unreadable = refdata::LastResListUnreadable();
                 timeslot::AppendResourcesAndServices(text, last);
 
                 if (DayOf(a.Begin) != headingDay) {
@@ -342,7 +344,7 @@ void Fill_SQLTable(calendar::FrmTerminliste& w) {
                 const ColumnsWritten written =
                     writeResourceColumns(w, r, last, text, a, a.PersonId, color, false, false);
                 w.PrintLines.set(++line, printStart + written.names);
-                if (!written.anyResource) {
+                if (!written.anyResource || unreadable) {
                     addInconsistent(w, text, a.Kennummer);
                 }
             }
@@ -426,7 +428,9 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
                 w.TableCells.grow(g.rows(), g.cols());
 
                 QString text = timeslot::JoinCellText(timeslot::TypeText(a.Type), a.Info);
-                const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+                const qint16 last =
+                    refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
+                const bool unreadable = refdata::LastResListUnreadable();
                 qint16 resColor = -1, methodId = -1, methodColor = -1;
                 QString methodText;
                 qint64 price = 0;
@@ -445,7 +449,7 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
                 const ColumnsWritten written = writeResourceColumns(
                     w, r, last, text, a, Patient_Id, core::gNormalTerminColor, true, true);
                 printLine += written.names;
-                if (!written.anyResource) {
+                if (!written.anyResource || unreadable) {
                     addInconsistent(w, text, a.Kennummer);
                 }
                 const bool selecting = !w.MarkedTerminIds.isEmpty();

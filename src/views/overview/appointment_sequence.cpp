@@ -201,7 +201,7 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
             } else if (timeslot::IsWeekend(a.Begin)) {
                 timeslot::ColorTableRow(g, r, kWeekendColor, 0);
             }
-            const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+            const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
             QString resText;
             qint16 resColor = -1, methodId = -1, methodColor = -1;
             QString methodText;

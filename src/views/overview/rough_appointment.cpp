@@ -30,7 +30,7 @@ RoughAppointment ReadRoughAppointment(const db::Recordset& row, bool withNote) {
     if (withNote) {
         text = timeslot::JoinCellText(text, r.a.Info);
     }
-    r.last = refdata::GetResFromString(vb::Variant(r.a.Resources));
+    r.last = refdata::GetResFromString(vb::Variant(r.a.Resources), r.a.Kennummer);
     r.printText = text;
     const timeslot::WeekServices services = timeslot::AppendResourcesAndServices(text, r.last);
     r.text = text;

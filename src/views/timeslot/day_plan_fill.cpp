@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QSet>
+#include <QStringList>
 #include <QTabBar>
 #include <cmath>
 
@@ -170,6 +172,81 @@ void highlightSearchedColumns(calendar::FrmTerminliste& w, ui::GridModel& grid) 
     }
 }
 
+// The texts of one appointment row of the plan's query; its resource list is left parsed
+// in gResList.
+struct RowTexts {
+    int type = 0;
+    qint32 personId = 0;
+    QString personText;
+    QString text;  // the full text of its first cell
+    QString printLine;
+    QString methodText;
+    qint16 lastEntry = -1;
+    qint16 resColorId = -1;
+    qint16 methodId = -1;
+    qint16 methodColorId = -1;
+    bool unreadable = false;  // its resource list could not be read whole
+};
+
+RowTexts readRowTexts(const db::Recordset& rs, qint32 id, vb::OleDate begin, vb::OleDate end) {
+    RowTexts row;
+    row.type = static_cast<int>(numberOr(rs.value(QStringLiteral("Status_Id")), 0));
+    if (row.type > refdata::gStatusMax || row.type < 0 || row.type >= refdata::gStatuses.size())
+        row.type = 0;
+    const refdata::StatusRec& status = refdata::gStatuses[row.type];
+
+    QString& text = row.text;
+    if (row.type > 1)
+        text = status.Bezeichnung + kMergeSeparator;
+    row.personId = static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0));
+    if (row.personId >= 1) {
+        const qint32 personId = row.personId;
+        row.personText = GetPersCellText(
+            [&rs, personId](PersonField field) {
+                if (field == PersonField::TName || field == PersonField::Patient_id)
+                    return rs.value(personFieldName(field));
+                return gPersonCellCache.field(personId, field);
+            },
+            0);
+        text += row.personText;
+    } else if (status.No_Pats == 0) {
+        text = QLatin1Char('*') + text;
+    }
+    if (numberOr(rs.value(QStringLiteral("Basic")), 0) != 0)
+        text = QLatin1Char('.') + text;
+
+    row.lastEntry = refdata::GetResFromString(rs.value(QStringLiteral("Resources")), id);
+    row.unreadable = refdata::LastResListUnreadable();
+    row.printLine = timeText(begin) + QStringLiteral(" - ") + timeText(end) +
+                    QStringLiteral("    ") + GetTerminResNames(row.lastEntry) + QLatin1Char(' ') +
+                    text;
+    qint64 priceSum = 0;
+    GetResMethodText(text, row.lastEntry, row.resColorId, row.methodId, row.methodText,
+                     row.methodColorId, priceSum);
+    const QString info = refdata::columnText(rs.value(QStringLiteral("Info")));
+    if (core::gAppointmentinfo_im_Tagesplan && !info.isEmpty()) {
+        text = JoinCellText(text, info);
+        row.printLine += QStringLiteral("; ") + info;
+    }
+    if (core::gBearbeiter_im_Tagesplan) {
+        const qint32 operatorId =
+            static_cast<qint32>(numberOr(rs.value(QStringLiteral("Bearbeiter_id")), 0));
+        if (operatorId > 0 && operatorId <= refdata::gOperators.size() - 1)
+            text +=
+                QStringLiteral(" [::") + refdata::gOperators[operatorId].Name + QLatin1Char(']');
+    }
+    return row;
+}
+
+// Adds an appointment to the list of appointments with missing resources.
+void listAsInconsistent(calendar::FrmTerminliste& w, const QString& text, qint32 id) {
+    if (w.listInkonsistenteTermine == nullptr)
+        return;
+    auto* item = new QListWidgetItem(core::ReplaceLineBreaks(text));
+    item->setData(core::kItemDataRole, id);
+    w.listInkonsistenteTermine->addItem(item);
+}
+
 // Ends a fill that could not read its appointments: drawing, pointer and events again.
 struct FillEnd {
     ui::GridModel& grid;
@@ -178,6 +255,16 @@ struct FillEnd {
         core::gIgnoreEvents = false;
     }
 };
+
+// The plan's order: pattern slots first unless printing as text, then by start, longer
+// first, older edit first.
+QString dayPlanOrder(bool PrintAsText) {
+    QString order = QStringLiteral(" ORDER BY");
+    if (!PrintAsText)
+        order += QStringLiteral(" BasicFirst DESC, ");
+    return order + QStringLiteral(
+                       " Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC, Kennummer ASC;");
+}
 
 }  // namespace
 
@@ -196,43 +283,67 @@ CoveredRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, 
     return rows;
 }
 
-QString DayPlanQuery(vb::OleDate Day, qint32 Kennummer, qint16 ResId, qint32 ColumnResId,
-                     bool ShowBasicOnly, bool PrintAsText) {
-    const QString select = QStringLiteral(
+namespace {
+
+QString dayPlanSelect() {
+    return QStringLiteral(
         "SELECT Termine.Kennummer AS Kennummer, Patient_Id, Termine.Name AS TName, Termine.Info "
         "AS Info, Status_Id, Anwesend, Farb_Id, Datum_Beginn, Datum_Ende, Datum_Bearbeitung, "
         "Resources, Basic, Bearbeiter_id, ABS(Basic) AS BasicFirst FROM Termine WHERE");
-    QString sql;
+}
+
+// The condition on Resources that keeps the plan to its columns; "" where it reads every
+// resource's appointments (a page of more than 10 column resources).
+QString resourceCondition(qint16 ResId, qint32 ColumnResId) {
+    if (ResId >= 0)
+        return QStringLiteral("(Resources LIKE '*D%1;*')").arg(ResId);
+    if (ColumnResId >= 0)
+        return QStringLiteral("(Resources LIKE '*D%1;*')").arg(ColumnResId);
+    const QString pageFilter = GetPageResourcesFilter();
+    return pageFilter.isEmpty() ? QString() : pageFilter.mid(QStringLiteral(" AND ").size());
+}
+
+// `select` over the appointments of the day's time window that meet `resources` (a
+// condition with its leading " AND ", or ""), day notes left out, read through the overlap
+// index, and `order`.
+QString dayRowsQuery(const QString& select, vb::OleDate Day, const QString& resources,
+                     bool ShowBasicOnly, const QString& order) {
+    const vb::OleDate start = Day + refdata::gDayStart;
+    const vb::OleDate end = Day + refdata::gDayEnd;
+    QString conditions = QStringLiteral(" Datum_Beginn <= ") + core::SQLDate(end) +
+                         QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(start) + resources +
+                         QStringLiteral(" AND Status_id <> ") +
+                         QString::number(refdata::gDayNoteStatusId);
+    if (ShowBasicOnly)
+        conditions += QStringLiteral(" AND Termine.Basic = -1");
+    // The appointments of up to a day come from the index that holds all the columns read
+    // here, the few longer ones through their own indexes.
+    const core::TermineOverlapBranches branches = core::TermineOverlapSplit(start, end);
+    return select + conditions + QStringLiteral(" AND ") + branches.shortRows +
+           QStringLiteral(" UNION ALL ") + select + conditions + QStringLiteral(" AND ") +
+           branches.longRows + order;
+}
+
+}  // namespace
+
+QString DayPlanQuery(vb::OleDate Day, qint32 Kennummer, qint16 ResId, qint32 ColumnResId,
+                     bool ShowBasicOnly, bool PrintAsText) {
     if (Kennummer > 0) {
-        sql = select + QStringLiteral(" Termine.Kennummer = ") + QString::number(Kennummer);
-    } else {
-        const vb::OleDate start = Day + refdata::gDayStart;
-        const vb::OleDate end = Day + refdata::gDayEnd;
-        QString conditions = QStringLiteral(" Datum_Beginn <= ") + core::SQLDate(end) +
-                             QStringLiteral(" AND Datum_Ende > ") + core::SQLDate(start);
-        if (ResId >= 0)
-            conditions += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ResId);
-        else if (ColumnResId >= 0)
-            conditions += QStringLiteral(" AND (Resources LIKE '*D%1;*')").arg(ColumnResId);
-        else
-            conditions += GetPageResourcesFilter();
-        conditions +=
-            QStringLiteral(" AND Status_id <> ") + QString::number(refdata::gDayNoteStatusId);
-        if (ShowBasicOnly)
-            conditions += QStringLiteral(" AND Termine.Basic = -1");
-        // The appointments of up to a day come from the index that holds all the columns
-        // read here, the few longer ones through their own indexes.
-        const core::TermineOverlapBranches branches = core::TermineOverlapSplit(start, end);
-        sql = select + conditions + QStringLiteral(" AND ") + branches.shortRows +
-              QStringLiteral(" UNION ALL ") + select + conditions + QStringLiteral(" AND ") +
-              branches.longRows;
+        return dayPlanSelect() + QStringLiteral(" Termine.Kennummer = ") +
+               QString::number(Kennummer) + dayPlanOrder(PrintAsText);
     }
-    sql += QStringLiteral(" ORDER BY");
-    if (!PrintAsText)
-        sql += QStringLiteral(" BasicFirst DESC, ");
-    sql +=
-        QStringLiteral(" Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC, Kennummer ASC;");
-    return sql;
+    const QString resources = resourceCondition(ResId, ColumnResId);
+    return dayRowsQuery(dayPlanSelect(), Day,
+                        resources.isEmpty() ? QString() : QStringLiteral(" AND ") + resources,
+                        ShowBasicOnly, dayPlanOrder(PrintAsText));
+}
+
+QString DayListsQuery(vb::OleDate Day, qint16 ResId, bool ShowBasicOnly) {
+    if (resourceCondition(ResId, -1).isEmpty())
+        return QString();
+    return dayRowsQuery(
+        QStringLiteral("SELECT Termine.Kennummer AS Kennummer, Resources FROM Termine WHERE"), Day,
+        QString(), ShowBasicOnly, QStringLiteral(";"));
 }
 
 void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) {
@@ -294,22 +405,53 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         Kennummer < 0 && -Kennummer < grid.cols() ? grid.colData(-Kennummer) : -1;
     const QString sql = DayPlanQuery(core::gCurrentDate, Kennummer, ResId, columnResId,
                                      w.ShowBasicOnly, w.PrintAsText);
+    const QString listsSql =
+        Kennummer == 0 ? DayListsQuery(core::gCurrentDate, ResId, w.ShowBasicOnly) : QString();
 
     ui::WaitCursor wait;
     if (!core::gDB_Open_Temp())
         return;
     db::Recordset rs;
+    db::Recordset others;  // the day's appointments outside the plan whose lists can't be read
     try {
         rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         // The person fields come from the names kept in memory while no person has changed.
         std::vector<qint32> personIds;
-        for (; !rs.eof(); rs.moveNext())
+        QSet<qint32> planIds;
+        for (; !rs.eof(); rs.moveNext()) {
             personIds.push_back(
                 static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0)));
-        gPersonCellCache.load(core::gDB, personIds);
-        reads.end();
+            planIds.insert(static_cast<qint32>(numberOr(rs.value(QStringLiteral("Kennummer")), 0)));
+        }
         if (!personIds.empty())
             rs.moveFirst();
+        if (!listsSql.isEmpty()) {
+            QStringList unreadable;
+            db::Recordset lists = core::gDB.openRecordset(listsSql, db::RecordsetType::ForwardOnly);
+            for (; !lists.eof(); lists.moveNext()) {
+                const qint32 id =
+                    static_cast<qint32>(numberOr(lists.value(QStringLiteral("Kennummer")), 0));
+                if (!planIds.contains(id) &&
+                    !refdata::UnreadableListError(
+                         refdata::columnText(lists.value(QStringLiteral("Resources"))))
+                         .isEmpty())
+                    unreadable << QString::number(id);
+            }
+            if (!unreadable.isEmpty()) {
+                others = core::gDB.openRecordset(
+                    dayPlanSelect() + QStringLiteral(" Termine.Kennummer IN (") +
+                        unreadable.join(QLatin1Char(',')) + QStringLiteral(");"),
+                    db::RecordsetType::ForwardOnly);
+                if (!others.eof()) {
+                    for (; !others.eof(); others.moveNext())
+                        personIds.push_back(static_cast<qint32>(
+                            numberOr(others.value(QStringLiteral("Patient_Id")), 0)));
+                    others.moveFirst();
+                }
+            }
+        }
+        gPersonCellCache.load(core::gDB, personIds);
+        reads.end();
     } catch (const db::DbError& error) {
         reads.end();
         if (!core::ShowInRefresh(std::current_exception()))
@@ -333,63 +475,21 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         CoveredRows rows =
             slotRowsOf(dayStart, refdata::gSlotMinutes, w.LayoutFixedRows, begin, end);
 
-        int type = static_cast<int>(numberOr(rs.value(QStringLiteral("Status_Id")), 0));
-        if (type > refdata::gStatusMax || type < 0 || type >= refdata::gStatuses.size())
-            type = 0;
+        const RowTexts row = readRowTexts(rs, id, begin, end);
+        const int type = row.type;
         const refdata::StatusRec& status = refdata::gStatuses[type];
-
-        QString text;
-        if (type > 1)
-            text = status.Bezeichnung + kMergeSeparator;
-        const qint32 personId =
-            static_cast<qint32>(numberOr(rs.value(QStringLiteral("Patient_Id")), 0));
-        QString personText;
-        if (personId >= 1) {
-            personText = GetPersCellText(
-                [&rs, personId](PersonField field) {
-                    if (field == PersonField::TName || field == PersonField::Patient_id)
-                        return rs.value(personFieldName(field));
-                    return gPersonCellCache.field(personId, field);
-                },
-                0);
-            text += personText;
-        } else if (status.No_Pats == 0) {
-            text = QLatin1Char('*') + text;
-        }
-        if (numberOr(rs.value(QStringLiteral("Basic")), 0) != 0)
-            text = QLatin1Char('.') + text;
-
-        const qint16 lastEntry = refdata::GetResFromString(rs.value(QStringLiteral("Resources")));
-        QString printLine = timeText(begin) + QStringLiteral(" - ") + timeText(end) +
-                            QStringLiteral("    ") + GetTerminResNames(lastEntry) +
-                            QLatin1Char(' ') + text;
-        qint16 resColorId = -1;
-        qint16 methodId = -1;
-        qint16 methodColorId = -1;
-        QString methodText;
-        qint64 priceSum = 0;
-        GetResMethodText(text, lastEntry, resColorId, methodId, methodText, methodColorId,
-                         priceSum);
-        const QString info = refdata::columnText(rs.value(QStringLiteral("Info")));
-        if (core::gAppointmentinfo_im_Tagesplan && !info.isEmpty()) {
-            text = JoinCellText(text, info);
-            printLine += QStringLiteral("; ") + info;
-        }
-        w.PrintLines.set(line++, printLine);
-        if (core::gBearbeiter_im_Tagesplan) {
-            const qint32 operatorId =
-                static_cast<qint32>(numberOr(rs.value(QStringLiteral("Bearbeiter_id")), 0));
-            if (operatorId > 0 && operatorId <= refdata::gOperators.size() - 1)
-                text += QStringLiteral(" [::") + refdata::gOperators[operatorId].Name +
-                        QLatin1Char(']');
-        }
-        const QString followText = followUpText(methodText, personText, text);
+        const QString& text = row.text;
+        const qint32 personId = row.personId;
+        const qint16 lastEntry = row.lastEntry;
+        const qint16 methodId = row.methodId;
+        w.PrintLines.set(line++, row.printLine);
+        const QString followText = followUpText(row.methodText, row.personText, text);
 
         qint32 appointmentColor = kWhite;
         if (!w.ShowCollisions) {
             appointmentColor = core::gNormalTerminColor;
-            if (refdata::IsValidColorID(methodColorId))
-                appointmentColor = colorOf(methodColorId);
+            if (refdata::IsValidColorID(row.methodColorId))
+                appointmentColor = colorOf(row.methodColorId);
             if (refdata::IsValidColorID(status.Color))
                 appointmentColor = colorOf(status.Color);
             const int ownColor = static_cast<int>(numberOr(rs.value(QStringLiteral("Farb_Id")), 0));
@@ -415,7 +515,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
             static_cast<qint32>(numberOr(rs.value(QStringLiteral("Anwesend")), 0));
         const bool occupied = personId >= 1 || isNoPersonsType(type);
         bool hasValidResource = false;
-        qint16 rememberedColorId = resColorId;
+        qint16 rememberedColorId = row.resColorId;
         for (int i = 0; i <= lastEntry; ++i) {
             const refdata::ResListEntry& entry = refdata::gResList[static_cast<size_t>(i)];
             const int resId = entry[refdata::kResId];
@@ -465,13 +565,22 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
                 SetCellColors(grid, row, col, placedColor, -1, 0);
             }
         }
-        if (!hasValidResource && w.listInkonsistenteTermine != nullptr) {
-            auto* item = new QListWidgetItem(core::ReplaceLineBreaks(text));
-            item->setData(core::kItemDataRole, id);
-            w.listInkonsistenteTermine->addItem(item);
-        }
+        // A list that could not be read whole misses resources too: the appointment is
+        // listed, so that it can be opened and mended.
+        if (!hasValidResource || row.unreadable)
+            listAsInconsistent(w, text, id);
     }
     rs.close();
+    // The day's appointments outside the plan's resources whose lists could not be read:
+    // no plan may show them in a column, so every plan of their day lists them.
+    for (; others.isOpen() && !others.eof(); others.moveNext()) {
+        const qint32 id =
+            static_cast<qint32>(numberOr(others.value(QStringLiteral("Kennummer")), 0));
+        const vb::OleDate begin = numberOr(others.value(QStringLiteral("Datum_Beginn")), 0);
+        const vb::OleDate end = numberOr(others.value(QStringLiteral("Datum_Ende")), 0);
+        listAsInconsistent(w, readRowTexts(others, id, begin, end).text, id);
+    }
+    others.close();
 
     // The current time is marked on today's plan only; another day's fill clears the mark.
     if (core::gCurrentDate == vb::Date()) {

@@ -32,11 +32,20 @@ CoveredRows slotRowsOf(vb::OleDate DayStart, int SlotMinutes, int FirstDataRow, 
 QString DayPlanQuery(vb::OleDate Day, qint32 Kennummer, qint16 ResId, qint32 ColumnResId,
                      bool ShowBasicOnly, bool PrintAsText);
 
+// The ids and resource lists of all appointments of the day's time window (day notes left
+// out, only pattern slots with ShowBasicOnly), for a plan whose resource condition (ResId
+// as in DayPlanQuery, -1 the page's column resources) leaves some out: read to find those
+// whose lists cannot be read, which no plan shows in a column. "" where the plan reads
+// every appointment of the day.
+QString DayListsQuery(vb::OleDate Day, qint16 ResId, bool ShowBasicOnly);
+
 // Fills the day plan for the date of the date box: Kennummer 0 rebuilds every cell, the
 // cell map and the print lines; above 0 refreshes that appointment's cells; below 0
 // refreshes column -Kennummer without the overlap rules. ResId 0 or more reads only that
 // resource's appointments (and selects it in the picker). Shows the day note, the title,
-// the overlap warning (text 506) and the list of appointments without a valid resource.
+// the overlap warning (text 506) and the list of appointments with missing resources: those
+// without a valid resource and those whose resource lists could not be read whole, the
+// latter also where they name none of the plan's resources.
 // Nothing happens unless the day plan is shown and the date box holds a date.
 void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId);
 

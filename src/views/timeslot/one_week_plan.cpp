@@ -194,7 +194,7 @@ void placeAppointment(WeekFill& fill, const db::Recordset& row) {
 
     QString text = TypeText(a.Type);
     const QString personPart = AddPersonMarks(text, a, row);
-    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
 
     fill.print.startDay(w, a.Begin);
     w.PrintLines.set(fill.print.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") +

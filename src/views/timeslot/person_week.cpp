@@ -79,7 +79,7 @@ void placePersonAppointment(DayColumnsFill& fill, qint32 personId, const db::Rec
         text.prepend(QLatin1Char('.'));
     }
     text = JoinCellText(text, a.Info);
-    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
 
     fill.print.startDay(w, a.Begin);
     w.PrintLines.set(fill.print.line, PrintTimeRange(a.Begin, a.End) + QStringLiteral("    ") +

@@ -45,7 +45,7 @@ void placeResourceAppointment(DayColumnsFill& fill, qint16 resourceId, const db:
 
     QString text = a.Type != refdata::gDayNoteStatusId ? TypeText(a.Type) : QString();
     const QString personPart = AddPersonMarks(text, a, row);
-    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources));
+    const qint16 last = refdata::GetResFromString(vb::Variant(a.Resources), a.Kennummer);
     const WeekServices services = AppendResourcesAndServices(text, last);
     if (core::gAppointmentinfo_im_Tagesplan) {
         text = JoinCellText(text, a.Info);

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <new>
 
 #include "platform/db/base/db_error.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/user_action.h"
 #include "platform/vb/vb_error.h"
 #include "support/prompt_script.h"
 
@@ -63,6 +67,44 @@ TEST(ErrorBoundary, BodyThatEndsNormallyShowsNothing) {
     EXPECT_TRUE(ui::guarded([&] { ++runs; }));
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// What a handler puts off to the end of its action waits for the handler that the user's
+// event started, after its error box; a handler run by the event loop of a box or modal
+// window that the action opened is an action of its own and tells at its own end.
+TEST(UserAction, PutOffWorkRunsWhenTheEventsOwnHandlerEnds) {
+    QStringList order;
+    const auto tellAtEnd = [&order](const QString& what) {
+        EXPECT_TRUE(ui::atUserActionEnd([&order, what] { order << what; }));
+    };
+    PromptScript prompts;
+    prompts.expectMessage("disk gone").whenShown([&order] {
+        order << QStringLiteral("error box");
+    });
+    EXPECT_FALSE(ui::guarded([&] {
+        const quint64 action = ui::currentUserAction();
+        EXPECT_NE(action, 0u);
+        ui::guarded([&] {
+            EXPECT_EQ(ui::currentUserAction(), action);
+            tellAtEnd(QStringLiteral("inner handler's"));
+        });
+        order << QStringLiteral("after the inner handler");
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, [&] {
+            ui::guarded([&] {
+                EXPECT_NE(ui::currentUserAction(), action);
+                tellAtEnd(QStringLiteral("modal loop's"));
+            });
+            modal.quit();
+        });
+        modal.exec();
+        order << QStringLiteral("after the modal loop");
+        throw std::runtime_error("disk gone");
+    }));
+    EXPECT_EQ(order, (QStringList{"after the inner handler", "modal loop's", "after the modal loop",
+                                  "error box", "inner handler's"}));
+    EXPECT_EQ(ui::currentUserAction(), 0u);
+    EXPECT_FALSE(ui::atUserActionEnd([] {}));
 }
 
 bool gIgnoreEvents = false;

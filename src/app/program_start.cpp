@@ -186,7 +186,11 @@ void Main() {
     if (!claimSingleInstance())
         return;
     core::gAppPath = core::ProgramFolder();
-    core::ReadIniFile(core::SettingsFilePath());
+    // A settings file that can't be read is never replaced by defaults: the user ends.
+    if (!core::ReadIniFile(core::SettingsFilePath())) {
+        core::EndProgramAtOnce();
+        return;
+    }
     core::gDBOnNetwork = os::IsNetworkPath(core::gDBPath);
     core::TestDataStorage();
     if (!core::gDB_Open(core::gDBPath, false))

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
+#include "core/file_failure_text.h"
 #include "core/file_utils.h"
 #include "core/text_utils.h"
 #include "platform/os/file_rename.h"
 #include "platform/os/folders.h"
+#include "platform/os/whole_file.h"
+#include "platform/os/work_files.h"
 
 namespace booking {
 
@@ -23,7 +25,8 @@ constexpr int kSuffixRoom = 5;
 constexpr int kNameCharsMax = kStoredValueMax - kMonthPrefixLength - kSuffixRoom;
 // A file name holds at most 255 bytes on the file systems the program runs on.
 constexpr int kNameBytesMax = 255 - kSuffixRoom;
-constexpr qint64 kCopyChunk = 1 << 20;
+// The kind of work file under which a copy is written before it takes its name.
+const QString kWorkKind = QStringLiteral("attach");
 
 bool fits(const QString& name) {
     return name.size() <= kNameCharsMax && name.toUtf8().size() <= kNameBytesMax;
@@ -36,43 +39,6 @@ void dropLastCharacter(QString& text) {
 
 QString timeStamp(vb::OleDate now) {
     return vb::oleToDateTime(now).toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-// Copies source into a new file of folder under a name of its own; gives that file's path,
-// or "" with *errorText set.
-QString copyToTemporary(const QString& source, const QString& folder, QString* errorText) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *errorText = in.errorString();
-        return QString();
-    }
-    QFile out;
-    for (int attempt = 0; attempt < 100 && !out.isOpen(); ++attempt) {
-        out.setFileName(folder + QStringLiteral(".attach-") +
-                        QString::number(QRandomGenerator::global()->generate64(), 16) +
-                        QStringLiteral(".tmp"));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !out.exists())
-            break;  // not a name clash: the folder can't be written
-    }
-    if (!out.isOpen()) {
-        *errorText = out.errorString();
-        return QString();
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            *errorText = chunk.isEmpty() ? in.errorString() : out.errorString();
-            out.remove();
-            return QString();
-        }
-    }
-    if (!out.flush()) {
-        *errorText = out.errorString();
-        out.remove();
-        return QString();
-    }
-    out.close();
-    return out.fileName();
 }
 
 }  // namespace
@@ -140,15 +106,29 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
     const QString month = AttachmentMonthFolder(now);
     result.newName = AttachmentFileName(chosen.fileName(), now);
     result.kind = AttachmentResult::Kind::CopyFailed;
-    const QString target = folder + month + QLatin1Char('/');
+    const QString target = folder + month;
     if (!QFileInfo(target).isDir())
         QDir().mkpath(target);  // a failure shows in the copy
-    const QString temporary = copyToTemporary(chosen.absoluteFilePath(), target, &result.errorText);
-    if (temporary.isEmpty())
+    // Copies that a failure left unfinished, on this workstation or another.
+    os::removeLeftWorkFiles(target, kWorkKind);
+    // The copy is written whole under a work name, so that nobody ever opens a part of it
+    // under its name.
+    QString work = os::newWorkPath(target, kWorkKind);
+    const os::WorkFileInUse inUse(work);
+    os::FileFailure failure;
+    // A failure of the work file is told by the name the copy was to get.
+    const auto tell = [&](const QString& name) {
+        if (os::isWorkName(QFileInfo(failure.path).fileName(), kWorkKind))
+            failure.path = target + QLatin1Char('/') + name;
+        result.errorText = core::FileFailureText(failure);
+    };
+    if (!os::copyIntoNewFile(chosen.absoluteFilePath(), work, &failure, 0666)) {
+        tell(result.newName);
         return result;
+    }
     for (int number = 1; number <= kHighestNumber; ++number) {
         const QString name = NumberedFileName(result.newName, number);
-        switch (os::renameWithoutReplacing(temporary, target + name, &result.errorText)) {
+        switch (os::renameWithoutReplacing(work, target + QLatin1Char('/') + name, &failure)) {
             case os::RenameResult::Done:
                 result.kind = AttachmentResult::Kind::Copied;
                 result.newName = name;
@@ -157,12 +137,13 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
             case os::RenameResult::Exists:
                 continue;
             case os::RenameResult::Failed:
-                QFile::remove(temporary);
+                QFile::remove(work);
+                tell(name);
                 return result;
         }
     }
     result.errorText = QStringLiteral("File already exists");
-    QFile::remove(temporary);
+    QFile::remove(work);
     return result;
 }
 

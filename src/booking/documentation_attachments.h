@@ -41,10 +41,13 @@ struct AttachmentResult {
 // Attaches the file at chosenPath for an entry: a path ending with "*.*" names a folder;
 // a file that really lies inside documentsFolder (links resolved, no way out through
 // "..") is linked as it is; any other existing file is copied into the month
-// subfolder of now. The copy is written under a temporary name and then renamed without
-// replacing anything, so two files of the same name attached in the same second, on one
-// workstation or two, get "_2", "_3" ... before the extension instead of overwriting
-// each other.
+// subfolder of now. The copy is written whole and synced under a work name
+// (platform/os/work_files.h) and then renamed without replacing anything, so nobody ever
+// sees a part of it under its name, and two files of the same name attached in the same
+// second, on one workstation or two, get "_2", "_3" ... before the extension instead of
+// overwriting each other. A failed copy is told with the file's name (and that the
+// network folder can't be reached, after a drop); what it left is removed by the next
+// copy into the month subfolder.
 AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsFolder,
                             vb::OleDate now);
 

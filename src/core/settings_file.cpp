@@ -1,14 +1,19 @@
 #include "core/settings_file.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include "core/db_connection.h"
+#include "core/file_failure_text.h"
 #include "core/file_utils.h"
 #include "core/help_topics.h"
 #include "core/program_file.h"
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/os/file_lookup.h"
+#include "platform/os/file_rename.h"
+#include "platform/os/whole_file.h"
+#include "platform/os/work_files.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
@@ -25,6 +30,8 @@ namespace {
 constexpr int kErrPathFileAccess = 75;
 
 const QString kFallbackName = QStringLiteral("vesk.ini");
+// The kind of work file under which the settings file is written before it takes its name.
+const QString kWorkKind = QStringLiteral("save");
 
 void showFileError(const QString& action, const QString& path, const QString& errorText) {
     ui::MsgBox(action + QStringLiteral(" \"") + path + QStringLiteral("\"\n\n") + errorText,
@@ -53,14 +60,48 @@ void applyEntries(const QString& text) {
     }
 }
 
-bool readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showFileError(QStringLiteral("Error while reading the file"), path, file.errorString());
-        return false;
+enum class Reading { Read, Missing, Failed };
+
+// Looks path up and reads it into text: Missing only when the system answered that there is
+// no such file.
+Reading readFile(const QString& path, QString& text, os::FileFailure& failure) {
+    const os::FileLookup lookup = os::lookUpFile(path);
+    if (lookup.missing())
+        return Reading::Missing;
+    if (lookup.unreachable()) {
+        failure = {path, lookup.reason, true};
+        return Reading::Failed;
     }
-    applyEntries(QString::fromLocal8Bit(file.readAll()));
-    return true;
+    QByteArray bytes;
+    if (!os::readWholeFile(path, bytes, &failure))
+        return Reading::Failed;
+    text = QString::fromLocal8Bit(bytes);
+    return Reading::Read;
+}
+
+// Reads the settings file path, else the fallback beside it.
+Reading readSettings(const QString& path, QString& text, os::FileFailure& failure) {
+    const Reading own = readFile(path, text, failure);
+    return own == Reading::Missing ? readFile(gAppPath + kFallbackName, text, failure) : own;
+}
+
+// Makes the settings file path with the default settings, only where no file has its name:
+// written whole under a work name and then given the name without replacing anything.
+os::RenameResult createDefaultFile(const QString& path, os::FileFailure& failure) {
+    QString work = os::newWorkPath(QFileInfo(path).absolutePath(), kWorkKind);
+    const os::WorkFileInUse inUse(work);
+    if (!os::writeNewFile(work, IniFileText(gDBName).toLocal8Bit(), &failure))
+        return os::RenameResult::Failed;
+    const os::RenameResult named = os::renameWithoutReplacing(work, path, &failure);
+    if (named != os::RenameResult::Done)
+        QFile::remove(work);
+    return named;
+}
+
+// The settings file could not be looked up or read: the user tries again or ends the program.
+bool askToTryAgain(const os::FileFailure& failure) {
+    return ui::MsgBox(LoadText(3850, {QStringLiteral("%s"), FileFailureText(failure)}),
+                      ui::vbRetryCancel + ui::vbCritical) == ui::vbRetry;
 }
 
 // A value as one line of the file: a line break typed or pasted into it would start a
@@ -93,7 +134,7 @@ QString DatabasePathOfName(const QString& name) {
     return ToInternalSeparators(isAbsoluteName(name) ? name : gAppPath + name);
 }
 
-void ReadIniFile(const QString& path) {
+bool ReadIniFile(const QString& path) {
     gDBName = ProgramBaseName() + QStringLiteral(".mdb");
     gDBPath = DatabasePathOfName(gDBName);
     gHelpFolder = gAppPath + QStringLiteral("help/");
@@ -102,23 +143,40 @@ void ReadIniFile(const QString& path) {
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
 
-    QString source = path;
-    if (!FileExists(path)) {
-        const QString fallback = gAppPath + kFallbackName;
-        if (FileExists(fallback)) {
-            source = fallback;
-        } else {
-            ui::MsgBox(LoadText(525, {QStringLiteral("%s"), path}), ui::vbInformation);
-            WriteIniFile(path);
-            gDBFolder = GetFolder(gDBPath);
-            return;
+    for (;;) {
+        QString text;
+        os::FileFailure failure;
+        switch (readSettings(path, text, failure)) {
+            case Reading::Read:
+                applyEntries(text);
+                gDBPath = DatabasePathOfName(gDBName);
+                gDBFolder = GetFolder(gDBPath);
+                // Saves of the settings that a failure left unfinished.
+                os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+                return true;
+            case Reading::Failed:
+                // The file may be there: it is never replaced by defaults.
+                if (!askToTryAgain(failure))
+                    return false;
+                continue;
+            case Reading::Missing:
+                break;
         }
+        ui::MsgBox(LoadText(525, {QStringLiteral("%s"), path}), ui::vbInformation);
+        switch (createDefaultFile(path, failure)) {
+            case os::RenameResult::Done:
+                break;
+            case os::RenameResult::Exists:
+                // Another workstation made the file meanwhile: it is read, not replaced.
+                continue;
+            case os::RenameResult::Failed:
+                showFileError(QStringLiteral("Error while saving the file"), path,
+                              FileFailureText(failure));
+                break;
+        }
+        gDBFolder = GetFolder(gDBPath);
+        return true;
     }
-    // A file that exists but can't be read was reported; the start goes on with the
-    // default database name.
-    readFile(source);
-    gDBPath = DatabasePathOfName(gDBName);
-    gDBFolder = GetFolder(gDBPath);
 }
 
 QString IniFileText(const QString& dbName) {
@@ -131,16 +189,13 @@ QString IniFileText(const QString& dbName) {
 }
 
 void WriteIniFile(const QString& path) {
-    const QString text = IniFileText(gDBName);
-    // Written under a temporary name and renamed, so a failed write keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showFileError(QStringLiteral("Error while saving the file"), path, file.errorString());
-        return;
-    }
-    file.write(text.toLocal8Bit());
-    if (!file.commit())
-        showFileError(QStringLiteral("Error while saving the file"), path, file.errorString());
+    const QString folder = QFileInfo(path).absolutePath();
+    os::removeLeftWorkFiles(folder, kWorkKind);
+    // Written under a work name and renamed, so a failed write keeps the old file.
+    os::FileFailure failure;
+    if (!os::replaceFile(path, IniFileText(gDBName).toLocal8Bit(), kWorkKind, &failure))
+        showFileError(QStringLiteral("Error while saving the file"), path,
+                      FileFailureText(failure));
 }
 
 void SetDatabaseFromInput(const QString& typed) {

@@ -31,9 +31,13 @@ QString SettingsFilePath();
 
 // Reads the settings file path (the fallback "vesk.ini" of the program folder when it
 // does not exist) and sets gDBName, gDBPath, gDBFolder, gHelpFolder, gManualFolder,
-// gMasterCode and gChangeLogSetting. When neither file exists, tells the user (text 525) and writes
-// a new file with the default name.
-void ReadIniFile(const QString& path);
+// gMasterCode and gChangeLogSetting. Only when the system answers that neither file exists
+// does it tell the user (text 525) and make a new file with the default name, and only
+// where no file has that name by then (one that appeared meanwhile is read). A file that
+// can't be looked up or read (a network folder that drops) is never taken for missing: a
+// box names it and the reason, and the user tries again or ends; false when the user ends,
+// with nothing written.
+bool ReadIniFile(const QString& path);
 
 // The text of a settings file that names the database dbName: the line "DBname=" &
 // dbName, the master code's line when it differs from the default, and "ChangeLog=1"

@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QUrl>
 
 #include "calendar/frm_terminliste.h"
+#include "core/file_failure_text.h"
 #include "core/file_utils.h"
 #include "core/shell_open.h"
 #include "core/texts.h"
@@ -14,6 +15,8 @@
 #include "platform/os/file_rename.h"
 #include "platform/os/folders.h"
 #include "platform/os/shell.h"
+#include "platform/os/whole_file.h"
+#include "platform/os/work_files.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 
@@ -23,6 +26,8 @@ namespace {
 
 // How many numbered names an export tries before it gives up.
 constexpr int kHighestNumber = 999;
+// The kind of work file under which an export is written before it takes its name.
+const QString kWorkKind = QStringLiteral("export");
 
 QString& folderOverride() {
     static QString folder;
@@ -35,12 +40,12 @@ std::function<void()>& beforeNamed() {
 }
 
 // Moves the finished file to the first of the numbered names that no file has; the path
-// taken, or "" with *error set.
-QString takeFreeName(const QString& finished, const QString& folder, const QString& base,
-                     const QString& extension, QString* error) {
+// taken, or "" with *failure set.
+QString takeFreeName(QString& finished, const QString& folder, const QString& base,
+                     const QString& extension, os::FileFailure* failure) {
     for (int number = 1; number <= kHighestNumber; ++number) {
         const QString path = office::numberedFileName(folder, base, extension, number);
-        switch (os::renameWithoutReplacing(finished, path, error)) {
+        switch (os::renameWithoutReplacing(finished, path, failure)) {
             case os::RenameResult::Done:
                 return path;
             case os::RenameResult::Exists:
@@ -49,7 +54,8 @@ QString takeFreeName(const QString& finished, const QString& folder, const QStri
                 return QString();
         }
     }
-    *error = QStringLiteral("every name up to number %1 is taken").arg(kHighestNumber);
+    *failure = {office::numberedFileName(folder, base, extension, 1),
+                QStringLiteral("every name up to number %1 is taken").arg(kHighestNumber)};
     return QString();
 }
 
@@ -78,27 +84,37 @@ QString SaveAndOpenExport(
     const QString folder = exportFolder();
     QDir().mkpath(folder);
     const QString wanted = office::numberedFileName(folder, base, extension, 1);
-    // Written under a name of its own first, so that nobody sees a half-written file
-    // under the name.
-    const QString finished = folder + QStringLiteral(".export-") +
-                             QString::number(QRandomGenerator::global()->generate64(), 16) +
-                             extension;
+    // Exports that a failure left unfinished, on this workstation or another.
+    os::removeLeftWorkFiles(folder, kWorkKind);
+    // Written whole under a work name first, so that nobody sees a part of the file under
+    // its name.
+    QString finished = os::newWorkPath(folder, kWorkKind, extension);
+    const os::WorkFileInUse inUse(finished);
     ui::ScopeExit removeLeftover([&finished] { QFile::remove(finished); });
     QString path;
+    os::FileFailure failure;
     try {
         ui::WaitCursor wait;
         save(finished);
-        if (beforeNamed()) {
-            beforeNamed()();
-        }
-        QString error;
-        path = takeFreeName(finished, folder, base, extension, &error);
-        if (path.isEmpty()) {
-            report(wanted, error);
-            return {};
+        // The writer closed the file; a share that caches writes tells some failures only
+        // when it is synced.
+        if (os::syncFile(finished, &failure)) {
+            if (beforeNamed()) {
+                beforeNamed()();
+            }
+            path = takeFreeName(finished, folder, base, extension, &failure);
         }
     } catch (const office::PackageError& error) {
-        report(wanted, QString::fromStdString(error.what()));
+        // The writer names the file by the work name, which the user never sees.
+        failure = os::fileFailure(wanted, QString::fromStdString(error.what())
+                                              .replace(QDir::toNativeSeparators(finished),
+                                                       QDir::toNativeSeparators(wanted)));
+    }
+    if (path.isEmpty()) {
+        // The user knows the file by the name it was to get, not by its work name.
+        if (failure.path.isEmpty() || os::isWorkName(QFileInfo(failure.path).fileName(), kWorkKind))
+            failure.path = wanted;
+        report(wanted, core::FileFailureText(failure));
         return {};
     }
     const QString shown = QDir::toNativeSeparators(path);

@@ -15,17 +15,20 @@ QString exportFolder();
 // writes the file at the path it is given and throws office::PackageError on failure,
 // names it in the calendar window's status bar and opens it with the desktop's program;
 // when the desktop's opener fails, a box tells where it was written. The folder is shared
-// by the workstations: the
-// finished file takes its name only where no file has it yet, else the next number
-// (" (2)", " (3)" ...), so that an export never replaces another one. A failure goes to
-// report with the path and the reason instead, and "" is given. Gives the path saved.
+// by the workstations: the file is written under a work name (platform/os/work_files.h)
+// and synced, and the finished file takes its name only where no file has it yet, else the
+// next number (" (2)", " (3)" ...), so that an export never replaces another one and
+// nobody sees a part of it under its name. A failure goes to report with the path and a
+// text that names the file (and says that the network folder can't be reached, after a
+// drop) instead, and "" is given; what it left is removed by the next export into the
+// folder. Gives the path saved.
 QString SaveAndOpenExport(
     const QString& base, const QString& extension,
     const std::function<void(const QString& path)>& save,
     const std::function<void(const QString& path, const QString& reason)>& report);
 
-// Runs after an export is written and right before it takes its name (tests let two
-// workstations meet there); an empty function removes it.
+// Runs after an export is written and synced, right before it takes its name (tests let
+// two workstations meet there); an empty function removes it.
 void setBeforeExportNamed(std::function<void()> hook);
 
 }  // namespace output

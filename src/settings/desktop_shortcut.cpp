@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
+#include "core/file_failure_text.h"
 #include "core/texts.h"
 #include "platform/os/folders.h"
+#include "platform/os/whole_file.h"
+#include "platform/os/work_files.h"
 #include "platform/ui/prompts.h"
 #include "settings/desktop_entry.h"
 #include "settings/folder_lists.h"
@@ -15,6 +17,10 @@ namespace settings {
 namespace {
 
 const QString kExtension = QStringLiteral(".desktop");
+// The kind of work file under which a launcher is written before it takes its name.
+const QString kLauncherWorkKind = QStringLiteral("save");
+// A launcher on the desktop is started only when it may be executed.
+constexpr int kLauncherMode = 0755;
 
 std::function<QString(int)>& folderResolver() {
     static std::function<QString(int)> resolver;
@@ -27,23 +33,14 @@ QString withoutTrailingSlash(QString path) {
     return path;
 }
 
-// Writes text as the file path: a temporary file beside it, renamed over it when whole.
-// A launcher on the desktop is started only when it may be executed.
+// Writes text as the file path: written whole under a work name beside it and renamed over
+// it, so that a failed write leaves the old launcher whole.
 bool writeLauncher(const QString& path, const QString& text, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther);
-    return true;
+    os::FileFailure failure;
+    if (os::replaceFile(path, text.toUtf8(), kLauncherWorkKind, &failure, kLauncherMode))
+        return true;
+    error = core::FileFailureText(failure);
+    return false;
 }
 
 void showFailure(const QString& error, const char* title) {
@@ -102,6 +99,8 @@ bool CreateShortcut(int CsIdl, const QString& sLinkCaption, const QString& sTarg
     } else if (!QDir().mkpath(folder)) {
         error = QStringLiteral("The folder \"%1\" can't be created.").arg(folder);
     } else {
+        // Saves of launchers that a failure left unfinished.
+        os::removeLeftWorkFiles(folder, kLauncherWorkKind);
         QString name = sLinkCaption;
         if (name.endsWith(kExtension))
             name.chop(kExtension.size());
@@ -124,13 +123,26 @@ void ModifyShortcut(int CsIdl, const QString& sLinkDescription, int Mode,
         return;
     }
     QString error;
-    for (const QString& name : GetFileList(folder, QStringLiteral("*.desktop"))) {
+    QStringList names;
+    os::FileFailure failure;
+    // A folder that can't be listed is a failure, not a folder without launchers.
+    if (!ListFiles(folder, QStringLiteral("*.desktop"), names, &failure)) {
+        showFailure(core::FileFailureText(failure), "Error while editing a link");
+        return;
+    }
+    os::removeLeftWorkFiles(folder, kLauncherWorkKind);
+    for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        QFile file(path);
-        DesktopEntry entry;
-        if (!file.open(QIODevice::ReadOnly) || !entry.parse(QString::fromUtf8(file.readAll())))
+        QByteArray bytes;
+        // A launcher that can't be read may be one of the program's: that is a failure. A
+        // file that is no launcher is passed over.
+        if (!os::readWholeFile(path, bytes, &failure)) {
+            error = core::FileFailureText(failure);
             continue;
-        file.close();
+        }
+        DesktopEntry entry;
+        if (!entry.parse(QString::fromUtf8(bytes)))
+            continue;
         if (entry.value(QString::fromLatin1(kDescriptionKey)) != sLinkDescription)
             continue;
         if (Mode == 1) {
@@ -139,8 +151,8 @@ void ModifyShortcut(int CsIdl, const QString& sLinkDescription, int Mode,
                                       core::LoadText(CsIdl == kFolderStartup ? 1813 : 1812)});
             if (ui::MsgBox(question, ui::vbQuestion + ui::vbOKCancel + ui::vbDefaultButton1,
                            core::LoadText(1810)) == ui::vbOK &&
-                !QFile::remove(path))
-                error = QStringLiteral("\"%1\" can't be removed.").arg(path);
+                !os::removeFile(path, &failure))
+                error = core::FileFailureText(failure);
             continue;
         }
         const QStringList words = splitDesktopCommandLine(entry.value(QStringLiteral("Exec")));

@@ -1,11 +1,15 @@
 #include "settings/folder_copy.h"
 
+#include <sys/stat.h>
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include "core/file_utils.h"
+#include "platform/os/whole_file.h"
 #include "settings/folder_lists.h"
 
 namespace settings {
@@ -31,6 +35,49 @@ void copyTree(const QString& source, const QString& target, const QSet<QString>&
     for (const QString& name : GetSubDirList(source))
         copyTree(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, leaveOut,
                  failed);
+}
+
+// Copies the tree source into target whole; false with failure set at the first failure.
+bool copyWholeTree(const QString& source, const QString& target, const QSet<QString>& leaveOut,
+                   os::FileFailure& failure) {
+    if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0 && errno != EEXIST) {
+        failure = os::fileFailure(target, errno);
+        return false;
+    }
+    QStringList files;
+    QStringList folders;
+    if (!ListFiles(source, QStringLiteral("*.*"), files, &failure) ||
+        !ListSubDirs(source, folders, &failure))
+        return false;
+    for (const QString& name : files) {
+        const QString from = source + QLatin1Char('/') + name;
+        if (!leaveOut.contains(from) && !os::copyIntoNewFile(from, target + QLatin1Char('/') + name,
+                                                             &failure, os::kModeOfSource))
+            return false;
+    }
+    for (const QString& name : folders) {
+        if (!copyWholeTree(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name,
+                           leaveOut, failure))
+            return false;
+    }
+    return true;
+}
+
+// The outcome of copying source into target before anything is copied: Copied when the
+// copy may go on.
+FolderCopyResult::Outcome placeOf(const QString& source, const QString& target) {
+    if (target == source)
+        return FolderCopyResult::Outcome::SameFolder;
+    if (IsSameOrInside(target, source))
+        return FolderCopyResult::Outcome::TargetInsideSource;
+    return FolderCopyResult::Outcome::Copied;
+}
+
+QSet<QString> resolvedPaths(const QStringList& paths) {
+    QSet<QString> resolved;
+    for (const QString& path : paths)
+        resolved.insert(ResolvedPath(path));
+    return resolved;
 }
 
 }  // namespace
@@ -61,18 +108,21 @@ FolderCopyResult DirCopy(const QString& sDir, const QString& dDir, const QString
     FolderCopyResult result;
     const QString source = ResolvedPath(sDir);
     const QString target = ResolvedPath(dDir);
-    if (target == source) {
-        result.outcome = FolderCopyResult::Outcome::SameFolder;
-        return result;
-    }
-    if (IsSameOrInside(target, source)) {
-        result.outcome = FolderCopyResult::Outcome::TargetInsideSource;
-        return result;
-    }
-    QSet<QString> skipped;
-    for (const QString& path : leaveOut)
-        skipped.insert(ResolvedPath(path));
-    copyTree(source, target, skipped, result.failed);
+    result.outcome = placeOf(source, target);
+    if (result.outcome == FolderCopyResult::Outcome::Copied)
+        copyTree(source, target, resolvedPaths(leaveOut), result.failed);
+    return result;
+}
+
+FolderCopyResult CopyWholeTree(const QString& sDir, const QString& dDir,
+                               const QStringList& leaveOut) {
+    FolderCopyResult result;
+    const QString source = ResolvedPath(sDir);
+    const QString target = ResolvedPath(dDir);
+    result.outcome = placeOf(source, target);
+    if (result.outcome == FolderCopyResult::Outcome::Copied &&
+        !copyWholeTree(source, target, resolvedPaths(leaveOut), result.failure))
+        result.failed << result.failure.path;
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/os/whole_file.h"
+
 // The copy of a folder tree: its plain files and plain subfolders (folder_lists.h), never
 // anything reached through a symbolic link.
 namespace settings {
@@ -15,6 +17,9 @@ struct FolderCopyResult {
     };
     Outcome outcome = Outcome::Copied;
     QStringList failed;  // source paths of files and folders that could not be copied
+    // CopyWholeTree: the failure that ended the copy (the file or folder it concerns, which
+    // lies in the target where the target could not be written).
+    os::FileFailure failure;
 
     bool complete() const { return outcome == Outcome::Copied && failed.isEmpty(); }
 };
@@ -26,6 +31,14 @@ struct FolderCopyResult {
 // source or lies inside it, also through a link, copies nothing.
 FolderCopyResult DirCopy(const QString& sDir, const QString& dDir,
                          const QStringList& leaveOut = {});
+
+// Copies the tree sDir into dDir, a folder that holds none of its names yet, for a copy
+// that is of use only whole: every file is written whole and synced, with its permission
+// bits, and the first failure (a file or folder that can't be read, listed or written) ends
+// the copy and is told in `failure`. The files of leaveOut are not copied; targets inside
+// the source are refused as by DirCopy.
+FolderCopyResult CopyWholeTree(const QString& sDir, const QString& dDir,
+                               const QStringList& leaveOut = {});
 
 // The absolute path of path with every link of the part that exists resolved, so that
 // two spellings of one place compare equal.

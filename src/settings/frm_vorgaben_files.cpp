@@ -3,6 +3,7 @@
 // handlers ask, show and call it.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,9 +121,11 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
                    title);
         return;
     }
-    const auto refuseWhileLoggedIn = [&title](const QStringList& others) {
-        ui::MsgBox(core::LoadText(1886, {QStringLiteral("%s"), others.join(QLatin1Char('\n'))}),
-                   ui::vbExclamation, title);
+    const auto refuseWhileLoggedIn = [&title](const QStringList& others,
+                                              const QString& more = QString()) {
+        ui::MsgBox(
+            core::LoadText(1886, {QStringLiteral("%s"), others.join(QLatin1Char('\n'))}) + more,
+            ui::vbExclamation, title);
     };
     const QStringList others = OtherLoggedInStations();
     if (!others.isEmpty()) {
@@ -141,14 +144,25 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
         ui::WaitCursor busy;
         copy = CopyInstallation(installation, target, [] { return OtherLoggedInStations(); });
     }
+    // A work folder that the network folder kept: the next move into the folder removes it.
+    const QString leftWork =
+        copy.leftWork.isEmpty()
+            ? QString()
+            : QStringLiteral("\n\n") +
+                  core::LoadText(3853,
+                                 {QStringLiteral("%s"), QDir::toNativeSeparators(copy.leftWork)});
     if (!copy.loggedIn.isEmpty()) {
-        refuseWhileLoggedIn(copy.loggedIn);
+        refuseWhileLoggedIn(copy.loggedIn, leftWork);
         return;
     }
     if (!copy.done) {
-        ui::MsgBox(core::LoadText(1887, {QStringLiteral("%s1"), copy.error, QStringLiteral("%s2"),
-                                         core::gTitle}),
-                   ui::vbCritical, title);
+        const QString text =
+            copy.leftInPlace.isEmpty()
+                ? core::LoadText(1887, {QStringLiteral("%s1"), copy.error, QStringLiteral("%s2"),
+                                        core::gTitle})
+                : core::LoadText(3854, {QStringLiteral("%s1"), copy.error, QStringLiteral("%s2"),
+                                        copy.leftInPlace, QStringLiteral("%s3"), core::gTitle});
+        ui::MsgBox(text + leftWork, ui::vbCritical, title);
         return;
     }
 

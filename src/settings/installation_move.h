@@ -6,9 +6,10 @@
 
 // Moving a self-contained installation (the program, its settings file and its database
 // in one folder) into another folder, usually on a network share, so that every
-// workstation starts it from there. The copy is built in a hidden folder inside the
-// target and moved into place only when every file, the database and the new settings
-// file are complete; any failure leaves the target as it was.
+// workstation starts it from there. The copy is built in a hidden work folder and put in
+// place only when every file, the database and the new settings file are complete: into an
+// empty target in one step, else entry by entry with the program last, taking those moved
+// back when one fails. A failure leaves the target as it was, or says what is where.
 namespace settings {
 
 // The running installation.
@@ -34,23 +35,33 @@ QStringList OtherLoggedInStations();
 
 // The entries of target that a copy of the installation would replace: the program, a
 // settings file of the program, the database, and every plain file and subfolder of
-// the program folder that target holds by the same name.
+// the program folder that target holds by the same name. What an earlier move into target
+// left there after a failure is not counted: the next move takes it out.
 QStringList OccupiedNames(const Installation& installation, const QString& target);
 
 struct InstallationCopyResult {
     bool done = false;
-    QString error;  // why nothing was written, when not done
+    QString error;  // why the installation was not put in place, when not done
     // The other workstations found logged in before the copy of the database or before the
-    // copy was moved into place: nothing was written.
+    // copy was moved into place: nothing was put in place.
     QStringList loggedIn;
+    // When a part was put in place and the network folder did not answer long enough to
+    // take it back: what lies in the target and what in the work folder, for the user.
+    // Empty when the target holds nothing of the installation.
+    QString leftInPlace;
+    // A work folder the network folder kept after the failure (removed by the next move).
+    QString leftWork;
 };
 
 // Copies the installation into the existing folder target: the program folder's files
 // and subfolders, the database through the online backup (other workstations may keep
 // writing meanwhile), and a settings file that names the copied database. Either all of
-// it ends up in target or nothing does. Right before the database is copied and again
-// right before the copy is moved into place, `otherLoggedIn` names the other workstations
-// logged in to the database; when it names any, the move is refused.
+// it ends up in target or nothing does; when the network folder drops while the copy is
+// put in place and does not answer again for a stated time, leftInPlace says what is
+// where. What an earlier failed move into target left there is taken out first. Right
+// before the database is copied and again right before the copy is put in place,
+// `otherLoggedIn` names the other workstations logged in to the database; when it names
+// any, the move is refused.
 InstallationCopyResult CopyInstallation(const Installation& installation, const QString& target,
                                         const std::function<QStringList()>& otherLoggedIn);
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -55,6 +56,8 @@
 #include "refdata/reference_model.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
+#include "support/share_returns_at_prompt.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -197,6 +200,38 @@ TEST_F(ProgramStartTest, WithoutSettingsFileANewOneIsWrittenAndTheMissingDatabas
     EXPECT_EQ(ends_, 1);
     EXPECT_EQ(startViews_, 0);
     EXPECT_FALSE(settings::frmVorgabenLoaded());
+}
+
+TEST_F(ProgramStartTest, ASettingsFileThatCantBeLookedUpEndsTheStartWhenTheUserQuits) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString settings = share.path(QStringLiteral("vesk.ini"));
+    const QByteArray content("DBname=\\\\server\\data\\practice.mdb\r\nMasterCode=4711\r\n");
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    core::setProgramFilePath(share.path(QStringLiteral("vesk")));
+    share.failCall(SimulatedShare::Call::Lookup, QStringLiteral("vesk.ini"), 1, 1,
+                   SimulatedShare::Then::ShareDrops);
+    {
+        ShareReturnsAtPrompt prompts(share);
+        prompts.expectMessage("The settings file could not be read:", ui::vbCancel);
+        app::Main();
+    }
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(startViews_, 0);
+    EXPECT_FALSE(core::gDBIsOpen);
+    EXPECT_FALSE(settings::frmVorgabenLoaded());
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    EXPECT_EQ(QDir(share.path(QString()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"vesk.ini"});
 }
 
 TEST_F(ProgramStartTest, AMissingDatabaseOpensTheSettingsWhoseSaveStartsAgain) {

@@ -1,10 +1,10 @@
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 #include "booking/documentation_attachments.h"
 #include "booking/documentation_entries.h"
@@ -13,7 +13,10 @@
 #include "core/db_connection.h"
 #include "core/shell_open.h"
 #include "core/station_registration.h"
+#include "core/texts.h"
 #include "platform/vb/clock.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -262,19 +265,13 @@ TEST(AttachmentWorkstationProcess, AttachesItsFiles) {
 }
 
 TEST_F(AttachmentTest, TwoWorkstationsAttachingOneNameInOneSecondKeepEveryFile) {
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kAttachDatabase, path());
-    environment.insert(kAttachDocuments, documents);
-    environment.insert(kAttachName, "B");
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=AttachmentWorkstationProcess.AttachesItsFiles"});
-    ASSERT_TRUE(second.waitForStarted());
+    TestProcess second(QStringLiteral("AttachmentWorkstationProcess.AttachesItsFiles"));
+    second.setVariable(kAttachDatabase, path());
+    second.setVariable(kAttachDocuments, documents);
+    second.setVariable(kAttachName, QStringLiteral("B"));
+    ASSERT_TRUE(second.start());
     attachAll(documents, "A", root.path() + "/sources");
-    ASSERT_TRUE(second.waitForFinished(120000));
-    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(second.passes());
 
     const std::vector<booking::DocumentationEntry> entries =
         booking::ReadDocumentationEntries(database(), booking::DocumentationScope::Appointment, 1);
@@ -289,6 +286,166 @@ TEST_F(AttachmentTest, TwoWorkstationsAttachingOneNameInOneSecondKeepEveryFile) 
     EXPECT_EQ(names.size(), 2 * kAttachments);
     EXPECT_EQ(QDir(documents + "202706").entryList(QDir::Files | QDir::Hidden).size(),
               2 * kAttachments);
+}
+
+// --- Attaching onto a documents folder on a network share that drops ----------------------
+
+// The moment of the copies below, and the month folder it gives.
+vb::OleDate shareMoment() {
+    return vb::toOleDate(QDateTime(QDate(2027, 6, 2), QTime(8, 0)));
+}
+const QString kShareMonth = QStringLiteral("202706");
+
+// Bytes of a file larger than one write of the share, each time the same.
+QByteArray bigFileBytes() {
+    QByteArray bytes(3 * 1024 * 1024 + 517, Qt::Uninitialized);
+    QRandomGenerator generator(59);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.generate() & 0xff);
+    return bytes;
+}
+
+// The files of folder that a user sees: those whose name does not begin with ".".
+QStringList seenFiles(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// True when every file a user sees in folder is empty or holds the whole of bytes.
+::testing::AssertionResult noPartialFile(const QString& folder, const QByteArray& bytes) {
+    for (const QString& name : seenFiles(folder)) {
+        const QByteArray content = readFile(folder + QLatin1Char('/') + name);
+        if (!content.isEmpty() && content != bytes)
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << " holds " << content.size() << " of " << bytes.size()
+                   << " bytes";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr const char* kShareDocuments = "VESK_ATTACH_SHARE_DOCUMENTS";
+constexpr const char* kShareSource = "VESK_ATTACH_SHARE_SOURCE";
+
+// Runs only as the workstation whose copy the test below watches.
+TEST(AttachmentShareProcess, AttachesTheBigFile) {
+    const QString documents = qEnvironmentVariable(kShareDocuments);
+    if (documents.isEmpty())
+        GTEST_SKIP() << "runs as the second process of AttachmentOnShareTest.AnotherWorkstation...";
+    const booking::AttachmentResult result =
+        booking::AttachFile(qEnvironmentVariable(kShareSource), documents, shareMoment());
+    EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::Copied)
+        << result.errorText.toStdString();
+}
+
+// A documents folder on a simulated share, and a file outside it to attach.
+class AttachmentOnShareTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share->mounted());
+        core::setTextLanguage(QStringLiteral("EN"));
+        documents = share->path(QStringLiteral("db/Documents/"));
+        ASSERT_TRUE(QDir().mkpath(documents));
+        month = documents + kShareMonth;
+        source = sources.filePath(QStringLiteral("Lab report.pdf"));
+        bytes = bigFileBytes();
+        writeFile(source, bytes);
+    }
+    void TearDown() override { core::setTextLanguage(QString()); }
+
+    booking::AttachmentResult attach() {
+        return booking::AttachFile(source, documents, shareMoment());
+    }
+
+    std::unique_ptr<SimulatedShare> share;
+    QTemporaryDir sources;
+    QString documents;
+    QString month;
+    QString source;
+    QByteArray bytes;
+};
+
+TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoPartOfTheFileUnderItsName) {
+    // How many writes a copy makes into the month folder.
+    const int counted =
+        share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/") + kShareMonth + '/', 0);
+    ASSERT_EQ(attach().kind, booking::AttachmentResult::Kind::Copied);
+    const int writes = static_cast<int>(share->callsSeen(counted));
+    share->clearCallRules();
+    ASSERT_GT(writes, 1);
+    QStringList whole = seenFiles(month);
+
+    // A write that fails while the share stays up is written again (the system tells it as
+    // a short write); the share that drops fails it for good. A failed flush or sync fails
+    // the copy either way.
+    using Then = SimulatedShare::Then;
+    struct Moment {
+        SimulatedShare::Call call;
+        int nth;
+        Then then;
+    };
+    QList<Moment> moments;
+    for (int nth = 1; nth <= writes; ++nth)
+        moments << Moment{SimulatedShare::Call::Write, nth, Then::ShareDrops};
+    for (const Then then : {Then::ShareDrops, Then::ShareStaysUp})
+        moments << Moment{SimulatedShare::Call::Flush, 1, then}
+                << Moment{SimulatedShare::Call::Sync, 1, then};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(::testing::Message()
+                     << "call " << int(moment.call) << " #" << moment.nth << ", share "
+                     << (moment.then == Then::ShareDrops ? "drops" : "stays"));
+        share->failCall(moment.call, QStringLiteral("*/") + kShareMonth + '/', moment.nth, 1,
+                        moment.then);
+        const booking::AttachmentResult result = attach();
+        share->clearCallRules();
+        share->fail(SimulatedShare::Fail::Off);
+        EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::CopyFailed);
+        EXPECT_EQ(result.value, QString());
+        // The message names the file and says that the folder can't be reached.
+        EXPECT_TRUE(result.errorText.contains(month + '/' + result.newName))
+            << result.errorText.toStdString();
+        EXPECT_TRUE(result.errorText.contains("network folder")) << result.errorText.toStdString();
+        EXPECT_TRUE(noPartialFile(month, bytes));
+        EXPECT_EQ(seenFiles(month), whole);
+    }
+    // The next copy, with the share back, takes a name of its own and removes what the
+    // failed ones left.
+    const booking::AttachmentResult next = attach();
+    ASSERT_EQ(next.kind, booking::AttachmentResult::Kind::Copied) << next.errorText.toStdString();
+    whole << next.newName;
+    whole.sort();
+    EXPECT_EQ(
+        QDir(month).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        whole);
+    EXPECT_TRUE(noPartialFile(month, bytes));
+}
+
+TEST_F(AttachmentOnShareTest, AnotherWorkstationNeverSeesAPartOfTheCopyUnderItsName) {
+    TestProcess copying(QStringLiteral("AttachmentShareProcess.AttachesTheBigFile"));
+    copying.setVariable(kShareDocuments, documents);
+    copying.setVariable(kShareSource, source);
+    const QString pattern = QStringLiteral("*/") + kShareMonth + '/';
+    // Each write of the other workstation's copy waits while this one reads the folder.
+    int held = share->holdCall(SimulatedShare::Call::Write, pattern, 1);
+    ASSERT_TRUE(copying.start());
+    int moments = 0;
+    for (;;) {
+        while (!share->callHeld(held) && copying.running())
+            QThread::yieldCurrentThread();
+        if (!share->callHeld(held))
+            break;
+        ++moments;
+        const int next = share->holdCall(SimulatedShare::Call::Write, pattern, 1);
+        EXPECT_TRUE(noPartialFile(month, bytes)) << "at write " << moments;
+        share->releaseCall(held);
+        held = next;
+    }
+    share->clearCallRules();
+    EXPECT_TRUE(copying.passes());
+    EXPECT_GT(moments, 1);
+    ASSERT_EQ(seenFiles(month).size(), 1);
+    EXPECT_EQ(readFile(month + '/' + seenFiles(month).at(0)), bytes);
 }
 
 }  // namespace

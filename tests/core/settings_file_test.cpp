@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "core/db_connection.h"
 #include "core/help_topics.h"
@@ -13,6 +14,8 @@
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "support/prompt_script.h"
+#include "support/share_returns_at_prompt.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -22,7 +25,10 @@ class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         core::setTextLanguage(QStringLiteral("EN"));
-        folder_ = dir_.path() + QLatin1Char('/');
+        useProgramFolder(dir_.path() + QLatin1Char('/'));
+    }
+    void useProgramFolder(const QString& folder) {
+        folder_ = folder;
         core::setProgramFilePath(folder_ + QStringLiteral("praxis"));
         core::gAppPath = folder_;
     }
@@ -200,6 +206,114 @@ TEST_F(SettingsFileTest, AFileThatCantBeWrittenIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(prompts.shown().at(0).title.startsWith("Error #"));
     EXPECT_EQ(prompts.shown().at(0).icon, ui::vbExclamation);
     EXPECT_TRUE(QFileInfo(ownFile()).isDir());
+}
+
+// --- A program folder on a network folder that drops --------------------------------------
+
+// The program "praxis" in a folder of a simulated share, with the settings file that every
+// workstation starts from.
+class SettingsFileOnShareTest : public SettingsFileTest {
+  protected:
+    static constexpr const char* kSettings =
+        "DBname=\\\\server\\data\\practice.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n";
+
+    void SetUp() override {
+        SettingsFileTest::SetUp();
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        ASSERT_TRUE(QDir().mkpath(share_->path(QStringLiteral("program"))));
+        useProgramFolder(share_->path(QStringLiteral("program/")));
+    }
+    void TearDown() override {
+        SettingsFileTest::TearDown();
+        share_.reset();
+    }
+    void write(const QByteArray& content) { SettingsFileTest::write("praxis.ini", content); }
+    QByteArray read() { return SettingsFileTest::read("praxis.ini"); }
+    QStringList entries() const {
+        return QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                       QDir::Name);
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+TEST_F(SettingsFileOnShareTest, AFileThatCantBeLookedUpOrReadIsNeverReplacedByDefaults) {
+    struct Case {
+        const char* what;
+        SimulatedShare::Call call;
+        int answer;
+    };
+    const Case cases[] = {
+        {"lookup, tried again", SimulatedShare::Call::Lookup, ui::vbRetry},
+        {"read, tried again", SimulatedShare::Call::Read, ui::vbRetry},
+        {"lookup, ended", SimulatedShare::Call::Lookup, ui::vbCancel},
+        {"read, ended", SimulatedShare::Call::Read, ui::vbCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(kSettings);
+        // The share drops at the call, and every call after it fails until the box shows.
+        share_->failCall(c.call, QStringLiteral("praxis.ini"), 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        bool went = false;
+        {
+            // The share is back before the user answers the box.
+            ShareReturnsAtPrompt prompts(*share_);
+            prompts.expectMessage("The settings file could not be read:", c.answer).whenShown([&] {
+                EXPECT_TRUE(prompts.shown().back().text.contains(ownFile()));
+                EXPECT_TRUE(prompts.shown().back().text.contains("can't be reached"));
+            });
+            went = core::ReadIniFile(ownFile());
+            EXPECT_EQ(prompts.shown().size(), 1u);
+            EXPECT_EQ(prompts.shown().at(0).buttons, ui::vbRetryCancel);
+        }
+        share_->clearCallRules();
+        EXPECT_EQ(read(), QByteArray(kSettings));
+        EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+        EXPECT_EQ(went, c.answer == ui::vbRetry);
+        if (went) {
+            EXPECT_EQ(core::gDBPath, "//server/data/practice.mdb");
+            EXPECT_EQ(core::gMasterCode, "4711");
+            EXPECT_TRUE(core::gChangeLogSetting);
+        }
+    }
+}
+
+TEST_F(SettingsFileOnShareTest, AFileThatAppearsWhileTheUserReadsTheNoticeIsReadNotReplaced) {
+    PromptScript prompts;
+    prompts.expectMessage("could not be found").whenShown([this] { write(kSettings); });
+    EXPECT_TRUE(core::ReadIniFile(ownFile()));
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    EXPECT_EQ(core::gMasterCode, "4711");
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGoesNextTime) {
+    write(kSettings);
+    QFile backup(folder_ + QStringLiteral("praxis.ini.backup"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.close();
+    core::gDBName = QStringLiteral("other.mdb");
+    share_->failCall(SimulatedShare::Call::Rename, QStringLiteral("praxis.ini"), 1, 1,
+                     SimulatedShare::Then::ShareDrops);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+        core::WriteIniFile(ownFile());
+        EXPECT_TRUE(prompts.shown().at(0).text.contains("can't be reached"));
+    }
+    share_->clearCallRules();
+    share_->fail(SimulatedShare::Fail::Off);
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    // What the failed save left is its own work file, removed by the next save; a file of
+    // the user's that begins with the settings file's name stays.
+    EXPECT_EQ(entries().size(), 3);
+    core::WriteIniFile(ownFile());
+    EXPECT_EQ(entries(), QStringList({"praxis.ini", "praxis.ini.backup"}));
+    EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
 }
 
 }  // namespace

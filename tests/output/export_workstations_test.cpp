@@ -1,7 +1,6 @@
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <memory>
 
 #include "export_fixture.h"
@@ -11,6 +10,8 @@
 #include "platform/office/workbook_writer.h"
 #include "platform/ui/grid_model.h"
 #include "support/file_barrier.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
 
 // Two workstations exporting into the one shared documents folder at the same second:
 // this test program runs again as the second workstation.
@@ -72,19 +73,12 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceEachOpenTheirOwnFiles) {
     const QString sync = dir.filePath(QStringLiteral("sync"));
     QDir().mkpath(sync);
     const QString folder = dir.filePath(QStringLiteral("documents"));
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kTaskVariable), sync + QLatin1Char('|') + folder);
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=ExportWorkstationProcess.SecondWorkstationExports")});
-    ASSERT_TRUE(second.waitForStarted());
+    TestProcess second(QStringLiteral("ExportWorkstationProcess.SecondWorkstationExports"));
+    second.setVariable(QLatin1String(kTaskVariable), sync + QLatin1Char('|') + folder);
+    ASSERT_TRUE(second.start());
     const QStringList mine = exportLetterAndList(
         sync, QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("Ann First"));
-    ASSERT_TRUE(second.waitForFinished(120000));
-    ASSERT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(second.passes());
     QFile list(sync + QStringLiteral("/second-opened"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QStringList theirs = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'));
@@ -111,3 +105,121 @@ TEST_F(ExportTest, TwoWorkstationsExportingAtOnceEachOpenTheirOwnFiles) {
     EXPECT_NE(mine[0], theirs[0]);
     EXPECT_NE(mine[1], theirs[1]);
 }
+
+namespace {
+
+// A list large enough that its file takes several writes of the share, each time the same.
+void fillLargeList(ui::GridModel& grid) {
+    constexpr int kRows = 16000;
+    constexpr int kCols = 5;
+    grid.setRows(kRows + 1);
+    grid.setCols(kCols);
+    grid.setFixedRows(1);
+    QRandomGenerator generator(59);
+    for (int row = 1; row <= kRows; ++row) {
+        for (int col = 0; col < kCols; ++col)
+            grid.setTextMatrix(row, col,
+                               QString::number(generator.generate64(), 16) +
+                                   QString::number(generator.generate64(), 16));
+    }
+}
+
+// The files of folder that a user sees: those whose name does not begin with ".".
+QStringList visibleFiles(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// True when every file a user sees in folder is empty or a whole workbook of the list.
+::testing::AssertionResult onlyWholeLists(const QString& folder, const QString& firstCell) {
+    for (const QString& name : visibleFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFileInfo(path).size() == 0)
+            continue;
+        try {
+            if (office::WorkbookWriter::fromTemplate(path).cellText(3, 1) != firstCell)
+                return ::testing::AssertionFailure() << name.toStdString() << " holds another list";
+        } catch (const std::exception& error) {
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << " is not a whole workbook: " << error.what();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ExportOnShareTest : public ExportTest {
+  protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share->mounted());
+        folder = share->path(QStringLiteral("documents"));
+        output::setExportFolder(folder);
+        fillLargeList(grid);
+    }
+    // Exports the list; gives the message boxes after the question: the failure's box when
+    // it is to fail.
+    QStringList exportList(bool failing = false) {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to export this list to MS Excel?", ui::vbOK);
+        if (failing)
+            prompts.expectMessage("Could not save Excel file");
+        output::ExportGridToExcel(grid, kListTitle, true);
+        QStringList messages = prompts.messages();
+        messages.removeFirst();
+        return messages;
+    }
+
+    std::unique_ptr<SimulatedShare> share;
+    QString folder;
+    ui::GridModel grid;
+};
+
+TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderItsName) {
+    const QString firstCell = grid.textMatrix(1, 0);
+    const int counted =
+        share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/documents/"), 0);
+    ASSERT_EQ(exportList(), QStringList());
+    const int writes = static_cast<int>(share->callsSeen(counted));
+    share->clearCallRules();
+    ASSERT_GT(writes, 1);
+    const QStringList whole = visibleFiles(folder);
+    ASSERT_EQ(whole.size(), 1);
+    opened.clear();
+
+    struct Moment {
+        SimulatedShare::Call call;
+        int nth;
+    };
+    QList<Moment> moments;
+    for (int nth = 1; nth <= writes; ++nth)
+        moments << Moment{SimulatedShare::Call::Write, nth};
+    moments << Moment{SimulatedShare::Call::Flush, 1} << Moment{SimulatedShare::Call::Sync, 1};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(::testing::Message() << "call " << int(moment.call) << " #" << moment.nth);
+        share->failCall(moment.call, QStringLiteral("*/documents/"), moment.nth, 1,
+                        SimulatedShare::Then::ShareDrops);
+        const QStringList messages = exportList(true);
+        share->clearCallRules();
+        share->fail(SimulatedShare::Fail::Off);
+        ASSERT_EQ(messages.size(), 1);
+        // The box names the file it was to be and says that the folder can't be reached.
+        EXPECT_TRUE(messages[0].contains(folder + '/' + kListTitle)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("network folder")) << messages[0].toStdString();
+        EXPECT_EQ(opened, QStringList());
+        EXPECT_EQ(visibleFiles(folder), whole);
+        EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+    }
+    // The next export, with the share back, removes what the failed ones left.
+    ASSERT_EQ(exportList(), QStringList());
+    ASSERT_EQ(opened.size(), 1);
+    QStringList expected = {whole[0], QFileInfo(opened[0]).fileName()};
+    expected.sort();
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+}
+
+}  // namespace

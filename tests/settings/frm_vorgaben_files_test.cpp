@@ -6,17 +6,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "core/program_database.h"
 #include "core/program_end.h"
 #include "core/program_file.h"
 #include "core/settings_file.h"
+#include "core/texts.h"
 #include "file_tree.h"
+#include "platform/os/share_retry.h"
 #include "platform/ui/form_registry.h"
 #include "settings/desktop_entry.h"
 #include "settings/desktop_shortcut.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
+#include "support/share_returns_at_prompt.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -54,7 +59,10 @@ class SettingsFilesTest : public ProgramDatabaseTest {
     }
     // The program a launcher runs; "" when there is none.
     QString launcherTarget(const char* folder) const {
-        QFile file(home_.filePath(folder) + "/Vesk.desktop");
+        const int csidl = QLatin1String(folder) == QLatin1String("Desktop")
+                              ? settings::kFolderDesktop
+                              : settings::kFolderStartup;
+        QFile file(settings::GetSpecialFolderPath(csidl) + "/Vesk.desktop");
         settings::DesktopEntry entry;
         if (!file.open(QIODevice::ReadOnly) || !entry.parse(QString::fromUtf8(file.readAll())))
             return QString();
@@ -217,6 +225,140 @@ TEST_F(SettingsFilesTest, TheMoveIsOfferedOnlyForASelfContainedInstallation) {
     EXPECT_FALSE(w.btnSearchNetworkExePath->isEnabled());
     EXPECT_FALSE(w.tbNetworkExePath->isEnabled());
     EXPECT_FALSE(w.btnMoveInstallationToNetwork->isVisible());
+}
+
+// --- The launchers and the move on a network folder that drops -------------------------
+
+// The settings window of the installation above, with this user's launcher folders and the
+// move's target on a simulated share.
+class SettingsFilesOnShareTest : public SettingsFilesTest {
+  protected:
+    void SetUp() override {
+        SettingsFilesTest::SetUp();
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        settings::setSpecialFolderResolver([this](int csidl) {
+            return share_->path(csidl == settings::kFolderDesktop ? "Desktop" : "autostart");
+        });
+    }
+    void TearDown() override {
+        os::setRetryPause(nullptr);
+        settings::setSpecialFolderResolver(nullptr);
+        share_.reset();
+        SettingsFilesTest::TearDown();
+    }
+    QStringList desktopEntries() const {
+        return QDir(share_->path("Desktop"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // Sets the desktop box, which asks before it creates the launcher.
+    void clickToCreate(settings::FrmVorgaben& w) {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to create a desktop shortcut", ui::vbOK);
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+TEST_F(SettingsFilesOnShareTest, ALauncherSaveThatMeetsADropIsToldAndItsWorkFileGoesNextTime) {
+    settings::FrmVorgaben& w = window();
+    share_->failCall(SimulatedShare::Call::Rename, QStringLiteral("Vesk.desktop"), 1, 1,
+                     SimulatedShare::Then::ShareDrops);
+    {
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage("Do you want to create a desktop shortcut", ui::vbOK);
+        prompts.expectMessage(share_->path("Desktop/Vesk.desktop"));
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+        EXPECT_EQ(prompts.shown().back().title, "Error while creating a link");
+        EXPECT_TRUE(prompts.shown().back().text.contains("network folder"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(desktopEntries().size(), 1u);  // the failed save's work file
+    EXPECT_EQ(launcherTarget("Desktop"), QString());
+    // The box is on without a launcher: setting it again creates the launcher and removes
+    // the work file.
+    {
+        PromptScript prompts;
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+    }
+    clickToCreate(w);
+    EXPECT_EQ(desktopEntries(), QStringList{"Vesk.desktop"});
+}
+
+TEST_F(SettingsFilesOnShareTest, ARemovalThatCantListOrReadTheLaunchersIsTold) {
+    settings::FrmVorgaben& w = window();
+    clickToCreate(w);
+    ASSERT_EQ(desktopEntries(), QStringList{"Vesk.desktop"});
+    struct Case {
+        const char* what;
+        SimulatedShare::Call call;
+        const char* name;
+        SimulatedShare::Then then;
+        QString told;
+    };
+    const Case cases[] = {
+        {"the folder can't be listed", SimulatedShare::Call::List, "Desktop",
+         SimulatedShare::Then::ShareDrops, share_->path("Desktop")},
+        {"the launcher can't be read", SimulatedShare::Call::Open, "Vesk.desktop",
+         SimulatedShare::Then::ShareStaysUp, share_->path("Desktop/Vesk.desktop")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(w.chkCreateDesktopLink->isChecked());
+        share_->failCall(c.call, QLatin1String(c.name), 1, 1, c.then);
+        {
+            ShareReturnsAtPrompt prompts(*share_);
+            prompts.expectMessage(c.told);
+            QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            EXPECT_EQ(prompts.shown().back().title, "Error while editing a link");
+        }
+        share_->clearCallRules();
+        // The launcher still starts the program.
+        EXPECT_EQ(launcherTarget("Desktop"), program_ + "/vesk");
+        clickToCreate(w);
+    }
+}
+
+TEST_F(SettingsFilesOnShareTest, AMoveThatCantBeTakenBackSaysWhereAndTheNextMoveFinishesIt) {
+    settings::FrmVorgaben& w = window();
+    const QString target = share_->path("net");
+    file_tree::write(target + "/notes.txt", "mine");
+    chooseTarget(w, target);
+    // The share drops as the program, the last entry, is put in place, and stays away.
+    share_->failCall(SimulatedShare::Call::Rename, QStringLiteral("net/vesk"), 1, 1,
+                     SimulatedShare::Then::ShareDrops);
+    os::setRetryPause([] {});
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to move");
+        prompts.expectMessage(
+            "The installation could not be moved into the target folder completely:");
+        QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+        const QString told = prompts.shown().back().text;
+        EXPECT_TRUE(told.contains("In \"" + target + "\" now: help, vesk.ini, vesk.mdb."))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Whether \"vesk\" was moved")) << told.toStdString();
+        EXPECT_TRUE(told.contains(target + "/vesk")) << told.toStdString();
+    }
+    share_->clearCallRules();
+    share_->fail(SimulatedShare::Fail::Off);
+    os::setRetryPause(nullptr);
+    EXPECT_EQ(ends_, 0);
+    EXPECT_TRUE(core::gDBIsOpen);
+
+    // The next move into the folder takes out what this one left and finishes.
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to move");
+    prompts.expectMessage("create the desktop and autostart shortcuts", ui::vbCancel);
+    prompts.expectMessage("To use the moved installation");
+    QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+    EXPECT_EQ(file_tree::entries(target),
+              QStringList({"help", "help/index.htm", "notes.txt", "vesk", "vesk.ini", "vesk.mdb"}));
+    EXPECT_EQ(ends_, 1);
 }
 
 }  // namespace

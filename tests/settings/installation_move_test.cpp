@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <memory>
 
 #include "core/db_connection.h"
 #include "core/program_database.h"
 #include "core/program_file.h"
 #include "core/settings_file.h"
 #include "core/station_registration.h"
+#include "core/texts.h"
 #include "file_tree.h"
 #include "platform/db/database.h"
+#include "platform/os/share_retry.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -136,15 +138,10 @@ TEST_F(InstallationMoveTest, AWorkstationThatLogsInDuringTheMoveStopsIt) {
         settings::CopyInstallation(installation, network_.path(), [&] {
             const QStringList others = settings::OtherLoggedInStations();
             if (looks++ == 0) {
-                QProcess station;
-                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                environment.insert(kLoginVariable, path_);
-                station.setProcessEnvironment(environment);
-                station.setProcessChannelMode(QProcess::ForwardedChannels);
-                station.start(QCoreApplication::applicationFilePath(),
-                              {"--gtest_filter=MoveLoginProcess.LogsIn"});
-                EXPECT_TRUE(station.waitForFinished(60000));
-                EXPECT_EQ(station.exitCode(), 0);
+                TestProcess station(QStringLiteral("MoveLoginProcess.LogsIn"));
+                station.setVariable(kLoginVariable, path_);
+                EXPECT_TRUE(station.start());
+                EXPECT_TRUE(station.passes(60000));
             }
             return others;
         });
@@ -174,6 +171,207 @@ TEST_F(InstallationMoveTest, OtherLoggedInWorkstationsAreListed) {
     EXPECT_EQ(settings::OtherLoggedInStations(), QStringList({"PC2 (Empfang)", "PC4"}));
     core::gDB.execute("UPDATE Stations SET LoginDate = Null WHERE MachineName <> 'PC1'");
     EXPECT_EQ(settings::OtherLoggedInStations(), QStringList());
+}
+
+// --- Moving onto a network folder that drops -------------------------------------------
+
+// The installation of the fixture above, this workstation the only one logged in, and a
+// target folder "net" on a simulated share.
+class InstallationMoveOnShareTest : public InstallationMoveTest {
+  protected:
+    void SetUp() override {
+        InstallationMoveTest::SetUp();
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        target_ = share_->path(QStringLiteral("net"));
+        ASSERT_TRUE(QDir().mkpath(target_));
+        // This workstation is logged in, the others are not.
+        core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
+        core::gDB.execute("UPDATE Stations SET LoginDate = Null WHERE Kennummer <> ?",
+                          {core::gStationId});
+    }
+    void TearDown() override {
+        os::setRetryPause(nullptr);
+        share_.reset();
+        InstallationMoveTest::TearDown();
+    }
+    // Brings the share back at the first pause of the move's tries, or never.
+    void shareReturnsWhileTried(bool returns) {
+        os::setRetryPause([this, returns] {
+            if (returns)
+                share_->fail(SimulatedShare::Fail::Off);
+        });
+    }
+    settings::InstallationCopyResult move() {
+        return settings::CopyInstallation(settings::CurrentInstallation(), target_, nobodyElse);
+    }
+    // A move during which the share drops at the first rename that a path of it ends with
+    // `renamed`, and comes back while the move tries again or only after it.
+    settings::InstallationCopyResult moveMeetingDrop(const QString& renamed, bool returns) {
+        share_->failCall(SimulatedShare::Call::Rename, renamed, 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        shareReturnsWhileTried(returns);
+        const settings::InstallationCopyResult result = move();
+        share_->clearCallRules();
+        share_->fail(SimulatedShare::Fail::Off);
+        os::setRetryPause(nullptr);
+        return result;
+    }
+    // The work folders of moves in folder.
+    static QStringList workFolders(const QString& folder) {
+        return QDir(folder).entryList({QStringLiteral(".vesk-move-*")},
+                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // Checks that target holds the whole installation beside `others`, and nothing else.
+    void expectWholeInstallation(const QStringList& others = {}) {
+        QStringList expected =
+            QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}) + others;
+        expected.sort();
+        EXPECT_EQ(file_tree::entries(target_), expected);
+        EXPECT_EQ(file_tree::read(target_ + "/vesk.ini"), "DBname=vesk.mdb\r\n");
+        db::Database copy;
+        copy.open(target_ + "/vesk.mdb");
+        EXPECT_EQ(copy.openRecordset("SELECT * FROM Stations WHERE LoginDate Is Not Null",
+                                     db::RecordsetType::Snapshot)
+                      .recordCount(),
+                  0);
+        copy.close();
+        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+    }
+    // Empties the target but for the names given.
+    void emptyTarget(const QStringList& keep = {}) {
+        for (const QString& name : QDir(target_).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)) {
+            if (keep.contains(name))
+                continue;
+            const QString path = target_ + '/' + name;
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+    QString target_;
+};
+
+TEST_F(InstallationMoveOnShareTest, AFailureAtEachRenameIntoPlaceLeavesAllOrNothingOrSaysWhere) {
+    // The target holds a file of its own: the entries are put in place one by one, the
+    // program last.
+    file_tree::write(target_ + "/notes.txt", "mine");
+    const QStringList order = {"help", "vesk.ini", "vesk.mdb", "vesk"};
+    for (const QString& failing : order) {
+        for (const bool returns : {true, false}) {
+            SCOPED_TRACE(failing.toStdString() +
+                         (returns ? ", share returns" : ", share stays away"));
+            const settings::InstallationCopyResult result =
+                moveMeetingDrop("net/" + failing, returns);
+            EXPECT_FALSE(result.done);
+            EXPECT_TRUE(result.error.contains(target_ + '/' + failing))
+                << result.error.toStdString();
+            EXPECT_TRUE(result.error.contains("network folder")) << result.error.toStdString();
+            const QStringList work = workFolders(target_);
+            if (returns) {
+                // Everything moved was taken back, and the work folder is gone.
+                EXPECT_EQ(result.leftInPlace, QString());
+                EXPECT_EQ(result.leftWork, QString());
+                EXPECT_EQ(file_tree::entries(target_), QStringList{"notes.txt"});
+            } else {
+                // The message names what lies where.
+                ASSERT_EQ(work.size(), 1);
+                const QString folder = target_ + '/' + work[0];
+                QStringList inTarget;
+                QStringList inWork;
+                for (const QString& name : order) {
+                    if (QFileInfo::exists(target_ + '/' + name))
+                        inTarget << name;
+                    else if (QFileInfo::exists(folder + '/' + name) && name != failing)
+                        inWork << name;
+                }
+                EXPECT_TRUE(QFileInfo::exists(folder + '/' + failing));
+                EXPECT_EQ(inTarget.size() + inWork.size() + 1, order.size());
+                const auto listed = [](const QStringList& names) {
+                    return names.isEmpty() ? core::LoadText(3857) : names.join(", ");
+                };
+                EXPECT_EQ(result.leftInPlace,
+                          core::LoadText(3855, {"%s1", target_, "%s2", listed(inTarget), "%s3",
+                                                folder, "%s4", listed(inWork)}) +
+                              ' ' + core::LoadText(3856, {"%s", failing}));
+                // The work folder is named in that text, not once more.
+                EXPECT_EQ(result.leftWork, QString());
+            }
+            // A move into the same folder once the share answers takes out what the failed
+            // one left and puts the whole installation there.
+            const settings::InstallationCopyResult retry = move();
+            ASSERT_TRUE(retry.done) << retry.error.toStdString();
+            expectWholeInstallation({"notes.txt"});
+            emptyTarget({"notes.txt"});
+        }
+    }
+}
+
+TEST_F(InstallationMoveOnShareTest, AnEmptyTargetTakesTheInstallationInOneStepOrNotAtAll) {
+    for (const bool returns : {true, false}) {
+        SCOPED_TRACE(returns ? "share returns" : "share stays away");
+        const settings::InstallationCopyResult result =
+            moveMeetingDrop(QStringLiteral("net"), returns);
+        EXPECT_FALSE(result.done);
+        EXPECT_TRUE(result.error.contains("network folder")) << result.error.toStdString();
+        EXPECT_EQ(result.leftInPlace, QString());
+        EXPECT_EQ(file_tree::entries(target_), QStringList());
+        // The work folder beside the target is gone, or named when the share kept it.
+        const QStringList work = workFolders(share_->path(QString()));
+        if (returns) {
+            EXPECT_EQ(work, QStringList());
+            EXPECT_EQ(result.leftWork, QString());
+        } else {
+            ASSERT_EQ(work.size(), 1);
+            EXPECT_EQ(result.leftWork, share_->path(work[0]));
+        }
+        const settings::InstallationCopyResult retry = move();
+        ASSERT_TRUE(retry.done) << retry.error.toStdString();
+        expectWholeInstallation();
+        emptyTarget();
+    }
+}
+
+TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeaveNothing) {
+    struct Case {
+        const char* what;
+        SimulatedShare::Call call;
+        QString name;
+        SimulatedShare::Then then;
+        const char* told;  // a part of the message
+    };
+    const Case cases[] = {
+        // The log-out of the copied database meets one failed write.
+        {"log-out", SimulatedShare::Call::Write, "vesk.mdb", SimulatedShare::Then::ShareStaysUp,
+         "vesk.mdb"},
+        // The share drops while the program's files are copied: the target can't be written.
+        {"files", SimulatedShare::Call::Write, "*.vesk-move-", SimulatedShare::Then::ShareDrops,
+         "network folder"},
+        // ... or while the database is copied.
+        {"database", SimulatedShare::Call::Write, "*.part", SimulatedShare::Then::ShareDrops,
+         "network folder"},
+    };
+    shareReturnsWhileTried(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_->failCall(c.call, c.name, 1, 1, c.then);
+        const settings::InstallationCopyResult result = move();
+        share_->clearCallRules();
+        share_->fail(SimulatedShare::Fail::Off);
+        EXPECT_FALSE(result.done);
+        EXPECT_TRUE(result.error.contains(c.told)) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(target_)) << result.error.toStdString();
+        // Never the local files that were read.
+        EXPECT_FALSE(result.error.contains(program_)) << result.error.toStdString();
+        EXPECT_EQ(file_tree::entries(target_), QStringList());
+        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+    }
 }
 
 }  // namespace

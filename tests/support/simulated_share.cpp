@@ -102,8 +102,10 @@ SimulatedShare::~SimulatedShare() {
         control_->fail_unlink.store(DFS_UNLINK_NONE);
         control_->fail_unlock_len.store(0);
         control_->drop_at_read.store(0);
-        for (dfs_call_rule& rule : control_->call_rules)
+        for (dfs_call_rule& rule : control_->call_rules) {
+            rule.hold.store(0);
             rule.kind.store(DFS_K_NONE);
+        }
         ::munmap(control_, sizeof(delayfs_ctl));
     }
     // Also a share whose daemon died stays mounted until it is unmounted. A file still open
@@ -191,10 +193,34 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
         rule.nth.store(quint64(std::max(nth, 0)));
         rule.count.store(quint64(std::max(count, 0)));
         rule.drop.store(then == Then::ShareDrops ? 1 : 0);
+        rule.hold.store(0);
+        rule.held.store(0);
         rule.kind.store(quint64(int(call) + DFS_K_ANY));
         return i;
     }
     qFatal("SimulatedShare::failCall: %d rules stand already", DFS_CALL_RULES);
+}
+
+int SimulatedShare::holdCall(Call call, const QString& name, int nth) {
+    // Armed with nothing to fail and then told to hold, before a call can reach it.
+    const int rule = failCall(call, name, 0);
+    control_->call_rules[rule].hold.store(1);
+    control_->call_rules[rule].count.store(1);
+    control_->call_rules[rule].nth.store(quint64(std::max(nth, 1)));
+    return rule;
+}
+
+bool SimulatedShare::callHeld(int rule) const {
+    return control_->call_rules[rule].held.load() != 0;
+}
+
+void SimulatedShare::releaseCall(int rule) {
+    dfs_call_rule& held = control_->call_rules[rule];
+    held.hold.store(0);
+    // The slot is free once the waiting call has left it.
+    while (held.held.load() != 0)
+        QThread::yieldCurrentThread();
+    held.kind.store(DFS_K_NONE);
 }
 
 quint64 SimulatedShare::callsSeen(int rule) const {
@@ -206,8 +232,10 @@ quint64 SimulatedShare::callsFailed(int rule) const {
 }
 
 void SimulatedShare::clearCallRules() {
-    for (dfs_call_rule& rule : control_->call_rules)
+    for (dfs_call_rule& rule : control_->call_rules) {
+        rule.hold.store(0);
         rule.kind.store(DFS_K_NONE);
+    }
 }
 
 void SimulatedShare::keepLocks(bool keep) {
@@ -245,6 +273,13 @@ void SimulatedShare::keepLocks(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then) {
     return 0;
 }
+int SimulatedShare::holdCall(Call, const QString&, int) {
+    return 0;
+}
+bool SimulatedShare::callHeld(int) const {
+    return false;
+}
+void SimulatedShare::releaseCall(int) {}
 quint64 SimulatedShare::callsSeen(int) const {
     return 0;
 }

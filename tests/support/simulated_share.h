@@ -82,6 +82,13 @@ class SimulatedShare {
     };
     int failCall(Call call, const QString& name, int nth, int count = 1,
                  Then then = Then::ShareStaysUp);
+    // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
+    // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
+    // carried out then) and frees the rule. The moment a test looks at the share while that
+    // call is under way (another process's call: this one would wait for itself).
+    int holdCall(Call call, const QString& name, int nth);
+    bool callHeld(int rule) const;
+    void releaseCall(int rule);
     quint64 callsSeen(int rule) const;
     quint64 callsFailed(int rule) const;
     void clearCallRules();

@@ -2,22 +2,30 @@
 
 #include <QString>
 
-// Moving a finished file into its place under a name that nobody else may take at the
-// same moment: two workstations that pick the same name never overwrite each other.
+#include "platform/os/whole_file.h"
+
+// Moving a finished file into its place under a name that nobody else may take at the same
+// moment: two workstations that pick the same name never overwrite each other, and nobody
+// ever sees a part of the file under its name.
 namespace os {
 
 enum class RenameResult {
     Done,
-    Exists,  // the target name is taken; the source is left as it was
-    Failed,  // any other failure; the source is left as it was
+    Exists,  // the target name is taken; the file is left under its work name
+    Failed,  // any other failure; the file is left under its work name
 };
 
-// Renames from to to, atomically and only when to does not exist yet. Where the file
-// system cannot rename without replacing, the file is hard-linked under the new name and
-// the old name removed, which is just as exclusive; where it has no hard links either,
-// the new name is created exclusively and the bytes copied into it. *errorText gets the
-// system's text of a failure.
-RenameResult renameWithoutReplacing(const QString& from, const QString& to,
-                                    QString* errorText = nullptr);
+// Renames from, a whole work file (work_files.h) beside to, to the name to, atomically and
+// only when to does not exist yet. Where the file system cannot rename without replacing,
+// the file is hard-linked under the new name and the work name removed, which is just as
+// exclusive. Where it has no hard links either (a network share), to is reserved by an
+// exclusive create of an empty file and the whole file is renamed over that reservation, so
+// that nothing but the empty reservation is ever seen under to before the file is whole;
+// the work file takes the mark of to first, so that a reservation a failure left is found
+// and removed with the work file (removeLeftWorkFiles). `from` then names where the work file
+// is. A failure removes the reservation where the folder answers; a rename carried out whose
+// answer was lost is Done.
+RenameResult renameWithoutReplacing(QString& from, const QString& to,
+                                    FileFailure* failure = nullptr);
 
 }  // namespace os

@@ -20,7 +20,7 @@ QByteArray read(const QString& path) {
 
 TEST(RenameWithoutReplacing, TakesAFreeNameAndNeverATakenOne) {
     QTemporaryDir dir;
-    const QString from = dir.filePath(QStringLiteral("new.tmp"));
+    QString from = dir.filePath(QStringLiteral("new.tmp"));
     const QString taken = dir.filePath(QStringLiteral("taken.pdf"));
     const QString free = dir.filePath(QStringLiteral("free.pdf"));
     write(from, "new");
@@ -34,10 +34,10 @@ TEST(RenameWithoutReplacing, TakesAFreeNameAndNeverATakenOne) {
     EXPECT_EQ(read(free), "new");
     EXPECT_FALSE(QFile::exists(from));
 
-    QString why;
+    os::FileFailure why;
     EXPECT_EQ(os::renameWithoutReplacing(from, dir.filePath(QStringLiteral("other.pdf")), &why),
               os::RenameResult::Failed);
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(why.reason.isEmpty());
 }
 
 }  // namespace

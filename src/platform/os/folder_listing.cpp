@@ -1,0 +1,72 @@
+#include "platform/os/folder_listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <cerrno>
+
+#include <QFile>
+
+namespace os {
+
+namespace {
+
+FolderEntry::Type typeOf(const QByteArray& path, unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return FolderEntry::Type::File;
+        case DT_DIR:
+            return FolderEntry::Type::Folder;
+        case DT_LNK:
+            return FolderEntry::Type::Link;
+        case DT_UNKNOWN:
+            break;
+        default:
+            return FolderEntry::Type::Other;
+    }
+    // The file system does not tell the type in its listing: the entry is looked at.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return FolderEntry::Type::Other;
+    if (S_ISREG(info.st_mode))
+        return FolderEntry::Type::File;
+    if (S_ISDIR(info.st_mode))
+        return FolderEntry::Type::Folder;
+    return S_ISLNK(info.st_mode) ? FolderEntry::Type::Link : FolderEntry::Type::Other;
+}
+
+}  // namespace
+
+bool listFolder(const QString& folder, QList<FolderEntry>& entries, FileFailure* failure) {
+    entries.clear();
+    QString internal = folder;
+    internal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QByteArray path = QFile::encodeName(internal);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) {
+        if (failure)
+            *failure = fileFailure(internal, errno);
+        return false;
+    }
+    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        entries.append({QFile::decodeName(name), typeOf(prefix + name, entry->d_type)});
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        entries.clear();
+        if (failure)
+            *failure = fileFailure(internal, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace os

@@ -31,10 +31,11 @@ void makeFile(const QString& path, const QByteArray& bytes = "x", qint64 seconds
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
     file.close();
-    if (secondsAgo > 0)
+    if (secondsAgo > 0) {
         ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
                     file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
                                      QFileDevice::FileModificationTime));
+    }
 }
 
 // A process of this computer that has ended.

@@ -1,11 +1,13 @@
 // The views that name a day in a header or a cell, filled from the example appointments, in
 // a calendar window of 1024x768: the weeks of one resource and of one person and the rough
 // overview, where every day's calendar week, weekday and date show whole in the day's
-// column, and the free-slot table's days. In each language with its regional dates.
+// column, the free-slot table's days, and the one-week plan's resources as the grid's
+// painter draws them. In each language with its regional dates.
 #include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QMap>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
 #include "running_program.h"
+#include "shown_texts.h"
 #include "support/prompt_script.h"
 
 namespace {
@@ -248,6 +251,51 @@ TEST_P(WeekPlanDates, TheFreeSlotTableShowsEveryDayWhole) {
                                << cut.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
     appointment.close();
+}
+
+// The one-week plan of a practice whose practitioners' names differ only after their
+// seventh letter, at 1024x768: every day's header names each practitioner whole (on
+// several lines), so no two show alike; a window wide enough shows each name on one line.
+TEST_P(WeekPlanDates, TheWeekPlanTellsEveryResourceApart) {
+    startOnWednesday();
+    const QStringList names = {QStringLiteral("Dr. Schmidt"), QStringLiteral("Dr. Schneider"),
+                               QStringLiteral("Dr. Schneiderhahn")};
+    for (int id = 1; id <= 3; ++id)
+        core::gDB.execute(QStringLiteral("UPDATE DocRooms SET Name = ? WHERE Kennummer = ?"),
+                          {names[id - 1], id});
+    calendarWindow().menuReloadRessources->trigger();
+    QApplication::processEvents();
+    PromptScript prompts;
+    calendar::FrmTerminliste& w = calendarAt1024x768();
+    const ui::GridModel& g = w.grid();
+    clickPageTab(9);
+    ASSERT_EQ(calendar::gTableMode, 9);
+    constexpr int kResourceRow = 2;
+    const auto withoutBlanks = [](QString text) {
+        return text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    };
+    QMap<int, QStringList> shownByDay;
+    for (const ShownCell& cell : ShownHeaderCells(g)) {
+        if (cell.row != kResourceRow || cell.col < g.fixedCols())
+            continue;
+        const QString name = names.value(g.colData(cell.col) - 1);
+        EXPECT_TRUE(cell.whole) << "column " << cell.col << ": " << cell.text.toStdString();
+        EXPECT_EQ(withoutBlanks(cell.text), withoutBlanks(name)) << "column " << cell.col;
+        shownByDay[w.TableCells.value(0, cell.col, 0)] << cell.text;
+    }
+    EXPECT_EQ(shownByDay.size(), 7) << "the days of the week";
+    for (QStringList shown : shownByDay) {
+        EXPECT_EQ(shown.size(), 3);
+        shown.removeDuplicates();
+        EXPECT_EQ(shown.size(), 3) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    w.resize(2560, 768);
+    QApplication::processEvents();
+    for (int c = g.fixedCols(); c < g.cols(); ++c)
+        EXPECT_EQ(g.textMatrix(kResourceRow, c), names.value(g.colData(c) - 1)) << "column " << c;
+    EXPECT_TRUE(CutHeaderCells(g).isEmpty()) << CutHeaderCells(g).join('\n').toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,8 +43,8 @@ struct WidthRule {
     // columns before LayoutFixedCols).
     int subtractCols = 0;
     // The leading fixed columns that hold times of day and dates (the time labels, the
-    // lists' dates and times, the free-slot table's days), which must show whole in any
-    // font, date and time format.
+    // lists' dates and times, the free-slot table's days, the year plans' weeks and days),
+    // which must show whole in any font, date and time format and language.
     int dateTimeCols = 0;
 };
 
@@ -72,7 +72,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
             return true;
         case kYearWeeksMode:
         case kYearMonthsMode:
-            rule = {{450}, -1, true, 1};
+            rule = {{450}, -1, true, 1, 1};
             return true;
         case kSequenceMode:
             rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6, 5};

@@ -300,12 +300,11 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
         vb::OleDate oldBegin = 0, begin = 0, end = 0;
         QString resources;
     };
-    const QSet<qint32> moving =
-        request.copy ? QSet<qint32>() : QSet<qint32>(request.ids.begin(), request.ids.end());
     const QSet<qint32> accepted(request.acceptedCover.begin(), request.acceptedCover.end());
     try {
         db::Transaction transaction(database);
         QList<Target> targets;
+        QSet<qint32> moving;
         for (const qint32 id : request.ids) {
             db::Recordset rs = database.openRecordset(
                 QStringLiteral("SELECT Datum_Beginn, Datum_Ende, Datum_Bearbeitung, Patient_Id, "
@@ -314,24 +313,34 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
             // The offset was measured on the row as the view showed it.
             if (rs.eof())
                 return BookingResult::refused(ModifiedElsewhereText());
+            Target t;
+            t.id = id;
+            t.patId = rowLong(rs.value(QStringLiteral("Patient_Id")));
+            t.oldBegin = rs.value(QStringLiteral("Datum_Beginn")).toDouble();
+            const vb::OleDate oldEnd = rs.value(QStringLiteral("Datum_Ende")).toDouble();
+            t.begin = vb::roundToSecond(t.oldBegin + request.offset);
+            t.end = vb::roundToSecond(oldEnd + request.offset);
+            const QString oldResources = refdata::columnText(rs.value(QStringLiteral("Resources")));
+            t.resources = oldResources;
+            if (request.newResource != request.oldResource)
+                t.resources =
+                    ReplaceResourceEntry(t.resources, request.oldResource, request.newResource);
+            // A row that would keep its times and resources is neither written nor logged:
+            // a new edit stamp alone would make another workstation's edit of it refuse.
+            if (t.begin == vb::roundToSecond(t.oldBegin) && t.end == vb::roundToSecond(oldEnd) &&
+                t.resources == oldResources)
+                continue;
             CollidingRow now;
             now.id = id;
             now.stamp = dateOrZero(rs.value(QStringLiteral("Datum_Bearbeitung")));
             if (!SeenUnchanged(now, request.shown))
                 return BookingResult::refused(ModifiedElsewhereText());
-            Target t;
-            t.id = id;
-            t.patId = rowLong(rs.value(QStringLiteral("Patient_Id")));
-            t.oldBegin = rs.value(QStringLiteral("Datum_Beginn")).toDouble();
-            t.begin = vb::roundToSecond(t.oldBegin + request.offset);
-            t.end = vb::roundToSecond(rs.value(QStringLiteral("Datum_Ende")).toDouble() +
-                                      request.offset);
-            t.resources = refdata::columnText(rs.value(QStringLiteral("Resources")));
-            if (request.newResource != request.oldResource)
-                t.resources =
-                    ReplaceResourceEntry(t.resources, request.oldResource, request.newResource);
             targets << t;
+            if (!request.copy)
+                moving << id;
         }
+        if (targets.isEmpty())
+            return {};
         // Every real target interval is checked, also the part beyond the grid's last row.
         for (const Target& t : targets) {
             if (!request.allowCollisions) {

@@ -85,13 +85,16 @@ struct DropRequest {
     QString who;  // the workstation name for the change log
 };
 
-// Writes the drop in one transaction. A dragged appointment that is gone or carries
-// another edit stamp than `shown` holds for it was changed since the view was filled: the
-// drop is Refused with the "changed elsewhere" text. Then every target interval is
-// re-checked: an appointment with a person covered gives Collision, one without a person
-// that the user was not shown unchanged gives Collision, a person booked twice at once
-// (with the prohibition on) gives Collision; nothing is written then. rowsWritten is the
-// number of rows moved or copied.
+// Writes the drop in one transaction. A dragged appointment that the drop would leave with
+// its begin, end and resources (no offset, and no entry of the old resource to replace) is
+// passed over: neither written, stamped nor logged, and a drop of such rows alone writes
+// nothing (Done, rowsWritten 0). A dragged appointment that is gone or carries another
+// edit stamp than `shown` holds for it was changed since the view was filled: the drop is
+// Refused with the "changed elsewhere" text. Then every target interval is re-checked: an
+// appointment with a person covered gives Collision, one without a person that the user
+// was not shown unchanged gives Collision, a person booked twice at once (with the
+// prohibition on) gives Collision; nothing is written then. rowsWritten is the number of
+// rows moved or copied.
 BookingResult DropTermine(db::Database& database, const DropRequest& request);
 
 // The resource list with every "D" entry of oldId replaced by newId.

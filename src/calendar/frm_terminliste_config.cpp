@@ -8,6 +8,7 @@
 #include "calendar/frm_terminliste.h"
 #include "core/admin_lock.h"
 #include "core/program_end.h"
+#include "core/program_state.h"
 #include "core/texts.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
@@ -29,6 +30,18 @@ void reloadReferenceData() {
     refdata::FillResourceArrays();
     ui::gUnloadingAll = false;
     core::ShowStartView();
+}
+
+// Runs the reload once no code fills a window: a handler that lets events run while its
+// window is filled (the appointment window ticking a resource as it opens) would have
+// that window deleted under it. Until then each look at the events tries again once: a
+// call posted while posted calls are delivered waits for the next look.
+void reloadWhenNoWindowIsFilled() {
+    if (core::gIgnoreEvents) {
+        QTimer::singleShot(0, qApp, [] { ui::guarded([] { reloadWhenNoWindowIsFilled(); }); });
+        return;
+    }
+    reloadReferenceData();
 }
 
 }  // namespace
@@ -95,7 +108,7 @@ void FrmTerminliste::OpenTableDefinition(const QString& table, const QString& ca
 
 void FrmTerminliste::menuReloadRessources_Click() {
     // The window unloads itself: the reload runs once this command has returned.
-    QTimer::singleShot(0, qApp, [] { ui::guarded([] { reloadReferenceData(); }); });
+    QTimer::singleShot(0, qApp, [] { ui::guarded([] { reloadWhenNoWindowIsFilled(); }); });
 }
 
 }  // namespace calendar

@@ -2,6 +2,7 @@
 // other modifier moves), and the grid's mouse-move and mouse-up handling around it.
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +28,8 @@ namespace calendar {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// "In this view a drop changes only the resource ..."
+constexpr int kDropChangesOnlyTheResource = 3975;
 
 bool dragView(int mode) {
     return mode == 0 || mode == 8 || mode == 9 || mode == 10;
@@ -186,6 +189,19 @@ void FrmTerminliste::DropCellTermin() {
     const int last = std::min(first + DragRowCount - 1, g.rows() - 1);
     // A drop to an earlier time gives a negative offset: it is a span, not a date.
     const vb::OleDate offset = vb::roundDuration(GetCellDateTime(first, col) - DragOriginTime);
+    qint32 newResource = SelectedResource;
+    if (gTableMode == 0 || gTableMode == 9) {
+        newResource = cellValue(0, col, 1);
+    } else if (gTableMode == kRoughOverviewMode) {
+        newResource = cellValue(first, 0, 1);
+    }
+    // A day column of the rough overview stands for no time of day: a drop there changes
+    // only the resource, and one on the row it came from changes nothing.
+    if (gTableMode == kRoughOverviewMode && newResource == SelectedResource) {
+        SelectMouseCell();
+        StatusBar1->showMessage(core::LoadText(kDropChangesOnlyTheResource));
+        return;
+    }
 
     // The cells the block would cover in the grid; the write re-checks the real times.
     bool covers = false;
@@ -213,12 +229,6 @@ void FrmTerminliste::DropCellTermin() {
                 coversPerson = true;
             }
         }
-    }
-    qint32 newResource = SelectedResource;
-    if (gTableMode == 0 || gTableMode == 9) {
-        newResource = cellValue(0, col, 1);
-    } else if (gTableMode == 10) {
-        newResource = cellValue(first, 0, 1);
     }
     if (first == DragOriginRow && col == SelCol) {
         SelectMouseCell();

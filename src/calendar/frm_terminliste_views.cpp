@@ -14,6 +14,7 @@
 
 #include "calendar/appointment_search.h"
 #include "calendar/calendar_services.h"
+#include "calendar/current_cell.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
@@ -261,16 +262,10 @@ void FrmTerminliste::ActualizeTable(int Mode) {
         }
     } catch (const std::exception&) {
     }
-    const auto tryStep = [](const auto& step) {
-        try {
-            step();
-        } catch (const std::exception&) {
-        }
-    };
-    tryStep([&] { g.setRow(row); });
-    tryStep([&] { g.setCol(col); });
-    tryStep([&] { g.setRowSel(rowSel); });
-    tryStep([&] { g.setColSel(colSel); });
+    try {
+        KeepCurrentCell(g, {row, col, rowSel, colSel});
+    } catch (const std::exception&) {
+    }
 }
 
 void FrmTerminliste::Show_PageArrayPage(int Page_id) {

@@ -1,26 +1,30 @@
-// The views that name a day in a header or a cell, filled from the example appointments, in
-// a calendar window of 1024x768: the weeks of one resource and of one person and the rough
-// overview, where every day's calendar week, weekday and date show whole in the day's
-// column, and the free-slot table's days. In each language with its regional dates.
+// The views of the calendar window filled from the example appointments, in a window of
+// 1024x768, read as the grid's painter draws them: the texts of every view's header rows
+// and columns whole; the weeks of one resource and of one person and the rough overview,
+// where every day's calendar week, weekday and date show whole in the day's column; the
+// rough list's dates, the free-slot table's days and the one-week plan's resources. In
+// each language with its regional dates.
 #include <QApplication>
 #include <QDate>
-#include <QFontMetrics>
 #include <QLocale>
+#include <QMap>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
-#include "cut_texts.h"
 #include "editor/frm_terminsuche.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
 #include "running_program.h"
+#include "shown_texts.h"
 #include "support/prompt_script.h"
 
 namespace {
@@ -71,6 +75,40 @@ class WeekPlanDates : public RunningProgram, public ::testing::WithParamInterfac
         core::gStorageDateWarned = true;
         start(QString::fromLatin1(region().language), true);
     }
+    // Shows the day plan and clicks the first appointment of a person in its first column.
+    void clickPersonsAppointment() {
+        calendar::FrmTerminliste& w = calendarWindow();
+        const ui::GridModel& g = w.grid();
+        pressKey(Qt::Key_1, Qt::ControlModifier);
+        ASSERT_EQ(calendar::gTableMode, 0);
+        int row = g.fixedRows();
+        while (row < g.rows() && w.TableCells.value(row, 1, 1) <= 0)
+            ++row;
+        ASSERT_LT(row, g.rows());
+        w.grid().setTopRow(row);
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(g.colPosPx(1) + 3, g.rowPosPx(row) + 3));
+    }
+    // Clicks a person's appointment of the day plan, then the button that shows one of the
+    // person's views.
+    void showPersonsView(QToolButton* button) {
+        clickPersonsAppointment();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Adds a page of the page type over the first three practitioners, after the example's
+    // pages, as the page editor stores one, and loads the pages again.
+    void addPage(int pageType) {
+        core::gDB.execute(
+            QStringLiteral(
+                "INSERT INTO Pages (Kennummer, Name, Resources, PageType, page_order_id, "
+                "TableTimeDiff, ZeitBeginn, ZeitEnde, DisplayDays, pg_min_duration_filter, "
+                "pg_apptype_filter) SELECT Max(Kennummer) + 1, 'Page %1', 'D1;D2;D3;', %1, "
+                "Max(page_order_id) + 1, 15, 7.5 / 24, 18 / 24, 28, 0, '' FROM Pages")
+                .arg(pageType));
+        calendarWindow().menuReloadRessources->trigger();
+        QApplication::processEvents();
+    }
     // The calendar window, shown at 1024x768.
     calendar::FrmTerminliste& calendarAt1024x768() {
         calendar::FrmTerminliste& w = calendarWindow();
@@ -84,39 +122,12 @@ class WeekPlanDates : public RunningProgram, public ::testing::WithParamInterfac
     QLocale locale_;
 };
 
-// The header cells of the shown day columns whose text needs more room than the cell
-// gives it: wider than the cell (each line) or more lines than it is high. One entry per
-// cell.
-QStringList cutDayHeaders(const ui::GridModel& g) {
-    QStringList cut;
-    for (int c = g.fixedCols(); c < g.cols(); ++c) {
-        if (g.colWidthPx(c) == 0)
-            continue;
-        for (int r = 0; r < g.fixedRows(); ++r) {
-            const ui::GridBlock block = g.mergedBlock(r, c);
-            const int width = g.colLeftPx(block.right + 1) - g.colLeftPx(block.left);
-            const int height = g.rowTopPx(block.bottom + 1) - g.rowTopPx(block.top);
-            const QFontMetrics metrics(g.effectiveFont(r, c));
-            const QStringList lines = ui::gridDisplayText(g.textMatrix(r, c)).split(u'\n');
-            int widest = 0;
-            for (const QString& line : lines)
-                widest = std::max(widest, metrics.horizontalAdvance(line));
-            const int neededWidth = widest + 2 * ui::kGridTextMarginX + 1;
-            const int neededHeight = static_cast<int>(lines.size()) * metrics.lineSpacing() +
-                                     2 * ui::kGridTextMarginY + 1;
-            if (neededWidth > width || neededHeight > height) {
-                cut << QStringLiteral("row %1, column %2: \"%3\" needs %4x%5 of %6x%7 px")
-                           .arg(r)
-                           .arg(c)
-                           .arg(g.textMatrix(r, c))
-                           .arg(neededWidth)
-                           .arg(neededHeight)
-                           .arg(width)
-                           .arg(height);
-            }
-        }
-    }
-    return cut;
+// Every text of the grid's header rows and columns in view shows whole, as the grid's
+// painter draws it in the room it gives it.
+void expectHeadersWhole(const ui::GridModel& g, const Region& region) {
+    const QStringList cut = CutHeaderCells(g);
+    EXPECT_TRUE(cut.isEmpty()) << region.language << ":\n"
+                               << cut.join(QLatin1Char('\n')).toStdString();
 }
 
 // The region's short name of the day's weekday, without a full stop at its end ("Mo." is
@@ -151,9 +162,7 @@ void expectDaysWhole(const ui::GridModel& g, const Region& region) {
     names = names.mid(0, 7);
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 7) << names.join(u' ').toStdString();
-    const QStringList cut = cutDayHeaders(g);
-    EXPECT_TRUE(cut.isEmpty()) << region.language << ":\n"
-                               << cut.join(QLatin1Char('\n')).toStdString();
+    expectHeadersWhole(g, region);
 }
 
 // The week plan (one resource's 29 days, as the example's page shows them) and a person's
@@ -180,17 +189,7 @@ TEST_P(WeekPlanDates, EveryDayShowsWholeInItsColumn) {
     }
 
     // A person's week: a person's appointment of the day plan clicked, then its button.
-    pressKey(Qt::Key_1, Qt::ControlModifier);
-    ASSERT_EQ(calendar::gTableMode, 0);
-    int row = g.fixedRows();
-    while (row < g.rows() && w.TableCells.value(row, 1, 1) <= 0)
-        ++row;
-    ASSERT_LT(row, g.rows());
-    w.grid().setTopRow(row);
-    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(g.colPosPx(1) + 3, g.rowPosPx(row) + 3));
-    QTest::mouseClick(w.btnPatWeek, Qt::LeftButton);
-    QApplication::processEvents();
+    showPersonsView(w.btnPatWeek);
     ASSERT_EQ(calendar::gTableMode, 11);
     {
         SCOPED_TRACE("a person's week");
@@ -243,11 +242,116 @@ TEST_P(WeekPlanDates, TheFreeSlotTableShowsEveryDayWhole) {
                              day.toString(datePattern))
             << "row " << r;
     }
-    const QStringList cut = CutCells(g);
-    EXPECT_TRUE(cut.isEmpty()) << region().language << ":\n"
-                               << cut.join(QLatin1Char('\n')).toStdString();
+    expectHeadersWhole(g, region());
     EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
     appointment.close();
+}
+
+// Every view a page or a command of the calendar window shows, at 1024x768: the texts of
+// its header rows and columns (weeks, weekdays, dates, times, resources and the columns'
+// names) show whole.
+TEST_P(WeekPlanDates, EveryViewShowsItsHeadersWhole) {
+    startOnWednesday();
+    addPage(16);  // the year plan by months
+    addPage(17);  // appointment sequences
+    PromptScript prompts;
+    calendar::FrmTerminliste& w = calendarAt1024x768();
+    const ui::GridModel& g = w.grid();
+    QList<int> modes;
+    for (int t = 0; t < w.TabStrip1->count(); ++t) {
+        QTest::mouseClick(w.TabStrip1, Qt::LeftButton, Qt::NoModifier,
+                          w.TabStrip1->tabRect(t).center());
+        QApplication::processEvents();
+        SCOPED_TRACE(testing::Message() << "page " << t << ", view " << calendar::gTableMode);
+        modes << calendar::gTableMode;
+        expectHeadersWhole(g, region());
+    }
+    // The views that commands show: a person's appointments and week, the list of absences.
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"a person's appointments", [&] { showPersonsView(w.btnShowPatientenTermine); }},
+        {"a person's week", [&] { showPersonsView(w.btnPatWeek); }},
+        {"the list of absences",
+         [&] {
+             w.menuUrlaubsplan->trigger();
+             QApplication::processEvents();
+         }},
+    };
+    for (const auto& [name, show] : commands) {
+        show();
+        SCOPED_TRACE(testing::Message() << name << ", view " << calendar::gTableMode);
+        modes << calendar::gTableMode;
+        expectHeadersWhole(g, region());
+    }
+    EXPECT_EQ(modes, QList<int>({0, 9, 8, 7, 10, 15, 16, 17, 1, 11, 4}));
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+}
+
+// The rough list of the example's vacation plan: every day's date in the region's short
+// date form, its year whole, as shown.
+TEST_P(WeekPlanDates, TheRoughListShowsEveryDateWhole) {
+    startOnWednesday();
+    PromptScript prompts;
+    calendar::FrmTerminliste& w = calendarAt1024x768();
+    clickPageTab(7);
+    ASSERT_EQ(calendar::gTableMode, 7);
+    constexpr int kDateCol = 2;
+    int dates = 0;
+    for (const ShownCell& cell : ShownHeaderCells(w.grid())) {
+        if (cell.col != kDateCol || cell.row < 1)
+            continue;
+        ++dates;
+        const QDate day = QDate(2026, 12, 16).addDays(cell.row - 1);
+        EXPECT_EQ(cell.text, day.toString(QString::fromLatin1(region().date)))
+            << "row " << cell.row;
+        EXPECT_TRUE(cell.whole) << "row " << cell.row << ": " << cell.text.toStdString();
+    }
+    EXPECT_GE(dates, 20) << "the rows of the days in view";
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
+}
+
+// The one-week plan of a practice whose practitioners' names differ only after their
+// seventh letter, at 1024x768: every day's header names each practitioner whole (on
+// several lines), so no two show alike; a window wide enough shows each name on one line.
+TEST_P(WeekPlanDates, TheWeekPlanTellsEveryResourceApart) {
+    startOnWednesday();
+    const QStringList names = {QStringLiteral("Dr. Schmidt"), QStringLiteral("Dr. Schneider"),
+                               QStringLiteral("Dr. Schneiderhahn")};
+    for (int id = 1; id <= 3; ++id)
+        core::gDB.execute(QStringLiteral("UPDATE DocRooms SET Name = ? WHERE Kennummer = ?"),
+                          {names[id - 1], id});
+    calendarWindow().menuReloadRessources->trigger();
+    QApplication::processEvents();
+    PromptScript prompts;
+    calendar::FrmTerminliste& w = calendarAt1024x768();
+    const ui::GridModel& g = w.grid();
+    clickPageTab(9);
+    ASSERT_EQ(calendar::gTableMode, 9);
+    constexpr int kResourceRow = 2;
+    const auto withoutBlanks = [](QString text) {
+        return text.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    };
+    QMap<int, QStringList> shownByDay;
+    for (const ShownCell& cell : ShownHeaderCells(g)) {
+        if (cell.row != kResourceRow || cell.col < g.fixedCols())
+            continue;
+        const QString name = names.value(g.colData(cell.col) - 1);
+        EXPECT_TRUE(cell.whole) << "column " << cell.col << ": " << cell.text.toStdString();
+        EXPECT_EQ(withoutBlanks(cell.text), withoutBlanks(name)) << "column " << cell.col;
+        shownByDay[w.TableCells.value(0, cell.col, 0)] << cell.text;
+    }
+    EXPECT_EQ(shownByDay.size(), 7) << "the days of the week";
+    for (QStringList shown : shownByDay) {
+        EXPECT_EQ(shown.size(), 3);
+        shown.removeDuplicates();
+        EXPECT_EQ(shown.size(), 3) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    w.resize(2560, 768);
+    QApplication::processEvents();
+    for (int c = g.fixedCols(); c < g.cols(); ++c)
+        EXPECT_EQ(g.textMatrix(kResourceRow, c), names.value(g.colData(c) - 1)) << "column " << c;
+    EXPECT_TRUE(CutHeaderCells(g).isEmpty()) << CutHeaderCells(g).join('\n').toStdString();
+    EXPECT_TRUE(prompts.shown().empty()) << prompts.messages().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -301,10 +301,43 @@ TEST_F(Drops, ARowChangedSinceTheFillRefusesTheDrop) {
     const int placeholder = addTermin(at("10:00"), at("10:15"), 0, "D1;");
     booking::DropRequest cover = drop({id}, kSlot * 4);
     cover.acceptedCover = {placeholder};
-    booking::DropRequest touch = drop({placeholder}, 0);
-    touch.now = now() + 2.0 / 1440;
-    ASSERT_TRUE(booking::DropTermine(database(), touch).done());
+    // Another workstation changes its note.
+    database().execute(
+        "UPDATE Termine SET Info = 'changed', Datum_Bearbeitung = ? WHERE "
+        "Kennummer = ?",
+        {vb::Variant::fromDate(now() + 2.0 / 1440), placeholder});
     EXPECT_EQ(booking::DropTermine(database(), cover).outcome, booking::Outcome::Collision);
+}
+
+// A drop that would leave a row as it is (no offset, and no "D" entry of the old resource
+// to replace, as the rough overview's drop on another day of the row, or onto another
+// resource's row of an appointment that names the room by its kind) neither writes, stamps
+// nor logs that row, moved or copied; the rows of the same drop that change are written.
+TEST_F(Drops, ARowTheDropLeavesAsItIsIsNotWritten) {
+    core::gChangeLogEnabled = true;
+    const int byPractitioner = addTermin(at("09:00"), at("10:00"), 12, "D1;");
+    const int byRoom = addTermin(at("11:00"), at("11:30"), 0, "R1;");
+    const vb::OleDate stamp = column(byRoom, "Datum_Bearbeitung").toDouble();
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        booking::DropRequest same = drop({byPractitioner, byRoom}, 0);
+        same.copy = copy;
+        const booking::BookingResult r = booking::DropTermine(database(), same);
+        ASSERT_TRUE(r.done()) << r.reason.toStdString();
+        EXPECT_EQ(r.rowsWritten, 0);
+        EXPECT_EQ(count("Termine"), 2);
+        EXPECT_EQ(rowsWithStamp(stamp), 2);
+        EXPECT_EQ(logRows(), 0);
+    }
+    const booking::BookingResult r =
+        booking::DropTermine(database(), drop({byPractitioner, byRoom}, 0, 1, 2));
+    ASSERT_TRUE(r.done()) << r.reason.toStdString();
+    EXPECT_EQ(r.rowsWritten, 1);
+    EXPECT_EQ(column(byPractitioner, "Resources").toString(), "D2;");
+    EXPECT_EQ(rowsWithStamp(r.stamp), 1);
+    EXPECT_EQ(column(byRoom, "Resources").toString(), "R1;");
+    EXPECT_EQ(rowsWithStamp(stamp), 1);
+    EXPECT_EQ(logRows(), 1);
 }
 
 // Rows whose lists hold an id beyond 16 bits count up to that item, as the collision

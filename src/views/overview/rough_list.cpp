@@ -124,6 +124,9 @@ void Fill_GrobListeTable(calendar::FrmTerminliste& w) {
     ui::ScopeExit finish([&] {
         w.StatusBar1->showMessage(core::LoadText(406));
         timeslot::SetTableMergeMode(w, core::gTableMergeRows);
+        // The layout fitted the columns before there were days: the week, weekday and date
+        // columns widen to the days' texts now, and the resource columns share the rest.
+        timeslot::FitTableToForm(w);
         w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
         w.ResetCellAlignment(0);
         w.PrintLines.cut(print.line);

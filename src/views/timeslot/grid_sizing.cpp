@@ -1,8 +1,13 @@
 #include "views/timeslot/grid_sizing.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QString>
+#include <QStringList>
+#include <QTextLayout>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "calendar/calendar_state.h"
@@ -12,6 +17,7 @@
 #include "core/station_registration.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
+#include "refdata/reference_model.h"
 #include "views/timeslot/week_days.h"
 
 namespace timeslot {
@@ -37,8 +43,8 @@ struct WidthRule {
     // columns before LayoutFixedCols).
     int subtractCols = 0;
     // The leading fixed columns that hold times of day and dates (the time labels, the
-    // lists' dates and times, the free-slot table's days), which must show whole in any
-    // font, date and time format.
+    // lists' dates and times, the free-slot table's days, the year plans' weeks and days),
+    // which must show whole in any font, date and time format and language.
     int dateTimeCols = 0;
 };
 
@@ -66,7 +72,7 @@ bool ruleOf(int tableMode, WidthRule& rule) {
             return true;
         case kYearWeeksMode:
         case kYearMonthsMode:
-            rule = {{450}, -1, true, 1};
+            rule = {{450}, -1, true, 1, 1};
             return true;
         case kSequenceMode:
             rule = {{450, 950, 650, 950, 650, 2000}, 6, false, 6, 5};
@@ -155,6 +161,62 @@ void fitDayColumnHeaders(calendar::FrmTerminliste& w) {
     grid.setRowHeight(kDateRow, height);
 }
 
+// The text broken into lines that are each at most `room` pixels wide in the font: at its
+// blanks, and within a word wider than that. The blanks stay at the ends of their lines,
+// so the text without its line breaks is the text.
+QString linesWithin(const QString& text, const QFont& font, int room) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(room, 1));
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The one-week plan's header row of each day's resource names.
+constexpr int kWeekPlanResourceRow = 2;
+
+// The one-week plan has a column for each resource on each of the seven days, far
+// narrower than a name at the widths receptionists use. A name too wide for its column
+// goes on as many lines as it needs there, broken at its blanks (or within a word wider
+// than the column), in a header row grown to hold them; the whole name shows, so two
+// resources never show one header. A window wide enough shows each on one line again.
+void fitWeekPlanResourceNames(calendar::FrmTerminliste& w) {
+    ui::GridModel& grid = w.grid();
+    if (calendar::gTableMode != calendar::kWeekPlanMode || grid.fixedRows() <= kWeekPlanResourceRow)
+        return;
+    int height = grid.rowHeight(0);
+    // A resource's columns on the seven days are alike: its text is fitted once.
+    std::map<std::pair<qint32, int>, QString> fitted;
+    for (int c = w.LayoutFixedCols; c < grid.cols(); ++c) {
+        const qint32 id = grid.colData(c);
+        if (grid.colWidth(c) == 0 || id < 0 || id >= refdata::gResources.size())
+            continue;
+        const int room = grid.colWidthPx(c) - 2 * ui::kGridTextMarginX - 1;
+        const auto known = fitted.find({id, room});
+        if (known != fitted.end()) {
+            grid.setTextMatrix(kWeekPlanResourceRow, c, known->second);
+            continue;
+        }
+        const QString& name = refdata::gResources[id].Name;
+        const QFont font = grid.effectiveFont(kWeekPlanResourceRow, c);
+        const QString text = QFontMetrics(font).horizontalAdvance(name) <= room
+                                 ? name
+                                 : linesWithin(name, font, room);
+        grid.setTextMatrix(kWeekPlanResourceRow, c, text);
+        fitted[{id, room}] = text;
+        if (text != name)
+            height = std::max(height, grid.cellTextHeightTwips(kWeekPlanResourceRow, c));
+    }
+    grid.setRowHeight(kWeekPlanResourceRow, height);
+}
+
 void saveStationOption(const QString& column, bool on) {
     try {
         if (!core::gDB_Open_Temp())
@@ -236,6 +298,7 @@ qint16 FitTableToForm(calendar::FrmTerminliste& w) {
                    w.StdColWidth);
     spanCutWeekDates(w);
     fitDayColumnHeaders(w);
+    fitWeekPlanResourceNames(w);
     return 0;
 }
 

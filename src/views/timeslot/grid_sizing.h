@@ -29,7 +29,8 @@ bool FitColumnToTexts(ui::GridModel& grid, int col);
 
 // Makes the grid fill the window (7 pixels to the right edge, 40 to the bottom) and fits
 // its columns for the current view (FitGridColumns); in the one-week plan without merging,
-// a date wider than its column spans its day's block (weekday and date rows only); in the
+// a date wider than its column spans its day's block (weekday and date rows only), and a
+// resource's name wider than its column goes on as many lines as it needs there; in the
 // weeks of one resource and of one person and in the rough overview, where a day has one
 // column, the weekday names show their first two letters while one of them is wider than
 // its column, and the dates go on two lines while one of them is. Nothing for a minimized

@@ -4,15 +4,13 @@
 // variables what to change through the program's own functions.
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QStatusBar>
 #include <QTest>
 #include <cmath>
 
@@ -36,6 +34,7 @@
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 #include "views/overview/overview_view_set.h"
 #include "views/timeslot/time_slot_view_set.h"
 
@@ -180,18 +179,13 @@ class GridWritesWindow : public CalendarWindowTest {
 
     // The second workstation does its part and ends.
     void elsewhere(const QString& role, const QString& id, const QString& day = QString()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kRoleVariable, role);
-        environment.insert(kPathVariable, data.path());
-        environment.insert(kIdVariable, id);
-        environment.insert(kDayVariable, day);
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=SecondCalendarWorkstationProcess.DoesItsPart"});
-        ASSERT_TRUE(second.waitForFinished(60000));
-        ASSERT_EQ(second.exitCode(), 0);
+        TestProcess second(QStringLiteral("SecondCalendarWorkstationProcess.DoesItsPart"));
+        second.setVariable(kRoleVariable, role);
+        second.setVariable(kPathVariable, data.path());
+        second.setVariable(kIdVariable, id);
+        second.setVariable(kDayVariable, day);
+        ASSERT_TRUE(second.start());
+        ASSERT_TRUE(second.passes());
     }
 
     vb::OleDate begin(qint32 id) {
@@ -302,8 +296,9 @@ TEST_F(GridWritesWindow, ADropOfARowMovedElsewhereSinceTheFillIsRefused) {
         const QPoint shown = cellOf(id);
         ASSERT_GE(shown.y(), grid().fixedRows());
         elsewhere("move", QString::number(id));  // now from 14:00
-        const int toRow = view.mode == 10 ? shown.y() : shown.y() + 2;
-        const int toCol = view.mode == 10 ? shown.x() + 1 : shown.x();
+        // Two slots later; in the rough overview, onto resource 2's row.
+        const int toRow = view.mode == 10 ? shown.y() + 1 : shown.y() + 2;
+        const int toCol = shown.x();
         {
             PromptScript prompts;
             prompts.expectMessage(booking::ModifiedElsewhereText());
@@ -316,6 +311,75 @@ TEST_F(GridWritesWindow, ADropOfARowMovedElsewhereSinceTheFillIsRefused) {
         }
         core::gDB.execute("DELETE FROM Termine");
     }
+}
+
+// The rough overview's day columns stand for no time of day: an appointment moved or copied
+// to another day of its own row, empty or holding another of the row's appointments, stays
+// as it was in the file, with its edit stamp, no copy and no line in the change log, and
+// the status line says that a drop there changes only the resource. Moved onto the row of
+// resource 2 it takes that resource and a new stamp.
+TEST_F(GridWritesWindow, ARoughOverviewDropOnItsOwnRowWritesNothing) {
+    core::gChangeLogEnabled = true;
+    const int id = addAppointment("08:00", "08:30");
+    data.row("Termine", {{"Kennummer", 300},
+                         {"Datum_Beginn", vb::Variant::fromDate(at("10:00", 1))},
+                         {"Datum_Ende", vb::Variant::fromDate(at("10:30", 1))},
+                         {"Resources", "D1;"},
+                         {"Patient_Id", 0},
+                         {"Status_Id", 0},
+                         {"Datum_Bearbeitung", vb::Variant::fromDate(at("00:00") - 30)}});
+    // The file as another workstation reads it.
+    db::Database file;
+    file.open(data.path());
+    const auto storedRows = [&file] {
+        QStringList rows;
+        db::Recordset rs = file.openRecordset(
+            "SELECT Kennummer, Datum_Beginn, Datum_Ende, Resources, Datum_Bearbeitung FROM "
+            "Termine ORDER BY Kennummer",
+            db::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(rs.value("Kennummer").toDouble())
+                        .arg(stored(rs.value("Datum_Beginn").toDouble(),
+                                    rs.value("Datum_Ende").toDouble()),
+                             rs.value("Resources").toString(),
+                             vb::oleToDateTime(rs.value("Datum_Bearbeitung").toDouble())
+                                 .toString(Qt::ISODateWithMs));
+        return rows;
+    };
+    const auto logLines = [&file] {
+        return int(file.openRecordset("SELECT Count(*) AS n FROM tbl_termin_changelog",
+                                      db::RecordsetType::Snapshot)
+                       .value("n")
+                       .toDouble());
+    };
+    showPage(kCoarsePage);
+    ASSERT_EQ(calendar::gTableMode, 10);
+    const QPoint shown = cellOf(id);
+    ASSERT_GE(shown.y(), grid().fixedRows());
+    ASSERT_EQ(cell(shown.y(), shown.x() + 1, 0), 300);
+    ASSERT_LT(cell(shown.y(), shown.x() + 2, 0), 1);
+    const QStringList before = storedRows();
+    for (const int day : {2, 1}) {
+        for (const Qt::KeyboardModifiers mods : {Qt::AltModifier, Qt::ControlModifier}) {
+            SCOPED_TRACE(testing::Message()
+                         << "day " << day << (mods == Qt::AltModifier ? ", moved" : ", copied"));
+            PromptScript prompts;  // any message box fails the test
+            window().StatusBar1->clearMessage();
+            drag(shown.y(), shown.x(), shown.y(), shown.x() + day, mods);
+            EXPECT_EQ(storedRows(), before);
+            EXPECT_EQ(logLines(), 0);
+            EXPECT_EQ(window().StatusBar1->currentMessage(), core::LoadText(3975));
+            EXPECT_FALSE(window().picDrag->isVisible());
+        }
+    }
+    drag(shown.y(), shown.x(), shown.y() + 1, shown.x(), Qt::AltModifier);
+    const QStringList after = storedRows();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_TRUE(after[0].contains(" D2; ")) << after[0].toStdString();
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(logLines(), 1);
 }
 
 // Appointments dragged with the mouse (Shift+Ctrl moves, Ctrl copies) land where they were

@@ -54,7 +54,8 @@ TEST_F(OneWeekPlanTest, SevenDayBlocksOfThePageResources) {
     EXPECT_EQ(grid().colData(8), 5);
     EXPECT_EQ(text(0, 8), QStringLiteral("Thu"));
     EXPECT_EQ(text(1, 8), QStringLiteral("17/12"));
-    EXPECT_EQ(text(2, 8), QStringLiteral("Room 1"));
+    // The name whole, on as many lines as the narrow column needs.
+    EXPECT_EQ(text(2, 8).remove(QLatin1Char('\n')), QStringLiteral("Room 1"));
     EXPECT_EQ(window().TableCells.value(0, 8, 0), serialOf(QDate(2026, 12, 17)));
     EXPECT_EQ(window().TableCells.value(0, 8, 1), 5);
     EXPECT_EQ(cellId(rowOf(QStringLiteral("08:00")), 8), thursdayAppointment);

@@ -155,19 +155,7 @@ class QtPromptBackend : public PromptBackend {
   private:
     static PromptAnswer showMessage(const PromptRequest& request) {
         CentredMessageBox box(promptOwner());
-        box.setWindowTitle(request.title);
-        QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        box.setTextFormat(Qt::PlainText);
-        box.setText(text);
-        box.setIcon(iconFor(request.icon));
-        for (int result : buttonsOfStyle(request.style)) {
-            QPushButton* button = box.addButton(standardButtonFor(result));
-            if (result == request.defaultButton) {
-                box.setDefaultButton(button);
-            }
-        }
+        setUpMessageBox(box, request);
         box.exec();
         const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
         for (int result : buttonsOfStyle(request.style)) {
@@ -328,7 +316,31 @@ int cancelResultOfStyle(int style) {
     }
 }
 
+void setUpMessageBox(QMessageBox& box, const PromptRequest& request) {
+    box.setWindowTitle(request.title);
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(iconFor(request.icon));
+    const QList<int> buttons = buttonsOfStyle(request.style);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box.addButton(standardButtonFor(buttons[i]));
+        if (i < request.buttonTexts.size() && !request.buttonTexts[i].isEmpty()) {
+            button->setText(request.buttonTexts[i]);
+        }
+        if (buttons[i] == request.defaultButton) {
+            box.setDefaultButton(button);
+        }
+    }
+}
+
 int MsgBox(const QString& prompt, int style, const QString& title) {
+    return MsgBox(prompt, style, title, {});
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title, const QStringList& buttonTexts) {
     PromptRequest request;
     request.kind = PromptKind::Message;
     request.text = prompt;
@@ -337,6 +349,7 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
     request.icon = style & kIconMask;
     request.buttons = style & kButtonsMask;
     request.defaultButton = defaultButtonOfStyle(style);
+    request.buttonTexts = buttonTexts;
     return ask(request).button;
 }
 

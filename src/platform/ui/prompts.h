@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QMessageBox;
 
 // The program's prompts: message boxes with the language's style constants and
 // results, one-line input boxes (plain and masked) and the file and folder choices.
@@ -74,12 +77,14 @@ struct PromptRequest {
     int style = 0;    // message boxes: the style as given
     int icon = 0;     // message boxes: 0, vbCritical, vbQuestion, vbExclamation or vbInformation
     int buttons = 0;  // message boxes: vbOKOnly .. vbRetryCancel
-    int defaultButton = 0;  // message boxes: the result code of the default button
-    QString defaultText;    // input boxes: the text the field starts with
-    QString filter;         // file choices: "Name|*.a;*.b|Name|*.c" or Qt's "Name (*.a *.b);;..."
-    QString fileName;       // file choices: the file proposed; folder choice: the start folder
-    QString directory;      // file choices: the start folder
-    QString defaultSuffix;  // save choice: the extension added to a name typed without one
+    int defaultButton = 0;    // message boxes: the result code of the default button
+    QStringList buttonTexts;  // message boxes: the buttons' own texts in their order, where a
+                              // box names what its buttons do ("" keeps a standard text)
+    QString defaultText;      // input boxes: the text the field starts with
+    QString filter;           // file choices: "Name|*.a;*.b|Name|*.c" or Qt's "Name (*.a *.b);;..."
+    QString fileName;         // file choices: the file proposed; folder choice: the start folder
+    QString directory;        // file choices: the start folder
+    QString defaultSuffix;    // save choice: the extension added to a name typed without one
 };
 
 // How a prompt was answered: the button of a message box, the typed text of an input
@@ -110,6 +115,12 @@ int cancelResultOfStyle(int style);
 
 // Shows a message box and gives the result code of the button pressed.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// The same with the buttons' own texts, in the order of the style's buttons.
+int MsgBox(const QString& prompt, int style, const QString& title, const QStringList& buttonTexts);
+
+// Sets a message box up as the request asks: title, text, icon, buttons and their texts, and
+// the default button.
+void setUpMessageBox(QMessageBox& box, const PromptRequest& request);
 
 // A one-line input box; gives the typed text, "" when cancelled (then *cancelled is set).
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},

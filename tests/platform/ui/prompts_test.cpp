@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -77,6 +78,35 @@ TEST(MsgBox, RecordsWhatTheBoxShowsAndGivesTheScriptedButton) {
     EXPECT_EQ(prompts.messages(),
               QStringList({QStringLiteral("Delete this appointment?"), QStringLiteral("Saved.")}));
     ui::setDefaultTitle(QString());
+}
+
+// A box that names what its buttons do shows those texts on its buttons, in the order of the
+// style's buttons, and answers with the buttons' result codes as before.
+TEST(MsgBox, ButtonsOfTheirOwnTextShowItOnTheBox) {
+    PromptScript prompts;
+    prompts.expectMessage("share", ui::vbCancel);
+    const QStringList texts{QStringLiteral("Try again"), QStringLiteral("Quit")};
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("The share can't be reached."),
+                         ui::vbRetryCancel + ui::vbCritical, QString(), texts),
+              ui::vbCancel);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().at(0).buttonTexts, texts);
+
+    QMessageBox box;
+    ui::setUpMessageBox(box, prompts.shown().at(0));
+    ASSERT_NE(box.button(QMessageBox::Retry), nullptr);
+    ASSERT_NE(box.button(QMessageBox::Cancel), nullptr);
+    EXPECT_EQ(box.button(QMessageBox::Retry)->text(), QStringLiteral("Try again"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Retry));
+    EXPECT_EQ(box.text(), QStringLiteral("The share can't be reached."));
+
+    // Without texts of its own a box keeps the standard ones.
+    ui::PromptRequest plain = prompts.shown().at(0);
+    plain.buttonTexts.clear();
+    QMessageBox standard;
+    ui::setUpMessageBox(standard, plain);
+    EXPECT_NE(standard.button(QMessageBox::Retry)->text(), QStringLiteral("Try again"));
 }
 
 TEST(MsgBox, WindowHandlerAsksThroughTheScript) {

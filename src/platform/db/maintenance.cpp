@@ -201,7 +201,7 @@ class WorkFile {
             name_ = name;
             fd_ = fd;
             const QMutexLocker lock(&claimedMutex);
-            claimed().insert(name_);
+            claimed().insert(QFileInfo(name_).absoluteFilePath());
             return;
         }
         throw errorOfFileCall(lastError, target);
@@ -211,7 +211,7 @@ class WorkFile {
             removeWorkFile(name_);
         ::close(fd_);
         const QMutexLocker lock(&claimedMutex);
-        claimed().remove(name_);
+        claimed().remove(QFileInfo(name_).absoluteFilePath());
     }
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
@@ -575,13 +575,16 @@ void removeLeftWorkFiles(const QString& besideFile) {
             removeWorkFile(path);
         ::close(fd);
     }
-    // What a work file left beside it once the work file itself is gone: its journal, and the
-    // layer's files.
+    // What a work file left beside it once the work file itself is gone (the system answers
+    // that there is none): its journal, and the layer's files.
     for (const QString& name : names) {
         const qsizetype end = name.lastIndexOf(kWorkSuffix) + kWorkSuffix.size();
         if (end == name.size())
             continue;
-        if (!QFileInfo::exists(folder.filePath(name.left(end))))
+        struct stat workFile {};
+        if (::stat(QFile::encodeName(folder.filePath(name.left(end))).constData(), &workFile) !=
+                0 &&
+            errno == ENOENT)
             QFile::remove(folder.filePath(name));
     }
 }

@@ -48,11 +48,12 @@ QString careQuestion(int question, const QString& P) {
            core::LoadText(534) + QLatin1Char(')');
 }
 
-// The refusals and failures of compacting and repair. The connection is opened again,
-// with its messages, when one was made in this run, except for a file that the engine
-// doesn't recognise.
-void reportCareFailure(const CareResult& result, const QString& P, const QString& title,
-                       const QString& action) {
+// The message of a refusal or failure of compacting or repair.
+void showCareFailure(const CareResult& result, const QString& P, const QString& title,
+                     const QString& action) {
+    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
+    const QString errorTitle =
+        QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
     switch (result.outcome) {
         case CareOutcome::OtherStationsLoggedIn:
             ui::MsgBox(core::LoadText(
@@ -63,16 +64,27 @@ void reportCareFailure(const CareResult& result, const QString& P, const QString
             ui::MsgBox(core::LoadText(1861, {QStringLiteral("%s"), result.detail}), ui::vbCritical,
                        title);
             break;
+        case CareOutcome::Unreachable:
+            // Other workstations and write permissions are not what stopped it: the text says
+            // that the network folder can't be reached and to try again once it is back.
+            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
-            const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
             ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
                            QStringLiteral("\r\n\r\n") + result.detail,
-                       ui::vbCritical,
-                       QStringLiteral("Error %1 while %2 the database").arg(number).arg(action));
+                       ui::vbCritical, errorTitle);
             break;
         }
     }
+}
+
+// The refusals and failures of compacting and repair. The connection is opened again,
+// with its messages, when one was made in this run, except for a file that the engine
+// doesn't recognise.
+void reportCareFailure(const CareResult& result, const QString& P, const QString& title,
+                       const QString& action) {
+    showCareFailure(result, P, title, action);
     if (result.outcome != CareOutcome::UnrecognizedFormat && core::gDBOpenOK)
         core::gDB_Open(core::gDBPath, false);
 }
@@ -92,12 +104,11 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
         return 0;
     QString recordedCopy;
     if (core::gDBOpenOK && core::gDB_Open_Temp()) {
-        // Refused before anything is closed; the check is made again on the file alone.
-        const QStringList others = OtherLoggedInStations(core::gDB, core::gStationName);
-        if (!others.isEmpty()) {
-            ui::MsgBox(core::LoadText(1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"),
-                                             others.join(QLatin1String(", "))}),
-                       ui::vbCritical, title);
+        // Refused before anything is closed or deleted, also where the logins can't be read;
+        // the check is made again on the file alone.
+        const CareResult refusal = NobodyElseLoggedIn(core::gDB, core::gStationName);
+        if (refusal.outcome != CareOutcome::Done) {
+            showCareFailure(refusal, P, title, QStringLiteral("defragmenting"));
             return 0;
         }
         recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString()).toString();

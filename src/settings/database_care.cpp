@@ -7,12 +7,21 @@
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "platform/os/file_lookup.h"
 
 namespace settings {
 
 namespace {
 
-CareResult fromError(const db::DbError& error) {
+CareResult unreachable(const QString& path) {
+    return {CareOutcome::Unreachable, db::kErrUnreachable,
+            db::jetErrorText(db::kErrUnreachable, path)};
+}
+
+// What an error of a command on the file at `path` tells. One that came while the file
+// could not be looked up (a network folder gone for a moment) is told as that, whatever the
+// layer made of the failed call.
+CareResult fromError(const db::DbError& error, const QString& path) {
     CareResult result;
     result.errorNumber = error.number();
     result.detail = error.text();
@@ -20,22 +29,41 @@ CareResult fromError(const db::DbError& error) {
         result.outcome = CareOutcome::UnrecognizedFormat;
     else if (error.isLocked())
         result.outcome = CareOutcome::FileInUse;
+    else if (error.isUnreachable() || os::lookUpFile(path).unreachable())
+        result = unreachable(path);
     else
         result.outcome = CareOutcome::Failed;
     return result;
 }
 
-// Opens path for maintenance: alone, and only when no other workstation is logged in.
-// Checking the logins on the exclusive connection means no workstation can log in between
-// the check and the work.
-CareResult openAlone(db::Database& database, const QString& path, const QString& ownStationName) {
-    database.open(path, db::OpenMode::Exclusive);
-    const QStringList others = OtherLoggedInStations(database, ownStationName);
-    if (!others.isEmpty()) {
-        database.close();
-        return {CareOutcome::OtherStationsLoggedIn, 0, others.join(QLatin1String(", "))};
+enum class Work { Compaction, Repair };
+
+// Opens path for maintenance: alone, and only when the logins read whole name no other
+// workstation. Checking the logins on the exclusive connection means no workstation can log
+// in between the check and the work. Logins that can't be read refuse the work, told as the
+// file out of reach; only where damage keeps them from being read does a repair go on.
+CareResult openAlone(db::Database& database, const QString& path, const QString& ownStationName,
+                     Work work) {
+    try {
+        database.open(path, db::OpenMode::Exclusive);
+    } catch (const db::DbError& error) {
+        // A file that is there, may be read and written, and still could not be opened or
+        // read (its header, its lock) is out of reach.
+        const QFileInfo file(path);
+        const bool mayBeWritten =
+            file.isReadable() && file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+        if (error.number() == db::kErrUnrecognizedFormat || error.isLocked() ||
+            (error.number() == db::kErrCannotOpen && !mayBeWritten) ||
+            (error.number() == db::kErrFileNotFound && !os::lookUpFile(path).found()))
+            return fromError(error, path);
+        return unreachable(path);
     }
-    return {};
+    const CareResult alone = NobodyElseLoggedIn(database, ownStationName);
+    if (alone.outcome == CareOutcome::Done ||
+        (work == Work::Repair && alone.outcome == CareOutcome::UnrecognizedFormat))
+        return {};
+    database.close();
+    return alone;
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -82,10 +110,25 @@ QStringList OtherLoggedInStations(db::Database& database, const QString& ownStat
             if (name.compare(ownStationName, Qt::CaseInsensitive) != 0)
                 names << name;
         }
-    } catch (const db::DbError&) {
-        // A file without the table, or one too damaged to read it: nobody is known.
+    } catch (const db::DbError& error) {
+        // A file without the table: no workstation has logged in to it.
+        if (error.number() != db::kErrNoSuchTable)
+            throw;
     }
     return names;
+}
+
+CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName) {
+    try {
+        const QStringList others = OtherLoggedInStations(database, ownStationName);
+        if (!others.isEmpty())
+            return {CareOutcome::OtherStationsLoggedIn, 0, others.join(QLatin1String(", "))};
+    } catch (const db::DbError& error) {
+        if (error.number() == db::kErrUnrecognizedFormat || error.isLocked())
+            return fromError(error, database.name());
+        return unreachable(database.name());
+    }
+    return {};
 }
 
 CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
@@ -93,7 +136,7 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
     const QString kept = DefragKeptCopyName(path);
     try {
         db::Database database;
-        CareResult alone = openAlone(database, path, ownStationName);
+        CareResult alone = openAlone(database, path, ownStationName, Work::Compaction);
         if (alone.outcome != CareOutcome::Done)
             return alone;
         // Only the copy that the previous compaction kept may be replaced; a file of the
@@ -103,7 +146,7 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
             return {CareOutcome::UnknownKeptCopy, 0, kept};
         db::compactDatabase(database, kept);
     } catch (const db::DbError& error) {
-        return fromError(error);
+        return fromError(error, path);
     }
     return {CareOutcome::Done, 0, kept};
 }
@@ -111,14 +154,14 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName) {
     try {
         db::Database database;
-        CareResult alone = openAlone(database, path, ownStationName);
+        CareResult alone = openAlone(database, path, ownStationName, Work::Repair);
         if (alone.outcome != CareOutcome::Done)
             return alone;
         db::repairDatabase(database);
         // A rebuilt file has the rows that could be read, and the counts as they were.
         core::RecountResourceItemUses(database);
     } catch (const db::DbError& error) {
-        return fromError(error);
+        return fromError(error, path);
     }
     return {};
 }
@@ -129,7 +172,7 @@ CareResult BackupDatabaseFile(const QString& source, const QString& target) {
     try {
         db::backupDatabase(source, target);
     } catch (const db::DbError& error) {
-        return fromError(error);
+        return fromError(error, source);
     }
     return {CareOutcome::Done, 0, target};
 }

@@ -26,8 +26,10 @@ QString ProposedBackupFileName(const QString& backupPath, const QString& dbPath,
                                const QDateTime& now);
 
 // The workstations other than ownStationName (compared without regard to case) that are
-// logged in (Stations.LoginDate > 0), by MachineName in the order of their rows. A table
-// that can't be read gives none.
+// logged in (Stations.LoginDate > 0), by MachineName in the order of their rows. A file
+// without the table gives none; any error that keeps the list from being read (the network
+// gone for a moment, a damaged file) is raised: only a list read whole says that nobody else
+// is logged in.
 QStringList OtherLoggedInStations(db::Database& database, const QString& ownStationName);
 
 enum class CareOutcome {
@@ -37,6 +39,7 @@ enum class CareOutcome {
     UnknownKeptCopy,        // detail: a file under the kept copy's name not made by us
     SameFile,               // the backup target is the database itself
     UnrecognizedFormat,     // not a database of the program (3343)
+    Unreachable,            // detail: the text of a file out of reach (the network, 3040)
     Failed,                 // detail: the error's text
 };
 
@@ -46,15 +49,23 @@ struct CareResult {
     QString detail;
 };
 
+// Done when the logins of `database` are read whole and name no workstation but
+// ownStationName; otherwise the refusal: the others logged in, or the logins out of reach
+// (any error but a lock or damage, which are told as such).
+CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName);
+
 // Compacts the file at path in place, keeping a copy of it as it was under
-// DefragKeptCopyName(path). Refused while another workstation is logged in, while another
-// connection uses the file, and when a file under the kept copy's name is not
-// recordedKeptCopy (the copy that the previous compaction kept, as stored).
+// DefragKeptCopyName(path). Refused while another workstation is logged in or the logins
+// can't be read, while another connection uses the file, and when a file under the kept
+// copy's name is not recordedKeptCopy (the copy that the previous compaction kept, as
+// stored).
 CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
                                const QString& recordedKeptCopy);
 
 // Repairs the file at path in place (see db::repairDatabase). Refused while another
-// workstation is logged in (as far as the file still tells) or uses the file.
+// workstation is logged in or uses the file, and where the logins can't be read for any
+// other reason than damage (a file too damaged to tell who is logged in is what the repair
+// is for).
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName);
 
 // Copies the database at source to target while other workstations keep working; the

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
@@ -18,9 +19,12 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
+#include "platform/db/base/db_error.h"
+#include "platform/db/maintenance.h"
 #include "platform/vb/conversions.h"
 #include "settings/database_care.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -30,11 +34,14 @@ class DataCareCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        openProgram(dir_.filePath("vesk.mdb"));
+    }
+    void openProgram(const QString& path) {
         core::setTextLanguage(QStringLiteral("EN"));
         core::InitGlobalTexts();
         core::setDateFormatFromSample(QStringLiteral("22.11.3333"));
         core::setProcessEnd([this] { ++ends_; });
-        path_ = dir_.filePath("vesk.mdb");
+        path_ = path;
         core::CreateNewDatabase(path_, {});
         core::gDBPath = path_;
         ASSERT_TRUE(core::gDB_Open(path_, true));
@@ -152,6 +159,66 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
     const core::ShutdownRequest request = core::ReadShutdownRequest(core::gDB);
     EXPECT_TRUE(request.pending);
     EXPECT_TRUE(request.askedBy.startsWith("HERE / "));
+}
+
+// The same with the database on the simulated share.
+class DataCareCommandsOnAShare : public DataCareCommandsTest {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        openProgram(share_->path(QStringLiteral("vesk.mdb")));
+    }
+    void TearDown() override {
+        db::setRepairHook(nullptr);
+        if (share_)
+            DataCareCommandsTest::TearDown();
+    }
+    int persons() {
+        return static_cast<int>(
+            vb::CDbl(core::gDB.openRecordset("SELECT Count(*) AS n FROM Patienten").value("n")));
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+// A read of the logins that the share fails is no "nobody else": defragmenting is refused with
+// the network folder's text before anything is deleted or closed.
+TEST_F(DataCareCommandsOnAShare, LoginsThatCantBeReadRefuseDefragmentingBeforeItDeletes) {
+    loginOther();
+    core::gDB.execute("INSERT INTO Patienten (Nachname) VALUES (Null)");  // deleted first
+    const int before = persons();
+    share_->failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage("can't be reached at the moment");
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+    }
+    share_->clearCallRules();
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_EQ(persons(), before);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+}
+
+SimulatedShare* checkedShare = nullptr;
+
+// A repair whose check can't read the file is told as the network folder out of reach, not as
+// a database in use or without permissions.
+TEST_F(DataCareCommandsOnAShare, ARepairWhoseCheckCantReadTheFileIsToldAsTheNetworkFolder) {
+    checkedShare = share_.get();
+    db::setRepairHook([](db::RepairStep step) {
+        if (step == db::RepairStep::Check)
+            checkedShare->failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), 1);
+    });
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to repair the database", ui::vbOK);
+    prompts.expectMessage(PromptScript::exactly(db::jetErrorText(db::kErrUnreachable, path_)));
+    EXPECT_EQ(settings::RepairDatabaseCommand(path_), 0);
+    EXPECT_EQ(prompts.shown().back().title, "Error 3040 while repairing the database");
+    EXPECT_TRUE(core::gDBIsOpen);
 }
 
 }  // namespace

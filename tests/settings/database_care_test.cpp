@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <memory>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -100,17 +102,13 @@ class DatabaseCareTest : public ::testing::Test {
                          {in ? vb::Variant::fromDate(vb::Now()) : vb::Variant::null(), station});
     }
 
-    QProcess* startChild(const QString& command, const QString& target) {
-        auto* child = new QProcess;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildCommand, command);
-        environment.insert(kChildPath, path_);
-        environment.insert(kChildTarget, target);
-        child->setProcessEnvironment(environment);
-        child->setProcessChannelMode(QProcess::ForwardedChannels);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=DatabaseCareProcess.RunsItsCommand"});
-        EXPECT_TRUE(child->waitForStarted());
+    std::unique_ptr<TestProcess> startChild(const QString& command, const QString& target) {
+        auto child =
+            std::make_unique<TestProcess>(QStringLiteral("DatabaseCareProcess.RunsItsCommand"));
+        child->setVariable(kChildCommand, command);
+        child->setVariable(kChildPath, path_);
+        child->setVariable(kChildTarget, target);
+        EXPECT_TRUE(child->start());
         return child;
     }
 
@@ -187,7 +185,7 @@ TEST_F(DatabaseCareTest, BackupWhileAnotherWorkstationWritesIsSoundAndNeverFails
     const QString target = dir_.filePath("backup.mdb");
     EXPECT_EQ(settings::BackupDatabaseFile(path_, dir_.filePath("./Plan.mdb")).outcome,
               CareOutcome::SameFile);
-    QProcess* writer = startChild("writer", QString());
+    const std::unique_ptr<TestProcess> writer = startChild("writer", QString());
     int backups = 0;
     do {
         const settings::CareResult result = settings::BackupDatabaseFile(path_, target);
@@ -195,12 +193,10 @@ TEST_F(DatabaseCareTest, BackupWhileAnotherWorkstationWritesIsSoundAndNeverFails
         EXPECT_TRUE(sound(target));
         EXPECT_GE(countRows(target), kRows);
         ++backups;
-    } while (!writer->waitForFinished(150));
-    EXPECT_EQ(writer->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(writer->exitCode(), 0);
+    } while (!writer->process().waitForFinished(150));
+    EXPECT_TRUE(writer->passes());
     EXPECT_GE(backups, 5);
     EXPECT_EQ(countRows(path_), kRows + kWriterCommits);
-    delete writer;
 }
 
 // Killed at any moment, a command leaves the database sound with every row, and the copy
@@ -217,12 +213,10 @@ TEST_F(DatabaseCareTest, AKillDuringACommandLosesNothing) {
     } commands[] = {{"compact", kept}, {"repair", QString()}, {"backup", backup}};
     for (const auto& c : commands) {
         for (int delay : {40, 110, 260}) {
-            QProcess* child = startChild(c.command, c.target);
+            const std::unique_ptr<TestProcess> child = startChild(c.command, c.target);
             QThread::msleep(delay);
-            ASSERT_EQ(child->state(), QProcess::Running) << c.command;
+            ASSERT_TRUE(child->running()) << c.command;
             child->kill();  // SIGKILL
-            child->waitForFinished();
-            delete child;
             SCOPED_TRACE(std::string(c.command) + " killed after " + std::to_string(delay));
             EXPECT_TRUE(sound(path_));
             EXPECT_EQ(countRows(path_), kRows);
@@ -231,6 +225,71 @@ TEST_F(DatabaseCareTest, AKillDuringACommandLosesNothing) {
                 EXPECT_EQ(countRows(copy), kRows);
             }
         }
+    }
+}
+
+// The share fails one read of the database file, at each moment of the command in turn,
+// while another workstation is logged in: compaction and repair are refused every time, a
+// read of the logins that failed told as the network folder out of reach, never taken for
+// "nobody else", and the file and its folder stay as they were.
+TEST(DataCareOnAShare, LoginsThatCantBeReadRefuseCompactionAndRepair) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString path = share.path(QStringLiteral("Plan.mdb"));
+    db::Database::create(path);
+    {
+        db::Database database;
+        database.open(path);
+        database.execute(
+            "CREATE TABLE Stations (Kennummer COUNTER, MachineName TEXT(50), LoginDate DATETIME)");
+        database.execute("CREATE TABLE Termine (Kennummer COUNTER, Info MEMO)");
+        db::Transaction transaction(database);
+        for (const char* name : {"HERE", "OTHER"})
+            database.execute("INSERT INTO Stations (MachineName, LoginDate) VALUES (?, ?)",
+                             {QString(name), vb::Variant::fromDate(vb::Now())});
+        for (int i = 0; i < 300; ++i)
+            database.execute("INSERT INTO Termine (Info) VALUES (?)",
+                             {QString(300, QLatin1Char('t'))});
+        transaction.commit();
+    }
+    auto backing = [&] {
+        QFile file(share.backingPath(QStringLiteral("Plan.mdb")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = backing();
+    const QStringList folderBefore = QDir(share.backingPath(QString())).entryList(QDir::Files);
+    const struct {
+        const char* command;
+        std::function<settings::CareResult()> run;
+    } commands[] = {
+        {"compaction", [&] { return settings::CompactDatabaseFile(path, "HERE", QString()); }},
+        {"repair", [&] { return settings::RepairDatabaseFile(path, "HERE"); }},
+    };
+    for (const auto& c : commands) {
+        int refusedAsTheShare = 0;
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(c.command) + ", read " + std::to_string(nth) + " failed");
+            const int rule =
+                share.failCall(SimulatedShare::Call::Read, QStringLiteral("Plan.mdb"), nth);
+            const settings::CareResult result = c.run();
+            const bool failed = share.callsFailed(rule) > 0;
+            share.clearCallRules();
+            EXPECT_TRUE(backing() == before);
+            EXPECT_EQ(QDir(share.backingPath(QString())).entryList(QDir::Files), folderBefore);
+            if (!failed) {
+                EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+                EXPECT_EQ(result.detail, "OTHER");
+                break;
+            }
+            EXPECT_EQ(result.outcome, CareOutcome::Unreachable);
+            EXPECT_EQ(result.errorNumber, db::kErrUnreachable);
+            EXPECT_TRUE(result.detail.contains("can't be reached")) << result.detail.toStdString();
+            ++refusedAsTheShare;
+            ASSERT_LT(nth, 200);
+        }
+        EXPECT_GT(refusedAsTheShare, 0) << c.command;
     }
 }
 

@@ -101,6 +101,7 @@ SimulatedShare::~SimulatedShare() {
         control_->drop_at_unlink.store(DFS_DROP_NONE);
         control_->fail_unlink.store(DFS_UNLINK_NONE);
         control_->fail_unlock_len.store(0);
+        control_->refuse_unlock_len.store(0);
         control_->drop_at_read.store(0);
         for (dfs_call_rule& rule : control_->call_rules) {
             rule.hold.store(0);
@@ -140,6 +141,20 @@ void SimulatedShare::failNextUnlockOf(quint64 start, quint64 length) {
 
 bool SimulatedShare::unlockFailureDue() const {
     return control_->fail_unlock_len.load() != 0;
+}
+
+void SimulatedShare::refuseUnlocksOf(quint64 start, quint64 length) {
+    control_->refused_fixed.store(0);
+    control_->refuse_unlock_start.store(start);
+    control_->refuse_unlock_len.store(length == 0 ? DFS_UNLOCK_TO_END : length);
+}
+
+quint64 SimulatedShare::unlocksRefused() const {
+    return control_->unlocks_refused.load();
+}
+
+quint64 SimulatedShare::lockWaitsInterrupted() const {
+    return control_->lock_waits_interrupted.load();
 }
 
 void SimulatedShare::setDelay(int microseconds, bool meta) {
@@ -290,6 +305,13 @@ void SimulatedShare::clearCallRules() {}
 void SimulatedShare::failNextUnlockOf(quint64, quint64) {}
 bool SimulatedShare::unlockFailureDue() const {
     return false;
+}
+void SimulatedShare::refuseUnlocksOf(quint64, quint64) {}
+quint64 SimulatedShare::unlocksRefused() const {
+    return 0;
+}
+quint64 SimulatedShare::lockWaitsInterrupted() const {
+    return 0;
 }
 quint64 SimulatedShare::calls(Calls) const {
     return 0;

@@ -101,6 +101,14 @@ class SimulatedShare {
     void failNextUnlockOf(quint64 start, quint64 length);
     // True while the unlock set by failNextUnlockOf has not come yet.
     bool unlockFailureDue() const;
+    // A descriptor that can't give up `length` bytes at `start` any more, as after a server
+    // restart: the next unlock of exactly those bytes fixes on the process and the descriptor
+    // that ask it, and every unlock of them by those two fails (EIO) and keeps the lock until
+    // the descriptor is closed. A length of 0 runs to the file's end. The unlocks refused so.
+    void refuseUnlocksOf(quint64 start, quint64 length);
+    quint64 unlocksRefused() const;
+    // Lock requests that waited and were ended by their client's interrupt.
+    quint64 lockWaitsInterrupted() const;
     quint64 calls(Calls which) const;
     // The process that serves the share, for the test of the share's own end.
     qint64 daemonProcessId() const;

@@ -1,18 +1,24 @@
 #include "platform/db/maintenance.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
@@ -20,38 +26,234 @@
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/companion_files.h"
 #include "platform/db/file/system_file.h"
+#include "platform/db/file/system_handle.h"
 
 namespace db {
 
 namespace {
 
-// Checks a file written by the maintenance: a database of the program that SQLite finds
-// sound. A file that fails is removed.
-void checkWrittenFile(const QString& path) {
-    QStringList problems;
-    try {
-        Database written;
-        written.open(path);
-        problems = written.integrityCheck();
-    } catch (const DbError& error) {
-        problems = QStringList{error.text()};
-    }
-    // Nobody else writes a work file: nobody waits for its turn or reads its records.
-    removeCompanionFiles(path);
-    if (problems != QStringList{QStringLiteral("ok")}) {
-        QFile::remove(path);
-        throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
-                                       .arg(problems.join(QLatin1String("; "))));
+std::atomic<RepairHook> repairHook{nullptr};
+
+void reach(RepairStep step) {
+    if (const RepairHook hook = repairHook.load(std::memory_order_acquire))
+        hook(step);
+}
+
+// The error of a file call of the system that failed with `error` on `path`: a folder or file
+// that can't be written, a full disk, or else (an I/O error above all: on a share, the
+// network gone) a file out of reach.
+DbError errorOfFileCall(int error, const QString& path) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+        case ENAMETOOLONG:
+            return DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+        case ENOSPC:
+        case EDQUOT:
+            return DbError(kErrDiskFull);
+        default:
+            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
     }
 }
 
-// Renames from over to in one step: the target is either the old file or the new one,
-// never missing. A failure removes from and leaves the target as it was.
-void renameOver(const QString& from, const QString& to) {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(from);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, to));
+// The error of an SQLite result code met while the maintenance read or wrote `path`.
+DbError errorOfResult(int rc, const QString& path, const QString& message) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+        case SQLITE_IOERR:
+            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+        case SQLITE_FULL:
+            return DbError(kErrDiskFull);
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path));
+        default:
+            return DbError(kErrGeneral, message);
     }
+}
+
+// An error raised by a statement on `connection`: one of a read or write that failed is told
+// as the file out of reach, also where the share was up again at once.
+[[noreturn]] void raiseFrom(const DbError& error, Connection& connection) {
+    if (!error.isUnreachable() && connection.isOpen() &&
+        (sqlite3_errcode(connection.handle()) & 0xFF) == SQLITE_IOERR)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, connection.path()));
+    throw error;
+}
+
+bool sound(const QStringList& lines) {
+    return lines == QStringList{QStringLiteral("ok")};
+}
+
+// The calls of the file of `connection` that failed with an I/O error so far.
+sqlite3_int64 failedCalls(Connection& connection) {
+    sqlite3_int64 failed = 0;
+    sqlite3_file_control(connection.handle(), "main", kFailedCallsControl, &failed);
+    return failed;
+}
+
+// The integrity check of the file of `connection`: its lines, {"ok"} for a sound file. Damage
+// that stops the check (3343) is a line of it; any other failure says nothing of the file and
+// is raised. SQLite tells a page it could not read as a line of the check, too: where a call
+// of the file failed meanwhile, the check is told as the file out of reach.
+QStringList checkLines(Connection& connection) {
+    const sqlite3_int64 failedBefore = failedCalls(connection);
+    QStringList lines;
+    try {
+        Statement statement(connection, QStringLiteral("PRAGMA integrity_check"));
+        while (statement.step())
+            lines << statement.column(0).text;
+    } catch (const DbError& error) {
+        if (error.number() != kErrUnrecognizedFormat)
+            raiseFrom(error, connection);
+        lines << error.text();
+    }
+    if (!sound(lines) && failedCalls(connection) != failedBefore)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, connection.path()));
+    return lines;
+}
+
+// --- work files ----------------------------------------------------------------------------
+
+const QString kWorkSuffix = QStringLiteral(".vesk-part");
+// The byte of a work file that its maker holds locked: in the page of the lock bytes, which
+// SQLite never fills, past those it locks itself.
+constexpr off_t kClaimByte = 0x40000000 + 0x400;
+
+// The work files this process holds claimed: it never looks at them as left behind (closing a
+// descriptor of its own on one would end SQLite's locks of the process on it).
+QMutex claimedMutex;
+QSet<QString>& claimed() {
+    static QSet<QString> names;
+    return names;
+}
+
+// Takes the claim of an open file description, without waiting: false where another holds it
+// or the file system refuses the lock.
+bool claim(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kClaimByte;
+    lock.l_len = 1;
+    int rc = 0;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (rc == -1 && errno == EINTR);
+    return rc == 0;
+}
+
+// Whether the path names the file that `fd` has open.
+bool stillAt(int fd, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes a work file with the files beside it that SQLite and the layer make: its journal,
+// and the turn and records of a connection of the program that opened it. Failures are passed
+// over: what stays is removed the next time.
+void removeWorkFile(const QString& name) {
+    QFile::remove(name + QStringLiteral("-journal"));
+    removeCompanionFiles(name);
+    QFile::remove(name);
+}
+
+// A work file beside a target, claimed from its making until it is renamed over its target
+// or removed; one that is neither when it goes is removed then.
+class WorkFile {
+  public:
+    explicit WorkFile(const QString& target) {
+        int lastError = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name = QStringLiteral("%1.%2%3").arg(
+                target, QString::number(QRandomGenerator::global()->generate(), 36), kWorkSuffix);
+            const QByteArray native = QFile::encodeName(name);
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                lastError = errno;
+                if (lastError == EEXIST || lastError == EINTR)
+                    continue;
+                break;
+            }
+            // The claim is taken at once. A work file that another process removes as left
+            // behind in between, holding its claim, is no longer at its name once the claim is
+            // had here: another name is taken. A file system without locks refuses the claim
+            // for good, and the file is written unclaimed.
+            const bool held = claim(fd);
+            const int claimError = errno;
+            if ((held && !stillAt(fd, name)) ||
+                (!held && (claimError == EAGAIN || claimError == EACCES))) {
+                ::close(fd);
+                continue;
+            }
+            name_ = name;
+            fd_ = fd;
+            const QMutexLocker lock(&claimedMutex);
+            claimed().insert(QFileInfo(name_).absoluteFilePath());
+            return;
+        }
+        throw errorOfFileCall(lastError, target);
+    }
+    ~WorkFile() {
+        if (!renamed_)
+            removeWorkFile(name_);
+        ::close(fd_);
+        const QMutexLocker lock(&claimedMutex);
+        claimed().remove(QFileInfo(name_).absoluteFilePath());
+    }
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // Renames the work file over `target` in one step: the target is either the old file or
+    // the new one, never missing. A failure leaves the target as it was.
+    void renameOver(const QString& target) {
+        if (::rename(QFile::encodeName(name_).constData(), QFile::encodeName(target).constData()) !=
+            0)
+            throw errorOfFileCall(errno, target);
+        renamed_ = true;
+    }
+
+  private:
+    QString name_;
+    int fd_ = -1;
+    bool renamed_ = false;
+};
+
+// Checks a file written by the maintenance: a database of the program that SQLite finds
+// sound. Raises 3040 where it could not be read to the end.
+void checkWrittenFile(const QString& path) {
+    QStringList problems;
+    {
+        Database written;
+        try {
+            written.open(path);
+        } catch (const DbError& error) {
+            // The work file was made and written a moment ago: it is there.
+            if (error.number() == kErrUnrecognizedFormat)
+                throw;
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+        }
+        problems = checkLines(connectionOf(written));
+    }
+    // Nobody else writes a work file: nobody waits for its turn or reads its records.
+    removeCompanionFiles(path);
+    if (!sound(problems))
+        throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
+                                       .arg(problems.join(QLatin1String("; "))));
 }
 
 // Pages copied by one step of the online backup.
@@ -87,9 +289,7 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
         const int rc = execWaiting(from, "SELECT count(*) FROM sqlite_master");
         if (rc != SQLITE_OK) {
             sqlite3_exec(from, "ROLLBACK", nullptr, nullptr, nullptr);
-            if (lockedResult(rc))
-                throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, sourceName));
-            throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
+            throw errorOfResult(rc, sourceName, QString::fromUtf8(sqlite3_errstr(rc)));
         }
     }
     const auto endRead = [from, ownRead] {
@@ -120,55 +320,28 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
     endRead();
     if (rc == SQLITE_DONE)
         return;
-    if (lockedResult(rc))
-        throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, sourceName));
-    throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
+    throw errorOfResult(rc, sourceName, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-// Makes a new, empty work file beside target under a name that no file has: the program
-// writes there and removes or renames only that file, never one it did not make.
-QString newWorkFile(const QString& target, const QString& suffix) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1.%2%3").arg(
-            target, QString::number(QRandomGenerator::global()->generate(), 36), suffix);
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return name;
-        if (file.exists())
-            continue;
-        break;
-    }
-    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
-}
-
-// Writes a copy of the database of `from` into a new work file beside target and gives its
-// name; a failure removes the work file.
-QString copyToWorkFile(sqlite3* from, const QString& sourceName, const QString& target,
-                       const std::function<void()>& betweenSteps = {}) {
-    const QString part = newWorkFile(target, QStringLiteral(".part"));
+// Writes a copy of the database of `from` into `work` and checks it.
+void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& work,
+                    const std::function<void()>& betweenSteps = {}) {
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &copy,
+                                       SQLITE_OPEN_READWRITE, nullptr);
+        rc != SQLITE_OK) {
         sqlite3_close_v2(copy);
-        QFile::remove(part);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, part));
+        throw errorOfResult(rc, work.name(), QString::fromUtf8(sqlite3_errstr(rc)));
     }
     sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     try {
         copyPages(from, copy, sourceName, betweenSteps);
     } catch (...) {
         sqlite3_close_v2(copy);
-        QFile::remove(part);
         throw;
     }
     sqlite3_close_v2(copy);
-    return part;
-}
-
-// Checks a copy in its work file and renames it over the target.
-void finishCopy(const QString& part, const QString& target) {
-    checkWrittenFile(part);
-    renameOver(part, target);
+    checkWrittenFile(work.name());
 }
 
 // The first of name, name.2, name.3 ... that no file has, for a file the program keeps.
@@ -184,26 +357,55 @@ QString freeName(const QString& name) {
 // written. The file is read through SQLite's file layer (file/system_file.h), so that the locks
 // stay.
 QString copyLockedFile(const QString& source, const QString& kept) {
-    const QString part = newWorkFile(kept, QStringLiteral(".part"));
-    SystemFile from(source);
-    QFile to(part);
-    const qint64 size = from.size();
-    bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 at = 0; copied && at < size; at += block.size()) {
-        const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
-        copied =
-            from.read(block.data(), length, at) && to.write(block.constData(), length) == length;
-    }
-    copied = copied && to.flush();
-    to.close();
-    if (!copied) {
-        QFile::remove(part);
-        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, kept));
+    WorkFile part(kept);
+    {
+        SystemFile from(source);
+        QFile to(part.name());
+        const qint64 size = from.size();
+        bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 at = 0; copied && at < size; at += block.size()) {
+            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+            copied = from.read(block.data(), length, at) &&
+                     to.write(block.constData(), length) == length;
+        }
+        copied = copied && to.flush();
+        const bool full = to.error() == QFileDevice::ResourceError;
+        to.close();
+        if (full)
+            throw DbError(kErrDiskFull);
+        if (!copied)
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
     }
     const QString target = freeName(kept);
-    renameOver(part, target);
+    part.renameOver(target);
     return target;
+}
+
+// A new, empty database of the program in a work file, for the salvage to fill.
+void makeEmptyDatabase(const WorkFile& work) {
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
+                             SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray setup = QStringLiteral("PRAGMA page_size = %1; PRAGMA application_id = %2;")
+                                 .arg(Database::kPageSize)
+                                 .arg(Database::kApplicationId)
+                                 .toUtf8();
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_close_v2(handle);
+    if (rc != SQLITE_OK)
+        throw errorOfResult(rc, work.name(), message);
+}
+
+// Rolls the salvage's transaction back; one that the share ended meanwhile ends with it.
+void endSalvage(Connection& to) {
+    try {
+        to.rollback();
+    } catch (const DbError&) {
+        // Not written: the work file goes anyway.
+    }
 }
 
 struct SchemaEntry {
@@ -213,16 +415,28 @@ struct SchemaEntry {
 };
 
 // Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (each table as far as it reads), then indexes and triggers, which check the
-// rows as they are made. An index that the rows no longer allow is left out.
+// their rows (each table up to the damage that ends it), then indexes and triggers, which
+// check the rows as they are made. An index that the rows no longer allow is left out. A
+// failure that is no damage (a read the share failed) ends the salvage: a table is never
+// kept in part for it.
 void salvage(Connection& from, Connection& to) {
+    // An error of a read of the damaged file: damage ends what is read of it, any other error
+    // the salvage; an error of the new file's transaction always ends it.
+    const auto damageOnly = [&from, &to](const DbError& error) {
+        if (to.transactionFailed())
+            raiseFrom(error, to);
+        if (error.number() != kErrUnrecognizedFormat)
+            raiseFrom(error, from);
+    };
     std::vector<SchemaEntry> entries;
-    {
+    try {
         Statement schema(from, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE "
                                               "sql IS NOT NULL ORDER BY rowid"));
         while (schema.step())
             entries.push_back(
                 {schema.column(0).text, schema.column(1).text, schema.column(2).text});
+    } catch (const DbError& error) {
+        raiseFrom(error, from);
     }
     to.begin();
     try {
@@ -251,11 +465,9 @@ void salvage(Connection& from, Connection& to) {
                     insert.run();
                     insert.reset();
                 }
-            } catch (const DbError&) {
-                // The rest of this table can't be read; the rows read so far stay. A write
-                // that failed the new file's transaction ends the salvage.
-                if (to.transactionFailed())
-                    throw;
+            } catch (const DbError& error) {
+                // Damage ends the table here; the rows read before it stay.
+                damageOnly(error);
             }
         }
         // The AutoNumber counters, so that numbers given before are not given again.
@@ -267,11 +479,11 @@ void salvage(Connection& from, Connection& to) {
                 to.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
                         {counters.column(0), counters.column(1)});
             }
-        } catch (const DbError&) {
-            // No AutoNumber table, or its counters can't be read: the numbers go on from
-            // the highest number saved.
-            if (to.transactionFailed())
-                throw;
+        } catch (const DbError& error) {
+            // No AutoNumber table, or its counters damaged: the numbers go on from the highest
+            // number saved.
+            if (error.number() != kErrNoSuchTable)
+                damageOnly(error);
         }
         for (const SchemaEntry& e : entries) {
             if (e.type != QLatin1String("index") && e.type != QLatin1String("trigger"))
@@ -285,13 +497,97 @@ void salvage(Connection& from, Connection& to) {
             }
         }
         to.commit();
+    } catch (const DbError& error) {
+        // A write of the new file that failed is told before the rollback forgets it.
+        const bool writeFailed =
+            !error.isUnreachable() && (sqlite3_errcode(to.handle()) & 0xFF) == SQLITE_IOERR;
+        endSalvage(to);
+        if (writeFailed)
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, to.path()));
+        throw;
     } catch (...) {
-        to.rollback();
+        endSalvage(to);
         throw;
     }
 }
 
+// Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
+// nothing is written to the live file.
+void salvageInto(Connection& live, const WorkFile& repaired) {
+    makeEmptyDatabase(repaired);
+    {
+        Database target;
+        try {
+            target.open(repaired.name());
+        } catch (const DbError& error) {
+            throw errorOfResult(SQLITE_IOERR, repaired.name(), error.text());
+        }
+        // What the check read stays out of memory: the salvage reads each page of the file
+        // once, and its copy fills a memory of its own.
+        sqlite3_db_release_memory(live.handle());
+        reach(RepairStep::Salvage);
+        salvage(live, connectionOf(target));
+    }
+    checkWrittenFile(repaired.name());
+}
+
+// Writes the salvaged pages back into the live file in one journalled transaction, so that
+// the file never disappears and an interruption leaves the damaged file as it was.
+void copyBack(const WorkFile& repaired, Connection& live) {
+    sqlite3* from = nullptr;
+    try {
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
+                                           SQLITE_OPEN_READONLY, nullptr);
+            rc != SQLITE_OK)
+            throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
+        copyPages(from, live.handle(), live.path());
+    } catch (...) {
+        sqlite3_close_v2(from);
+        throw;
+    }
+    sqlite3_close_v2(from);
+}
+
 }  // namespace
+
+void setRepairHook(RepairHook hook) {
+    repairHook.store(hook, std::memory_order_release);
+}
+
+void removeLeftWorkFiles(const QString& besideFile) {
+    const QDir folder = QFileInfo(besideFile).absoluteDir();
+    const QStringList names = folder.entryList({QLatin1Char('*') + kWorkSuffix + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.endsWith(kWorkSuffix))
+            continue;
+        const QString path = folder.filePath(name);
+        {
+            const QMutexLocker lock(&claimedMutex);
+            if (claimed().contains(path))
+                continue;
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Removed while its claim is held here, so that no maker takes it in between.
+        if (claim(fd) && stillAt(fd, path))
+            removeWorkFile(path);
+        ::close(fd);
+    }
+    // What a work file left beside it once the work file itself is gone (the system answers
+    // that there is none): its journal, and the layer's files.
+    for (const QString& name : names) {
+        const qsizetype end = name.lastIndexOf(kWorkSuffix) + kWorkSuffix.size();
+        if (end == name.size())
+            continue;
+        struct stat workFile {};
+        if (::stat(QFile::encodeName(folder.filePath(name.left(end))).constData(), &workFile) !=
+                0 &&
+            errno == ENOENT)
+            QFile::remove(folder.filePath(name));
+    }
+}
 
 bool sameFile(const QString& first, const QString& second) {
     struct stat a {};
@@ -306,13 +602,24 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
-    finishCopy(copyToWorkFile(live.handle(), live.path(), keptCopy), keptCopy);
-    // The compacted file takes the page size of new files, whatever it had.
-    live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
-    live.exec(QStringLiteral("VACUUM"));
+    removeLeftWorkFiles(live.path());
+    removeLeftWorkFiles(keptCopy);
+    QFile::remove(backupMarkerPath(live.path()));
+    {
+        WorkFile copy(keptCopy);
+        copyToWorkFile(live.handle(), live.path(), copy);
+        copy.renameOver(keptCopy);
+    }
+    try {
+        // The compacted file takes the page size of new files, whatever it had.
+        live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
+        live.exec(QStringLiteral("VACUUM"));
+    } catch (const DbError& error) {
+        raiseFrom(error, live);
+    }
     live.schemaChanged();
-    const QStringList problems = exclusive.integrityCheck();
-    if (problems != QStringList{QStringLiteral("ok")})
+    const QStringList problems = checkLines(live);
+    if (!sound(problems))
         throw DbError(kErrGeneral, QStringLiteral("The compacted file is not sound: %1")
                                        .arg(problems.join(QLatin1String("; "))));
 }
@@ -320,47 +627,33 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
 void repairDatabase(Database& exclusive) {
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
-    bool sound = false;
-    try {
-        sound = exclusive.integrityCheck() == QStringList{QStringLiteral("ok")};
-    } catch (const DbError&) {
-        sound = false;
-    }
-    if (sound) {
-        live.exec(QStringLiteral("REINDEX"));
+    removeLeftWorkFiles(path);
+    QFile::remove(backupMarkerPath(path));
+    reach(RepairStep::Check);
+    if (sound(checkLines(live))) {
+        try {
+            live.exec(QStringLiteral("REINDEX"));
+        } catch (const DbError& error) {
+            raiseFrom(error, live);
+        }
         return;
     }
-    // The damaged file as it is, for whatever the salvage can't read.
-    copyLockedFile(path, path + QStringLiteral(".damaged"));
-    // The salvage goes into a file of its own, which is removed whatever happens.
-    const QString repaired = freeName(path + QStringLiteral(".repaired"));
-    Database::create(repaired);
-    sqlite3* from = nullptr;
+    // The damaged file as it is, for whatever the salvage can't read. A salvage that fails
+    // leaves the live file as the copy has it: the copy goes with it.
+    const QString damaged = copyLockedFile(path, path + QStringLiteral(".damaged"));
+    std::optional<WorkFile> repaired;
     try {
-        {
-            Database target;
-            target.open(repaired);
-            salvage(live, connectionOf(target));
-        }
-        checkWrittenFile(repaired);
-        // The salvaged pages go back into the live file in one journalled transaction, so
-        // the file never disappears and an interruption leaves the damaged file as it was.
-        if (sqlite3_open_v2(QFile::encodeName(repaired).constData(), &from, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK)
-            throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, repaired));
-        copyPages(from, live.handle(), repaired);
+        repaired.emplace(path);
+        salvageInto(live, *repaired);
     } catch (...) {
-        sqlite3_close_v2(from);
-        QFile::remove(repaired);
-        removeCompanionFiles(repaired);
+        QFile::remove(damaged);
         throw;
     }
-    sqlite3_close_v2(from);
-    QFile::remove(repaired);
-    removeCompanionFiles(repaired);
+    copyBack(*repaired, live);
+    repaired.reset();
     live.schemaChanged();
-    const QStringList problems = exclusive.integrityCheck();
-    if (problems != QStringList{QStringLiteral("ok")})
+    const QStringList problems = checkLines(live);
+    if (!sound(problems))
         throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
                                        .arg(problems.join(QLatin1String("; "))));
 }
@@ -370,14 +663,15 @@ void backupDatabase(const QString& source, const QString& target) {
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
     Database database;
     database.open(source);
-    QString part;
+    removeLeftWorkFiles(source);
+    removeLeftWorkFiles(target);
+    WorkFile copy(target);
     {
         BackupMarker marker(source);
-        part = copyToWorkFile(connectionOf(database).handle(), source, target,
-                              [&marker] { marker.beat(); });
+        copyToWorkFile(connectionOf(database).handle(), source, copy, [&marker] { marker.beat(); });
     }
     database.close();
-    finishCopy(part, target);
+    copy.renameOver(target);
 }
 
 }  // namespace db

@@ -8,34 +8,63 @@ class Database;
 
 // Care of a database file as a whole. Each function raises DbError: 3343 for a file that is
 // not a database of the program, 3045 while another connection holds the file, 3051 when a
-// file can't be written, and SQLite's message for other failures. None of them renames or
+// file can't be written, 3040 when a read or write of a file failed (on a share, the network
+// gone for a moment), and SQLite's message for other failures. None of them renames or
 // deletes the live file, removes the only sound copy of the data, or leaves a half-written
-// file under a name that counts: every new file is written under a temporary name,
-// checked, and renamed over its target in one step.
+// file under a name that counts: every new file is written as a work file, checked, and
+// renamed over its target in one step.
+//
+// A work file lies beside its target under a name that only work files carry
+// ("<target>.<random>.vesk-part"), and the process that writes it holds it claimed (a lock of
+// an open file description on a byte that SQLite never locks) until it is renamed or removed.
+// What a copy that failed could not remove (the share was gone) or one that died left behind
+// is removed by the next compaction, repair or backup beside it: every work file that nobody
+// holds claimed, with its journal and the layer's files beside it. A copy that still runs
+// elsewhere holds its work file claimed and keeps it.
 
 // Compacts the database in place on `exclusive`, a connection opened with
 // OpenMode::Exclusive: first a copy of the file as it stands is written to keptCopy, then
 // unused pages are dropped and every table and index is written afresh (in the journal, so
 // that an interruption leaves the file as it was). The compacted file is checked before
-// the function returns. The connection stays open and exclusive.
+// the function returns. The connection stays open and exclusive. No backup of the file runs
+// under the exclusive lock: a backup's marker beside the file (file/backup_marker.h) was
+// left by one that the share dropped, and goes, as it does before a repair.
 void compactDatabase(Database& exclusive, const QString& keptCopy);
 
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes
-// rebuilt. A damaged one is rebuilt from what can still be read: the tables, indexes and
-// rows that SQLite reads are copied into a new file, which, once it checks sound, is
-// written back over the damaged one through the journal. A copy of the damaged file is
-// kept beside it as "<name>.damaged" (an earlier kept copy stays: the new one then takes
-// the first free of "<name>.damaged.2", ".3" ...). Work files get names that no file had.
+// rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
+// is rebuilt from what can still be read: the tables, indexes and rows that SQLite reads are
+// copied into a new file, which, once it checks sound, is written back over the damaged one
+// through the journal; a table is salvaged up to the damage that ends it. A copy of the
+// damaged file is kept beside it as "<name>.damaged" (an earlier kept copy stays: the new
+// one then takes the first free of "<name>.damaged.2", ".3" ...). Any other failure, in the
+// check or in the salvage (a read the share failed, a lock), is no damage: the repair fails
+// at once with the live file as it was, and the copy of it kept for this repair goes again.
 void repairDatabase(Database& exclusive);
+
+// Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
+// journals and the layer's files beside them (see above); what can't be removed now stays
+// for the next time.
+void removeLeftWorkFiles(const QString& besideFile);
+
+// For tests: the steps of a repair at which a test can place a moment of the share (a failed
+// read) exactly. Nothing happens unless a test sets a hook (nullptr takes it away).
+enum class RepairStep {
+    Check,    // the integrity check of the live file begins
+    Salvage,  // the salvage of a damaged file begins to read its rows
+};
+using RepairHook = void (*)(RepairStep step);
+void setRepairHook(RepairHook hook);
 
 // Copies a database file while other workstations keep working on it, through SQLite's
 // online backup. The copy is one state of the file: the read lock is held from the first
 // page to the last, and the other workstations' saves wait for it (see file/backup_marker.h)
-// instead of failing at the busy timeout. The copy is written under a new name in the
+// instead of failing at the busy timeout. The copy is written as a work file in the
 // target's folder, checked, and then renamed over the target; a failure leaves the target
-// as it was and no file behind. A
-// target that is the source file itself (under another spelling, or through a link) is
-// refused with 3051 before anything is written.
+// as it was and no file behind (or, where the share was gone, a work file that the next
+// maintenance beside it removes). A marker that a backup the share dropped could not remove
+// is replaced and removed by this one. A target that is the source file itself (under another
+// spelling, or through a link) is refused with 3051 before anything is written.
 void backupDatabase(const QString& source, const QString& target);
 
 // True when both paths name the same existing file (same device and file number).

@@ -1,18 +1,17 @@
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
+#include <functional>
 
 #include "open_descriptors.h"
 #include "platform/db/connection.h"
 #include "platform/db/file/companion_files.h"
 #include "platform/db/maintenance.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -246,6 +245,188 @@ TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
     EXPECT_FALSE(QFile::exists(dir_.filePath("y.mdb")));
 }
 
+// --- care of a file on a share that fails a call -------------------------------------------
+
+// What a step of a repair meets: from there on the share counts the reads of the file it
+// repairs and fails the armedNth of them and armedCount - 1 after it (the rule's number in
+// armedRule); it answers every other call.
+SimulatedShare* armedShare = nullptr;
+RepairStep armedStep = RepairStep::Check;
+int armedNth = 0;
+int armedCount = 0;
+int armedRule = -1;
+constexpr int kAllReads = 1000000;
+
+void armTheRuleAtTheArmedStep(RepairStep step) {
+    if (step == armedStep && armedRule < 0)
+        armedRule = armedShare->failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"),
+                                         armedNth, armedCount);
+}
+
+// A database of 400 appointments on the simulated share.
+class CareOnAShare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(share_.mounted());
+        path_ = share_.path(QStringLiteral("vesk.mdb"));
+        Database::create(path_);
+        Database db;
+        db.open(path_);
+        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Info MEMO)");
+        db.execute("CREATE INDEX InfoIndex ON Termine (Info)");
+        Transaction transaction(db);
+        for (int i = 0; i < 400; ++i)
+            db.execute("INSERT INTO Termine (Info) VALUES (?)",
+                       {QString(500, QLatin1Char('a' + i % 26)) + QString::number(i)});
+        transaction.commit();
+    }
+    void TearDown() override {
+        setRepairHook(nullptr);
+        armedShare = nullptr;
+    }
+
+    // Once the repair reaches `step`, the share fails the `nth` read of the file from there on
+    // and `count` - 1 after it.
+    void armAt(RepairStep step, int nth, int count) {
+        armedShare = &share_;
+        armedStep = step;
+        armedNth = nth;
+        armedCount = count;
+        armedRule = -1;
+        setRepairHook(armTheRuleAtTheArmedStep);
+    }
+
+    QByteArray bytes() const {
+        QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Garbage over the last page of the file, one of those written last with the rows of
+    // Termine and their index.
+    void damage() {
+        QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() - Database::kPageSize);
+        file.write(QByteArray(Database::kPageSize, '\x5A'));
+    }
+
+    int repair() {
+        return errorNumber([&] {
+            Database exclusive;
+            exclusive.open(path_, OpenMode::Exclusive);
+            repairDatabase(exclusive);
+        });
+    }
+
+    // The files in the share's folder, as another process sees them, but for the database, the
+    // files the layer keeps beside it, and the copies the tests ask for.
+    QStringList filesBeside(const QStringList& copies = {}) const {
+        QStringList files = QDir(share_.backingPath(QString())).entryList(QDir::Files);
+        for (const QString& file : copies + QStringList{QStringLiteral("vesk.mdb")}) {
+            files.removeAll(file);
+            for (const QString& companion : companionFilesOf(file))
+                files.removeAll(companion);
+        }
+        return files;
+    }
+
+    SimulatedShare share_;
+    QString path_;
+};
+
+// A read that the share fails while the repair checks a sound file is no damage: nothing is
+// salvaged, copied or changed, and the repair fails with the share's text.
+TEST_F(CareOnAShare, AFailedReadDuringTheCheckFailsTheRepairAndChangesNothing) {
+    const QByteArray before = bytes();
+    armAt(RepairStep::Check, 1, kAllReads);
+    EXPECT_EQ(repair(), kErrUnreachable);
+    ASSERT_GE(armedRule, 0);
+    EXPECT_GE(share_.callsFailed(armedRule), 1u);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_EQ(filesBeside(), QStringList());
+}
+
+// The share fails a read while the salvage of a damaged file reads the rows of a table: the
+// repair fails instead of keeping part of the table, and the file stays as it was
+// (that such a file is rebuilt without the failure, the tests above show). Each read waits as
+// on a network share, so that the file layer keeps copies of the pages read, as it does on
+// one; the file is larger than those copies may be, so that the salvage reads the rows that
+// the check read last from the file (the first read of the salvage is the schema's).
+TEST_F(CareOnAShare, AFailedReadDuringTheSalvageFailsTheRepairAndChangesNothing) {
+    {
+        Database db;
+        db.open(path_);
+        db.execute("CREATE TABLE Anhang (Kennummer COUNTER, Daten MEMO)");
+        Transaction transaction(db);
+        for (int i = 0; i < 34; ++i)
+            db.execute("INSERT INTO Anhang (Daten) VALUES (?)",
+                       {QString(1 << 20, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+    share_.setDelay(150);
+    damage();
+    const QByteArray before = bytes();
+    armAt(RepairStep::Salvage, 2, 1);
+    EXPECT_EQ(repair(), kErrUnreachable);
+    ASSERT_GE(armedRule, 0);
+    EXPECT_GE(share_.callsFailed(armedRule), 1u);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_EQ(filesBeside(), QStringList());
+}
+
+// The share drops while a backup, a compaction or a repair writes its work file: what it
+// could not remove then is removed by the next backup (by the next repair, of the damaged
+// file), also the marker of the backup.
+TEST_F(CareOnAShare, WhatACopyLeftWhenTheShareDroppedGoesWithTheNextOne) {
+    const QString target = share_.path(QStringLiteral("backup.mdb"));
+    const QString kept = share_.path(QStringLiteral("vesk2.MDB"));
+    const QStringList copies = {QStringLiteral("backup.mdb"), QStringLiteral("vesk2.MDB"),
+                                QStringLiteral("vesk.mdb.damaged"),
+                                QStringLiteral("vesk.mdb.damaged.2")};
+    const auto backup = [&] { backupDatabase(path_, target); };
+    const auto repairDamaged = [&] {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        repairDatabase(exclusive);
+    };
+    struct Drop {
+        const char* during;
+        const char* workFiles;  // the names of its work files hold this
+        std::function<void()> run;
+        std::function<void()> next;
+    };
+    const Drop drops[] = {
+        {"a backup", "*/backup.mdb.", backup, backup},
+        {"a compaction", "*/vesk2.MDB.",
+         [&] {
+             Database exclusive;
+             exclusive.open(path_, OpenMode::Exclusive);
+             compactDatabase(exclusive, kept);
+         },
+         backup},
+        {"a repair", "*/vesk.mdb.",
+         [&] {
+             damage();
+             repairDamaged();
+         },
+         repairDamaged},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.during);
+        const int rule = share_.failCall(SimulatedShare::Call::Write, drop.workFiles, 2, 1,
+                                         SimulatedShare::Then::ShareDrops);
+        EXPECT_NE(errorNumber(drop.run), 0);
+        EXPECT_EQ(share_.callsFailed(rule), 1u);
+        share_.fail(SimulatedShare::Fail::Off);
+        share_.clearCallRules();
+        EXPECT_NE(filesBeside(copies), QStringList());
+        EXPECT_EQ(errorNumber(drop.next), 0);
+        EXPECT_EQ(filesBeside(copies), QStringList());
+    }
+}
+
 // --- another workstation during a repair ---------------------------------------------------
 
 // The other workstation is this test program run again with this variable set.
@@ -270,15 +451,12 @@ TEST(RepairWorkstationProcess, TriesToSave) {
 
 // The error number another workstation meets when it tries to save in the file at `path`.
 int saveElsewhere(const QString& path) {
-    QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRepairedPathVariable, path);
-    other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RepairWorkstationProcess.TriesToSave")});
-    if (!other.waitForFinished(30000))
-        return -1;
-    for (const QByteArray& line : other.readAllStandardOutput().split('\n'))
+    TestProcess other(QStringLiteral("RepairWorkstationProcess.TriesToSave"));
+    other.setVariable(kRepairedPathVariable, path);
+    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    EXPECT_TRUE(other.start());
+    EXPECT_TRUE(other.passes(30000));
+    for (const QByteArray& line : other.process().readAllStandardOutput().split('\n'))
         if (line.startsWith(kOutcomePrefix))
             return line.mid(int(qstrlen(kOutcomePrefix))).toInt();
     return -1;

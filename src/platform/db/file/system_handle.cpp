@@ -1,22 +1,45 @@
 #include "platform/db/file/system_handle.h"
 
-#include <atomic>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 
 namespace db {
 
+using HandleClock = std::chrono::steady_clock;
+
 // The handles of the process on one path: those open, and those kept because their lock
-// could not be given up. The mutex orders the opens and closes on the path, so that no
-// handle is opened between a close and the system layer's closing of the descriptors.
+// could not be given up. The mutex orders the opens, closes and renewals on the path, so that
+// no handle is opened between a close and the system layer's closing of the descriptors; each
+// call on an open handle holds `calls` shared, a renewal holds it alone.
 struct HandlesOfPath {
+    std::string name;
     std::mutex mutex;
-    int open = 0;  // handles open on the path, the kept ones not counted
+    std::shared_timed_mutex calls;
+    std::vector<SystemHandle*> handles;  // open, the kept ones not among them
     std::vector<std::unique_ptr<SystemHandle>> kept;
     std::atomic<int> keptCount{0};
+    // Since when the release of a kept handle's lock has failed while the share answered.
+    HandleClock::time_point refusedSince{};
+
+    // Gives up the locks of the handles kept where the share takes it now, and closes those
+    // handles; where the share answers but refuses the release for longer than kRenewAfter,
+    // renews the path. Called with the mutex held.
+    void giveUpKept();
+    // Closes every handle open on the path and opens it again in place, and closes the kept
+    // handles with them: the system layer closes the last descriptors of the file, the one the
+    // share refuses the release from among them, and the share drops their locks. Only while
+    // no handle on the path holds a lock and no call on one is under way. Called with the
+    // mutex held.
+    void renew();
+    void forgetKept();
 };
 
 namespace {
@@ -24,6 +47,11 @@ namespace {
 // How often a kept handle tries to give up its lock while no handle of the process asks for
 // one.
 constexpr std::chrono::milliseconds kRetryPause{20};
+// How long the share may answer a look at the file and still refuse a kept handle's release
+// before every handle on the path is opened again.
+constexpr std::chrono::milliseconds kRenewAfter{500};
+// How long a renewal waits for the calls under way on the path before it tries again later.
+constexpr std::chrono::milliseconds kRenewWait{10};
 
 struct Registry {
     std::mutex mutex;
@@ -39,19 +67,10 @@ Registry& registry() {
     return *instance;
 }
 
-// Gives up the locks of the handles kept on a path where the share takes it now, and closes
-// those handles. Called with the path's mutex held.
-void giveUpKept(HandlesOfPath& path) {
-    for (auto it = path.kept.begin(); it != path.kept.end();) {
-        sqlite3_file* file = (*it)->file();
-        if (file->pMethods->xUnlock(file, SQLITE_LOCK_NONE) != SQLITE_OK) {
-            ++it;
-            continue;
-        }
-        it = path.kept.erase(it);
-        path.keptCount.fetch_sub(1);
-        registry().kept.fetch_sub(1);
-    }
+// Whether the share answers a look at the file (also where it answers that it is gone).
+bool answers(const std::string& name) {
+    struct stat file {};
+    return ::stat(name.c_str(), &file) == 0 || errno == ENOENT || errno == ENOTDIR;
 }
 
 void retryKept() {
@@ -71,7 +90,7 @@ void retryKept() {
         }
         for (const std::shared_ptr<HandlesOfPath>& path : paths) {
             const std::lock_guard lock(path->mutex);
-            giveUpKept(*path);
+            path->giveUpKept();
         }
     }
 }
@@ -91,59 +110,265 @@ void startRetrying(Registry& r) {
     }
 }
 
+// The file that the layer above calls: it passes each call on to the system layer's file
+// behind it.
+struct Interposer {
+    sqlite3_file base;
+    SystemHandle* handle;
+};
+
+constexpr size_t slotsFor(size_t bytes) {
+    return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+}
+
+constexpr size_t kInterposerSlots = slotsFor(sizeof(Interposer));
+
 }  // namespace
+
+// The calls of the file that the layer above calls.
+struct HandleCalls {
+    static SystemHandle* of(sqlite3_file* file) {
+        return reinterpret_cast<Interposer*>(file)->handle;
+    }
+
+    // Passes a call on to the system layer's file, with the path's calls held shared; a file
+    // that is not open (it could not be opened again) answers `closed`.
+    template <typename Call>
+    static int pass(sqlite3_file* file, int closed, Call&& call) {
+        SystemHandle* h = of(file);
+        if (!h->reopenIfClosed())
+            return closed;
+        std::shared_lock<std::shared_timed_mutex> calls;
+        if (h->path_)
+            calls = std::shared_lock(h->path_->calls);
+        if (!h->open_.load())
+            return closed;
+        const int rc = call(h->systemFile());
+        if ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ)
+            h->failedCalls_.fetch_add(1);
+        return rc;
+    }
+
+    static int close(sqlite3_file* file) {
+        of(file)->closeSystemFile();
+        return SQLITE_OK;
+    }
+    static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+        return pass(file, SQLITE_IOERR_READ,
+                    [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); });
+    }
+    static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        return pass(file, SQLITE_IOERR_WRITE,
+                    [&](sqlite3_file* s) { return s->pMethods->xWrite(s, data, amount, offset); });
+    }
+    static int truncate(sqlite3_file* file, sqlite3_int64 size) {
+        return pass(file, SQLITE_IOERR_TRUNCATE,
+                    [&](sqlite3_file* s) { return s->pMethods->xTruncate(s, size); });
+    }
+    static int sync(sqlite3_file* file, int flags) {
+        return pass(file, SQLITE_IOERR_FSYNC,
+                    [&](sqlite3_file* s) { return s->pMethods->xSync(s, flags); });
+    }
+    static int fileSize(sqlite3_file* file, sqlite3_int64* size) {
+        return pass(file, SQLITE_IOERR_FSTAT,
+                    [&](sqlite3_file* s) { return s->pMethods->xFileSize(s, size); });
+    }
+    static int lock(sqlite3_file* file, int level) {
+        SystemHandle* h = of(file);
+        return pass(file, SQLITE_IOERR_LOCK, [&](sqlite3_file* s) {
+            const int rc = s->pMethods->xLock(s, level);
+            if (rc == SQLITE_OK)
+                h->level_ = level;
+            return rc;
+        });
+    }
+    static int unlock(sqlite3_file* file, int level) {
+        SystemHandle* h = of(file);
+        // A file that is not open holds no lock.
+        return pass(file, SQLITE_OK, [&](sqlite3_file* s) {
+            const int rc = s->pMethods->xUnlock(s, level);
+            if (rc == SQLITE_OK)
+                h->level_ = std::min(h->level_, level);
+            return rc;
+        });
+    }
+    static int checkReservedLock(sqlite3_file* file, int* reserved) {
+        return pass(file, SQLITE_IOERR_CHECKRESERVEDLOCK,
+                    [&](sqlite3_file* s) { return s->pMethods->xCheckReservedLock(s, reserved); });
+    }
+    static int fileControl(sqlite3_file* file, int op, void* argument) {
+        if (op == kFailedCallsControl) {
+            *static_cast<sqlite3_int64*>(argument) =
+                static_cast<sqlite3_int64>(of(file)->failedCalls_.load());
+            return SQLITE_OK;
+        }
+        return pass(file, SQLITE_IOERR,
+                    [&](sqlite3_file* s) { return s->pMethods->xFileControl(s, op, argument); });
+    }
+    static int sectorSize(sqlite3_file* file) {
+        return pass(file, 4096, [](sqlite3_file* s) { return s->pMethods->xSectorSize(s); });
+    }
+    static int deviceCharacteristics(sqlite3_file* file) {
+        return pass(file, 0,
+                    [](sqlite3_file* s) { return s->pMethods->xDeviceCharacteristics(s); });
+    }
+};
+
+namespace {
+
+// Version 1: the files of the layer above are never mapped into memory and have no shared
+// memory (see page_prefetch.h), so the calls of later versions are never made.
+const sqlite3_io_methods interposerMethods = {
+    1,
+    HandleCalls::close,
+    HandleCalls::read,
+    HandleCalls::write,
+    HandleCalls::truncate,
+    HandleCalls::sync,
+    HandleCalls::fileSize,
+    HandleCalls::lock,
+    HandleCalls::unlock,
+    HandleCalls::checkReservedLock,
+    HandleCalls::fileControl,
+    HandleCalls::sectorSize,
+    HandleCalls::deviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+void HandlesOfPath::forgetKept() {
+    registry().kept.fetch_sub(static_cast<int>(kept.size()));
+    keptCount.store(0);
+    kept.clear();
+    refusedSince = {};
+}
+
+void HandlesOfPath::renew() {
+    std::unique_lock lock(calls, std::defer_lock);
+    if (!lock.try_lock_for(kRenewWait))
+        return;
+    for (const SystemHandle* handle : handles)
+        if (handle->open_.load() && handle->level_ != SQLITE_LOCK_NONE)
+            return;
+    for (SystemHandle* handle : handles)
+        handle->closeSystemFile();
+    forgetKept();
+    int outFlags = 0;
+    for (SystemHandle* handle : handles)
+        handle->openSystemFile(&outFlags);
+}
+
+void HandlesOfPath::giveUpKept() {
+    for (auto it = kept.begin(); it != kept.end();) {
+        sqlite3_file* file = (*it)->systemFile();
+        if (file->pMethods->xUnlock(file, SQLITE_LOCK_NONE) != SQLITE_OK) {
+            ++it;
+            continue;
+        }
+        it = kept.erase(it);
+        keptCount.fetch_sub(1);
+        registry().kept.fetch_sub(1);
+    }
+    if (kept.empty() || !answers(name)) {
+        refusedSince = {};
+        return;
+    }
+    const auto now = HandleClock::now();
+    if (refusedSince == HandleClock::time_point{})
+        refusedSince = now;
+    else if (now - refusedSince >= kRenewAfter)
+        renew();
+}
+
+sqlite3_file* SystemHandle::systemFile() {
+    return reinterpret_cast<sqlite3_file*>(memory_.data() + kInterposerSlots);
+}
+
+int SystemHandle::openSystemFile(int* outFlags) {
+    sqlite3_file* file = systemFile();
+    file->pMethods = nullptr;
+    const int rc = system_->xOpen(system_, given_, file, flags_, outFlags);
+    // The system layer closes nothing whose open failed, also where it gave it methods.
+    if (rc != SQLITE_OK && file->pMethods)
+        file->pMethods->xClose(file);
+    open_.store(rc == SQLITE_OK);
+    level_ = SQLITE_LOCK_NONE;
+    return rc;
+}
+
+void SystemHandle::closeSystemFile() {
+    if (open_.exchange(false))
+        systemFile()->pMethods->xClose(systemFile());
+}
+
+bool SystemHandle::reopenIfClosed() {
+    if (open_.load() || !path_)
+        return open_.load();
+    const std::lock_guard lock(path_->mutex);
+    int outFlags = 0;
+    return open_.load() || openSystemFile(&outFlags) == SQLITE_OK;
+}
 
 std::unique_ptr<SystemHandle> SystemHandle::open(sqlite3_vfs* system, const char* name, int flags,
                                                  int* outFlags, int& rc) {
     std::unique_ptr<SystemHandle> handle(new SystemHandle);
-    handle->memory_.resize((static_cast<size_t>(system->szOsFile) + sizeof(std::max_align_t) - 1) /
-                           sizeof(std::max_align_t));
-    handle->file()->pMethods = nullptr;
-    const char* given = name;
+    handle->system_ = system;
+    handle->flags_ = flags;
+    handle->memory_.resize(kInterposerSlots + slotsFor(static_cast<size_t>(system->szOsFile)));
+    auto* interposer = reinterpret_cast<Interposer*>(handle->memory_.data());
+    interposer->base.pMethods = nullptr;
+    interposer->handle = handle.get();
     if (name && !(flags & SQLITE_OPEN_URI)) {
-        handle->name_ = name;
-        given = handle->name_.c_str();
         Registry& r = registry();
         const std::lock_guard lock(r.mutex);
-        std::shared_ptr<HandlesOfPath>& path = r.paths[handle->name_];
-        if (!path)
+        std::shared_ptr<HandlesOfPath>& path = r.paths[name];
+        if (!path) {
             path = std::make_shared<HandlesOfPath>();
+            path->name = name;
+        }
         handle->path_ = path;
+        handle->name_ = name;
     }
+    handle->given_ = handle->path_ ? handle->name_.c_str() : name;
     std::unique_lock<std::mutex> opening;
     if (handle->path_)
         opening = std::unique_lock(handle->path_->mutex);
-    rc = system->xOpen(system, given, handle->file(), flags, outFlags);
-    if (rc != SQLITE_OK) {
-        // The system layer closes nothing whose open failed, also where it gave it methods.
-        if (handle->file()->pMethods)
-            handle->file()->pMethods->xClose(handle->file());
+    rc = handle->openSystemFile(outFlags);
+    if (rc != SQLITE_OK)
         return nullptr;
-    }
-    handle->open_ = true;
+    interposer->base.pMethods = &interposerMethods;
     if (handle->path_)
-        ++handle->path_->open;
+        handle->path_->handles.push_back(handle.get());
     return handle;
 }
 
 SystemHandle::~SystemHandle() {
-    if (open_)
-        file()->pMethods->xClose(file());
+    closeSystemFile();
 }
 
 void SystemHandle::close(std::unique_ptr<SystemHandle> handle) {
     if (!handle)
         return;
-    sqlite3_file* file = handle->file();
-    const bool unlocked = file->pMethods->xUnlock(file, SQLITE_LOCK_NONE) == SQLITE_OK;
     const std::shared_ptr<HandlesOfPath> path = handle->path_;
-    if (!path)
+    if (!path) {
+        handle.reset();
         return;
+    }
     const std::string name = handle->name_;
     Registry& r = registry();
     const std::lock_guard lock(path->mutex);
-    --path->open;
-    if (!unlocked && path->open > 0) {
+    std::erase(path->handles, handle.get());
+    // No renewal runs meanwhile: it holds the path's mutex.
+    sqlite3_file* file = handle->systemFile();
+    const bool unlocked =
+        !handle->open_.load() || file->pMethods->xUnlock(file, SQLITE_LOCK_NONE) == SQLITE_OK;
+    if (!unlocked && !path->handles.empty()) {
         path->kept.push_back(std::move(handle));
         path->keptCount.fetch_add(1);
         const std::lock_guard registryLock(r.mutex);
@@ -152,13 +377,11 @@ void SystemHandle::close(std::unique_ptr<SystemHandle> handle) {
         return;
     }
     handle.reset();
-    if (path->open > 0)
+    if (!path->handles.empty())
         return;
     // The last handle of the process on the file: with the kept ones the system layer closes
     // every descriptor of the file, and the locks end with them.
-    r.kept.fetch_sub(static_cast<int>(path->kept.size()));
-    path->keptCount.store(0);
-    path->kept.clear();
+    path->forgetKept();
     // The path is forgotten unless a handle is being opened on it.
     const std::lock_guard registryLock(r.mutex);
     if (const auto it = r.paths.find(name);
@@ -170,7 +393,7 @@ void SystemHandle::beforeLock() {
     if (!path_ || path_->keptCount.load() == 0)
         return;
     const std::lock_guard lock(path_->mutex);
-    giveUpKept(*path_);
+    path_->giveUpKept();
 }
 
 }  // namespace db

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +14,15 @@ namespace db {
 struct HandlesOfPath;
 
 // A file opened through the system's own file layer beneath SQLite, in memory of this
-// layer's own, and counted among the handles the process has open on its path.
+// layer's own, and counted among the handles the process has open on its path. The calls on
+// it pass through this layer on their way to the system layer's file.
 //
 // The system layer keeps one record of locks for each file and process: the locks of all the
 // process's handles of a file are held together, and closing any descriptor of the file ends
 // them all. So it closes the descriptor of a handle only once no handle of the process holds a
-// lock on the file, and keeps it open until then. A handle whose lock could not be given up
-// (the network dropped as it asked) is closed for good only with the last handle of the
-// process on the file: then every descriptor is closed and the share drops the locks with
+// lock on the file, and keeps it open (parked) until then. A handle whose lock could not be
+// given up (the network dropped as it asked) is closed for good only with the last handle of
+// the process on the file: then every descriptor is closed and the share drops the locks with
 // them. Closed while another handle had the file open, it would leave its lock in the process
 // with no handle that could give it up: the other workstations, and the process's own next
 // handle, would wait for it until that other handle closed.
@@ -35,6 +38,22 @@ struct HandlesOfPath;
 //   succeeds, every few milliseconds on a thread of its own (an idle workstation keeps nobody
 //   out once the share answers again); it is closed once its lock is given up, or with the
 //   last of the other handles.
+// - A share may never again take that release from the old descriptor (a server restart
+//   leaves it stale). Once the share answers a look at the file again and the kept handle's
+//   release has failed for half a second since, every handle of the process on the file is
+//   closed and opened again in place, which ends the locks whatever the old descriptor
+//   answers: within a second of the share's return where the process is idle. It must be
+//   done through SQLite's system layer, never with close(2) alone: closing one descriptor
+//   would end every lock the process holds on the file, also one that a reading or writing
+//   connection relies on, and a single close through the system layer ends nothing, since the
+//   stuck descriptor is parked until the last handle of the process on the file closes. So
+//   every handle on the path closes (each connection's, the writers' turn's look at the file,
+//   any reading handle) and opens again, as after a drop; it is done only while no handle of
+//   the process on the file holds a lock (no statement, transaction or read of a connection,
+//   on any thread, is under way then) and no call is under way on any of them, holding the
+//   path's mutex throughout. A handle that can't be opened again at once (the share dropped
+//   again) fails its calls as a file out of reach, and is opened again at its next call. The
+//   turn's own lock is on another file and stays.
 class SystemHandle {
   public:
     // Opens `name` (a full path name as the system layer makes them, or nullptr for a
@@ -50,18 +69,43 @@ class SystemHandle {
     SystemHandle(const SystemHandle&) = delete;
     SystemHandle& operator=(const SystemHandle&) = delete;
 
+    // The file that the layer above calls.
     sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(memory_.data()); }
     // Before a lock request of this handle: the locks of the handles kept on its path are
-    // given up where the share takes it now.
+    // given up where the share takes it now (or the handles on the path opened again, as
+    // above).
     void beforeLock();
 
   private:
     SystemHandle() = default;
+    friend struct HandleCalls;
+    friend struct HandlesOfPath;
 
+    // The system layer's file, behind the one the layer above calls.
+    sqlite3_file* systemFile();
+    // Opens the system layer's file under the handle's name; the system layer's result.
+    int openSystemFile(int* outFlags);
+    void closeSystemFile();
+    // Opens the system layer's file again where a renewal could not: false when it still
+    // can't be opened.
+    bool reopenIfClosed();
+
+    sqlite3_vfs* system_ = nullptr;
+    int flags_ = 0;
     std::string name_;  // the system layer keeps a pointer to the name while the file is open
+    // The name handed to the system layer: name_, or for a temporary file or a name given as
+    // a URI what SQLite gave (such a file is never opened again).
+    const char* given_ = nullptr;
     std::vector<std::max_align_t> memory_;
     std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
-    bool open_ = false;
+    std::atomic<bool> open_{false};        // the system layer's file is open
+    int level_ = SQLITE_LOCK_NONE;         // the lock it holds, as far as it was given up
+    std::atomic<std::uint64_t> failedCalls_{0};
 };
+
+// Answers in a 64-bit integer how many calls on the file failed with an I/O error since it
+// was opened (a read beyond the file's end is no failure): a result read from the file while
+// none failed is the file's own.
+constexpr int kFailedCallsControl = 0x5645'0010;
 
 }  // namespace db

@@ -42,11 +42,17 @@ class SystemFile;
 // which does nothing, is installed for the whole process at the first wait, without
 // SA_RESTART, so that the wait returns instead of being taken up again; SIGURG is ignored by
 // default, and the program sends it to no other thread (the kernel sends it only for
-// out-of-band data on a socket whose owner was set, which the program never sets). Should one
-// come from elsewhere all the same, the calls of the program that block take up again after
-// the EINTR it brings: the layer's own reads, writes and lock requests do, SQLite's reads,
-// writes and opens do and its lock requests report the lock busy and are asked again, and
-// Qt's calls and the waits and sleeps of the standard library do.
+// out-of-band data on a socket whose owner was set, which the program never sets). One that
+// comes from elsewhere all the same, to any thread, ends a wait in the queue that has not been
+// withdrawn, and the thread asks again; the other calls that block take up again after the
+// EINTR it brings or report the lock busy and are asked again, and the save goes on (tested
+// with SIGURG sent to every thread of waiting workstations in turn, on the simulated share).
+// This rests on the file system: it must end a waiting lock request at each signal, as a file
+// server ends a client's waiting request. The system's client of a network file system passes
+// only the first signal of a request on and then waits for the answer whatever comes; where
+// the file system misses that one (one that came during its delay of the call), the thread
+// stays in that wait until the turn comes, the withdrawal's signals go unheard, its thread is
+// left to pass the turn on, and the process can't end before then.
 class WriteTurn {
   public:
     explicit WriteTurn(const QString& databasePath);

@@ -358,7 +358,10 @@ bool copyDatabase(const Installation& installation, const QString& work, const Q
             copy.execute(QStringLiteral("UPDATE Stations SET LoginDate = Null;"));
         copy.close();
     } catch (const db::DbError& error) {
-        failure = os::fileFailure(copyPath, error.text());
+        // The database layer's text of a file out of reach names the database the copy was
+        // read from; the failure is the copy's on the share, named below.
+        failure = error.isUnreachable() ? os::fileFailure(copyPath, EIO)
+                                        : os::fileFailure(copyPath, error.text());
         failure.unreachable = failure.unreachable || error.isUnreachable();
         failure.path = joined(target, name);
         return false;

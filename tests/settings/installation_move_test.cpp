@@ -354,7 +354,7 @@ TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeave
         {"files", SimulatedShare::Call::Write, "*.vesk-move-", SimulatedShare::Then::ShareDrops,
          "network folder"},
         // ... or while the database is copied.
-        {"database", SimulatedShare::Call::Write, "*.part", SimulatedShare::Then::ShareDrops,
+        {"database", SimulatedShare::Call::Write, "*.vesk-part", SimulatedShare::Then::ShareDrops,
          "network folder"},
     };
     shareReturnsWhileTried(true);

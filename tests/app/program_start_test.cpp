@@ -58,6 +58,7 @@
 #include "support/prompt_script.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -539,17 +540,14 @@ TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTi
     // shares.
     QTemporaryDir left;
     ASSERT_TRUE(left.isValid());
-    QProcess killed;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kKilledStartFolder, folder_);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
-    environment.insert(QStringLiteral("TMPDIR"), left.path());
-    killed.setProcessEnvironment(environment);
-    killed.setProcessChannelMode(QProcess::ForwardedChannels);
-    killed.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ProgramStartProcess.KilledWhileCarryingOperatorsOver"});
-    ASSERT_TRUE(killed.waitForFinished(60000));
-    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
+    TestProcess killed(QStringLiteral("ProgramStartProcess.KilledWhileCarryingOperatorsOver"));
+    killed.setVariable(QString::fromLatin1(kKilledStartFolder), folder_);
+    killed.setVariable(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
+    killed.setVariable(QStringLiteral("TMPDIR"), left.path());
+    ASSERT_TRUE(killed.start());
+    // It ends by its own kill, not by passing: a test that ran to its end fails it.
+    ASSERT_TRUE(killed.process().waitForFinished(60000));
+    ASSERT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
 
     AnswerAll prompts;
     app::Main();

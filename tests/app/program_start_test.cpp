@@ -261,6 +261,51 @@ TEST_F(ProgramStartTest, AMissingDatabaseOpensTheSettingsWhoseSaveStartsAgain) {
     EXPECT_FALSE(settings::frmVorgabenLoaded());
 }
 
+// A database that can't be opened, missing or no database at all, opens the settings window;
+// its save without a change keeps the name the settings file gives, to the byte: a folder
+// elsewhere (a network folder) or one below the program's.
+TEST_F(ProgramStartTest, SavingTheSettingsUnchangedAfterAFailedOpenKeepsTheSettingsFile) {
+    QTemporaryDir elsewhere;
+    const struct {
+        QString name;
+        const char* file;  // written in the place of the database, or nothing
+        const char* box;
+    } cases[] = {
+        {elsewhere.filePath(QStringLiteral("data/practice.mdb")), nullptr, "could not be found"},
+        {QStringLiteral("data/practice.mdb"), "just some text", "exists, but could not be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        TearDown();
+        SetUp();
+        const QByteArray settings = "DBname=" + QFile::encodeName(c.name) + "\r\n";
+        writeSettings(settings);
+        // The folder is there (the storage test writes into it), the database is not.
+        const QString path = QDir(folder_).filePath(c.name);
+        QDir().mkpath(QFileInfo(path).path());
+        if (c.file) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        {
+            PromptScript prompts;
+            prompts.expectMessage(c.box);
+            app::Main();
+        }
+        ASSERT_TRUE(settings::frmVorgabenLoaded());
+        settings::FrmVorgaben& window = settings::frmVorgaben();
+        EXPECT_EQ(window.tbDBName->text(), c.name);
+        // The start that follows the save fails the same way.
+        PromptScript prompts;
+        prompts.expectMessage(c.box);
+        window.btnSave->click();
+        QFile file(folder_ + QStringLiteral("vesk.ini"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), settings);
+    }
+}
+
 TEST_F(ProgramStartTest, ASavedPathThatStillFailsOpensTheSettingsAnew) {
     {
         PromptScript prompts;

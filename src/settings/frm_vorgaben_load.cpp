@@ -286,9 +286,9 @@ void FrmVorgaben::showPreferences() {
 }
 
 void FrmVorgaben::readStationRow() {
-    if (!core::TableExists(QStringLiteral("Stations")))
-        return;
     try {
+        if (!core::TableExists(QStringLiteral("Stations")))
+            return;
         db::Recordset row = core::gDB.openRecordset(
             QStringLiteral("SELECT * FROM Stations WHERE Kennummer = ?"),
             db::RecordsetType::Snapshot, {vb::Variant::fromLong(core::gStationId)});

@@ -306,6 +306,42 @@ TEST_F(ProgramStartTest, SavingTheSettingsUnchangedAfterAFailedOpenKeepsTheSetti
     }
 }
 
+// A workstation whose row can't be read (another workstation holds the file for longer
+// than the wait) does not run on options it never read: one box names the error, nothing of
+// the start after it runs, and Try again registers the workstation as its row says.
+TEST_F(ProgramStartTest, AWorkstationWhoseRowCannotBeReadDoesNotRun) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(QStringLiteral("INSERT INTO Stations (MachineName, ReadOnly) VALUES ('%1', True)")
+                .arg(core::GetMachineName()));
+    {
+        PromptScript first;
+        app::Main();
+    }
+    TearDown();
+    SetUp();
+    startViews_ = 0;
+    const int timeout = db::Database::busyTimeout();
+    db::Database::setBusyTimeout(200);
+    db::Database other;
+    other.open(database_);
+    other.beginTrans();
+    other.execute(QStringLiteral("CREATE TABLE Held (Kennummer LONG)"));
+    PromptScript prompts;
+    prompts.expectMessage(db::jetErrorText(db::kErrLocked), ui::vbRetry).whenShown([&] {
+        EXPECT_EQ(startViews_, 0);
+        other.rollback();
+    });
+    app::Main();
+    db::Database::setBusyTimeout(timeout);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().front().buttons, ui::vbRetryCancel);
+    EXPECT_EQ(prompts.shown().front().title, QStringLiteral("Error #%1").arg(db::kErrLocked));
+    EXPECT_EQ(startViews_, 1);
+    EXPECT_GT(core::gStationId, 0);
+    EXPECT_TRUE(core::gReadOnly);
+}
+
 TEST_F(ProgramStartTest, ASavedPathThatStillFailsOpensTheSettingsAnew) {
     {
         PromptScript prompts;

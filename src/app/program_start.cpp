@@ -29,10 +29,14 @@
 #include "core/schema_update.h"
 #include "core/settings_file.h"
 #include "core/shell_open.h"
+#include "core/shutdown_request.h"
 #include "core/station_registration.h"
 #include "core/table_checks.h"
 #include "core/texts.h"
+#include "core/try_again_box.h"
+#include "core/unreachable_database.h"
 #include "core/workstation_name.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/shared_read.h"
 #include "platform/os/file_patterns.h"
 #include "platform/os/local_instance.h"
@@ -181,16 +185,11 @@ QString instanceKey() {
     return keyOverride().isEmpty() ? QStringLiteral("vesk") : keyOverride();
 }
 
-void Main() {
-    gStartCommandLine = CleanCommandLine(ProcessCommandLine());
-    if (!claimSingleInstance())
-        return;
-    core::gAppPath = core::ProgramFolder();
-    // A settings file that can't be read is never replaced by defaults: the user ends.
-    if (!core::ReadIniFile(core::SettingsFilePath())) {
-        core::EndProgramAtOnce();
-        return;
-    }
+namespace {
+
+// The start from the storage test on, with the settings file read. A database error that
+// reaches it (a step that could not reach the file passes its failure on) stops it there.
+void startWithTheDatabase() {
     core::gDBOnNetwork = os::IsNetworkPath(core::gDBPath);
     core::TestDataStorage();
     if (!core::gDB_Open(core::gDBPath, false))
@@ -206,8 +205,10 @@ void Main() {
     if (!core::gDBOpenOK)
         return;
     core::InitGlobalTexts();
-    core::gUserUsername_as_Computername = vb::CBool(vb::Nz(
-        core::GetPreference(QStringLiteral("UserUsername_as_Computername"), 1, false), false));
+    core::gUserUsername_as_Computername =
+        vb::CBool(vb::Nz(core::GetPreference(QStringLiteral("UserUsername_as_Computername"), 1,
+                                             false, false, core::Unreachable::Raised),
+                         false));
     core::gWindowsUser = os::userName();
     core::gStationName = core::gUserUsername_as_Computername
                              ? core::gWindowsUser + QLatin1Char('@') + core::GetMachineName()
@@ -227,6 +228,40 @@ void Main() {
     calendar::RunAlarmCheck();
     if (core::gShowBirthdaysOnStartup)
         core::CheckBirthdaysToday();
+}
+
+}  // namespace
+
+void Main() {
+    gStartCommandLine = CleanCommandLine(ProcessCommandLine());
+    if (!claimSingleInstance())
+        return;
+    core::gAppPath = core::ProgramFolder();
+    // A settings file that can't be read is never replaced by defaults: the user ends.
+    if (!core::ReadIniFile(core::SettingsFilePath())) {
+        core::EndProgramAtOnce();
+        return;
+    }
+    // One box tells a start that the database stopped: the database layer's text (for a
+    // network folder that did not answer, that it can't be reached, naming the file). Try
+    // again runs the start again from the storage test, which is safe: every step looks
+    // before it changes anything, and the registration rolls back what it began. Quit ends
+    // the program and writes nothing more. No settings window opens for it.
+    for (;;) {
+        try {
+            startWithTheDatabase();
+            return;
+        } catch (const db::DbError& error) {
+            const bool unreachable = core::CannotReachDatabase(error);
+            const QString text =
+                unreachable ? core::UnreachableDatabase(core::gDBPath).text() : error.text();
+            if (!core::AskTryAgainOrQuit(
+                    text, unreachable ? QString() : ui::errorNumberTitle(error.number()))) {
+                core::EndProgramAtOnce();
+                return;
+            }
+        }
+    }
 }
 
 void RunMain() {
@@ -251,6 +286,7 @@ void resetProgram() {
     core::resetProgramState();
     core::resetProgramPreferences();
     core::resetStationOptions();
+    core::resetShutdownRequest();
     core::resetSettingsFile();
     core::resetAdminLock();
     core::gStationName.clear();

@@ -10,8 +10,9 @@ namespace core {
 // workstation that made the last backup (or any, when none is recorded), at most once a
 // day over all workstations: asks whether to back up now (texts 540, 541, naming the
 // age of the last backup plus one day) and on OK opens the settings window on its
-// data-care tab. The day of the reminder is stored before the question. Errors are
-// ignored.
+// data-care tab. The day of the reminder is stored before the question. A date that can't
+// be read is unknown and asks nothing; other errors are ignored. A read or write that could
+// not reach the database ends the check and is raised (UnreachableDatabase).
 void CheckBackupReminder();
 
 // Shows the settings window on its data-care tab, without making it modal. The start

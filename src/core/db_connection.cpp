@@ -1,13 +1,15 @@
 #include "core/db_connection.h"
 
+#include <QFileInfo>
 #include <cstdlib>
 #include <optional>
 
 #include "core/data_storage_test.h"
-#include "core/file_utils.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "core/wait_seconds.h"
 #include "platform/db/base/db_error.h"
+#include "platform/os/file_lookup.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
@@ -57,11 +59,40 @@ void pauseBeforeRetry() {
         WaitSeconds(kOpenRetryPauseSeconds);
 }
 
+// True when the open of a file that was there failed for want of the file rather than for
+// the file: a read or write of it that could not reach it, a file that can't be looked up
+// any more, one that the open could not find although it is there, or one that it could
+// not open for reading and writing although the file and its folder allow both (a read that
+// failed on the way makes the engine take the file for one it may only read).
+bool metFailureOnTheWay(const QString& path, const db::DbError& failure) {
+    if (CannotReachDatabase(failure))
+        return true;
+    const os::FileLookup file = os::lookUpFile(path);
+    if (file.unreachable())
+        return true;
+    if (!file.found())
+        return false;
+    if (failure.number() == db::kErrFileNotFound)
+        return true;
+    if (failure.number() != db::kErrCannotOpen)
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable() && info.isWritable() &&
+           QFileInfo(info.absolutePath()).isWritable();
+}
+
 }  // namespace
 
 bool gDB_Open(const QString& path, bool silent) {
     gDBOpenOK = false;
-    if (!FileExists(path)) {
+    // A file that can't be looked up may well be there: only "no such file" is missing.
+    const os::FileLookup file = os::lookUpFile(path);
+    if (file.unreachable()) {
+        if (!silent)
+            throw UnreachableDatabase(path);
+        return false;
+    }
+    if (file.missing()) {
         if (!silent) {
             const int answer = ui::MsgBox(LoadText(521, {QStringLiteral("%s"), path}),
                                           ui::vbExclamation | ui::vbOKCancel, LoadText(520));
@@ -91,6 +122,11 @@ bool gDB_Open(const QString& path, bool silent) {
     }
     if (failure) {
         gDBIsOpen = false;  // whatever was open before, gDB holds no connection now
+        if (metFailureOnTheWay(path, *failure)) {
+            if (!silent)
+                throw UnreachableDatabase(path);
+            return false;
+        }
         if (!silent) {
             ui::MsgBox(LoadText(523, {QStringLiteral("%s"), path}) + QStringLiteral("\n\n") +
                            failure->text() + QStringLiteral("\n\n") + LoadText(524),

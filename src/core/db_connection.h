@@ -24,9 +24,12 @@ extern bool gDBOnNetwork;  // gDBPath is a network path
 
 // Opens the database file `path` into gDB. Without `silent`, a missing file shows text 521
 // (OK opens the settings dialog, Cancel ends the program) and a file that can't be opened
-// shows texts 522 to 524 and opens the settings dialog. After the first successful open of
-// the run, a failing open is tried three more times, two seconds apart. True when the
-// connection is open.
+// shows texts 522 to 524 and opens the settings dialog. A file that could not be reached (it
+// can't be looked up, or the open failed on the way to it: a network folder that drops)
+// is none of these: without `silent` it is raised to the caller as UnreachableDatabase,
+// with nothing shown and no window opened. After the first successful open of the run, a
+// failing open is tried three more times, two seconds apart. True when the connection is
+// open.
 bool gDB_Open(const QString& path, bool silent);
 
 // True when gDB is open and can be used. On a keep-closed workstation whose connection was

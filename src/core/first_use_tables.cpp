@@ -8,6 +8,7 @@
 #include "core/db_connection.h"
 #include "core/schema_update_messages.h"
 #include "core/table_checks.h"
+#include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/base/field_type.h"
 #include "platform/db/database.h"
@@ -80,11 +81,13 @@ void createAndReport(const QString& table, Wording wording,
                 carryOver(gDB);
                 rows.commit();
             } catch (...) {
+                PassOnUnreachable();
                 carryOverError = currentErrorText();
             }
         }
         transaction.commit();
     } catch (...) {
+        PassOnUnreachable();
         reportFailure(table, wording, currentErrorText());
         return;
     }
@@ -163,7 +166,8 @@ void carryOverPreferences(db::Database& database) {
                        "prf_name = 'FillSubsequentCelldetails';"));
 }
 
-// The number of rows of a table; nothing when they can't be counted.
+// The number of rows of a table; nothing when they can't be counted. A count that could not
+// reach the file is raised.
 std::optional<qint64> countRows(const QString& table) {
     try {
         db::Recordset count =
@@ -173,6 +177,7 @@ std::optional<qint64> countRows(const QString& table) {
             return std::nullopt;
         return static_cast<qint64>(count.value(QStringLiteral("n")).toDouble());
     } catch (...) {
+        PassOnUnreachable();
         return std::nullopt;
     }
 }
@@ -290,6 +295,7 @@ void CreateTableGUI_Terms() {
         addRows(gDB);
         transaction.commit();
     } catch (...) {
+        PassOnUnreachable();
         reportFailure(table, Wording::German, currentErrorText());
         return;
     }

@@ -8,7 +8,8 @@
 // table Users into Bearbeiter and of the legacy one-row settings table Preferences into
 // the named preferences of tbl_preferences2. The schema update calls the creators in its
 // order; each tests by itself whether it has anything to do, reports what it made in an
-// information box and a failure in an error box, and never raises an error.
+// information box and a failure in an error box, and raises no error but a failure to reach
+// the file (UnreachableDatabase), which leaves nothing half made and is told by the caller.
 //
 // A table, its fixed first rows and the rows carried over from a legacy table are made in
 // one transaction: a failure or an end of the program on the way leaves no half table

@@ -5,6 +5,7 @@
 #include "core/query_helpers.h"
 #include "core/schema_update_messages.h"
 #include "core/text_window.h"
+#include "core/unreachable_database.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/form_registry.h"
@@ -168,6 +169,7 @@ void RenumberDuplicateKeys(const QString& table, const QString& key) {
                         kSchemaCrLf + kSchemaCrLf + report);
             }
         } catch (...) {
+            PassOnUnreachable();
             ui::MsgBox(currentErrorText(), ui::vbCritical,
                        QStringLiteral("Error while checking for duplicate values in primary key "
                                       "in table ") +
@@ -234,6 +236,8 @@ bool CheckIndex(const QString& table, bool repair) {
         }
         return true;
     } catch (...) {
+        // A read that could not reach the file says nothing about its index.
+        PassOnUnreachable();
         ui::MsgBox(currentErrorText(), ui::vbCritical,
                    QStringLiteral("Fehler %1 in CheckIndex in Tabelle [%2], Feld [%3]")
                        .arg(currentErrorNumber())

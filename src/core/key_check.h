@@ -13,19 +13,22 @@ namespace core {
 
 // Checks Termine and then Patienten with CheckIndex; True when both are sound. False, with
 // the index alert for the failing table, when either is not (or when the database can't
-// be used).
+// be used). A check that could not reach the file is no finding: its failure is raised to
+// the caller (UnreachableDatabase) without an alert.
 bool CheckPrimaryKeys(bool repair);
 
 // Checks one table: rows with an empty key get new keys (whatever `repair` says); a
 // missing PrimaryKey index is made again when `repair` is on, after every repeated key has
 // been replaced; a unique second index on the key is turned into a plain one. True when
 // the table has a primary, unique PrimaryKey index afterwards; otherwise shows the index
-// alert (or, after an error, an error box) and gives False.
+// alert (or, after an error, an error box) and gives False. A failure to reach the file is
+// raised to the caller instead.
 bool CheckIndex(const QString& table, bool repair);
 
 // Gives every row whose key repeats an earlier row's key a new key above the highest one,
 // lists those rows in a report window and tells the user in an error box. The first row of
-// each key keeps it. Errors are shown in a box of their own and not passed on.
+// each key keeps it. Errors are shown in a box of their own and not passed on, but for a
+// failure to reach the file, which is raised to the caller.
 void RenumberDuplicateKeys(const QString& table, const QString& key);
 
 // Gives every row whose key is empty a new key above the highest one and lists those

@@ -11,6 +11,7 @@
 #include "core/settings_file.h"
 #include "core/shutdown_request.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -131,7 +132,8 @@ vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant&
     if (row.eof()) {
         if (missingPreferenceHook())
             missingPreferenceHook()(Name);
-        if (StorePreference(Name, defaultValue, DataType, false, true) != Stored::AlreadyThere)
+        if (StorePreference(Name, defaultValue, DataType, false, true, Unreachable::Raised) !=
+            Stored::AlreadyThere)
             return defaultValue;
         // Another workstation stored it since the look-up: its value is kept and read.
         row = gDB.openRecordset(selectStatement(), db::RecordsetType::ForwardOnly, {Name});
@@ -147,11 +149,13 @@ vb::Variant ReadPreference(const QString& Name, int DataType, const vb::Variant&
 }
 
 vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& Default,
-                          bool UseGivenType) {
+                          bool UseGivenType, Unreachable unreachable) {
     vb::Variant result;
     try {
         return ReadPreference(Name, DataType, Default, UseGivenType, result);
     } catch (const std::runtime_error& error) {
+        if (unreachable == Unreachable::Raised)
+            PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Lesen des Parameters ") + quoted(Name) +
                        QStringLiteral(" aus der Tabelle ") + quoted(kPreferencesTable) +
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
@@ -160,13 +164,13 @@ vb::Variant GetPreference(const QString& Name, int DataType, const vb::Variant& 
     return result;
 }
 
-void SavePreference(const QString& Name, const vb::Variant& Value, int DataType,
-                    bool UseGivenType) {
-    StorePreference(Name, Value, DataType, UseGivenType, false);
+void SavePreference(const QString& Name, const vb::Variant& Value, int DataType, bool UseGivenType,
+                    Unreachable unreachable) {
+    StorePreference(Name, Value, DataType, UseGivenType, false, unreachable);
 }
 
 Stored StorePreference(const QString& Name, const vb::Variant& Value, int DataType,
-                       bool UseGivenType, bool OnlyWhenMissing) {
+                       bool UseGivenType, bool OnlyWhenMissing, Unreachable unreachable) {
     if (!gDB_Open_Temp())
         return Stored::Failed;
     try {
@@ -196,6 +200,8 @@ Stored StorePreference(const QString& Name, const vb::Variant& Value, int DataTy
         row.update();
         transaction.commit();
     } catch (const std::runtime_error& error) {
+        if (unreachable == Unreachable::Raised)
+            PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Speichern der Programmeinstellung für ") +
                        quoted(Name) + QStringLiteral(" in Tabelle ") + quoted(kPreferencesTable) +
                        QStringLiteral("\n\n") + QString::fromStdString(error.what()),
@@ -213,11 +219,12 @@ std::function<void(const QString&)>& missingPreferenceHook() {
 namespace {
 
 // One step of the load: reads the key and hands its value to apply, which converts it
-// and sets the variable. A failure is reported and leaves the variable as it was.
+// and sets the variable. A failure is reported and leaves the variable as it was; one that
+// could not reach the database is raised.
 void loadStep(const QString& key, int type, const vb::Variant& defaultValue,
               const std::function<void(const vb::Variant&)>& apply) {
     try {
-        apply(GetPreference(key, type, defaultValue));
+        apply(GetPreference(key, type, defaultValue, false, Unreachable::Raised));
     } catch (const vb::VbError& error) {
         ui::MsgBox(error.text() +
                        QStringLiteral("\n\nError while reading program settings from table ") +
@@ -226,6 +233,7 @@ void loadStep(const QString& key, int type, const vb::Variant& defaultValue,
                    QStringLiteral("Error #") + QString::number(error.number()) +
                        QStringLiteral(" while reading program settings"));
     } catch (const db::DbError& error) {
+        PassOnUnreachable();
         ui::MsgBox(error.text() +
                        QStringLiteral("\n\nError while reading program settings from table ") +
                        quoted(kPreferencesTable) + QStringLiteral(" in field ") + quoted(key),

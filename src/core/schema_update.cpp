@@ -18,6 +18,7 @@
 #include "core/schema_update_messages.h"
 #include "core/table_checks.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "platform/db/base/field_type.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -60,7 +61,7 @@ SavedIndex saveIndex(const db::IndexDef& index) {
 }
 
 // Drops a column AltesFeld that an interrupted conversion of an earlier version left
-// behind; an error here is passed over.
+// behind; an error here is passed over, but for a failure to reach the file.
 void dropLeftoverTemporaryColumn(const QString& table) {
     if (!FieldExists(gDB, table, kTemporaryColumn))
         return;
@@ -69,6 +70,7 @@ void dropLeftoverTemporaryColumn(const QString& table) {
         gDB.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN AltesFeld").arg(bracketed(table)));
         transaction.commit();
     } catch (...) {
+        PassOnUnreachable();
     }
 }
 
@@ -234,6 +236,7 @@ void addQuietly(const std::function<void()>& step) {
     try {
         step();
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Error while adding indexes for the new software version") +
                        kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbExclamation, updateBoxTitle());
@@ -261,6 +264,7 @@ bool AddFieldIfMissing(const QString& table, const QString& column, qint32 type,
             dropColumn(table, column);
         done = true;
     } catch (...) {
+        PassOnUnreachable();
         warnChangeFailed(table, column, currentErrorText());
     }
     if (done && announce)
@@ -283,6 +287,7 @@ void ResizeTextField(const QString& table, const QString& column, qint16 size) {
         convertColumn({table, field.name(), field.name(), QStringLiteral("Text(%1)").arg(wanted),
                        true, true});
     } catch (...) {
+        PassOnUnreachable();
         warnChangeFailed(table, column, currentErrorText());
         return;
     }
@@ -304,6 +309,7 @@ void ConvertTableTimeDiff() {
                        QStringLiteral("TableTimeDiff"), QStringLiteral("SMALLINT"), true,
                        std::nullopt});
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Ändern der Kalenderseitendefinition im Feld "
                                   "TableTimeDiff") +
                        kSchemaCrLf + kSchemaCrLf + currentErrorText(),
@@ -326,6 +332,7 @@ void AddAlarmDateField() {
         gDB.execute(QStringLiteral("CREATE INDEX AlarmDateIndex ON %1 (%2);").arg(table, column));
         transaction.commit();
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler bei Änderung für neue Programmversion in Tabelle ") +
                        quotedName(table) + QStringLiteral(" im Feld ") + quotedName(column) +
                        kSchemaCrLf + kSchemaCrLf + currentErrorText(),
@@ -366,6 +373,7 @@ void MergeVorwahlIntoTelefon() {
         gDB.execute(QStringLiteral("ALTER TABLE Patienten DROP COLUMN Vorwahl;"));
         transaction.commit();
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Ändern des Feldes ") +
                        quotedName(QStringLiteral("Vorwahl")) + QStringLiteral(" in der Tabelle ") +
                        quotedName(table) + kSchemaCrLf + kSchemaCrLf + currentErrorText(),
@@ -388,6 +396,7 @@ void ConvertTextToMemo(const QString& table, const QString& column) {
         ui::WaitCursor wait;
         convertColumn({table, column, column, QStringLiteral("Memo"), true, std::nullopt});
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Ändern der Text-Felder in Memo-Felder") +
                        kSchemaCrLf + kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
@@ -408,6 +417,7 @@ void SetAllowZeroLength(const QString& table, const QString& column) {
             return;
         field.setAllowZeroLength(true);
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Error while changing table  ") + quotedName(table) +
                        QStringLiteral(" in field ") + quotedName(column) +
                        QStringLiteral(":AllowZeroLength") + kSchemaCrLf + kSchemaCrLf +
@@ -431,6 +441,7 @@ void RenameStrasseField() {
         convertColumn({table, legacy, QStringLiteral("Strasse"),
                        QStringLiteral("Text(%1)").arg(size), false, false});
     } catch (...) {
+        PassOnUnreachable();
         ui::MsgBox(QStringLiteral("Fehler beim Ändern der Kunden-Tabelle ") + kSchemaCrLf +
                        kSchemaCrLf + currentErrorText(),
                    ui::vbOKOnly);
@@ -518,10 +529,12 @@ void UpdateMDB() {
     addQuietly([] { EnsureResourceItemUses(gDB); });
     // A deleted item whose appointments were not all adapted (the workstation that deleted
     // it ended first) is finished here. A failure says nothing: the removal stays recorded
-    // for the next start or deletion, and the lists meanwhile only name an unknown id.
+    // for the next start or deletion, and the lists meanwhile only name an unknown id. One
+    // that could not reach the file ends the update like any step's.
     try {
         FinishItemRemovals(gDB);
     } catch (...) {
+        PassOnUnreachable();
     }
 }
 

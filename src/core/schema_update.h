@@ -7,7 +7,9 @@
 // every start: the key check first, then a fixed, ordered list of steps, each of which
 // first tests whether its change is still needed, so that a second run changes nothing
 // and says nothing. Every change made is announced in a box; every failure is reported by
-// its step, and the update goes on with the next step.
+// its step, and the update goes on with the next step. A step that could not reach the file
+// (a network folder that drops) reports nothing: it ends the update and its failure is raised
+// to the caller (UnreachableDatabase), which tells it once; the next run does what is left.
 //
 // A change of a column's type or size goes through a temporary column AltesFeld (rename,
 // add the new column, copy, drop AltesFeld), and it and every step that moves data run in
@@ -18,7 +20,7 @@ namespace core {
 
 // The whole update on the program's connection gDB. Nothing happens when the database
 // can't be used. A failing key check closes the main windows and the database, clears
-// gDBOpenOK and skips every step.
+// gDBOpenOK and skips every step; a key check that could not reach the file does neither.
 void UpdateMDB();
 
 // Mode of AddFieldIfMissing.

@@ -62,8 +62,11 @@ void WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::Ol
 void NoteShutdownNumberAtLogin(db::Database& database) {
     try {
         gShutdownNumberAtLogin = ReadShutdownRequest(database).number;
-    } catch (const db::DbError&) {
-        // A database without the preferences table has no request yet.
+    } catch (const db::DbError& error) {
+        // A database without the preferences table has no request yet. Any other failure
+        // leaves the number unknown: noting 0 would make every request ever stored look new.
+        if (error.number() != db::kErrNoSuchTable)
+            throw;
         gShutdownNumberAtLogin = 0;
     }
 }

@@ -40,7 +40,8 @@ ShutdownRequest ReadShutdownRequest(db::Database& database);
 void WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::OleDate when);
 
 // Remembers the number of the stored request as gShutdownNumberAtLogin (at the login);
-// 0 when no request can be read.
+// 0 when there is no preferences table. Any other failure to read it is raised, with the
+// number left as it was.
 void NoteShutdownNumberAtLogin(db::Database& database);
 
 // What a workstation does on a poll.

@@ -9,6 +9,7 @@
 #include "core/schema_update.h"
 #include "core/shutdown_request.h"
 #include "core/table_checks.h"
+#include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -54,18 +55,24 @@ constexpr OptionColumn kOptionColumns[] = {
     {"StartupForm", 3, "1"},
 };
 
-// Runs the statements of one registration, each on its own: a failing statement notes
-// the column it was about and, unless the column is simply missing, tells the user once
-// the registration has given the write lock back.
+// Runs the statements of one registration that read or write a column, each on its own: a
+// failing statement notes the column it was about and, unless the column is simply missing,
+// tells the user once the registration has given the write lock back. A statement that
+// could not reach the file ends the registration instead (UnreachableDatabase).
 class GuardedSteps {
   public:
-    void run(const QString& column, const std::function<void()>& statement) {
+    // The error number of the statement's failure, 0 when it ran.
+    int run(const QString& column, const std::function<void()>& statement) {
         try {
             statement();
+            return 0;
         } catch (const db::DbError& error) {
+            PassOnUnreachable();
             failed(column, error.number(), error.text());
+            return error.number();
         } catch (const std::runtime_error& error) {
             failed(column, 0, QString::fromStdString(error.what()));
+            return -1;
         }
     }
     const QStringList& failedColumns() const { return failedColumns_; }
@@ -98,6 +105,15 @@ QString readText(const db::Recordset& row, const QString& column) {
     return value.isNull() ? QString() : vb::CStr(value);
 }
 
+// Clears LoginDate of this workstation's row while the database is open; a failure is
+// raised.
+void logOut() {
+    if (!gDBOpenOK || !gDB_Open_Temp())
+        return;
+    gDB.execute(QStringLiteral("UPDATE Stations SET LoginDate = Null WHERE Kennummer = ") +
+                QString::number(gStationId) + QStringLiteral(";"));
+}
+
 }  // namespace
 
 qint32 GetStationPreferences(const QString& stationName) {
@@ -107,7 +123,13 @@ qint32 GetStationPreferences(const QString& stationName) {
                    ui::vbCritical);
         return 0;
     }
-    StationLogout();
+    // The row of an earlier start of this run is logged out. A failure is passed over, but
+    // for one that could not reach the file, which ends the registration before it began.
+    try {
+        logOut();
+    } catch (...) {
+        PassOnUnreachable();
+    }
     gStartupForm = 1;
     if (!gDB_Open_Temp())
         return 0;
@@ -115,78 +137,74 @@ qint32 GetStationPreferences(const QString& stationName) {
     // The row holds the name cut to the column's size; a longer name is looked up the same
     // way, so that its row is found again at the next start.
     const QString storedName = stationName.left(kMachineNameSize);
-    qint32 result = 0;
     GuardedSteps steps;
     // Copies of one workstation that start together (users of one terminal server) find or
     // add the one row and log in one after the other: the look-up and the write hold the
     // write lock together, so no copy adds a second row or finds its row changed under it.
+    // A row that can't be found, added or read, and a shutdown number that can't be noted,
+    // end the registration with their error, rolled back: a workstation never runs on
+    // options it did not read, nor with a number of requests it did not see.
     std::optional<db::Transaction> transaction;
-    steps.run(QStringLiteral("MachineName"), [&] { transaction.emplace(gDB); });
-    db::Recordset row;
-    bool opened = false;
-    steps.run(QStringLiteral("MachineName"), [&] {
-        row = gDB.openRecordset(QStringLiteral("SELECT * FROM Stations WHERE MachineName = ?;"),
-                                db::RecordsetType::Dynaset, {storedName});
-        opened = true;
-    });
-    if (opened) {
-        if (row.eof()) {
-            row.addNew();
-            steps.run(QStringLiteral("MachineName"),
-                      [&] { row.setValue(QStringLiteral("MachineName"), storedName); });
-            steps.run(QStringLiteral("Name"), [&] {
-                row.setValue(QStringLiteral("Name"), stationName.left(kDisplayNameSize));
-            });
-            steps.run(QStringLiteral("StartupForm"), [&] {
-                row.setValue(QStringLiteral("StartupForm"), vb::Variant::fromInteger(1));
-            });
-        } else {
-            steps.run(QStringLiteral("MachineName"), [&] { row.edit(); });
-        }
-        steps.run(QStringLiteral("LoginDate"), [&] {
-            NoteShutdownNumberAtLogin(gDB);
-            gLoginDate = vb::roundToSecond(vb::Now());
-            row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(gLoginDate));
-        });
-        steps.run(QStringLiteral("Kennummer"),
-                  [&] { result = vb::CLng(row.value(QStringLiteral("Kennummer"))); });
-        steps.run(QStringLiteral("Name"),
-                  [&] { gStationDisplayName = readText(row, QStringLiteral("Name")); });
-        steps.run(QStringLiteral("ReadOnly"),
-                  [&] { gReadOnly = readBool(row, QStringLiteral("ReadOnly"), gReadOnly); });
-        steps.run(QStringLiteral("TableAutosizeRows"), [&] {
-            gTableAutosizeRows =
-                readBool(row, QStringLiteral("TableAutosizeRows"), gTableAutosizeRows);
-        });
-        steps.run(QStringLiteral("TableMergeRows"), [&] {
-            gTableMergeRows = readBool(row, QStringLiteral("TableMergeRows"), gTableMergeRows);
+    transaction.emplace(gDB);
+    db::Recordset row =
+        gDB.openRecordset(QStringLiteral("SELECT * FROM Stations WHERE MachineName = ?;"),
+                          db::RecordsetType::Dynaset, {storedName});
+    if (row.eof()) {
+        row.addNew();
+        steps.run(QStringLiteral("MachineName"),
+                  [&] { row.setValue(QStringLiteral("MachineName"), storedName); });
+        steps.run(QStringLiteral("Name"), [&] {
+            row.setValue(QStringLiteral("Name"), stationName.left(kDisplayNameSize));
         });
         steps.run(QStringLiteral("StartupForm"), [&] {
-            const vb::Variant value = row.value(QStringLiteral("StartupForm"));
-            if (!value.isNull())
-                gStartupForm = vb::CInt(value);
+            row.setValue(QStringLiteral("StartupForm"), vb::Variant::fromInteger(1));
         });
-        steps.run(QStringLiteral("VisiblePages"),
-                  [&] { gVisiblePages = readText(row, QStringLiteral("VisiblePages")).trimmed(); });
-        steps.run(QStringLiteral("DesktopLink"), [&] {
-            gDesktopLink = readBool(row, QStringLiteral("DesktopLink"), gDesktopLink);
-        });
-        steps.run(QStringLiteral("Autostart"),
-                  [&] { gAutostart = readBool(row, QStringLiteral("Autostart"), gAutostart); });
-        steps.run(QStringLiteral("ShowBirthdays_on_startup"), [&] {
-            gShowBirthdaysOnStartup =
-                readBool(row, QStringLiteral("ShowBirthdays_on_startup"), gShowBirthdaysOnStartup);
-        });
-        steps.run(QStringLiteral("DB_keep_closed"), [&] {
-            gDB_keep_closed = readBool(row, QStringLiteral("DB_keep_closed"), gDB_keep_closed);
-        });
-        steps.run(QStringLiteral("Update"), [&] {
-            row.update();
-            row.close();
-            if (transaction)
-                transaction->commit();
-        });
+    } else {
+        row.edit();
     }
+    NoteShutdownNumberAtLogin(gDB);
+    steps.run(QStringLiteral("LoginDate"), [&] {
+        gLoginDate = vb::roundToSecond(vb::Now());
+        row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(gLoginDate));
+    });
+    const qint32 result = vb::CLng(row.value(QStringLiteral("Kennummer")));
+    steps.run(QStringLiteral("Name"),
+              [&] { gStationDisplayName = readText(row, QStringLiteral("Name")); });
+    const int readOnlyFailure = steps.run(QStringLiteral("ReadOnly"), [&] {
+        gReadOnly = readBool(row, QStringLiteral("ReadOnly"), gReadOnly);
+    });
+    // A flag that is there but could not be read does not let the workstation write.
+    if (readOnlyFailure != 0 && readOnlyFailure != db::kErrItemNotFound)
+        gReadOnly = true;
+    steps.run(QStringLiteral("TableAutosizeRows"), [&] {
+        gTableAutosizeRows = readBool(row, QStringLiteral("TableAutosizeRows"), gTableAutosizeRows);
+    });
+    steps.run(QStringLiteral("TableMergeRows"), [&] {
+        gTableMergeRows = readBool(row, QStringLiteral("TableMergeRows"), gTableMergeRows);
+    });
+    steps.run(QStringLiteral("StartupForm"), [&] {
+        const vb::Variant value = row.value(QStringLiteral("StartupForm"));
+        if (!value.isNull())
+            gStartupForm = vb::CInt(value);
+    });
+    steps.run(QStringLiteral("VisiblePages"),
+              [&] { gVisiblePages = readText(row, QStringLiteral("VisiblePages")).trimmed(); });
+    steps.run(QStringLiteral("DesktopLink"),
+              [&] { gDesktopLink = readBool(row, QStringLiteral("DesktopLink"), gDesktopLink); });
+    steps.run(QStringLiteral("Autostart"),
+              [&] { gAutostart = readBool(row, QStringLiteral("Autostart"), gAutostart); });
+    steps.run(QStringLiteral("ShowBirthdays_on_startup"), [&] {
+        gShowBirthdaysOnStartup =
+            readBool(row, QStringLiteral("ShowBirthdays_on_startup"), gShowBirthdaysOnStartup);
+    });
+    steps.run(QStringLiteral("DB_keep_closed"), [&] {
+        gDB_keep_closed = readBool(row, QStringLiteral("DB_keep_closed"), gDB_keep_closed);
+    });
+    steps.run(QStringLiteral("Update"), [&] {
+        row.update();
+        row.close();
+        transaction->commit();
+    });
     transaction.reset();
     steps.showErrors();
     for (const OptionColumn& column : kOptionColumns) {
@@ -200,11 +218,8 @@ qint32 GetStationPreferences(const QString& stationName) {
 }
 
 void StationLogout() {
-    if (!gDBOpenOK || !gDB_Open_Temp())
-        return;
     try {
-        gDB.execute(QStringLiteral("UPDATE Stations SET LoginDate = Null WHERE Kennummer = ") +
-                    QString::number(gStationId) + QStringLiteral(";"));
+        logOut();
     } catch (...) {
     }
 }

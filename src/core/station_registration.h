@@ -21,10 +21,12 @@ extern bool gShowBirthdaysOnStartup;  // today's birthdays are listed at the end
 
 // Registers the workstation stationName: logs out the row of an earlier start of this
 // run, finds or creates its row (the name cut to the column's 50 characters, compared
-// without regard to case), sets its
-// LoginDate to now and reads its options. Columns missing from an older database are
-// added afterwards without a message. Gives the row's Kennummer; 0 when the table is
-// missing or the database can't be used.
+// without regard to case), sets its LoginDate to now, notes the number of the last shutdown
+// request and reads its options. Columns missing from an older database are added
+// afterwards without a message. Gives the row's Kennummer; 0 when the table is missing or
+// the database can't be used. When the row can't be found, added or read, or the number
+// can't be noted, nothing is written and the error is raised (a failure to reach the file
+// as UnreachableDatabase); a ReadOnly flag that is there but can't be read counts as set.
 qint32 GetStationPreferences(const QString& stationName);
 
 // Clears LoginDate of this workstation's row (gStationId) while the database is open;

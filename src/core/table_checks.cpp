@@ -1,9 +1,8 @@
 #include "core/table_checks.h"
 
-#include <exception>
-
 #include "core/database_schema.h"
 #include "core/db_connection.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 
@@ -18,13 +17,10 @@ const QString kCheckLineBreak = QStringLiteral("\r\n");
 bool TableExists(const db::Database& database, const QString& tableName) {
     if (!database.isOpen())
         return false;
-    try {
-        const db::TableDefs tables = database.tableDefs();
-        for (int i = 0; i < tables.count(); ++i) {
-            if (tables.item(i).name().compare(tableName, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    } catch (const std::exception&) {
+    const db::TableDefs tables = database.tableDefs();
+    for (int i = 0; i < tables.count(); ++i) {
+        if (tables.item(i).name().compare(tableName, Qt::CaseInsensitive) == 0)
+            return true;
     }
     return false;
 }
@@ -39,7 +35,10 @@ bool FieldExists(const db::Database& database, const QString& tableName,
             if (fields.item(i).name().compare(columnName, Qt::CaseInsensitive) == 0)
                 return true;
         }
-    } catch (const std::exception&) {
+    } catch (const db::DbError& error) {
+        // No such table.
+        if (error.number() != db::kErrItemNotFound)
+            throw;
     }
     return false;
 }

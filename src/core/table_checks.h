@@ -9,16 +9,17 @@ class Database;
 namespace core {
 
 // The lookups of the schema and the start's check of the required tables, on an open
-// connection; a closed connection counts as a database that can't be used.
+// connection; a closed connection counts as a database that can't be used. Only a name
+// that a list read without an error lacks is missing: an error while reading the list (a
+// network folder that drops) is raised to the caller, never taken for a missing table.
 
 // True when the database has a table of that name, compared without regard to case. A
-// database that can't be used, or any error while reading the table list, gives False
-// without a message.
+// database that can't be used gives False without a message.
 bool TableExists(const db::Database& database, const QString& tableName);
 
 // True when the table has a column of that name, compared without regard to case letter
-// by letter ("straße" and "Strasse" are two names). A missing table, a database that
-// can't be used or any other error gives False without a message.
+// by letter ("straße" and "Strasse" are two names). A missing table (error 3265) or a
+// database that can't be used gives False without a message.
 bool FieldExists(const db::Database& database, const QString& tableName, const QString& columnName);
 
 // True when every table that the start requires exists, or when the database can't be

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "platform/db/database.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/prompts.h"
@@ -80,13 +81,15 @@ class ReferenceLoader {
   private:
     // Runs one step of the load. A failure is reported in the error box naming the table
     // and field read last, and the load goes on with the next step. The same failure is
-    // reported once per load, however many rows repeat it.
+    // reported once per load, however many rows repeat it. A read that could not reach the
+    // file ends the load instead, raised to the caller with the model in memory unchanged.
     template <typename Step>
     bool attempt(Step&& step) {
         try {
             step();
             return true;
         } catch (...) {
+            core::PassOnUnreachable();
             const QString message = QStringLiteral(
                                         "Error in {FillResourceArrays} while reading the resource "
                                         "table/field ") +

@@ -32,7 +32,8 @@ void setLoadEnvironment(LoadEnvironment environment);
 // duplicate and invalid ids are reported in message boxes and the reading goes on, so
 // that the program always has as much of the configuration as can be read. The new
 // model replaces the program's one when the load ends; a table that cannot be read keeps
-// what the previous load gave it.
+// what the previous load gave it. A read that could not reach the file ends the load with
+// the program's model unchanged and is raised (UnreachableDatabase).
 void FillResourceArrays();
 void FillResourceArrays(const LoadEnvironment& environment);
 

@@ -14,7 +14,6 @@
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
-#include "core/file_utils.h"
 #include "core/preferences.h"
 #include "core/program_file.h"
 #include "core/program_preferences.h"
@@ -198,8 +197,9 @@ void FrmVorgaben::Form_Load() {
     showInstallStatus();
     offerInstallationMove();
     if (!core::gDBOpenOK) {
-        // Without a database only the file name of the configured name is offered.
-        tbDBName->setText(core::GetFileName(core::gDBName));
+        // Without a database the configured name is offered whole, so that a save that
+        // changes nothing keeps it.
+        tbDBName->setText(core::gDBName);
         btnShutdown->hide();
         chkShutdownAll_includingThisOne->hide();
         chkCheckForOnlineComputer->hide();
@@ -286,9 +286,9 @@ void FrmVorgaben::showPreferences() {
 }
 
 void FrmVorgaben::readStationRow() {
-    if (!core::TableExists(QStringLiteral("Stations")))
-        return;
     try {
+        if (!core::TableExists(QStringLiteral("Stations")))
+            return;
         db::Recordset row = core::gDB.openRecordset(
             QStringLiteral("SELECT * FROM Stations WHERE Kennummer = ?"),
             db::RecordsetType::Snapshot, {vb::Variant::fromLong(core::gStationId)});

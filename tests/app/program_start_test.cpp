@@ -58,6 +58,7 @@
 #include "support/prompt_script.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -258,6 +259,87 @@ TEST_F(ProgramStartTest, AMissingDatabaseOpensTheSettingsWhoseSaveStartsAgain) {
     EXPECT_EQ(startViews_, 1);
     EXPECT_GT(core::gStationId, 0);
     EXPECT_FALSE(settings::frmVorgabenLoaded());
+}
+
+// A database that can't be opened, missing or no database at all, opens the settings window;
+// its save without a change keeps the name the settings file gives, to the byte: a folder
+// elsewhere (a network folder) or one below the program's.
+TEST_F(ProgramStartTest, SavingTheSettingsUnchangedAfterAFailedOpenKeepsTheSettingsFile) {
+    QTemporaryDir elsewhere;
+    const struct {
+        QString name;
+        const char* file;  // written in the place of the database, or nothing
+        const char* box;
+    } cases[] = {
+        {elsewhere.filePath(QStringLiteral("data/practice.mdb")), nullptr, "could not be found"},
+        {QStringLiteral("data/practice.mdb"), "just some text", "exists, but could not be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        TearDown();
+        SetUp();
+        const QByteArray settings = "DBname=" + QFile::encodeName(c.name) + "\r\n";
+        writeSettings(settings);
+        // The folder is there (the storage test writes into it), the database is not.
+        const QString path = QDir(folder_).filePath(c.name);
+        QDir().mkpath(QFileInfo(path).path());
+        if (c.file) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        {
+            PromptScript prompts;
+            prompts.expectMessage(c.box);
+            app::Main();
+        }
+        ASSERT_TRUE(settings::frmVorgabenLoaded());
+        settings::FrmVorgaben& window = settings::frmVorgaben();
+        EXPECT_EQ(window.tbDBName->text(), c.name);
+        // The start that follows the save fails the same way.
+        PromptScript prompts;
+        prompts.expectMessage(c.box);
+        window.btnSave->click();
+        QFile file(folder_ + QStringLiteral("vesk.ini"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), settings);
+    }
+}
+
+// A workstation whose row can't be read (another workstation holds the file for longer
+// than the wait) does not run on options it never read: one box names the error, nothing of
+// the start after it runs, and Try again registers the workstation as its row says.
+TEST_F(ProgramStartTest, AWorkstationWhoseRowCannotBeReadDoesNotRun) {
+    createDatabase();
+    writeSettings("DBname=vesk.mdb\r\n");
+    prepare(QStringLiteral("INSERT INTO Stations (MachineName, ReadOnly) VALUES ('%1', True)")
+                .arg(core::GetMachineName()));
+    {
+        PromptScript first;
+        app::Main();
+    }
+    TearDown();
+    SetUp();
+    startViews_ = 0;
+    const int timeout = db::Database::busyTimeout();
+    db::Database::setBusyTimeout(200);
+    db::Database other;
+    other.open(database_);
+    other.beginTrans();
+    other.execute(QStringLiteral("CREATE TABLE Held (Kennummer LONG)"));
+    PromptScript prompts;
+    prompts.expectMessage(db::jetErrorText(db::kErrLocked), ui::vbRetry).whenShown([&] {
+        EXPECT_EQ(startViews_, 0);
+        other.rollback();
+    });
+    app::Main();
+    db::Database::setBusyTimeout(timeout);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().front().buttons, ui::vbRetryCancel);
+    EXPECT_EQ(prompts.shown().front().title, QStringLiteral("Error #%1").arg(db::kErrLocked));
+    EXPECT_EQ(startViews_, 1);
+    EXPECT_GT(core::gStationId, 0);
+    EXPECT_TRUE(core::gReadOnly);
 }
 
 TEST_F(ProgramStartTest, ASavedPathThatStillFailsOpensTheSettingsAnew) {
@@ -539,17 +621,14 @@ TEST_F(ProgramStartTest, AStartEndedBetweenMakingATableAndFillingItFillsItNextTi
     // shares.
     QTemporaryDir left;
     ASSERT_TRUE(left.isValid());
-    QProcess killed;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kKilledStartFolder, folder_);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
-    environment.insert(QStringLiteral("TMPDIR"), left.path());
-    killed.setProcessEnvironment(environment);
-    killed.setProcessChannelMode(QProcess::ForwardedChannels);
-    killed.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=ProgramStartProcess.KilledWhileCarryingOperatorsOver"});
-    ASSERT_TRUE(killed.waitForFinished(60000));
-    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit);
+    TestProcess killed(QStringLiteral("ProgramStartProcess.KilledWhileCarryingOperatorsOver"));
+    killed.setVariable(QString::fromLatin1(kKilledStartFolder), folder_);
+    killed.setVariable(QStringLiteral("XDG_RUNTIME_DIR"), left.path());
+    killed.setVariable(QStringLiteral("TMPDIR"), left.path());
+    ASSERT_TRUE(killed.start());
+    // It ends by its own kill, not by passing: a test that ran to its end fails it.
+    ASSERT_TRUE(killed.process().waitForFinished(60000));
+    ASSERT_EQ(killed.process().exitStatus(), QProcess::CrashExit);
 
     AnswerAll prompts;
     app::Main();

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QMap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>

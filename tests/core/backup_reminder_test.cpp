@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QScopeGuard>
+#include <optional>
+
 #include "core/preferences.h"
+#include "core/unreachable_database.h"
 #include "platform/vb/date_functions.h"
 #include "program_database.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -100,6 +106,60 @@ TEST_F(BackupReminderTest, OnlyTheWorkstationOfTheLastBackupIsAsked) {
     PromptScript prompts;
     prompts.expectMessage("created 4 days ago");
     core::CheckBackupReminder();
+}
+
+// The last backup was yesterday and the reminder asks only after more than five days. A date
+// that can't be read (the share down at the reminder's reads, or one read failing once) is
+// unknown: no "100 days" reminder, nothing stored, and the failure reaches the start.
+TEST_F(BackupReminderTest, ADateThatCannotBeReadGivesNoReminder) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    core::gBackupReminder = 2;
+    lastBackup(daysAgo(1));
+    core::SavePreference(QStringLiteral("LastBackupReminderDate"),
+                         vb::Variant::fromDate(daysAgo(1)), 8);
+    core::gDB.close();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    // The program's connection to the share is closed before the share goes.
+    const auto closeFirst = qScopeGuard([] { core::ResetDbConnectionState(); });
+    ASSERT_TRUE(QFile::copy(path_, share.backingPath(QStringLiteral("vesk.mdb"))));
+    core::gDBPath = share.path(QStringLiteral("vesk.mdb"));
+    ASSERT_TRUE(core::gDB_Open(core::gDBPath, true));
+
+    // Runs the check with the share down, or failing the read of the rule given once; false
+    // when the read of the rule did not come.
+    const auto expectNoReminder = [&](std::optional<int> rule) {
+        PromptScript none;
+        bool raised = false;
+        try {
+            core::CheckBackupReminder();
+        } catch (const db::DbError& error) {
+            raised = true;
+            EXPECT_TRUE(core::CannotReachDatabase(error)) << error.text().toStdString();
+        }
+        const bool failed = !rule || share.callsFailed(*rule) > 0;
+        EXPECT_EQ(raised, failed);
+        share.fail(SimulatedShare::Fail::Off);
+        share.clearCallRules();
+        EXPECT_EQ(opened_, 0);
+        EXPECT_EQ(reminderDate(), daysAgo(1));
+        return failed;
+    };
+    {
+        SCOPED_TRACE("the share down");
+        share.fail(SimulatedShare::Fail::Eio);
+        expectNoReminder(std::nullopt);
+    }
+    int failedReads = 0;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth << " failing once");
+        if (!expectNoReminder(
+                share.failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), nth)))
+            break;
+        ++failedReads;
+    }
+    EXPECT_GE(failedReads, 2);  // the reminder's date and the backup's
 }
 
 }  // namespace

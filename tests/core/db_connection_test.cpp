@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/new_database.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -177,6 +180,76 @@ TEST_F(DbConnectionTest, AConnectionClosedOnPurposeIsNotUsed) {
     core::gDB_keep_closed = true;
     EXPECT_FALSE(core::gDB_Open_Temp());
     EXPECT_FALSE(core::gDB.isOpen());
+}
+
+// The program's database on a network share that drops as the start opens it.
+class DbConnectionOnAShare : public DbConnectionTest {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        DbConnectionTest::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        core::CreateNewDatabase(share_->backingPath(QStringLiteral("vesk.mdb")), {});
+        onShare_ = share_->path(QStringLiteral("vesk.mdb"));
+    }
+    void TearDown() override {
+        DbConnectionTest::TearDown();
+        share_.reset();
+    }
+    std::unique_ptr<SimulatedShare> share_;
+    QString onShare_;
+};
+
+// Neither "could not be found" with the settings window (whose save would put the bare file
+// name in the settings file) nor "could be damaged": the caller learns that the file could
+// not be reached, and nothing is shown.
+TEST_F(DbConnectionOnAShare, AnOpenThatCouldNotReachTheFileIsRaisedAndShowsNothing) {
+    using Call = SimulatedShare::Call;
+    using Then = SimulatedShare::Then;
+    const struct {
+        const char* moment;
+        Call call;
+        int count;  // a look at the file is two lookups of the share
+        Then then;
+    } cases[] = {
+        {"the look at the file", Call::Lookup, 2, Then::ShareDrops},
+        {"the first read", Call::Read, 1, Then::ShareDrops},
+        {"the first read, the share back at once", Call::Read, 1, Then::ShareStaysUp},
+        {"the opening of the file", Call::Open, 1, Then::ShareDrops},
+    };
+    for (const auto& c : cases) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.moment << (silent ? ", silent" : ""));
+            core::gDB_Release();  // the installed settings window and end stay
+            share_->fail(SimulatedShare::Fail::Off);
+            share_->clearCallRules();
+            const int rule =
+                share_->failCall(c.call, QStringLiteral("vesk.mdb"), 1, c.count, c.then);
+            PromptScript prompts;  // no box
+            if (silent) {
+                EXPECT_FALSE(core::gDB_Open(onShare_, true));
+            } else {
+                try {
+                    core::gDB_Open(onShare_, false);
+                    ADD_FAILURE() << "the open did not raise";
+                } catch (const db::DbError& error) {
+                    EXPECT_EQ(error.number(), db::kErrUnreachable);
+                    EXPECT_TRUE(error.text().contains(onShare_)) << error.text().toStdString();
+                }
+            }
+            EXPECT_GE(share_->callsFailed(rule), 1u);
+            EXPECT_FALSE(core::gDBOpenOK);
+            EXPECT_EQ(settingsShown_, 0);
+            EXPECT_EQ(programEnded_, 0);
+        }
+    }
+    // Once the share answers, the file opens.
+    share_->fail(SimulatedShare::Fail::Off);
+    share_->clearCallRules();
+    PromptScript none;
+    EXPECT_TRUE(core::gDB_Open(onShare_, false));
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/table_checks.h"
 #include "platform/vb/conversions.h"
 #include "program_database.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -56,14 +54,10 @@ TEST_F(PreferencesTest, AValueStoredElsewhereAfterTheLookUpIsKeptAndRead) {
     core::gDB.execute(QStringLiteral("DELETE FROM tbl_preferences2 WHERE prf_name = 'Shutdown'"));
     int others = 0;
     core::missingPreferenceHook() = [this, &others](const QString&) {
-        QProcess other;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kOtherDatabaseVariable), path_);
-        other.setProcessEnvironment(environment);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PreferenceWorkstationProcess.*")});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        ASSERT_EQ(other.exitCode(), 0);
+        TestProcess other(QStringLiteral("PreferenceWorkstationProcess.StoresTheRequest"));
+        other.setVariable(QString::fromLatin1(kOtherDatabaseVariable), path_);
+        ASSERT_TRUE(other.start());
+        ASSERT_TRUE(other.passes(60000));
         ++others;
     };
     vb::Variant result;

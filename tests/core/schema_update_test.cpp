@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "core/database_schema.h"
@@ -10,13 +12,16 @@
 #include "core/new_database.h"
 #include "core/table_checks.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "legacy_database.h"
 #include "platform/db/base/field_type.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/temp_database.h"
 #include "platform/ui/prompts.h"
+#include "support/database_contents.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -562,4 +567,61 @@ TEST(SchemaUpdateOfCurrentDatabase, DatabaseOfTheCurrentVersionPassesWithoutMess
     core::ResetDbConnectionState();
 }
 
+// The oldest schema on a network share that drops at a read of the update: the update
+// raises the drop (it shows no failure of its own), the next run does what is left, and in
+// all each change is announced once and the file ends as an update that ran whole leaves it.
+TEST_F(SchemaUpdateTest, AnUpdateCutByADropIsFinishedByTheNextRun) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    // The program's connection to the share is closed before the share goes.
+    const auto closeFirst = qScopeGuard([] { core::ResetDbConnectionState(); });
+    const QString onShare = share.path(QStringLiteral("vesk.mdb"));
+    const QString backing = share.backingPath(QStringLiteral("vesk.mdb"));
+    core::gDB.close();
+    legacy_.database().close();
+    const auto openTheOldest = [&] {
+        QFile::remove(backing);
+        ASSERT_TRUE(QFile::copy(legacy_.path(), backing));
+        ASSERT_TRUE(core::gDB_Open(onShare, true));
+    };
+    // What an update that ran whole announces and leaves, and how many reads it makes.
+    openTheOldest();
+    int rule = share.failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), 0);
+    QStringList announced;
+    {
+        RecordingPrompts prompts;
+        core::UpdateMDB();
+        announced = prompts.texts();
+    }
+    const int reads = static_cast<int>(share.callsSeen(rule));
+    const QString updated = DatabaseContents(core::gDB);
+    share.clearCallRules();
+
+    // A drop in the key check, one in the steps and one in the tables made on first use.
+    for (const int nth : {5, reads / 3, reads * 3 / 4}) {
+        SCOPED_TRACE(testing::Message() << "read " << nth << " of " << reads);
+        openTheOldest();
+        rule = share.failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), nth, 1,
+                              SimulatedShare::Then::ShareDrops);
+        RecordingPrompts prompts;
+        try {
+            core::UpdateMDB();
+            ADD_FAILURE() << "the drop was not raised";
+        } catch (const db::DbError& error) {
+            EXPECT_TRUE(core::CannotReachDatabase(error)) << error.text().toStdString();
+        }
+        EXPECT_EQ(share.callsFailed(rule), 1u);
+        share.fail(SimulatedShare::Fail::Off);
+        share.clearCallRules();
+        core::UpdateMDB();
+        EXPECT_EQ(prompts.texts(), announced);
+        EXPECT_TRUE(core::gDBOpenOK);
+        EXPECT_EQ(DatabaseContents(core::gDB), updated);
+        core::gDB.close();
+        if (HasFailure())
+            return;
+    }
+}
 }  // namespace

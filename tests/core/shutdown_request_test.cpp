@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -21,6 +18,7 @@
 #include "core/station_registration.h"
 #include "core/workstation_name.h"
 #include "platform/vb/clock.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ constexpr const char* kUnsavedVariable = "VESK_TEST_SHUTDOWN_UNSAVED";
 // Seconds that the workstation's clock runs ahead of the system clock (behind when negative).
 constexpr const char* kClockVariable = "VESK_TEST_SHUTDOWN_CLOCK";
 constexpr int kPollMilliseconds = 2000;
-constexpr int kEndedByPoll = 0;
+constexpr int kEndedByPoll = 0;   // the exit status that its parent takes for passing
 constexpr int kStillRunning = 3;  // gave up after kLifetimeMilliseconds
 
 constexpr int kLifetimeMilliseconds = 15000;
@@ -95,27 +93,17 @@ class ShutdownOfAll : public ::testing::Test {
                 "INSERT INTO tbl_preferences2 (prf_name, prf_data_type, prf_long_value) VALUES "
                 "('MailSeekInterval', 4, 2)");
     }
-    void TearDown() override {
-        for (auto& station : stations_)
-            if (station->state() != QProcess::NotRunning) {
-                station->kill();
-                station->waitForFinished();
-            }
-    }
-
-    QProcess* start(const QString& name, const QString& unsavedFile = QString(),
-                    int clockAhead = 0) {
-        auto station = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kPathVariable, path_);
-        environment.insert(kStationVariable, name);
-        environment.insert(kUnsavedVariable, unsavedFile);
-        environment.insert(kClockVariable, QString::number(clockAhead));
-        station->setProcessEnvironment(environment);
-        station->setProcessChannelMode(QProcess::ForwardedChannels);
-        station->start(QCoreApplication::applicationFilePath(),
-                       {"--gtest_filter=ShutdownWorkstationProcess.PollsUntilEnded"});
-        EXPECT_TRUE(station->waitForStarted());
+    // A workstation that ends when a poll ends it passes; one still running when the test
+    // ends is killed.
+    TestProcess* start(const QString& name, const QString& unsavedFile = QString(),
+                       int clockAhead = 0) {
+        auto station = std::make_unique<TestProcess>(
+            QStringLiteral("ShutdownWorkstationProcess.PollsUntilEnded"));
+        station->setVariable(kPathVariable, path_);
+        station->setVariable(kStationVariable, name);
+        station->setVariable(kUnsavedVariable, unsavedFile);
+        station->setVariable(kClockVariable, QString::number(clockAhead));
+        EXPECT_TRUE(station->start());
         stations_.push_back(std::move(station));
         return stations_.back().get();
     }
@@ -149,14 +137,14 @@ class ShutdownOfAll : public ::testing::Test {
     QTemporaryDir dir_;
     QString path_;
     db::Database database_;
-    std::vector<std::unique_ptr<QProcess>> stations_;
+    std::vector<std::unique_ptr<TestProcess>> stations_;
 };
 
 TEST_F(ShutdownOfAll, EveryWorkstationEndsWithinTwoPollsExceptLaterStartsAndUnsavedEdits) {
     const QString unsaved = dir_.filePath("unsaved");
     QFile(unsaved).open(QIODevice::WriteOnly);
-    std::vector<QProcess*> ending = {start("A"), start("B"), start("C")};
-    QProcess* editing = start("D", unsaved);
+    std::vector<TestProcess*> ending = {start("A"), start("B"), start("C")};
+    TestProcess* editing = start("D", unsaved);
     QElapsedTimer waited;
     waited.start();
     while (loggedIn() < 4 && waited.elapsed() < 30000)
@@ -168,22 +156,20 @@ TEST_F(ShutdownOfAll, EveryWorkstationEndsWithinTwoPollsExceptLaterStartsAndUnsa
     QElapsedTimer sinceRequest;
     sinceRequest.start();
     QThread::msleep(1000);
-    QProcess* later = start("E");  // logs in after the request: it is not meant
+    TestProcess* later = start("E");  // logs in after the request: it is not meant
 
     // Two polls, with room for a process that a busy machine schedules late.
     constexpr int kSlackMilliseconds = 3000;
-    for (QProcess* station : ending) {
+    for (TestProcess* station : ending) {
         const qint64 left = 2 * kPollMilliseconds + kSlackMilliseconds - sinceRequest.elapsed();
-        ASSERT_TRUE(station->waitForFinished(static_cast<int>(std::max<qint64>(left, 1))));
-        EXPECT_EQ(station->exitCode(), kEndedByPoll);
+        ASSERT_TRUE(station->passes(static_cast<int>(std::max<qint64>(left, 1))));
     }
-    EXPECT_EQ(editing->state(), QProcess::Running);  // waits while its edits are unsaved
-    EXPECT_EQ(later->state(), QProcess::Running);
+    EXPECT_TRUE(editing->running());  // waits while its edits are unsaved
+    EXPECT_TRUE(later->running());
     EXPECT_TRUE(core::ReadShutdownRequest(database_).pending);  // the later start kept it
 
     QFile::remove(unsaved);  // saved: the next poll ends it
-    EXPECT_TRUE(editing->waitForFinished(kPollMilliseconds + kSlackMilliseconds));
-    EXPECT_EQ(editing->exitCode(), kEndedByPoll);
+    EXPECT_TRUE(editing->passes(kPollMilliseconds + kSlackMilliseconds));
     waited.restart();
     while (loggedIn() < 1 && waited.elapsed() < 30000)
         QThread::msleep(20);
@@ -197,30 +183,28 @@ TEST_F(ShutdownOfAll, ClocksFiveMinutesApartNeitherHideNorClearARequest) {
     // behind it, and the other way round.
     for (const int ahead : {kFiveMinutes, -kFiveMinutes}) {
         SCOPED_TRACE(ahead);
-        QProcess* station = start(QStringLiteral("A%1").arg(ahead), {}, ahead);
+        TestProcess* station = start(QStringLiteral("A%1").arg(ahead), {}, ahead);
         waitForLogins(1);
         core::WriteShutdownRequest(database_, "ADMIN / root", vb::Now());
-        ASSERT_TRUE(station->waitForFinished(kTwoPollsMilliseconds));
-        EXPECT_EQ(station->exitCode(), kEndedByPoll);
+        ASSERT_TRUE(station->passes(kTwoPollsMilliseconds));
         waitForLogins(0);
     }
     // A start after a request, on a clock ahead or behind the one that asked, keeps the
     // request for the workstations that were running and does not end itself.
-    QProcess* running = start(QStringLiteral("B"));
+    TestProcess* running = start(QStringLiteral("B"));
     waitForLogins(1);
     vb::setClock([] { return QDateTime::currentDateTime().addSecs(-kFiveMinutes); });
     core::WriteShutdownRequest(database_, "ADMIN / root", vb::Now());
     vb::resetClock();
-    QProcess* later = start(QStringLiteral("C"), {}, kFiveMinutes);
+    TestProcess* later = start(QStringLiteral("C"), {}, kFiveMinutes);
     QElapsedTimer waited;
     waited.start();
     while (!isLoggedIn(QStringLiteral("C")) && waited.elapsed() < 30000)
         QThread::msleep(20);
     ASSERT_TRUE(isLoggedIn(QStringLiteral("C")));
     EXPECT_TRUE(core::ReadShutdownRequest(database_).pending);
-    ASSERT_TRUE(running->waitForFinished(kTwoPollsMilliseconds));
-    EXPECT_EQ(running->exitCode(), kEndedByPoll);
-    EXPECT_EQ(later->state(), QProcess::Running);
+    ASSERT_TRUE(running->passes(kTwoPollsMilliseconds));
+    EXPECT_TRUE(later->running());
 }
 
 }  // namespace

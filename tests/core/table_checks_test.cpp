@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
+#include <iterator>
 
 #include "core/database_schema.h"
 #include "core/db_connection.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -166,6 +171,46 @@ TEST_F(ProgramConnectionChecksTest, DatabaseThatCantBeUsedIsNotChecked) {
     EXPECT_TRUE(core::CheckRequiredTables());
     ASSERT_EQ(prompts.shown().size(), 1u);
     EXPECT_TRUE(prompts.shown().front().title.startsWith(QStringLiteral("gDB_Open_Temp")));
+}
+
+// A list of tables or columns that could not be read (the share dropped) names nothing as
+// missing: the failure reaches the caller, and no box tells the user to restore a backup.
+TEST(TableChecksOnAShare, AListThatCannotBeReadIsRaisedNotTakenForMissingNames) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    db::Database::create(share.backingPath(QStringLiteral("vesk.mdb")));
+    db::Database database;
+    database.open(share.path(QStringLiteral("vesk.mdb")));
+    database.execute(QStringLiteral("CREATE TABLE Termine (Kennummer LONG)"));
+    const std::function<void()> lookups[] = {
+        [&] { core::TableExists(database, QStringLiteral("Termine")); },
+        [&] { core::TableExists(database, QStringLiteral("Farben")); },
+        [&] {
+            core::FieldExists(database, QStringLiteral("Termine"), QStringLiteral("Kennummer"));
+        },
+        [&] { core::FieldExists(database, QStringLiteral("Farben"), QStringLiteral("Name")); },
+        [&] { core::CheckRequiredTables(database); },
+    };
+    PromptScript prompts;  // no box at all
+    share.fail(SimulatedShare::Fail::Eio);
+    for (size_t i = 0; i < std::size(lookups); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            lookups[i]();
+            ADD_FAILURE() << "the failure was not raised";
+        } catch (const db::DbError& error) {
+            EXPECT_TRUE(core::CannotReachDatabase(error)) << error.text().toStdString();
+        }
+    }
+    // Read again, the same names are found or missing.
+    share.fail(SimulatedShare::Fail::Off);
+    EXPECT_TRUE(core::TableExists(database, QStringLiteral("Termine")));
+    EXPECT_FALSE(core::TableExists(database, QStringLiteral("Farben")));
+    EXPECT_TRUE(
+        core::FieldExists(database, QStringLiteral("Termine"), QStringLiteral("Kennummer")));
+    EXPECT_FALSE(core::FieldExists(database, QStringLiteral("Farben"), QStringLiteral("Name")));
 }
 
 }  // namespace

@@ -49,10 +49,11 @@ TEST_F(FrmVorgabenTest, TheWindowShowsItsCaptionsTabsAndTheDatabasePath) {
     EXPECT_EQ(w.SSTab1->currentIndex(), 2);
 }
 
-TEST_F(FrmVorgabenTest, WithoutADatabaseOnlyTheFileNameOfTheConfiguredNameIsShown) {
+// A save that changes nothing must not put the bare file name in place of the path.
+TEST_F(FrmVorgabenTest, WithoutADatabaseTheConfiguredNameIsShownWhole) {
     core::gDBName = QStringLiteral("\\\\server\\praxis\\termine.mdb");
     settings::ShowSettingsWindow();
-    EXPECT_EQ(settings::frmVorgaben().tbDBName->text(), "termine.mdb");
+    EXPECT_EQ(settings::frmVorgaben().tbDBName->text(), "\\\\server\\praxis\\termine.mdb");
 }
 
 TEST_F(FrmVorgabenTest, SavingClosesTheMainWindowsWritesTheSettingsAndStartsAgain) {

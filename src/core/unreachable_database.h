@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/db/base/db_error.h"
+
+// A database on a network folder that drops for a moment: a read or write that could not
+// reach the file says nothing about the file itself. The steps of the start pass such a
+// failure on instead of taking it for a missing table, a damaged index or a failed schema
+// change, and the start tells it once.
+namespace core {
+
+// True when the error says that the database file could not be reached: the network folder
+// did not answer (3040), the end of a save was lost with it (3042), a read or write of the
+// file or the opening of its journal failed on the way (the engine's own error, told once
+// the folder answered again), or the engine failed while the file can't be looked up.
+bool CannotReachDatabase(const db::DbError& error);
+
+// The failure that the steps of the start pass on: error 3040 with the database layer's
+// text, naming the file `path`.
+db::DbError UnreachableDatabase(const QString& path);
+
+// Inside a handler of a failure: when the failure being handled says that the database could
+// not be reached, raises UnreachableDatabase of the open database (else gDBPath) in its
+// place; otherwise returns, and the handler goes on with its own report.
+void PassOnUnreachable();
+
+}  // namespace core

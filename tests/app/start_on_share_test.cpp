@@ -1,0 +1,262 @@
+// The start with its database on a network share that drops: a drop at any step after the
+// settings file is told once as a database that can't be reached, with Try again and Quit;
+// nothing after that step runs, Try again completes the start once the share is back, Quit
+// ends the program, and the file keeps every row and its schema.
+#include <QFile>
+
+#include "core/data_storage_test.h"
+#include "core/db_connection.h"
+#include "core/file_utils.h"
+#include "core/new_database.h"
+#include "core/shutdown_request.h"
+#include "core/station_registration.h"
+#include "core/texts.h"
+#include "core/workstation_name.h"
+#include "platform/db/base/db_error.h"
+#include "platform/os/network_path.h"
+#include "platform/ui/prompts.h"
+#include "platform/vb/clock.h"
+#include "program_start_fixture.h"
+#include "settings/frm_vorgaben.h"
+#include "support/database_contents.h"
+#include "support/simulated_share.h"
+
+namespace {
+
+using Call = SimulatedShare::Call;
+
+// The file as another process reads it; this workstation's LoginDate, which every start
+// sets, is left out unless asked for.
+QString fileContents(const QString& path, bool withOwnLogin = false) {
+    db::Database database;
+    database.open(path);
+    return DatabaseContents(database, [withOwnLogin](const QString& table, const db::Recordset& row,
+                                                     const QString& column) {
+        return !withOwnLogin && table == QLatin1String("Stations") &&
+               column == QLatin1String("LoginDate") &&
+               row.value(QStringLiteral("MachineName")).toString() == core::GetMachineName();
+    });
+}
+
+// The calls on the database file and on its journal at which the share drops (or, for
+// the single failed read, fails that one call and answers again at once, a drop over
+// before the program looks). A failure may go without a box only where no step can see it
+// or a step reads again what it could not read: the last lock call before the start view
+// gives up the read lock of the start's reads (the database layer replaces the handle),
+// and a single failed read of the count of person changes only makes it count again.
+struct CallKind {
+    const char* file;
+    Call call;
+    SimulatedShare::Then then;
+    const char* name;
+    bool mayGoUntold;
+};
+using Then = SimulatedShare::Then;
+constexpr CallKind kCallKinds[] = {
+    {"vesk.mdb", Call::Lookup, Then::ShareDrops, "lookup", false},
+    {"vesk.mdb", Call::Open, Then::ShareDrops, "open", false},
+    {"vesk.mdb", Call::Read, Then::ShareDrops, "read", false},
+    {"vesk.mdb", Call::Read, Then::ShareStaysUp, "single failed read", true},
+    {"vesk.mdb", Call::Write, Then::ShareDrops, "write", false},
+    {"vesk.mdb", Call::Sync, Then::ShareDrops, "sync", false},
+    {"vesk.mdb", Call::Lock, Then::ShareDrops, "lock", true},
+    {"vesk.mdb-journal", Call::Lookup, Then::ShareDrops, "journal lookup", false},
+    {"vesk.mdb-journal", Call::Create, Then::ShareDrops, "journal create", false},
+    {"vesk.mdb-journal", Call::Read, Then::ShareDrops, "journal read", false},
+    {"vesk.mdb-journal", Call::Write, Then::ShareDrops, "journal write", false},
+    {"vesk.mdb-journal", Call::Sync, Then::ShareDrops, "journal sync", false},
+    {"vesk.mdb-journal", Call::Unlink, Then::ShareDrops, "journal unlink", false},
+};
+
+// A practice's database on the share, started once already: this workstation's row says
+// it may not write, an earlier shutdown request is stored (its number 1), and the backup
+// reminder is on with the last backup made today, so that no reminder is due.
+class StartOnAShare : public ProgramStartTest {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ProgramStartTest::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        backing_ = share_->backingPath(QStringLiteral("vesk.mdb"));
+        core::CreateNewDatabase(backing_, {});
+        onShare_ = share_->path(QStringLiteral("vesk.mdb"));
+        database_ = onShare_;
+        writeSettings("DBname=" + QFile::encodeName(database_) + "\r\n");
+        {
+            PromptScript first;
+            app::Main();
+            ASSERT_EQ(startViews_, 1);
+        }
+        const double today = vb::Date();
+        db::Database practice;
+        practice.open(backing_);
+        practice.execute(
+            QStringLiteral("UPDATE Stations SET ReadOnly = True WHERE MachineName = ?"),
+            {core::GetMachineName()});
+        core::WriteShutdownRequest(practice, QStringLiteral("PC9 / max"), vb::Now());
+        practice.execute(
+            QStringLiteral("UPDATE tbl_preferences2 SET prf_long_value = 1 WHERE "
+                           "prf_name = 'BackupReminder'"));
+        const auto storeDate = [&](const char* name, double date) {
+            practice.execute(QStringLiteral("UPDATE tbl_preferences2 SET prf_date_value = ? WHERE "
+                                            "prf_name = ?"),
+                             {vb::Variant::fromDate(date), QString::fromLatin1(name)});
+        };
+        storeDate("LastBackupSavedDate", today);
+        storeDate("LastBackupReminderDate", today - 1);
+        practice.close();
+        restart();
+        settingsFile_ = settingsFile();
+        contents_ = fileContents(backing_);
+    }
+    void TearDown() override {
+        ProgramStartTest::TearDown();
+        share_.reset();
+    }
+
+    // The program as before its first start, the share up and without call rules.
+    void restart() {
+        ProgramStartTest::TearDown();
+        ProgramStartTest::SetUp();
+        database_ = onShare_;
+        startViews_ = 0;
+        ends_ = 0;
+        // The clock of the share is not compared: the start does not wait for it.
+        core::gStorageDateWarned = true;
+        share_->fail(SimulatedShare::Fail::Off);
+        share_->clearCallRules();
+    }
+    QByteArray settingsFile() {
+        QFile file(folder_ + QStringLiteral("vesk.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The box of a start that could not reach the database.
+    QString unreachableBox() const { return db::jetErrorText(db::kErrUnreachable, database_); }
+    // The start went on to its end: the workstation runs with the options of its row and
+    // is not ended by the request stored before its start.
+    void expectStartedAsItsRowSays() {
+        EXPECT_EQ(startViews_, 1);
+        EXPECT_EQ(ends_, 0);
+        EXPECT_TRUE(core::gDBOpenOK);
+        EXPECT_GT(core::gStationId, 0);
+        EXPECT_TRUE(core::gReadOnly);
+        EXPECT_EQ(core::PollShutdownRequest(), core::ShutdownPoll::KeepRunning);
+    }
+
+    // The calls of a kind that a start makes before it opens the database: those of the
+    // network-path test and of the storage test, whose own warning tells a drop there.
+    int callsBeforeTheOpen(const CallKind& kind) {
+        restart();
+        const int rule = share_->failCall(kind.call, QString::fromLatin1(kind.file), 0);
+        core::gDBFolder = core::GetFolder(onShare_);
+        os::IsNetworkPath(onShare_);
+        core::TestDataStorage();
+        return static_cast<int>(share_->callsSeen(rule));
+    }
+
+    // A start whose share fails the nth call of a kind, with every box answered by `answer`
+    // as the share answers again. A drop that has not come when the start view shows does
+    // not come (from the start view on, the calendar window runs and tells a drop as its
+    // refreshes do).
+    struct Outcome {
+        bool dropped = false;  // the call failed before the start view
+        std::vector<ui::PromptRequest> boxes;
+        int startViewsAtTheBox = -1;
+        QString fileAtTheBox;  // the file with this workstation's LoginDate
+    };
+    Outcome startWithADrop(const CallKind& kind, int nth, int answer) {
+        restart();
+        const int rule =
+            share_->failCall(kind.call, QString::fromLatin1(kind.file), nth, 1, kind.then);
+        Outcome outcome;
+        core::setStartViewShower([&] {
+            outcome.dropped = outcome.dropped || share_->callsFailed(rule) > 0;
+            share_->clearCallRules();
+            share_->fail(SimulatedShare::Fail::Off);
+            ++startViews_;
+        });
+        class AtEachBox : public PromptScript {
+          public:
+            AtEachBox(StartOnAShare& test, Outcome& outcome, int rule, int answer)
+                : test_(test), outcome_(outcome), rule_(rule), answer_(answer) {}
+            ui::PromptAnswer show(const ui::PromptRequest& request) override {
+                outcome_.dropped = outcome_.dropped || test_.share_->callsFailed(rule_) > 0;
+                test_.share_->fail(SimulatedShare::Fail::Off);
+                outcome_.boxes.push_back(request);
+                outcome_.startViewsAtTheBox = test_.startViews_;
+                outcome_.fileAtTheBox = fileContents(test_.backing_, true);
+                return {answer_, {}, false};
+            }
+
+          private:
+            StartOnAShare& test_;
+            Outcome& outcome_;
+            int rule_;
+            int answer_;
+        } boxes(*this, outcome, rule, answer);
+        app::Main();
+        return outcome;
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+    QString onShare_;
+    QString backing_;
+    QByteArray settingsFile_;
+    QString contents_;
+};
+
+TEST_F(StartOnAShare, ADropAtEachCallIsToldOnceAndTryAgainCompletesTheStart) {
+    for (const CallKind& kind : kCallKinds) {
+        int dropsTold = 0;
+        for (int nth = callsBeforeTheOpen(kind) + 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << kind.name << " " << nth);
+            const Outcome outcome = startWithADrop(kind, nth, ui::vbRetry);
+            if (!outcome.dropped)
+                break;  // past the start view
+            if (outcome.boxes.empty()) {
+                EXPECT_TRUE(kind.mayGoUntold);
+            } else {
+                ASSERT_EQ(outcome.boxes.size(), 1u) << outcome.boxes.back().text.toStdString();
+                EXPECT_EQ(outcome.boxes.front().text, unreachableBox());
+                EXPECT_EQ(outcome.boxes.front().buttons, ui::vbRetryCancel);
+                EXPECT_EQ(outcome.boxes.front().buttonTexts,
+                          QStringList({QStringLiteral("Try again"), QStringLiteral("Quit")}));
+                // Nothing after the failed step ran.
+                EXPECT_EQ(outcome.startViewsAtTheBox, 0);
+                ++dropsTold;
+            }
+            expectStartedAsItsRowSays();
+            EXPECT_FALSE(settings::frmVorgabenLoaded());
+            EXPECT_EQ(fileContents(backing_), contents_);
+            EXPECT_EQ(settingsFile(), settingsFile_);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(dropsTold, 0) << kind.name;
+    }
+}
+
+TEST_F(StartOnAShare, QuitAfterADropEndsTheProgramWithoutWritingAnything) {
+    const CallKind& read = kCallKinds[2];
+    for (int nth = callsBeforeTheOpen(read) + 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        const Outcome outcome = startWithADrop(read, nth, ui::vbCancel);
+        if (!outcome.dropped)
+            break;
+        ASSERT_EQ(outcome.boxes.size(), 1u);
+        EXPECT_EQ(outcome.boxes.front().text, unreachableBox());
+        EXPECT_EQ(ends_, 1);
+        EXPECT_EQ(startViews_, 0);
+        EXPECT_FALSE(settings::frmVorgabenLoaded());
+        // Not even the logout: the rows stay as the box found them.
+        EXPECT_EQ(fileContents(backing_, true), outcome.fileAtTheBox);
+        EXPECT_EQ(fileContents(backing_), contents_);
+        EXPECT_EQ(settingsFile(), settingsFile_);
+        if (HasFailure())
+            return;
+    }
+}
+
+}  // namespace

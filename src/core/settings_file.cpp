@@ -10,6 +10,7 @@
 #include "core/program_file.h"
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "core/try_again_box.h"
 #include "platform/os/file_lookup.h"
 #include "platform/os/file_rename.h"
 #include "platform/os/whole_file.h"
@@ -100,8 +101,7 @@ os::RenameResult createDefaultFile(const QString& path, os::FileFailure& failure
 
 // The settings file could not be looked up or read: the user tries again or ends the program.
 bool askToTryAgain(const os::FileFailure& failure) {
-    return ui::MsgBox(LoadText(3850, {QStringLiteral("%s"), FileFailureText(failure)}),
-                      ui::vbRetryCancel + ui::vbCritical) == ui::vbRetry;
+    return AskTryAgainOrQuit(LoadText(3850, {QStringLiteral("%s"), FileFailureText(failure)}));
 }
 
 // A value as one line of the file: a line break typed or pasted into it would start a

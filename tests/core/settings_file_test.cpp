@@ -269,6 +269,8 @@ TEST_F(SettingsFileOnShareTest, AFileThatCantBeLookedUpOrReadIsNeverReplacedByDe
             went = core::ReadIniFile(ownFile());
             EXPECT_EQ(prompts.shown().size(), 1u);
             EXPECT_EQ(prompts.shown().at(0).buttons, ui::vbRetryCancel);
+            EXPECT_EQ(prompts.shown().at(0).buttonTexts,
+                      QStringList({QStringLiteral("Try again"), QStringLiteral("Quit")}));
         }
         share_->clearCallRules();
         EXPECT_EQ(read(), QByteArray(kSettings));

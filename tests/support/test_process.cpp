@@ -11,7 +11,7 @@ TestProcess::TestProcess(QString filter, QProcessEnvironment environment)
 }
 
 TestProcess::~TestProcess() {
-    kill();
+    end();
 }
 
 void TestProcess::setVariable(const QString& name, const QString& value) {
@@ -39,17 +39,13 @@ void TestProcess::setChannelMode(QProcess::ProcessChannelMode mode) {
     if (!started_)
         return ::testing::AssertionFailure() << "the second process " << name << " never started";
     if (running() && !process_.waitForFinished(milliseconds)) {
-        kill();
+        end();
         return ::testing::AssertionFailure()
                << "the second process " << name << " did not end within " << milliseconds
                << " ms and was killed";
     }
-    if (process_.exitStatus() != QProcess::NormalExit)
-        return ::testing::AssertionFailure() << "the second process " << name << " crashed";
-    if (process_.exitCode() != 0)
-        return ::testing::AssertionFailure()
-               << "the second process " << name << " ended with exit code " << process_.exitCode()
-               << ": a test failed, or none of those chosen ran, or one skipped";
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+        return ::testing::AssertionFailure() << "the second process " << name << ending();
     return ::testing::AssertionSuccess();
 }
 
@@ -57,9 +53,30 @@ bool TestProcess::running() {
     return process_.state() != QProcess::NotRunning && !process_.waitForFinished(0);
 }
 
-void TestProcess::kill() {
+::testing::AssertionResult TestProcess::kill() {
+    const std::string name = filter_.toStdString();
+    if (!started_)
+        return ::testing::AssertionFailure() << "the second process " << name << " never started";
+    if (!running())
+        return ::testing::AssertionFailure()
+               << "the second process " << name << " had ended before it was to be killed: it"
+               << ending();
+    end();
+    return ::testing::AssertionSuccess();
+}
+
+void TestProcess::end() {
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.kill();
     process_.waitForFinished(-1);
+}
+
+std::string TestProcess::ending() const {
+    if (process_.exitStatus() != QProcess::NormalExit)
+        return " crashed";
+    if (process_.exitCode() != 0)
+        return " ended with exit code " + std::to_string(process_.exitCode()) +
+               ": a test failed, or none of those chosen ran, or one skipped";
+    return " ended with exit code 0";
 }

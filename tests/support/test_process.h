@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <string>
 
 // A second process of this test program, the other workstation of a test: it runs the tests
 // its filter names, with VESK_TESTS_MUST_RUN set, so that a filter that matches nothing or a
@@ -32,7 +33,7 @@ class TestProcess {
     void setVariable(const QString& name, const QString& value);
     void setChannelMode(QProcess::ProcessChannelMode mode);
 
-    // Starts it; a failure names the filter and the reason.
+    // Starts it (again, once it has ended); a failure names the filter and the reason.
     ::testing::AssertionResult start();
     QProcess& process() { return process_; }
     // Whether it still runs, as the system has it now (QProcess alone learns of an end only
@@ -43,10 +44,17 @@ class TestProcess {
     // chosen test ran and passed; a failure names the filter and says whether it did not
     // start, did not end (it is killed then), crashed, or ended with a failure.
     ::testing::AssertionResult passes(int milliseconds = 120000);
-    // For a process the test ends on purpose: killed, and waited for.
-    void kill();
+    // For a process the test ends on purpose: killed, and waited for. A failure where it
+    // was not running by then (it never started, or it ended of itself: it did not do the
+    // part it was to be killed in), naming how it ended.
+    ::testing::AssertionResult kill();
 
   private:
+    // Kills a process still running and waits for its end.
+    void end();
+    // How it ended, for a failure's message.
+    std::string ending() const;
+
     QString filter_;
     QProcessEnvironment environment_;
     QProcess process_;

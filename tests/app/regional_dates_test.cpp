@@ -1,8 +1,6 @@
 // The program started under the regional settings of the user's environment, which a
 // process takes when it starts: each case runs this test program again with them.
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStatusBar>
 
@@ -10,6 +8,7 @@
 #include "core/program_state.h"
 #include "platform/vb/ole_date.h"
 #include "running_program.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -55,14 +54,10 @@ TEST(RegionalDates, TheDateBoxShowsTheDayUnderEachEnvironment) {
             environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
         environment.insert(QString::fromLatin1(kExpectedDateVariable),
                            QDate::currentDate().toString(QString::fromLatin1(c.expected)));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RegionalStartProcess.ShowsTodayInTheDateBox")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0);
+        TestProcess child(QStringLiteral("RegionalStartProcess.ShowsTodayInTheDateBox"),
+                          environment);
+        ASSERT_TRUE(child.start());
+        EXPECT_TRUE(child.passes(60000));
     }
 }
 

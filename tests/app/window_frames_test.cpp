@@ -4,7 +4,6 @@
 // and it shows no text cut. Questions open centred on the window that asks them.
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -43,6 +42,7 @@
 #include "settings/frm_memo.h"
 #include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 #include "support/window_manager_display.h"
 
 namespace {
@@ -60,16 +60,11 @@ TEST(WindowManager, EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole) {
     for (const char* language : {"EN", "DE", "SP"}) {
         QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kDisplayVariable), display.name());
-        environment.insert(QStringLiteral("VESK_TESTS_MUST_RUN"), QStringLiteral("1"));
-        QProcess windows;
-        windows.setProcessEnvironment(environment);
-        windows.setProcessChannelMode(QProcess::ForwardedChannels);
-        windows.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=UnderWindowManager/WindowFrames.*/") +
-                       QLatin1String(language)});
-        ASSERT_TRUE(windows.waitForFinished(180000)) << language;
-        EXPECT_EQ(windows.exitStatus(), QProcess::NormalExit) << language;
-        EXPECT_EQ(windows.exitCode(), 0) << language;
+        TestProcess windows(
+            QStringLiteral("UnderWindowManager/WindowFrames.*/") + QLatin1String(language),
+            environment);
+        ASSERT_TRUE(windows.start()) << language;
+        EXPECT_TRUE(windows.passes(180000)) << language;
     }
 }
 
@@ -116,22 +111,19 @@ TEST(WindowManager, FailsWhereXvfbOrOpenboxIsInstalledButDoesNotStart) {
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), path.path());
-        QProcess test;
-        test.setProcessEnvironment(environment);
-        test.setProcessChannelMode(QProcess::MergedChannels);
-        test.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=WindowManager."
-                                   "EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole")});
-        ASSERT_TRUE(test.waitForFinished(60000));
-        const QString output = QString::fromLocal8Bit(test.readAll());
-        EXPECT_EQ(test.exitStatus(), QProcess::NormalExit);
-        if (c.fails) {
-            EXPECT_NE(test.exitCode(), 0) << output.toStdString();
-            EXPECT_FALSE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
-        } else {
-            EXPECT_EQ(test.exitCode(), 0) << output.toStdString();
-            EXPECT_TRUE(output.contains(QLatin1String("[  SKIPPED ]"))) << output.toStdString();
-        }
+        TestProcess test(
+            QStringLiteral("WindowManager.EveryWindowOpensWithItsFrameOnScreenAndItsTextsWhole"),
+            environment);
+        test.setChannelMode(QProcess::MergedChannels);
+        ASSERT_TRUE(test.start());
+        // A chosen test that skips fails its process as one that fails does: its output
+        // tells the two apart.
+        EXPECT_FALSE(test.passes(60000));
+        const QString output = QString::fromLocal8Bit(test.process().readAll());
+        const QLatin1String failed("[  FAILED  ]");
+        const QLatin1String skipped("[  SKIPPED ]");
+        EXPECT_TRUE(output.contains(c.fails ? failed : skipped)) << output.toStdString();
+        EXPECT_FALSE(output.contains(c.fails ? skipped : failed)) << output.toStdString();
         EXPECT_TRUE(output.contains(QLatin1String(c.printed))) << output.toStdString();
     }
 }

@@ -6,7 +6,6 @@
 #include <xcb/xcb.h>
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +19,7 @@
 
 #include "platform/ui/window_manager_frame.h"
 #include "running_program.h"
+#include "support/test_process.h"
 #include "support/window_manager_display.h"
 
 namespace {
@@ -165,16 +165,11 @@ TEST(WindowManagerWaits, WindowsWaitOnlyForAWindowManagerThatCanAnswer) {
 
         QProcessEnvironment environment = display.programEnvironment();
         environment.insert(QString::fromLatin1(kWaitsDisplayVariable), display.name());
-        environment.insert(QStringLiteral("VESK_TESTS_MUST_RUN"), QStringLiteral("1"));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=UnderWindowManager/ManagerWaits.*/") +
-                       QLatin1String(c.waits)});
-        ASSERT_TRUE(program.waitForFinished(120000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        TestProcess program(
+            QStringLiteral("UnderWindowManager/ManagerWaits.*/") + QLatin1String(c.waits),
+            environment);
+        ASSERT_TRUE(program.start());
+        EXPECT_TRUE(program.passes(120000));
     }
 }
 

@@ -1,6 +1,5 @@
 // Several copies of the program under one workstation name (users of one terminal server)
 // starting on one database file at once.
-#include <QProcessEnvironment>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "program_start_fixture.h"
 #include "support/file_barrier.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -52,26 +52,21 @@ TEST(WorkstationCopyProcess, StartsWhenTold) {
 // showed its calendar window without a box.
 void startTogether(const QString& folder) {
     QTemporaryDir sync;
-    std::vector<std::unique_ptr<QProcess>> copies;
+    std::vector<std::unique_ptr<TestProcess>> copies;
     for (int i = 0; i < kCopies; ++i) {
-        auto copy = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kFolderVariable, folder);
-        environment.insert(kSyncVariable, sync.path());
-        environment.insert(kIndexVariable, QString::number(i));
-        copy->setProcessEnvironment(environment);
-        copy->setProcessChannelMode(QProcess::ForwardedChannels);
-        copy->start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WorkstationCopyProcess.StartsWhenTold")});
-        ASSERT_TRUE(copy->waitForStarted(10000));
+        auto copy =
+            std::make_unique<TestProcess>(QStringLiteral("WorkstationCopyProcess.StartsWhenTold"));
+        copy->setVariable(kFolderVariable, folder);
+        copy->setVariable(kSyncVariable, sync.path());
+        copy->setVariable(kIndexVariable, QString::number(i));
+        ASSERT_TRUE(copy->start());
         copies.push_back(std::move(copy));
     }
     for (int i = 0; i < kCopies; ++i)
         waitFor(sync.path() + QStringLiteral("/ready-%1").arg(i));
     touch(sync.path() + QStringLiteral("/go"));
     for (int i = 0; i < kCopies; ++i) {
-        ASSERT_TRUE(copies[i]->waitForFinished(180000)) << i;
-        EXPECT_EQ(copies[i]->exitCode(), 0) << i;
+        EXPECT_TRUE(copies[i]->passes(180000)) << i;
         EXPECT_TRUE(QFile::exists(sync.path() + QStringLiteral("/started-%1").arg(i))) << i;
     }
 }

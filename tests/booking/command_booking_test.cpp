@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "booking/command_booking.h"
 #include "command_booking_fixture.h"
 #include "platform/db/database.h"
 #include "platform/vb/vb_error.h"
+#include "support/file_barrier.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -157,13 +153,6 @@ void bookMany(db::Database& database) {
     }
 }
 
-void waitForFile(const QString& path) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path) && timer.elapsed() < 60000)
-        QThread::msleep(1);
-}
-
 TEST(CommandBookingSecondWorkstationProcess, BooksItsShare) {
     const QString path = qEnvironmentVariable(kRoleVariable);
     if (path.isEmpty())
@@ -172,27 +161,20 @@ TEST(CommandBookingSecondWorkstationProcess, BooksItsShare) {
     db::Database database;
     database.open(path);
     const QString sync = qEnvironmentVariable(kSyncVariable);
-    QFile(sync + "/second").open(QIODevice::WriteOnly);
-    waitForFile(sync + "/first");
+    touch(sync + "/second");
+    waitFor(sync + "/first");
     bookMany(database);
 }
 
 TEST_F(CommandBookingTest, TwoWorkstationsAtOnceGetOneSlotEach) {
     QTemporaryDir sync;
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRoleVariable, path());
-    environment.insert(kSyncVariable, sync.path());
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=CommandBookingSecondWorkstationProcess.BooksItsShare"});
-    ASSERT_TRUE(second.waitForStarted());
-    waitForFile(sync.path() + "/second");
-    QFile(sync.path() + "/first").open(QIODevice::WriteOnly);
+    TestProcess second(QStringLiteral("CommandBookingSecondWorkstationProcess.BooksItsShare"));
+    second.setVariable(kRoleVariable, path());
+    second.setVariable(kSyncVariable, sync.path());
+    ASSERT_TRUE(second.start());
+    meet(sync.path(), "first", "second");
     bookMany(database());
-    ASSERT_TRUE(second.waitForFinished(120000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.passes());
 
     EXPECT_EQ(count("Patienten"), 1);
     QStringList expected;

@@ -1,7 +1,3 @@
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include "booking/double_termine.h"
 #include "booking/double_termine_command.h"
 #include "booking/grid_writes.h"
@@ -11,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -149,16 +146,11 @@ TEST_F(DoubleTermineTest, ACopyMovedElsewhereAfterTheSearchStays) {
     ASSERT_EQ(doubles[1].deleteId, personless);
     ASSERT_FALSE(doubles[1].exact);
     for (const int moved : {exact, personless}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kPathVariable, path());
-        environment.insert(kIdVariable, QString::number(moved));
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.setProcessChannelMode(QProcess::ForwardedChannels);
-        second.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=SecondDoublesWorkstationProcess.MovesACopy"});
-        ASSERT_TRUE(second.waitForFinished(60000));
-        ASSERT_EQ(second.exitCode(), 0);
+        TestProcess second(QStringLiteral("SecondDoublesWorkstationProcess.MovesACopy"));
+        second.setVariable(kPathVariable, path());
+        second.setVariable(kIdVariable, QString::number(moved));
+        ASSERT_TRUE(second.start());
+        ASSERT_TRUE(second.passes(60000));
     }
     EXPECT_EQ(booking::DeleteDoubles(database(), doubles), 0);
     EXPECT_TRUE(exists(exact));

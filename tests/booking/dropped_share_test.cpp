@@ -3,12 +3,10 @@
 // share is back the workstation saves again at once, its journal rolled back and gone.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +21,7 @@
 #include "platform/vb/clock.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -190,16 +189,12 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
         // is seen only when lookups and deletions wait as well.
         share_->setDelay(2000, drop.moment == Moment::JournalDelete);
         QTemporaryDir sync;
-        QProcess writer;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kDatabaseVariable, share_->path(QStringLiteral("vesk.mdb")));
-        environment.insert(kStopVariable, sync.filePath(QStringLiteral("stop")));
-        environment.insert(kTagVariable, tag);
-        writer.setProcessEnvironment(environment);
-        writer.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=ShareWriterProcess.SavesEveryTenthOfASecond")});
-        ASSERT_TRUE(writer.waitForStarted());
+        TestProcess writer(QStringLiteral("ShareWriterProcess.SavesEveryTenthOfASecond"));
+        writer.setVariable(kDatabaseVariable, share_->path(QStringLiteral("vesk.mdb")));
+        writer.setVariable(kStopVariable, sync.filePath(QStringLiteral("stop")));
+        writer.setVariable(kTagVariable, tag);
+        writer.setChannelMode(QProcess::SeparateChannels);
+        ASSERT_TRUE(writer.start());
 
         ShareDropper dropper(*share_, drop.moment);
         QSet<QString> done;
@@ -208,7 +203,7 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
         int savesAfterDrop = 0;
         QByteArray pending;
         auto readReports = [&] {
-            pending += writer.readAllStandardOutput();
+            pending += writer.process().readAllStandardOutput();
             const qsizetype end = pending.lastIndexOf('\n');
             if (end < 0)
                 return;
@@ -225,12 +220,12 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
             }
             pending = pending.mid(end + 1);
         };
-        while (savesAfterDrop < 5 && dropper.now() < 40000 && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(50);
+        while (savesAfterDrop < 5 && dropper.now() < 40000 && writer.running()) {
+            writer.process().waitForReadyRead(50);
             readReports();
         }
         touch(sync.filePath(QStringLiteral("stop")));
-        ASSERT_TRUE(writer.waitForFinished(30000));
+        EXPECT_TRUE(writer.passes(30000));
         readReports();
         ASSERT_TRUE(dropper.dropped()) << "the share never dropped at its moment";
         ASSERT_GE(savesAfterDrop, 5)

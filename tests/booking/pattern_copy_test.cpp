@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <QTime>
 
@@ -14,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/date_functions.h"
 #include "support/refdata_fixture.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -291,23 +289,16 @@ TEST_F(PatternCopyTest, AKilledCopyLeavesAllOfItsRowsOrNone) {
     for (int i = 0; i < kPatternRows; ++i) {
         add(kPattern + i * 0.25, kPattern + i * 0.25 + 0.01);
     }
-    QProcess copier;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kCopierPathVariable, data_.path());
-    copier.setProcessEnvironment(environment);
-    copier.setProcessChannelMode(QProcess::ForwardedChannels);
-    copier.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PatternCopyProcess.CopiesUntilKilled")});
-    ASSERT_TRUE(copier.waitForStarted());
+    TestProcess copier(QStringLiteral("PatternCopyProcess.CopiesUntilKilled"));
+    copier.setVariable(kCopierPathVariable, data_.path());
+    ASSERT_TRUE(copier.start());
     // Kill it once a run has been committed, in the middle of a later one.
     while (count(QStringLiteral("Datum_Beginn >= ?"), {vb::Variant::fromDate(kPattern + 7)}) == 0 &&
-           copier.state() == QProcess::Running) {
+           copier.running()) {
         QThread::msleep(2);
     }
     QThread::msleep(37);
-    copier.kill();
-    copier.waitForFinished();
-    ASSERT_EQ(copier.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(copier.kill());
 
     db::Recordset runs = data_.database().openRecordset(
         QStringLiteral("SELECT Datum_Bearbeitung, Count(*) AS n FROM Termine WHERE Datum_Beginn >= "

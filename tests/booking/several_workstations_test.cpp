@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +18,7 @@
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "support/file_barrier.h"
+#include "support/test_process.h"
 
 // Workstations booking on one database file at once: this test program runs again as the
 // second workstation, told by environment variables what to do.
@@ -185,26 +183,17 @@ class SeveralWorkstations : public BookingFixture {
   protected:
     // Starts the second workstation on the fixture's database and waits until it is ready.
     void startSecond(const QString& role, const QString& value = QString()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kRoleVariable, role);
-        environment.insert(kPathVariable, path());
-        environment.insert(kSyncVariable, sync_.path());
-        environment.insert(kNameVariable, "second");
-        environment.insert(kValueVariable, value);
-        second_.setProcessEnvironment(environment);
-        second_.setProcessChannelMode(QProcess::ForwardedChannels);
-        second_.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=SecondWorkstationProcess.DoesItsPart"});
-        ASSERT_TRUE(second_.waitForStarted());
+        second_.setVariable(kRoleVariable, role);
+        second_.setVariable(kPathVariable, path());
+        second_.setVariable(kSyncVariable, sync_.path());
+        second_.setVariable(kNameVariable, "second");
+        second_.setVariable(kValueVariable, value);
+        ASSERT_TRUE(second_.start());
         meet(sync_.path(), "first", "second");
     }
-    void expectSecondSucceeded() {
-        ASSERT_TRUE(second_.waitForFinished(120000));
-        EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second_.exitCode(), 0);
-    }
+    void expectSecondSucceeded() { EXPECT_TRUE(second_.passes()); }
     QTemporaryDir sync_;
-    QProcess second_;
+    TestProcess second_{QStringLiteral("SecondWorkstationProcess.DoesItsPart")};
 };
 
 TEST_F(SeveralWorkstations, SameSlotIsBookedOnceAndEveryLoserIsToldWhy) {
@@ -309,8 +298,7 @@ TEST_F(SeveralWorkstations, RunsInTheSameSecondGetDistinctStamps) {
 TEST_F(SeveralWorkstations, KilledInTheMiddleOfARunLeavesNoneOfItsRows) {
     startSecond("kill", vb::currentDateTime().toString(Qt::ISODate));
     waitFor(sync_.path() + "/halfway");
-    second_.kill();  // SIGKILL
-    ASSERT_TRUE(second_.waitForFinished(10000));
+    ASSERT_TRUE(second_.kill());  // SIGKILL
     // The next connection finds the dead workstation's journal and rolls it back.
     db::Database after;
     after.open(path());

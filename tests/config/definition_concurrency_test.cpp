@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -12,6 +9,7 @@
 #include "core/database_schema.h"
 #include "platform/db/database.h"
 #include "refdata/definition_stamp.h"
+#include "support/test_process.h"
 
 // Three workstations on one database file: two save their own resource and service
 // definitions over and over, the third reads the two tables every millisecond.
@@ -109,17 +107,13 @@ TEST(DefinitionSavesOfTwoWorkstations, AReaderSeesWholeSetsAndNoSaveIsLost) {
     ASSERT_TRUE(
         saveResourceDefinitions(database, definitionSet(QStringLiteral("I"), empty)).saved());
 
-    std::array<QProcess, 2> writers;
+    const QString writerTest = QStringLiteral("DefinitionWriterProcess.SavesItsSets");
+    std::array<TestProcess, 2> writers{TestProcess(writerTest), TestProcess(writerTest)};
     const std::array<const char*, 2> names{"A", "B"};
     for (size_t i = 0; i < writers.size(); ++i) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kPathVariable, path);
-        environment.insert(kWriterVariable, QString::fromLatin1(names[i]));
-        writers[i].setProcessEnvironment(environment);
-        writers[i].setProcessChannelMode(QProcess::ForwardedChannels);
-        writers[i].start(QCoreApplication::applicationFilePath(),
-                         {"--gtest_filter=DefinitionWriterProcess.SavesItsSets"});
-        ASSERT_TRUE(writers[i].waitForStarted());
+        writers[i].setVariable(kPathVariable, path);
+        writers[i].setVariable(kWriterVariable, QString::fromLatin1(names[i]));
+        ASSERT_TRUE(writers[i].start());
     }
 
     // Read both tables in one statement every millisecond until both writers are done.
@@ -127,11 +121,8 @@ TEST(DefinitionSavesOfTwoWorkstations, AReaderSeesWholeSetsAndNoSaveIsLost) {
     QStringList seen;
     const auto running = [&] {
         bool any = false;
-        for (QProcess& writer : writers) {
-            if (writer.state() == QProcess::Running)
-                writer.waitForFinished(0);  // takes note of an ended process
-            any = any || writer.state() == QProcess::Running;
-        }
+        for (TestProcess& writer : writers)
+            any = writer.running() || any;
         return any;
     };
     while (running()) {
@@ -149,13 +140,8 @@ TEST(DefinitionSavesOfTwoWorkstations, AReaderSeesWholeSetsAndNoSaveIsLost) {
         ++reads;
         QThread::msleep(1);
     }
-    for (QProcess& writer : writers) {
-        if (writer.state() != QProcess::NotRunning) {
-            ASSERT_TRUE(writer.waitForFinished(120000));
-        }
-        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(writer.exitCode(), 0);
-    }
+    for (TestProcess& writer : writers)
+        EXPECT_TRUE(writer.passes());
 
     // Every successful save replaced the set saved just before it: the saves form one
     // chain from the first set to the last, so none was overwritten unseen.

@@ -1,7 +1,4 @@
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -12,6 +9,7 @@
 #include "platform/db/database.h"
 #include "refdata/reference_loader.h"
 #include "support/other_station_definitions.h"
+#include "support/test_process.h"
 
 // A save that another workstation's change refuses leaves the program's model as the tables
 // hold it: the windows opened afterwards show no definition that nobody stored.
@@ -43,15 +41,10 @@ TEST(OtherStationProcess, SavesItsDefinitions) {
 class RefusedSaveTest : public ConfigWindowTest {
   protected:
     void otherStationSaves() {
-        QProcess other;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kPathVariable, data.path());
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=OtherStationProcess.SavesItsDefinitions"});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        ASSERT_EQ(other.exitCode(), 0);
+        TestProcess other(QStringLiteral("OtherStationProcess.SavesItsDefinitions"));
+        other.setVariable(kPathVariable, data.path());
+        ASSERT_TRUE(other.start());
+        ASSERT_TRUE(other.passes(60000));
     }
     // The named entries of a model array, as "id|name" like rows() gives the tables.
     template <typename Rec>

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "config/definition_ids.h"
@@ -14,6 +11,7 @@
 #include "platform/db/database.h"
 #include "refdata/definition_stamp.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 
 // A workstation that deletes a busy service and is killed while its appointments are
 // being adapted: the deletion is stored, the id is not handed out again, and the next
@@ -71,14 +69,9 @@ TEST(AServiceDeleteKilledInTheMiddle, IsFinishedByTheNextStartWithEachNoteChange
         transaction.commit();
     }
 
-    QProcess workstation;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kPathVariable, path);
-    workstation.setProcessEnvironment(environment);
-    workstation.setProcessChannelMode(QProcess::ForwardedChannels);
-    workstation.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=ServiceDeletingProcess.SavesWithoutServiceSeven"});
-    ASSERT_TRUE(workstation.waitForStarted());
+    TestProcess workstation(QStringLiteral("ServiceDeletingProcess.SavesWithoutServiceSeven"));
+    workstation.setVariable(kPathVariable, path);
+    ASSERT_TRUE(workstation.start());
     db::Database database;
     database.open(path);
     const QString holding =
@@ -87,15 +80,14 @@ TEST(AServiceDeleteKilledInTheMiddle, IsFinishedByTheNextStartWithEachNoteChange
     // current transaction and kills it while it waits for the next.
     while (count(database, QStringLiteral("SELECT riu_uses FROM tbl_resource_item_uses "
                                           "WHERE riu_item = 'U7;'")) >= kUses) {
-        ASSERT_EQ(workstation.state(), QProcess::Running) << "ended before any part was done";
+        ASSERT_TRUE(workstation.running()) << "ended before any part was done";
     }
     {
         db::Transaction hold(database);
         const qint64 left = count(database, holding);
         ASSERT_GT(left, 0) << "the adaptation ended before the kill";
         ASSERT_LT(left, kUses);
-        workstation.kill();
-        ASSERT_TRUE(workstation.waitForFinished(30000));
+        ASSERT_TRUE(workstation.kill());
     }
     // The deletion is stored and recorded; the id stays taken while appointments name it.
     EXPECT_EQ(count(database, "SELECT count(*) FROM Untersuchungen WHERE Kennummer = 7"), 0);

@@ -1,8 +1,5 @@
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -11,6 +8,7 @@
 #include "refdata/reference_loader.h"
 #include "support/other_station_definitions.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
 #include "window_fixture.h"
 
 // After a resource save that another workstation's change refused, the appointment window
@@ -63,15 +61,10 @@ TEST_F(RefusedDefinitionsTest, TheAppointmentWindowOffersOnlyStoredResources) {
     ASSERT_EQ(resources.mResIndex, 3);
     resources.tbResourceName->setText(QStringLiteral("Laser"));
 
-    QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kPathVariable, data.path());
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=OtherResourcesProcess.AddsAResource"});
-    ASSERT_TRUE(other.waitForFinished(60000));
-    ASSERT_EQ(other.exitCode(), 0);
+    TestProcess other(QStringLiteral("OtherResourcesProcess.AddsAResource"));
+    other.setVariable(kPathVariable, data.path());
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.passes(60000));
     {
         PromptScript prompts;
         prompts.expectMessage("Do you want to save the new settings?", ui::vbOK)

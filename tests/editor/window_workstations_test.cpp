@@ -2,13 +2,10 @@
 // other workstation is this test program run again as a second process, told by
 // environment variables what to do. Where the moment matters, the window's hook between
 // its save check and its write lets the other process do its part right there.
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabBar>
@@ -28,6 +25,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "support/file_barrier.h"
+#include "support/test_process.h"
 #include "window_fixture.h"
 
 namespace {
@@ -216,29 +214,24 @@ TEST(EditorWorkstationProcess, DoesItsPart) {
 class WorkstationsWindowTest : public EditorWindowTest {
   protected:
     void TearDown() override {
-        if (holder_.state() != QProcess::NotRunning)
+        if (holder_.running())
             releaseLock();
         EditorWindowTest::TearDown();
     }
 
-    void startOther(QProcess& process, const QString& role, const QString& value) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kRoleVariable, role);
-        environment.insert(kPathVariable, data.path());
-        environment.insert(kSyncVariable, sync_.path());
-        environment.insert(kValueVariable, value);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=EditorWorkstationProcess.DoesItsPart"});
-        ASSERT_TRUE(process.waitForStarted());
+    static constexpr const char* kOtherTest = "EditorWorkstationProcess.DoesItsPart";
+    void startOther(TestProcess& process, const QString& role, const QString& value) {
+        process.setVariable(kRoleVariable, role);
+        process.setVariable(kPathVariable, data.path());
+        process.setVariable(kSyncVariable, sync_.path());
+        process.setVariable(kValueVariable, value);
+        ASSERT_TRUE(process.start());
     }
     // Runs the other workstation's work to its end.
     void runElsewhere(const QString& role, const QString& value) {
-        QProcess other;
+        TestProcess other(QString::fromLatin1(kOtherTest));
         startOther(other, role, value);
-        ASSERT_TRUE(other.waitForFinished(60000));
-        EXPECT_EQ(other.exitCode(), 0);
+        EXPECT_TRUE(other.passes(60000));
     }
     // The other workstation books person `person` at `begin` on `resource`.
     void bookElsewhere(int person, vb::OleDate begin, int resource) {
@@ -256,8 +249,7 @@ class WorkstationsWindowTest : public EditorWindowTest {
     }
     void releaseLock() {
         touch(sync_.path() + "/release");
-        ASSERT_TRUE(holder_.waitForFinished(60000));
-        EXPECT_EQ(holder_.exitCode(), 0);
+        EXPECT_TRUE(holder_.passes(60000));
     }
 
     int rows(const QString& where = QStringLiteral("1 = 1")) {
@@ -281,7 +273,7 @@ class WorkstationsWindowTest : public EditorWindowTest {
     }
 
     QTemporaryDir sync_;
-    QProcess holder_;
+    TestProcess holder_{QString::fromLatin1(kOtherTest)};
 };
 
 TEST_F(WorkstationsWindowTest, SaveFromTheDeleteTabChecksFirst) {
@@ -354,7 +346,7 @@ TEST_F(WorkstationsWindowTest, BookingOnAnyKindOfResourceEntryIsSeenByTheWrite) 
         bool deleteCollisions;
     } cases[] = {{"R1;", false}, {"M1;", true}, {"G1;", false}, {"D1;", true}};
     const int rounds = int(std::size(cases));
-    QProcess other;
+    TestProcess other(QString::fromLatin1(kOtherTest));
     startOther(other, "copies", QString::number(rounds));
     for (int round = 0; round < rounds; ++round) {
         const auto& c = cases[round];
@@ -379,8 +371,7 @@ TEST_F(WorkstationsWindowTest, BookingOnAnyKindOfResourceEntryIsSeenByTheWrite) 
         EXPECT_TRUE(w.lbCollisions->text().contains("Meier"))
             << w.lbCollisions->text().toStdString();
     }
-    ASSERT_TRUE(other.waitForFinished(60000));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(other.passes(60000));
 }
 
 // A repeat run with "delete collisions" deletes on its later days what lay there when the
@@ -507,19 +498,17 @@ class WindowContention : public WorkstationsWindowTest,
 TEST_P(WindowContention, EverySlotIsBookedOnceAndEveryRefusalIsTold) {
     constexpr int kRounds = 20;
     const int count = GetParam();
-    std::vector<std::unique_ptr<QProcess>> workstations;
+    std::vector<std::unique_ptr<TestProcess>> workstations;
     for (int i = 1; i <= count; ++i) {
         const QString name = QString::number(100 + i);  // also its person
         data.row("Patienten", {{"Kennummer", 100 + i}, {"Nachname", "Person " + name}});
-        workstations.push_back(std::make_unique<QProcess>());
+        workstations.push_back(std::make_unique<TestProcess>(QString::fromLatin1(kOtherTest)));
         startOther(*workstations.back(), "contend",
                    QStringLiteral("%1 %2 %3").arg(name).arg(count).arg(kRounds));
     }
     int written = 0, told = 0, untold = 0, sinceTheCheck = 0;
     for (int i = 1; i <= count; ++i) {
-        QProcess& process = *workstations.at(size_t(i - 1));
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(workstations.at(size_t(i - 1))->passes());
         QFile result(sync_.path() + "/result-" + QString::number(100 + i));
         ASSERT_TRUE(result.open(QIODevice::ReadOnly));
         const QStringList numbers = QString::fromUtf8(result.readAll()).split(' ');

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 
 #include "booking/booking_fixture.h"
@@ -17,6 +12,8 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/clock.h"
+#include "support/file_barrier.h"
+#include "support/test_process.h"
 
 // Two workstations working in the calendar grid on one file at once: this test program
 // runs again as the second workstation.
@@ -34,19 +31,6 @@ vb::OleDate day() {
 }
 vb::OleDate target(int round) {
     return day() + 8.0 / 24 + round * kSlot;
-}
-
-void touch(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-}
-
-void meet(const QString& sync, const QString& me, const QString& other) {
-    touch(sync + "/" + me);
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(sync + "/" + other) && timer.elapsed() < 60000)
-        QThread::msleep(1);
 }
 
 // The row as a fill on this workstation shows it.
@@ -162,27 +146,21 @@ TEST(SecondGridWorkstationProcess, DoesItsPart) {
 class GridWorkstations : public BookingFixture {
   protected:
     void startSecond(const QString& role) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kRoleVariable, role);
-        environment.insert(kPathVariable, path());
-        environment.insert(kSyncVariable, sync_.path());
-        second_.setProcessEnvironment(environment);
-        second_.setProcessChannelMode(QProcess::ForwardedChannels);
-        second_.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_filter=SecondGridWorkstationProcess.DoesItsPart"});
-        ASSERT_TRUE(second_.waitForStarted());
+        second_.setVariable(kRoleVariable, role);
+        second_.setVariable(kPathVariable, path());
+        second_.setVariable(kSyncVariable, sync_.path());
+        ASSERT_TRUE(second_.start());
         meet(sync_.path(), "first", "second");
     }
     int secondResult() {
-        EXPECT_TRUE(second_.waitForFinished(120000));
-        EXPECT_EQ(second_.exitCode(), 0);
+        EXPECT_TRUE(second_.passes());
         for (int n = 0; n <= kRounds; ++n)
             if (QFile::exists(sync_.path() + "/result" + QString::number(n)))
                 return n;
         return -1;
     }
     QTemporaryDir sync_;
-    QProcess second_;
+    TestProcess second_{QStringLiteral("SecondGridWorkstationProcess.DoesItsPart")};
 };
 
 TEST_F(GridWorkstations, TwoDropsOntoOneFreeSlotLetOneWin) {

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
+#include <memory>
 
 #include "core/date_formats.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/ole_date.h"
 #include "support/refdata_fixture.h"
+#include "support/test_process.h"
 
 // A database with every table and no rows, German regional settings and the clock on
 // Wednesday 11 March 2026, 10:00.
@@ -61,14 +60,11 @@ class PersonDataTest : public ::testing::Test {
 };
 
 // Runs this test program again as a second workstation: the test `filter` with the
-// environment variable `variable` set to `value`.
-inline QProcess* startWorkstation(const char* filter, const char* variable, const QString& value) {
-    auto* process = new QProcess;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(variable), value);
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
+// environment variable `variable` set to `value`. A start that fails fails the test.
+inline std::unique_ptr<TestProcess> startWorkstation(const char* filter, const char* variable,
+                                                     const QString& value) {
+    auto process = std::make_unique<TestProcess>(QLatin1String(filter));
+    process->setVariable(QLatin1String(variable), value);
+    EXPECT_TRUE(process->start());
     return process;
 }

@@ -326,12 +326,10 @@ TEST(HandOverWorkstationProcess, HandsOverThePersons) {
 }
 
 TEST_F(PersonDataTest, TwoWorkstationsHandingOverTheSamePersonsAddOneRowEach) {
-    std::unique_ptr<QProcess> second(startWorkstation(
-        "HandOverWorkstationProcess.HandsOverThePersons", kHandOverDatabase, data.path()));
-    ASSERT_TRUE(second->waitForStarted());
+    const std::unique_ptr<TestProcess> second = startWorkstation(
+        "HandOverWorkstationProcess.HandsOverThePersons", kHandOverDatabase, data.path());
     handOverAll(data.path());
-    ASSERT_TRUE(second->waitForFinished(120000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->passes());
     // Each name is handed over once by each workstation: one row per name.
     EXPECT_EQ(count(QStringLiteral("1=1")), kHandedOver);
     EXPECT_EQ(count(QStringLiteral("Nachname = ?"), {QStringLiteral("Same77")}), 1);

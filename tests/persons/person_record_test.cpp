@@ -161,9 +161,8 @@ TEST(PersonRaceWorkstationProcess, BooksWhileTheOtherDeletes) {
 TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutPerson) {
     for (int i = 1; i < kFirstRacer + kRounds; ++i)
         addPerson({{"Nachname", QStringLiteral("P%1").arg(i)}});
-    std::unique_ptr<QProcess> second(startWorkstation(
-        "PersonRaceWorkstationProcess.BooksWhileTheOtherDeletes", kRaceDatabase, data.path()));
-    ASSERT_TRUE(second->waitForStarted());
+    const std::unique_ptr<TestProcess> second = startWorkstation(
+        "PersonRaceWorkstationProcess.BooksWhileTheOtherDeletes", kRaceDatabase, data.path());
     db::Database database;
     database.open(data.path());
     int deleted = 0;
@@ -172,8 +171,7 @@ TEST_F(PersonDataTest, APersonDeletedWhileBookedNeverLeavesAnAppointmentWithoutP
         ASSERT_TRUE(outcome == DeleteOutcome::Deleted || outcome == DeleteOutcome::Booked);
         deleted += outcome == DeleteOutcome::Deleted;
     }
-    ASSERT_TRUE(second->waitForFinished(300000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->passes(300000));
     EXPECT_TRUE(db().openRecordset(QStringLiteral("SELECT Kennummer FROM Termine WHERE NOT EXISTS "
                                                   "(SELECT 1 FROM Patienten WHERE "
                                                   "Patienten.Kennummer = Termine.Patient_Id)"),
@@ -213,12 +211,10 @@ TEST(PersonColumnWorkstationProcess, EditsTheFax) {
 
 TEST_F(PersonDataTest, TwoWorkstationsEditingDifferentColumnsLoseNoChange) {
     addPerson({{"Nachname", "Shared"}});
-    std::unique_ptr<QProcess> second(startWorkstation("PersonColumnWorkstationProcess.EditsTheFax",
-                                                      kColumnDatabase, data.path()));
-    ASSERT_TRUE(second->waitForStarted());
+    const std::unique_ptr<TestProcess> second = startWorkstation(
+        "PersonColumnWorkstationProcess.EditsTheFax", kColumnDatabase, data.path());
     editColumn(data.path(), QStringLiteral("Telefon2"));
-    ASSERT_TRUE(second->waitForFinished(120000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->passes());
     EXPECT_EQ(column(1, "Telefon2").toString(), QString::number(kEdits));
     EXPECT_EQ(column(1, "Fax").toString(), QString::number(kEdits));
 }

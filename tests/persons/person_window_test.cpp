@@ -197,11 +197,10 @@ TEST_F(PersonWindowTest, ARefusedDeleteSaysWhyAndKeepsThePerson) {
          "because there are 2 documentation entries related to him", true},
         {"deleted by another workstation",
          [this](qint32 person) {
-             std::unique_ptr<QProcess> second(startWorkstation(
+             const std::unique_ptr<TestProcess> second = startWorkstation(
                  "PersonDeleteWorkstationProcess.DeletesThePerson", kDeleteVariable,
-                 QString::number(person) + QLatin1Char('|') + data.path()));
-             ASSERT_TRUE(second->waitForFinished(60000));
-             ASSERT_EQ(second->exitCode(), 0);
+                 QString::number(person) + QLatin1Char('|') + data.path());
+             ASSERT_TRUE(second->passes(60000));
          },
          "was deleted at another workstation in the meantime", false},
         {"the database fails",

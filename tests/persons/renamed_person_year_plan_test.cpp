@@ -2,13 +2,11 @@
 // in the year plan's next fill.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <optional>
 
 #include "persons/person_record.h"
 #include "platform/db/database.h"
+#include "support/test_process.h"
 #include "views/overview/overview_fixture.h"
 #include "views/overview/year_plans.h"
 
@@ -43,15 +41,10 @@ TEST_F(RenamedPersonInTheYearPlan, ShowsTheNewNameAtTheNextFill) {
     overview::Fill_YearTableWeeks(window());
     EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Muster, Erika"));
 
-    QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kRenameDatabase), data_.path());
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=YearPlanRenamingProcess.RenamesErika")});
-    ASSERT_TRUE(second.waitForFinished(60000));
-    ASSERT_EQ(second.exitCode(), 0);
+    TestProcess second(QStringLiteral("YearPlanRenamingProcess.RenamesErika"));
+    second.setVariable(QLatin1String(kRenameDatabase), data_.path());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.passes(60000));
 
     overview::Fill_YearTableWeeks(window());
     EXPECT_EQ(text(1, 2), QStringLiteral("15/12   \r\n09:00 Meister, Erika"));

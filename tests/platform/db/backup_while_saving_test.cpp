@@ -2,24 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <array>
 #include <iostream>
+#include <optional>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
 #include "platform/db/maintenance.h"
 #include "support/file_barrier.h"
+#include "support/test_process.h"
 
 // A backup of a file of more than 2 GB while three workstations save every tenth of a
 // second and wait for a lock less long than the copy takes: no save fails, and the backup either
@@ -134,16 +133,13 @@ class BackupWhileSaving : public ::testing::Test {
         QFile::remove(dir_.filePath(QStringLiteral("stop")));
         for (int i = 0; i < kSavers; ++i) {
             QFile::remove(dir_.filePath(QStringLiteral("ready%1").arg(i)));
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(kFolderVariable, dir_.path());
-            environment.insert(kSaverVariable, QString::number(i));
+            TestProcess& saver =
+                savers_[i].emplace(QStringLiteral("BackupSaverProcess.SavesUntilStopped"));
+            saver.setVariable(kFolderVariable, dir_.path());
+            saver.setVariable(kSaverVariable, QString::number(i));
             if (pausing)
-                environment.insert(kPausingVariable, QStringLiteral("1"));
-            savers_[i].setProcessEnvironment(environment);
-            savers_[i].setProcessChannelMode(QProcess::ForwardedChannels);
-            savers_[i].start(QCoreApplication::applicationFilePath(),
-                             {"--gtest_filter=BackupSaverProcess.SavesUntilStopped"});
-            ASSERT_TRUE(savers_[i].waitForStarted());
+                saver.setVariable(kPausingVariable, QStringLiteral("1"));
+            ASSERT_TRUE(saver.start());
         }
         for (int i = 0; i < kSavers; ++i)
             waitFor(dir_.filePath(QStringLiteral("ready%1").arg(i)));
@@ -153,8 +149,7 @@ class BackupWhileSaving : public ::testing::Test {
         touch(dir_.filePath(QStringLiteral("stop")));
         std::array<SaverResult, kSavers> results;
         for (int i = 0; i < kSavers; ++i) {
-            EXPECT_TRUE(savers_[i].waitForFinished(120000));
-            EXPECT_EQ(savers_[i].exitCode(), 0);
+            EXPECT_TRUE(savers_[i]->passes());
             QFile log(dir_.filePath(QStringLiteral("saver%1.log").arg(i)));
             EXPECT_TRUE(log.open(QIODevice::ReadOnly));
             const QStringList parts = QString::fromUtf8(log.readAll()).split(QLatin1Char(' '));
@@ -183,7 +178,7 @@ class BackupWhileSaving : public ::testing::Test {
 
     // The large file lives on disk, never in memory.
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/vesk-backup-XXXXXX")};
-    std::array<QProcess, kSavers> savers_;
+    std::array<std::optional<TestProcess>, kSavers> savers_;
 };
 
 TEST_F(BackupWhileSaving, NoSaveFailsAndTheBackupFinishesSoundOrLeavesNothing) {

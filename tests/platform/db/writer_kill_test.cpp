@@ -1,13 +1,12 @@
 // A workstation that dies in the middle of its work (power cut, killed process) leaves a
 // sound file that holds every transaction it reported committed - and nothing of the one
 // it was in.
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cstdio>
 
+#include "support/test_process.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -60,18 +59,14 @@ TEST_F(AKilledWriter, LeavesASoundFileWithExactlyTheReportedCommits) {
     int reported = -1;  // the highest number reported committed
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
-        QProcess writer;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kKilledWriterVariable, path_);
-        writer.setProcessEnvironment(environment);
-        writer.setProcessChannelMode(QProcess::SeparateChannels);
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_filter=KilledWriterProcess.CommitsUntilKilled"});
-        ASSERT_TRUE(writer.waitForStarted());
+        TestProcess writer(QStringLiteral("KilledWriterProcess.CommitsUntilKilled"));
+        writer.setVariable(kKilledWriterVariable, path_);
+        writer.setChannelMode(QProcess::SeparateChannels);
+        ASSERT_TRUE(writer.start());
         // Kill at a random moment once it has committed.
         QByteArray output;
         auto readReports = [&] {
-            output += writer.readAllStandardOutput();
+            output += writer.process().readAllStandardOutput();
             for (const QByteArray& line : output.split('\n')) {
                 bool ok = false;
                 const int number = line.trimmed().toInt(&ok);
@@ -80,12 +75,11 @@ TEST_F(AKilledWriter, LeavesASoundFileWithExactlyTheReportedCommits) {
             }
         };
         const int before = reported;
-        while (reported == before && writer.waitForReadyRead(30000))
+        while (reported == before && writer.process().waitForReadyRead(30000))
             readReports();
         ASSERT_GT(reported, before) << "the writer committed nothing";
         QThread::msleep(QRandomGenerator::global()->bounded(0, 40));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_TRUE(writer.kill());
         readReports();
 
         Database db;

@@ -185,7 +185,7 @@ class GridWritesWindow : public CalendarWindowTest {
         second.setVariable(kIdVariable, id);
         second.setVariable(kDayVariable, day);
         ASSERT_TRUE(second.start());
-        ASSERT_TRUE(second.passes());
+        ASSERT_TRUE(second.passes(60000));
     }
 
     vb::OleDate begin(qint32 id) {

@@ -3,10 +3,7 @@
 // that was in the file when the share dropped is told as saved, once; a file really replaced
 // under the program is still reported as replaced. Either way a shutdown request that
 // another workstation (a second process) makes afterwards is obeyed.
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStatusBar>
 #include <cstdio>
 
@@ -17,6 +14,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 #include "views/timeslot/time_slot_view_set.h"
 
 namespace {
@@ -91,15 +89,10 @@ class WindowOnADroppedShare : public CalendarWindowTest {
 
     // Another workstation asks every workstation to end, through the share.
     void askAllToEndElsewhere() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kRequestVariable, share_->path(QStringLiteral("vesk.mdb")));
-        QProcess other;
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ShareWorkstationProcess.AsksAllToEnd")});
-        ASSERT_TRUE(other.waitForFinished(60000));
-        EXPECT_EQ(other.exitCode(), 0);
+        TestProcess other(QStringLiteral("ShareWorkstationProcess.AsksAllToEnd"));
+        other.setVariable(kRequestVariable, share_->path(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(other.start());
+        EXPECT_TRUE(other.passes(60000));
     }
 
     timeslot::TimeSlotViewSet views_;

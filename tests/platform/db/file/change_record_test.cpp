@@ -3,10 +3,7 @@
 // addition made after the other's commits must hold all of them, whether the other left a
 // record, left none, or its record was garbled or lost; and the records themselves lead
 // from one state to another only commit by commit.
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "amounts_on_share.h"
@@ -15,6 +12,7 @@
 #include "support/file_barrier.h"
 #include "support/plain_writer.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace db::testing {
 namespace {
@@ -169,16 +167,11 @@ class PagesKeptAcrossCommits : public AmountsOnShareTest<::testing::TestWithPara
 // page kept from before the other's commit and used after it would lose additions.
 TEST_P(PagesKeptAcrossCommits, HoldEveryCommitOfTheOtherWorkstation) {
     const Scenario& scenario = GetParam();
-    QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kOtherPathVariable, path_);
-    environment.insert(kOtherSyncVariable, sync_.path());
-    environment.insert(kOtherWritesVariable, QString::number(static_cast<int>(scenario.writes)));
-    other.setProcessEnvironment(environment);
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecordsWorkstationProcess.*")});
-    ASSERT_TRUE(other.waitForStarted());
+    TestProcess other(QStringLiteral("RecordsWorkstationProcess.AddsToEveryRowInTurn"));
+    other.setVariable(kOtherPathVariable, path_);
+    other.setVariable(kOtherSyncVariable, sync_.path());
+    other.setVariable(kOtherWritesVariable, QString::number(static_cast<int>(scenario.writes)));
+    ASSERT_TRUE(other.start());
 
     int perRow = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -191,8 +184,7 @@ TEST_P(PagesKeptAcrossCommits, HoldEveryCommitOfTheOtherWorkstation) {
         perRow += scenario.addedByOther;
         EXPECT_EQ(total(), double(perRow) * kRows) << "round " << round;
     }
-    ASSERT_TRUE(other.waitForFinished(60000));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(other.passes(60000));
     EXPECT_EQ(db_.integrityCheck(), QStringList{"ok"});
 }
 

@@ -7,12 +7,10 @@
 #include <sqlite3.h>
 #include <time.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace db::testing {
 namespace {
@@ -159,12 +158,12 @@ TEST(DropStationProcess, CountsTwiceWhenTold) {
 
 // Another workstation's process and the lines it reported.
 struct Station {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    std::unique_ptr<TestProcess> process;
     QByteArray unread;
     std::vector<std::pair<qint64, int>> reports;
 
     void readReports() {
-        unread += process->readAllStandardOutput();
+        unread += process->process().readAllStandardOutput();
         const qsizetype end = unread.lastIndexOf('\n');
         if (end < 0)
             return;
@@ -186,10 +185,9 @@ struct Station {
         QElapsedTimer waited;
         waited.start();
         for (readReports(); reports.size() < count; readReports()) {
-            if (process->state() == QProcess::NotRunning ||
-                waited.elapsed() >= kReportWaitMilliseconds)
+            if (!process->running() || waited.elapsed() >= kReportWaitMilliseconds)
                 return false;
-            process->waitForReadyRead(100);
+            process->process().waitForReadyRead(100);
         }
         return true;
     }
@@ -204,10 +202,9 @@ struct Station {
             for (const auto& [end, error] : reports)
                 if (end > since && error == 0)
                     return end;
-            if (process->state() == QProcess::NotRunning ||
-                waited.elapsed() >= kReportWaitMilliseconds)
+            if (!process->running() || waited.elapsed() >= kReportWaitMilliseconds)
                 return std::nullopt;
-            process->waitForReadyRead(100);
+            process->process().waitForReadyRead(100);
         }
     }
 };
@@ -231,13 +228,8 @@ class DropWhileSaving : public ::testing::Test {
             return;
         share_.fail(SimulatedShare::Fail::Off);
         touch(sync_.filePath(QStringLiteral("stop")));
-        for (Station& station : stations_) {
-            if (!station.process->waitForFinished(kReportWaitMilliseconds)) {
-                station.process->kill();
-                station.process->waitForFinished();
-            }
-            EXPECT_EQ(station.process->exitCode(), 0);
-        }
+        for (Station& station : stations_)
+            EXPECT_TRUE(station.process->passes(kReportWaitMilliseconds));
         QStringList integrity;
         EXPECT_EQ(errorNumber([&] {
                       Database check;
@@ -252,16 +244,13 @@ class DropWhileSaving : public ::testing::Test {
     // `sync`.
     Station& start(const char* test, int number, const QString& sync) {
         Station& station = stations_.emplace_back();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kDropStationPath, path_);
-        environment.insert(kDropStationSync, sync);
-        environment.insert(kDropStationNumber, QString::number(number));
-        station.process->setProcessEnvironment(environment);
-        station.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        station.process->start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=DropStationProcess.") + QLatin1String(test)});
-        EXPECT_TRUE(station.process->waitForStarted());
+        station.process = std::make_unique<TestProcess>(QStringLiteral("DropStationProcess.") +
+                                                        QLatin1String(test));
+        station.process->setVariable(kDropStationPath, path_);
+        station.process->setVariable(kDropStationSync, sync);
+        station.process->setVariable(kDropStationNumber, QString::number(number));
+        station.process->setChannelMode(QProcess::ForwardedErrorChannel);
+        EXPECT_TRUE(station.process->start());
         return station;
     }
 
@@ -308,7 +297,7 @@ class DropWhileSaving : public ::testing::Test {
         waitFor(sync + QStringLiteral("/open"));
         meetDrop();
         touch(sync + QStringLiteral("/go"));
-        ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+        ASSERT_TRUE(other.process->passes(kReportWaitMilliseconds));
         other.readReports();
         ASSERT_EQ(other.reports.size(), 1u);
         EXPECT_EQ(other.reports.front().second, 0);
@@ -385,7 +374,7 @@ TEST_F(DropWhileSaving, AWorkstationIdleAfterMeetingTheDropKeepsNobodyOut) {
         saveAndDropAtTheCommit(when);
         shareBack();
         touch(sync + QStringLiteral("/go"));
-        ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+        ASSERT_TRUE(other.process->passes(kReportWaitMilliseconds));
         other.readReports();
         ASSERT_EQ(other.reports.size(), 1u);
         EXPECT_EQ(other.reports.front().second, 0);
@@ -520,7 +509,7 @@ TEST_F(DropWhileSaving, AReadThatMeetsTheDropIsToldAsOutOfReachAndKeepsNobodyOut
     EXPECT_EQ(errorNumber(count), kErrUnreachable);
     shareBack();
     touch(sync + QStringLiteral("/go"));
-    ASSERT_TRUE(other.process->waitForFinished(kReportWaitMilliseconds));
+    ASSERT_TRUE(other.process->passes(kReportWaitMilliseconds));
     other.readReports();
     ASSERT_EQ(other.reports.size(), 1u);
     EXPECT_EQ(other.reports.front().second, 0);

@@ -6,11 +6,8 @@
 // holds: its copies are dropped or proven current, never a stale row.
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
@@ -23,6 +20,7 @@
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace db::testing {
 namespace {
@@ -136,26 +134,17 @@ class KeptPages : public AmountsOnShareTest<> {
     void TearDown() override { setLayerHook(nullptr); }
 
     // Another workstation that follows `script` (see FollowsItsScript).
-    std::unique_ptr<QProcess> startOther(const QStringList& script) {
-        auto other = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kPathVariable, path_);
-        environment.insert(kSyncVariable, sync_.path());
-        environment.insert(kScriptVariable, script.join(QLatin1Char('\n')));
-        other->setProcessEnvironment(environment);
-        other->setProcessChannelMode(QProcess::ForwardedChannels);
-        other->start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=KeptPagesWorkstationProcess.FollowsItsScript")});
-        EXPECT_TRUE(other->waitForStarted());
+    std::unique_ptr<TestProcess> startOther(const QStringList& script) {
+        auto other = std::make_unique<TestProcess>(
+            QStringLiteral("KeptPagesWorkstationProcess.FollowsItsScript"));
+        other->setVariable(kPathVariable, path_);
+        other->setVariable(kSyncVariable, sync_.path());
+        other->setVariable(kScriptVariable, script.join(QLatin1Char('\n')));
+        EXPECT_TRUE(other->start());
         return other;
     }
 
-    static void finish(QProcess& other) {
-        ASSERT_TRUE(other.waitForFinished(60000));
-        EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(other.exitCode(), 0);
-    }
+    static void finish(TestProcess& other) { EXPECT_TRUE(other.passes(60000)); }
 
     void runOther(const QStringList& script) { finish(*startOther(script)); }
 

@@ -1,15 +1,13 @@
 // A database on a network share that one workstation reads while another changes it: the
 // pages read ahead after the other's commit are the committed ones, also around the
 // reader's own commits, and for a workstation that writes in turn with the other.
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "amounts_on_share.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace db::testing {
 namespace {
@@ -67,22 +65,16 @@ class PagesReadAhead : public AmountsOnShareTest<> {
   protected:
     PagesReadAhead() : AmountsOnShareTest(kRows, kShareDelayMicroseconds) {}
 
-    void startOther(QProcess& other, const char* test) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kOtherPathVariable, path_);
-        environment.insert(kOtherSyncVariable, sync_.path());
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=PrefetchWorkstationProcess.") + QLatin1String(test)});
-        ASSERT_TRUE(other.waitForStarted());
+    void startOther(TestProcess& other) {
+        other.setVariable(kOtherPathVariable, path_);
+        other.setVariable(kOtherSyncVariable, sync_.path());
+        ASSERT_TRUE(other.start());
     }
 };
 
 TEST_F(PagesReadAhead, AreThoseTheOtherWorkstationCommitted) {
-    QProcess other;
-    startOther(other, "ChangesEveryRowEachRound");
+    TestProcess other(QStringLiteral("PrefetchWorkstationProcess.ChangesEveryRowEachRound"));
+    startOther(other);
 
     for (int round = 0; round < kRounds; ++round) {
         EXPECT_EQ(total(), double(round) * kRows) << "round " << round;
@@ -94,16 +86,15 @@ TEST_F(PagesReadAhead, AreThoseTheOtherWorkstationCommitted) {
         waitFor(word(sync_.path(), "changed", round + 1));
     }
     EXPECT_EQ(total(), double(kRounds) * kRows);
-    ASSERT_TRUE(other.waitForFinished(60000));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(other.passes(60000));
     EXPECT_EQ(db_.integrityCheck(), QStringList{"ok"});
 }
 
 // Each writes in turn after the other's commit: the pages its update reads ahead must hold
 // the other's additions, or some would be lost.
 TEST_F(PagesReadAhead, BeforeAnUpdateAreThoseTheOtherWorkstationCommitted) {
-    QProcess other;
-    startOther(other, "AddsOneToEveryRowInTurn");
+    TestProcess other(QStringLiteral("PrefetchWorkstationProcess.AddsOneToEveryRowInTurn"));
+    startOther(other);
 
     for (int round = 0; round < kRounds; ++round) {
         db_.execute("UPDATE Amounts SET Amount = Amount + 1");
@@ -111,8 +102,7 @@ TEST_F(PagesReadAhead, BeforeAnUpdateAreThoseTheOtherWorkstationCommitted) {
         waitFor(word(sync_.path(), "added", round));
     }
     EXPECT_EQ(total(), 2.0 * kRounds * kRows);
-    ASSERT_TRUE(other.waitForFinished(60000));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(other.passes(60000));
     EXPECT_EQ(db_.integrityCheck(), QStringList{"ok"});
 }
 

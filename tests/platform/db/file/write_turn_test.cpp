@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -17,6 +14,7 @@
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace db::testing {
 namespace {
@@ -246,25 +244,19 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
     saveNumber(db, 0);  // in turn: the turn's file is open from now on
     const int turnDescriptors = descriptorsOpenOn(WriteTurn::fileOf(path));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kStationPathVariable, path);
-    environment.insert(kStationSyncVariable, sync.path());
-    auto start = [&](QProcess& station, const char* test) {
-        station.setProcessEnvironment(environment);
-        station.setProcessChannelMode(QProcess::ForwardedChannels);
-        station.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=TurnStationProcess.") + QLatin1String(test)});
-        ASSERT_TRUE(station.waitForStarted());
+    auto start = [&](TestProcess& station) {
+        station.setVariable(kStationPathVariable, path);
+        station.setVariable(kStationSyncVariable, sync.path());
+        ASSERT_TRUE(station.start());
     };
-    QProcess dying;
-    start(dying, "BeginsASaveAndDies");
+    TestProcess dying(QStringLiteral("TurnStationProcess.BeginsASaveAndDies"));
+    start(dying);
     waitFor(sync.filePath(QStringLiteral("begun")));
-    dying.kill();
-    ASSERT_TRUE(dying.waitForFinished(10000));
+    ASSERT_TRUE(dying.kill());
 
     // Another workstation waits for the turn at the same time, saves, and can end.
-    QProcess other;
-    start(other, "SavesOnceAndEnds");
+    TestProcess other(QStringLiteral("TurnStationProcess.SavesOnceAndEnds"));
+    start(other);
     QElapsedTimer otherRuns;
     otherRuns.start();
     // The wait for a turn not handed on is at most 2 s; the saves get as much again for a
@@ -277,8 +269,7 @@ TEST(ATurnHolderKilled, HoldsUpTheOthersOnlyForMomentsAndLeavesNoWaitBehind) {
     }
     EXPECT_EQ(threadsWaitingForALock(), 0);
     EXPECT_EQ(descriptorsOpenOn(WriteTurn::fileOf(path)), turnDescriptors);
-    ASSERT_TRUE(other.waitForFinished(5000));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(other.passes(5000));
     EXPECT_LT(otherRuns.elapsed(), 5000);
 
     Recordset rs = db.openRecordset("SELECT Number FROM Termine ORDER BY Number");

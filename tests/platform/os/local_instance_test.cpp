@@ -176,7 +176,12 @@ int rawConnection(const QString& key) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(),
                 std::min(sizeof(address.sun_path) - 1, static_cast<size_t>(path.size())));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    // A signal that comes while the copy's queue is full ends the wait unconnected: ask again.
+    int connected = 0;
+    do {
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    } while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
         close(fd);
         return -1;
     }
@@ -264,8 +269,10 @@ TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
         QByteArray bytes;
         char buffer[64];
         ssize_t n = 0;
-        while ((n = read(fd, buffer, sizeof(buffer))) > 0)
-            bytes.append(buffer, n);
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0)
+                bytes.append(buffer, n);
+        }
         return bytes;
     });
     close(fd);

@@ -3,11 +3,12 @@
 // written, and a write that fails fails the commit and leaves the file as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/db/file/page_prefetch.h"
 #include "platform/db/file/wrapped_file.h"
@@ -28,7 +29,7 @@ sqlite3_vfs* systemVfs() {
 }
 
 int slowRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-    ::usleep(200);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // all of it, signals or not
     sqlite3_file* f = fileBehind(file);
     return f->pMethods->xRead(f, buffer, amount, offset);
 }

@@ -8,7 +8,8 @@
 
 namespace vb {
 
-// The kinds of value a Variant holds; the numbers are the language's VarType codes.
+// The kinds of value a Variant holds, each with a number of its own that never changes: a
+// definition stamp hashes a value's kind by its number.
 enum class VarType : int {
     Empty = 0,
     Null = 1,
@@ -23,9 +24,12 @@ enum class VarType : int {
     Byte = 17,
 };
 
-// A value of the original language's Variant type: Empty, Null, a number of one of its
-// sizes, a date, a text or a Boolean. Conversions follow the language's rules and raise
-// VbError (13 type mismatch, 94 invalid use of Null, 6 overflow).
+// One value of any of the kinds above: Empty (never given a value), Null (no value, as a
+// database field without one), a number (a byte, a 16- or 32-bit whole number, a single or
+// double float, or Currency), a date, a text or a Boolean. A conversion to a kind that the
+// value does not fit raises VbError: 13 (type mismatch) for a text that reads as no number
+// or date, 94 (invalid use of Null) for Null where a value is needed, 6 (overflow) for a
+// number outside the range of the kind asked for.
 class Variant {
   public:
     // The constructors of single values are inline: a recordset makes one for every value
@@ -52,7 +56,8 @@ class Variant {
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
-    // True for numbers, Booleans, dates and Empty (the language's numeric kinds).
+    // True for the kinds that convert to a number without reading a text: numbers,
+    // Booleans, dates and Empty.
     bool isNumericType() const;
 
     // The stored value of a date (only meaningful when type() is Date).
@@ -63,10 +68,11 @@ class Variant {
     // Numeric value: Empty is 0, True -1; a text must read as a number (locale decimal
     // separator or "."). Null raises 94, other texts 13.
     double toDouble() const;
-    // The language's CStr: Empty is "", Booleans "True"/"False", dates in the regional
-    // general format, numbers without superfluous digits. Null raises 94.
+    // The value as a text (what CStr gives): Empty is "", Booleans "True"/"False", dates in the
+    // regional general format, numbers without superfluous digits. Null raises 94.
     QString toString() const;
-    // The language's CBool: numbers are True unless 0; texts "True"/"False" or numbers.
+    // The value as a Boolean (what CBool gives): numbers are True unless 0; texts
+    // "True"/"False" or numbers.
     bool toBool() const;
 
     // Same kind and same value (texts compared exactly).
@@ -84,8 +90,9 @@ class Variant {
     QString text_;
 };
 
-// Reads a text as a number the way the language's numeric conversions do: blanks around,
-// a sign, the locale's or ".", an exponent, "&H"/"&O" prefixes. False when it is none.
+// Reads a text as a number as every numeric conversion of a Variant does: blanks around,
+// a sign, the locale's decimal separator or ".", an exponent, "&H"/"&O" (hexadecimal and
+// octal) prefixes. False when it is none.
 bool parseNumericText(const QString& text, double& result);
 
 // Formats a number with up to the given significant digits (15 for Double, 7 for Single)

@@ -5,7 +5,11 @@
 
 namespace vb {
 
-// Run-time error numbers of the original language that callers test for.
+// The numbers of the run-time errors that callers test for, each for one kind of fault: 5
+// a call given a value it can't take, 6 a number too large for its kind, 9 an index outside
+// an array or list, 11 a division by zero, 13 a value of the wrong kind (a text that reads
+// as no number), 94 Null where a value is needed. An error box shows the number with the
+// error's text (standardErrorText where the error brings none).
 enum VbErrorNumber : int {
     kErrInvalidProcedureCall = 5,
     kErrOverflow = 6,

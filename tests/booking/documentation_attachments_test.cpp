@@ -448,4 +448,25 @@ TEST_F(AttachmentOnShareTest, AnotherWorkstationNeverSeesAPartOfTheCopyUnderItsN
     EXPECT_EQ(readFile(month + '/' + seenFiles(month).at(0)), bytes);
 }
 
+TEST_F(AttachmentOnShareTest, ANamingWhoseAnswerWasLostIsAttachedWhereItWasDoneAndToldWhereNot) {
+    const QString name = booking::AttachmentFileName(QFileInfo(source).fileName(), shareMoment());
+    share->forEachFailedNaming(name, [&](bool done) {
+        const booking::AttachmentResult result = attach();
+        if (done) {
+            EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::Copied)
+                << result.errorText.toStdString();
+            EXPECT_EQ(result.value, kShareMonth + '\\' + name);
+            EXPECT_EQ(readFile(month + '/' + name), bytes);
+        } else {
+            EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::CopyFailed);
+            EXPECT_TRUE(result.errorText.contains(month + '/' + name))
+                << result.errorText.toStdString();
+        }
+        // The copy under its name is the only file of the month, or there is none.
+        EXPECT_EQ(QDir(month).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  done ? QStringList{name} : QStringList());
+        QFile::remove(month + '/' + name);
+    });
+}
+
 }  // namespace

@@ -222,4 +222,29 @@ TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderIt
     EXPECT_TRUE(onlyWholeLists(folder, firstCell));
 }
 
+TEST_F(ExportOnShareTest, ANamingWhoseAnswerWasLostIsOpenedWhereItWasDoneAndToldWhereNot) {
+    grid.setRows(2);
+    const QString firstCell = grid.textMatrix(1, 0);
+    const QString name = kListTitle + ".xlsx";
+    share->forEachFailedNaming(name, [&](bool done) {
+        opened.clear();
+        const QStringList messages = exportList(!done);
+        if (done) {
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_EQ(opened, QStringList{folder + '/' + name});
+            EXPECT_EQ(visibleFiles(folder), QStringList{name});
+            EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(folder + '/' + name)) << messages[0].toStdString();
+            EXPECT_EQ(opened, QStringList());
+            EXPECT_EQ(visibleFiles(folder), QStringList());
+        }
+        // Nothing of the work stays beside it.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  visibleFiles(folder));
+        QFile::remove(folder + '/' + name);
+    });
+}
+
 }  // namespace

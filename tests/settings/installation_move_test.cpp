@@ -338,6 +338,40 @@ TEST_F(InstallationMoveOnShareTest, AnEmptyTargetTakesTheInstallationInOneStepOr
     }
 }
 
+TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWhereItWasDone) {
+    struct Case {
+        const char* what;
+        const char* renamed;  // the rename whose answer is lost
+        QStringList others;   // what the target holds before
+    };
+    const Case cases[] = {
+        {"the work folder over the empty target", "net", {}},
+        {"an entry into a target that holds a file", "net/vesk.mdb", {"notes.txt"}},
+    };
+    using Outcome = SimulatedShare::Outcome;
+    for (const Case& c : cases) {
+        for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+            const bool done = outcome == Outcome::CarriedOutAnswerLost;
+            SCOPED_TRACE(std::string(c.what) + (done ? ", done" : ", not done"));
+            for (const QString& other : c.others)
+                file_tree::write(target_ + '/' + other, "mine");
+            share_->failCall(SimulatedShare::Call::Rename, c.renamed, 1, 1,
+                             SimulatedShare::Then::ShareStaysUp, outcome);
+            const settings::InstallationCopyResult result = move();
+            share_->clearCallRules();
+            EXPECT_EQ(result.done, done) << result.error.toStdString();
+            if (done) {
+                expectWholeInstallation(c.others);
+            } else {
+                EXPECT_TRUE(result.error.contains("network folder")) << result.error.toStdString();
+                EXPECT_EQ(file_tree::entries(target_), c.others);
+                EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+            }
+            emptyTarget();
+        }
+    }
+}
+
 TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeaveNothing) {
     struct Case {
         const char* what;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -335,6 +337,32 @@ quint64 SimulatedShare::calls(Calls) const {
 }
 
 #endif
+
+void SimulatedShare::forEachFailedNaming(const QString& name,
+                                         const std::function<void(bool carriedOut)>& naming) {
+    struct NamingWay {
+        const char* what;
+        bool exclusiveRename;
+        bool hardLinks;
+        Call call;  // the call that gives the name
+    };
+    const NamingWay ways[] = {
+        {"the exclusive rename", true, false, Call::Rename},
+        {"a hard link", false, true, Call::Link},
+        {"a rename over a reservation", false, false, Call::Rename},
+    };
+    for (const NamingWay& way : ways) {
+        for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+            const bool carriedOut = outcome == Outcome::CarriedOutAnswerLost;
+            SCOPED_TRACE(std::string(way.what) + (carriedOut ? ", done" : ", not done"));
+            offerExclusiveRename(way.exclusiveRename);
+            offerHardLinks(way.hardLinks);
+            failCall(way.call, name, 1, 1, Then::ShareStaysUp, outcome);
+            naming(carriedOut);
+            clearCallRules();
+        }
+    }
+}
 
 QString SimulatedShare::path(const QString& name) const {
     return folder_.path() + QStringLiteral("/mnt/") + name;

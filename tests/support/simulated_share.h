@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <functional>
 
 struct delayfs_ctl;
 
@@ -104,6 +105,13 @@ class SimulatedShare {
     void offerExclusiveRename(bool offered);
     void offerHardLinks(bool offered);
     void offerLocks(bool offered);
+    // Runs `naming` once for each way a share gives a finished file a name that nobody else may
+    // take meanwhile, as shares differ (the exclusive rename; a hard link where it has no
+    // exclusive rename; a rename over a reservation, an empty file made first, where it has
+    // neither), and for each way with the call that gives the name `name` failing (EIO) once
+    // carried out (its answer lost: `carriedOut`) and once not.
+    void forEachFailedNaming(const QString& name,
+                             const std::function<void(bool carriedOut)>& naming);
     // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock; a
     // length of 0 is the unlock from `start` to the file's end (SQLite gives up its last lock
     // on a file with the unlock of the whole file).

@@ -366,7 +366,7 @@ class AttachmentOnShareTest : public ::testing::Test {
     QByteArray bytes;
 };
 
-TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoPartOfTheFileUnderItsName) {
+TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushSyncOrClaimLeavesNoPartOfTheFileUnderItsName) {
     // How many writes a copy makes into the month folder.
     const int counted =
         share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/") + kShareMonth + '/', 0);
@@ -385,7 +385,10 @@ TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoPartOfTheFile
         int nth;
         Then then;
     };
-    QList<Moment> moments;
+    // The lock call that claims the work folder fails the copy either way: first, while the
+    // month holds no work folder that a failure left (the next copy's sweep claims those).
+    QList<Moment> moments = {{SimulatedShare::Call::Lock, 1, Then::ShareStaysUp},
+                             {SimulatedShare::Call::Lock, 1, Then::ShareDrops}};
     for (int nth = 1; nth <= writes; ++nth)
         moments << Moment{SimulatedShare::Call::Write, nth, Then::ShareDrops};
     for (const Then then : {Then::ShareDrops, Then::ShareStaysUp})

@@ -318,6 +318,21 @@ TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGo
     EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
 }
 
+TEST_F(SettingsFileOnShareTest, ASaveWhoseClaimFailsIsToldAndLeavesNothing) {
+    write(kSettings);
+    core::gDBName = QStringLiteral("other.mdb");
+    share_->failCall(SimulatedShare::Call::Lock, QStringLiteral("*/.vesk-claim"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+        core::WriteIniFile(ownFile());
+        EXPECT_TRUE(prompts.shown().at(0).text.contains("can't be reached"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
 TEST_F(SettingsFileOnShareTest, ASaveWhoseRenameAnswerWasLostIsSavedWhereItWasDoneAndToldWhereNot) {
     using Outcome = SimulatedShare::Outcome;
     for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {

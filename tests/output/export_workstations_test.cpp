@@ -176,7 +176,7 @@ class ExportOnShareTest : public ExportTest {
     ui::GridModel grid;
 };
 
-TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderItsName) {
+TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushSyncOrClaimLeavesNoBrokenFileUnderItsName) {
     const QString firstCell = grid.textMatrix(1, 0);
     const int counted =
         share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/documents/"), 0);
@@ -192,7 +192,9 @@ TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderIt
         SimulatedShare::Call call;
         int nth;
     };
-    QList<Moment> moments;
+    // The lock call that claims the work folder first, while the folder holds no work folder
+    // that a failure left (the next export's sweep claims those).
+    QList<Moment> moments = {{SimulatedShare::Call::Lock, 1}};
     for (int nth = 1; nth <= writes; ++nth)
         moments << Moment{SimulatedShare::Call::Write, nth};
     moments << Moment{SimulatedShare::Call::Flush, 1} << Moment{SimulatedShare::Call::Sync, 1};

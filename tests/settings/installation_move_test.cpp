@@ -390,6 +390,11 @@ TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeave
         // ... or while the database is copied.
         {"database", SimulatedShare::Call::Write, "*.vesk-part", SimulatedShare::Then::ShareDrops,
          "network folder"},
+        // The lock call that claims the work folder, or the database's copy in it, fails.
+        {"claim", SimulatedShare::Call::Lock, "*/.vesk-claim", SimulatedShare::Then::ShareStaysUp,
+         "network folder"},
+        {"claim of the database's copy", SimulatedShare::Call::Lock, "*.vesk-part",
+         SimulatedShare::Then::ShareStaysUp, "network folder"},
     };
     shareReturnsWhileTried(true);
     for (const Case& c : cases) {

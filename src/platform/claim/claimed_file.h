@@ -42,7 +42,8 @@ bool namesFile(const QString& path, int fd);
 // Whether this process holds path claimed (a ClaimedFile of its own).
 bool claimedHere(const QString& path);
 
-// A new file made and claimed by this process until the object goes or lets it go.
+// A file claimed by this process, one it made or one it took over, until the object goes or
+// lets it go.
 class ClaimedFile {
   public:
     enum class Made {

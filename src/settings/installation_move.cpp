@@ -325,11 +325,19 @@ class Placing {
         }
         QStringList notBack;
         for (auto name = moved.crbegin(); name != moved.crend(); ++name) {
-            const QString back = *name;
-            if (attempts_([&] {
-                    return renamed(joined(target_, back), joined(work_.path(), back));
-                }) != 0)
-                notBack.prepend(back);
+            const QString from = joined(target_, *name);
+            const QString to = joined(work_.path(), *name);
+            // Tried again while the folder does not answer; one tried again after its answer
+            // was lost finds its entry gone, and the entry tells where it is.
+            const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
+            const bool back = attempts_([&] { return renamed(from, to); }) == 0 ||
+                              (entry >= 0 && attempts_([&] {
+                                                 return happened(claim::renamedTo(to, entry));
+                                             }) == 0);
+            if (entry >= 0)
+                ::close(entry);
+            if (!back)
+                notBack.prepend(*name);
         }
         if (notBack.isEmpty() && unknown.isEmpty()) {
             fail(failure);

@@ -372,6 +372,24 @@ TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWher
     }
 }
 
+TEST_F(InstallationMoveOnShareTest, AnEntryTakenBackWhoseAnswerWasLostIsTakenBack) {
+    // The target holds a file of its own: the entries go in one by one, and the failure at
+    // the database takes back those put in before it; the take-back of the settings file is
+    // carried out, its answer lost.
+    file_tree::write(target_ + "/notes.txt", "mine");
+    share_->failCall(SimulatedShare::Call::Rename, "net/vesk.mdb", 1);
+    share_->failCall(SimulatedShare::Call::Rename, "net/vesk.ini", 2, 1,
+                     SimulatedShare::Then::ShareStaysUp,
+                     SimulatedShare::Outcome::CarriedOutAnswerLost);
+    const settings::InstallationCopyResult result = move();
+    share_->clearCallRules();
+    EXPECT_FALSE(result.done);
+    EXPECT_TRUE(result.error.contains(target_ + "/vesk.mdb")) << result.error.toStdString();
+    EXPECT_EQ(result.leftInPlace, QString());
+    EXPECT_EQ(result.leftWork, QString());
+    EXPECT_EQ(file_tree::entries(target_), QStringList{"notes.txt"});
+}
+
 TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeaveNothing) {
     struct Case {
         const char* what;

@@ -219,7 +219,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, const QString& wo
     WorkFile work;
     FileFailure failed;
     // A failure of the work file is told by the file it was to replace.
-    const auto fail = [&] {
+    const auto told = [&] {
         if (isInWorkFolder(failed.path))
             failed.path = path;
         if (failure)
@@ -228,13 +228,13 @@ bool replaceFile(const QString& path, const QByteArray& bytes, const QString& wo
     };
     if (!work.make(QFileInfo(path).absolutePath(), workKind, {}, &failed) ||
         !writeNewFile(work.path(), bytes, &failed, mode))
-        return fail();
+        return told();
     // Known by a descriptor of its own, so that a rename whose answer was lost is told by the
     // file that path names (platform/claim/rename_outcome.h).
     const int fd = ::open(encoded(work.path()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         failed = fileFailure(path, errno);
-        return fail();
+        return told();
     }
     const bool renamed = ::rename(encoded(work.path()).constData(), encoded(path).constData()) == 0;
     const int error = errno;
@@ -243,7 +243,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, const QString& wo
     if (named)
         return true;
     failed = fileFailure(path, error);
-    return fail();
+    return told();
 }
 
 }  // namespace os

@@ -215,20 +215,32 @@ void dateBack(const QString& folder, qint64 seconds) {
     }
 }
 
-// Why no workstation in namespaces of its own (a copy of this computer's system, another
-// computer) can be started here, or "".
-QString namespacesUnavailable() {
+// The arguments of unshare that start a workstation in namespaces of its own, in which none of
+// this computer's processes runs: a copy of this computer's system (its machine id), or
+// another computer (the machine id in the file `otherId`).
+QStringList copyOfThisComputer() {
+    return {"--user", "--map-root-user", "--pid", "--fork", "--kill-child"};
+}
+QStringList anotherComputer(const QString& otherId) {
+    return copyOfThisComputer() +
+           QStringList{"--mount", "sh", "-c",
+                       "for id in /etc/machine-id /var/lib/dbus/machine-id; do [ ! -e $id ] || "
+                       "mount --bind \"$0\" $id || exit 9; done; exec \"$@\"",
+                       otherId};
+}
+
+// Why no workstation can be started so here, or "".
+QString namespacesUnavailable(const QString& otherId) {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty())
         return QStringLiteral(
-            "no unshare here (util-linux): no workstation can be started as "
-            "another computer");
-    static const bool works = QProcess::execute(unshare, {"--user", "--map-root-user", "--mount",
-                                                          "--pid", "--fork", "true"}) == 0;
-    if (!works)
-        return QStringLiteral(
-            "user namespaces are refused here: no workstation can be started "
-            "as another computer");
+            "no unshare here (util-linux): no workstation can be started as another computer");
+    for (const QStringList& arguments : {copyOfThisComputer(), anotherComputer(otherId)}) {
+        if (QProcess::execute(unshare, arguments + QStringList{"true"}) != 0)
+            return QStringLiteral(
+                "user namespaces (or mounts in them) are refused here: no workstation can be "
+                "started as another computer");
+    }
     return QString();
 }
 
@@ -328,37 +340,24 @@ class WorkFilesOnAShare : public ::testing::Test {
 };
 
 TEST_F(WorkFilesOnAShare, AnotherWorkstationsSweepsLeaveEveryWorkInProgressWhole) {
-    if (const QString why = namespacesUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     QTemporaryDir machine;
     const QString otherId = machine.filePath("machine-id");
     file_tree::write(otherId, "0123456789abcdef0123456789abcdef\n");
+    if (const QString why = namespacesUnavailable(otherId); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     // The sweeping workstation runs in namespaces of its own: none of the makers' processes
     // runs there, as on another computer. It has this computer's machine id (a copy of one
     // system image), or another computer's id and a clock two hours ahead of the file
     // server's, as the makers' files dated two hours back show it.
-    const QStringList clone = {"--user", "--map-root-user", "--pid", "--fork", "--kill-child"};
-    const QStringList otherComputer = {
-        "--user",
-        "--map-root-user",
-        "--mount",
-        "--pid",
-        "--fork",
-        "--kill-child",
-        "sh",
-        "-c",
-        "for id in /etc/machine-id /var/lib/dbus/machine-id; do [ ! -e $id ] || mount --bind "
-        "\"$0\" $id || exit 9; done; exec \"$@\"",
-        otherId};
     struct Sweeper {
         const char* what;
         QStringList arguments;
         bool clockAhead;
     };
     for (const Sweeper& sweeper :
-         {Sweeper{"a copy of this computer's system", clone, false},
-          Sweeper{"another computer, its clock two hours ahead", otherComputer, true}}) {
+         {Sweeper{"a copy of this computer's system", copyOfThisComputer(), false},
+          Sweeper{"another computer, its clock two hours ahead", anotherComputer(otherId), true}}) {
         SCOPED_TRACE(sweeper.what);
         ASSERT_TRUE(startHeldMakers());
         if (sweeper.clockAhead)

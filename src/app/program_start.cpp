@@ -36,6 +36,7 @@
 #include "core/try_again_box.h"
 #include "core/unreachable_database.h"
 #include "core/workstation_name.h"
+#include "platform/claim/work_file_list.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/shared_read.h"
 #include "platform/os/file_patterns.h"
@@ -236,6 +237,8 @@ void Main() {
     gStartCommandLine = CleanCommandLine(ProcessCommandLine());
     if (!claimSingleInstance())
         return;
+    // What this user's work files left where nothing could be claimed: this is its only copy.
+    claim::removeListedWorkFiles();
     core::gAppPath = core::ProgramFolder();
     // A settings file that can't be read is never replaced by defaults: the user ends.
     if (!core::ReadIniFile(core::SettingsFilePath())) {

@@ -1,7 +1,6 @@
 #include "booking/documentation_attachments.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/file_failure_text.h"
@@ -111,24 +110,25 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
         QDir().mkpath(target);  // a failure shows in the copy
     // Copies that a failure left unfinished, on this workstation or another.
     os::removeLeftWorkFiles(target, kWorkKind);
-    // The copy is written whole under a work name, so that nobody ever opens a part of it
-    // under its name.
-    QString work = os::newWorkPath(target, kWorkKind);
-    const os::WorkFileInUse inUse(work);
+    // The copy is written whole in a work folder, so that nobody ever opens a part of it
+    // under its name; the work folder goes with what is in it when the copy ends.
+    os::WorkFile work;
     os::FileFailure failure;
     // A failure of the work file is told by the name the copy was to get.
     const auto tell = [&](const QString& name) {
-        if (os::isWorkName(QFileInfo(failure.path).fileName(), kWorkKind))
+        if (os::isInWorkFolder(failure.path))
             failure.path = target + QLatin1Char('/') + name;
         result.errorText = core::FileFailureText(failure);
     };
-    if (!os::copyIntoNewFile(chosen.absoluteFilePath(), work, &failure, 0666)) {
+    if (!work.make(target, kWorkKind, QString(), &failure) ||
+        !os::copyIntoNewFile(chosen.absoluteFilePath(), work.path(), &failure, 0666)) {
         tell(result.newName);
         return result;
     }
     for (int number = 1; number <= kHighestNumber; ++number) {
         const QString name = NumberedFileName(result.newName, number);
-        switch (os::renameWithoutReplacing(work, target + QLatin1Char('/') + name, &failure)) {
+        switch (
+            os::renameWithoutReplacing(work.path(), target + QLatin1Char('/') + name, &failure)) {
             case os::RenameResult::Done:
                 result.kind = AttachmentResult::Kind::Copied;
                 result.newName = name;
@@ -137,13 +137,11 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
             case os::RenameResult::Exists:
                 continue;
             case os::RenameResult::Failed:
-                QFile::remove(work);
                 tell(name);
                 return result;
         }
     }
     result.errorText = QStringLiteral("File already exists");
-    QFile::remove(work);
     return result;
 }
 

@@ -41,7 +41,7 @@ struct AttachmentResult {
 // Attaches the file at chosenPath for an entry: a path ending with "*.*" names a folder;
 // a file that really lies inside documentsFolder (links resolved, no way out through
 // "..") is linked as it is; any other existing file is copied into the month
-// subfolder of now. The copy is written whole and synced under a work name
+// subfolder of now. The copy is written whole and synced in a work folder
 // (platform/os/work_files.h) and then renamed without replacing anything, so nobody ever
 // sees a part of it under its name, and two files of the same name attached in the same
 // second, on one workstation or two, get "_2", "_3" ... before the extension instead of

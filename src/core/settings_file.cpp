@@ -1,6 +1,5 @@
 #include "core/settings_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/db_connection.h"
@@ -87,16 +86,16 @@ Reading readSettings(const QString& path, QString& text, os::FileFailure& failur
 }
 
 // Makes the settings file path with the default settings, only where no file has its name:
-// written whole under a work name and then given the name without replacing anything.
+// written whole in a work folder and then given the name without replacing anything. A
+// failure of the work file is told by the settings file.
 os::RenameResult createDefaultFile(const QString& path, os::FileFailure& failure) {
-    QString work = os::newWorkPath(QFileInfo(path).absolutePath(), kWorkKind);
-    const os::WorkFileInUse inUse(work);
-    if (!os::writeNewFile(work, IniFileText(gDBName).toLocal8Bit(), &failure))
+    os::WorkFile work;
+    if (!work.make(QFileInfo(path).absolutePath(), kWorkKind, QString(), &failure) ||
+        !os::writeNewFile(work.path(), IniFileText(gDBName).toLocal8Bit(), &failure)) {
+        failure.path = path;
         return os::RenameResult::Failed;
-    const os::RenameResult named = os::renameWithoutReplacing(work, path, &failure);
-    if (named != os::RenameResult::Done)
-        QFile::remove(work);
-    return named;
+    }
+    return os::renameWithoutReplacing(work.path(), path, &failure);
 }
 
 // The settings file could not be looked up or read: the user tries again or ends the program.

@@ -1,8 +1,6 @@
 #include "output/export_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -86,13 +84,18 @@ QString SaveAndOpenExport(
     const QString wanted = office::numberedFileName(folder, base, extension, 1);
     // Exports that a failure left unfinished, on this workstation or another.
     os::removeLeftWorkFiles(folder, kWorkKind);
-    // Written whole under a work name first, so that nobody sees a part of the file under
-    // its name.
-    QString finished = os::newWorkPath(folder, kWorkKind, extension);
-    const os::WorkFileInUse inUse(finished);
-    ui::ScopeExit removeLeftover([&finished] { QFile::remove(finished); });
-    QString path;
+    // Written whole in a work folder first, so that nobody sees a part of the file under its
+    // name; the work folder goes with everything in it when the export ends.
+    os::WorkFile work;
     os::FileFailure failure;
+    // A work folder that can't be made or claimed fails the export, told by the file's name.
+    if (!work.make(folder, kWorkKind, extension, &failure)) {
+        failure.path = wanted;
+        report(wanted, core::FileFailureText(failure));
+        return {};
+    }
+    QString& finished = work.path();
+    QString path;
     try {
         ui::WaitCursor wait;
         save(finished);
@@ -112,7 +115,7 @@ QString SaveAndOpenExport(
     }
     if (path.isEmpty()) {
         // The user knows the file by the name it was to get, not by its work name.
-        if (failure.path.isEmpty() || os::isWorkName(QFileInfo(failure.path).fileName(), kWorkKind))
+        if (failure.path.isEmpty() || os::isInWorkFolder(failure.path))
             failure.path = wanted;
         report(wanted, core::FileFailureText(failure));
         return {};

@@ -1,8 +1,12 @@
 #include "settings/installation_move.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -103,25 +107,38 @@ QStringList entryList(const QString& work) {
     return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// An earlier move into the target whose work folder is still there.
+// An earlier move's work folder is let go, never removed, where it was not removed on purpose:
+// it names what the move left in the target.
+struct LetGo {
+    void operator()(os::WorkFolder* work) const {
+        work->letGo();
+        delete work;
+    }
+};
+
+// An earlier move into the target whose work folder is still there, held here.
 struct EarlierMove {
-    QString work;
+    std::unique_ptr<os::WorkFolder, LetGo> work;
     // The entries it put into the target and that are to come out again: it never put the
     // program, its last entry, there, so the installation there is not whole.
     QStringList inTarget;
 };
 
-// The earlier moves into target that no running move can still be carrying out.
-bool earlierMoves(const QString& target, QList<EarlierMove>& moves, os::FileFailure* failure) {
+// The earlier moves into target that no running move is carrying out: nobody holds their work
+// folders, which are held here while `moves` lives.
+bool earlierMoves(const QString& target, std::vector<EarlierMove>& moves,
+                  os::FileFailure* failure) {
     QList<os::FolderEntry> entries;
     if (!os::listFolder(target, entries, failure))
         return false;
     for (const os::FolderEntry& entry : entries) {
-        const QString work = joined(target, entry.name);
         if (entry.type != os::FolderEntry::Type::Folder ||
-            !os::isWorkName(entry.name, kMoveWorkKind) || !os::isLeftWorkFile(work))
+            !os::isWorkFolderName(entry.name, kMoveWorkKind))
             continue;
-        EarlierMove move{work, {}};
+        EarlierMove move{std::unique_ptr<os::WorkFolder, LetGo>(new os::WorkFolder), {}};
+        if (!move.work->takeOver(joined(target, entry.name)))
+            continue;
+        const QString work = move.work->path();
         const QStringList names = entryList(work);
         if (!names.isEmpty() && isThere(joined(work, names.last()))) {
             for (const QString& name : names) {
@@ -129,7 +146,7 @@ bool earlierMoves(const QString& target, QList<EarlierMove>& moves, os::FileFail
                     move.inTarget << name;
             }
         }
-        moves << move;
+        moves.push_back(std::move(move));
     }
     return true;
 }
@@ -137,19 +154,19 @@ bool earlierMoves(const QString& target, QList<EarlierMove>& moves, os::FileFail
 // Takes out what earlier moves into target left there, and removes their work folders,
 // in the target and beside it.
 bool clearEarlierMoves(const QString& target, os::FileFailure& failure) {
-    QList<EarlierMove> moves;
+    std::vector<EarlierMove> moves;
     if (!earlierMoves(target, moves, &failure))
         return false;
     for (const EarlierMove& move : moves) {
-        QStringList paths;
-        for (const QString& name : move.inTarget)
-            paths << joined(target, name);
-        paths << move.work;
-        for (const QString& path : paths) {
-            if (const int error = removed(path); error != 0) {
-                failure = os::fileFailure(path, error);
+        for (const QString& name : move.inTarget) {
+            if (const int error = removed(joined(target, name)); error != 0) {
+                failure = os::fileFailure(joined(target, name), error);
                 return false;
             }
+        }
+        if (const int error = move.work->remove(); error != 0) {
+            failure = os::fileFailure(move.work->path(), error);
+            return false;
         }
     }
     os::removeLeftWorkFiles(QFileInfo(target).absolutePath(), kMoveWorkKind);
@@ -166,7 +183,9 @@ os::FileFailure shownInTarget(os::FileFailure failure, const QString& work, cons
 // Where a work folder for the target can be made: beside it when the target is empty and
 // its parent, on the same file system, takes a new folder (the work folder then replaces the
 // target in one step); else inside the target.
-bool makeWorkFolder(const QString& target, QString& work, bool& beside, os::FileFailure& failure) {
+// A work folder that can't be made or claimed is told by the target.
+bool makeWorkFolder(const QString& target, os::WorkFolder& work, bool& beside,
+                    os::FileFailure& failure) {
     QList<os::FolderEntry> entries;
     if (!os::listFolder(target, entries, &failure))
         return false;
@@ -177,19 +196,17 @@ bool makeWorkFolder(const QString& target, QString& work, bool& beside, os::File
              ::stat(encoded(parent).constData(), &parentInfo) == 0 &&
              targetInfo.st_dev == parentInfo.st_dev;
     if (beside) {
-        work = os::newWorkPath(parent, kMoveWorkKind);
-        if (::mkdir(encoded(work).constData(), 0777) == 0)
+        if (work.make(parent, kMoveWorkKind, &failure))
             return true;
-        if (os::isNetworkError(errno)) {
-            failure = os::fileFailure(target, errno);
+        if (failure.unreachable) {
+            failure.path = target;
             return false;
         }
         beside = false;  // the parent can't be written: the work folder goes inside
     }
-    work = os::newWorkPath(target, kMoveWorkKind);
-    if (::mkdir(encoded(work).constData(), 0777) == 0)
+    if (work.make(target, kMoveWorkKind, &failure))
         return true;
-    failure = os::fileFailure(target, errno);
+    failure.path = target;
     return false;
 }
 
@@ -223,27 +240,40 @@ QString leftWhere(const QString& target, const QStringList& inTarget, const QStr
     return text;
 }
 
+// 0 where a rename whose answer was an error happened, ENOENT where it did not, EIO where that
+// can't be told yet (the folder does not answer): an answer that Attempts tries again.
+int happened(claim::Renamed renamed) {
+    switch (renamed) {
+        case claim::Renamed::Yes:
+            return 0;
+        case claim::Renamed::No:
+            return ENOENT;
+        case claim::Renamed::Unknown:
+            break;
+    }
+    return EIO;
+}
+
 // The copy of the installation in its work folder, put in place.
 class Placing {
   public:
-    Placing(const QString& work, const QString& target, InstallationCopyResult& result)
+    Placing(os::WorkFolder& work, const QString& target, InstallationCopyResult& result)
         : work_(work), target_(target), result_(result) {}
 
     // Renames the work folder beside the empty target over it.
     bool replaceTarget(const QString& programName) {
         struct stat targetInfo {};
         if (::stat(encoded(target_).constData(), &targetInfo) == 0)
-            ::chmod(encoded(work_).constData(), targetInfo.st_mode & 07777);
-        const int error = renamed(work_, target_);
+            ::chmod(encoded(work_.path()).constData(), targetInfo.st_mode & 07777);
+        const int error = work_.renameTo(target_);
         if (error == 0)
-            return true;
+            return placed();
         const os::FileFailure failure = os::fileFailure(target_, error);
         if (!os::isNetworkError(error))
             return moveInside(programName);
         // Once the folder answers: a rename carried out whose answer was lost put it in place.
-        const int located = attempts_([this] { return lookedUp(work_); });
-        if (located == ENOENT && isThere(joined(target_, programName)))
-            return true;
+        if (attempts_([this] { return happened(work_.isAt(target_)); }) == 0)
+            return placed();
         fail(failure);
         return false;
     }
@@ -252,7 +282,7 @@ class Placing {
     // program last; a failure takes back those moved.
     bool moveEntries(const QString& programName) {
         os::FileFailure failure;
-        const QStringList order = writeEntryList(work_, programName, failure);
+        const QStringList order = writeEntryList(work_.path(), programName, failure);
         if (order.isEmpty()) {
             fail(failure);
             return false;
@@ -260,40 +290,54 @@ class Placing {
         QStringList moved;
         QString unknown;
         for (const QString& name : order) {
-            const QString from = joined(work_, name);
+            const QString from = joined(work_.path(), name);
             const QString to = joined(target_, name);
             const int there = lookedUp(to);
             if (there != ENOENT) {
                 failure = os::fileFailure(to, there == 0 ? EEXIST : there);
                 break;
             }
+            // Known by a descriptor of its own while it takes its name, so that a rename whose
+            // answer was lost is told by what the name holds.
+            const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
+            if (entry < 0) {
+                failure = os::fileFailure(from, errno);
+                break;
+            }
             const int error = renamed(from, to);
-            if (error == 0) {
-                moved << name;
+            const int located =
+                error == 0 ? 0 : attempts_([&] { return happened(claim::renamedTo(to, entry)); });
+            ::close(entry);
+            if (located == 0) {
+                moved << name;  // also one carried out whose answer was lost
                 continue;
             }
             failure = os::fileFailure(to, error);
-            const int located = attempts_([&from] { return lookedUp(from); });
-            if (located == ENOENT && isThere(to)) {
-                moved << name;  // carried out, its answer lost
-                continue;
-            }
-            if (located != 0)
+            if (located != ENOENT)
                 unknown = name;
             break;
         }
         if (moved.size() == order.size()) {
             // The work folder is empty but for its list; one the folder keeps is removed by
             // the next move into it.
-            QFile::remove(joined(work_, kEntryListName));
-            QDir().rmdir(work_);
+            work_.remove();
             return true;
         }
         QStringList notBack;
         for (auto name = moved.crbegin(); name != moved.crend(); ++name) {
-            const QString back = *name;
-            if (attempts_([&] { return renamed(joined(target_, back), joined(work_, back)); }) != 0)
-                notBack.prepend(back);
+            const QString from = joined(target_, *name);
+            const QString to = joined(work_.path(), *name);
+            // Tried again while the folder does not answer; one tried again after its answer
+            // was lost finds its entry gone, and the entry tells where it is.
+            const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
+            const bool back = attempts_([&] { return renamed(from, to); }) == 0 ||
+                              (entry >= 0 && attempts_([&] {
+                                                 return happened(claim::renamedTo(to, entry));
+                                             }) == 0);
+            if (entry >= 0)
+                ::close(entry);
+            if (!back)
+                notBack.prepend(*name);
         }
         if (notBack.isEmpty() && unknown.isEmpty()) {
             fail(failure);
@@ -305,14 +349,16 @@ class Placing {
                 inWork << name;
         }
         result_.error = core::FileFailureText(failure);
-        result_.leftInPlace = leftWhere(target_, notBack, work_, inWork, unknown);
+        result_.leftInPlace = leftWhere(target_, notBack, work_.path(), inWork, unknown);
+        work_.letGo();
         return false;
     }
 
     // Removes the work folder; the one the folder keeps is named.
     void discard() {
-        if (attempts_([this] { return removed(work_); }) != 0)
-            result_.leftWork = work_;
+        const QString work = work_.path();
+        if (attempts_([this] { return work_.remove(); }) != 0)
+            result_.leftWork = work;
     }
 
     // Tells the failure and removes the work folder.
@@ -322,19 +368,24 @@ class Placing {
     }
 
   private:
+    // The work folder took the target's place: it is a work folder no more.
+    bool placed() {
+        attempts_([this] { return work_.placed(); });
+        return true;
+    }
+
     // The work folder beside the target could not take its place: it goes inside the target,
     // whose entries are then moved one by one.
     bool moveInside(const QString& programName) {
-        const QString inside = joined(target_, QFileInfo(work_).fileName());
-        if (const int error = renamed(work_, inside); error != 0) {
+        const QString inside = joined(target_, QFileInfo(work_.path()).fileName());
+        if (const int error = work_.renameTo(inside); error != 0) {
             fail(os::fileFailure(target_, error));
             return false;
         }
-        work_ = inside;
         return moveEntries(programName);
     }
 
-    QString work_;
+    os::WorkFolder& work_;
     QString target_;
     InstallationCopyResult& result_;
     Attempts attempts_;
@@ -425,7 +476,7 @@ QStringList OccupiedNames(const Installation& installation, const QString& targe
                << GetSubDirList(installation.programFolder);
     candidates.removeDuplicates();
     // What an earlier move into the folder left there is taken out by the next one.
-    QList<EarlierMove> moves;
+    std::vector<EarlierMove> moves;
     earlierMoves(target, moves, nullptr);
     for (const EarlierMove& move : moves) {
         for (const QString& name : move.inTarget)
@@ -453,21 +504,20 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
         result.error = core::FileFailureText(failure);
         return result;
     }
-    QString work;
+    os::WorkFolder work;
     bool beside = false;
     if (!makeWorkFolder(into, work, beside, failure)) {
         result.error = core::FileFailureText(failure);
         return result;
     }
-    const os::WorkFileInUse inUse(work);
     Placing placing(work, into, result);
     const FolderCopyResult copy = CopyWholeTree(
-        installation.programFolder, work,
+        installation.programFolder, work.path(),
         QStringList{installation.database, installation.database + QStringLiteral("-journal"),
                     installation.settingsFile} +
             db::companionFilesOf(installation.database));
     if (!copy.complete()) {
-        placing.fail(shownInTarget(copy.failure, work, into));
+        placing.fail(shownInTarget(copy.failure, work.path(), into));
         return result;
     }
     const auto othersLoggedIn = [&] {
@@ -487,12 +537,12 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
     if (othersLoggedIn())
         return result;
     const QString settingsName = QFileInfo(installation.settingsFile).fileName();
-    if (!copyDatabase(installation, work, into, failure) ||
+    if (!copyDatabase(installation, work.path(), into, failure) ||
         !os::writeNewFile(
-            joined(work, settingsName),
+            joined(work.path(), settingsName),
             core::IniFileText(QFileInfo(installation.database).fileName()).toLocal8Bit(),
             &failure)) {
-        placing.fail(shownInTarget(failure, work, into));
+        placing.fail(shownInTarget(failure, work.path(), into));
         return result;
     }
     if (othersLoggedIn())

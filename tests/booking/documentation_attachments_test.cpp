@@ -366,7 +366,7 @@ class AttachmentOnShareTest : public ::testing::Test {
     QByteArray bytes;
 };
 
-TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoPartOfTheFileUnderItsName) {
+TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushSyncOrClaimLeavesNoPartOfTheFileUnderItsName) {
     // How many writes a copy makes into the month folder.
     const int counted =
         share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/") + kShareMonth + '/', 0);
@@ -385,7 +385,10 @@ TEST_F(AttachmentOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoPartOfTheFile
         int nth;
         Then then;
     };
-    QList<Moment> moments;
+    // The lock call that claims the work folder fails the copy either way: first, while the
+    // month holds no work folder that a failure left (the next copy's sweep claims those).
+    QList<Moment> moments = {{SimulatedShare::Call::Lock, 1, Then::ShareStaysUp},
+                             {SimulatedShare::Call::Lock, 1, Then::ShareDrops}};
     for (int nth = 1; nth <= writes; ++nth)
         moments << Moment{SimulatedShare::Call::Write, nth, Then::ShareDrops};
     for (const Then then : {Then::ShareDrops, Then::ShareStaysUp})
@@ -446,6 +449,27 @@ TEST_F(AttachmentOnShareTest, AnotherWorkstationNeverSeesAPartOfTheCopyUnderItsN
     EXPECT_GT(moments, 1);
     ASSERT_EQ(seenFiles(month).size(), 1);
     EXPECT_EQ(readFile(month + '/' + seenFiles(month).at(0)), bytes);
+}
+
+TEST_F(AttachmentOnShareTest, ANamingWhoseAnswerWasLostIsAttachedWhereItWasDoneAndToldWhereNot) {
+    const QString name = booking::AttachmentFileName(QFileInfo(source).fileName(), shareMoment());
+    share->forEachFailedNaming(name, [&](bool done) {
+        const booking::AttachmentResult result = attach();
+        if (done) {
+            EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::Copied)
+                << result.errorText.toStdString();
+            EXPECT_EQ(result.value, kShareMonth + '\\' + name);
+            EXPECT_EQ(readFile(month + '/' + name), bytes);
+        } else {
+            EXPECT_EQ(result.kind, booking::AttachmentResult::Kind::CopyFailed);
+            EXPECT_TRUE(result.errorText.contains(month + '/' + name))
+                << result.errorText.toStdString();
+        }
+        // The copy under its name is the only file of the month, or there is none.
+        EXPECT_EQ(QDir(month).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  done ? QStringList{name} : QStringList());
+        QFile::remove(month + '/' + name);
+    });
 }
 
 }  // namespace

@@ -318,4 +318,58 @@ TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGo
     EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
 }
 
+TEST_F(SettingsFileOnShareTest, ASaveWhoseClaimFailsIsToldAndLeavesNothing) {
+    write(kSettings);
+    core::gDBName = QStringLiteral("other.mdb");
+    share_->failCall(SimulatedShare::Call::Lock, QStringLiteral("*/.vesk-claim"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+        core::WriteIniFile(ownFile());
+        EXPECT_TRUE(prompts.shown().at(0).text.contains("can't be reached"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+TEST_F(SettingsFileOnShareTest, ASaveWhoseRenameAnswerWasLostIsSavedWhereItWasDoneAndToldWhereNot) {
+    using Outcome = SimulatedShare::Outcome;
+    for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+        const bool done = outcome == Outcome::CarriedOutAnswerLost;
+        SCOPED_TRACE(done ? "done" : "not done");
+        write(kSettings);
+        core::gDBName = QStringLiteral("other.mdb");
+        share_->failCall(SimulatedShare::Call::Rename, QStringLiteral("praxis.ini"), 1, 1,
+                         SimulatedShare::Then::ShareStaysUp, outcome);
+        {
+            PromptScript prompts;
+            if (!done)
+                prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+            core::WriteIniFile(ownFile());
+        }
+        share_->clearCallRules();
+        EXPECT_EQ(read(), done ? QByteArray("DBname=other.mdb\r\n") : QByteArray(kSettings));
+        EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+    }
+}
+
+TEST_F(SettingsFileOnShareTest,
+       ANewFileWhoseNamingAnswerWasLostIsTakenWhereItWasDoneAndToldWhereNot) {
+    share_->forEachFailedNaming(QStringLiteral("praxis.ini"), [this](bool done) {
+        {
+            PromptScript prompts;
+            prompts.expectMessage("could not be found");
+            if (!done)
+                prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+            EXPECT_TRUE(core::ReadIniFile(ownFile()));
+        }
+        EXPECT_EQ(entries(), done ? QStringList{"praxis.ini"} : QStringList());
+        if (done) {
+            EXPECT_EQ(read(), QByteArray("DBname=praxis.mdb\r\n"));
+        }
+        QFile::remove(ownFile());
+    });
+}
+
 }  // namespace

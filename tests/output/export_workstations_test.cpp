@@ -176,7 +176,7 @@ class ExportOnShareTest : public ExportTest {
     ui::GridModel grid;
 };
 
-TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderItsName) {
+TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushSyncOrClaimLeavesNoBrokenFileUnderItsName) {
     const QString firstCell = grid.textMatrix(1, 0);
     const int counted =
         share->failCall(SimulatedShare::Call::Write, QStringLiteral("*/documents/"), 0);
@@ -192,7 +192,9 @@ TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderIt
         SimulatedShare::Call call;
         int nth;
     };
-    QList<Moment> moments;
+    // The lock call that claims the work folder first, while the folder holds no work folder
+    // that a failure left (the next export's sweep claims those).
+    QList<Moment> moments = {{SimulatedShare::Call::Lock, 1}};
     for (int nth = 1; nth <= writes; ++nth)
         moments << Moment{SimulatedShare::Call::Write, nth};
     moments << Moment{SimulatedShare::Call::Flush, 1} << Moment{SimulatedShare::Call::Sync, 1};
@@ -220,6 +222,31 @@ TEST_F(ExportOnShareTest, AFailureAtAnyWriteFlushOrSyncLeavesNoBrokenFileUnderIt
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
         expected);
     EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+}
+
+TEST_F(ExportOnShareTest, ANamingWhoseAnswerWasLostIsOpenedWhereItWasDoneAndToldWhereNot) {
+    grid.setRows(2);
+    const QString firstCell = grid.textMatrix(1, 0);
+    const QString name = kListTitle + ".xlsx";
+    share->forEachFailedNaming(name, [&](bool done) {
+        opened.clear();
+        const QStringList messages = exportList(!done);
+        if (done) {
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_EQ(opened, QStringList{folder + '/' + name});
+            EXPECT_EQ(visibleFiles(folder), QStringList{name});
+            EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+        } else {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(folder + '/' + name)) << messages[0].toStdString();
+            EXPECT_EQ(opened, QStringList());
+            EXPECT_EQ(visibleFiles(folder), QStringList());
+        }
+        // Nothing of the work stays beside it.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  visibleFiles(folder));
+        QFile::remove(folder + '/' + name);
+    });
 }
 
 }  // namespace

@@ -338,6 +338,58 @@ TEST_F(InstallationMoveOnShareTest, AnEmptyTargetTakesTheInstallationInOneStepOr
     }
 }
 
+TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWhereItWasDone) {
+    struct Case {
+        const char* what;
+        const char* renamed;  // the rename whose answer is lost
+        QStringList others;   // what the target holds before
+    };
+    const Case cases[] = {
+        {"the work folder over the empty target", "net", {}},
+        {"an entry into a target that holds a file", "net/vesk.mdb", {"notes.txt"}},
+    };
+    using Outcome = SimulatedShare::Outcome;
+    for (const Case& c : cases) {
+        for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+            const bool done = outcome == Outcome::CarriedOutAnswerLost;
+            SCOPED_TRACE(std::string(c.what) + (done ? ", done" : ", not done"));
+            for (const QString& other : c.others)
+                file_tree::write(target_ + '/' + other, "mine");
+            share_->failCall(SimulatedShare::Call::Rename, c.renamed, 1, 1,
+                             SimulatedShare::Then::ShareStaysUp, outcome);
+            const settings::InstallationCopyResult result = move();
+            share_->clearCallRules();
+            EXPECT_EQ(result.done, done) << result.error.toStdString();
+            if (done) {
+                expectWholeInstallation(c.others);
+            } else {
+                EXPECT_TRUE(result.error.contains("network folder")) << result.error.toStdString();
+                EXPECT_EQ(file_tree::entries(target_), c.others);
+                EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+            }
+            emptyTarget();
+        }
+    }
+}
+
+TEST_F(InstallationMoveOnShareTest, AnEntryTakenBackWhoseAnswerWasLostIsTakenBack) {
+    // The target holds a file of its own: the entries go in one by one, and the failure at
+    // the database takes back those put in before it; the take-back of the settings file is
+    // carried out, its answer lost.
+    file_tree::write(target_ + "/notes.txt", "mine");
+    share_->failCall(SimulatedShare::Call::Rename, "net/vesk.mdb", 1);
+    share_->failCall(SimulatedShare::Call::Rename, "net/vesk.ini", 2, 1,
+                     SimulatedShare::Then::ShareStaysUp,
+                     SimulatedShare::Outcome::CarriedOutAnswerLost);
+    const settings::InstallationCopyResult result = move();
+    share_->clearCallRules();
+    EXPECT_FALSE(result.done);
+    EXPECT_TRUE(result.error.contains(target_ + "/vesk.mdb")) << result.error.toStdString();
+    EXPECT_EQ(result.leftInPlace, QString());
+    EXPECT_EQ(result.leftWork, QString());
+    EXPECT_EQ(file_tree::entries(target_), QStringList{"notes.txt"});
+}
+
 TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeaveNothing) {
     struct Case {
         const char* what;
@@ -356,6 +408,11 @@ TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeave
         // ... or while the database is copied.
         {"database", SimulatedShare::Call::Write, "*.vesk-part", SimulatedShare::Then::ShareDrops,
          "network folder"},
+        // The lock call that claims the work folder, or the database's copy in it, fails.
+        {"claim", SimulatedShare::Call::Lock, "*/.vesk-claim", SimulatedShare::Then::ShareStaysUp,
+         "network folder"},
+        {"claim of the database's copy", SimulatedShare::Call::Lock, "*.vesk-part",
+         SimulatedShare::Then::ShareStaysUp, "network folder"},
     };
     shareReturnsWhileTried(true);
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -191,8 +193,9 @@ void SimulatedShare::dropAtNextRead(const QString& name) {
     control_->drop_at_read.store(1);
 }
 
-int SimulatedShare::failCall(Call call, const QString& name, int nth, int count, Then then) {
-    static_assert(int(Call::Truncate) + DFS_K_ANY == DFS_K_TRUNCATE);
+int SimulatedShare::failCall(Call call, const QString& name, int nth, int count, Then then,
+                             Outcome outcome) {
+    static_assert(int(Call::Link) + DFS_K_ANY == DFS_K_LINK);
     for (int i = 0; i < DFS_CALL_RULES; ++i) {
         dfs_call_rule& rule = control_->call_rules[i];
         if (rule.kind.load() != DFS_K_NONE)
@@ -208,6 +211,7 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
         rule.nth.store(quint64(std::max(nth, 0)));
         rule.count.store(quint64(std::max(count, 0)));
         rule.drop.store(then == Then::ShareDrops ? 1 : 0);
+        rule.done.store(outcome == Outcome::CarriedOutAnswerLost ? 1 : 0);
         rule.hold.store(0);
         rule.held.store(0);
         rule.kind.store(quint64(int(call) + DFS_K_ANY));
@@ -257,6 +261,18 @@ void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
 
+void SimulatedShare::offerExclusiveRename(bool offered) {
+    control_->exclusive_rename.store(offered ? 1 : 0);
+}
+
+void SimulatedShare::offerHardLinks(bool offered) {
+    control_->hard_links.store(offered ? 1 : 0);
+}
+
+void SimulatedShare::offerLocks(bool offered) {
+    control_->no_locks.store(offered ? 0 : 1);
+}
+
 quint64 SimulatedShare::calls(Calls which) const {
     switch (which) {
         case Calls::Writes:
@@ -285,7 +301,10 @@ void SimulatedShare::dropAtNextUnlink(Drop) {}
 void SimulatedShare::failNextUnlink(Deletion, Then) {}
 void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
-int SimulatedShare::failCall(Call, const QString&, int, int, Then) {
+void SimulatedShare::offerExclusiveRename(bool) {}
+void SimulatedShare::offerHardLinks(bool) {}
+void SimulatedShare::offerLocks(bool) {}
+int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }
 int SimulatedShare::holdCall(Call, const QString&, int) {
@@ -318,6 +337,32 @@ quint64 SimulatedShare::calls(Calls) const {
 }
 
 #endif
+
+void SimulatedShare::forEachFailedNaming(const QString& name,
+                                         const std::function<void(bool carriedOut)>& naming) {
+    struct NamingWay {
+        const char* what;
+        bool exclusiveRename;
+        bool hardLinks;
+        Call call;  // the call that gives the name
+    };
+    const NamingWay ways[] = {
+        {"the exclusive rename", true, false, Call::Rename},
+        {"a hard link", false, true, Call::Link},
+        {"a rename over a reservation", false, false, Call::Rename},
+    };
+    for (const NamingWay& way : ways) {
+        for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+            const bool carriedOut = outcome == Outcome::CarriedOutAnswerLost;
+            SCOPED_TRACE(std::string(way.what) + (carriedOut ? ", done" : ", not done"));
+            offerExclusiveRename(way.exclusiveRename);
+            offerHardLinks(way.hardLinks);
+            failCall(way.call, name, 1, 1, Then::ShareStaysUp, outcome);
+            naming(carriedOut);
+            clearCallRules();
+        }
+    }
+}
 
 QString SimulatedShare::path(const QString& name) const {
     return folder_.path() + QStringLiteral("/mnt/") + name;

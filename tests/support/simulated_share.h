@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <functional>
 
 struct delayfs_ctl;
 
@@ -57,9 +58,10 @@ class SimulatedShare {
     // Calls of one kind on the file `name` (its path ends with "/name"; a name starting with
     // '*' matches every path that holds the rest), counted from now: the `nth` of them (1: the
     // next) and the `count` - 1 after it answer EIO. The share stays up, so that the caller
-    // can ask again at once, or drops (Fail::Eio) at the first failing call. With `nth` 0 the
-    // calls are only counted. A rename matches by either of its paths; a listing is the
-    // opening of a folder. A lookup is one of the kernel's: a look at a name it knows makes
+    // can ask again at once, or drops (Fail::Eio) at the first failing call. A failing rename
+    // or link is not carried out, or carried out with its answer lost (`outcome`). With `nth` 0
+    // the calls are only counted. A rename or a link matches by either of its paths; a listing
+    // is the opening of a folder. A lookup is one of the kernel's: a look at a name it knows makes
     // one or two, and one that fails is asked once more at once, so that failing two fails
     // one look of the program's (QFile::exists, stat). Returns the rule, for callsSeen and
     // callsFailed; four at most stand at once, until clearCallRules.
@@ -78,10 +80,12 @@ class SimulatedShare {
         RemoveFolder,
         List,
         Lock,
-        Truncate
+        Truncate,
+        Link
     };
+    enum class Outcome { NotCarriedOut, CarriedOutAnswerLost };
     int failCall(Call call, const QString& name, int nth, int count = 1,
-                 Then then = Then::ShareStaysUp);
+                 Then then = Then::ShareStaysUp, Outcome outcome = Outcome::NotCarriedOut);
     // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
     // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
     // carried out then) and frees the rule. The moment a test looks at the share while that
@@ -95,6 +99,19 @@ class SimulatedShare {
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);
+    // What the share offers: the rename that refuses to replace a file (renameat2 with
+    // RENAME_NOREPLACE) and hard links, both refused by default as by a share that has neither;
+    // and byte-range locks, which a share without a lock service refuses (ENOLCK).
+    void offerExclusiveRename(bool offered);
+    void offerHardLinks(bool offered);
+    void offerLocks(bool offered);
+    // Runs `naming` once for each way a share gives a finished file a name that nobody else may
+    // take meanwhile, as shares differ (the exclusive rename; a hard link where it has no
+    // exclusive rename; a rename over a reservation, an empty file made first, where it has
+    // neither), and for each way with the call that gives the name `name` failing (EIO) once
+    // carried out (its answer lost: `carriedOut`) and once not.
+    void forEachFailedNaming(const QString& name,
+                             const std::function<void(bool carriedOut)>& naming);
     // The next unlock of exactly `length` bytes at `start` fails (EIO) and keeps the lock; a
     // length of 0 is the unlock from `start` to the file's end (SQLite gives up its last lock
     // on a file with the unlock of the whole file).

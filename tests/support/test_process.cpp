@@ -22,10 +22,19 @@ void TestProcess::setChannelMode(QProcess::ProcessChannelMode mode) {
     process_.setProcessChannelMode(mode);
 }
 
+void TestProcess::startThrough(const QString& program, const QStringList& arguments) {
+    launcher_ = program;
+    launcherArguments_ = arguments;
+}
+
 ::testing::AssertionResult TestProcess::start() {
     process_.setProcessEnvironment(environment_);
-    process_.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=") + filter_});
+    const QStringList own = {QCoreApplication::applicationFilePath(),
+                             QStringLiteral("--gtest_filter=") + filter_};
+    if (launcher_.isEmpty())
+        process_.start(own[0], own.mid(1));
+    else
+        process_.start(launcher_, launcherArguments_ + own);
     started_ = process_.waitForStarted();
     if (!started_)
         return ::testing::AssertionFailure()

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 // A second process of this test program, the other workstation of a test: it runs the tests
@@ -32,6 +33,9 @@ class TestProcess {
     // into this process's).
     void setVariable(const QString& name, const QString& value);
     void setChannelMode(QProcess::ProcessChannelMode mode);
+    // Before start: a program that starts it, with these arguments before the test program's
+    // own command line (a workstation in namespaces of its own: `unshare ...`).
+    void startThrough(const QString& program, const QStringList& arguments);
 
     // Starts it (again, once it has ended); a failure names the filter and the reason.
     ::testing::AssertionResult start();
@@ -57,6 +61,8 @@ class TestProcess {
 
     QString filter_;
     QProcessEnvironment environment_;
+    QString launcher_;
+    QStringList launcherArguments_;
     QProcess process_;
     bool started_ = false;
 };

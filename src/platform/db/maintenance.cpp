@@ -9,9 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QRandomGenerator>
-#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
@@ -27,6 +24,7 @@
 #include "platform/db/file/companion_files.h"
 #include "platform/db/file/system_file.h"
 #include "platform/db/file/system_handle.h"
+#include "platform/db/work_file.h"
 
 namespace db {
 
@@ -37,27 +35,6 @@ std::atomic<RepairHook> repairHook{nullptr};
 void reach(RepairStep step) {
     if (const RepairHook hook = repairHook.load(std::memory_order_acquire))
         hook(step);
-}
-
-// The error of a file call of the system that failed with `error` on `path`: a folder or file
-// that can't be written, a full disk, or else (an I/O error above all: on a share, the
-// network gone) a file out of reach.
-DbError errorOfFileCall(int error, const QString& path) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ENOENT:
-        case ENOTDIR:
-        case EISDIR:
-        case ENAMETOOLONG:
-            return DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
-        case ENOSPC:
-        case EDQUOT:
-            return DbError(kErrDiskFull);
-        default:
-            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
-    }
 }
 
 // The error of an SQLite result code met while the maintenance read or wrote `path`.
@@ -122,116 +99,6 @@ QStringList checkLines(Connection& connection) {
         throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, connection.path()));
     return lines;
 }
-
-// --- work files ----------------------------------------------------------------------------
-
-const QString kWorkSuffix = QStringLiteral(".vesk-part");
-// The byte of a work file that its maker holds locked: in the page of the lock bytes, which
-// SQLite never fills, past those it locks itself.
-constexpr off_t kClaimByte = 0x40000000 + 0x400;
-
-// The work files this process holds claimed: it never looks at them as left behind (closing a
-// descriptor of its own on one would end SQLite's locks of the process on it).
-QMutex claimedMutex;
-QSet<QString>& claimed() {
-    static QSet<QString> names;
-    return names;
-}
-
-// Takes the claim of an open file description, without waiting: false where another holds it
-// or the file system refuses the lock.
-bool claim(int fd) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kClaimByte;
-    lock.l_len = 1;
-    int rc = 0;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
-    } while (rc == -1 && errno == EINTR);
-    return rc == 0;
-}
-
-// Whether the path names the file that `fd` has open.
-bool stillAt(int fd, const QString& path) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-// Removes a work file with the files beside it that SQLite and the layer make: its journal,
-// and the turn and records of a connection of the program that opened it. Failures are passed
-// over: what stays is removed the next time.
-void removeWorkFile(const QString& name) {
-    QFile::remove(name + QStringLiteral("-journal"));
-    removeCompanionFiles(name);
-    QFile::remove(name);
-}
-
-// A work file beside a target, claimed from its making until it is renamed over its target
-// or removed; one that is neither when it goes is removed then.
-class WorkFile {
-  public:
-    explicit WorkFile(const QString& target) {
-        int lastError = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = QStringLiteral("%1.%2%3").arg(
-                target, QString::number(QRandomGenerator::global()->generate(), 36), kWorkSuffix);
-            const QByteArray native = QFile::encodeName(name);
-            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                lastError = errno;
-                if (lastError == EEXIST || lastError == EINTR)
-                    continue;
-                break;
-            }
-            // The claim is taken at once. A work file that another process removes as left
-            // behind in between, holding its claim, is no longer at its name once the claim is
-            // had here: another name is taken. A file system without locks refuses the claim
-            // for good, and the file is written unclaimed.
-            const bool held = claim(fd);
-            const int claimError = errno;
-            if ((held && !stillAt(fd, name)) ||
-                (!held && (claimError == EAGAIN || claimError == EACCES))) {
-                ::close(fd);
-                continue;
-            }
-            name_ = name;
-            fd_ = fd;
-            const QMutexLocker lock(&claimedMutex);
-            claimed().insert(QFileInfo(name_).absoluteFilePath());
-            return;
-        }
-        throw errorOfFileCall(lastError, target);
-    }
-    ~WorkFile() {
-        if (!renamed_)
-            removeWorkFile(name_);
-        ::close(fd_);
-        const QMutexLocker lock(&claimedMutex);
-        claimed().remove(QFileInfo(name_).absoluteFilePath());
-    }
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
-
-    const QString& name() const { return name_; }
-
-    // Renames the work file over `target` in one step: the target is either the old file or
-    // the new one, never missing. A failure leaves the target as it was.
-    void renameOver(const QString& target) {
-        if (::rename(QFile::encodeName(name_).constData(), QFile::encodeName(target).constData()) !=
-            0)
-            throw errorOfFileCall(errno, target);
-        renamed_ = true;
-    }
-
-  private:
-    QString name_;
-    int fd_ = -1;
-    bool renamed_ = false;
-};
 
 // Checks a file written by the maintenance: a database of the program that SQLite finds
 // sound. Raises 3040 where it could not be read to the end.
@@ -552,41 +419,6 @@ void copyBack(const WorkFile& repaired, Connection& live) {
 
 void setRepairHook(RepairHook hook) {
     repairHook.store(hook, std::memory_order_release);
-}
-
-void removeLeftWorkFiles(const QString& besideFile) {
-    const QDir folder = QFileInfo(besideFile).absoluteDir();
-    const QStringList names = folder.entryList({QLatin1Char('*') + kWorkSuffix + QLatin1Char('*')},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!name.endsWith(kWorkSuffix))
-            continue;
-        const QString path = folder.filePath(name);
-        {
-            const QMutexLocker lock(&claimedMutex);
-            if (claimed().contains(path))
-                continue;
-        }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Removed while its claim is held here, so that no maker takes it in between.
-        if (claim(fd) && stillAt(fd, path))
-            removeWorkFile(path);
-        ::close(fd);
-    }
-    // What a work file left beside it once the work file itself is gone (the system answers
-    // that there is none): its journal, and the layer's files.
-    for (const QString& name : names) {
-        const qsizetype end = name.lastIndexOf(kWorkSuffix) + kWorkSuffix.size();
-        if (end == name.size())
-            continue;
-        struct stat workFile {};
-        if (::stat(QFile::encodeName(folder.filePath(name.left(end))).constData(), &workFile) !=
-                0 &&
-            errno == ENOENT)
-            QFile::remove(folder.filePath(name));
-    }
 }
 
 bool sameFile(const QString& first, const QString& second) {

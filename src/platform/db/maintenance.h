@@ -15,12 +15,11 @@ class Database;
 // renamed over its target in one step.
 //
 // A work file lies beside its target under a name that only work files carry
-// ("<target>.<random>.vesk-part"), and the process that writes it holds it claimed (a lock of
-// an open file description on a byte that SQLite never locks) until it is renamed or removed.
-// What a copy that failed could not remove (the share was gone) or one that died left behind
-// is removed by the next compaction, repair or backup beside it: every work file that nobody
-// holds claimed, with its journal and the layer's files beside it. A copy that still runs
-// elsewhere holds its work file claimed and keeps it.
+// ("<target>.<random>.vesk-part"), and the process that writes it holds it claimed until it is
+// renamed or removed (work_file.h). What a copy that failed could not remove (the share was
+// gone) or one that died left behind is removed by the next compaction, repair or backup
+// beside it: every work file that nobody holds claimed, with its journal and the layer's files
+// beside it. A copy that still runs elsewhere holds its work file claimed and keeps it.
 
 // Compacts the database in place on `exclusive`, a connection opened with
 // OpenMode::Exclusive: first a copy of the file as it stands is written to keptCopy, then

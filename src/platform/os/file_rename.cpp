@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/os/file_lookup.h"
+#include "platform/claim/rename_outcome.h"
 #include "platform/os/work_files.h"
 
 namespace os {
@@ -21,9 +21,15 @@ RenameResult failedWith(const QString& path, int error, FileFailure* failure) {
     return RenameResult::Failed;
 }
 
-// The result of a call that refuses a name that is taken with EEXIST.
-RenameResult failure(const QString& path, int error, FileFailure* failed) {
-    return error == EEXIST ? RenameResult::Exists : failedWith(path, error, failed);
+// The result of a call that gives the file open as fd the name to and answered `error`: Exists
+// where it refused a name that is taken (the system, or the client from what it knows, answers
+// so), Done where it happened all the same (its answer lost), else Failed.
+RenameResult outcome(int fd, const QString& to, int error, FileFailure* failed) {
+    if (error == EEXIST)
+        return RenameResult::Exists;
+    if (claim::renamedTo(to, fd) == claim::Renamed::Yes)
+        return RenameResult::Done;
+    return failedWith(to, error, failed);
 }
 
 bool unsupported(int error) {
@@ -41,22 +47,21 @@ void removeOwnReservation(const QString& to) {
         ::unlink(systemPath(to).constData());
 }
 
-RenameResult renameOverReservation(QString& from, const QString& to, FileFailure* failed) {
+RenameResult renameOverReservation(int fd, QString& from, const QString& to, FileFailure* failed) {
     const QString marked = workPathReserving(from, QFileInfo(to).fileName());
     if (marked != from) {
         if (::rename(systemPath(from).constData(), systemPath(marked).constData()) != 0) {
             const int error = errno;
-            if (lookUpFile(marked).found())
-                from = marked;
-            return failedWith(to, error, failed);
+            if (claim::renamedTo(marked, fd) != claim::Renamed::Yes)
+                return failedWith(to, error, failed);
         }
         from = marked;
     }
-    const int fd =
+    const int reservation =
         ::open(systemPath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failure(to, errno, failed);
-    if (::close(fd) != 0) {
+    if (reservation < 0)
+        return errno == EEXIST ? RenameResult::Exists : failedWith(to, errno, failed);
+    if (::close(reservation) != 0) {
         const int error = errno;
         removeOwnReservation(to);
         return failedWith(to, error, failed);
@@ -64,18 +69,20 @@ RenameResult renameOverReservation(QString& from, const QString& to, FileFailure
     if (::rename(systemPath(from).constData(), systemPath(to).constData()) == 0)
         return RenameResult::Done;
     const int error = errno;
-    const FileLookup left = lookUpFile(from);
-    // The rename was carried out and its answer lost: nobody else writes the reservation.
-    if (left.missing() && lookUpFile(to).found())
-        return RenameResult::Done;
-    if (left.found())
-        removeOwnReservation(to);
+    switch (claim::renamedTo(to, fd)) {
+        case claim::Renamed::Yes:
+            return RenameResult::Done;
+        case claim::Renamed::No:
+            removeOwnReservation(to);
+            break;
+        case claim::Renamed::Unknown:
+            // The reservation goes with the marked work file.
+            break;
+    }
     return failedWith(to, error, failed);
 }
 
-}  // namespace
-
-RenameResult renameWithoutReplacing(QString& from, const QString& to, FileFailure* failed) {
+RenameResult renameOpen(int fd, QString& from, const QString& to, FileFailure* failed) {
     const QByteArray source = systemPath(from);
     const QByteArray target = systemPath(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
@@ -85,16 +92,32 @@ RenameResult renameWithoutReplacing(QString& from, const QString& to, FileFailur
     // File systems without the exclusive rename (network shares among them) still
     // refuse a hard link onto a name that exists.
     if (!unsupported(error))
-        return failure(to, error, failed);
-    if (::link(source.constData(), target.constData()) == 0) {
-        // A work name that stays is a second name of the finished file, removed later.
-        ::unlink(source.constData());
-        return RenameResult::Done;
+        return outcome(fd, to, error, failed);
+    RenameResult linked = RenameResult::Done;
+    if (::link(source.constData(), target.constData()) != 0) {
+        const int linkError = errno;
+        if (unsupported(linkError) || linkError == EPERM)
+            return renameOverReservation(fd, from, to, failed);
+        linked = outcome(fd, to, linkError, failed);
     }
-    const int linkError = errno;
-    if (!unsupported(linkError) && linkError != EPERM)
-        return failure(to, linkError, failed);
-    return renameOverReservation(from, to, failed);
+    // A work name that stays is a second name of the finished file, removed with its work
+    // folder.
+    if (linked == RenameResult::Done)
+        ::unlink(source.constData());
+    return linked;
+}
+
+}  // namespace
+
+RenameResult renameWithoutReplacing(QString& from, const QString& to, FileFailure* failed) {
+    // The work file is known by a descriptor of its own while its new name is given: whether
+    // the name took it is told by that (platform/claim/rename_outcome.h).
+    const int fd = ::open(systemPath(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failedWith(from, errno, failed);
+    const RenameResult result = renameOpen(fd, from, to, failed);
+    ::close(fd);
+    return result;
 }
 
 }  // namespace os

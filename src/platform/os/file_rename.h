@@ -15,16 +15,17 @@ enum class RenameResult {
     Failed,  // any other failure; the file is left under its work name
 };
 
-// Renames from, a whole work file (work_files.h) beside to, to the name to, atomically and
-// only when to does not exist yet. Where the file system cannot rename without replacing,
-// the file is hard-linked under the new name and the work name removed, which is just as
-// exclusive. Where it has no hard links either (a network share), to is reserved by an
+// Renames from, a whole work file (work_files.h) on the file system of to, to the name to,
+// atomically and only when to does not exist yet. Where the file system cannot rename without
+// replacing, the file is hard-linked under the new name and the work name removed, which is
+// just as exclusive. Where it has no hard links either (a network share), to is reserved by an
 // exclusive create of an empty file and the whole file is renamed over that reservation, so
-// that nothing but the empty reservation is ever seen under to before the file is whole;
-// the work file takes the mark of to first, so that a reservation a failure left is found
-// and removed with the work file (removeLeftWorkFiles). `from` then names where the work file
-// is. A failure removes the reservation where the folder answers; a rename carried out whose
-// answer was lost is Done.
+// that nothing but the empty reservation is ever seen under to before the file is whole; the
+// work file takes the mark of to first, so that a reservation a failure left is found and
+// removed with its work folder (removeLeftWorkFiles). `from` then names where the work file
+// is. A failure removes the reservation where the folder answers. Whether a rename or a link
+// whose call answered an error happened is told by the file under to
+// (platform/claim/rename_outcome.h): one that happened is Done.
 RenameResult renameWithoutReplacing(QString& from, const QString& to,
                                     FileFailure* failure = nullptr);
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "platform/claim/rename_outcome.h"
 #include "platform/os/file_lookup.h"
 #include "platform/os/work_files.h"
 
@@ -215,20 +216,34 @@ bool syncFile(const QString& path, FileFailure* failure) {
 
 bool replaceFile(const QString& path, const QByteArray& bytes, const QString& workKind,
                  FileFailure* failure, int mode) {
-    const QString work = newWorkPath(QFileInfo(path).absolutePath(), workKind);
-    const WorkFileInUse inUse(work);
-    if (!writeNewFile(work, bytes, failure, mode))
+    WorkFile work;
+    FileFailure failed;
+    // A failure of the work file is told by the file it was to replace.
+    const auto told = [&] {
+        if (isInWorkFolder(failed.path))
+            failed.path = path;
+        if (failure)
+            *failure = failed;
         return false;
-    if (::rename(encoded(work).constData(), encoded(path).constData()) == 0)
-        return true;
+    };
+    if (!work.make(QFileInfo(path).absolutePath(), workKind, {}, &failed) ||
+        !writeNewFile(work.path(), bytes, &failed, mode))
+        return told();
+    // Known by a descriptor of its own, so that a rename whose answer was lost is told by the
+    // file that path names (platform/claim/rename_outcome.h).
+    const int fd = ::open(encoded(work.path()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failed = fileFailure(path, errno);
+        return told();
+    }
+    const bool renamed = ::rename(encoded(work.path()).constData(), encoded(path).constData()) == 0;
     const int error = errno;
-    // A rename whose answer was lost on the way back: the work file is gone and took the name.
-    const FileLookup left = lookUpFile(work);
-    if (left.missing() && lookUpFile(path).found())
+    const bool named = renamed || claim::renamedTo(path, fd) == claim::Renamed::Yes;
+    ::close(fd);
+    if (named)
         return true;
-    if (left.found())
-        ::unlink(encoded(work).constData());
-    return fail(path, error, failure);
+    failed = fileFailure(path, error);
+    return told();
 }
 
 }  // namespace os

@@ -51,12 +51,13 @@ bool removeFile(const QString& path, FileFailure* failure);
 // Syncs the file path, written by someone else (a library), and checks its close.
 bool syncFile(const QString& path, FileFailure* failure);
 
-// Replaces the file path by one holding bytes (or creates it): the bytes are written whole
-// under a work name of the kind workKind beside it (work_files.h) and renamed over path, so
-// that path is the old file or the new one, never a part. A failure leaves path as it was
-// and removes the work file where the folder answers; one the folder kept is removed by a
-// later save into the folder (removeLeftWorkFiles). The new file has the permission bits
-// mode, as writeNewFile gives them.
+// Replaces the file path by one holding bytes (or creates it): the bytes are written whole in
+// a work folder of the kind workKind beside it (work_files.h) and renamed over path, so that
+// path is the old file or the new one, never a part. A rename whose answer was lost is told
+// by the file path names. A failure (told by path) leaves path as it was and removes the work
+// folder where the folder answers; one the folder kept is removed by a later save into the
+// folder (removeLeftWorkFiles). The new file has the permission bits mode, as writeNewFile
+// gives them.
 bool replaceFile(const QString& path, const QByteArray& bytes, const QString& workKind,
                  FileFailure* failure, int mode = 0666);
 

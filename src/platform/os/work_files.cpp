@@ -1,21 +1,16 @@
 #include "platform/os/work_files.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
-#include <QSysInfo>
 
 #include "platform/os/folder_listing.h"
 
@@ -23,171 +18,252 @@ namespace os {
 
 namespace {
 
-// How long a work file of another computer must have stood unchanged before it counts as
-// left behind: far longer than a copy, an export, a save or a move that runs keeps its work
-// file still, since each writes it on and on.
-constexpr qint64 kUnchangedSeconds = 60 * 60;
+const QString kClaimName = QStringLiteral(".vesk-claim");
+// The name of the file a work folder is made for, before its suffix.
+const QString kFileName = QStringLiteral("file");
 // A reservation is made right after its work file was last written; the clocks of file
 // systems that keep coarse times may put it up to this much before.
 constexpr qint64 kTimeGranularitySeconds = 2;
+// How many new names a work folder tries before it gives up.
+constexpr int kAttempts = 100;
 
-const QString kPrefix = QStringLiteral(".vesk-");
-
-QString mark(const QByteArray& bytes) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-const QString& computerMark() {
-    static const QString computer = [] {
-        QByteArray id = QSysInfo::machineUniqueId();
-        if (id.isEmpty())
-            id = QSysInfo::machineHostName().toUtf8();
-        return mark(id);
-    }();
-    return computer;
-}
-
-const QRegularExpression& workNamePattern() {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\.vesk-([a-z]+)-([0-9a-f]{12})-([0-9]+)-([0-9a-f]+)(?:~([0-9a-f]{12}))?"));
+const QRegularExpression& workFolderPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^\\.vesk-([a-z]+)-[0-9a-f]{16}$"));
     return pattern;
 }
 
-struct WorkName {
-    QString kind;
-    QString computer;
-    qint64 process = 0;
-    QString identity;  // the name up to its random part: the work file whatever its mark
-    QString reservedMark;
-    qsizetype end = 0;  // where the suffix begins
-};
-
-bool parse(const QString& name, WorkName& work) {
-    const QRegularExpressionMatch match = workNamePattern().match(name);
-    if (!match.hasMatch())
-        return false;
-    work.kind = match.captured(1);
-    work.computer = match.captured(2);
-    work.process = match.captured(3).toLongLong();
-    work.identity = name.left(match.capturedEnd(4));
-    work.reservedMark = match.captured(5);
-    work.end = match.capturedEnd(0);
-    return true;
+// The kind of the work folder name, or "" where name is none.
+QString kindOf(const QString& name) {
+    const QRegularExpressionMatch match = workFolderPattern().match(name);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QString absoluteFolder(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absolutePath());
+QString mark(const QString& name) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
-// The key of a work file of this process: its folder and identity, so that it stays the
-// same when the file takes a reserved name's mark.
-QString inUseKey(const QString& path) {
-    WorkName work;
-    const QString name = QFileInfo(path).fileName();
-    return absoluteFolder(path) + QLatin1Char('/') + (parse(name, work) ? work.identity : name);
+// 0, or the error number of the failed call.
+int failed(bool ok) {
+    return ok ? 0 : errno;
 }
 
-QSet<QString>& inUse() {
-    static QSet<QString> paths;
-    return paths;
-}
-
-bool processRuns(qint64 process) {
-    if (process <= 0)
-        return false;
-    return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
-}
-
-// The last change of path and, for a folder, of everything in it; invalid when path can't
-// be looked at.
-QDateTime lastChange(const QString& path) {
-    const QFileInfo info(path);
-    QDateTime latest = info.lastModified();
-    if (!latest.isValid() || !info.isDir() || info.isSymLink())
-        return latest;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QDateTime changed = it.fileInfo().lastModified();
-        if (changed.isValid() && changed > latest)
-            latest = changed;
-    }
-    return latest;
-}
-
-bool removeEntry(const QString& path, FolderEntry::Type type) {
-    if (type == FolderEntry::Type::Folder)
-        return QDir(path).removeRecursively();
-    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
-}
-
-// Removes the empty file of folder whose name has the mark: the reservation that a work
-// file last written at `written` made and never took. A file changed before that is not
-// one of its reservations.
-bool removeReservation(const QString& folder, const QList<FolderEntry>& entries,
-                       const QString& reservedMark, const QDateTime& written) {
+// Removes path, a folder with everything in it (links are removed, never followed): 0, or the
+// error number of the first removal that failed.
+int removeTree(const QString& path) {
+    struct stat info {};
+    if (::lstat(nativePath(path).constData(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlink(nativePath(path).constData()) == 0 || errno == ENOENT ? 0 : errno;
+    QList<FolderEntry> entries;
+    FileFailure failure;
+    if (!listFolder(path, entries, &failure))
+        return EIO;
     for (const FolderEntry& entry : entries) {
-        if (entry.type != FolderEntry::Type::File || mark(entry.name.toUtf8()) != reservedMark)
+        if (const int error = removeTree(path + QLatin1Char('/') + entry.name); error != 0)
+            return error;
+    }
+    return ::rmdir(nativePath(path).constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Removes the empty file of `folder` whose name has the mark that the file `marked` of a work
+// folder carries: the reservation that file made and never took. A file changed before the
+// marked file was last written is none of its reservations.
+int removeReservation(const QString& folder, const QString& marked) {
+    const QString reservedMark = QFileInfo(marked).fileName().mid(1, 12);
+    struct stat work {};
+    if (::stat(nativePath(marked).constData(), &work) != 0)
+        return errno == ENOENT ? 0 : errno;
+    QList<FolderEntry> entries;
+    FileFailure failure;
+    if (!listFolder(folder, entries, &failure))
+        return EIO;
+    for (const FolderEntry& entry : entries) {
+        if (entry.type != FolderEntry::Type::File || mark(entry.name) != reservedMark)
             continue;
         const QString path = folder + QLatin1Char('/') + entry.name;
         struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return errno == ENOENT;
-        const qint64 made = info.st_mtim.tv_sec;
+        if (::stat(nativePath(path).constData(), &info) != 0)
+            return errno == ENOENT ? 0 : errno;
         if (info.st_size != 0 ||
-            (written.isValid() && made < written.toSecsSinceEpoch() - kTimeGranularitySeconds))
-            return true;
-        return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+            info.st_mtim.tv_sec < work.st_mtim.tv_sec - kTimeGranularitySeconds)
+            return 0;
+        return ::unlink(nativePath(path).constData()) == 0 || errno == ENOENT ? 0 : errno;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
 
-QString newWorkPath(const QString& folder, const QString& kind, const QString& suffix) {
-    const QString name = kPrefix + kind + QLatin1Char('-') + computerMark() + QLatin1Char('-') +
-                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
-                         QString::number(QRandomGenerator::global()->generate64(), 16) + suffix;
-    return QDir(folder).filePath(name);
+WorkFolder::~WorkFolder() {
+    if (held())
+        remove();
+    letGo();
 }
 
-bool isWorkName(const QString& name, const QString& kind) {
-    WorkName work;
-    return parse(name, work) && work.kind == kind;
+bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure) {
+    letGo();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QString path = QDir(folder).filePath(
+            QStringLiteral(".vesk-%1-%2")
+                .arg(kind)
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        if (::mkdir(nativePath(path).constData(), 0777) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (failure)
+                *failure = fileFailure(path, errno);
+            return false;
+        }
+        int error = 0;
+        switch (claim_.make(path + QLatin1Char('/') + kClaimName, {path}, &error)) {
+            case claim::ClaimedFile::Made::Claimed:
+            case claim::ClaimedFile::Made::Unclaimed:
+                path_ = path;
+                return true;
+            case claim::ClaimedFile::Made::Taken:
+                // A sweep holds it and removes it.
+                continue;
+            case claim::ClaimedFile::Made::Failed:
+                // A sweep removed the folder before it had its claim file: it was empty.
+                if (error == ENOENT)
+                    continue;
+                ::rmdir(nativePath(path).constData());
+                if (failure)
+                    *failure = fileFailure(path, error);
+                return false;
+        }
+    }
+    if (failure)
+        *failure = fileFailure(folder, EEXIST);
+    return false;
+}
+
+bool WorkFolder::takeOver(const QString& path) {
+    letGo();
+    int error = 0;
+    const claim::Claim claim = claim_.takeOver(path + QLatin1Char('/') + kClaimName, &error);
+    if (claim == claim::Claim::Held) {
+        path_ = path;
+        return true;
+    }
+    // A maker that stopped between making the folder and its claim file left it empty; one
+    // that is between the two finds it gone and takes another name.
+    if (claim == claim::Claim::Failed && error == ENOENT)
+        ::rmdir(nativePath(path).constData());
+    return false;
+}
+
+QString WorkFolder::claimPath() const {
+    return path_ + QLatin1Char('/') + kClaimName;
+}
+
+int WorkFolder::renameTo(const QString& path) {
+    const int error = failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
+    if (error == 0) {
+        path_ = path;
+        claim_.movedTo(claimPath());
+        return 0;
+    }
+    return isAt(path) == claim::Renamed::Yes ? 0 : error;
+}
+
+claim::Renamed WorkFolder::isAt(const QString& path) {
+    // The claim file is empty: none but this folder's can lie at that path in a target that
+    // was empty or under a new name.
+    const claim::Renamed renamed =
+        claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
+    if (renamed == claim::Renamed::Yes) {
+        path_ = path;
+        claim_.movedTo(claimPath());
+    }
+    return renamed;
+}
+
+int WorkFolder::remove() {
+    if (!held())
+        return 0;
+    struct stat info {};
+    if (::lstat(nativePath(path_).constData(), &info) == 0) {
+        if (const int error = removeContent(); error != 0)
+            return error;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    claim_.letGo(true);
+    path_.clear();
+    return 0;
+}
+
+int WorkFolder::removeContent() {
+    QList<FolderEntry> entries;
+    FileFailure failure;
+    if (!listFolder(path_, entries, &failure))
+        return EIO;
+    const QString parent = QFileInfo(path_).absolutePath();
+    for (const FolderEntry& entry : entries) {
+        const QString path = path_ + QLatin1Char('/') + entry.name;
+        if (entry.name == kClaimName)
+            continue;
+        if (entry.name.startsWith(QLatin1Char('~')) && entry.type == FolderEntry::Type::File) {
+            if (const int error = removeReservation(parent, path); error != 0)
+                return error;
+        }
+        if (const int error = removeTree(path); error != 0)
+            return error;
+    }
+    // The claim file goes last, so that the folder is held until it is empty.
+    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
+        return errno;
+    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
+        return errno;
+    return 0;
+}
+
+int WorkFolder::placed() {
+    const int error = failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
+    claim_.letGo(true);
+    path_.clear();
+    return error;
+}
+
+void WorkFolder::letGo() {
+    claim_.letGo(false);
+    path_.clear();
+}
+
+bool WorkFile::make(const QString& folder, const QString& kind, const QString& suffix,
+                    FileFailure* failure) {
+    if (!folder_.make(folder, kind, failure))
+        return false;
+    path_ = folder_.path() + QLatin1Char('/') + kFileName + suffix;
+    return true;
+}
+
+bool isWorkFolderName(const QString& name, const QString& kind) {
+    return kindOf(name) == kind;
+}
+
+bool isInWorkFolder(const QString& path) {
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'));
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QString& part) { return !kindOf(part).isEmpty(); });
 }
 
 QString workPathReserving(const QString& workPath, const QString& reserved) {
     const QFileInfo info(workPath);
-    const QString name = info.fileName();
-    WorkName work;
-    if (!parse(name, work))
+    if (kindOf(QFileInfo(info.absolutePath()).fileName()).isEmpty())
         return workPath;
-    const QString marked =
-        work.identity + QLatin1Char('~') + mark(reserved.toUtf8()) + name.mid(work.end);
-    return workPath.left(workPath.size() - name.size()) + marked;
-}
-
-WorkFileInUse::WorkFileInUse(const QString& path) : path_(inUseKey(path)) {
-    inUse().insert(path_);
-}
-
-WorkFileInUse::~WorkFileInUse() {
-    inUse().remove(path_);
-}
-
-bool isLeftWorkFile(const QString& path) {
-    WorkName work;
-    if (!parse(QFileInfo(path).fileName(), work))
-        return false;
-    if (work.computer == computerMark()) {
-        if (work.process == QCoreApplication::applicationPid())
-            return !inUse().contains(inUseKey(path));
-        return !processRuns(work.process);
-    }
-    const QDateTime changed = lastChange(path);
-    return changed.isValid() && changed.secsTo(QDateTime::currentDateTimeUtc()) > kUnchangedSeconds;
+    const QString name = info.fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    return workPath.left(workPath.size() - name.size()) + QLatin1Char('~') + mark(reserved) +
+           suffix;
 }
 
 bool removeLeftWorkFiles(const QString& folder, const QString& kind) {
@@ -197,19 +273,10 @@ bool removeLeftWorkFiles(const QString& folder, const QString& kind) {
         return false;
     bool allGone = true;
     for (const FolderEntry& entry : entries) {
-        WorkName work;
-        if (!parse(entry.name, work) || work.kind != kind)
+        if (entry.type != FolderEntry::Type::Folder || !isWorkFolderName(entry.name, kind))
             continue;
-        const QString path = base + QLatin1Char('/') + entry.name;
-        if (!isLeftWorkFile(path))
-            continue;
-        const QDateTime written = lastChange(path);
-        if (!removeEntry(path, entry.type)) {
-            allGone = false;
-            continue;
-        }
-        if (!work.reservedMark.isEmpty() &&
-            !removeReservation(base, entries, work.reservedMark, written))
+        WorkFolder left;
+        if (left.takeOver(base + QLatin1Char('/') + entry.name) && left.remove() != 0)
             allGone = false;
     }
     return allGone;

@@ -2,49 +2,100 @@
 
 #include <QString>
 
-// Work files: what the program makes in a folder that other workstations share and that no
-// user is meant to open: a copy or an export while it is written, a settings file or a
-// launcher while it is saved, an installation while it is moved. They carry a hidden name
-// of their own, ".vesk-<kind>-<computer>-<process>-<random>", so that a later attempt, also on
-// another workstation or after the program ended, finds those a failure left behind and
-// removes them, and nothing else. One that is to take a reserved name (file_rename.h)
-// carries "~" and a mark of that name too, so that the empty reservation left with it is
-// found as well.
+#include "platform/claim/claimed_file.h"
+#include "platform/claim/rename_outcome.h"
+#include "platform/os/whole_file.h"
+
+// Work folders: what the program makes in a folder that other workstations share and that no
+// user is meant to open, while it writes a file there that is to appear whole under its name
+// (an export, an attachment, a settings file, a launcher) or while it moves an installation
+// there. A work folder has a hidden name of its own, ".vesk-<kind>-<16 hex digits>", and holds
+// a claim file, ".vesk-claim", that its maker holds claimed while it works
+// (platform/claim/claimed_file.h): whoever sweeps the folder removes a work folder only while
+// it holds that claim, so a work folder in use is never removed, whatever the clocks or the
+// computers, and one that its maker left (a failure, a process that died) goes with the next
+// sweep. A file written in a work folder that is to take a reserved name (file_rename.h) is
+// renamed to carry "~" and a mark of that name, so that the empty reservation left with it is
+// removed with the folder.
 namespace os {
 
-// A new work path of the kind ("export", "attach", "save", "move") in folder, with suffix
-// appended (an extension); nothing is made.
-QString newWorkPath(const QString& folder, const QString& kind, const QString& suffix = {});
-
-// True when name (a file name) is a work name of the kind.
-bool isWorkName(const QString& name, const QString& kind);
-
-// The work path with the mark of the file name `reserved` in place of any mark it carried.
-QString workPathReserving(const QString& workPath, const QString& reserved);
-
-// While an object lives, the work file or folder path of this process is in use: the
-// clean-up of this process leaves it alone.
-class WorkFileInUse {
+// A work folder of this process: made and claimed here, or a left one taken over.
+class WorkFolder {
   public:
-    explicit WorkFileInUse(const QString& path);
-    ~WorkFileInUse();
-    WorkFileInUse(const WorkFileInUse&) = delete;
-    WorkFileInUse& operator=(const WorkFileInUse&) = delete;
+    WorkFolder() = default;
+    // One still held is removed with everything in it (once; a share that does not answer
+    // keeps it for the next sweep), unless it was let go.
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    // Makes a new work folder of the kind in folder and claims it. False with *failure set
+    // (naming the work folder) where it could not be made or its claim failed; what was made
+    // is removed then. On a file system without locks it is made unclaimed (see claim).
+    bool make(const QString& folder, const QString& kind, FileFailure* failure);
+    // Takes over the work folder path (a name of that shape) that nobody holds: true when this
+    // object holds it now. One that a maker left before it made its claim file, and so holds
+    // nothing, is removed at once.
+    bool takeOver(const QString& path);
+
+    bool held() const { return claim_.isOpen(); }
+    const QString& path() const { return path_; }
+
+    // Renames the folder to path (on the same file system): 0, or the error number of the
+    // rename, where it did not happen (isAt). The folder keeps its claim.
+    int renameTo(const QString& path);
+    // Whether a rename of the folder to path whose answer was an error happened, told by its
+    // claim file (platform/claim/rename_outcome.h); where it did, the folder has that path now.
+    claim::Renamed isAt(const QString& path);
+    // Removes the folder with everything in it (and the empty reservation a file of it left)
+    // while it is held: 0 once it is gone and let go, else the error number, the folder still
+    // held.
+    int remove();
+    // The folder took the place of its target: its claim file goes, and it is let go. 0, or
+    // the error number of the claim file's removal.
+    int placed();
+    // Lets go of the folder without removing it (one that was only looked at).
+    void letGo();
 
   private:
+    QString claimPath() const;
+    // Removes what the folder holds, the claim file last, and the folder: 0 or the error.
+    int removeContent();
+
+    QString path_;
+    claim::ClaimedFile claim_;
+};
+
+// A file written whole in a work folder of its own before it takes its name.
+class WorkFile {
+  public:
+    // Makes the work folder of the kind in folder (see WorkFolder::make); the file, not made
+    // yet, has suffix (an extension) in its name.
+    bool make(const QString& folder, const QString& kind, const QString& suffix,
+              FileFailure* failure);
+    // Where the file is written. Renaming it without replacing may move it in its folder
+    // (file_rename.h), which updates this path.
+    QString& path() { return path_; }
+
+  private:
+    WorkFolder folder_;
     QString path_;
 };
 
-// True when the work file or folder path can't be in use any more: one of this computer
-// whose process has ended or no longer uses it, or one of another computer that nothing has
-// changed for longer than a copy or a save keeps still.
-bool isLeftWorkFile(const QString& path);
+// True when name (a folder's name) is that of a work folder of the kind.
+bool isWorkFolderName(const QString& name, const QString& kind);
 
-// Removes the left work files and folders of the kind directly in folder (a folder with
-// everything in it), each file that carried a reserved name's mark with the empty
-// reservation it left. True when every one found is gone; false when the folder could not
-// be listed or something could not be removed (a folder that does not answer): the next
-// attempt tries again.
+// True when path is a work folder of any kind, or lies in one.
+bool isInWorkFolder(const QString& path);
+
+// The path of the file workPath, in a work folder, once it carries the mark of the file name
+// `reserved`; workPath itself where it lies in no work folder.
+QString workPathReserving(const QString& workPath, const QString& reserved);
+
+// Removes the work folders of the kind directly in folder that nobody holds, with everything
+// in them, and the empty reservations their files left. True when every one found that
+// nobody holds is gone; false when the folder could not be listed or something could not be
+// removed (a folder that does not answer): the next sweep tries again.
 bool removeLeftWorkFiles(const QString& folder, const QString& kind);
 
 }  // namespace os

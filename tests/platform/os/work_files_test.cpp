@@ -2,31 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-// A work file of the kind in folder, of another computer or process when its name is given
-// those parts instead of this one's.
-QString workFileOf(const QString& folder, const QString& kind, const QString& computer,
-                   qint64 process) {
-    const QString own = QFileInfo(os::newWorkPath(folder, kind, QStringLiteral(".tmp"))).fileName();
-    QStringList parts = own.split(QLatin1Char('-'));  // ".vesk", kind, computer, process, rest
-    if (!computer.isEmpty())
-        parts[2] = computer;
-    if (process > 0)
-        parts[3] = QString::number(process);
-    return folder + QLatin1Char('/') + parts.join(QLatin1Char('-'));
-}
-
 void makeFile(const QString& path, const QByteArray& bytes = "x", qint64 secondsAgo = 0) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
@@ -38,51 +27,104 @@ void makeFile(const QString& path, const QByteArray& bytes = "x", qint64 seconds
     }
 }
 
-// A process of this computer that has ended.
-qint64 endedProcess() {
-    QProcess process;
-    process.start(QStringLiteral("true"));
-    process.waitForFinished();
-    return process.processId() > 0 ? process.processId() : 999999;
+// A work folder of the kind in folder with a file in it, that nobody holds any more.
+QString leftWorkFolder(const QString& folder, const QString& kind) {
+    QDir().mkpath(folder);
+    os::WorkFolder work;
+    EXPECT_TRUE(work.make(folder, kind, nullptr));
+    const QString path = work.path();
+    makeFile(path + QStringLiteral("/file.xlsx"));
+    work.letGo();
+    return path;
 }
 
-TEST(WorkFilesTest, OnlyWorkFilesThatNothingCanStillBeWritingAreRemoved) {
+// Holds the claim of the work folder path as another process does: a lock of a descriptor
+// of its own on the claim file. -1 where it could not.
+int claimAsAnother(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral("/.vesk-claim")).constData(),
+                          O_RDWR | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_start = claim::kClaimByte;
+    lock.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+TEST(WorkFilesTest, OnlyWorkFoldersOfTheKindThatNobodyHoldsAreRemoved) {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    const QString other = QStringLiteral("0123456789ab");
+    os::WorkFolder ownLive;
+    ASSERT_TRUE(ownLive.make(folder, QStringLiteral("export"), nullptr));
+    const QString othersLive = leftWorkFolder(folder, QStringLiteral("export"));
+    const int othersClaim = claimAsAnother(othersLive);
+    ASSERT_GE(othersClaim, 0);
+    const QString emptyUnclaimed = folder + QStringLiteral("/.vesk-export-00000000000000ff");
+    ASSERT_TRUE(QDir().mkpath(emptyUnclaimed));
+    const QString fullUnclaimed = folder + QStringLiteral("/.vesk-export-00000000000000fe");
+    makeFile(fullUnclaimed + QStringLiteral("/notes.txt"));
+    const QString link = folder + QStringLiteral("/.vesk-export-00000000000000fd");
+    ASSERT_TRUE(QFile::link(
+        leftWorkFolder(dir.filePath(QStringLiteral("elsewhere")), QStringLiteral("export")), link));
     struct Entry {
         const char* what;
         QString path;
-        qint64 secondsAgo;
         bool removed;
     };
-    const QString inUsePath = os::newWorkPath(folder, QStringLiteral("export"));
-    const os::WorkFileInUse inUse(inUsePath);
-    const QList<Entry> entries = {
-        {"this process's, no longer used", os::newWorkPath(folder, QStringLiteral("export")), 0,
-         true},
-        {"this process's, in use", inUsePath, 0, false},
-        {"of a process here that ended",
-         workFileOf(folder, QStringLiteral("export"), {}, endedProcess()), 0, true},
-        {"of a process here that runs", workFileOf(folder, QStringLiteral("export"), {}, 1), 0,
-         false},
-        {"of another computer, written a minute ago",
-         workFileOf(folder, QStringLiteral("export"), other, 4711), 60, false},
-        {"of another computer, untouched for two hours",
-         workFileOf(folder, QStringLiteral("export"), other, 4711), 7200, true},
-        {"of another kind", os::newWorkPath(folder, QStringLiteral("attach")), 0, false},
-        {"a user's file", folder + QStringLiteral("/Export.xlsx.backup"), 0, false},
-        {"a user's hidden file", folder + QStringLiteral("/.vesk-notes"), 0, false},
+    const Entry entries[] = {
+        {"left", leftWorkFolder(folder, QStringLiteral("export")), true},
+        {"held here", ownLive.path(), false},
+        {"held by another process", othersLive, false},
+        {"left before its claim file was made", emptyUnclaimed, true},
+        {"not made by a work folder", fullUnclaimed, false},
+        {"a link to a left one", link, false},
+        {"of another kind", leftWorkFolder(folder, QStringLiteral("attach")), false},
+        {"a user's folder", folder + QStringLiteral("/.vesk-export-notes"), false},
+        {"a user's file", folder + QStringLiteral("/.vesk-export-00000000000000fc"), false},
     };
-    for (const Entry& entry : entries)
-        makeFile(entry.path, "x", entry.secondsAgo);
+    ASSERT_TRUE(QDir().mkpath(entries[7].path));
+    makeFile(entries[8].path);
 
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
     for (const Entry& entry : entries)
-        EXPECT_EQ(QFileInfo::exists(entry.path), !entry.removed) << entry.what;
+        EXPECT_EQ(QFileInfo::exists(entry.path) || QFileInfo(entry.path).isSymLink(),
+                  !entry.removed)
+            << entry.what;
+    EXPECT_TRUE(QFileInfo::exists(ownLive.path() + QStringLiteral("/.vesk-claim")));
+    ::close(othersClaim);
+    // Let go by its holder, it goes with the next sweep.
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
+    EXPECT_FALSE(QFileInfo::exists(othersLive));
 }
 
-TEST(WorkFilesTest, TheEmptyReservationAWorkFileLeftGoesWithIt) {
+TEST(WorkFilesTest, AWorkFolderGoesWithItsObjectUnlessItWasLetGoOrTookItsTargetsPlace) {
+    QTemporaryDir dir;
+    QString removed;
+    {
+        os::WorkFile work;
+        ASSERT_TRUE(work.make(dir.path(), QStringLiteral("save"), QStringLiteral(".ini"), nullptr));
+        EXPECT_TRUE(os::isInWorkFolder(work.path()));
+        makeFile(work.path());
+        removed = QFileInfo(work.path()).absolutePath();
+    }
+    EXPECT_FALSE(QFileInfo::exists(removed));
+
+    os::WorkFolder placed;
+    ASSERT_TRUE(placed.make(dir.path(), QStringLiteral("move"), nullptr));
+    makeFile(placed.path() + QStringLiteral("/program"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    ASSERT_EQ(placed.renameTo(target), 0);
+    EXPECT_EQ(placed.path(), target);
+    EXPECT_EQ(placed.placed(), 0);
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("program")});
+    EXPECT_FALSE(os::isInWorkFolder(target));
+}
+
+TEST(WorkFilesTest, TheEmptyReservationAFileOfAWorkFolderLeftGoesWithIt) {
     QTemporaryDir dir;
     const QString folder = dir.path();
     // A user's empty file of that name from before the work file is no reservation of it;
@@ -100,14 +142,17 @@ TEST(WorkFilesTest, TheEmptyReservationAWorkFileLeftGoesWithIt) {
     };
     for (const Case& c : cases) {
         const QString reserved = folder + QStringLiteral("/Day list.xlsx");
-        const QString work = os::workPathReserving(
-            os::newWorkPath(folder, QStringLiteral("export"), QStringLiteral(".xlsx")),
-            QStringLiteral("Day list.xlsx"));
-        EXPECT_TRUE(work.endsWith(QStringLiteral(".xlsx")));
+        os::WorkFolder work;
+        ASSERT_TRUE(work.make(folder, QStringLiteral("export"), nullptr));
+        const QString marked = os::workPathReserving(work.path() + QStringLiteral("/file.xlsx"),
+                                                     QStringLiteral("Day list.xlsx"));
+        EXPECT_TRUE(marked.endsWith(QStringLiteral(".xlsx")));
+        EXPECT_NE(marked, work.path() + QStringLiteral("/file.xlsx"));
+        makeFile(marked);
         makeFile(reserved, c.bytes, c.madeSecondsBefore);
-        makeFile(work);
+        work.letGo();
         EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export"))) << c.what;
-        EXPECT_FALSE(QFileInfo::exists(work)) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(marked)) << c.what;
         EXPECT_EQ(QFileInfo::exists(reserved), !c.removed) << c.what;
         QFile::remove(reserved);
     }

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -122,6 +124,98 @@ TEST(SimulatedShareCalls, FailTheNthCallOfTheirKindOnTheirPathAndNoOther) {
     EXPECT_EQ(::pwrite(fd, "y", 1, 0), 1);
     EXPECT_EQ(::close(fd), -1);
     EXPECT_EQ(errno, EIO);
+}
+
+// The number of names of a file on the share; 0 when it is not there.
+nlink_t namesOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : 0;
+}
+
+// 0, or the errno of a rename without replacing / a hard link from `from` to `to`.
+int exclusiveRename(const QString& from, const QString& to) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0
+               ? 0
+               : errno;
+}
+int hardLink(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+TEST(SimulatedShareCalls, OfferRenamesLinksAndLocksAsAskedAndLoseTheirAnswersAsAsked) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString a = share.path(QStringLiteral("a"));
+    const QString b = share.path(QStringLiteral("b"));
+    const QString taken = share.path(QStringLiteral("taken"));
+    for (const QString& path : {a, taken}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // By default neither is offered, as by a share that has neither.
+    EXPECT_EQ(exclusiveRename(a, b), EINVAL);
+    EXPECT_EQ(hardLink(a, b), EPERM);
+    EXPECT_FALSE(QFile::exists(b));
+    share.offerExclusiveRename(true);
+    share.offerHardLinks(true);
+    EXPECT_EQ(exclusiveRename(a, taken), EEXIST);
+    EXPECT_EQ(hardLink(a, taken), EEXIST);
+    EXPECT_EQ(exclusiveRename(a, b), 0);
+    EXPECT_EQ(hardLink(b, a), 0);
+    EXPECT_EQ(namesOf(a), 2u);
+    ASSERT_EQ(::unlink(QFile::encodeName(b).constData()), 0);
+
+    // A failing rename or link is not carried out, or carried out with its answer lost.
+    using Outcome = SimulatedShare::Outcome;
+    struct Case {
+        const char* what;
+        SimulatedShare::Call call;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"rename, not carried out", SimulatedShare::Call::Rename, Outcome::NotCarriedOut},
+        {"rename, answer lost", SimulatedShare::Call::Rename, Outcome::CarriedOutAnswerLost},
+        {"link, not carried out", SimulatedShare::Call::Link, Outcome::NotCarriedOut},
+        {"link, answer lost", SimulatedShare::Call::Link, Outcome::CarriedOutAnswerLost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool renaming = c.call == SimulatedShare::Call::Rename;
+        const bool carriedOut = c.outcome == Outcome::CarriedOutAnswerLost;
+        const int rule = share.failCall(c.call, QStringLiteral("b"), 1, 1,
+                                        SimulatedShare::Then::ShareStaysUp, c.outcome);
+        EXPECT_EQ(renaming ? exclusiveRename(a, b) : hardLink(a, b), EIO);
+        EXPECT_EQ(share.callsFailed(rule), 1u);
+        share.clearCallRules();
+        EXPECT_EQ(QFile::exists(b), carriedOut);
+        EXPECT_EQ(QFile::exists(a), !(renaming && carriedOut));
+        if (renaming && carriedOut) {
+            ASSERT_EQ(::rename(QFile::encodeName(b).constData(), QFile::encodeName(a).constData()),
+                      0);
+        }
+        ::unlink(QFile::encodeName(b).constData());
+    }
+
+    // A share without a lock service refuses every lock.
+    const int fd = ::open(QFile::encodeName(a).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_len = 1;
+    EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    lock.l_type = F_UNLCK;
+    EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    share.offerLocks(false);
+    lock.l_type = F_WRLCK;
+    EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), -1);
+    EXPECT_EQ(errno, ENOLCK);
+    ::close(fd);
 }
 
 }  // namespace

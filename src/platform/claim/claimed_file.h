@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Claims on work files in folders that several workstations share. A work file belongs to
+// the process that made it for as long as it holds a claim on it that the file server keeps:
+// a write lock of an open file description on one byte of the file (an OFD lock, which
+// neither SQLite's locks nor another descriptor of the process disturb). No clock and no
+// computer's name decide it. A process that ends, or a workstation whose connection the
+// server drops, gives its claims up; a server that keeps a dead client's locks keeps its
+// claims, and its work files stay as long as it does.
+//
+// Whoever removes a work file that nobody claims holds its claim while it removes it, so that
+// its maker, which claims the file it has just made and then looks whether it still has the
+// name, never writes into a file that has gone.
+//
+// On a file system without locks (the lock call answers EINVAL, ENOLCK or EOPNOTSUPP) nothing
+// can be claimed: such a work file is written unclaimed, noted in a list in this user's local
+// data folder, and removed by this workstation alone, at the next start of the program where
+// its work did not remove it itself (work_file_list.h).
+namespace claim {
+
+// The byte of a claimed file that its claim locks: in the page of the lock bytes of an SQLite
+// database, which SQLite never fills, past those it locks itself.
+inline constexpr qint64 kClaimByte = 0x40000000 + 0x400;
+
+enum class Claim {
+    Held,           // held by this descriptor now
+    HeldElsewhere,  // another holds it
+    NoLocks,        // the file system has no locks
+    Failed,         // the lock call failed otherwise (a share that did not answer it)
+};
+
+// Takes the claim of the file open as fd, without waiting. Failed sets *error.
+Claim take(int fd, int* error = nullptr);
+
+// Whether path names the file open as fd (the same device and file number).
+bool namesFile(const QString& path, int fd);
+
+// Whether this process holds path claimed (a ClaimedFile of its own).
+bool claimedHere(const QString& path);
+
+// A file claimed by this process, one it made or one it took over, until the object goes or
+// lets it go.
+class ClaimedFile {
+  public:
+    enum class Made {
+        Claimed,    // made and claimed
+        Unclaimed,  // made on a file system without locks; noted in this user's list
+        Taken,      // the name was taken, or the new file was removed by a sweep before it was
+                    // claimed here: another name is to be tried
+        Failed,     // the file could not be made, or its claim failed: nothing is left of it
+    };
+
+    ClaimedFile() = default;
+    ~ClaimedFile();
+    ClaimedFile(const ClaimedFile&) = delete;
+    ClaimedFile& operator=(const ClaimedFile&) = delete;
+
+    // Makes the new file path (it must not exist yet) and claims it. `leftBehind` is what the
+    // next start removes where it is still there and the file could not be claimed (the file
+    // itself, or the work folder that holds it, and what lies beside it). Failed sets *error
+    // (a claim that failed removes the file it made).
+    Made make(const QString& path, const QStringList& leftBehind, int* error);
+    // Claims the existing file path, which no other process and no object of this one holds:
+    // Held when this object holds it now. Failed sets *error (ENOENT: there is no such file).
+    Claim takeOver(const QString& path, int* error);
+
+    bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    const QString& path() const { return path_; }
+    // The file now has the name path (it was renamed, or its folder was).
+    void movedTo(const QString& path);
+    // Gives up the claim and closes the file; what was noted for the next start is forgotten
+    // where `gone` (the work is done or removed) and kept otherwise.
+    void letGo(bool gone);
+
+  private:
+    QString path_;
+    QString listed_;
+    int fd_ = -1;
+};
+
+// Runs remove (true: removed) while holding the claim of the existing file at path, when no
+// other process and no object of this one holds it. Gives false when remove failed or the
+// file could not be opened or claimed for another reason than its being held elsewhere or a
+// file system without locks, true otherwise (removed, gone already, or rightly kept).
+bool removeUnclaimed(const QString& path, const std::function<bool()>& remove);
+
+}  // namespace claim

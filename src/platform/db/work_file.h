@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/claim/claimed_file.h"
+#include "platform/db/base/db_error.h"
+
+namespace db {
+
+// The error of a file call of the system that failed with `error` on `path`: a folder or file
+// that can't be written (3051), a full disk (3026), or else (an I/O error above all: on a
+// share, the network gone) a file out of reach (3040).
+DbError errorOfFileCall(int error, const QString& path);
+
+// A work file in which the maintenance writes a new file before it takes its name: beside its
+// target, under a name that only work files carry ("<target>.<random>.vesk-part"), and claimed
+// by this process from its making until it is renamed or removed (platform/claim), so that no
+// other workstation's sweep takes it for left. Its journal and the layer's files beside it go
+// with it.
+//
+//   WorkFile work(target);                // made and claimed beside target
+//   ... write it: SQLite opens work.name(), or work.write(...) ...
+//   work.finishWriting();                 // synced, and what the share tells at a close checked
+//   work.renameOver(target);              // takes the name; or the object goes: it is removed
+//
+// Each function raises DbError as errorOfFileCall tells it.
+class WorkFile {
+  public:
+    // Makes and claims the work file. A claim that fails (the share did not answer the lock
+    // call) fails it with 3040, and the file it made goes at once. On a file system without
+    // locks it is written unclaimed (see platform/claim/claimed_file.h).
+    explicit WorkFile(const QString& target);
+    // One not renamed is removed.
+    ~WorkFile();
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // Writes size bytes at the end of what this object wrote.
+    void write(const char* data, qint64 size);
+    // Syncs the file and checks what the share tells when a descriptor of it is closed.
+    void finishWriting();
+    // Renames the work file over `target` in one step: the target is either the old file or
+    // the new one, never missing. A rename whose answer was an error but which happened all the
+    // same (platform/claim/rename_outcome.h) is done. A failure leaves the target as it was.
+    void renameOver(const QString& target);
+
+  private:
+    QString name_;
+    claim::ClaimedFile claim_;
+    bool renamed_ = false;
+};
+
+// Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
+// journals and the layer's files beside them, and what those left where the work file itself
+// is gone. Only names of the exact shape of a work file and of the files beside one are
+// removed; what can't be removed now stays for the next time.
+void removeLeftWorkFiles(const QString& besideFile);
+
+}  // namespace db

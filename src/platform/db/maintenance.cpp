@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
@@ -352,30 +353,68 @@ QString freeName(const QString& name) {
     return candidate;
 }
 
+// A new file written through a descriptor of its own, synced and closed with every result
+// looked at: a share client that caches writes (SMB, NFS) tells only at the sync or the close
+// that writes never reached the server. A failure raises the error of its call, naming `told`.
+class WrittenFile {
+  public:
+    WrittenFile(const QString& name, const QString& told)
+        : told_(told), fd_(::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            throw errorOfFileCall(errno, told_);
+    }
+    ~WrittenFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WrittenFile(const WrittenFile&) = delete;
+    WrittenFile& operator=(const WrittenFile&) = delete;
+
+    void write(const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw errorOfFileCall(written < 0 ? errno : EIO, told_);
+            data += written;
+            size -= written;
+        }
+    }
+    // Syncs and closes the file; it is written whole once this returns.
+    void finish() {
+        if (::fsync(fd_) != 0)
+            throw errorOfFileCall(errno, told_);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0)
+            throw errorOfFileCall(errno, told_);
+    }
+
+  private:
+    QString told_;
+    int fd_;
+};
+
 // Copies the bytes of a database file that this process holds locked to a new file under
-// the first free name of `kept` (an earlier kept copy stays), through a work file; the name
-// written. The file is read through SQLite's file layer (file/system_file.h), so that the locks
-// stay.
+// the first free name of `kept` (an earlier kept copy stays), through a work file that is
+// synced and closed before it takes that name; the name written. The file is read through
+// SQLite's file layer (file/system_file.h), so that the locks stay.
 QString copyLockedFile(const QString& source, const QString& kept) {
     WorkFile part(kept);
     {
         SystemFile from(source);
-        QFile to(part.name());
+        WrittenFile to(part.name(), source);
         const qint64 size = from.size();
-        bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (qint64 at = 0; copied && at < size; at += block.size()) {
-            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
-            copied = from.read(block.data(), length, at) &&
-                     to.write(block.constData(), length) == length;
-        }
-        copied = copied && to.flush();
-        const bool full = to.error() == QFileDevice::ResourceError;
-        to.close();
-        if (full)
-            throw DbError(kErrDiskFull);
-        if (!copied)
+        if (size < 0)
             throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 at = 0; at < size; at += block.size()) {
+            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+            if (!from.read(block.data(), length, at))
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
+            to.write(block.constData(), length);
+        }
+        to.finish();
     }
     const QString target = freeName(kept);
     part.renameOver(target);

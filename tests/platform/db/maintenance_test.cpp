@@ -376,6 +376,25 @@ TEST_F(CareOnAShare, AFailedReadDuringTheSalvageFailsTheRepairAndChangesNothing)
     EXPECT_EQ(filesBeside(), QStringList());
 }
 
+// The copy of the damaged file that a repair keeps is the only copy of what the salvage can't
+// read. A share client that caches writes tells at the sync or the close of a file that its
+// writes never arrived: where either fails, the repair fails before it changes the live file,
+// and no copy is left.
+TEST_F(CareOnAShare, ACopyOfTheDamagedFileThatWasNotWrittenWholeFailsTheRepair) {
+    damage();
+    const QByteArray before = bytes();
+    for (const SimulatedShare::Call call :
+         {SimulatedShare::Call::Sync, SimulatedShare::Call::Flush}) {
+        SCOPED_TRACE(call == SimulatedShare::Call::Sync ? "sync" : "close");
+        const int rule = share_.failCall(call, QStringLiteral("*/vesk.mdb.damaged."), 1);
+        EXPECT_EQ(repair(), kErrUnreachable);
+        EXPECT_EQ(share_.callsFailed(rule), 1u);
+        share_.clearCallRules();
+        EXPECT_TRUE(bytes() == before);
+        EXPECT_EQ(filesBeside(), QStringList());
+    }
+}
+
 // The share drops while a backup, a compaction or a repair writes its work file: what it
 // could not remove then is removed by the next backup (by the next repair, of the damaged
 // file), also the marker of the backup.

@@ -67,7 +67,7 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
         case CareOutcome::Unreachable:
             // Other workstations and write permissions are not what stopped it: the text says
             // that the network folder can't be reached and to try again once it is back.
-            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
             break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
@@ -111,7 +111,15 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
             showCareFailure(refusal, P, title, QStringLiteral("defragmenting"));
             return 0;
         }
-        recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString()).toString();
+        try {
+            // A read that could not reach the file is told as data care tells it.
+            recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString(), false,
+                                               core::Unreachable::Raised)
+                               .toString();
+        } catch (const db::DbError& error) {
+            showCareFailure(CareFailure(error, P), P, title, QStringLiteral("defragmenting"));
+            return 0;
+        }
         try {
             core::DeleteEmptyPatienten();
         } catch (const db::DbError&) {

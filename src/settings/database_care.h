@@ -6,7 +6,8 @@
 
 namespace db {
 class Database;
-}
+class DbError;
+}  // namespace db
 
 // The care of the database file as a whole: compacting, repair and backup. Compacting and
 // repair work in place on a connection that holds the file alone, and only when no other
@@ -48,6 +49,11 @@ struct CareResult {
     int errorNumber = 0;  // the database error that stopped the command, 0 for none
     QString detail;
 };
+
+// What a database error of a command on the file at `path` tells: damage (3343), a file in
+// use, or the file out of reach (also where the error came while the file could not be looked
+// up); any other its own text.
+CareResult CareFailure(const db::DbError& error, const QString& path);
 
 // Done when the logins of `database` are read whole and name no workstation but
 // ownStationName; otherwise the refusal: the others logged in, or the logins out of reach

@@ -215,10 +215,59 @@ TEST_F(DataCareCommandsOnAShare, ARepairWhoseCheckCantReadTheFileIsToldAsTheNetw
     });
     PromptScript prompts;
     prompts.expectMessage("Do you want to repair the database", ui::vbOK);
-    prompts.expectMessage(PromptScript::exactly(db::jetErrorText(db::kErrUnreachable, path_)));
+    prompts.expectMessage(
+        PromptScript::exactly(core::LoadText(4020, {QStringLiteral("%s"), path_})));
     EXPECT_EQ(settings::RepairDatabaseCommand(path_), 0);
     EXPECT_EQ(prompts.shown().back().title, "Error 3040 while repairing the database");
     EXPECT_TRUE(core::gDBIsOpen);
+}
+
+// One call of the share that fails while data care compacts or repairs, the share answering
+// again at once, is told as the network folder out of reach in the user's language: never as a
+// file that other workstations hold or that needs write permissions, and a failed read of the
+// kept copy's name never in the preferences' own German box.
+TEST_F(DataCareCommandsOnAShare, AFailedCallIsToldAsTheNetworkFolderInTheUsersLanguage) {
+    // As after a compaction: a copy that a failed one leaves under the kept copy's name (the
+    // file as it was) is replaced.
+    core::SavePreference(QStringLiteral("DefragKeptCopy"), settings::DefragKeptCopyName(path_), 10);
+    using Call = SimulatedShare::Call;
+    const struct {
+        const char* what;
+        bool repair;
+        Call call;
+        const char* file;
+        int nth;
+    } failures[] = {
+        {"the open of the compaction", false, Call::Open, "vesk.mdb", 1},
+        {"the read of the kept copy's name", false, Call::Read, "vesk.mdb", 2},
+        {"the journal of the compaction", false, Call::Create, "vesk.mdb-journal", 1},
+        {"the open of the kept copy", false, Call::Open, "*/ves2.MDB.", 1},
+        {"a lock of the compaction", false, Call::Lock, "vesk.mdb", 3},
+        {"the journal of the repair", true, Call::Create, "vesk.mdb-journal", 1},
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        core::setTextLanguage(QLatin1String(language));
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(language) + ", " + failure.what);
+            const int rule =
+                share_->failCall(failure.call, QLatin1String(failure.file), failure.nth);
+            PromptScript prompts;
+            prompts.expectMessage(
+                core::LoadText(failure.repair ? 536 : 535, {QStringLiteral("%s"), path_}),
+                ui::vbOK);
+            prompts.expectMessage(
+                PromptScript::exactly(core::LoadText(4020, {QStringLiteral("%s"), path_})));
+            EXPECT_EQ(failure.repair ? settings::RepairDatabaseCommand(path_)
+                                     : settings::DefragDatabaseCommand(path_),
+                      0);
+            share_->clearCallRules();
+            EXPECT_EQ(share_->callsFailed(rule), 1u);
+            EXPECT_EQ(prompts.shown().back().title,
+                      QStringLiteral("Error 3040 while %1 the database")
+                          .arg(failure.repair ? "repairing" : "defragmenting"));
+            EXPECT_TRUE(core::gDBIsOpen);
+        }
+    }
 }
 
 }  // namespace

@@ -324,16 +324,26 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
     throw errorOfResult(rc, sourceName, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
+// Opens a work file that this process made, to be written through SQLite. SQLite opens a
+// file that it could not open to be written to be read only: a work file made a moment ago
+// that comes back so was refused by the share (a call that failed), not for a right.
+sqlite3* openWorkFile(const WorkFile& work) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
+                                   SQLITE_OPEN_READWRITE, nullptr);
+    const bool readOnly = rc == SQLITE_OK && sqlite3_db_readonly(handle, "main") == 1;
+    if (rc == SQLITE_OK && !readOnly)
+        return handle;
+    sqlite3_close_v2(handle);
+    if (readOnly)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, work.name()));
+    throw errorOfResult(rc, work.name(), QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 // Writes a copy of the database of `from` into `work` and checks it.
 void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& work,
                     const std::function<void()>& betweenSteps = {}) {
-    sqlite3* copy = nullptr;
-    if (const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &copy,
-                                       SQLITE_OPEN_READWRITE, nullptr);
-        rc != SQLITE_OK) {
-        sqlite3_close_v2(copy);
-        throw errorOfResult(rc, work.name(), QString::fromUtf8(sqlite3_errstr(rc)));
-    }
+    sqlite3* copy = openWorkFile(work);
     sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     try {
         copyPages(from, copy, sourceName, betweenSteps);
@@ -423,15 +433,12 @@ QString copyLockedFile(const QString& source, const QString& kept) {
 
 // A new, empty database of the program in a work file, for the salvage to fill.
 void makeEmptyDatabase(const WorkFile& work) {
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
-                             SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* handle = openWorkFile(work);
     const QByteArray setup = QStringLiteral("PRAGMA page_size = %1; PRAGMA application_id = %2;")
                                  .arg(Database::kPageSize)
                                  .arg(Database::kApplicationId)
                                  .toUtf8();
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr);
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_close_v2(handle);
     if (rc != SQLITE_OK)

@@ -123,7 +123,39 @@ constexpr size_t slotsFor(size_t bytes) {
 
 constexpr size_t kInterposerSlots = slotsFor(sizeof(Interposer));
 
+thread_local int lastFailedCallError = 0;
+
+bool failedWithIoError(int rc) {
+    return ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ) ||
+           (rc & 0xFF) == SQLITE_CANTOPEN;
+}
+
 }  // namespace
+
+int failedCallError() {
+    return lastFailedCallError;
+}
+
+void forgetFailedCallError() {
+    lastFailedCallError = 0;
+}
+
+void noteFailedCall(sqlite3_file* file, int rc) {
+    if (!failedWithIoError(rc))
+        return;
+    // The system layer keeps the error of the file's last failed call; errno may have been
+    // changed by the calls it made after it.
+    const int error = errno;
+    int kept = 0;
+    if (file && file->pMethods &&
+        file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &kept) != SQLITE_OK)
+        kept = 0;
+    noteFailedCallError(kept != 0 ? kept : error);
+}
+
+void noteFailedCallError(int error) {
+    lastFailedCallError = error;
+}
 
 // The calls of the file that the layer above calls.
 struct HandleCalls {
@@ -136,16 +168,18 @@ struct HandleCalls {
     template <typename Call>
     static int pass(sqlite3_file* file, int closed, Call&& call) {
         SystemHandle* h = of(file);
-        if (!h->reopenIfClosed())
-            return closed;
         std::shared_lock<std::shared_timed_mutex> calls;
-        if (h->path_)
-            calls = std::shared_lock(h->path_->calls);
+        if (h->reopenIfClosed()) {
+            if (h->path_)
+                calls = std::shared_lock(h->path_->calls);
+        }
         if (!h->open_.load())
             return closed;
         const int rc = call(h->systemFile());
-        if ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ)
+        if (failedWithIoError(rc)) {
             h->failedCalls_.fetch_add(1);
+            noteFailedCall(h->systemFile(), rc);
+        }
         return rc;
     }
 

@@ -108,4 +108,17 @@ class SystemHandle {
 // none failed is the file's own.
 constexpr int kFailedCallsControl = 0x5645'0010;
 
+// The error number of the system's call that failed last with an I/O error on this thread,
+// among the calls of a database file or its journal that the program's file layer passes on;
+// 0 when none failed since forgetFailedCallError. SQLite keeps the error of a failed call only
+// for some failures, and takes it after other calls of the system may have changed it; this
+// one is taken at the failure. A call that failed because its handle could not be opened again
+// tells the error of that open.
+int failedCallError();
+void forgetFailedCallError();
+// Notes the error of a call of `file`, a file of the system layer, that ended with `rc`; or
+// the error of a failed call that the layer took itself.
+void noteFailedCall(sqlite3_file* file, int rc);
+void noteFailedCallError(int error);
+
 }  // namespace db

@@ -48,12 +48,15 @@ QString careQuestion(int question, const QString& P) {
            core::LoadText(534) + QLatin1Char(')');
 }
 
+QString careErrorTitle(const CareResult& result, const QString& action) {
+    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
+    return QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
+}
+
 // The message of a refusal or failure of compacting or repair.
 void showCareFailure(const CareResult& result, const QString& P, const QString& title,
                      const QString& action) {
-    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
-    const QString errorTitle =
-        QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
+    const QString errorTitle = careErrorTitle(result, action);
     switch (result.outcome) {
         case CareOutcome::OtherStationsLoggedIn:
             ui::MsgBox(core::LoadText(
@@ -125,7 +128,19 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
         } catch (const db::DbError&) {
             // Passed over: the compaction does not depend on it.
         }
-        core::DeleteMarkedTermine();
+        try {
+            core::DeleteMarkedTermine();
+        } catch (const db::DbError& error) {
+            // The compacted file would keep them: nothing is compacted, and the box says why.
+            const CareResult result = CareFailure(error, P);
+            ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) +
+                           QStringLiteral("\r\n\r\n") +
+                           (result.outcome == CareOutcome::Unreachable
+                                ? core::LoadText(4020, {QStringLiteral("%s"), P})
+                                : result.detail),
+                       ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+            return 0;
+        }
     }
     core::CloseAllFormsAndDB();
     CareResult result;

@@ -203,6 +203,43 @@ TEST_F(DataCareCommandsOnAShare, LoginsThatCantBeReadRefuseDefragmentingBeforeIt
     EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
 }
 
+// One call of the share that fails as the appointments marked for purging are deleted before a
+// compaction fails the command, told: it never says "defragmented successfully" over a file
+// that still holds them. The next compaction purges them.
+TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
+    core::gDB.execute(
+        "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Anwesend) VALUES "
+        "(#06/02/2027 10:00#, #06/02/2027 10:30#, 254)");
+    core::SavePreference(QStringLiteral("DefragKeptCopy"), QString(), 10);  // read, not written
+    auto marked = [] {
+        return static_cast<int>(vb::CDbl(
+            core::gDB.openRecordset("SELECT Count(*) AS n FROM Termine WHERE Anwesend = 254")
+                .value("n")));
+    };
+    const int rule =
+        share_->failCall(SimulatedShare::Call::Create, QStringLiteral("vesk.mdb-journal"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage(core::LoadText(4023, {QStringLiteral("%s"), path_}));
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+        EXPECT_EQ(prompts.shown().back().title, "Error 3040 while defragmenting the database");
+        EXPECT_TRUE(prompts.shown().back().text.contains("can't be reached at the moment"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(share_->callsFailed(rule), 1u);
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_EQ(marked(), 1);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage("was defragmented successfully");
+        EXPECT_GT(settings::DefragDatabaseCommand(path_), 0);
+    }
+    EXPECT_EQ(marked(), 0);
+}
+
 SimulatedShare* checkedShare = nullptr;
 
 // A repair whose check can't read the file is told as the network folder out of reach, not as

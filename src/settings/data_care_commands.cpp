@@ -180,7 +180,16 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
         reportCareFailure(result, P, title, QStringLiteral("repairing"));
         return 0;
     }
-    ui::MsgBox(core::LoadText(531, {QStringLiteral("%s"), P}), ui::vbInformation, title);
+    // What the repair of a damaged file could not save, and why.
+    QString message = core::LoadText(531, {QStringLiteral("%s"), P});
+    if (!result.tablesCutShort.isEmpty())
+        message += QStringLiteral("\r\n\r\n") +
+                   core::LoadText(4021, {QStringLiteral("%s1"),
+                                         result.tablesCutShort.join(QLatin1String(", ")),
+                                         QStringLiteral("%s2"), result.detail});
+    if (result.diskFailed)
+        message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
+    ui::MsgBox(message, ui::vbInformation, title);
     if (!core::gDBOpenOK)
         return 0;
     core::gDB_Open(core::gDBPath, false);

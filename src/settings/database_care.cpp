@@ -156,13 +156,16 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         CareResult alone = openAlone(database, path, ownStationName, Work::Repair);
         if (alone.outcome != CareOutcome::Done)
             return alone;
-        db::repairDatabase(database);
+        const db::RepairReport report = db::repairDatabase(database);
         // A rebuilt file has the rows that could be read, and the counts as they were.
         core::RecountResourceItemUses(database);
+        CareResult done{CareOutcome::Done, 0, report.keptCopy};
+        done.tablesCutShort = report.tablesCutShort;
+        done.diskFailed = report.unreadableRegions;
+        return done;
     } catch (const db::DbError& error) {
         return CareFailure(error, path);
     }
-    return {};
 }
 
 CareResult BackupDatabaseFile(const QString& source, const QString& target) {

@@ -48,6 +48,10 @@ struct CareResult {
     CareOutcome outcome = CareOutcome::Done;
     int errorNumber = 0;  // the database error that stopped the command, 0 for none
     QString detail;
+    // A repair of a damaged file: the tables saved only up to the damage, and whether parts of
+    // the file could not be read at all (the disk under the network folder failed there).
+    QStringList tablesCutShort = {};
+    bool diskFailed = false;
 };
 
 // What a database error of a command on the file at `path` tells: damage (3343), a file in
@@ -71,7 +75,8 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
 // Repairs the file at path in place (see db::repairDatabase). Refused while another
 // workstation is logged in or uses the file, and where the logins can't be read for any
 // other reason than damage (a file too damaged to tell who is logged in is what the repair
-// is for).
+// is for). Done with the copy of a damaged file as it was kept in the detail, and what the
+// repair could not save.
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName);
 
 // Copies the database at source to target while other workstations keep working; the

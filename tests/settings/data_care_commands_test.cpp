@@ -20,6 +20,7 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "platform/db/base/db_error.h"
+#include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/conversions.h"
 #include "settings/database_care.h"
@@ -238,6 +239,52 @@ TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
         EXPECT_GT(settings::DefragDatabaseCommand(path_), 0);
     }
     EXPECT_EQ(marked(), 0);
+}
+
+// A repair that meets a region of the file that the disk under the share can't read, while
+// the share answers everything else, repairs around it and says in the user's language which
+// tables it cut short, where the file as it was is kept, and that the disk failed, not the
+// network.
+TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItCutShortAndWhy) {
+    int run = 0;
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        {
+            db::Transaction transaction(core::gDB);
+            for (int i = 0; i < 800; ++i)
+                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
+                                  {QString(250, QLatin1Char('a' + i % 26))});
+            transaction.commit();
+        }
+        QList<qint64> leaves;
+        {
+            db::Statement pages(db::connectionOf(core::gDB),
+                                "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                                "'leaf' ORDER BY pageno");
+            while (pages.step())
+                leaves << pages.column(0).integer;
+        }
+        ASSERT_GT(leaves.size(), 4);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"),
+                            (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize,
+                            db::Database::kPageSize);
+        const QString kept = path_ + QStringLiteral(".damaged") +
+                             (run > 0 ? QStringLiteral(".%1").arg(run + 1) : "");
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(PromptScript::exactly(
+            core::LoadText(531, {QStringLiteral("%s"), path_}) + QStringLiteral("\r\n\r\n") +
+            core::LoadText(4021, {QStringLiteral("%s1"), QStringLiteral("Termine"),
+                                  QStringLiteral("%s2"), kept}) +
+            QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
+        EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+        EXPECT_GT(share_->badReads(), 0u);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_EQ(core::gDB.integrityCheck(), QStringList{"ok"});
+        ++run;
+    }
 }
 
 SimulatedShare* checkedShare = nullptr;

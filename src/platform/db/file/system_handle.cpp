@@ -166,7 +166,8 @@ struct HandleCalls {
     // Passes a call on to the system layer's file, with the path's calls held shared; a file
     // that is not open (it could not be opened again) answers `closed`.
     template <typename Call>
-    static int pass(sqlite3_file* file, int closed, Call&& call) {
+    static int pass(sqlite3_file* file, int closed, Call&& call,
+                    const FailedCalls::Region* read = nullptr) {
         SystemHandle* h = of(file);
         std::shared_lock<std::shared_timed_mutex> calls;
         if (h->reopenIfClosed()) {
@@ -177,7 +178,7 @@ struct HandleCalls {
             return closed;
         const int rc = call(h->systemFile());
         if (failedWithIoError(rc)) {
-            h->failedCalls_.fetch_add(1);
+            h->noteFailure(read);
             noteFailedCall(h->systemFile(), rc);
         }
         return rc;
@@ -188,8 +189,11 @@ struct HandleCalls {
         return SQLITE_OK;
     }
     static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-        return pass(file, SQLITE_IOERR_READ,
-                    [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); });
+        const FailedCalls::Region region{offset, amount};
+        return pass(
+            file, SQLITE_IOERR_READ,
+            [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); },
+            &region);
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         return pass(file, SQLITE_IOERR_WRITE,
@@ -232,8 +236,9 @@ struct HandleCalls {
     }
     static int fileControl(sqlite3_file* file, int op, void* argument) {
         if (op == kFailedCallsControl) {
-            *static_cast<sqlite3_int64*>(argument) =
-                static_cast<sqlite3_int64>(of(file)->failedCalls_.load());
+            SystemHandle* h = of(file);
+            const std::lock_guard lock(h->failuresMutex_);
+            *static_cast<FailedCalls*>(argument) = h->failures_;
             return SQLITE_OK;
         }
         return pass(file, SQLITE_IOERR,
@@ -318,6 +323,14 @@ void HandlesOfPath::giveUpKept() {
         refusedSince = now;
     else if (now - refusedSince >= kRenewAfter)
         renew();
+}
+
+void SystemHandle::noteFailure(const FailedCalls::Region* read) {
+    const std::lock_guard lock(failuresMutex_);
+    if (read && failures_.reads.size() < FailedCalls::kMostReadsKept)
+        failures_.reads.push_back(*read);
+    else
+        ++failures_.others;
 }
 
 sqlite3_file* SystemHandle::systemFile() {

@@ -6,12 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace db {
 
 struct HandlesOfPath;
+
+// The calls of a file that failed with an I/O error since it was opened (a read beyond the
+// file's end is no failure): the regions whose reads failed, in the order they failed, and how
+// many calls failed besides (also the reads past the first kMostReadsKept). A result read
+// from the file while none failed is the file's own.
+struct FailedCalls {
+    struct Region {
+        sqlite3_int64 offset = 0;
+        int length = 0;
+    };
+    static constexpr size_t kMostReadsKept = 4096;
+    std::vector<Region> reads;
+    std::uint64_t others = 0;
+    std::uint64_t count() const { return reads.size() + others; }
+};
+// Answers a FailedCalls.
+constexpr int kFailedCallsControl = 0x5645'0010;
 
 // A file opened through the system's own file layer beneath SQLite, in memory of this
 // layer's own, and counted among the handles the process has open on its path. The calls on
@@ -100,13 +118,12 @@ class SystemHandle {
     std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
     std::atomic<bool> open_{false};        // the system layer's file is open
     int level_ = SQLITE_LOCK_NONE;         // the lock it holds, as far as it was given up
-    std::atomic<std::uint64_t> failedCalls_{0};
-};
+    // Notes a call that failed; a read with its region.
+    void noteFailure(const FailedCalls::Region* read);
 
-// Answers in a 64-bit integer how many calls on the file failed with an I/O error since it
-// was opened (a read beyond the file's end is no failure): a result read from the file while
-// none failed is the file's own.
-constexpr int kFailedCallsControl = 0x5645'0010;
+    std::mutex failuresMutex_;
+    FailedCalls failures_;
+};
 
 // The error number of the system's call that failed last with an I/O error on this thread,
 // among the calls of a database file or its journal that the program's file layer passes on;

@@ -175,7 +175,7 @@ struct HandleCalls {
                 calls = std::shared_lock(h->path_->calls);
         }
         if (!h->open_.load())
-            return closed;
+            return h->failedClosed(closed, read);
         const int rc = call(h->systemFile());
         if (failedWithIoError(rc)) {
             h->noteFailure(read);
@@ -340,13 +340,34 @@ sqlite3_file* SystemHandle::systemFile() {
 int SystemHandle::openSystemFile(int* outFlags) {
     sqlite3_file* file = systemFile();
     file->pMethods = nullptr;
-    const int rc = system_->xOpen(system_, given_, file, flags_, outFlags);
+    int rc = system_->xOpen(system_, given_, file, flags_, outFlags);
+    const int error = errno;
     // The system layer closes nothing whose open failed, also where it gave it methods.
     if (rc != SQLITE_OK && file->pMethods)
         file->pMethods->xClose(file);
+    if (rc == SQLITE_OK && openedOnce_ && (*outFlags & SQLITE_OPEN_READONLY) &&
+        !(firstOutFlags_ & SQLITE_OPEN_READONLY)) {
+        // Every write through it would fail until the connection opened the file anew.
+        file->pMethods->xClose(file);
+        rc = SQLITE_CANTOPEN;
+        openError_.store(EIO);
+    } else if (rc != SQLITE_OK) {
+        openError_.store(error != 0 ? error : EIO);
+    } else if (!openedOnce_) {
+        firstOutFlags_ = *outFlags;
+        openedOnce_ = true;
+    }
     open_.store(rc == SQLITE_OK);
     level_ = SQLITE_LOCK_NONE;
     return rc;
+}
+
+int SystemHandle::failedClosed(int closed, const FailedCalls::Region* read) {
+    if (failedWithIoError(closed)) {
+        noteFailure(read);
+        noteFailedCallError(openError_.load());
+    }
+    return closed;
 }
 
 void SystemHandle::closeSystemFile() {

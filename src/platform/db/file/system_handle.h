@@ -101,7 +101,10 @@ class SystemHandle {
 
     // The system layer's file, behind the one the layer above calls.
     sqlite3_file* systemFile();
-    // Opens the system layer's file under the handle's name; the system layer's result.
+    // Opens the system layer's file under the handle's name; the system layer's result. Opened
+    // again, a file that comes back only to be read where it was first opened to be written
+    // (the system layer's answer where the share refused the open) is closed again: that fails
+    // as an open that failed does.
     int openSystemFile(int* outFlags);
     void closeSystemFile();
     // Opens the system layer's file again where a renewal could not: false when it still
@@ -118,8 +121,14 @@ class SystemHandle {
     std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
     std::atomic<bool> open_{false};        // the system layer's file is open
     int level_ = SQLITE_LOCK_NONE;         // the lock it holds, as far as it was given up
+    int firstOutFlags_ = 0;                // how the system layer opened the file first
+    bool openedOnce_ = false;
+    std::atomic<int> openError_{0};  // the error of the last open of the file that failed
     // Notes a call that failed; a read with its region.
     void noteFailure(const FailedCalls::Region* read);
+    // The result `closed` of a call on a handle whose file could not be opened again, noted as
+    // a failed call with the error of that open where it is an I/O error.
+    int failedClosed(int closed, const FailedCalls::Region* read);
 
     std::mutex failuresMutex_;
     FailedCalls failures_;

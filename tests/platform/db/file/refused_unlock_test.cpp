@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -112,6 +114,65 @@ TEST(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
     EXPECT_EQ(errorNumber([&] { saveNumbered(db, 2); }), 0);
     EXPECT_EQ(errorNumber([&] { saveNumbered(second, 3); }), 0);
     EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 4);
+}
+
+// The other connection of the workstation reopens its handle in place where the share refuses
+// the release for good; where that reopen fails, or comes back only to be read, the calls on
+// that handle fail, are counted among its failed calls (a check of the file takes none of them
+// for damage), and the next save is told as the network folder out of reach; once the share
+// opens the file again as before, every connection saves.
+TEST(ARefusedUnlock, WhoseRenewalCantReopenTheFileFailsItsCallsAsTheNetwork) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct {
+        const char* what;
+        int failedOpens;  // from the first reopen on; one: it comes back only to be read
+    } reopens[] = {{"fails", 100}, {"comes back read-only", 1}};
+    for (const auto& reopen : reopens) {
+        SCOPED_TRACE(reopen.what);
+        SimulatedShare share;
+        ASSERT_TRUE(share.mounted());
+        const QString path = share.path(QStringLiteral("vesk.mdb"));
+        Database::create(path);
+        Database db;
+        db.open(path);
+        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+        Database second;
+        second.open(path);
+        EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+                  0);
+        const FailedCalls before = [&] {
+            FailedCalls calls;
+            sqlite3_file_control(connectionOf(second).handle(), "main", kFailedCallsControl,
+                                 &calls);
+            return calls;
+        }();
+        int rule = -1;
+        {
+            Transaction transaction(db);
+            db.execute("INSERT INTO Termine (Number) VALUES (1)");
+            share.refuseUnlocksOf(kWriteLockBytes, 2);
+            // The first open is that of the connection's new handle; the renewal's come after.
+            rule = share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2,
+                                  reopen.failedOpens);
+            EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+        }
+        ASSERT_GE(share.callsFailed(rule), 1u) << "no reopen met the failure";
+        if (reopen.failedOpens > 1) {
+            sqlite3* handle = connectionOf(second).handle();
+            EXPECT_NE(
+                sqlite3_exec(handle, "SELECT Count(*) FROM Termine", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            FailedCalls after;
+            sqlite3_file_control(handle, "main", kFailedCallsControl, &after);
+            EXPECT_GT(after.count(), before.count());
+            for (Database* connection : {&db, &second})
+                EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 2); }), kErrUnreachable);
+        }
+        share.clearCallRules();
+        for (Database* connection : {&db, &second})
+            EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 3); }), 0);
+    }
 }
 
 }  // namespace

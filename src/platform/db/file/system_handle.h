@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -30,6 +31,9 @@ struct FailedCalls {
 };
 // Answers a FailedCalls.
 constexpr int kFailedCallsControl = 0x5645'0010;
+// Answers in a 64-bit integer how many lock requests of the process's handles on the file
+// waited for the handles on its path to be opened again (see SystemHandle).
+constexpr int kRenewalWaitsControl = 0x5645'0012;
 
 // A file opened through the system's own file layer beneath SQLite, in memory of this
 // layer's own, and counted among the handles the process has open on its path. The calls on
@@ -69,9 +73,13 @@ constexpr int kFailedCallsControl = 0x5645'0010;
 //   any reading handle) and opens again, as after a drop; it is done only while no handle of
 //   the process on the file holds a lock (no statement, transaction or read of a connection,
 //   on any thread, is under way then) and no call is under way on any of them, holding the
-//   path's mutex throughout. A handle that can't be opened again at once (the share dropped
-//   again) fails its calls as a file out of reach, and is opened again at its next call. The
-//   turn's own lock is on another file and stays.
+//   path's mutex throughout. A busy process seldom has such a moment: once the renewal is due,
+//   a lock request of a handle that holds no lock waits for it, at most half a second more,
+//   while the handles that hold locks go on to their end; a thread that holds a lock on the
+//   file itself never waits so (it would wait on itself). A handle that can't be opened again
+//   at once (the share dropped again), or that comes back only to be read, fails its calls as
+//   a file out of reach, counted among its failed calls, and is opened again at its next call.
+//   The turn's own lock is on another file and stays.
 class SystemHandle {
   public:
     // Opens `name` (a full path name as the system layer makes them, or nullptr for a
@@ -118,10 +126,11 @@ class SystemHandle {
     // a URI what SQLite gave (such a file is never opened again).
     const char* given_ = nullptr;
     std::vector<std::max_align_t> memory_;
-    std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
-    std::atomic<bool> open_{false};        // the system layer's file is open
-    int level_ = SQLITE_LOCK_NONE;         // the lock it holds, as far as it was given up
-    int firstOutFlags_ = 0;                // how the system layer opened the file first
+    std::shared_ptr<HandlesOfPath> path_;       // none for a temporary file
+    std::atomic<bool> open_{false};             // the system layer's file is open
+    std::atomic<int> level_{SQLITE_LOCK_NONE};  // the lock it holds, as far as it was given up
+    std::atomic<std::thread::id> lockedBy_{};   // the thread that took it
+    int firstOutFlags_ = 0;                     // how the system layer opened the file first
     bool openedOnce_ = false;
     std::atomic<int> openError_{0};  // the error of the last open of the file that failed
     // Notes a call that failed; a read with its region.

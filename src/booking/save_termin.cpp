@@ -47,9 +47,10 @@ QString WriteFailureText(const db::DbError& error) {
         return core::LoadText(3200);
     if (error.isDiskFull())
         return core::LoadText(3201);
-    // Repairing the file would not bring a lost network back; the text says what to do, and
-    // for a save whose end the network's drop hid, that it may or may not be in the file.
-    if (error.isUnreachable() || error.isSaveOutcomeUnknown())
+    // A repair is the advice only where the engine found the file damaged; it would not bring
+    // a lost network back nor give a right that is missing, and a failure's own text says
+    // what to do.
+    if (error.number() != db::kErrUnrecognizedFormat)
         return error.text();
     return WriteFailureText(error.text());
 }

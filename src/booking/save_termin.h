@@ -73,10 +73,10 @@ QString PersonGoneText(db::Database& database, qint32 personId);
 
 // The text of a failed write: the error, an empty line and text 529.
 QString WriteFailureText(const QString& error);
-// The same for a database failure, except where repairing the database would not help:
-// another workstation holding the database past the busy timeout (text 3200), a full disk
-// (text 3201), a file out of reach, a save that may or may not be in the file (their own
-// texts).
+// The same for a database failure where the engine found the file damaged (3343); another
+// workstation holding the database past the busy timeout gives text 3200, a full disk text
+// 3201, and any other failure its own text alone (a file out of reach, a save that may or may
+// not be in the file, a missing right), where repairing the database would not help.
 QString WriteFailureText(const db::DbError& error);
 
 }  // namespace booking

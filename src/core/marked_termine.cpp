@@ -6,14 +6,9 @@
 namespace core {
 
 void DeleteMarkedTermine() {
-    if (!gDB_Open_Temp()) {
+    if (!gDB_Open_Temp())
         return;
-    }
-    try {
-        gDB.execute(QStringLiteral("DELETE * FROM Termine WHERE Anwesend = 254;"));
-    } catch (...) {
-        // The purge is housekeeping: a failure leaves the marked rows for the next run.
-    }
+    gDB.execute(QStringLiteral("DELETE * FROM Termine WHERE Anwesend = 254;"));
 }
 
 }  // namespace core

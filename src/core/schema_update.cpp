@@ -455,7 +455,9 @@ void RenameStrasseField() {
 void CheckUpgradeCleanup() {
     if (FieldExists(QStringLiteral("Patienten"), QStringLiteral("adr_account_nr")))
         return;
-    // The appointments marked for purging go once, at the first start on such a database.
+    // The appointments marked for purging go once, at the first start on such a database. The
+    // column that the update adds next is what tells a later start that they went: a purge
+    // that failed is raised, and the update stops before it.
     DeleteMarkedTermine();
 }
 

@@ -20,7 +20,8 @@ namespace core {
 
 // The whole update on the program's connection gDB. Nothing happens when the database
 // can't be used. A failing key check closes the main windows and the database, clears
-// gDBOpenOK and skips every step; a key check that could not reach the file does neither.
+// gDBOpenOK and skips every step; a key check that could not reach the file does neither. A
+// failed purge of the appointments marked for purging (CheckUpgradeCleanup) is raised.
 void UpdateMDB();
 
 // Mode of AddFieldIfMissing.
@@ -65,7 +66,8 @@ void SetAllowZeroLength(const QString& table, const QString& column);
 void RenameStrasseField();
 
 // Purges the appointments marked for purging (Anwesend 254) once, on a database from
-// before Patienten.adr_account_nr.
+// before Patienten.adr_account_nr. A failed purge is raised (UpdateMDB stops with it, before
+// it adds that column), so that the next start purges them.
 void CheckUpgradeCleanup();
 
 }  // namespace core

@@ -48,12 +48,15 @@ QString careQuestion(int question, const QString& P) {
            core::LoadText(534) + QLatin1Char(')');
 }
 
+QString careErrorTitle(const CareResult& result, const QString& action) {
+    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
+    return QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
+}
+
 // The message of a refusal or failure of compacting or repair.
 void showCareFailure(const CareResult& result, const QString& P, const QString& title,
                      const QString& action) {
-    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
-    const QString errorTitle =
-        QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
+    const QString errorTitle = careErrorTitle(result, action);
     switch (result.outcome) {
         case CareOutcome::OtherStationsLoggedIn:
             ui::MsgBox(core::LoadText(
@@ -67,7 +70,7 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
         case CareOutcome::Unreachable:
             // Other workstations and write permissions are not what stopped it: the text says
             // that the network folder can't be reached and to try again once it is back.
-            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
             break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
@@ -111,13 +114,33 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
             showCareFailure(refusal, P, title, QStringLiteral("defragmenting"));
             return 0;
         }
-        recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString()).toString();
+        try {
+            // A read that could not reach the file is told as data care tells it.
+            recordedCopy = core::GetPreference(kKeptCopyPreference, kTextType, QString(), false,
+                                               core::Unreachable::Raised)
+                               .toString();
+        } catch (const db::DbError& error) {
+            showCareFailure(CareFailure(error, P), P, title, QStringLiteral("defragmenting"));
+            return 0;
+        }
         try {
             core::DeleteEmptyPatienten();
         } catch (const db::DbError&) {
             // Passed over: the compaction does not depend on it.
         }
-        core::DeleteMarkedTermine();
+        try {
+            core::DeleteMarkedTermine();
+        } catch (const db::DbError& error) {
+            // The compacted file would keep them: nothing is compacted, and the box says why.
+            const CareResult result = CareFailure(error, P);
+            ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) +
+                           QStringLiteral("\r\n\r\n") +
+                           (result.outcome == CareOutcome::Unreachable
+                                ? core::LoadText(4020, {QStringLiteral("%s"), P})
+                                : result.detail),
+                       ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+            return 0;
+        }
     }
     core::CloseAllFormsAndDB();
     CareResult result;
@@ -157,7 +180,16 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
         reportCareFailure(result, P, title, QStringLiteral("repairing"));
         return 0;
     }
-    ui::MsgBox(core::LoadText(531, {QStringLiteral("%s"), P}), ui::vbInformation, title);
+    // What the repair of a damaged file could not save, and why.
+    QString message = core::LoadText(531, {QStringLiteral("%s"), P});
+    if (!result.tablesCutShort.isEmpty())
+        message += QStringLiteral("\r\n\r\n") +
+                   core::LoadText(4021, {QStringLiteral("%s1"),
+                                         result.tablesCutShort.join(QLatin1String(", ")),
+                                         QStringLiteral("%s2"), result.detail});
+    if (result.diskFailed)
+        message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
+    ui::MsgBox(message, ui::vbInformation, title);
     if (!core::gDBOpenOK)
         return 0;
     core::gDB_Open(core::gDBPath, false);

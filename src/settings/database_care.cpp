@@ -18,24 +18,6 @@ CareResult unreachable(const QString& path) {
             db::jetErrorText(db::kErrUnreachable, path)};
 }
 
-// What an error of a command on the file at `path` tells. One that came while the file
-// could not be looked up (a network folder gone for a moment) is told as that, whatever the
-// layer made of the failed call.
-CareResult fromError(const db::DbError& error, const QString& path) {
-    CareResult result;
-    result.errorNumber = error.number();
-    result.detail = error.text();
-    if (error.number() == db::kErrUnrecognizedFormat)
-        result.outcome = CareOutcome::UnrecognizedFormat;
-    else if (error.isLocked())
-        result.outcome = CareOutcome::FileInUse;
-    else if (error.isUnreachable() || os::lookUpFile(path).unreachable())
-        result = unreachable(path);
-    else
-        result.outcome = CareOutcome::Failed;
-    return result;
-}
-
 enum class Work { Compaction, Repair };
 
 // Opens path for maintenance: alone, and only when the logins read whole name no other
@@ -55,7 +37,7 @@ CareResult openAlone(db::Database& database, const QString& path, const QString&
         if (error.number() == db::kErrUnrecognizedFormat || error.isLocked() ||
             (error.number() == db::kErrCannotOpen && !mayBeWritten) ||
             (error.number() == db::kErrFileNotFound && !os::lookUpFile(path).found()))
-            return fromError(error, path);
+            return CareFailure(error, path);
         return unreachable(path);
     }
     const CareResult alone = NobodyElseLoggedIn(database, ownStationName);
@@ -71,6 +53,23 @@ bool samePath(const QString& a, const QString& b) {
 }
 
 }  // namespace
+
+// One that came while the file could not be looked up (a network folder gone for a moment) is
+// told as that, whatever the layer made of the failed call.
+CareResult CareFailure(const db::DbError& error, const QString& path) {
+    CareResult result;
+    result.errorNumber = error.number();
+    result.detail = error.text();
+    if (error.number() == db::kErrUnrecognizedFormat)
+        result.outcome = CareOutcome::UnrecognizedFormat;
+    else if (error.isLocked())
+        result.outcome = CareOutcome::FileInUse;
+    else if (error.isUnreachable() || os::lookUpFile(path).unreachable())
+        result = unreachable(path);
+    else
+        result.outcome = CareOutcome::Failed;
+    return result;
+}
 
 QString DefragStem(const QString& path) {
     return path.left(std::max<qsizetype>(path.size() - 5, 0));
@@ -125,7 +124,7 @@ CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationN
             return {CareOutcome::OtherStationsLoggedIn, 0, others.join(QLatin1String(", "))};
     } catch (const db::DbError& error) {
         if (error.number() == db::kErrUnrecognizedFormat || error.isLocked())
-            return fromError(error, database.name());
+            return CareFailure(error, database.name());
         return unreachable(database.name());
     }
     return {};
@@ -146,7 +145,7 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
             return {CareOutcome::UnknownKeptCopy, 0, kept};
         db::compactDatabase(database, kept);
     } catch (const db::DbError& error) {
-        return fromError(error, path);
+        return CareFailure(error, path);
     }
     return {CareOutcome::Done, 0, kept};
 }
@@ -157,13 +156,16 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         CareResult alone = openAlone(database, path, ownStationName, Work::Repair);
         if (alone.outcome != CareOutcome::Done)
             return alone;
-        db::repairDatabase(database);
+        const db::RepairReport report = db::repairDatabase(database);
         // A rebuilt file has the rows that could be read, and the counts as they were.
         core::RecountResourceItemUses(database);
+        CareResult done{CareOutcome::Done, 0, report.keptCopy};
+        done.tablesCutShort = report.tablesCutShort;
+        done.diskFailed = report.unreadableRegions;
+        return done;
     } catch (const db::DbError& error) {
-        return fromError(error, path);
+        return CareFailure(error, path);
     }
-    return {};
 }
 
 CareResult BackupDatabaseFile(const QString& source, const QString& target) {
@@ -172,7 +174,7 @@ CareResult BackupDatabaseFile(const QString& source, const QString& target) {
     try {
         db::backupDatabase(source, target);
     } catch (const db::DbError& error) {
-        return fromError(error, source);
+        return CareFailure(error, source);
     }
     return {CareOutcome::Done, 0, target};
 }

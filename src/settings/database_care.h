@@ -6,7 +6,8 @@
 
 namespace db {
 class Database;
-}
+class DbError;
+}  // namespace db
 
 // The care of the database file as a whole: compacting, repair and backup. Compacting and
 // repair work in place on a connection that holds the file alone, and only when no other
@@ -47,7 +48,16 @@ struct CareResult {
     CareOutcome outcome = CareOutcome::Done;
     int errorNumber = 0;  // the database error that stopped the command, 0 for none
     QString detail;
+    // A repair of a damaged file: the tables saved only up to the damage, and whether parts of
+    // the file could not be read at all (the disk under the network folder failed there).
+    QStringList tablesCutShort = {};
+    bool diskFailed = false;
 };
+
+// What a database error of a command on the file at `path` tells: damage (3343), a file in
+// use, or the file out of reach (also where the error came while the file could not be looked
+// up); any other its own text.
+CareResult CareFailure(const db::DbError& error, const QString& path);
 
 // Done when the logins of `database` are read whole and name no workstation but
 // ownStationName; otherwise the refusal: the others logged in, or the logins out of reach
@@ -65,7 +75,8 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
 // Repairs the file at path in place (see db::repairDatabase). Refused while another
 // workstation is logged in or uses the file, and where the logins can't be read for any
 // other reason than damage (a file too damaged to tell who is logged in is what the repair
-// is for).
+// is for). Done with the copy of a damaged file as it was kept in the detail, and what the
+// repair could not save.
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName);
 
 // Copies the database at source to target while other workstations keep working; the

@@ -16,7 +16,9 @@
 
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
+#include "core/texts.h"
 #include "platform/db/base/db_error.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "support/file_barrier.h"
@@ -245,24 +247,26 @@ TEST_F(ADroppedShare, LosesNoSaveAndSavesAgainOnceItIsBack) {
     }
 }
 
+// Saves a new appointment of a quarter of an hour in the slot after the one before.
+booking::BookingResult saveNext(db::Database& database, int& slot) {
+    booking::SaveRequest request;
+    request.parts =
+        booking::BuildTerminSQL(BookingFixture::newAppointment({1}), vb::Now(), QString());
+    request.begin = vb::toOleDate(QDate(2027, 6, 2)) + 10.0 / 24 + slot++ * 15.0 / 1440;
+    request.end = request.begin + 15.0 / 1440;
+    request.typeSelected = true;
+    request.now = vb::Now();
+    return booking::SaveTermin(database, request);
+}
+
 // A save whose commit met the drop tells how: where the journal could not be looked for, with
 // the error that says the save may or may not be in the file; where the share was down from
 // the start, with the one that says it can't be reached. A save tells no error.
 TEST_F(ADroppedShare, ASaveTellsTheErrorItFailedOn) {
     db::Database database;
     database.open(share_->path(QStringLiteral("vesk.mdb")));
-    const vb::OleDate day = vb::toOleDate(QDate(2027, 6, 2));
     int slot = 0;
-    auto save = [&] {
-        booking::SaveRequest request;
-        request.parts =
-            booking::BuildTerminSQL(BookingFixture::newAppointment({1}), vb::Now(), QString());
-        request.begin = day + 10.0 / 24 + slot++ * 15.0 / 1440;
-        request.end = request.begin + 15.0 / 1440;
-        request.typeSelected = true;
-        request.now = vb::Now();
-        return booking::SaveTermin(database, request);
-    };
+    auto save = [&] { return saveNext(database, slot); };
 
     share_->dropAtNextUnlink(SimulatedShare::Drop::InsteadOfUnlink);
     const booking::BookingResult unknown = save();
@@ -276,6 +280,80 @@ TEST_F(ADroppedShare, ASaveTellsTheErrorItFailedOn) {
     const booking::BookingResult saved = save();
     EXPECT_EQ(saved.outcome, booking::Outcome::Done) << saved.reason.toStdString();
     EXPECT_EQ(saved.error, 0);
+}
+
+// One call of the share that fails inside a save, the share answering again at once (or down
+// from the journal's open on), is told as the network folder out of reach: never with the
+// engine's own words, never as "not an error", never with the advice to repair the database,
+// which is sound. A journal that the share refuses to make keeps the permission text, and a
+// damaged page of the file keeps the advice.
+TEST_F(ADroppedShare, AFailedCallInsideASaveIsToldAsWhatItIs) {
+    const QString path = share_->path(QStringLiteral("vesk.mdb"));
+    db::Database database;
+    database.open(path);
+    int slot = 0;
+    const QString repairAdvice = core::LoadText(529);
+    using Call = SimulatedShare::Call;
+    const struct {
+        const char* what;
+        Call call;
+        const char* file;
+        SimulatedShare::Then then;
+        int cachePages;  // a cache this small spills the save's pages into the file early
+    } failures[] = {
+        {"the journal's open, the share down", Call::Create, "vesk.mdb-journal",
+         SimulatedShare::Then::ShareDrops, 0},
+        {"a read", Call::Read, "vesk.mdb", SimulatedShare::Then::ShareStaysUp, 0},
+        {"a write of the journal", Call::Write, "vesk.mdb-journal",
+         SimulatedShare::Then::ShareStaysUp, 0},
+        {"a write of the file", Call::Write, "vesk.mdb", SimulatedShare::Then::ShareStaysUp, 0},
+        {"a write of a save that spilled", Call::Write, "vesk.mdb",
+         SimulatedShare::Then::ShareStaysUp, 2},
+        {"a sync of the journal", Call::Sync, "vesk.mdb-journal",
+         SimulatedShare::Then::ShareStaysUp, 0},
+        {"a sync of the file", Call::Sync, "vesk.mdb", SimulatedShare::Then::ShareStaysUp, 0},
+        {"a lock", Call::Lock, "vesk.mdb", SimulatedShare::Then::ShareStaysUp, 0},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        if (failure.cachePages > 0)
+            db::connectionOf(database).exec(
+                QStringLiteral("PRAGMA cache_size = %1").arg(failure.cachePages));
+        const int rule =
+            share_->failCall(failure.call, QLatin1String(failure.file), 1, 1, failure.then);
+        const booking::BookingResult failed = saveNext(database, slot);
+        share_->fail(SimulatedShare::Fail::Off);
+        share_->clearCallRules();
+        EXPECT_EQ(share_->callsFailed(rule), 1u);
+        EXPECT_EQ(failed.outcome, booking::Outcome::Failed);
+        EXPECT_EQ(failed.error, db::kErrUnreachable) << failed.reason.toStdString();
+        EXPECT_EQ(failed.reason, db::jetErrorText(db::kErrUnreachable, path));
+        EXPECT_FALSE(failed.reason.contains(QStringLiteral("not an error")));
+        EXPECT_FALSE(failed.reason.contains(repairAdvice));
+        const booking::BookingResult saved = saveNext(database, slot);
+        EXPECT_EQ(saved.outcome, booking::Outcome::Done) << saved.reason.toStdString();
+    }
+
+    share_->failCallWith(EACCES, Call::Create, QStringLiteral("vesk.mdb-journal"), 1);
+    const booking::BookingResult refused = saveNext(database, slot);
+    share_->clearCallRules();
+    EXPECT_EQ(refused.outcome, booking::Outcome::Failed);
+    EXPECT_EQ(refused.reason, db::jetErrorText(refused.error));
+    EXPECT_EQ(refused.error, db::kErrReadOnly);
+    EXPECT_EQ(saveNext(database, slot).outcome, booking::Outcome::Done);
+
+    // Garbage over the last page, one of those written last with the rows of Termine.
+    database.close();
+    {
+        QFile file(share_->backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - db::Database::kPageSize));
+        ASSERT_EQ(file.write(QByteArray(db::Database::kPageSize, '\x5A')), db::Database::kPageSize);
+    }
+    database.open(path);
+    const booking::BookingResult damaged = saveNext(database, slot);
+    EXPECT_EQ(damaged.error, db::kErrUnrecognizedFormat) << damaged.reason.toStdString();
+    EXPECT_TRUE(damaged.reason.endsWith(repairAdvice)) << damaged.reason.toStdString();
 }
 
 }  // namespace

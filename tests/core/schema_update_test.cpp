@@ -68,6 +68,16 @@ class SchemaUpdateTest : public ::testing::Test {
                 .arg(table));
     }
 
+    // The oldest schema as the program's connection on the share, as its first start finds it.
+    void openTheOldestOn(SimulatedShare& share) {
+        core::gDB.close();
+        legacy_.database().close();
+        const QString backing = share.backingPath(QStringLiteral("vesk.mdb"));
+        QFile::remove(backing);
+        ASSERT_TRUE(QFile::copy(legacy_.path(), backing));
+        ASSERT_TRUE(core::gDB_Open(share.path(QStringLiteral("vesk.mdb")), true));
+    }
+
     LegacyDatabase legacy_;
     QString savedTitle_;
 };
@@ -276,6 +286,44 @@ TEST_F(SchemaUpdateTest, AppointmentsMarkedForPurgingGoOnlyOnADatabaseWithoutAcc
     legacy_.row("Termine", {{"Anwesend", Variant::fromByte(254)}});
     core::CheckUpgradeCleanup();
     EXPECT_EQ(values("SELECT Count(*) FROM Termine WHERE Anwesend = 254"), QStringList{"1"});
+}
+
+// One call of the share that fails as the appointments marked for purging are deleted, at the
+// first start on a database from before the account numbers: the update is told failed
+// before it adds that column, by which a later start would take the purge as done, and the
+// next start purges them. Marked rows never stay for good.
+TEST_F(SchemaUpdateTest, AFailedPurgeStopsTheUpdateAndTheNextStartPurges) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const auto closeFirst = qScopeGuard([] { core::ResetDbConnectionState(); });
+    const struct {
+        const char* what;
+        SimulatedShare::Call call;
+        const char* file;
+    } failures[] = {
+        {"the journal", SimulatedShare::Call::Create, "vesk.mdb-journal"},
+        {"a write", SimulatedShare::Call::Write, "vesk.mdb"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        openTheOldestOn(share);
+        ASSERT_EQ(values("SELECT Count(*) FROM Termine WHERE Anwesend = 254"), QStringList{"1"});
+        const int rule = share.failCall(failure.call, QLatin1String(failure.file), 1);
+        RecordingPrompts prompts;
+        EXPECT_NE(db::testing::errorNumber([] { core::UpdateMDB(); }), 0);
+        share.clearCallRules();
+        EXPECT_EQ(share.callsFailed(rule), 1u);
+        EXPECT_FALSE(
+            core::FieldExists(QStringLiteral("Patienten"), QStringLiteral("adr_account_nr")));
+        core::UpdateMDB();
+        EXPECT_EQ(values("SELECT Count(*) FROM Termine WHERE Anwesend = 254"), QStringList{"0"});
+        EXPECT_EQ(values("SELECT Count(*) FROM Termine"),
+                  QStringList{QString::number(LegacyDatabase::kTermineRows - 1)});
+        EXPECT_TRUE(
+            core::FieldExists(QStringLiteral("Patienten"), QStringLiteral("adr_account_nr")));
+    }
 }
 
 // Each conversion fails at its copy: the column, its type, its size and its values stay.
@@ -577,15 +625,7 @@ TEST_F(SchemaUpdateTest, AnUpdateCutByADropIsFinishedByTheNextRun) {
     ASSERT_TRUE(share.mounted());
     // The program's connection to the share is closed before the share goes.
     const auto closeFirst = qScopeGuard([] { core::ResetDbConnectionState(); });
-    const QString onShare = share.path(QStringLiteral("vesk.mdb"));
-    const QString backing = share.backingPath(QStringLiteral("vesk.mdb"));
-    core::gDB.close();
-    legacy_.database().close();
-    const auto openTheOldest = [&] {
-        QFile::remove(backing);
-        ASSERT_TRUE(QFile::copy(legacy_.path(), backing));
-        ASSERT_TRUE(core::gDB_Open(onShare, true));
-    };
+    const auto openTheOldest = [&] { openTheOldestOn(share); };
     // What an update that ran whole announces and leaves, and how many reads it makes.
     openTheOldest();
     int rule = share.failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"), 0);

@@ -20,6 +20,7 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "platform/db/base/db_error.h"
+#include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/conversions.h"
 #include "settings/database_care.h"
@@ -203,6 +204,89 @@ TEST_F(DataCareCommandsOnAShare, LoginsThatCantBeReadRefuseDefragmentingBeforeIt
     EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
 }
 
+// One call of the share that fails as the appointments marked for purging are deleted before a
+// compaction fails the command, told: it never says "defragmented successfully" over a file
+// that still holds them. The next compaction purges them.
+TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
+    core::gDB.execute(
+        "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Anwesend) VALUES "
+        "(#06/02/2027 10:00#, #06/02/2027 10:30#, 254)");
+    core::SavePreference(QStringLiteral("DefragKeptCopy"), QString(), 10);  // read, not written
+    auto marked = [] {
+        return static_cast<int>(vb::CDbl(
+            core::gDB.openRecordset("SELECT Count(*) AS n FROM Termine WHERE Anwesend = 254")
+                .value("n")));
+    };
+    const int rule =
+        share_->failCall(SimulatedShare::Call::Create, QStringLiteral("vesk.mdb-journal"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage(core::LoadText(4023, {QStringLiteral("%s"), path_}));
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+        EXPECT_EQ(prompts.shown().back().title, "Error 3040 while defragmenting the database");
+        EXPECT_TRUE(prompts.shown().back().text.contains("can't be reached at the moment"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(share_->callsFailed(rule), 1u);
+    EXPECT_TRUE(core::gDBIsOpen);
+    EXPECT_EQ(marked(), 1);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage("was defragmented successfully");
+        EXPECT_GT(settings::DefragDatabaseCommand(path_), 0);
+    }
+    EXPECT_EQ(marked(), 0);
+}
+
+// A repair that meets a region of the file that the disk under the share can't read, while
+// the share answers everything else, repairs around it and says in the user's language which
+// tables it cut short, where the file as it was is kept, and that the disk failed, not the
+// network.
+TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItCutShortAndWhy) {
+    int run = 0;
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        {
+            db::Transaction transaction(core::gDB);
+            for (int i = 0; i < 800; ++i)
+                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
+                                  {QString(250, QLatin1Char('a' + i % 26))});
+            transaction.commit();
+        }
+        QList<qint64> leaves;
+        {
+            db::Statement pages(db::connectionOf(core::gDB),
+                                "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                                "'leaf' ORDER BY pageno");
+            while (pages.step())
+                leaves << pages.column(0).integer;
+        }
+        ASSERT_GT(leaves.size(), 4);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"),
+                            (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize,
+                            db::Database::kPageSize);
+        const QString kept = path_ + QStringLiteral(".damaged") +
+                             (run > 0 ? QStringLiteral(".%1").arg(run + 1) : "");
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(PromptScript::exactly(
+            core::LoadText(531, {QStringLiteral("%s"), path_}) + QStringLiteral("\r\n\r\n") +
+            core::LoadText(4021, {QStringLiteral("%s1"), QStringLiteral("Termine"),
+                                  QStringLiteral("%s2"), kept}) +
+            QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
+        EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+        EXPECT_GT(share_->badReads(), 0u);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_EQ(core::gDB.integrityCheck(), QStringList{"ok"});
+        ++run;
+    }
+}
+
 SimulatedShare* checkedShare = nullptr;
 
 // A repair whose check can't read the file is told as the network folder out of reach, not as
@@ -215,10 +299,59 @@ TEST_F(DataCareCommandsOnAShare, ARepairWhoseCheckCantReadTheFileIsToldAsTheNetw
     });
     PromptScript prompts;
     prompts.expectMessage("Do you want to repair the database", ui::vbOK);
-    prompts.expectMessage(PromptScript::exactly(db::jetErrorText(db::kErrUnreachable, path_)));
+    prompts.expectMessage(
+        PromptScript::exactly(core::LoadText(4020, {QStringLiteral("%s"), path_})));
     EXPECT_EQ(settings::RepairDatabaseCommand(path_), 0);
     EXPECT_EQ(prompts.shown().back().title, "Error 3040 while repairing the database");
     EXPECT_TRUE(core::gDBIsOpen);
+}
+
+// One call of the share that fails while data care compacts or repairs, the share answering
+// again at once, is told as the network folder out of reach in the user's language: never as a
+// file that other workstations hold or that needs write permissions, and a failed read of the
+// kept copy's name never in the preferences' own German box.
+TEST_F(DataCareCommandsOnAShare, AFailedCallIsToldAsTheNetworkFolderInTheUsersLanguage) {
+    // As after a compaction: a copy that a failed one leaves under the kept copy's name (the
+    // file as it was) is replaced.
+    core::SavePreference(QStringLiteral("DefragKeptCopy"), settings::DefragKeptCopyName(path_), 10);
+    using Call = SimulatedShare::Call;
+    const struct {
+        const char* what;
+        bool repair;
+        Call call;
+        const char* file;
+        int nth;
+    } failures[] = {
+        {"the open of the compaction", false, Call::Open, "vesk.mdb", 1},
+        {"the read of the kept copy's name", false, Call::Read, "vesk.mdb", 2},
+        {"the journal of the compaction", false, Call::Create, "vesk.mdb-journal", 1},
+        {"the open of the kept copy", false, Call::Open, "*/ves2.MDB.", 1},
+        {"a lock of the compaction", false, Call::Lock, "vesk.mdb", 3},
+        {"the journal of the repair", true, Call::Create, "vesk.mdb-journal", 1},
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        core::setTextLanguage(QLatin1String(language));
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(language) + ", " + failure.what);
+            const int rule =
+                share_->failCall(failure.call, QLatin1String(failure.file), failure.nth);
+            PromptScript prompts;
+            prompts.expectMessage(
+                core::LoadText(failure.repair ? 536 : 535, {QStringLiteral("%s"), path_}),
+                ui::vbOK);
+            prompts.expectMessage(
+                PromptScript::exactly(core::LoadText(4020, {QStringLiteral("%s"), path_})));
+            EXPECT_EQ(failure.repair ? settings::RepairDatabaseCommand(path_)
+                                     : settings::DefragDatabaseCommand(path_),
+                      0);
+            share_->clearCallRules();
+            EXPECT_EQ(share_->callsFailed(rule), 1u);
+            EXPECT_EQ(prompts.shown().back().title,
+                      QStringLiteral("Error 3040 while %1 the database")
+                          .arg(failure.repair ? "repairing" : "defragmenting"));
+            EXPECT_TRUE(core::gDBIsOpen);
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/db/maintenance.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
+#include "support/file_barrier.h"
 #include "support/simulated_share.h"
 #include "support/test_process.h"
 
@@ -28,6 +29,13 @@ constexpr const char* kChildPath = "VESK_TEST_CARE_PATH";
 constexpr const char* kChildTarget = "VESK_TEST_CARE_TARGET";
 constexpr int kRows = 6000;
 constexpr int kWriterCommits = 30;
+// The writer waits after every this many commits until the backups have gone on by one: so
+// many backups run while it writes, however fast either runs.
+constexpr int kCommitsPerBackup = 6;
+
+QString backupsDone(const QString& folder, int backups) {
+    return folder + QStringLiteral("/backups-%1").arg(backups);
+}
 
 int countRows(const QString& path) {
     db::Database database;
@@ -51,13 +59,17 @@ TEST(DatabaseCareProcess, RunsItsCommand) {
     const QString path = qEnvironmentVariable(kChildPath);
     const QString target = qEnvironmentVariable(kChildTarget);
     if (command == "writer") {
-        // Commits every 100 ms; any failure fails the process.
+        // Commits every 100 ms, and after every kCommitsPerBackup commits waits for one more
+        // backup (the target names the folder of the barrier's files); any failure fails the
+        // process.
         db::Database database;
         database.open(path);
-        for (int i = 0; i < kWriterCommits; ++i) {
+        for (int i = 1; i <= kWriterCommits; ++i) {
             db::Transaction transaction(database);
             database.execute("INSERT INTO Termine (Info) VALUES ('writer')");
             transaction.commit();
+            if (i % kCommitsPerBackup == 0)
+                waitFor(backupsDone(target, i / kCommitsPerBackup));
             QThread::msleep(100);
         }
         return;
@@ -185,17 +197,18 @@ TEST_F(DatabaseCareTest, BackupWhileAnotherWorkstationWritesIsSoundAndNeverFails
     const QString target = dir_.filePath("backup.mdb");
     EXPECT_EQ(settings::BackupDatabaseFile(path_, dir_.filePath("./Plan.mdb")).outcome,
               CareOutcome::SameFile);
-    const std::unique_ptr<TestProcess> writer = startChild("writer", QString());
+    QTemporaryDir sync;
+    const std::unique_ptr<TestProcess> writer = startChild("writer", sync.path());
     int backups = 0;
     do {
         const settings::CareResult result = settings::BackupDatabaseFile(path_, target);
         ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
         EXPECT_TRUE(sound(target));
         EXPECT_GE(countRows(target), kRows);
-        ++backups;
+        touch(backupsDone(sync.path(), ++backups));
     } while (!writer->process().waitForFinished(150));
     EXPECT_TRUE(writer->passes());
-    EXPECT_GE(backups, 5);
+    EXPECT_GE(backups, kWriterCommits / kCommitsPerBackup);
     EXPECT_EQ(countRows(path_), kRows + kWriterCommits);
 }
 

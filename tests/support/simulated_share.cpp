@@ -195,11 +195,21 @@ void SimulatedShare::dropAtNextRead(const QString& name) {
 
 int SimulatedShare::failCall(Call call, const QString& name, int nth, int count, Then then,
                              Outcome outcome) {
+    return armCallRule(call, name, nth, count, then, outcome, 0);
+}
+
+int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count) {
+    return armCallRule(call, name, nth, count, Then::ShareStaysUp, Outcome::NotCarriedOut, error);
+}
+
+int SimulatedShare::armCallRule(Call call, const QString& name, int nth, int count, Then then,
+                                Outcome outcome, int error) {
     static_assert(int(Call::Link) + DFS_K_ANY == DFS_K_LINK);
     for (int i = 0; i < DFS_CALL_RULES; ++i) {
         dfs_call_rule& rule = control_->call_rules[i];
         if (rule.kind.load() != DFS_K_NONE)
             continue;
+        control_->call_rule_error[i].store(quint64(error));
         const QByteArray pattern = name.startsWith(QLatin1Char('*'))
                                        ? QFile::encodeName(name)
                                        : '/' + QFile::encodeName(name);
@@ -257,6 +267,21 @@ void SimulatedShare::clearCallRules() {
     }
 }
 
+void SimulatedShare::failReadsOf(const QString& name, quint64 start, quint64 length, int times) {
+    control_->bad_read_len.store(0);
+    const QByteArray end = '/' + QFile::encodeName(name);
+    std::memset(control_->bad_read_of, 0, sizeof control_->bad_read_of);
+    std::memcpy(control_->bad_read_of, end.constData(),
+                std::min<size_t>(end.size(), sizeof control_->bad_read_of - 1));
+    control_->bad_read_start.store(start);
+    control_->bad_read_left.store(times > 0 ? quint64(times) : DFS_FOR_GOOD);
+    control_->bad_read_len.store(length);
+}
+
+quint64 SimulatedShare::badReads() const {
+    return control_->bad_reads.load();
+}
+
 void SimulatedShare::keepLocks(bool keep) {
     control_->keep_locks.store(keep ? 1 : 0);
 }
@@ -305,6 +330,13 @@ void SimulatedShare::offerExclusiveRename(bool) {}
 void SimulatedShare::offerHardLinks(bool) {}
 void SimulatedShare::offerLocks(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
+    return 0;
+}
+int SimulatedShare::failCallWith(int, Call, const QString&, int, int) {
+    return 0;
+}
+void SimulatedShare::failReadsOf(const QString&, quint64, quint64, int) {}
+quint64 SimulatedShare::badReads() const {
     return 0;
 }
 int SimulatedShare::holdCall(Call, const QString&, int) {

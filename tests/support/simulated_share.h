@@ -86,6 +86,9 @@ class SimulatedShare {
     enum class Outcome { NotCarriedOut, CarriedOutAnswerLost };
     int failCall(Call call, const QString& name, int nth, int count = 1,
                  Then then = Then::ShareStaysUp, Outcome outcome = Outcome::NotCarriedOut);
+    // The same, the calls failing with `error` (an errno value) instead of EIO, as a server
+    // refuses a call (EACCES) while it answers every other.
+    int failCallWith(int error, Call call, const QString& name, int nth, int count = 1);
     // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
     // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
     // carried out then) and frees the rule. The moment a test looks at the share while that
@@ -96,6 +99,12 @@ class SimulatedShare {
     quint64 callsSeen(int rule) const;
     quint64 callsFailed(int rule) const;
     void clearCallRules();
+    // The disk under the share can't read `length` bytes at `start` of the file `name`, as
+    // unreadable sectors: every read that overlaps them answers EIO, while every other call
+    // answers, `times` times or, with 0, until a write overlaps them (a disk puts a sector
+    // that is written elsewhere). A new region replaces the one before; length 0 ends it.
+    void failReadsOf(const QString& name, quint64 start, quint64 length, int times = 0);
+    quint64 badReads() const;  // reads of the region answered EIO so
     // With true, the locks of a handle stay when it is closed or its process dies, as a share
     // client that keeps a dead client's locks; by default they go with the handle.
     void keepLocks(bool keep);
@@ -131,6 +140,9 @@ class SimulatedShare {
     qint64 daemonProcessId() const;
 
   private:
+    int armCallRule(Call call, const QString& name, int nth, int count, Then then, Outcome outcome,
+                    int error);
+
     QTemporaryDir folder_;
     QProcess daemon_;
     delayfs_ctl* control_ = nullptr;

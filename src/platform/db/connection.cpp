@@ -19,6 +19,7 @@
 #include "platform/db/base/db_error.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/page_prefetch.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/schema_store.h"
 
 namespace db {
@@ -297,6 +298,8 @@ bool Statement::step() {
             connection_.keepWaitStart_ = false;
             throw DbError(kErrCanceled);
         }
+        // A failure of this step is told by the error of its own failed call.
+        forgetFailedCallError();
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             started_ = true;
@@ -832,17 +835,51 @@ void Connection::rollback() {
     }
 }
 
+DbError ioFailure(int resultCode, int systemError, const QString& path) {
+    switch (systemError) {
+        case EIO:
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case ENOTCONN:
+        case ESTALE:
+            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+        default:
+            break;
+    }
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+        if (systemError == ENOENT)
+            return DbError(kErrFileNotFound, jetErrorText(kErrFileNotFound, path));
+    }
+    return DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(resultCode)));
+}
+
 void Connection::raise(int resultCode) const {
-    const QString message = messageOf(handle_);
+    // A message that a step after the failure reset reads "not an error": the result code's
+    // own text stands for it.
+    const QString message = handle_ && sqlite3_errcode(handle_) != SQLITE_OK
+                                ? messageOf(handle_)
+                                : QString::fromUtf8(sqlite3_errstr(resultCode));
     const int primary = resultCode & 0xFF;
     switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw DbError(kErrCouldNotUpdateLocked);
         case SQLITE_IOERR:
-            if (fileAtPath() == FileAtPath::Unreachable)
-                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
-            break;
+        case SQLITE_CANTOPEN:
+            // The error the file layer took at the failed call; SQLite's, where the failure
+            // did not pass through it.
+            throw ioFailure(resultCode,
+                            failedCallError() != 0 ? failedCallError()
+                            : handle_              ? sqlite3_system_errno(handle_)
+                                                   : 0,
+                            path_);
         case SQLITE_NOTADB:
             throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_));
         case SQLITE_CORRUPT:
@@ -1008,6 +1045,7 @@ sqlite3_stmt* Connection::takeStatement(const QString& sql, bool& cached, bool c
     const char* tail = nullptr;
     if (console)
         sqlite3_set_authorizer(db, consoleAuthorizer, nullptr);
+    forgetFailedCallError();
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
                                       console ? 0 : SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (console)

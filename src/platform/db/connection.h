@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/base/sql_value.h"
 #include "platform/db/file/write_turn.h"
 #include "platform/vb/variant.h"
@@ -44,6 +45,15 @@ StatementCounts statementCounts();
 // once that the save need not be repeated. A commit after whose end the file could not be
 // asked whether it holds it raises 3042, which says that it may or may not.
 bool takeCommitSavedBeforeDrop();
+
+// The error of an I/O-class result of SQLite (an I/O error, a file that could not be opened) on
+// the file at `path`, told by the error of the system's call that failed (`systemError`, as
+// sqlite3_system_errno gives it): the file out of reach (3040, the network folder gone) for EIO,
+// ETIMEDOUT, EHOSTDOWN, ENOTCONN and ESTALE, and wherever the path can't be looked at now; the
+// permission text (3051) for EACCES, EPERM and EROFS; the missing-file text (3024) for ENOENT
+// where no file is at the path. Any other is SQLite's text of the result code (3146): a
+// message that a later step has reset ("not an error") is never given as a reason.
+DbError ioFailure(int resultCode, int systemError, const QString& path);
 
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
 // read, and on destruction reset at once, so that no read stays open between calls.
@@ -168,7 +178,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // the new handle inserts.
     qint64 lastInsertRowid() const;
 
-    // Raises the DbError that matches an SQLite result code and the connection's message.
+    // Raises the DbError that matches an SQLite result code and the connection's message. An
+    // I/O error or a file that could not be opened is told as ioFailure tells it.
     [[noreturn]] void raise(int resultCode) const;
 
     // Counts schema changes made through this connection, so that cached descriptions of

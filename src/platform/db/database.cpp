@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/expression_type.h"
 #include "platform/db/file/journal_vfs.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/schema_store.h"
 #include "platform/db/sql/jet_column_types.h"
 #include "platform/db/sql/jet_parser.h"
@@ -73,12 +74,21 @@ bool kindChangesSchema(StatementKind kind) {
 // closed again when preparing it fails.
 std::shared_ptr<Connection> connect(const QString& path, int flags) {
     sqlite3* handle = nullptr;
+    forgetFailedCallError();
     // A connection is used by one thread at a time: SQLite need not lock it on every call.
     const int rc =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                         flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, journalGatheringVfs());
     if (rc != SQLITE_OK) {
+        const int systemError =
+            failedCallError() != 0 ? failedCallError() : sqlite3_system_errno(handle);
         sqlite3_close_v2(handle);
+        // An open that a call of the system failed on the way to the file is told by that
+        // call's error (the network folder gone, a missing right); any other as a file that
+        // can't be opened.
+        const DbError told = ioFailure(rc, systemError, path);
+        if (told.number() != kErrGeneral)
+            throw told;
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
     }
     auto connection = std::make_shared<Connection>(handle, path);

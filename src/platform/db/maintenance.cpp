@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
@@ -72,30 +74,108 @@ bool sound(const QStringList& lines) {
     return lines == QStringList{QStringLiteral("ok")};
 }
 
+using Region = FailedCalls::Region;
+
 // The calls of the file of `connection` that failed with an I/O error so far.
-sqlite3_int64 failedCalls(Connection& connection) {
-    sqlite3_int64 failed = 0;
+FailedCalls failedCalls(Connection& connection) {
+    FailedCalls failed;
     sqlite3_file_control(connection.handle(), "main", kFailedCallsControl, &failed);
     return failed;
 }
 
+bool overlap(const Region& a, const Region& b) {
+    return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+}
+
+// The regions of the file being repaired that can't be read at all: where a disk under the
+// share fails, every read of some sectors fails while the share answers every other call. A
+// region is taken for one only where its read fails again once the share has answered a read
+// of another region of the file, before and after it; one that reads then is the network, gone
+// for a moment.
+class UnreadableRegions {
+  public:
+    explicit UnreadableRegions(const QString& path) : path_(path) {}
+
+    // Whether every call that failed on the file of `connection` since `before` read a region
+    // that can't be read; those are kept.
+    bool explain(Connection& connection, const FailedCalls& before) {
+        const FailedCalls now = failedCalls(connection);
+        if (now.others != before.others || now.reads.size() == before.reads.size())
+            return false;
+        return confirm(std::vector<Region>(
+            now.reads.begin() + static_cast<std::ptrdiff_t>(before.reads.size()), now.reads.end()));
+    }
+
+    // Whether each of `regions` can't be read; those are kept.
+    bool confirm(std::vector<Region> regions) {
+        std::erase_if(regions, [this](const Region& r) { return known(r); });
+        if (regions.empty())
+            return true;
+        SystemFile file(path_);
+        if (!answersElsewhere(file, regions))
+            return false;
+        QByteArray bytes;
+        for (const Region& r : regions) {
+            bytes.resize(r.length);
+            if (file.read(bytes.data(), r.length, r.offset))
+                return false;
+        }
+        if (!answersElsewhere(file, regions))
+            return false;
+        regions_.insert(regions_.end(), regions.begin(), regions.end());
+        return true;
+    }
+
+    bool any() const { return !regions_.empty(); }
+    const std::vector<Region>& regions() const { return regions_; }
+    bool known(const Region& region) const {
+        return std::any_of(regions_.begin(), regions_.end(), [&region](const Region& r) {
+            return r.offset <= region.offset &&
+                   region.offset + region.length <= r.offset + r.length;
+        });
+    }
+
+  private:
+    // Whether the share answers a read of the first region of the file that is none of
+    // `failed` and none known.
+    bool answersElsewhere(SystemFile& file, const std::vector<Region>& failed) {
+        const qint64 size = file.size();
+        constexpr int kProbe = 512;
+        for (qint64 at = 0; at < size; at += kProbe) {
+            const Region probe{at, static_cast<int>(std::min<qint64>(kProbe, size - at))};
+            const auto meets = [&probe](const Region& r) { return overlap(r, probe); };
+            if (std::any_of(failed.begin(), failed.end(), meets) ||
+                std::any_of(regions_.begin(), regions_.end(), meets))
+                continue;
+            QByteArray bytes(probe.length, Qt::Uninitialized);
+            return file.read(bytes.data(), probe.length, probe.offset);
+        }
+        return false;
+    }
+
+    QString path_;
+    std::vector<Region> regions_;
+};
+
 // The integrity check of the file of `connection`: its lines, {"ok"} for a sound file. Damage
 // that stops the check (3343) is a line of it; any other failure says nothing of the file and
 // is raised. SQLite tells a page it could not read as a line of the check, too: where a call
-// of the file failed meanwhile, the check is told as the file out of reach.
-QStringList checkLines(Connection& connection) {
-    const sqlite3_int64 failedBefore = failedCalls(connection);
+// of the file failed meanwhile, the check is told as the file out of reach, unless each failed
+// call read a region that `unreadable` finds can't be read at all.
+QStringList checkLines(Connection& connection, UnreadableRegions* unreadable = nullptr) {
+    const FailedCalls before = failedCalls(connection);
+    const auto explained = [&] { return unreadable && unreadable->explain(connection, before); };
     QStringList lines;
     try {
         Statement statement(connection, QStringLiteral("PRAGMA integrity_check"));
         while (statement.step())
             lines << statement.column(0).text;
     } catch (const DbError& error) {
-        if (error.number() != kErrUnrecognizedFormat)
+        if (error.number() != kErrUnrecognizedFormat && !explained())
             raiseFrom(error, connection);
         lines << error.text();
     }
-    if (!sound(lines) && failedCalls(connection) != failedBefore)
+    if (!sound(lines) && failedCalls(connection).count() != before.count() && !explained())
         throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, connection.path()));
     return lines;
 }
@@ -190,16 +270,26 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
     throw errorOfResult(rc, sourceName, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
+// Opens a work file that this process made, to be written through SQLite. SQLite opens a
+// file that it could not open to be written to be read only: a work file made a moment ago
+// that comes back so was refused by the share (a call that failed), not for a right.
+sqlite3* openWorkFile(const WorkFile& work) {
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
+                                   SQLITE_OPEN_READWRITE, nullptr);
+    const bool readOnly = rc == SQLITE_OK && sqlite3_db_readonly(handle, "main") == 1;
+    if (rc == SQLITE_OK && !readOnly)
+        return handle;
+    sqlite3_close_v2(handle);
+    if (readOnly)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, work.name()));
+    throw errorOfResult(rc, work.name(), QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 // Writes a copy of the database of `from` into `work` and checks it.
 void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& work,
                     const std::function<void()>& betweenSteps = {}) {
-    sqlite3* copy = nullptr;
-    if (const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &copy,
-                                       SQLITE_OPEN_READWRITE, nullptr);
-        rc != SQLITE_OK) {
-        sqlite3_close_v2(copy);
-        throw errorOfResult(rc, work.name(), QString::fromUtf8(sqlite3_errstr(rc)));
-    }
+    sqlite3* copy = openWorkFile(work);
     sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     try {
         copyPages(from, copy, sourceName, betweenSteps);
@@ -219,30 +309,92 @@ QString freeName(const QString& name) {
     return candidate;
 }
 
+// A new file written through a descriptor of its own, synced and closed with every result
+// looked at: a share client that caches writes (SMB, NFS) tells only at the sync or the close
+// that writes never reached the server. A failure raises the error of its call, naming `told`.
+class WrittenFile {
+  public:
+    WrittenFile(const QString& name, const QString& told)
+        : told_(told), fd_(::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            throw errorOfFileCall(errno, told_);
+    }
+    ~WrittenFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WrittenFile(const WrittenFile&) = delete;
+    WrittenFile& operator=(const WrittenFile&) = delete;
+
+    void write(const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw errorOfFileCall(written < 0 ? errno : EIO, told_);
+            data += written;
+            size -= written;
+        }
+    }
+    // Syncs and closes the file; it is written whole once this returns.
+    void finish() {
+        if (::fsync(fd_) != 0)
+            throw errorOfFileCall(errno, told_);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0)
+            throw errorOfFileCall(errno, told_);
+    }
+
+  private:
+    QString told_;
+    int fd_;
+};
+
+// The bytes a disk reads in one piece: a region of a file that can't be read is kept as
+// zeros in pieces of this size.
+constexpr int kSector = 4096;
+
+// Reads `length` bytes at `at` of `from` into `block`. Where that fails, each sector on its
+// own: those of `unreadable`'s regions, or that it finds can't be read, are zeros; any other
+// failure raises the file out of reach.
+void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
+                UnreadableRegions& unreadable, const QString& source) {
+    if (from.read(block.data(), length, at))
+        return;
+    std::vector<Region> failed;
+    for (int done = 0; done < length; done += kSector) {
+        const Region sector{at + done, std::min(kSector, length - done)};
+        if (unreadable.known(sector) ||
+            !from.read(block.data() + done, sector.length, sector.offset)) {
+            std::memset(block.data() + done, 0, static_cast<size_t>(sector.length));
+            failed.push_back(sector);
+        }
+    }
+    if (!unreadable.confirm(failed))
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
+}
+
 // Copies the bytes of a database file that this process holds locked to a new file under
-// the first free name of `kept` (an earlier kept copy stays), through a work file; the name
-// written. The file is read through SQLite's file layer (file/system_file.h), so that the locks
-// stay.
-QString copyLockedFile(const QString& source, const QString& kept) {
+// the first free name of `kept` (an earlier kept copy stays), through a work file that is
+// synced and closed before it takes that name; the name written. The file is read through
+// SQLite's file layer (file/system_file.h), so that the locks stay; what can't be read at all
+// is kept as zeros.
+QString copyLockedFile(const QString& source, const QString& kept, UnreadableRegions& unreadable) {
     WorkFile part(kept);
     {
         SystemFile from(source);
-        QFile to(part.name());
+        WrittenFile to(part.name(), source);
         const qint64 size = from.size();
-        bool copied = size >= 0 && to.open(QIODevice::WriteOnly);
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (qint64 at = 0; copied && at < size; at += block.size()) {
-            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
-            copied = from.read(block.data(), length, at) &&
-                     to.write(block.constData(), length) == length;
-        }
-        copied = copied && to.flush();
-        const bool full = to.error() == QFileDevice::ResourceError;
-        to.close();
-        if (full)
-            throw DbError(kErrDiskFull);
-        if (!copied)
+        if (size < 0)
             throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 at = 0; at < size; at += block.size()) {
+            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+            readAround(from, block, length, at, unreadable, source);
+            to.write(block.constData(), length);
+        }
+        to.finish();
     }
     const QString target = freeName(kept);
     part.renameOver(target);
@@ -251,15 +403,12 @@ QString copyLockedFile(const QString& source, const QString& kept) {
 
 // A new, empty database of the program in a work file, for the salvage to fill.
 void makeEmptyDatabase(const WorkFile& work) {
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
-                             SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* handle = openWorkFile(work);
     const QByteArray setup = QStringLiteral("PRAGMA page_size = %1; PRAGMA application_id = %2;")
                                  .arg(Database::kPageSize)
                                  .arg(Database::kApplicationId)
                                  .toUtf8();
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(handle, setup.constData(), nullptr, nullptr, nullptr);
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_close_v2(handle);
     if (rc != SQLITE_OK)
@@ -282,18 +431,22 @@ struct SchemaEntry {
 };
 
 // Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (each table up to the damage that ends it), then indexes and triggers, which
-// check the rows as they are made. An index that the rows no longer allow is left out. A
-// failure that is no damage (a read the share failed) ends the salvage: a table is never
-// kept in part for it.
-void salvage(Connection& from, Connection& to) {
-    // An error of a read of the damaged file: damage ends what is read of it, any other error
-    // the salvage; an error of the new file's transaction always ends it.
-    const auto damageOnly = [&from, &to](const DbError& error) {
+// their rows (each table up to the damage, or the region that can't be read, that ends it;
+// noted in `report`), then indexes and triggers, which check the rows as they are made. An
+// index that the rows no longer allow is left out. A failure that is no damage (a read the
+// share failed) ends the salvage: a table is never kept in part for it.
+void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
+             RepairReport& report) {
+    // An error of a read of the damaged file since `before`: damage ends what is read of it,
+    // any other error the salvage; an error of the new file's transaction always ends it.
+    const auto damageOnly = [&](const DbError& error, const FailedCalls& before) {
         if (to.transactionFailed())
             raiseFrom(error, to);
-        if (error.number() != kErrUnrecognizedFormat)
+        if (error.number() == kErrUnrecognizedFormat)
+            return;
+        if (!unreadable.explain(from, before))
             raiseFrom(error, from);
+        report.unreadableRegions = true;
     };
     std::vector<SchemaEntry> entries;
     try {
@@ -316,6 +469,7 @@ void salvage(Connection& from, Connection& to) {
         for (const SchemaEntry& e : entries) {
             if (e.type != QLatin1String("table") || e.name == QLatin1String("sqlite_sequence"))
                 continue;
+            const FailedCalls before = failedCalls(from);
             try {
                 Statement rows(from, QStringLiteral("SELECT * FROM %1").arg(quoteName(e.name)));
                 bool hasRow = rows.step();
@@ -334,10 +488,12 @@ void salvage(Connection& from, Connection& to) {
                 }
             } catch (const DbError& error) {
                 // Damage ends the table here; the rows read before it stay.
-                damageOnly(error);
+                damageOnly(error, before);
+                report.tablesCutShort << e.name;
             }
         }
         // The AutoNumber counters, so that numbers given before are not given again.
+        const FailedCalls before = failedCalls(from);
         try {
             Statement counters(from, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
             while (counters.step()) {
@@ -350,7 +506,7 @@ void salvage(Connection& from, Connection& to) {
             // No AutoNumber table, or its counters damaged: the numbers go on from the highest
             // number saved.
             if (error.number() != kErrNoSuchTable)
-                damageOnly(error);
+                damageOnly(error, before);
         }
         for (const SchemaEntry& e : entries) {
             if (e.type != QLatin1String("index") && e.type != QLatin1String("trigger"))
@@ -380,7 +536,8 @@ void salvage(Connection& from, Connection& to) {
 
 // Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
 // nothing is written to the live file.
-void salvageInto(Connection& live, const WorkFile& repaired) {
+void salvageInto(Connection& live, const WorkFile& repaired, UnreadableRegions& unreadable,
+                 RepairReport& report) {
     makeEmptyDatabase(repaired);
     {
         Database target;
@@ -393,9 +550,26 @@ void salvageInto(Connection& live, const WorkFile& repaired) {
         // once, and its copy fills a memory of its own.
         sqlite3_db_release_memory(live.handle());
         reach(RepairStep::Salvage);
-        salvage(live, connectionOf(target));
+        salvage(live, connectionOf(target), unreadable, report);
     }
     checkWrittenFile(repaired.name());
+}
+
+// Writes zeros over the regions of the live file that can't be read, through SQLite's file
+// layer (the locks stay), and syncs them: the copy back keeps each page in the journal before
+// it writes over it, which a page that can't be read can't be; a disk puts a sector that is
+// written elsewhere.
+void overwriteUnreadable(const QString& path, const UnreadableRegions& unreadable) {
+    if (!unreadable.any())
+        return;
+    SystemFile file(path, SystemFile::Access::ReadWrite);
+    for (const Region& region : unreadable.regions()) {
+        const QByteArray zeros(region.length, '\0');
+        if (!file.write(zeros.constData(), region.length, region.offset))
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+    }
+    if (!file.sync())
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
 }
 
 // Writes the salvaged pages back into the live file in one journalled transaction, so that
@@ -456,38 +630,44 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
                                        .arg(problems.join(QLatin1String("; "))));
 }
 
-void repairDatabase(Database& exclusive) {
+RepairReport repairDatabase(Database& exclusive) {
+    RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
     removeLeftWorkFiles(path);
     QFile::remove(backupMarkerPath(path));
+    UnreadableRegions unreadable(path);
     reach(RepairStep::Check);
-    if (sound(checkLines(live))) {
+    if (sound(checkLines(live, &unreadable))) {
         try {
             live.exec(QStringLiteral("REINDEX"));
         } catch (const DbError& error) {
             raiseFrom(error, live);
         }
-        return;
+        return report;
     }
     // The damaged file as it is, for whatever the salvage can't read. A salvage that fails
     // leaves the live file as the copy has it: the copy goes with it.
-    const QString damaged = copyLockedFile(path, path + QStringLiteral(".damaged"));
+    const QString damaged = copyLockedFile(path, path + QStringLiteral(".damaged"), unreadable);
     std::optional<WorkFile> repaired;
     try {
         repaired.emplace(path);
-        salvageInto(live, *repaired);
+        salvageInto(live, *repaired, unreadable, report);
     } catch (...) {
         QFile::remove(damaged);
         throw;
     }
+    overwriteUnreadable(path, unreadable);
     copyBack(*repaired, live);
     repaired.reset();
     live.schemaChanged();
-    const QStringList problems = checkLines(live);
+    const QStringList problems = checkLines(live, &unreadable);
     if (!sound(problems))
         throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
                                        .arg(problems.join(QLatin1String("; "))));
+    report.unreadableRegions = unreadable.any();
+    report.keptCopy = damaged;
+    return report;
 }
 
 void backupDatabase(const QString& source, const QString& target) {

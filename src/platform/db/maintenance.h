@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -30,16 +31,31 @@ class Database;
 // left by one that the share dropped, and goes, as it does before a repair.
 void compactDatabase(Database& exclusive, const QString& keptCopy);
 
+// What a repair did to a damaged file.
+struct RepairReport {
+    QStringList tablesCutShort;  // salvaged only up to the damage, or the region, that ends them
+    bool unreadableRegions = false;  // parts of the file could not be read at all (see below)
+    QString keptCopy;                // the copy of the file as it was; empty for a sound file
+};
+
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes
 // rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
 // is rebuilt from what can still be read: the tables, indexes and rows that SQLite reads are
 // copied into a new file, which, once it checks sound, is written back over the damaged one
 // through the journal; a table is salvaged up to the damage that ends it. A copy of the
 // damaged file is kept beside it as "<name>.damaged" (an earlier kept copy stays: the new
-// one then takes the first free of "<name>.damaged.2", ".3" ...). Any other failure, in the
-// check or in the salvage (a read the share failed, a lock), is no damage: the repair fails
-// at once with the live file as it was, and the copy of it kept for this repair goes again.
-void repairDatabase(Database& exclusive);
+// one then takes the first free of "<name>.damaged.2", ".3" ...); it is synced and closed
+// before anything else is written. Any other failure, in the check or in the salvage (a read
+// the share failed, a lock), is no damage: the repair fails at once with the live file as it
+// was, and the copy of it kept for this repair goes again.
+//
+// A region of the file whose reads fail, and fail again once the share has answered a read of
+// another region, can't be read at all (the disk under the share failed there): it is damage
+// too. The salvage reads around it, the kept copy holds zeros in its place, and the live file
+// gets zeros there before the salvaged pages are written back (a page is kept in the journal
+// before it is written over, and a disk puts a sector that is written elsewhere). One that
+// reads again is the network gone for a moment.
+RepairReport repairDatabase(Database& exclusive);
 
 // Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
 // journals and the layer's files beside them (see above); what can't be removed now stays

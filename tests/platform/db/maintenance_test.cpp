@@ -376,6 +376,78 @@ TEST_F(CareOnAShare, AFailedReadDuringTheSalvageFailsTheRepairAndChangesNothing)
     EXPECT_EQ(filesBeside(), QStringList());
 }
 
+// The copy of the damaged file that a repair keeps is the only copy of what the salvage can't
+// read. A share client that caches writes tells at the sync or the close of a file that its
+// writes never arrived: where either fails, the repair fails before it changes the live file,
+// and no copy is left.
+TEST_F(CareOnAShare, ACopyOfTheDamagedFileThatWasNotWrittenWholeFailsTheRepair) {
+    damage();
+    const QByteArray before = bytes();
+    for (const SimulatedShare::Call call :
+         {SimulatedShare::Call::Sync, SimulatedShare::Call::Flush}) {
+        SCOPED_TRACE(call == SimulatedShare::Call::Sync ? "sync" : "close");
+        const int rule = share_.failCall(call, QStringLiteral("*/vesk.mdb.damaged."), 1);
+        EXPECT_EQ(repair(), kErrUnreachable);
+        EXPECT_EQ(share_.callsFailed(rule), 1u);
+        share_.clearCallRules();
+        EXPECT_TRUE(bytes() == before);
+        EXPECT_EQ(filesBeside(), QStringList());
+    }
+}
+
+// A region of the file that the disk under the share can't read, while every other call
+// answers, is damage: the repair reads around it, cutting short the table it holds, and says
+// so; the copy of the file as it was holds what could be read, and the file ends sound. One
+// failure over the same region that reads again a moment later is the network: the repair
+// fails with its text and changes nothing.
+TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAgainIsNot) {
+    qint64 offset = 0;
+    {
+        // A leaf page of the table in the middle of its rows.
+        Database db;
+        db.open(path_);
+        Statement leaves(connectionOf(db),
+                         "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                         "'leaf' ORDER BY pageno");
+        QList<qint64> pages;
+        while (leaves.step())
+            pages << leaves.column(0).integer;
+        ASSERT_GT(pages.size(), 4);
+        offset = (pages.at(pages.size() / 2) - 1) * Database::kPageSize;
+    }
+    const QByteArray before = bytes();
+
+    share_.failReadsOf(QStringLiteral("vesk.mdb"), offset, Database::kPageSize, 1);
+    EXPECT_EQ(repair(), kErrUnreachable);
+    EXPECT_EQ(share_.badReads(), 1u);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_EQ(filesBeside(), QStringList());
+
+    share_.failReadsOf(QStringLiteral("vesk.mdb"), offset, Database::kPageSize);
+    RepairReport report;
+    {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        report = repairDatabase(exclusive);
+    }
+    EXPECT_GT(share_.badReads(), 2u);
+    EXPECT_EQ(report.tablesCutShort, QStringList{"Termine"});
+    EXPECT_TRUE(report.unreadableRegions);
+    EXPECT_EQ(report.keptCopy, path_ + ".damaged");
+    Database repaired;
+    repaired.open(path_);
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+    const int kept = static_cast<int>(
+        repaired.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble());
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 400);
+    QFile copy(share_.backingPath(QStringLiteral("vesk.mdb.damaged")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    QByteArray expected = before;
+    expected.replace(offset, Database::kPageSize, QByteArray(Database::kPageSize, '\0'));
+    EXPECT_TRUE(copy.readAll() == expected);
+}
+
 // The share drops while a backup, a compaction or a repair writes its work file: what it
 // could not remove then is removed by the next backup (by the next repair, of the damaged
 // file), also the marker of the backup.

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <string>
 
 #include "platform/db/file/journal_deletion.h"
 #include "platform/db/file/page_prefetch.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/file/wrapped_file.h"
 
 namespace db {
@@ -35,6 +37,14 @@ JournalFile* journalOf(sqlite3_file* file) {
     return reinterpret_cast<JournalFile*>(file);
 }
 
+// The result of a call of the journal's file of the system layer, its failure noted
+// (failedCallError).
+int noted(JournalFile* j, int rc) {
+    if (rc != SQLITE_OK)
+        noteFailedCall(j->wrapped.file, rc);
+    return rc;
+}
+
 int handOn(JournalFile* j) {
     int rc = SQLITE_OK;
     for (size_t done = 0; done < j->gathered->size() && rc == SQLITE_OK; done += kLargestWrite) {
@@ -44,13 +54,13 @@ int handOn(JournalFile* j) {
                                                j->gatheredAt + static_cast<sqlite3_int64>(done));
     }
     j->gathered->clear();
-    return rc;
+    return noted(j, rc);
 }
 
 int journalClose(sqlite3_file* file) {
     JournalFile* j = journalOf(file);
     const int handed = handOn(j);
-    const int closed = j->wrapped.file->pMethods->xClose(j->wrapped.file);
+    const int closed = noted(j, j->wrapped.file->pMethods->xClose(j->wrapped.file));
     delete j->gathered;
     j->gathered = nullptr;
     return handed != SQLITE_OK ? handed : closed;
@@ -62,7 +72,7 @@ int journalRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offs
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return forwardRead(file, buffer, amount, offset);
+    return noted(j, forwardRead(file, buffer, amount, offset));
 }
 
 int journalWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -82,21 +92,21 @@ int journalTruncate(sqlite3_file* file, sqlite3_int64 size) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->wrapped.file->pMethods->xTruncate(j->wrapped.file, size);
+    return noted(j, j->wrapped.file->pMethods->xTruncate(j->wrapped.file, size));
 }
 
 int journalSync(sqlite3_file* file, int flags) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->wrapped.file->pMethods->xSync(j->wrapped.file, flags);
+    return noted(j, j->wrapped.file->pMethods->xSync(j->wrapped.file, flags));
 }
 
 int journalFileSize(sqlite3_file* file, sqlite3_int64* size) {
     JournalFile* j = journalOf(file);
     if (const int rc = handOn(j); rc != SQLITE_OK)
         return rc;
-    return j->wrapped.file->pMethods->xFileSize(j->wrapped.file, size);
+    return noted(j, j->wrapped.file->pMethods->xFileSize(j->wrapped.file, size));
 }
 
 // Version 1: a rollback journal is never mapped into memory nor shared.
@@ -122,18 +132,43 @@ const sqlite3_io_methods journalMethods = {
     nullptr,
 };
 
-// The database file fetches ahead (see page_prefetch.h); every other file is the system
-// layer's own, opened in the same memory.
-int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
-                  int* outFlags) {
-    sqlite3_vfs* system = systemVfs(vfs);
+// The system layer tries a file that it could not open to be written once more to be read:
+// for a journal not made yet that second open fails as well, with "no such file", and errno
+// tells that in place of what made the first fail. While this layer opens a file, the error
+// of the first open of the system that fails on the thread is kept.
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen systemOpen = nullptr;
+thread_local bool watchingOpens = false;
+thread_local int firstFailedOpen = 0;
+
+int watchedOpen(const char* name, int flags, int mode) {
+    const int fd = systemOpen(name, flags, mode);
+    if (fd < 0 && watchingOpens && firstFailedOpen == 0)
+        firstFailedOpen = errno;
+    return fd;
+}
+
+int openWatched(sqlite3_vfs* system, sqlite3_filename name, sqlite3_file* file, int flags,
+                int* outFlags) {
     if (flags & SQLITE_OPEN_MAIN_DB)
         return openPrefetchingDatabase(system, name, file, flags, outFlags);
     if (!(flags & SQLITE_OPEN_MAIN_JOURNAL))
         return system->xOpen(system, name, file, flags, outFlags);
-    const int rc =
-        openBehind(system, name, file, static_cast<int>(sizeof(JournalFile)), flags, outFlags);
-    if (rc != SQLITE_OK)
+    return openBehind(system, name, file, static_cast<int>(sizeof(JournalFile)), flags, outFlags);
+}
+
+// The database file fetches ahead (see page_prefetch.h); every other file is the system
+// layer's own, opened in the same memory. A file that can't be opened tells the error of the
+// open that failed first (failedCallError).
+int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* outFlags) {
+    watchingOpens = true;
+    firstFailedOpen = 0;
+    const int rc = openWatched(systemVfs(vfs), name, file, flags, outFlags);
+    watchingOpens = false;
+    if (rc != SQLITE_OK && firstFailedOpen != 0)
+        noteFailedCallError(firstFailedOpen);
+    if (rc != SQLITE_OK || !(flags & SQLITE_OPEN_MAIN_JOURNAL))
         return rc;
     JournalFile* j = journalOf(file);
     j->gathered = new std::string;
@@ -202,6 +237,12 @@ const char* journalGatheringVfs() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        if (system->iVersion >= 3 && system->xGetSystemCall && system->xSetSystemCall) {
+            systemOpen = reinterpret_cast<SystemOpen>(system->xGetSystemCall(system, "open"));
+            if (systemOpen)
+                system->xSetSystemCall(system, "open",
+                                       reinterpret_cast<sqlite3_syscall_ptr>(watchedOpen));
+        }
         static sqlite3_vfs vfs = {};
         vfs.iVersion = 2;
         vfs.szOsFile = std::max(static_cast<int>(sizeof(JournalFile)), prefetchingWrapperSize()) +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -26,8 +27,18 @@ struct HandlesOfPath {
     std::vector<SystemHandle*> handles;  // open, the kept ones not among them
     std::vector<std::unique_ptr<SystemHandle>> kept;
     std::atomic<int> keptCount{0};
+    std::atomic<std::uint64_t> renewalWaits{0};
     // Since when the release of a kept handle's lock has failed while the share answered.
     HandleClock::time_point refusedSince{};
+    // Notified when the kept handles are gone, and when a handle gives its last lock up.
+    std::condition_variable changed;
+
+    // Whether the share has answered and refused a kept handle's release for kRenewAfter:
+    // the path is to be renewed. Called with the mutex held.
+    bool renewalDue() const;
+    // Whether a handle on the path that `thread` locked holds a lock. Called with the mutex
+    // held.
+    bool lockedBy(std::thread::id thread) const;
 
     // Gives up the locks of the handles kept where the share takes it now, and closes those
     // handles; where the share answers but refuses the release for longer than kRenewAfter,
@@ -123,7 +134,39 @@ constexpr size_t slotsFor(size_t bytes) {
 
 constexpr size_t kInterposerSlots = slotsFor(sizeof(Interposer));
 
+thread_local int lastFailedCallError = 0;
+
+bool failedWithIoError(int rc) {
+    return ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ) ||
+           (rc & 0xFF) == SQLITE_CANTOPEN;
+}
+
 }  // namespace
+
+int failedCallError() {
+    return lastFailedCallError;
+}
+
+void forgetFailedCallError() {
+    lastFailedCallError = 0;
+}
+
+void noteFailedCall(sqlite3_file* file, int rc) {
+    if (!failedWithIoError(rc))
+        return;
+    // The system layer keeps the error of the file's last failed call; errno may have been
+    // changed by the calls it made after it.
+    const int error = errno;
+    int kept = 0;
+    if (file && file->pMethods &&
+        file->pMethods->xFileControl(file, SQLITE_FCNTL_LAST_ERRNO, &kept) != SQLITE_OK)
+        kept = 0;
+    noteFailedCallError(kept != 0 ? kept : error);
+}
+
+void noteFailedCallError(int error) {
+    lastFailedCallError = error;
+}
 
 // The calls of the file that the layer above calls.
 struct HandleCalls {
@@ -134,18 +177,21 @@ struct HandleCalls {
     // Passes a call on to the system layer's file, with the path's calls held shared; a file
     // that is not open (it could not be opened again) answers `closed`.
     template <typename Call>
-    static int pass(sqlite3_file* file, int closed, Call&& call) {
+    static int pass(sqlite3_file* file, int closed, Call&& call,
+                    const FailedCalls::Region* read = nullptr) {
         SystemHandle* h = of(file);
-        if (!h->reopenIfClosed())
-            return closed;
         std::shared_lock<std::shared_timed_mutex> calls;
-        if (h->path_)
-            calls = std::shared_lock(h->path_->calls);
+        if (h->reopenIfClosed()) {
+            if (h->path_)
+                calls = std::shared_lock(h->path_->calls);
+        }
         if (!h->open_.load())
-            return closed;
+            return h->failedClosed(closed, read);
         const int rc = call(h->systemFile());
-        if ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ)
-            h->failedCalls_.fetch_add(1);
+        if (failedWithIoError(rc)) {
+            h->noteFailure(read);
+            noteFailedCall(h->systemFile(), rc);
+        }
         return rc;
     }
 
@@ -154,8 +200,11 @@ struct HandleCalls {
         return SQLITE_OK;
     }
     static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-        return pass(file, SQLITE_IOERR_READ,
-                    [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); });
+        const FailedCalls::Region region{offset, amount};
+        return pass(
+            file, SQLITE_IOERR_READ,
+            [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); },
+            &region);
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         return pass(file, SQLITE_IOERR_WRITE,
@@ -177,29 +226,45 @@ struct HandleCalls {
         SystemHandle* h = of(file);
         return pass(file, SQLITE_IOERR_LOCK, [&](sqlite3_file* s) {
             const int rc = s->pMethods->xLock(s, level);
-            if (rc == SQLITE_OK)
-                h->level_ = level;
+            if (rc == SQLITE_OK) {
+                if (h->level_.load() == SQLITE_LOCK_NONE)
+                    h->lockedBy_.store(std::this_thread::get_id());
+                h->level_.store(level);
+            }
             return rc;
         });
     }
     static int unlock(sqlite3_file* file, int level) {
         SystemHandle* h = of(file);
         // A file that is not open holds no lock.
-        return pass(file, SQLITE_OK, [&](sqlite3_file* s) {
+        const int rc = pass(file, SQLITE_OK, [&](sqlite3_file* s) {
             const int rc = s->pMethods->xUnlock(s, level);
             if (rc == SQLITE_OK)
-                h->level_ = std::min(h->level_, level);
+                h->level_.store(std::min(h->level_.load(), level));
             return rc;
         });
+        // A request that waits for the renewal learns that a lock is gone.
+        if (level == SQLITE_LOCK_NONE && h->path_ && h->path_->keptCount.load() > 0) {
+            { const std::lock_guard lock(h->path_->mutex); }
+            h->path_->changed.notify_all();
+        }
+        return rc;
     }
     static int checkReservedLock(sqlite3_file* file, int* reserved) {
         return pass(file, SQLITE_IOERR_CHECKRESERVEDLOCK,
                     [&](sqlite3_file* s) { return s->pMethods->xCheckReservedLock(s, reserved); });
     }
     static int fileControl(sqlite3_file* file, int op, void* argument) {
-        if (op == kFailedCallsControl) {
+        if (op == kRenewalWaitsControl) {
+            const SystemHandle* h = of(file);
             *static_cast<sqlite3_int64*>(argument) =
-                static_cast<sqlite3_int64>(of(file)->failedCalls_.load());
+                h->path_ ? static_cast<sqlite3_int64>(h->path_->renewalWaits.load()) : 0;
+            return SQLITE_OK;
+        }
+        if (op == kFailedCallsControl) {
+            SystemHandle* h = of(file);
+            const std::lock_guard lock(h->failuresMutex_);
+            *static_cast<FailedCalls*>(argument) = h->failures_;
             return SQLITE_OK;
         }
         return pass(file, SQLITE_IOERR,
@@ -247,6 +312,19 @@ void HandlesOfPath::forgetKept() {
     keptCount.store(0);
     kept.clear();
     refusedSince = {};
+    changed.notify_all();
+}
+
+bool HandlesOfPath::renewalDue() const {
+    return !kept.empty() && refusedSince != HandleClock::time_point{} &&
+           HandleClock::now() - refusedSince >= kRenewAfter;
+}
+
+bool HandlesOfPath::lockedBy(std::thread::id thread) const {
+    return std::any_of(handles.begin(), handles.end(), [thread](const SystemHandle* handle) {
+        return handle->open_.load() && handle->level_.load() != SQLITE_LOCK_NONE &&
+               handle->lockedBy_.load() == thread;
+    });
 }
 
 void HandlesOfPath::renew() {
@@ -254,7 +332,7 @@ void HandlesOfPath::renew() {
     if (!lock.try_lock_for(kRenewWait))
         return;
     for (const SystemHandle* handle : handles)
-        if (handle->open_.load() && handle->level_ != SQLITE_LOCK_NONE)
+        if (handle->open_.load() && handle->level_.load() != SQLITE_LOCK_NONE)
             return;
     for (SystemHandle* handle : handles)
         handle->closeSystemFile();
@@ -274,6 +352,8 @@ void HandlesOfPath::giveUpKept() {
         it = kept.erase(it);
         keptCount.fetch_sub(1);
         registry().kept.fetch_sub(1);
+        if (kept.empty())
+            changed.notify_all();
     }
     if (kept.empty() || !answers(name)) {
         refusedSince = {};
@@ -286,6 +366,14 @@ void HandlesOfPath::giveUpKept() {
         renew();
 }
 
+void SystemHandle::noteFailure(const FailedCalls::Region* read) {
+    const std::lock_guard lock(failuresMutex_);
+    if (read && failures_.reads.size() < FailedCalls::kMostReadsKept)
+        failures_.reads.push_back(*read);
+    else
+        ++failures_.others;
+}
+
 sqlite3_file* SystemHandle::systemFile() {
     return reinterpret_cast<sqlite3_file*>(memory_.data() + kInterposerSlots);
 }
@@ -293,13 +381,34 @@ sqlite3_file* SystemHandle::systemFile() {
 int SystemHandle::openSystemFile(int* outFlags) {
     sqlite3_file* file = systemFile();
     file->pMethods = nullptr;
-    const int rc = system_->xOpen(system_, given_, file, flags_, outFlags);
+    int rc = system_->xOpen(system_, given_, file, flags_, outFlags);
+    const int error = errno;
     // The system layer closes nothing whose open failed, also where it gave it methods.
     if (rc != SQLITE_OK && file->pMethods)
         file->pMethods->xClose(file);
+    if (rc == SQLITE_OK && openedOnce_ && (*outFlags & SQLITE_OPEN_READONLY) &&
+        !(firstOutFlags_ & SQLITE_OPEN_READONLY)) {
+        // Every write through it would fail until the connection opened the file anew.
+        file->pMethods->xClose(file);
+        rc = SQLITE_CANTOPEN;
+        openError_.store(EIO);
+    } else if (rc != SQLITE_OK) {
+        openError_.store(error != 0 ? error : EIO);
+    } else if (!openedOnce_) {
+        firstOutFlags_ = *outFlags;
+        openedOnce_ = true;
+    }
     open_.store(rc == SQLITE_OK);
     level_ = SQLITE_LOCK_NONE;
     return rc;
+}
+
+int SystemHandle::failedClosed(int closed, const FailedCalls::Region* read) {
+    if (failedWithIoError(closed)) {
+        noteFailure(read);
+        noteFailedCallError(openError_.load());
+    }
+    return closed;
 }
 
 void SystemHandle::closeSystemFile() {
@@ -392,8 +501,21 @@ void SystemHandle::close(std::unique_ptr<SystemHandle> handle) {
 void SystemHandle::beforeLock() {
     if (!path_ || path_->keptCount.load() == 0)
         return;
-    const std::lock_guard lock(path_->mutex);
+    std::unique_lock lock(path_->mutex);
     path_->giveUpKept();
+    // A renewal that is due waits for a moment in which no handle of the process holds a
+    // lock, which a busy process seldom has: a handle that holds none waits with its request,
+    // at most as long again, while those that hold one go on to their end. A thread that holds
+    // a lock on the file itself would wait on itself.
+    if (level_.load() != SQLITE_LOCK_NONE || !path_->renewalDue() ||
+        path_->lockedBy(std::this_thread::get_id()))
+        return;
+    path_->renewalWaits.fetch_add(1);
+    const auto until = HandleClock::now() + kRenewAfter;
+    while (path_->renewalDue() && HandleClock::now() < until) {
+        path_->changed.wait_until(lock, std::min(until, HandleClock::now() + kRetryPause));
+        path_->giveUpKept();
+    }
 }
 
 }  // namespace db

@@ -6,12 +6,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace db {
 
 struct HandlesOfPath;
+
+// The calls of a file that failed with an I/O error since it was opened (a read beyond the
+// file's end is no failure): the regions whose reads failed, in the order they failed, and how
+// many calls failed besides (also the reads past the first kMostReadsKept). A result read
+// from the file while none failed is the file's own.
+struct FailedCalls {
+    struct Region {
+        sqlite3_int64 offset = 0;
+        int length = 0;
+    };
+    static constexpr size_t kMostReadsKept = 4096;
+    std::vector<Region> reads;
+    std::uint64_t others = 0;
+    std::uint64_t count() const { return reads.size() + others; }
+};
+// Answers a FailedCalls.
+constexpr int kFailedCallsControl = 0x5645'0010;
+// Answers in a 64-bit integer how many lock requests of the process's handles on the file
+// waited for the handles on its path to be opened again (see SystemHandle).
+constexpr int kRenewalWaitsControl = 0x5645'0012;
 
 // A file opened through the system's own file layer beneath SQLite, in memory of this
 // layer's own, and counted among the handles the process has open on its path. The calls on
@@ -51,9 +73,13 @@ struct HandlesOfPath;
 //   any reading handle) and opens again, as after a drop; it is done only while no handle of
 //   the process on the file holds a lock (no statement, transaction or read of a connection,
 //   on any thread, is under way then) and no call is under way on any of them, holding the
-//   path's mutex throughout. A handle that can't be opened again at once (the share dropped
-//   again) fails its calls as a file out of reach, and is opened again at its next call. The
-//   turn's own lock is on another file and stays.
+//   path's mutex throughout. A busy process seldom has such a moment: once the renewal is due,
+//   a lock request of a handle that holds no lock waits for it, at most half a second more,
+//   while the handles that hold locks go on to their end; a thread that holds a lock on the
+//   file itself never waits so (it would wait on itself). A handle that can't be opened again
+//   at once (the share dropped again), or that comes back only to be read, fails its calls as
+//   a file out of reach, counted among its failed calls, and is opened again at its next call.
+//   The turn's own lock is on another file and stays.
 class SystemHandle {
   public:
     // Opens `name` (a full path name as the system layer makes them, or nullptr for a
@@ -83,7 +109,10 @@ class SystemHandle {
 
     // The system layer's file, behind the one the layer above calls.
     sqlite3_file* systemFile();
-    // Opens the system layer's file under the handle's name; the system layer's result.
+    // Opens the system layer's file under the handle's name; the system layer's result. Opened
+    // again, a file that comes back only to be read where it was first opened to be written
+    // (the system layer's answer where the share refused the open) is closed again: that fails
+    // as an open that failed does.
     int openSystemFile(int* outFlags);
     void closeSystemFile();
     // Opens the system layer's file again where a renewal could not: false when it still
@@ -97,15 +126,34 @@ class SystemHandle {
     // a URI what SQLite gave (such a file is never opened again).
     const char* given_ = nullptr;
     std::vector<std::max_align_t> memory_;
-    std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
-    std::atomic<bool> open_{false};        // the system layer's file is open
-    int level_ = SQLITE_LOCK_NONE;         // the lock it holds, as far as it was given up
-    std::atomic<std::uint64_t> failedCalls_{0};
+    std::shared_ptr<HandlesOfPath> path_;       // none for a temporary file
+    std::atomic<bool> open_{false};             // the system layer's file is open
+    std::atomic<int> level_{SQLITE_LOCK_NONE};  // the lock it holds, as far as it was given up
+    std::atomic<std::thread::id> lockedBy_{};   // the thread that took it
+    int firstOutFlags_ = 0;                     // how the system layer opened the file first
+    bool openedOnce_ = false;
+    std::atomic<int> openError_{0};  // the error of the last open of the file that failed
+    // Notes a call that failed; a read with its region.
+    void noteFailure(const FailedCalls::Region* read);
+    // The result `closed` of a call on a handle whose file could not be opened again, noted as
+    // a failed call with the error of that open where it is an I/O error.
+    int failedClosed(int closed, const FailedCalls::Region* read);
+
+    std::mutex failuresMutex_;
+    FailedCalls failures_;
 };
 
-// Answers in a 64-bit integer how many calls on the file failed with an I/O error since it
-// was opened (a read beyond the file's end is no failure): a result read from the file while
-// none failed is the file's own.
-constexpr int kFailedCallsControl = 0x5645'0010;
+// The error number of the system's call that failed last with an I/O error on this thread,
+// among the calls of a database file or its journal that the program's file layer passes on;
+// 0 when none failed since forgetFailedCallError. SQLite keeps the error of a failed call only
+// for some failures, and takes it after other calls of the system may have changed it; this
+// one is taken at the failure. A call that failed because its handle could not be opened again
+// tells the error of that open.
+int failedCallError();
+void forgetFailedCallError();
+// Notes the error of a call of `file`, a file of the system layer, that ended with `rc`; or
+// the error of a failed call that the layer took itself.
+void noteFailedCall(sqlite3_file* file, int rc);
+void noteFailedCallError(int error);
 
 }  // namespace db

@@ -5,11 +5,21 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/file/system_handle.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -57,47 +67,257 @@ TEST(RefusedUnlockStationProcess, SavesWhenTold) {
     EXPECT_EQ(error, 0);
 }
 
-TEST(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
-    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    SimulatedShare share;
-    ASSERT_TRUE(share.mounted());
-    share.setDelay(500);
-    QTemporaryDir sync;
-    const QString path = share.path(QStringLiteral("vesk.mdb"));
-    Database::create(path);
-    const auto restoreTimeout =
-        qScopeGuard([timeout = Database::busyTimeout()] { Database::setBusyTimeout(timeout); });
+// A workstation's connection to a database on the simulated share, whose calls wait half a
+// millisecond each; every save waits kRefusedUnlockBusyTimeout at most.
+class ARefusedUnlock : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        share_->setDelay(500);
+        path_ = share_->path(QStringLiteral("vesk.mdb"));
+        Database::create(path_);
+        Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
+        db_.open(path_);
+    }
+    void TearDown() override {
+        db_.close();
+        Database::setBusyTimeout(busyTimeout_);
+    }
+
+    const int busyTimeout_ = Database::busyTimeout();
+    std::unique_ptr<SimulatedShare> share_;
+    QTemporaryDir sync_;
+    QString path_;
+    Database db_;
+};
+
+// Rounds of the busy workstation's test, and where its other workstation leaves its answers.
+constexpr int kBusyRounds = 20;
+
+QString roundFile(const QString& sync, const char* what, int round) {
+    return sync + QStringLiteral("/%1-%2").arg(QLatin1String(what)).arg(round);
+}
+
+// Runs only as the other workstation of the busy workstation's test: each round, once told,
+// saves, and leaves a file that says how its save ended (its error number, 0 when saved) and
+// when.
+TEST(RefusedUnlockStationProcess, SavesWhenToldEachRound) {
+    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
+    const QString sync = qEnvironmentVariable(kRefusedUnlockSync);
     Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
     Database db;
     db.open(path);
-    db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+    for (int round = 0; round < kBusyRounds; ++round) {
+        waitFor(roundFile(sync, "go", round));
+        const int error = errorNumber([&] { saveNumbered(db, 1000 + round); });
+        const qint64 ended = sharedClockMicroseconds();
+        const QString answer = roundFile(sync, "saved", round);
+        {
+            QFile file(answer + QStringLiteral(".part"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::number(error) + ' ' + QByteArray::number(ended));
+        }
+        ASSERT_TRUE(QFile::rename(answer + QStringLiteral(".part"), answer));
+        EXPECT_EQ(error, 0);
+    }
+}
+
+// Milliseconds, the median and the worst, of a list of microseconds.
+std::string medianAndWorst(QList<qint64> micros) {
+    std::sort(micros.begin(), micros.end());
+    return std::to_string(micros.at(micros.size() / 2) / 1000) + " ms in the median, " +
+           std::to_string(micros.last() / 1000) + " ms at worst";
+}
+
+// A refused release of the write lock (as below) while the workstation is busy, as a working
+// program is: one connection reads back to back (its pages fetched again after each of the
+// other's commits) and another saves one booking after the other, so that a moment when none
+// of its handles holds a lock seldom comes. Within 2 s of the share's answer the other
+// workstation has saved, every round, and so has this one; no save of either fails.
+TEST_F(ARefusedUnlock, OfABusyWorkstationKeepsNobodyOutOnceTheShareAnswers) {
+    db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG, Info TEXT(200))");
+    {
+        Transaction transaction(db_);
+        for (int i = 0; i < 2000; ++i)
+            db_.execute("INSERT INTO Termine (Number, Info) VALUES (?, ?)",
+                        {i, QString(150, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::mutex saves;
+    QList<qint64> ownSaves;  // when each save of this workstation's writer ended
+    std::thread reading([&] {
+        Database reader;
+        reader.open(path_);
+        while (!stop.load())
+            if (errorNumber([&] { reader.openRecordset("SELECT Sum(Number) AS s FROM Termine"); }))
+                ++failures;
+    });
+    std::thread writing([&] {
+        Database writer;
+        writer.open(path_);
+        for (int n = 0; !stop.load(); ++n) {
+            if (errorNumber([&] { saveNumbered(writer, n); }) != 0) {
+                ++failures;
+                continue;
+            }
+            const std::lock_guard lock(saves);
+            ownSaves << sharedClockMicroseconds();
+        }
+    });
+    const auto joinThreads = qScopeGuard([&] {
+        stop = true;
+        reading.join();
+        writing.join();
+    });
+
+    TestProcess other(QStringLiteral("RefusedUnlockStationProcess.SavesWhenToldEachRound"));
+    other.setVariable(kRefusedUnlockPath, path_);
+    other.setVariable(kRefusedUnlockSync, sync_.path());
+    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(other.start());
+
+    QList<qint64> othersSaved;
+    QList<qint64> ownSaved;
+    for (int round = 0; round < kBusyRounds; ++round) {
+        qint64 refused = 0;
+        {
+            Transaction transaction(db_);
+            db_.execute("INSERT INTO Termine (Number) VALUES (?)", {-round});
+            touch(roundFile(sync_.path(), "go", round));
+            share_->refuseUnlocksOf(kWriteLockBytes, 2);
+            refused = sharedClockMicroseconds();
+            EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+        }
+        const QString answer = roundFile(sync_.path(), "saved", round);
+        waitFor(answer);
+        QFile file(answer);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fields = file.readAll().split(' ');
+        EXPECT_EQ(fields.value(0).toInt(), 0) << "round " << round;
+        othersSaved << fields.value(1).toLongLong() - refused;
+        // This workstation's next save after the refusal.
+        for (bool saved = false; !saved; QThread::usleep(200)) {
+            const std::lock_guard lock(saves);
+            saved = !ownSaves.isEmpty() && ownSaves.last() > refused;
+            if (saved)
+                ownSaved << *std::upper_bound(ownSaves.begin(), ownSaves.end(), refused) - refused;
+            ASSERT_LT(sharedClockMicroseconds() - refused, 60'000'000)
+                << "this workstation no longer saves";
+        }
+    }
+    EXPECT_TRUE(other.passes(60000));
+    std::printf("the other workstation saved %s after the share's answer, this one %s\n",
+                medianAndWorst(othersSaved).c_str(), medianAndWorst(ownSaved).c_str());
+    for (const qint64 saved : othersSaved)
+        EXPECT_LT(saved, kRefusedUnlockSavedWithin);
+    for (const qint64 saved : ownSaved)
+        EXPECT_LT(saved, kRefusedUnlockSavedWithin);
+    EXPECT_EQ(failures.load(), 0);
+}
+
+// Once the share has answered and refused the release for as long as a renewal waits, and a
+// handle that holds a lock keeps the renewal from happening, a lock request of a handle that
+// holds none waits for it (at most as long again), unless its own thread holds a lock on the
+// file: it would wait on itself. Once that lock is given up, the handles are renewed and no
+// request waits.
+TEST_F(ARefusedUnlock, WhileTheRenewalIsDueALocklessRequestWaitsButNeverOnItsOwnThread) {
+    db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+    saveNumbered(db_, 1);
+    Database holder;  // these two are used by the holding thread
+    holder.open(path_);
+    Database second;
+    second.open(path_);
+    Database other;  // its thread holds no lock
+    other.open(path_);
+    const auto waits = [&other] {
+        sqlite3_int64 waited = 0;
+        sqlite3_file_control(connectionOf(other).handle(), "main", kRenewalWaitsControl, &waited);
+        return waited;
+    };
+    const auto read = [](Database& connection) {
+        return errorNumber([&] { connection.openRecordset("SELECT Count(*) AS n FROM Termine"); });
+    };
+
+    std::atomic<int> step{0};
+    const auto waitForStep = [&step](int wanted) {
+        while (step.load() < wanted)
+            QThread::usleep(200);
+    };
+    std::thread holding([&] {
+        {
+            Statement rows(connectionOf(holder), QStringLiteral("SELECT Number FROM Termine"));
+            EXPECT_TRUE(rows.step());  // the file's shared lock is held from here
+            step = 1;
+            waitForStep(2);
+            const sqlite3_int64 before = waits();
+            EXPECT_EQ(read(second), 0);
+            EXPECT_EQ(waits(), before);
+            step = 3;
+            waitForStep(4);
+        }
+    });
+    waitForStep(1);
+    {
+        // Rolled back: the release of its write lock is refused, and its handle is kept.
+        Transaction transaction(db_);
+        share_->refuseUnlocksOf(kWriteLockBytes, 2);
+    }
+    EXPECT_GT(share_->unlocksRefused(), 0u);
+    const qint64 start = sharedClockMicroseconds();
+    while (waits() == 0) {
+        EXPECT_EQ(read(other), 0);
+        if (sharedClockMicroseconds() - start > 60'000'000) {
+            ADD_FAILURE() << "no request waited for the renewal";
+            break;
+        }
+    }
+    step = 2;
+    waitForStep(3);
+    step = 4;
+    holding.join();
+    const sqlite3_int64 renewed = waits();
+    EXPECT_EQ(read(other), 0);
+    EXPECT_EQ(waits(), renewed);
+    for (Database* connection : {&db_, &other})
+        EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 2); }), 0);
+}
+
+TEST_F(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
+    db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
     // A second connection of this workstation, idle (a second window, the SQL console).
     Database second;
-    second.open(path);
+    second.open(path_);
     EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 0);
 
     TestProcess other(QStringLiteral("RefusedUnlockStationProcess.SavesWhenTold"));
-    other.setVariable(kRefusedUnlockPath, path);
-    other.setVariable(kRefusedUnlockSync, sync.path());
+    other.setVariable(kRefusedUnlockPath, path_);
+    other.setVariable(kRefusedUnlockSync, sync_.path());
     other.setChannelMode(QProcess::ForwardedErrorChannel);
     ASSERT_TRUE(other.start());
-    waitFor(sync.filePath(QStringLiteral("open")));
+    waitFor(sync_.filePath(QStringLiteral("open")));
 
     // This workstation writes; the other one asks to save meanwhile and waits for it.
     int error = -1;
     qint64 refused = 0;
     {
-        Transaction transaction(db);
-        db.execute("INSERT INTO Termine (Number) VALUES (1)");
-        touch(sync.filePath(QStringLiteral("go")));
-        share.refuseUnlocksOf(kWriteLockBytes, 2);
+        Transaction transaction(db_);
+        db_.execute("INSERT INTO Termine (Number) VALUES (1)");
+        touch(sync_.filePath(QStringLiteral("go")));
+        share_->refuseUnlocksOf(kWriteLockBytes, 2);
         refused = sharedClockMicroseconds();
         error = errorNumber([&] { transaction.commit(); });
     }
     // The save is in the file: only the release of its lock was refused.
     EXPECT_EQ(error, 0);
-    EXPECT_GT(share.unlocksRefused(), 0u);
+    EXPECT_GT(share_->unlocksRefused(), 0u);
 
     EXPECT_TRUE(other.passes(30000));
     int otherError = -1;
@@ -109,9 +329,68 @@ TEST(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
     EXPECT_LT(otherEnded - refused, kRefusedUnlockSavedWithin);
 
     // This workstation saves again, on both connections.
-    EXPECT_EQ(errorNumber([&] { saveNumbered(db, 2); }), 0);
+    EXPECT_EQ(errorNumber([&] { saveNumbered(db_, 2); }), 0);
     EXPECT_EQ(errorNumber([&] { saveNumbered(second, 3); }), 0);
-    EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 4);
+    EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 4);
+}
+
+// The other connection of the workstation reopens its handle in place where the share refuses
+// the release for good; where that reopen fails, or comes back only to be read, the calls on
+// that handle fail, are counted among its failed calls (a check of the file takes none of them
+// for damage), and the next save is told as the network folder out of reach; once the share
+// opens the file again as before, every connection saves.
+TEST(ARenewedHandle, ThatCantReopenTheFileFailsItsCallsAsTheNetwork) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct {
+        const char* what;
+        int failedOpens;  // from the first reopen on; one: it comes back only to be read
+    } reopens[] = {{"fails", 100}, {"comes back read-only", 1}};
+    for (const auto& reopen : reopens) {
+        SCOPED_TRACE(reopen.what);
+        SimulatedShare share;
+        ASSERT_TRUE(share.mounted());
+        const QString path = share.path(QStringLiteral("vesk.mdb"));
+        Database::create(path);
+        Database db;
+        db.open(path);
+        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+        Database second;
+        second.open(path);
+        EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+                  0);
+        const FailedCalls before = [&] {
+            FailedCalls calls;
+            sqlite3_file_control(connectionOf(second).handle(), "main", kFailedCallsControl,
+                                 &calls);
+            return calls;
+        }();
+        int rule = -1;
+        {
+            Transaction transaction(db);
+            db.execute("INSERT INTO Termine (Number) VALUES (1)");
+            share.refuseUnlocksOf(kWriteLockBytes, 2);
+            // The first open is that of the connection's new handle; the renewal's come after.
+            rule = share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2,
+                                  reopen.failedOpens);
+            EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+        }
+        ASSERT_GE(share.callsFailed(rule), 1u) << "no reopen met the failure";
+        if (reopen.failedOpens > 1) {
+            sqlite3* handle = connectionOf(second).handle();
+            EXPECT_NE(
+                sqlite3_exec(handle, "SELECT Count(*) FROM Termine", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            FailedCalls after;
+            sqlite3_file_control(handle, "main", kFailedCallsControl, &after);
+            EXPECT_GT(after.count(), before.count());
+            for (Database* connection : {&db, &second})
+                EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 2); }), kErrUnreachable);
+        }
+        share.clearCallRules();
+        for (Database* connection : {&db, &second})
+            EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 3); }), 0);
+    }
 }
 
 }  // namespace

@@ -67,14 +67,14 @@ TEST(SimulatedShareEnd, LeavesNoMountAndNoDaemonBehind) {
     }
 }
 
-// Reads the first byte of a file through a descriptor of its own: 0, or the errno of what
+// Reads a byte of a file (its first) through a descriptor of its own: 0, or the errno of what
 // failed.
-int readOnce(const QString& path) {
+int readOnce(const QString& path, off_t at = 0) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     char byte = 0;
-    const int result = ::pread(fd, &byte, 1, 0) == 1 ? 0 : errno;
+    const int result = ::pread(fd, &byte, 1, at) == 1 ? 0 : errno;
     ::close(fd);
     return result;
 }
@@ -216,6 +216,52 @@ TEST(SimulatedShareCalls, OfferRenamesLinksAndLocksAsAskedAndLoseTheirAnswersAsA
     EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), -1);
     EXPECT_EQ(errno, ENOLCK);
     ::close(fd);
+}
+
+// A region that the disk under the share can't read fails the reads that meet it, as often as
+// asked or until it is written, while every other read answers; a rule may refuse a call with
+// another error than EIO.
+TEST(SimulatedShareCalls, AnUnreadableRegionFailsTheReadsThatMeetItUntilItIsWritten) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString a = share.path(QStringLiteral("a.mdb"));
+    const QString b = share.path(QStringLiteral("b.mdb"));
+    for (const QString& name : {a, b}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(3 * 4096, 'x')), 3 * 4096);
+    }
+    share.failReadsOf(QStringLiteral("a.mdb"), 4096, 4096);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(readOnce(a, 4096), EIO);
+        EXPECT_EQ(readOnce(a, 8191), EIO);
+        EXPECT_EQ(readOnce(a, 4095), 0);
+        EXPECT_EQ(readOnce(a, 8192), 0);
+        EXPECT_EQ(readOnce(b, 4096), 0);
+    }
+    {
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(6000));
+        ASSERT_EQ(file.write("y"), 1);
+    }
+    EXPECT_EQ(readOnce(a, 4096), 0);
+    share.failReadsOf(QStringLiteral("a.mdb"), 0, 1, 1);
+    EXPECT_EQ(readOnce(a), EIO);
+    EXPECT_EQ(readOnce(a), 0);
+    EXPECT_EQ(share.badReads(), 5u);
+
+    const int refused =
+        share.failCallWith(EACCES, SimulatedShare::Call::Create, QStringLiteral("c.mdb"), 1);
+    const QByteArray c = QFile::encodeName(share.path(QStringLiteral("c.mdb")));
+    EXPECT_EQ(::open(c.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600), -1);
+    EXPECT_EQ(errno, EACCES);
+    const int fd = ::open(c.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(share.callsFailed(refused), 1u);
 }
 
 }  // namespace

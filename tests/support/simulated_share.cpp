@@ -210,10 +210,20 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
         rule.drop.store(then == Then::ShareDrops ? 1 : 0);
         rule.hold.store(0);
         rule.held.store(0);
+        rule.error.store(0);
         rule.kind.store(quint64(int(call) + DFS_K_ANY));
         return i;
     }
     qFatal("SimulatedShare::failCall: %d rules stand already", DFS_CALL_RULES);
+}
+
+int SimulatedShare::refuseCall(Call call, const QString& name, int nth, int error) {
+    // Armed with nothing to fail and then given its error, before a call can reach it.
+    const int rule = failCall(call, name, 0);
+    control_->call_rules[rule].error.store(quint64(error));
+    control_->call_rules[rule].count.store(1);
+    control_->call_rules[rule].nth.store(quint64(std::max(nth, 1)));
+    return rule;
 }
 
 int SimulatedShare::holdCall(Call call, const QString& name, int nth) {
@@ -286,6 +296,9 @@ void SimulatedShare::failNextUnlink(Deletion, Then) {}
 void SimulatedShare::dropAtNextRead(const QString&) {}
 void SimulatedShare::keepLocks(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then) {
+    return 0;
+}
+int SimulatedShare::refuseCall(Call, const QString&, int, int) {
     return 0;
 }
 int SimulatedShare::holdCall(Call, const QString&, int) {

@@ -82,6 +82,9 @@ class SimulatedShare {
     };
     int failCall(Call call, const QString& name, int nth, int count = 1,
                  Then then = Then::ShareStaysUp);
+    // As failCall with the share staying up, but the `nth` call answers `error` (EACCES, EROFS
+    // ...): a server that refuses rather than one that does not answer.
+    int refuseCall(Call call, const QString& name, int nth, int error);
     // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
     // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
     // carried out then) and frees the rule. The moment a test looks at the share while that

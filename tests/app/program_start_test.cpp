@@ -203,6 +203,20 @@ TEST_F(ProgramStartTest, WithoutSettingsFileANewOneIsWrittenAndTheMissingDatabas
     EXPECT_FALSE(settings::frmVorgabenLoaded());
 }
 
+// A database whose folder is not there is a missing database: its box alone, with the way to
+// the settings, and no box of the storage test, which could not write its probe there.
+TEST_F(ProgramStartTest, ADatabaseInAFolderThatIsNotThereIsToldAsMissingOnly) {
+    writeSettings("DBname=gone/vesk.mdb\r\n");
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(core::LoadText(
+                              521, {QStringLiteral("%s"), folder_ + "gone/vesk.mdb"})),
+                          ui::vbCancel);
+    app::Main();
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(startViews_, 0);
+}
+
 TEST_F(ProgramStartTest, ASettingsFileThatCantBeLookedUpEndsTheStartWhenTheUserQuits) {
     if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();

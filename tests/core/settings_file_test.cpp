@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, TheChangeLogLineIsReadAndKeptBySaving) {
         core::ReadIniFile(ownFile());
         EXPECT_FALSE(core::gChangeLogSetting) << content;
         core::WriteIniFile(ownFile());
-        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=a.mdb\r\n"));
+        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray(content));
     }
 }
 
@@ -290,6 +290,23 @@ TEST_F(SettingsFileOnShareTest, AFileThatAppearsWhileTheUserReadsTheNoticeIsRead
     EXPECT_TRUE(core::ReadIniFile(ownFile()));
     EXPECT_EQ(read(), QByteArray(kSettings));
     EXPECT_EQ(core::gMasterCode, "4711");
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+// A save keeps the lines it does not change: one that can't read the file first writes nothing.
+TEST_F(SettingsFileOnShareTest, ASaveThatCantReadTheFileWritesNothing) {
+    write(kSettings);
+    core::gDBName = QStringLiteral("other.mdb");
+    share_->failCall(SimulatedShare::Call::Read, QStringLiteral("praxis.ini"), 1, 1,
+                     SimulatedShare::Then::ShareDrops);
+    {
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+        core::WriteIniFile(ownFile());
+        EXPECT_TRUE(prompts.shown().at(0).text.contains("can't be reached"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(read(), QByteArray(kSettings));
     EXPECT_EQ(entries(), QStringList{"praxis.ini"});
 }
 

@@ -217,6 +217,12 @@ QString IniFileText(const QString& dbName) {
     return text;
 }
 
+std::optional<QString> SettingsEntry(const QByteArray& bytes, const QString& key) {
+    if (const std::optional<Entry> entry = lastEntry(bytes, key.toUpper()))
+        return entry->value;
+    return std::nullopt;
+}
+
 QByteArray WithSettingsEntry(const QByteArray& bytes, const QString& key, const QString& value) {
     const QByteArray written = oneLine(value).toLocal8Bit();
     QList<QByteArray> lines = linesOf(bytes);
@@ -258,8 +264,8 @@ void WriteIniFile(const QString& path) {
     } else {
         // The database line changes only when it names another database (a path typed in
         // full for the database the line names keeps the line as it is written).
-        const std::optional<Entry> entry = lastEntry(bytes, QStringLiteral("DBNAME"));
-        const QString written = entry ? entry->value : ProgramBaseName() + QStringLiteral(".mdb");
+        const QString written = SettingsEntry(bytes, QStringLiteral("DBname"))
+                                    .value_or(ProgramBaseName() + QStringLiteral(".mdb"));
         if (DatabasePathOfName(written) != DatabasePathOfName(oneLine(gDBName))) {
             bytes = WithSettingsEntry(bytes, QStringLiteral("DBname"), gDBName);
         } else if (own == Reading::Read) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The settings file beside the program: the program's name plus ".ini" (else "vesk.ini"),
 // telling every workstation where the shared database is. Lines beginning with "'" or
@@ -43,6 +45,10 @@ bool ReadIniFile(const QString& path);
 // dbName, the master code's line when it differs from the default, and "ChangeLog=1"
 // while the change log is switched on there.
 QString IniFileText(const QString& dbName);
+
+// The value of the last entry of `key` (the one that counts) in the bytes of a settings file,
+// when it has one.
+std::optional<QString> SettingsEntry(const QByteArray& bytes, const QString& key);
 
 // The bytes of a settings file with the entry `key` set to `value` (line breaks in it dropped):
 // the line of the key's last entry, the one that counts, takes the value after its "=" and the

@@ -35,9 +35,13 @@ const QString kFallbackName = QStringLiteral("vesk.ini");
 // The kind of work file under which the settings file is written before it takes its name.
 const QString kWorkKind = QStringLiteral("save");
 
-void showFileError(const QString& action, const QString& path, const QString& errorText) {
-    ui::MsgBox(action + QStringLiteral(" \"") + path + QStringLiteral("\"\n\n") + errorText,
-               ui::vbExclamation, QStringLiteral("Error #") + QString::number(kErrPathFileAccess));
+// The box of a settings file that could not be read or written. It names the settings file,
+// the file the user knows, also where the hidden work file of a save failed.
+void showFileError(const QString& action, const QString& path, os::FileFailure failure) {
+    failure.path = path;
+    ui::MsgBox(
+        action + QStringLiteral(" \"") + path + QStringLiteral("\"\n\n") + FileFailureText(failure),
+        ui::vbExclamation, QStringLiteral("Error #") + QString::number(kErrPathFileAccess));
 }
 
 // An entry of the file: its line (counted from 0), its key upper-cased and its value.
@@ -199,8 +203,7 @@ bool ReadIniFile(const QString& path) {
                 // Another workstation made the file meanwhile: it is read, not replaced.
                 continue;
             case os::RenameResult::Failed:
-                showFileError(QStringLiteral("Error while saving the file"), path,
-                              FileFailureText(failure));
+                showFileError(QStringLiteral("Error while saving the file"), path, failure);
                 break;
         }
         gDBFolder = GetFolder(gDBPath);
@@ -255,8 +258,7 @@ void WriteIniFile(const QString& path) {
         own == Reading::Missing ? readFile(gAppPath + kFallbackName, bytes, failure) : own;
     if (read == Reading::Failed) {
         // Never replaced by a file without the lines that could not be read.
-        showFileError(QStringLiteral("Error while saving the file"), path,
-                      FileFailureText(failure));
+        showFileError(QStringLiteral("Error while saving the file"), path, failure);
         return;
     }
     if (read == Reading::Missing) {
@@ -274,8 +276,7 @@ void WriteIniFile(const QString& path) {
     }
     // Written under a work name and renamed, so a failed write keeps the old file.
     if (!os::replaceFile(path, bytes, kWorkKind, &failure))
-        showFileError(QStringLiteral("Error while saving the file"), path,
-                      FileFailureText(failure));
+        showFileError(QStringLiteral("Error while saving the file"), path, failure);
 }
 
 void SetDatabaseFromInput(const QString& typed) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/db_connection.h"
@@ -308,6 +310,27 @@ TEST_F(SettingsFileOnShareTest, ASaveThatCantReadTheFileWritesNothing) {
     share_->clearCallRules();
     EXPECT_EQ(read(), QByteArray(kSettings));
     EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+// A save whose hidden work file fails names the settings file, the file the user knows.
+TEST_F(SettingsFileOnShareTest, ASaveThatFailsOnItsWorkFileNamesTheSettingsFile) {
+    const SimulatedShare::Call calls[] = {SimulatedShare::Call::Create, SimulatedShare::Call::Write,
+                                          SimulatedShare::Call::Sync, SimulatedShare::Call::Flush};
+    for (const SimulatedShare::Call call : calls) {
+        SCOPED_TRACE(int(call));
+        write(kSettings);
+        core::gDBName = QStringLiteral("other.mdb");
+        share_->failCall(call, QStringLiteral("*/.vesk-save-"), 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage(PromptScript::exactly(
+            "Error while saving the file \"" + ownFile() + "\"\n\n" +
+            core::LoadText(3851,
+                           {"%s1", ownFile(), "%s2", QString::fromLocal8Bit(std::strerror(EIO))})));
+        core::WriteIniFile(ownFile());
+        share_->clearCallRules();
+        EXPECT_EQ(read(), QByteArray(kSettings));
+    }
 }
 
 TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGoesNextTime) {

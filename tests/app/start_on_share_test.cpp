@@ -330,7 +330,8 @@ TEST_F(StartOnAShare, ADropAtTheProbeIsOneBoxAndLeavesNoProbeBehind) {
 }
 
 // A probe that can't be written stops the start with its one box, in the user's language: the
-// folder and the system's reason, naming permissions only where the share refused them. A
+// folder and the system's reason, naming permissions only where the share refused them, and
+// the network only where it did not answer. A
 // drop over within a moment (back when the box shows) gives one box; a longer one a box for
 // each Try again while it lasts.
 TEST_F(StartOnAShare, AProbeThatCantBeWrittenIsTheStartsOneBoxInTheUsersLanguage) {
@@ -341,9 +342,9 @@ TEST_F(StartOnAShare, AProbeThatCantBeWrittenIsTheStartsOneBoxInTheUsersLanguage
         int text;
     };
     const Case cases[] = {
-        {"a drop of a moment", EIO, 0, 4061},
-        {"a longer drop", EIO, 2, 4061},
-        {"a refusal", EACCES, 0, 4062},
+        {"a drop of a moment", EIO, 0, 4061}, {"a longer drop", EIO, 2, 4061},
+        {"a refusal", EACCES, 0, 4062},       {"a share mounted read-only", EROFS, 0, 4062},
+        {"a full disk", ENOSPC, 0, 4063},
     };
     for (const char* language : {"EN", "DE", "SP"}) {
         for (const Case& c : cases) {

@@ -143,18 +143,25 @@ void findCompanionPrograms() {
     core::gControlProgram = companionProgram(QStringLiteral("*steuerung*.exe"));
 }
 
-// The documents folder: set once, beside the database, and kept by repeated starts.
+// The documents folder has been found or made in this run.
+bool& documentsFolderThere() {
+    static bool there = false;
+    return there;
+}
+
+// The documents folder: set once, beside the database, and kept by repeated starts. It is made
+// where it is missing; a failure is ignored, and the next start of the run that gets here (a
+// Try again after a drop, which may well have been the cause) makes it then.
 void setDocumentsFolder() {
     QString& folder = core::gDocumentsFolder;
-    if (!folder.isEmpty()) {
-        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('/');
-        return;
+    if (folder.isEmpty()) {
+        folder = (core::gDBPath.isEmpty() ? core::gAppPath : core::GetFolder(core::gDBPath)) +
+                 QStringLiteral("Documents/");
+    } else if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) {
+        folder += QLatin1Char('/');
     }
-    folder = (core::gDBPath.isEmpty() ? core::gAppPath : core::GetFolder(core::gDBPath)) +
-             QStringLiteral("Documents/");
-    if (!core::FileExists(folder))
-        QDir().mkpath(folder);  // a failure is ignored
+    if (!documentsFolderThere())
+        documentsFolderThere() = core::FileExists(folder) || QDir().mkpath(folder);
 }
 
 }  // namespace
@@ -188,11 +195,10 @@ QString instanceKey() {
 
 namespace {
 
-// The start from the storage test on, with the settings file read. A database error that
-// reaches it (a step that could not reach the file passes its failure on) stops it there.
+// The start from the opening of the database on, with the settings file read and the storage
+// tested. A database error that reaches it (a step that could not reach the file passes its
+// failure on) stops it there.
 void startWithTheDatabase() {
-    core::gDBOnNetwork = os::IsNetworkPath(core::gDBPath);
-    core::TestDataStorage();
     if (!core::gDB_Open(core::gDBPath, false))
         return;
     // The checks of tables, columns and indexes, the settings and the reference data read
@@ -245,24 +251,34 @@ void Main() {
         core::EndProgramAtOnce();
         return;
     }
-    // One box tells a start that the database stopped: the database layer's text (for a
-    // network folder that did not answer, that it can't be reached, naming the file). Try
-    // again runs the start again from the storage test, which is safe: every step looks
-    // before it changes anything, and the registration rolls back what it began. Quit ends
-    // the program and writes nothing more. No settings window opens for it.
+    // One box tells a start that stopped: a probe of the storage test that could not be
+    // written (the folder and the system's reason), a database that can't be reached (naming
+    // the file), or another error of the database layer (its text). Try again runs the start
+    // again from the storage test, which is safe: every step looks before it changes
+    // anything, and the registration rolls back what it began. Quit ends the program and
+    // writes nothing more; a probe file that it left beside the database is deleted. No
+    // settings window opens for it.
     for (;;) {
+        QString text;
+        QString title;
         try {
-            startWithTheDatabase();
-            return;
-        } catch (const db::DbError& error) {
-            const bool unreachable = core::CannotReachDatabase(error);
-            const QString text =
-                unreachable ? core::UnreachableDatabase(core::gDBPath).text() : error.text();
-            if (!core::AskTryAgainOrQuit(
-                    text, unreachable ? QString() : ui::errorNumberTitle(error.number()))) {
-                core::EndProgramAtOnce();
+            core::gDBOnNetwork = os::IsNetworkPath(core::gDBPath);
+            const core::StorageProbeFailure probe = core::TestDataStorageAtStart();
+            if (!probe.stopsTheStart()) {
+                startWithTheDatabase();
                 return;
             }
+            text = core::StorageFailureText(probe);
+        } catch (const db::DbError& error) {
+            const bool unreachable = core::CannotReachDatabase(error);
+            text = unreachable ? core::UnreachableDatabaseText(core::gDBPath) : error.text();
+            if (!unreachable)
+                title = ui::errorNumberTitle(error.number());
+        }
+        if (!core::AskTryAgainOrQuit(text, title)) {
+            core::RemoveLeftStorageProbe();
+            core::EndProgramAtOnce();
+            return;
         }
     }
 }
@@ -304,6 +320,7 @@ void resetProgramStart() {
     keyOverride().clear();
     gStartCommandLine.clear();
     commandLineDone() = false;
+    documentsFolderThere() = false;
     commandLineOverride().clear();
 }
 

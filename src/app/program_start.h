@@ -23,10 +23,11 @@ extern QString gStartCommandLine;
 // window closes after saving. Once the start view shows, the first start that got there
 // runs the command line's command (the starts after a save don't run it again). It stops
 // after a database that can't be opened (the settings window is open then) and after a
-// failed key check of the database (the settings window shows its data-care tab). A step
-// after the settings file that could not reach the database (or any database error that
-// reaches the start) stops it with one box, whose Try again runs it again from the storage
-// test and whose Quit ends the program without writing anything more. A second
+// failed key check of the database (the settings window shows its data-care tab). A storage
+// test that can't write its probe file, a step after it that could not reach the database
+// (or any database error that reaches the start) stops it with one box, whose Try again runs
+// it again from the storage test and whose Quit ends the program without writing anything
+// more. A second
 // copy of the program for the same user asks the first to come to the front and ends; its
 // command line is not handed on, so when it has one it says so on standard error and ends
 // with kExitCommandNotRun.

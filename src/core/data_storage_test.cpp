@@ -1,15 +1,23 @@
 #include "core/data_storage_test.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 
 #include "core/db_connection.h"
 #include "core/file_utils.h"
+#include "core/texts.h"
 #include "core/wait_seconds.h"
 #include "core/workstation_name.h"
 #include "platform/os/system_info.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/ole_date.h"
@@ -23,29 +31,52 @@ namespace {
 
 constexpr double kAllowedClockDifferenceDays = 0.5;
 
-}  // namespace
-
-QString StorageProbePath() {
-    const QString probe = gStationName.isEmpty() ? os::userName() + GetMachineName() : gStationName;
-    return ToInternalSeparators(gDBFolder) + probe + QStringLiteral(".tmp");
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-void TestDataStorage() {
+// The probe file that this run made and has not yet seen deleted; "" when none.
+QString& probeLeft() {
+    static QString path;
+    return path;
+}
+
+// Makes the probe file path, empty: 0, or the system's error number of its creation or its
+// close (a share that caches the file may tell a failure only then).
+int writeProbe(const QString& path) {
+    // A creation whose answer the network lost may have made the file all the same.
+    probeLeft() = path;
+    const int file =
+        ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0)
+        return errno;
+    return ::close(file) == 0 ? 0 : errno;
+}
+
+// Deletes the probe file path; once the system says that it is gone, it is not left.
+void removeProbe(const QString& path) {
+    if ((::unlink(encoded(path).constData()) == 0 || errno == ENOENT) && probeLeft() == path)
+        probeLeft().clear();
+}
+
+// The storage test: the system's error number of a probe that could not be written (shown in
+// the warning when `tellFailure` is set), else 0.
+int probeStorage(bool tellFailure) {
     const QString path = StorageProbePath();
     QFile::remove(path);
     QCoreApplication::processEvents();
 
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    if (const int error = writeProbe(path); error != 0) {
+        if (!tellFailure)
+            return error;
         ui::ModalPromptScope modal;
-        ui::MsgBox(probe.errorString() + QStringLiteral("\n") + gDBFolder +
+        ui::MsgBox(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("\n") + gDBFolder +
                        QStringLiteral("\n\nYour network connection is probably instable,\n"
                                       "or you do not have write permisions in the above "
                                       "path.\n\nTo be sure please restart this software."),
                    ui::vbExclamation, QStringLiteral("Error while testing the data storage"));
-        return;
+        return error;
     }
-    probe.close();
 
     if (!gStorageDateWarned) {
         WaitSeconds(0.2f);
@@ -63,7 +94,56 @@ void TestDataStorage() {
             gStorageDateWarned = true;
         }
     }
-    QFile::remove(path);
+    removeProbe(path);
+    return 0;
+}
+
+}  // namespace
+
+QString StorageProbePath() {
+    const QString probe = gStationName.isEmpty() ? os::userName() + GetMachineName() : gStationName;
+    return ToInternalSeparators(gDBFolder) + probe + QStringLiteral(".tmp");
+}
+
+void TestDataStorage() {
+    probeStorage(true);
+}
+
+StorageProbeFailure TestDataStorageAtStart() {
+    StorageProbeFailure failure;
+    const int error = probeStorage(false);
+    switch (error) {
+        case 0:
+        case ENOENT:
+        case ENOTDIR:
+            return failure;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            failure.kind = StorageProbeFailure::Kind::Refused;
+            break;
+        default:
+            break;
+    }
+    const os::FileFailure told = os::fileFailure(StorageProbePath(), error);
+    if (failure.kind == StorageProbeFailure::Kind::None)
+        failure.kind = told.unreachable ? StorageProbeFailure::Kind::Unreachable
+                                        : StorageProbeFailure::Kind::Other;
+    failure.reason = told.reason;
+    return failure;
+}
+
+QString StorageFailureText(const StorageProbeFailure& failure) {
+    const int text = failure.kind == StorageProbeFailure::Kind::Unreachable ? 4061
+                     : failure.kind == StorageProbeFailure::Kind::Refused   ? 4062
+                                                                            : 4063;
+    return LoadText(text, {QStringLiteral("%s1"), QDir::toNativeSeparators(gDBFolder),
+                           QStringLiteral("%s2"), failure.reason});
+}
+
+void RemoveLeftStorageProbe() {
+    if (!probeLeft().isEmpty())
+        removeProbe(probeLeft());
 }
 
 }  // namespace core

@@ -18,4 +18,32 @@ QString StorageProbePath();
 // difference of more than half a day is shown. Nothing escapes as an error.
 void TestDataStorage();
 
+// Why the probe file of the start's storage test could not be written.
+struct StorageProbeFailure {
+    enum class Kind {
+        None,         // written (or the folder is not there: the open of the database tells it)
+        Unreachable,  // the network folder did not answer
+        Refused,      // the system refused the write (EACCES, EPERM, EROFS)
+        Other,        // any other failure (a full disk ...)
+    };
+    Kind kind = Kind::None;
+    QString reason;  // the system's text
+
+    bool stopsTheStart() const { return kind != Kind::None; }
+};
+
+// The storage test of the start: as TestDataStorage, but a probe that can't be written is not
+// shown there: the start tells it in its own box (StorageFailureText), whose Try again tests
+// again. A folder that the system says is not there is no failure here: the database in it is
+// missing, which the open of the database tells.
+StorageProbeFailure TestDataStorageAtStart();
+
+// The start's text of a probe that could not be written, in the user's language: the folder
+// and the system's reason; it names permissions only where the system refused the write.
+QString StorageFailureText(const StorageProbeFailure& failure);
+
+// Removes the probe file that a storage test of this run made and could not delete again (a
+// drop as it was deleted), where the folder lets it; the program ends after a failed start.
+void RemoveLeftStorageProbe();
+
 }  // namespace core

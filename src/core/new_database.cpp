@@ -8,9 +8,12 @@
 #include <stdexcept>
 
 #include "core/database_schema.h"
+#include "core/settings_file.h"
 #include "core/starting_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
+#include "platform/os/file_lookup.h"
+#include "platform/os/whole_file.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
 
@@ -352,21 +355,42 @@ void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage 
                       20, 0, stamp);
 }
 
-void WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
-                          const QString& programFolder) {
+SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
+                                         const QString& programFolder, bool pointExisting) {
     const QString absoluteDatabase = QFileInfo(databasePath).absoluteFilePath();
     const QDir folder(programFolder);
     QString name = folder.relativeFilePath(absoluteDatabase);
     if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
         name = absoluteDatabase;
 
-    QFile file(iniPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, file.errorString()));
-    const QByteArray line =
-        (QStringLiteral("DBname=") + name + QStringLiteral("\r\n")).toLocal8Bit();
-    if (file.write(line) != line.size() || !file.flush())
-        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, file.errorString()));
+    os::FileFailure failure;
+    const auto cantWrite = [&] {
+        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, failure.reason));
+    };
+    const os::FileLookup there = os::lookUpFile(iniPath);
+    if (there.unreachable())
+        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, there.reason));
+    if (there.missing()) {
+        // Made only where there is none: one that appears meanwhile is not replaced.
+        if (!os::writeNewFile(
+                iniPath, (QStringLiteral("DBname=") + name + QStringLiteral("\r\n")).toLocal8Bit(),
+                &failure))
+            cantWrite();
+        return {SettingsFileOutcome::Done::Written, name};
+    }
+    QByteArray bytes;
+    if (!os::readWholeFile(iniPath, bytes, &failure))
+        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
+    if (!pointExisting) {
+        // Without the line the program opens the database named after it.
+        return {SettingsFileOutcome::Done::Kept,
+                SettingsEntry(bytes, QStringLiteral("DBname"))
+                    .value_or(QFileInfo(iniPath).completeBaseName() + QStringLiteral(".mdb"))};
+    }
+    if (!os::replaceFile(iniPath, WithSettingsEntry(bytes, QStringLiteral("DBname"), name),
+                         QStringLiteral("save"), &failure))
+        cantWrite();
+    return {SettingsFileOutcome::Done::Pointed, name};
 }
 
 void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {

@@ -36,10 +36,24 @@ void AddStartingRows(db::Database& database, StartingLanguage language = Startin
 void AddExampleData(db::Database& database, vb::OleDate today,
                     StartingLanguage language = StartingLanguage::German);
 
-// Writes the settings file `iniPath` with the one line that names the database: the path
-// relative to `programFolder` when the database lies in that folder, else the full path.
-// Throws std::runtime_error when the file cannot be written.
-void WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
-                          const QString& programFolder);
+// What WriteSettingsFileFor did with the settings file, and the database the file names.
+struct SettingsFileOutcome {
+    enum class Done {
+        Written,  // there was none: it was made
+        Kept,     // there was one: left to the byte
+        Pointed,  // there was one: its DBname line names the database now
+    };
+    Done done;
+    QString databaseName;  // as the file writes it
+};
+
+// Makes the settings file `iniPath` that names the database, where there is none: the one
+// line "DBname=" and the path relative to `programFolder` when the database lies in that
+// folder, else the full path. A settings file that is there belongs to an installation: it is
+// left to the byte, unless `pointExisting` asks that its DBname line (and nothing else of it,
+// WithSettingsEntry) name the database. Throws std::runtime_error when the file cannot be
+// read or written.
+SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
+                                         const QString& programFolder, bool pointExisting = false);
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "core/db_connection.h"
 #include "core/file_failure_text.h"
@@ -33,15 +34,33 @@ const QString kFallbackName = QStringLiteral("vesk.ini");
 // The kind of work file under which the settings file is written before it takes its name.
 const QString kWorkKind = QStringLiteral("save");
 
-void showFileError(const QString& action, const QString& path, const QString& errorText) {
-    ui::MsgBox(action + QStringLiteral(" \"") + path + QStringLiteral("\"\n\n") + errorText,
-               ui::vbExclamation, QStringLiteral("Error #") + QString::number(kErrPathFileAccess));
+// The box of a settings file that could not be read or written. It names the settings file,
+// the file the user knows, also where the hidden work file of a save failed.
+void showFileError(const QString& action, const QString& path, os::FileFailure failure) {
+    failure.path = path;
+    ui::MsgBox(
+        action + QStringLiteral(" \"") + path + QStringLiteral("\"\n\n") + FileFailureText(failure),
+        ui::vbExclamation, QStringLiteral("Error #") + QString::number(kErrPathFileAccess));
 }
 
-// Applies the entries of the file's text to the values in memory.
-void applyEntries(const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+// An entry of the file: its line (counted from 0), its key upper-cased and its value.
+struct Entry {
+    qsizetype line;
+    QString key;
+    QString value;
+};
+
+// The lines of the file's bytes, each without its line feed (a carriage return before it stays).
+QList<QByteArray> linesOf(const QByteArray& bytes) {
+    return bytes.split('\n');
+}
+
+// The entries of the file's bytes, in their order.
+QList<Entry> entriesOf(const QByteArray& bytes) {
+    QList<Entry> entries;
+    const QList<QByteArray> lines = linesOf(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = QString::fromLocal8Bit(lines.at(i));
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.startsWith(QLatin1Char('\'')) || line.startsWith(QLatin1Char(';')))
@@ -49,22 +68,38 @@ void applyEntries(const QString& text) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const QString key = line.left(equals).trimmed().toUpper();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String("DBNAME"))
-            gDBName = value;
-        else if (key == QLatin1String("MASTERCODE"))
-            gMasterCode = value;
-        else if (key == QLatin1String("CHANGELOG"))
-            gChangeLogSetting = value.toInt() != 0;
+        entries.append({i, line.left(equals).trimmed().toUpper(), line.mid(equals + 1).trimmed()});
+    }
+    return entries;
+}
+
+// The last entry of the key (the one that counts) in the file's bytes, if it has one.
+std::optional<Entry> lastEntry(const QByteArray& bytes, const QString& key) {
+    std::optional<Entry> last;
+    for (const Entry& entry : entriesOf(bytes)) {
+        if (entry.key == key)
+            last = entry;
+    }
+    return last;
+}
+
+// Applies the entries of the file's bytes to the values in memory.
+void applyEntries(const QByteArray& bytes) {
+    for (const Entry& entry : entriesOf(bytes)) {
+        if (entry.key == QLatin1String("DBNAME"))
+            gDBName = entry.value;
+        else if (entry.key == QLatin1String("MASTERCODE"))
+            gMasterCode = entry.value;
+        else if (entry.key == QLatin1String("CHANGELOG"))
+            gChangeLogSetting = entry.value.toInt() != 0;
     }
 }
 
 enum class Reading { Read, Missing, Failed };
 
-// Looks path up and reads it into text: Missing only when the system answered that there is
+// Looks path up and reads it into bytes: Missing only when the system answered that there is
 // no such file.
-Reading readFile(const QString& path, QString& text, os::FileFailure& failure) {
+Reading readFile(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
     const os::FileLookup lookup = os::lookUpFile(path);
     if (lookup.missing())
         return Reading::Missing;
@@ -72,17 +107,15 @@ Reading readFile(const QString& path, QString& text, os::FileFailure& failure) {
         failure = {path, lookup.reason, true};
         return Reading::Failed;
     }
-    QByteArray bytes;
     if (!os::readWholeFile(path, bytes, &failure))
         return Reading::Failed;
-    text = QString::fromLocal8Bit(bytes);
     return Reading::Read;
 }
 
 // Reads the settings file path, else the fallback beside it.
-Reading readSettings(const QString& path, QString& text, os::FileFailure& failure) {
-    const Reading own = readFile(path, text, failure);
-    return own == Reading::Missing ? readFile(gAppPath + kFallbackName, text, failure) : own;
+Reading readSettings(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
+    const Reading own = readFile(path, bytes, failure);
+    return own == Reading::Missing ? readFile(gAppPath + kFallbackName, bytes, failure) : own;
 }
 
 // Makes the settings file path with the default settings, only where no file has its name:
@@ -143,11 +176,11 @@ bool ReadIniFile(const QString& path) {
     gChangeLogSetting = false;
 
     for (;;) {
-        QString text;
+        QByteArray bytes;
         os::FileFailure failure;
-        switch (readSettings(path, text, failure)) {
+        switch (readSettings(path, bytes, failure)) {
             case Reading::Read:
-                applyEntries(text);
+                applyEntries(bytes);
                 gDBPath = DatabasePathOfName(gDBName);
                 gDBFolder = GetFolder(gDBPath);
                 // Saves of the settings that a failure left unfinished.
@@ -169,8 +202,7 @@ bool ReadIniFile(const QString& path) {
                 // Another workstation made the file meanwhile: it is read, not replaced.
                 continue;
             case os::RenameResult::Failed:
-                showFileError(QStringLiteral("Error while saving the file"), path,
-                              FileFailureText(failure));
+                showFileError(QStringLiteral("Error while saving the file"), path, failure);
                 break;
         }
         gDBFolder = GetFolder(gDBPath);
@@ -187,14 +219,63 @@ QString IniFileText(const QString& dbName) {
     return text;
 }
 
+std::optional<QString> SettingsEntry(const QByteArray& bytes, const QString& key) {
+    if (const std::optional<Entry> entry = lastEntry(bytes, key.toUpper()))
+        return entry->value;
+    return std::nullopt;
+}
+
+QByteArray WithSettingsEntry(const QByteArray& bytes, const QString& key, const QString& value) {
+    const QByteArray written = oneLine(value).toLocal8Bit();
+    QList<QByteArray> lines = linesOf(bytes);
+    if (const std::optional<Entry> entry = lastEntry(bytes, key.toUpper())) {
+        QByteArray& line = lines[entry->line];
+        const bool carriageReturn = line.endsWith('\r');
+        qsizetype start = line.indexOf('=') + 1;
+        while (start < line.size() && (line.at(start) == ' ' || line.at(start) == '\t'))
+            ++start;
+        line = line.left(start) + written + (carriageReturn ? "\r" : "");
+        return lines.join('\n');
+    }
+    // A new line at the end, ended as the file's lines are (CR LF in a file that has none).
+    const bool lineFeedsOnly = bytes.contains('\n') && !bytes.contains("\r\n");
+    const QByteArray lineEnd = lineFeedsOnly ? "\n" : "\r\n";
+    QByteArray text = bytes;
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += lineEnd;
+    return text + key.toLocal8Bit() + '=' + written + lineEnd;
+}
+
 void WriteIniFile(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     os::removeLeftWorkFiles(folder, kWorkKind);
-    // Written under a work name and renamed, so a failed write keeps the old file.
+    // The file as it stands now: another workstation or the administrator may have changed it.
+    QByteArray bytes;
     os::FileFailure failure;
-    if (!os::replaceFile(path, IniFileText(gDBName).toLocal8Bit(), kWorkKind, &failure))
-        showFileError(QStringLiteral("Error while saving the file"), path,
-                      FileFailureText(failure));
+    const Reading own = readFile(path, bytes, failure);
+    const Reading read =
+        own == Reading::Missing ? readFile(gAppPath + kFallbackName, bytes, failure) : own;
+    if (read == Reading::Failed) {
+        // Never replaced by a file without the lines that could not be read.
+        showFileError(QStringLiteral("Error while saving the file"), path, failure);
+        return;
+    }
+    if (read == Reading::Missing) {
+        bytes = IniFileText(gDBName).toLocal8Bit();
+    } else {
+        // The database line changes only when it names another database (a path typed in
+        // full for the database the line names keeps the line as it is written).
+        const QString written = SettingsEntry(bytes, QStringLiteral("DBname"))
+                                    .value_or(ProgramBaseName() + QStringLiteral(".mdb"));
+        if (DatabasePathOfName(written) != DatabasePathOfName(oneLine(gDBName))) {
+            bytes = WithSettingsEntry(bytes, QStringLiteral("DBname"), gDBName);
+        } else if (own == Reading::Read) {
+            return;  // nothing changed: the file is not written at all
+        }
+    }
+    // Written under a work name and renamed, so a failed write keeps the old file.
+    if (!os::replaceFile(path, bytes, kWorkKind, &failure))
+        showFileError(QStringLiteral("Error while saving the file"), path, failure);
 }
 
 void SetDatabaseFromInput(const QString& typed) {

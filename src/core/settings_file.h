@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The settings file beside the program: the program's name plus ".ini" (else "vesk.ini"),
 // telling every workstation where the shared database is. Lines beginning with "'" or
@@ -44,8 +46,23 @@ bool ReadIniFile(const QString& path);
 // while the change log is switched on there.
 QString IniFileText(const QString& dbName);
 
-// Writes the settings file path: IniFileText of gDBName. A file that can't be written gives a
-// warning box and nothing is written.
+// The value of the last entry of `key` (the one that counts) in the bytes of a settings file,
+// when it has one.
+std::optional<QString> SettingsEntry(const QByteArray& bytes, const QString& key);
+
+// The bytes of a settings file with the entry `key` set to `value` (line breaks in it dropped):
+// the line of the key's last entry, the one that counts, takes the value after its "=" and the
+// blanks after it, keeping the key as written and the line's end; a file without the key gets
+// the line key "=" value at its end, ended as its lines are (CR LF where it has none). Every
+// other byte of the file stays as it is.
+QByteArray WithSettingsEntry(const QByteArray& bytes, const QString& key, const QString& value);
+
+// Saves gDBName into the settings file path. A file that is there (or, before the program's own
+// file exists, the fallback "vesk.ini") keeps every line as it is written, comments, other keys,
+// spelling and line ends included; only its DBname line changes (WithSettingsEntry), and only
+// when it names another database than gDBName. Nothing is written when nothing changed. Without
+// any file, a new one holds IniFileText of gDBName. A file that can't be read or written gives
+// a warning box and nothing is written.
 void WriteIniFile(const QString& path);
 
 // The full path of a database name: the name itself when it is absolute, else gAppPath

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/db_connection.h"
+#include "core/texts.h"
 #include "platform/os/file_lookup.h"
 
 namespace core {
@@ -30,6 +31,10 @@ bool CannotReachDatabase(const db::DbError& error) {
 
 db::DbError UnreachableDatabase(const QString& path) {
     return db::DbError(db::kErrUnreachable, db::jetErrorText(db::kErrUnreachable, path));
+}
+
+QString UnreachableDatabaseText(const QString& path) {
+    return LoadText(4060, {QStringLiteral("%s"), path});
 }
 
 void PassOnUnreachable() {

@@ -20,6 +20,10 @@ bool CannotReachDatabase(const db::DbError& error);
 // text, naming the file `path`.
 db::DbError UnreachableDatabase(const QString& path);
 
+// What the start's box tells of a database that can't be reached, in the user's language
+// (text 4060, naming the file `path`).
+QString UnreachableDatabaseText(const QString& path);
+
 // Inside a handler of a failure: when the failure being handled says that the database could
 // not be reached, raises UnreachableDatabase of the open database (else gDBPath) in its
 // place; otherwise returns, and the handler goes on with its own report.

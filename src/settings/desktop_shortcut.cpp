@@ -34,11 +34,13 @@ QString withoutTrailingSlash(QString path) {
 }
 
 // Writes text as the file path: written whole under a work name beside it and renamed over
-// it, so that a failed write leaves the old launcher whole.
+// it, so that a failed write leaves the old launcher whole. A failure names the launcher, the
+// file the user knows, also where the hidden work file failed.
 bool writeLauncher(const QString& path, const QString& text, QString& error) {
     os::FileFailure failure;
     if (os::replaceFile(path, text.toUtf8(), kLauncherWorkKind, &failure, kLauncherMode))
         return true;
+    failure.path = path;
     error = core::FileFailureText(failure);
     return false;
 }

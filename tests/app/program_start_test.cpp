@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <atomic>
 #include <csignal>
@@ -203,6 +204,20 @@ TEST_F(ProgramStartTest, WithoutSettingsFileANewOneIsWrittenAndTheMissingDatabas
     EXPECT_FALSE(settings::frmVorgabenLoaded());
 }
 
+// A database whose folder is not there is a missing database: its box alone, with the way to
+// the settings, and no box of the storage test, which could not write its probe there.
+TEST_F(ProgramStartTest, ADatabaseInAFolderThatIsNotThereIsToldAsMissingOnly) {
+    writeSettings("DBname=gone/vesk.mdb\r\n");
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(core::LoadText(
+                              521, {QStringLiteral("%s"), folder_ + "gone/vesk.mdb"})),
+                          ui::vbCancel);
+    app::Main();
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(startViews_, 0);
+}
+
 TEST_F(ProgramStartTest, ASettingsFileThatCantBeLookedUpEndsTheStartWhenTheUserQuits) {
     if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -304,6 +319,90 @@ TEST_F(ProgramStartTest, SavingTheSettingsUnchangedAfterAFailedOpenKeepsTheSetti
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), settings);
     }
+}
+
+// An administrator's settings file is theirs: a save of the settings window changes the line
+// of the value the user changed and nothing else, every comment, unknown key, spelling, line
+// end and path as written staying to the byte; a save without a change writes nothing at all.
+TEST_F(ProgramStartTest, ASaveOfTheSettingsChangesOnlyTheLineOfTheValueChanged) {
+    const QByteArray full = QFile::encodeName(folder_) + "data/practice.mdb";
+    const struct {
+        const char* what;
+        QByteArray file;
+        QByteArray changed;  // the file once the user typed "other.mdb"
+    } cases[] = {
+        {"a comment", "; server of the practice\r\nDBname=data/practice.mdb\r\n",
+         "; server of the practice\r\nDBname=other.mdb\r\n"},
+        {"line feeds", "DBname=data/practice.mdb\nChangeLog=1\n",
+         "DBname=other.mdb\nChangeLog=1\n"},
+        {"a key in lower case", "dbname = data/practice.mdb\r\n", "dbname = other.mdb\r\n"},
+        {"unknown keys", "Printer=HP 4\r\nDBname=data/practice.mdb\r\n' old: x.mdb\r\n",
+         "Printer=HP 4\r\nDBname=other.mdb\r\n' old: x.mdb\r\n"},
+        {"the program folder in full", "DBname=" + full + "\r\n", "DBname=other.mdb\r\n"},
+        {"defaults written out", "DBname=data/practice.mdb\r\nMasterCode=881\r\nChangeLog=0\r\n",
+         "DBname=other.mdb\r\nMasterCode=881\r\nChangeLog=0\r\n"},
+        {"no line end at the end", "DBname=data/practice.mdb", "DBname=other.mdb"},
+        {"the last of two entries", "DBname=a.mdb\r\nDBname=data/practice.mdb\r\n",
+         "DBname=a.mdb\r\nDBname=other.mdb\r\n"},
+        {"the default name, not written", "; vesk.mdb beside the program\n",
+         "; vesk.mdb beside the program\nDBname=other.mdb\n"},
+    };
+    QDir().mkpath(folder_ + QStringLiteral("data"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        QDir().mkpath(folder_ + QStringLiteral("data"));
+        writeSettings(c.file);
+        // As text, so that a difference shows as one.
+        const auto settingsFile = [this] {
+            QFile file(folder_ + QStringLiteral("vesk.ini"));
+            return QString::fromLatin1(file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                      : QByteArray());
+        };
+        {
+            PromptScript prompts;
+            prompts.expectMessage("could not be found");
+            app::Main();
+        }
+        ASSERT_TRUE(settings::frmVorgabenLoaded());
+        {
+            // The start that follows the save finds no database again.
+            PromptScript prompts;
+            prompts.expectMessage("could not be found");
+            QTest::mouseClick(settings::frmVorgaben().btnSave, Qt::LeftButton);
+        }
+        EXPECT_EQ(settingsFile(), QString::fromLatin1(c.file));
+
+        ASSERT_TRUE(settings::frmVorgabenLoaded());
+        settings::FrmVorgaben& window = settings::frmVorgaben();
+        QTest::keyClick(window.tbDBName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.tbDBName, QStringLiteral("other.mdb"));
+        PromptScript prompts;
+        prompts.expectMessage("could not be found");
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        EXPECT_EQ(settingsFile(), QString::fromLatin1(c.changed));
+    }
+}
+
+// With the database open the window shows its full path: a save without a change keeps the
+// name as the settings file gives it.
+TEST_F(ProgramStartTest, ASaveWithTheDatabaseOpenKeepsTheNameAsWritten) {
+    createDatabase();
+    const QByteArray settings = "; the practice\nDBname=" + QFile::encodeName(database_) + "\n";
+    writeSettings(settings);
+    {
+        PromptScript prompts;
+        app::Main();
+    }
+    ASSERT_EQ(startViews_, 1);
+    settings::ShowSettingsWindow();
+    EXPECT_EQ(settings::frmVorgaben().tbDBName->text(), database_);
+    QTest::mouseClick(settings::frmVorgaben().btnSave, Qt::LeftButton);
+    EXPECT_EQ(startViews_, 2);
+    QFile file(folder_ + QStringLiteral("vesk.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
 }
 
 // A workstation whose row can't be read (another workstation holds the file for longer

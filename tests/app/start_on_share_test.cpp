@@ -1,8 +1,13 @@
 // The start with its database on a network share that drops: a drop at any step after the
 // settings file is told once as a database that can't be reached, with Try again and Quit;
 // nothing after that step runs, Try again completes the start once the share is back, Quit
-// ends the program, and the file keeps every row and its schema.
+// ends the program, and the file keeps every row and its schema. The storage test's probe that
+// can't be written is that one box too, and no probe file stays beside the database.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
@@ -19,6 +24,8 @@
 #include "program_start_fixture.h"
 #include "settings/frm_vorgaben.h"
 #include "support/database_contents.h"
+#include "support/prompt_script.h"
+#include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
 
 namespace {
@@ -66,6 +73,16 @@ constexpr CallKind kCallKinds[] = {
     {"vesk.mdb-journal", Call::Write, Then::ShareDrops, "journal write", false},
     {"vesk.mdb-journal", Call::Sync, Then::ShareDrops, "journal sync", false},
     {"vesk.mdb-journal", Call::Unlink, Then::ShareDrops, "journal unlink", false},
+    {"Documents", Call::Lookup, Then::ShareDrops, "documents folder lookup", false},
+    {"Documents", Call::MakeFolder, Then::ShareDrops, "documents folder made", false},
+};
+
+// The calls on the storage test's probe file (the only ".tmp" file beside the database).
+constexpr CallKind kProbeCalls[] = {
+    {"*.tmp", Call::Lookup, Then::ShareDrops, "probe lookup", false},
+    {"*.tmp", Call::Create, Then::ShareDrops, "probe create", false},
+    {"*.tmp", Call::Flush, Then::ShareDrops, "probe close", false},
+    {"*.tmp", Call::Unlink, Then::ShareDrops, "probe unlink", false},
 };
 
 // A practice's database on the share, started once already: this workstation's row says
@@ -127,13 +144,33 @@ class StartOnAShare : public ProgramStartTest {
         core::gStorageDateWarned = true;
         share_->fail(SimulatedShare::Fail::Off);
         share_->clearCallRules();
+        // A new installation: the start makes the documents folder.
+        QDir(documentsFolder()).removeRecursively();
+    }
+    QString documentsFolder() const { return share_->backingPath(QStringLiteral("Documents")); }
+    // The storage test's probe files beside the database.
+    QStringList probesLeft() const {
+        return QDir(share_->backingPath(QString())).entryList({QStringLiteral("*.tmp")});
     }
     QByteArray settingsFile() {
         QFile file(folder_ + QStringLiteral("vesk.ini"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // The box of a start that could not reach the database.
-    QString unreachableBox() const { return db::jetErrorText(db::kErrUnreachable, database_); }
+    // The box of a start that could not reach the database, in the user's language.
+    QString unreachableBox() const {
+        return core::LoadText(4060, {QStringLiteral("%s"), database_});
+    }
+    // The box of a start whose probe file could not be written.
+    QString storageBox(int textId, int error) const {
+        return core::LoadText(
+            textId, {QStringLiteral("%s1"), QDir::toNativeSeparators(core::gDBFolder),
+                     QStringLiteral("%s2"), QString::fromLocal8Bit(std::strerror(error))});
+    }
+    // Every box of the start offers Try again and Quit, in the user's language.
+    static void expectTryAgainOrQuit(const ui::PromptRequest& box) {
+        EXPECT_EQ(box.buttons, ui::vbRetryCancel);
+        EXPECT_EQ(box.buttonTexts, QStringList({core::LoadText(3900), core::LoadText(3901)}));
+    }
     // The start went on to its end: the workstation runs with the options of its row and
     // is not ended by the request stored before its start.
     void expectStartedAsItsRowSays() {
@@ -220,11 +257,11 @@ TEST_F(StartOnAShare, ADropAtEachCallIsToldOnceAndTryAgainCompletesTheStart) {
             } else {
                 ASSERT_EQ(outcome.boxes.size(), 1u) << outcome.boxes.back().text.toStdString();
                 EXPECT_EQ(outcome.boxes.front().text, unreachableBox());
-                EXPECT_EQ(outcome.boxes.front().buttons, ui::vbRetryCancel);
-                EXPECT_EQ(outcome.boxes.front().buttonTexts,
-                          QStringList({QStringLiteral("Try again"), QStringLiteral("Quit")}));
+                expectTryAgainOrQuit(outcome.boxes.front());
                 // Nothing after the failed step ran.
                 EXPECT_EQ(outcome.startViewsAtTheBox, 0);
+                // Try again made what the start had not made yet.
+                EXPECT_TRUE(QFileInfo(documentsFolder()).isDir());
                 ++dropsTold;
             }
             expectStartedAsItsRowSays();
@@ -256,6 +293,108 @@ TEST_F(StartOnAShare, QuitAfterADropEndsTheProgramWithoutWritingAnything) {
         EXPECT_EQ(settingsFile(), settingsFile_);
         if (HasFailure())
             return;
+    }
+}
+
+// A drop at any call on the storage test's probe file is told in one box; Try again completes
+// the start and Quit ends it, and neither leaves the probe beside the database.
+TEST_F(StartOnAShare, ADropAtTheProbeIsOneBoxAndLeavesNoProbeBehind) {
+    for (const CallKind& kind : kProbeCalls) {
+        for (const int answer : {ui::vbRetry, ui::vbCancel}) {
+            int dropsTold = 0;
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(testing::Message()
+                             << kind.name << " " << nth << " answered " << answer);
+                const Outcome outcome = startWithADrop(kind, nth, answer);
+                if (!outcome.dropped)
+                    break;
+                ASSERT_EQ(outcome.boxes.size(), 1u) << outcome.boxes.back().text.toStdString();
+                expectTryAgainOrQuit(outcome.boxes.front());
+                ++dropsTold;
+                EXPECT_EQ(probesLeft(), QStringList());
+                EXPECT_EQ(fileContents(backing_), contents_);
+                EXPECT_EQ(settingsFile(), settingsFile_);
+                if (answer == ui::vbRetry) {
+                    expectStartedAsItsRowSays();
+                } else {
+                    EXPECT_EQ(ends_, 1);
+                    EXPECT_EQ(startViews_, 0);
+                    EXPECT_EQ(fileContents(backing_, true), outcome.fileAtTheBox);
+                }
+                if (HasFailure())
+                    return;
+            }
+            EXPECT_GT(dropsTold, 0) << kind.name;
+        }
+    }
+}
+
+// A probe that can't be written stops the start with its one box, in the user's language: the
+// folder and the system's reason, naming permissions only where the share refused them, and
+// the network only where it did not answer. A
+// drop over within a moment (back when the box shows) gives one box; a longer one a box for
+// each Try again while it lasts.
+TEST_F(StartOnAShare, AProbeThatCantBeWrittenIsTheStartsOneBoxInTheUsersLanguage) {
+    struct Case {
+        const char* what;
+        int error;
+        int boxesWhileDown;  // Try agains answered while the share is still away
+        int text;
+    };
+    const Case cases[] = {
+        {"a drop of a moment", EIO, 0, 4061}, {"a longer drop", EIO, 2, 4061},
+        {"a refusal", EACCES, 0, 4062},       {"a share mounted read-only", EROFS, 0, 4062},
+        {"a full disk", ENOSPC, 0, 4063},
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << language << ": " << c.what);
+            restart();
+            core::setTextLanguage(QLatin1String(language));
+            if (c.error == EIO)
+                share_->failCall(Call::Create, QStringLiteral("*.tmp"), 1, 1, Then::ShareDrops);
+            else
+                share_->failCallWith(c.error, Call::Create, QStringLiteral("*.tmp"), 1);
+            PromptScript boxes;
+            for (int box = 0; box <= c.boxesWhileDown; ++box) {
+                boxes.expectMessage(QString(), ui::vbRetry).whenShown([&, box] {
+                    if (box == c.boxesWhileDown) {
+                        share_->fail(SimulatedShare::Fail::Off);
+                        share_->clearCallRules();
+                    }
+                });
+            }
+            app::Main();
+            ASSERT_EQ(boxes.shown().size(), size_t(c.boxesWhileDown + 1))
+                << boxes.messages().join('|').toStdString();
+            for (const ui::PromptRequest& box : boxes.shown()) {
+                EXPECT_EQ(box.text, storageBox(c.text, c.error));
+                expectTryAgainOrQuit(box);
+            }
+            expectStartedAsItsRowSays();
+            EXPECT_EQ(probesLeft(), QStringList());
+            EXPECT_EQ(fileContents(backing_), contents_);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A database that can't be reached is told in the user's language too.
+TEST_F(StartOnAShare, ADatabaseOutOfReachIsToldInTheUsersLanguage) {
+    const CallKind& read = kCallKinds[2];
+    const int nth = callsBeforeTheOpen(read) + 1;
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        restart();
+        core::setTextLanguage(QLatin1String(language));
+        share_->failCall(read.call, QString::fromLatin1(read.file), nth, 1, read.then);
+        ShareReturnsAtPrompt boxes(*share_);
+        boxes.expectMessage(PromptScript::exactly(unreachableBox()), ui::vbRetry);
+        app::Main();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        expectTryAgainOrQuit(boxes.shown().front());
+        expectStartedAsItsRowSays();
     }
 }
 

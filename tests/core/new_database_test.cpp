@@ -222,6 +222,7 @@ TEST_F(NewDatabaseTest, SettingsFileNamesTheDatabase) {
     };
     const QString ini = folder_.filePath("vesk.ini");
     for (const auto& c : cases) {
+        QFile::remove(ini);
         core::WriteSettingsFileFor(ini, c.database, folder_.path());
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/db_connection.h"
@@ -178,7 +180,7 @@ TEST_F(SettingsFileTest, TheChangeLogLineIsReadAndKeptBySaving) {
         core::ReadIniFile(ownFile());
         EXPECT_FALSE(core::gChangeLogSetting) << content;
         core::WriteIniFile(ownFile());
-        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray("DBname=a.mdb\r\n"));
+        EXPECT_EQ(read(QStringLiteral("praxis.ini")), QByteArray(content));
     }
 }
 
@@ -293,6 +295,44 @@ TEST_F(SettingsFileOnShareTest, AFileThatAppearsWhileTheUserReadsTheNoticeIsRead
     EXPECT_EQ(entries(), QStringList{"praxis.ini"});
 }
 
+// A save keeps the lines it does not change: one that can't read the file first writes nothing.
+TEST_F(SettingsFileOnShareTest, ASaveThatCantReadTheFileWritesNothing) {
+    write(kSettings);
+    core::gDBName = QStringLiteral("other.mdb");
+    share_->failCall(SimulatedShare::Call::Read, QStringLiteral("praxis.ini"), 1, 1,
+                     SimulatedShare::Then::ShareDrops);
+    {
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage("Error while saving the file \"" + ownFile() + "\"");
+        core::WriteIniFile(ownFile());
+        EXPECT_TRUE(prompts.shown().at(0).text.contains("can't be reached"));
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+// A save whose hidden work file fails names the settings file, the file the user knows.
+TEST_F(SettingsFileOnShareTest, ASaveThatFailsOnItsWorkFileNamesTheSettingsFile) {
+    const SimulatedShare::Call calls[] = {SimulatedShare::Call::Create, SimulatedShare::Call::Write,
+                                          SimulatedShare::Call::Sync, SimulatedShare::Call::Flush};
+    for (const SimulatedShare::Call call : calls) {
+        SCOPED_TRACE(int(call));
+        write(kSettings);
+        core::gDBName = QStringLiteral("other.mdb");
+        share_->failCall(call, QStringLiteral("*/.vesk-save-"), 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        ShareReturnsAtPrompt prompts(*share_);
+        prompts.expectMessage(PromptScript::exactly(
+            "Error while saving the file \"" + ownFile() + "\"\n\n" +
+            core::LoadText(3851,
+                           {"%s1", ownFile(), "%s2", QString::fromLocal8Bit(std::strerror(EIO))})));
+        core::WriteIniFile(ownFile());
+        share_->clearCallRules();
+        EXPECT_EQ(read(), QByteArray(kSettings));
+    }
+}
+
 TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGoesNextTime) {
     write(kSettings);
     QFile backup(folder_ + QStringLiteral("praxis.ini.backup"));
@@ -349,7 +389,9 @@ TEST_F(SettingsFileOnShareTest, ASaveWhoseRenameAnswerWasLostIsSavedWhereItWasDo
             core::WriteIniFile(ownFile());
         }
         share_->clearCallRules();
-        EXPECT_EQ(read(), done ? QByteArray("DBname=other.mdb\r\n") : QByteArray(kSettings));
+        EXPECT_EQ(read(), done
+                              ? QByteArray("DBname=other.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n")
+                              : QByteArray(kSettings));
         EXPECT_EQ(entries(), QStringList{"praxis.ini"});
     }
 }

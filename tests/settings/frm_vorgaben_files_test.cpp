@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/program_database.h"
@@ -286,6 +288,60 @@ TEST_F(SettingsFilesOnShareTest, ALauncherSaveThatMeetsADropIsToldAndItsWorkFile
     }
     clickToCreate(w);
     EXPECT_EQ(desktopEntries(), QStringList{"Vesk.desktop"});
+}
+
+// A launcher whose save fails at any call on the file it is written under first is named in
+// the box, not that hidden file, and so is the network folder that did not answer.
+TEST_F(SettingsFilesOnShareTest, ALauncherThatCantBeSavedIsNamedInItsBox) {
+    settings::FrmVorgaben& w = window();
+    const SimulatedShare::Call calls[] = {SimulatedShare::Call::Create, SimulatedShare::Call::Write,
+                                          SimulatedShare::Call::Sync, SimulatedShare::Call::Flush};
+    for (const SimulatedShare::Call call : calls) {
+        SCOPED_TRACE(int(call));
+        share_->failCall(call, QStringLiteral("*/.vesk-save-"), 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        {
+            ShareReturnsAtPrompt prompts(*share_);
+            prompts.expectMessage("Do you want to create a desktop shortcut", ui::vbOK);
+            prompts.expectMessage(PromptScript::exactly(
+                core::LoadText(3851, {"%s1", share_->path("Desktop/Vesk.desktop"), "%s2",
+                                      QString::fromLocal8Bit(std::strerror(EIO))})));
+            QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+            ASSERT_EQ(prompts.shown().size(), 2u);
+            EXPECT_EQ(prompts.shown().back().title, "Error while creating a link");
+        }
+        share_->clearCallRules();
+        EXPECT_EQ(launcherTarget("Desktop"), QString());
+        // The box stays on without a launcher: clear it for the next save.
+        PromptScript prompts;
+        QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
+    }
+}
+
+// A move whose copied database can't be written on the share names the database where the
+// user is to find it, in the folder chosen: not the hidden folder the copy is built in, nor
+// the database it was copied from.
+TEST_F(SettingsFilesOnShareTest, AMoveWhoseCopyCantBeLoggedOutNamesTheDatabaseInTheTarget) {
+    settings::FrmVorgaben& w = window();
+    const QString target = share_->path("net");
+    QDir().mkpath(target);
+    chooseTarget(w, target);
+    // The first write of a file named so on the share: the copy's log-out of every workstation.
+    share_->failCall(SimulatedShare::Call::Write, QStringLiteral("vesk.mdb"), 1, 1);
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to move");
+    prompts.expectMessage("could not be copied to the target folder");
+    QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+    const QString told = prompts.shown().back().text;
+    EXPECT_TRUE(told.contains("\"" + target + "/vesk.mdb\"")) << told.toStdString();
+    EXPECT_FALSE(told.contains(".vesk-")) << told.toStdString();
+    EXPECT_FALSE(told.contains(program_)) << told.toStdString();
+    // The reason is the network folder, not the database engine's words for a failed write.
+    EXPECT_TRUE(told.contains("can't be reached")) << told.toStdString();
+    EXPECT_FALSE(told.contains("disk I/O error")) << told.toStdString();
+    share_->clearCallRules();
+    EXPECT_EQ(file_tree::entries(target), QStringList());
+    EXPECT_EQ(ends_, 0);
 }
 
 TEST_F(SettingsFilesOnShareTest, ARemovalThatCantListOrReadTheLaunchersIsTold) {

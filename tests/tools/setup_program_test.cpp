@@ -12,8 +12,9 @@
 namespace {
 
 // Runs a copy of vesk-setup in `folder` (it writes its settings file beside itself) with
-// the locale `locale` and the arguments; its exit code.
-int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args) {
+// the locale `locale` and the arguments; its exit code (and what it printed, when asked).
+int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args,
+             QString* output = nullptr) {
     const QString program = folder.filePath(QStringLiteral("vesk-setup"));
     if (!QFile::exists(program)) {
         EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
@@ -26,6 +27,8 @@ int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringLi
     setup.setProcessEnvironment(environment);
     setup.start(program, args);
     EXPECT_TRUE(setup.waitForFinished(60000));
+    if (output)
+        *output = QString::fromLocal8Bit(setup.readAllStandardOutput());
     return setup.exitCode();
 }
 
@@ -67,4 +70,48 @@ TEST(SetupProgram, ANewDatabaseSpeaksTheWorkstationsLanguage) {
                        {QStringLiteral("--language"), QStringLiteral("fr"),
                         QStringLiteral("--force"), path}),
               0);
+}
+
+// The settings file beside the program is the installation's: the setup writes one only where
+// there is none. One that is there stays to the byte, and the setup says which database it
+// names; with --point-settings its DBname line alone names the new database.
+TEST(SetupProgram, AnExistingSettingsFileIsLeftAsItIsUnlessAskedToPointItAtTheNewDatabase) {
+    const QByteArray installation =
+        "; the practice's server\r\nDBname=\\\\server\\data\\practice.mdb\r\n"
+        "MasterCode=4711\r\nChangeLog=1\r\n";
+    const struct {
+        const char* what;
+        QByteArray before;  // "" for no settings file
+        QStringList options;
+        QByteArray after;
+        const char* told;
+    } cases[] = {
+        {"no settings file", "", {}, "DBname=test.mdb\r\n", "Settings written to"},
+        {"the installation's", installation, {}, installation, "\\\\server\\data\\practice.mdb"},
+        {"the installation's, pointed at the new database",
+         installation,
+         {QStringLiteral("--point-settings")},
+         "; the practice's server\r\nDBname=test.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n",
+         "test.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QFile settings(folder.filePath(QStringLiteral("vesk.ini")));
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(c.before);
+            settings.close();
+        }
+        QString output;
+        ASSERT_EQ(runSetup(folder, QStringLiteral("C"),
+                           c.options + QStringList{QStringLiteral("--examples"),
+                                                   folder.filePath(QStringLiteral("test.mdb"))},
+                           &output),
+                  0);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(settings.readAll()), QString::fromLatin1(c.after));
+        EXPECT_TRUE(output.contains(QString::fromLatin1(c.told))) << output.toStdString();
+        EXPECT_TRUE(output.contains(settings.fileName())) << output.toStdString();
+    }
 }

@@ -1,11 +1,13 @@
-// vesk-setup [--examples] [--force] [--language de|en|es] <database path>
+// vesk-setup [--examples] [--force] [--point-settings] [--language de|en|es] <database path>
 //
 // Makes the database of a new installation with the current schema and its starting
-// rows, and writes the settings file vesk.ini beside the program so that Vesk opens it.
-// --examples adds example persons and appointments around today; --force replaces an
-// existing database file. The interface words, appointment types and example texts are
-// written in the language of the user's locale (German, Spanish, else English), or in the
-// one --language names.
+// rows, and writes the settings file vesk.ini beside the program so that Vesk opens it, where
+// there is none. A vesk.ini that is there is an installation's and is left as it is: the
+// setup says which database it names; --point-settings changes its DBname line (and nothing
+// else) to name the new database. --examples adds example persons and appointments around
+// today; --force replaces an existing database file. The interface words, appointment types
+// and example texts are written in the language of the user's locale (German, Spanish, else
+// English), or in the one --language names.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +21,8 @@
 namespace {
 
 int usage(QTextStream& err) {
-    err << "usage: vesk-setup [--examples] [--force] [--language de|en|es] <database path>\n";
+    err << "usage: vesk-setup [--examples] [--force] [--point-settings] [--language de|en|es] "
+           "<database path>\n";
     return 2;
 }
 
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
 
     core::NewDatabaseOptions options;
     options.language = localeLanguage();
+    bool pointSettings = false;
     QString path;
     const QStringList arguments = app.arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
             options.examples = true;
         } else if (argument == QLatin1String("--force")) {
             options.force = true;
+        } else if (argument == QLatin1String("--point-settings")) {
+            pointSettings = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             usage(out);
             return 0;
@@ -70,15 +76,28 @@ int main(int argc, char** argv) {
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString settingsFile = QDir(programFolder).filePath(QStringLiteral("vesk.ini"));
+    core::SettingsFileOutcome settings;
     try {
         core::CreateNewDatabase(path, options);
-        core::WriteSettingsFileFor(settingsFile, path, programFolder);
+        settings = core::WriteSettingsFileFor(settingsFile, path, programFolder, pointSettings);
     } catch (const std::exception& e) {
         err << "vesk-setup: " << e.what() << "\n";
         return 1;
     }
     out << "Created " << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
-        << (options.examples ? " with example data" : "") << "\n"
-        << "Settings written to " << settingsFile << "\n";
+        << (options.examples ? " with example data" : "") << "\n";
+    switch (settings.done) {
+        case core::SettingsFileOutcome::Done::Written:
+            out << "Settings written to " << settingsFile << "\n";
+            break;
+        case core::SettingsFileOutcome::Done::Kept:
+            out << "Settings file " << settingsFile << " left as it is; it names the database "
+                << settings.databaseName << " (--point-settings makes it name the new database)\n";
+            break;
+        case core::SettingsFileOutcome::Done::Pointed:
+            out << "Settings file " << settingsFile << " names the database "
+                << settings.databaseName << " now; its other lines are left as they are\n";
+            break;
+    }
     return 0;
 }

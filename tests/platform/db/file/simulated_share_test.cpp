@@ -124,6 +124,17 @@ TEST(SimulatedShareCalls, FailTheNthCallOfTheirKindOnTheirPathAndNoOther) {
     EXPECT_EQ(::pwrite(fd, "y", 1, 0), 1);
     EXPECT_EQ(::close(fd), -1);
     EXPECT_EQ(errno, EIO);
+    share.clearCallRules();
+
+    // A refusal answers its own error, for its call only, and the share stays up.
+    for (const int error : {EACCES, EROFS}) {
+        share.failCallWith(error, SimulatedShare::Call::Create, QStringLiteral("c.tmp"), 1);
+        const QByteArray c = QFile::encodeName(share.path(QStringLiteral("c.tmp")));
+        EXPECT_EQ(::open(c.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), -1);
+        EXPECT_EQ(errno, error);
+        EXPECT_EQ(readOnce(a), 0);
+        share.clearCallRules();
+    }
 }
 
 // The number of names of a file on the share; 0 when it is not there.

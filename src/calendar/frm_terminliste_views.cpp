@@ -249,7 +249,6 @@ void FrmTerminliste::ActualizeTable(int Mode) {
         default:
             break;
     }
-    LoadShownDayNote();
     // A save that reached the file right before the network dropped was reported as done;
     // the view read afterwards shows it, and the line says once that it need not be repeated.
     if (db::takeCommitSavedBeforeDrop()) {

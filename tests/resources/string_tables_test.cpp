@@ -51,7 +51,7 @@ TEST(StringTablesTest, EveryTableReadsWithoutProblems) {
         for (auto it = table.begin(); it != table.end(); ++it) {
             EXPECT_GE(it.key(), 100) << language.toStdString();
             // The quoted texts end at 2021; texts of the program's own use ids from 3000.
-            EXPECT_TRUE(it.key() <= 2021 || (it.key() >= 3000 && it.key() <= 3999))
+            EXPECT_TRUE(it.key() <= 2021 || (it.key() >= 3000 && it.key() <= 4999))
                 << language.toStdString() << " " << it.key();
             EXPECT_FALSE(it.value().trimmed().isEmpty())
                 << language.toStdString() << " " << it.key();

@@ -292,6 +292,8 @@ void FrmTerminliste::createControls() {
     QFont notice = lbRefreshState->font();
     notice.setBold(true);
     lbRefreshState->setFont(notice);
+    // A narrow window cuts the notice rather than growing for it.
+    lbRefreshState->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(lbRefreshState);
     lbRefreshState->hide();
 

@@ -34,6 +34,7 @@ void FrmTerminliste::ViewPartRead() {
 void FrmTerminliste::ViewNotRead(bool kept) {
     reading_.failed(kept);
     lbRefreshState->setText(reading_.notice());
+    lbRefreshState->setToolTip(lbRefreshState->text());
     lbRefreshState->show();
 }
 

@@ -5,7 +5,6 @@
 // program run again as a second process) changed meanwhile. A drop made into a cell that
 // looked free after such a refresh is refused by the collision check.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -18,7 +17,6 @@
 #include <functional>
 
 #include "booking/grid_write_service.h"
-#include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/grid_write_service.h"
 #include "calendar/overview_views.h"

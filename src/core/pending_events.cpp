@@ -64,8 +64,10 @@ ClosingCancels::~ClosingCancels() {
         return;
     // Handed on once the handler that started the operation has finished, as if they had
     // waited in their queue.
-    if (!ui::atUserActionEnd([held = std::move(held_)] { handOn(held); }))
+    if (ui::currentUserAction() == 0)
         handOn(held_);
+    else
+        ui::atUserActionEnd([held = std::move(held_)] { handOn(held); });
 }
 
 bool ClosingCancels::runPendingEvents() {

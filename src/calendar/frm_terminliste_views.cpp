@@ -22,6 +22,7 @@
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/input_box.h"
+#include "core/pending_events.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -427,7 +428,7 @@ void FrmTerminliste::ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id
 
 void FrmTerminliste::ShowPatientenTermine(qint32 PatId) {
     core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     core::gSelectedPatId = PatId;
     if (!gPatientenTermineShown) {
         gPatientenTermineShown = true;
@@ -490,7 +491,7 @@ void FrmTerminliste::TabStrip1_Click() {
 }
 
 void FrmTerminliste::TabStrip1_MouseDown(int Button) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (Button != 2) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "core/db_connection.h"
 #include "core/file_utils.h"
+#include "core/pending_events.h"
 #include "core/wait_seconds.h"
 #include "core/workstation_name.h"
 #include "platform/os/system_info.h"
@@ -33,7 +34,7 @@ QString StorageProbePath() {
 void TestDataStorage() {
     const QString path = StorageProbePath();
     QFile::remove(path);
-    QCoreApplication::processEvents();
+    RunPendingEvents();
 
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {

@@ -15,6 +15,7 @@
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
@@ -652,7 +653,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     SetTableMergeMode(w, core::gTableMergeRows);
     w.AutosizeTableRows(-1, -1);
     grid.setRedraw(true);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     w.MarkDayTableFullHoursEntireRows();
     core::gIgnoreEvents = false;
     ShowInconsistentResWarning(w);

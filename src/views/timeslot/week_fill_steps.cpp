@@ -6,6 +6,7 @@
 
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -109,7 +110,7 @@ void finishFill(WeekGridScope& scope, const WeekFillEnd& end) {
     }
     grid.setRedraw(true);
     scope.hourglass.reset();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     w.MarkDayTableFullHoursEntireRows();
     if (!end.statusText) {
         core::gIgnoreEvents = false;

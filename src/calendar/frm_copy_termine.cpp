@@ -1,6 +1,5 @@
 #include "calendar/frm_copy_termine.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -20,6 +19,7 @@
 #include "core/date_picker.h"
 #include "core/db_connection.h"
 #include "core/help_topics.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -283,7 +283,6 @@ bool FrmCopyTermine::eventFilter(QObject* watched, QEvent* event) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 // Enter is swallowed and acts as leaving the field.
-                QApplication::processEvents();
                 ui::guarded([&] {
                     pattern ? tbCopyMusterDatum_LostFocus() : tbCopyTargetDatum_LostFocus();
                 });
@@ -353,7 +352,7 @@ void FrmCopyTermine::btnTargetDatumStep_Click(int Index) {
 }
 
 void FrmCopyTermine::openCalendar(QLineEdit* field, vb::OleDate fallback) {
-    QApplication::processEvents();
+    core::RunPendingEvents();
     field->setFocus();
     core::frmCalendar().ShowDate(holdsDate(field) ? dateOf(field) : fallback, this);
 }

@@ -288,6 +288,14 @@ void FrmTerminliste::createControls() {
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    lbRefreshState = makeLabel(StatusBar1, "lbRefreshState");
+    QFont notice = lbRefreshState->font();
+    notice.setBold(true);
+    lbRefreshState->setFont(notice);
+    // A narrow window cuts the notice rather than growing for it.
+    lbRefreshState->setMinimumWidth(1);
+    StatusBar1->addPermanentWidget(lbRefreshState);
+    lbRefreshState->hide();
 
     Timer1 = new ui::GuardedTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -881,7 +889,11 @@ void FrmTerminliste::Form_Resize() {
     const bool redraw = g.redraw();
     g.setRedraw(false);
     if (TimeSlotViews* views = timeSlotViews()) {
+        // Fitting shortens or breaks the headers to the width: the picture read stays the one
+        // read.
+        const quint64 read = GridPicture(g, TableCells);
         views->FitTableToForm(*this);
+        reading_.refitted(read, GridPicture(g, TableCells));
     } else {
         MSFlexGrid1->resize(std::max(std::abs(w - MSFlexGrid1->x() - 7), 1),
                             std::max(std::abs(h - MSFlexGrid1->y() - 40), 1));

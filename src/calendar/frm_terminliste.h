@@ -11,6 +11,7 @@
 #include "calendar/calendar_state.h"
 #include "calendar/page_tabs.h"
 #include "calendar/repeat_warning_gate.h"
+#include "calendar/view_reading.h"
 #include "core/address_receiver.h"
 #include "core/sql_condition.h"
 #include "platform/os/local_instance.h"
@@ -40,6 +41,7 @@ class GuardedTimer;
 namespace calendar {
 
 class WheelHook;
+struct DayNote;
 
 // The program's main window: one grid in which every view is shown, the page tabs, the
 // date bar, the menus and the button bar. The views (time-slot and overview views) lay
@@ -260,6 +262,23 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // that page (not a list, a person's week or a single resource's week opened from it).
     bool PageViewShown() const;
 
+    // --- What the grid shows of the file (frm_terminliste_reading.cpp) ----------------------
+    // The fills of the views read the file before they change the grid. A fill whose read
+    // fails keeps the grid's picture where ShowsReadView says that it is still the one the
+    // last whole read of the same view left; otherwise it shows the view with nothing read.
+    // `query` names what the fill reads (its query, with the values bound to it).
+    bool ShowsReadView(const QString& query) const;
+    // A fill read its view whole: the status line's notice of a failed read goes.
+    void ViewRead(const QString& query);
+    // A fill read one part of the view again (one appointment, one column).
+    void ViewPartRead();
+    // A fill could not read the file; `kept`: the grid keeps its picture. Until a fill reads,
+    // the status line says how old the picture is, or that the view shows nothing read.
+    void ViewNotRead(bool kept);
+    // The status line's notice of a view not read (a permanent part of the status bar, which
+    // the cell information does not cover).
+    QLabel* lbRefreshState = nullptr;
+
     // --- Date navigation -------------------------------------------------------------------
     void ActualizeFormDate();
     void tbFormDate_Change();
@@ -416,9 +435,15 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // --- Day note --------------------------------------------------------------------------
     // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
-    // Loads the note of the day a view shows after its fill, when the view shows the note
-    // and the day plan's fill has not loaded it itself.
-    void LoadShownDayNote();
+    // Reads the note of Day; false when it could not be read (the failure is told as the
+    // refresh tells it), and the label keeps what it shows.
+    bool ReadTagesnotiz(vb::OleDate Day, DayNote& note);
+    // Shows the note read for Day in the label: a save writes there.
+    void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
+    // The day whose note a view shows beside its grid, where it shows one and is not the day
+    // plan (whose fill loads its note itself); 0 otherwise. Its fill reads the note with its
+    // appointments.
+    vb::OleDate ShownDayNoteDay() const;
     // Opens the editor over the label (not on a read-only workstation).
     void lblTagesnotiz_Click();
     // Saves when the editor is open, otherwise opens it.
@@ -487,6 +512,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     WheelHook* wheelHook_ = nullptr;
     // Warnings of the refresh timer's ticks, shown once per episode.
     RepeatWarningGate tickWarnings_;
+    // What the grid shows of the file, for the fills and the status line.
+    ViewReading reading_;
     // The hourglass shown while the date steps wait for their refill.
     bool stepCursorShown_ = false;
 };

@@ -7,6 +7,7 @@
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
 #include "core/admin_lock.h"
+#include "core/pending_events.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/texts.h"
@@ -26,7 +27,7 @@ void reloadReferenceData() {
                              "frmResourceConfig", "frmVorgaben"})
         ui::unloadForm(ui::findForm(QString::fromLatin1(name)));
     for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+        core::RunPendingEvents();
     refdata::FillResourceArrays();
     ui::gUnloadingAll = false;
     core::ShowStartView();

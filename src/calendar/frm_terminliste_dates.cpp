@@ -114,7 +114,6 @@ void FrmTerminliste::writeCalendarWeek() {
 }
 
 void FrmTerminliste::tbFormDate_KeyDown(int KeyCode) {
-    QCoreApplication::processEvents();
     constexpr int kEnter = 13;
     if (KeyCode == kEnter) {
         applyFormDateAndRefresh();

@@ -82,29 +82,42 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
         lblTagesnotiz->clear();
         return;
     }
-    if (!core::gDB_Open_Temp()) {
-        return;
-    }
-    try {
-        const DayNote note = LoadDayNote(core::gDB, Day);
-        DayNoteTerminId = note.terminId;
-        DayNoteDay = std::floor(Day);
-        lblTagesnotiz->setText(note.text);
-    } catch (const std::exception&) {
-        if (!core::ShowInRefresh(std::current_exception()))
-            return;
-        const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
-        ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
+    DayNote note;
+    if (ReadTagesnotiz(Day, note)) {
+        ShowTagesnotiz(Day, note);
     }
 }
 
-void FrmTerminliste::LoadShownDayNote() {
+bool FrmTerminliste::ReadTagesnotiz(vb::OleDate Day, DayNote& note) {
+    if (!core::gDB_Open_Temp()) {
+        return false;
+    }
+    try {
+        note = LoadDayNote(core::gDB, Day);
+        return true;
+    } catch (const std::exception&) {
+        if (core::ShowInRefresh(std::current_exception())) {
+            const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
+            ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
+        }
+        return false;
+    }
+}
+
+void FrmTerminliste::ShowTagesnotiz(vb::OleDate Day, const DayNote& note) {
+    DayNoteChanged = false;
+    DayNoteTerminId = note.terminId;
+    DayNoteDay = std::floor(Day);
+    lblTagesnotiz->setText(note.text);
+}
+
+vb::OleDate FrmTerminliste::ShownDayNoteDay() const {
     if (gTableMode == 0 || lbTagesnotizCaption->isHidden()) {
-        return;
+        return 0;
     }
     // The year plans show the note of the day last clicked, the other views their date's.
     const bool yearPlan = gTableMode == 15 || gTableMode == 16;
-    GetTagesnotiz(yearPlan && CellDate > 0 ? CellDate : core::gCurrentDate);
+    return yearPlan && CellDate > 0 ? CellDate : core::gCurrentDate;
 }
 
 void FrmTerminliste::lblTagesnotiz_Click() {

@@ -12,6 +12,7 @@
 #include "calendar/separator_lines.h"
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/preferences.h"
 #include "core/program_end.h"
 #include "core/program_preferences.h"
@@ -188,14 +189,14 @@ void FrmTerminliste::btnDataExchangeDummy_Click() {
             btnDataExchangeDummy->setText(QString::fromLatin1(kReadyForCommand));
         }
     });
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (!self) {
         return;
     }
     // The import answers the sender as soon as it has taken the record; one that did not
     // is answered with its result.
     AnswerHandOver(RunPersonRecordImport(btnDataExchangeDummy->text()));
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
 }
 
 }  // namespace calendar

@@ -22,6 +22,7 @@
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/input_box.h"
+#include "core/pending_events.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -249,7 +250,6 @@ void FrmTerminliste::ActualizeTable(int Mode) {
         default:
             break;
     }
-    LoadShownDayNote();
     // A save that reached the file right before the network dropped was reported as done;
     // the view read afterwards shows it, and the line says once that it need not be repeated.
     if (db::takeCommitSavedBeforeDrop()) {
@@ -428,7 +428,7 @@ void FrmTerminliste::ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id
 
 void FrmTerminliste::ShowPatientenTermine(qint32 PatId) {
     core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     core::gSelectedPatId = PatId;
     if (!gPatientenTermineShown) {
         gPatientenTermineShown = true;
@@ -491,7 +491,7 @@ void FrmTerminliste::TabStrip1_Click() {
 }
 
 void FrmTerminliste::TabStrip1_MouseDown(int Button) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (Button != 2) {
         return;
     }

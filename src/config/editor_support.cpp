@@ -1,6 +1,5 @@
 #include "config/editor_support.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
@@ -10,6 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "core/pending_events.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
@@ -40,7 +40,7 @@ void LostFocusHandlers::commit(QWidget* window, QWidget* dummy) {
     if (focused != nullptr && handlers_.contains(focused))
         handlers_.value(focused)();
     dummy->setFocus();
-    QApplication::processEvents();
+    core::RunPendingEvents();
 }
 
 bool LostFocusHandlers::eventFilter(QObject* watched, QEvent* event) {
@@ -155,7 +155,7 @@ void unloadWindows(const QStringList& names) {
     for (const QString& name : names)
         ui::unloadForm(ui::findForm(name));
     for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+        core::RunPendingEvents();
     ui::gUnloadingAll = previous;
 }
 

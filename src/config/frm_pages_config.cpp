@@ -1,6 +1,5 @@
 #include "config/frm_pages_config.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,6 +24,7 @@
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/help_topics.h"
+#include "core/pending_events.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
@@ -412,7 +412,7 @@ void FrmPagesConfig::ShowResource(int Res_id, int Page_id) {
         return;
     }
     core::ShowFormRestored(this);
-    QApplication::processEvents();
+    core::RunPendingEvents();
     if (Res_id >= 0)
         mCurrentResId = Res_id;
     if (Page_id >= 0)
@@ -959,7 +959,7 @@ void FrmPagesConfig::MSFlexGrid1_MouseMove(int Button, int X) {
         picDrag->raise();
         mDragging = true;
     }
-    QApplication::processEvents();
+    core::RunPendingEvents();
 }
 
 void FrmPagesConfig::MSFlexGrid1_MouseUp() {

@@ -1,6 +1,5 @@
 #include "config/frm_resource_config.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,6 +20,7 @@
 #include "core/db_connection.h"
 #include "core/duration_format.h"
 #include "core/help_topics.h"
+#include "core/pending_events.h"
 #include "core/program_end.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -332,7 +332,7 @@ void FrmResourceConfig::ShowResource(int Res_id) {
         return;
     }
     core::ShowFormRestored(this);
-    QApplication::processEvents();
+    core::RunPendingEvents();
     mResIndex = Res_id >= 0 ? Res_id : 1;
     mMethodIndex = 1;
     mResources = refdata::gResources.mid(0, refdata::gResourceMax + 1);

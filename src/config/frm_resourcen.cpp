@@ -1,6 +1,5 @@
 #include "config/frm_resourcen.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include "config/editor_support.h"
 #include "core/db_connection.h"
 #include "core/help_topics.h"
+#include "core/pending_events.h"
 #include "core/program_end.h"
 #include "core/station_registration.h"
 #include "core/table_checks.h"
@@ -205,7 +205,7 @@ void FrmResourcen::ShowRessources(const QString& TableName, const QString& myCap
         return;
     }
     core::ShowFormRestored(this);
-    QApplication::processEvents();
+    core::RunPendingEvents();
     setWindowTitle(myCaption);
     mTableName = TableName;
     try {
@@ -299,7 +299,7 @@ bool FrmResourcen::SaveGridChanges() {
         [&failure](std::exception_ptr error) { failure = ui::errorDetails(error).text; });
     if (datPrimaryRS->rowCount() > 0)
         static_cast<DataGrid*>(grdDataGrid)->commitPendingEdit();
-    QApplication::processEvents();
+    core::RunPendingEvents();
     datPrimaryRS->setErrorHandler(
         [this](std::exception_ptr) { ui::MsgBox(LoadText(1698), ui::vbCritical, windowTitle()); });
     if (!failure.isEmpty()) {

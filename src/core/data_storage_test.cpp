@@ -13,6 +13,7 @@
 
 #include "core/db_connection.h"
 #include "core/file_utils.h"
+#include "core/pending_events.h"
 #include "core/texts.h"
 #include "core/wait_seconds.h"
 #include "core/workstation_name.h"
@@ -64,7 +65,7 @@ void removeProbe(const QString& path) {
 int probeStorage(bool tellFailure) {
     const QString path = StorageProbePath();
     QFile::remove(path);
-    QCoreApplication::processEvents();
+    RunPendingEvents();
 
     if (const int error = writeProbe(path); error != 0) {
         if (!tellFailure)

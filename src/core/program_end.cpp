@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/station_registration.h"
 #include "platform/ui/form_registry.h"
 
@@ -25,7 +26,7 @@ Installed& installed() {
 
 void processPendingEvents() {
     if (QCoreApplication::instance() != nullptr)
-        QCoreApplication::processEvents();
+        RunPendingEvents();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/schema_update_messages.h"
 
-#include <QCoreApplication>
-
+#include "core/pending_events.h"
 #include "core/texts.h"
 #include "platform/ui/error_boundary.h"
 
@@ -24,7 +23,7 @@ int currentErrorNumber() {
 }
 
 void letEventsRun() {
-    QCoreApplication::processEvents();
+    RunPendingEvents();
 }
 
 }  // namespace core

@@ -1,8 +1,9 @@
 #include "core/wait_seconds.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include "core/pending_events.h"
 
 namespace core {
 
@@ -11,7 +12,7 @@ void WaitSeconds(float seconds) {
     clock.start();
     const double limit = static_cast<double>(seconds) * 1000.0;
     for (;;) {
-        QCoreApplication::processEvents();
+        RunPendingEvents();
         const double left = limit - static_cast<double>(clock.elapsed());
         if (left < 0)
             return;

@@ -1,6 +1,5 @@
 #include "editor/documentation_grid.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -451,7 +450,6 @@ void DocumentationGrid::ShowDocumentationCellEditor() {
 }
 
 void DocumentationGrid::tbDataEntry_KeyUp(int KeyCode) {
-    QCoreApplication::processEvents();
     if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) {
         tbDataEntry_LostFocus();
         GridDocumentation->setFocus();

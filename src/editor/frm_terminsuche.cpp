@@ -30,6 +30,7 @@
 #include "calendar/wheel_hook.h"
 #include "core/date_formats.h"
 #include "core/date_picker.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -838,7 +839,7 @@ void FrmTerminsuche::Form_Activate() {
     ui::gActiveMainForm = this;
     core::gTerminWindowActive = true;
     core::gMainWindowActive = false;
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     QWidget* focused = focusWidget();
     for (int i = 0; i < 2; ++i) {
         vb::OleDate picked = 0;
@@ -854,12 +855,23 @@ void FrmTerminsuche::Form_Deactivate() {
     core::gTerminWindowActive = false;
 }
 
+namespace {
+
+Qt::KeyboardModifiers heldModifiers(Qt::KeyboardModifiers Shift) {
+    return Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+// The cell editor of the documentation grid, whose Enter and Esc are its own.
+bool isDocumentationCellEditor(const QWidget* focused) {
+    return focused != nullptr && focused->objectName() == QLatin1String("tbDataEntry");
+}
+
+}  // namespace
+
 void FrmTerminsuche::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, QWidget* target) {
-    const Qt::KeyboardModifiers held =
-        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held = heldModifiers(Shift);
     const QWidget* focused = target;
-    const bool editorFocused =
-        focused != nullptr && focused->objectName() == QLatin1String("tbDataEntry");
+    const bool editorFocused = isDocumentationCellEditor(focused);
     if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) {
         const bool ownMeaning = focused == tbInfo || focused == tbDatum[0] ||
                                 focused == tbDatum[1] || focused == tbZeit[0] ||
@@ -868,17 +880,23 @@ void FrmTerminsuche::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, QWid
         if (SSTab1->currentIndex() == 0 && !ownMeaning) {
             emit saveKeyPressed();
         }
-    } else if (KeyCode == Qt::Key_Escape) {
-        if (!editorFocused) {
-            close();
-        }
+    } else if (closesWindow(KeyCode, held, target)) {
+        close();
     } else if (KeyCode == Qt::Key_Q && held == Qt::ControlModifier) {
         core::StartControlProgram(core::gSelectedPatId);
     } else if (KeyCode == Qt::Key_S && held == Qt::ControlModifier) {
         emit saveKeyPressed();
-    } else if (KeyCode == Qt::Key_F4 && held == Qt::AltModifier) {
-        close();
     }
+}
+
+bool FrmTerminsuche::closesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused) {
+    // Esc in a documentation cell leaves the cell, not the window.
+    return (KeyCode == Qt::Key_Escape && !isDocumentationCellEditor(focused)) ||
+           (KeyCode == Qt::Key_F4 && held == Qt::AltModifier);
+}
+
+bool FrmTerminsuche::closesWindow(const QKeyEvent& key) const {
+    return closesWindow(key.key(), heldModifiers(key.modifiers()), focusWidget());
 }
 
 void FrmTerminsuche::menuClose_Click() {

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -229,6 +230,10 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // A key pressed in control `target` (the focused control): the window acts on the keys
     // of its keyboard map first; the key reaches the control as well.
     void Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, QWidget* target);
+    // Whether the key closes the window (Esc outside a documentation cell, Alt+F4), with
+    // the control that has the focus; the second form for a key pressed now.
+    static bool closesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused);
+    bool closesWindow(const QKeyEvent& key) const;
     void menuClose_Click();
 
     // --- Loading (frm_terminsuche_load.cpp) --------------------------------------------------

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -150,7 +150,7 @@ void FrmTerminsuche::StartReservierung(bool Force) {
     }
     RestoreBearbeiter(true);
     checkCollisionsForSave();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (saveCheckedHook)
         saveCheckedHook();
     ReserveTermin(true);
@@ -359,7 +359,7 @@ bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     if (HideWhenDone) {
         hide();
         if (core::gMainWindowLoaded) {
-            QCoreApplication::processEvents();
+            core::RunPendingEvents();
             if (calendar::gTableMode == 0)
                 calendar::frmTerminliste().Show_Terminplan(tbDatum[0]->text(), -1, -1);
             else
@@ -466,7 +466,7 @@ void FrmTerminsuche::cmdAnschlusstermin_Click() {
         RestoreBearbeiter(true);
     }
     checkCollisionsForSave();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (saveCheckedHook)
         saveCheckedHook();
     if (!ReserveTermin(false))

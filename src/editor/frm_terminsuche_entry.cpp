@@ -1,6 +1,5 @@
 // The appointment window's entry points (open an appointment, prepare a new one from
 // the grid, prepare a free-slot search, take a chosen day) and its two resets.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +14,7 @@
 
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/texts.h"
@@ -135,7 +135,7 @@ void FrmTerminsuche::btnPrint_Click() {
 
 void FrmTerminsuche::ShowTermin(qint32 id, int Mode) {
     core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     scrollPanelToTop();
     TerminId = id;
     if (id < 0) {
@@ -298,7 +298,7 @@ void FrmTerminsuche::SSTab1_Click() {
 }
 
 void FrmTerminsuche::SSTab2_Click() {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (SSTab2->currentIndex() == 1) {
         emit alarmDisplayStale();
     } else if (SSTab2->currentIndex() == 2) {

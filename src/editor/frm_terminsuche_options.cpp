@@ -116,7 +116,6 @@ void FrmTerminsuche::setupOptionControls() {
                 return false;
             default:
                 if (isEnterPress(event)) {  // Enter is leaving the field, not saving
-                    QCoreApplication::processEvents();
                     tbSplitIntervall_LostFocus();
                     return true;
                 }

@@ -2,7 +2,6 @@
 // or name, a new person record, the previous person, the dummy person and the commands
 // around the person field.
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -126,7 +125,6 @@ bool FrmTerminsuche::personFieldEvent(QObject* watched, QEvent* event) {
 }
 
 void FrmTerminsuche::tbPatient_KeyDown(int KeyCode) {
-    QCoreApplication::processEvents();
     PatFieldTyped = true;
     if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) {
         FocusDummy->setFocus();

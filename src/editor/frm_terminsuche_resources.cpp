@@ -1,7 +1,6 @@
 // The appointment window's resource panel: the operator and type lists, one box for
 // every active resource and service, ticking services with their duration, colour and
 // default practitioner and room, the definition headings and scrolling.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -17,6 +16,7 @@
 #include <exception>
 
 #include "core/admin_lock.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/texts.h"
@@ -242,7 +242,7 @@ void FrmTerminsuche::UncheckUntersuchungen() {
 }
 
 void FrmTerminsuche::chkDocRoom_Click(int Index) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     QCheckBox* box = chkDocRoom(Index);
     if (box == nullptr) {
         return;
@@ -256,7 +256,7 @@ void FrmTerminsuche::chkDocRoom_Click(int Index) {
 }
 
 void FrmTerminsuche::chkUntersuchungen_Click(int Index) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     QCheckBox* box = chkUntersuchungen(Index);
     if (box == nullptr || !refdata::isDefinedMethod(Index)) {
         return;

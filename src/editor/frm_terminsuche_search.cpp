@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +20,7 @@
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/sql_condition.h"
@@ -212,7 +213,9 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
     }
 
     // While the search lets window events run, neither a second search nor a save nor an
-    // edit of the fields it writes may start; closing the window stops it.
+    // edit of the fields it writes may start; closing the window stops it. Of the user's
+    // input only the request to close the window is taken meanwhile: other keys and clicks
+    // wait for the search's end.
     QPointer<FrmTerminsuche> self(this);
     const QList<QWidget*> locked{cmdFindNextFreeTermin[0],
                                  cmdFindNextFreeTermin[1],
@@ -244,14 +247,21 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         }
     });
     booking::FreeSlotResult result;
+    core::ClosingCancels closing(this, [this](const QKeyEvent& key) { return closesWindow(key); });
     {
         const ui::WaitCursor busy;
         result = booking::FindNextFreeSlot(core::gDB, request, [&] {
-            QCoreApplication::processEvents();
-            return !self.isNull() && !freeSlotSearchCancelled_;
+            return closing.runPendingEvents() && !self.isNull() && !freeSlotSearchCancelled_;
         });
     }
-    if (self.isNull() || result.outcome == booking::FreeSlotOutcome::Cancelled) {
+    if (self.isNull()) {
+        return;
+    }
+    if (result.outcome == booking::FreeSlotOutcome::Cancelled) {
+        // The user asked to close the window, which stopped the search first.
+        if (closing.cancelled()) {
+            close();
+        }
         return;
     }
     if (result.movedDay) {

@@ -25,6 +25,7 @@
 #include "config/frm_resourcen.h"
 #include "core/admin_lock.h"
 #include "core/help_topics.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -101,7 +102,7 @@ void FrmTerminsuche::Fill_TextbausteinList() {
 }
 
 void FrmTerminsuche::btnTextbausteine_MouseUp(Qt::MouseButton Button) {
-    QApplication::processEvents();
+    core::RunPendingEvents();
     if (Button == Qt::LeftButton || Button == Qt::MiddleButton) {
         if (listTextbausteine->isVisible()) {
             listTextbausteine->hide();

@@ -12,6 +12,7 @@
 
 #include "core/date_formats.h"
 #include "core/date_picker.h"
+#include "core/pending_events.h"
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
@@ -344,7 +345,7 @@ void FrmTerminsuche::cmdSetWholeDay_Click() {
 }
 
 void FrmTerminsuche::cmdCalendar_Click(int Index) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     tbDatum[Index]->setFocus();
     const vb::OleDate shown =
         holdsDate(tbDatum[Index]) ? dateOfText(tbDatum[Index]->text()) : vb::Date();

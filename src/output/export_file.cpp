@@ -1,7 +1,6 @@
 #include "output/export_file.h"
 
 #include <QDir>
-#include <QStatusBar>
 #include <QUrl>
 
 #include "calendar/frm_terminliste.h"
@@ -9,6 +8,7 @@
 #include "core/file_utils.h"
 #include "core/shell_open.h"
 #include "core/texts.h"
+#include "output/status_until_next_action.h"
 #include "platform/office/ooxml_package.h"
 #include "platform/os/file_rename.h"
 #include "platform/os/folders.h"
@@ -17,6 +17,7 @@
 #include "platform/os/work_files.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/user_action.h"
 
 namespace output {
 
@@ -122,13 +123,19 @@ QString SaveAndOpenExport(
     }
     const QString shown = QDir::toNativeSeparators(path);
     if (calendar::frmTerminlisteLoaded()) {
-        calendar::frmTerminliste().StatusBar1->showMessage(
-            core::LoadText(3701, {QStringLiteral("%s"), shown}));
+        ShowStatusUntilNextAction(calendar::frmTerminliste().StatusBar1,
+                                  core::LoadText(3701, {QStringLiteral("%s"), shown}));
     }
     os::openUrlWatched(QUrl::fromLocalFile(path), [shown](bool opened) {
-        // No program took the file: the user learns where it lies, to open it by hand.
-        if (!opened)
+        if (opened)
+            return;
+        // No program took the file: the user learns where it lies, to open it by hand. The
+        // opener can end at any moment; a handler running then finishes first.
+        const auto tell = [shown] {
             ui::MsgBox(core::LoadText(3700, {QStringLiteral("%s"), shown}), ui::vbInformation);
+        };
+        if (!ui::atUserActionEnd(tell))
+            tell();
     });
     return path;
 }

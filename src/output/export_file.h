@@ -13,8 +13,9 @@ QString exportFolder();
 
 // Saves a new file named base plus extension in the export folder through save, which
 // writes the file at the path it is given and throws office::PackageError on failure,
-// names it in the calendar window's status bar and opens it with the desktop's program;
-// when the desktop's opener fails, a box tells where it was written. The folder is shared
+// names it in the calendar window's status bar until the user's next action and opens it
+// with the desktop's program; when the desktop's opener fails, however late, a box tells
+// where it was written. The folder is shared
 // by the workstations: the file is written under a work name (platform/os/work_files.h)
 // and synced, and the finished file takes its name only where no file has it yet, else the
 // next number (" (2)", " (3)" ...), so that an export never replaces another one and

@@ -1,6 +1,5 @@
 #include "output/frm_print_options.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +19,7 @@
 
 #include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/preferences.h"
 #include "core/program_preferences.h"
@@ -407,7 +407,7 @@ void FrmPrintOptions::FillPrinterList(const QString& PrinterName) {
 void FrmPrintOptions::listPrinters_Click() {
     if (!core::gIgnoreEvents && listPrinters->currentIndex() >= 0) {
         print::selectOutputPrinter(listPrinters->currentText());
-        QApplication::processEvents();
+        core::RunPendingEvents();
     }
     FillPaperBinList(SavedPaperBin);
     FillPaperSizeList(SavedPaperSize);
@@ -471,7 +471,7 @@ void FrmPrintOptions::btnCancel_Click() {
 
 void FrmPrintOptions::optPrintMode_Click(int) {
     ShowPrintModeOptions();
-    QApplication::processEvents();
+    core::RunPendingEvents();
     if (!core::gIgnoreEvents)
         Print_Output(kOutputPreview);
 }

@@ -1,8 +1,8 @@
 #include "output/print_failure.h"
 
-#include <QCoreApplication>
 #include <exception>
 
+#include "core/pending_events.h"
 #include "core/texts.h"
 #include "platform/print/print_surface.h"
 #include "platform/ui/prompts.h"
@@ -21,7 +21,7 @@ bool PrintStep(const std::function<void()>& step) {
 bool EndPrintJob(print::PrintSurface& surface) {
     if (!surface.isPrinter())
         return true;
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     try {
         surface.endDoc();
         return true;

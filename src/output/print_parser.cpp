@@ -1,10 +1,10 @@
 #include "output/print_parser.h"
 
-#include <QCoreApplication>
 #include <memory>
 
 #include "calendar/frm_terminliste.h"
 #include "core/mail_link.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/program_state.h"
 #include "core/texts.h"
@@ -36,7 +36,7 @@ void Print_Parser(calendar::FrmTerminliste& w, print::PrintSurface* preview, int
     print::PrintSurface* s = nullptr;
     switch (OutputDevice) {
         case kOutputPrinter:
-            QCoreApplication::processEvents();
+            core::RunPendingEvents();
             printer = print::openOutputPrinter();
             s = printer.get();
             PrintStep([&] { s->setCopies(CopyCount); });

@@ -1,8 +1,7 @@
 #include "output/table_text_print.h"
 
-#include <QCoreApplication>
-
 #include "calendar/frm_terminliste.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "output/day_col_print_content.h"
@@ -93,7 +92,7 @@ void PrintTableText(calendar::FrmTerminliste& w, print::PrintSurface& s, bool Pr
     if (w.GridFixedCols < fixedCols)
         w.GridFixedCols = static_cast<quint8>(fixedCols);
     if (s.isPrinter())
-        QCoreApplication::processEvents();
+        core::RunPendingEvents();
     StartPrintPage(s, 6);
     double lineHeight = 0;
     PrintStep([&] { lineHeight = s.textHeight(QStringLiteral("Ty")); });

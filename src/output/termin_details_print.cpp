@@ -1,9 +1,8 @@
 #include "output/termin_details_print.h"
 
-#include <QCoreApplication>
-
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/texts.h"
 #include "output/appointment_print_query.h"
@@ -72,7 +71,7 @@ std::optional<TerminDetails> LoadTerminDetails(qint32 Kennummer) {
 
 void PrintTerminDetails(print::PrintSurface& s, const TerminDetails& values) {
     if (s.isPrinter())
-        QCoreApplication::processEvents();
+        core::RunPendingEvents();
     StartPrintPage(s, 7);
     PrintCompanyHeader(s);
     s.setFontItalic(false);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "core/db_connection.h"
 #include "core/file_utils.h"
 #include "core/name_pattern.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -471,7 +471,7 @@ void FrmAdressen::rememberCaller() {
 void FrmAdressen::ShowAdresse(qint32 AdrId) {
     rememberCaller();
     core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     LastSearchWhere = {};
     tbSuche->clear();
     {
@@ -610,7 +610,7 @@ void FrmAdressen::CheckDuplicatePat(const QString& Nachname, const QString& Vorn
     if (core::gIgnoreEvents || !IsNewAdresse || DuplicateWarned || Nachname.trimmed().isEmpty() ||
         Vorname.trimmed().isEmpty())
         return;
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     core::SqlCondition where;
     const qint32 n = core::CountPatByName(Nachname, Vorname, where);
     if (n <= 0)
@@ -780,7 +780,6 @@ bool FrmAdressen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmAdressen::keyPressEvent(QKeyEvent* event) {
-    QCoreApplication::processEvents();
     if (event->key() == Qt::Key_Escape) {
         close();
         return;

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -13,6 +12,7 @@
 #include "core/external_program.h"
 #include "core/help_topics.h"
 #include "core/mail_link.h"
+#include "core/pending_events.h"
 #include "core/person_helpers.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -124,7 +124,7 @@ void FrmAdressen::btnPassData_Click() {
     if (core::gReadOnly)
         return;
     FocusDummy->setFocus();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     if (IsEmptyAdresse()) {
         ShowNameMissing();
         return;
@@ -145,7 +145,7 @@ void FrmAdressen::btnPassData_Click() {
         caller_ = receiver;
     }
     receiver->show();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     const qint32 id = CurrentAdrId;
     ui::guarded([receiver, id] {
         if (auto* editorWindow = qobject_cast<editor::FrmTerminsuche*>(receiver))

@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/preferences.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -90,7 +90,7 @@ int FrmAdressen::ShowSimilarRecordsX(const core::SqlCondition& Where, qint32,
         return 0;
     rememberCaller();
     core::ShowFormRestored(this);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     const ui::WaitCursor busy;
     if (!core::gDB_Open_Temp())
         return 0;
@@ -194,7 +194,7 @@ void FrmAdressen::SelectListEntry(qint32 AdrId) {
 void FrmAdressen::SwitchToAdresse(qint32 AdrId) {
     if (AdrId == CurrentAdrId)
         return;
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     AskSaveChanges();
     LoadAdresse(AdrId);
 }

@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -128,7 +128,7 @@ void FrmAdressen::LoadAdresse(qint32 AdrId) {
 bool FrmAdressen::SaveAdresse(bool Delete, std::optional<DeleteResult>* deleted) {
     if (core::gReadOnly)
         return false;
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     std::optional<ChangeLogRow> renameLog;
     if (!LoadedNameCode.isEmpty() && LoadedNameCode != GetNameCode()) {
         const QString newName = EntryText(1) + QLatin1Char(' ') + EntryText(0);

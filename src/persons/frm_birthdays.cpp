@@ -1,6 +1,5 @@
 #include "persons/frm_birthdays.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <cmath>
 
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
 #include "editor/control_colors.h"
@@ -75,7 +75,7 @@ FrmBirthdays::FrmBirthdays(QWidget* parent)
 }
 
 void FrmBirthdays::ShowBirthdays(int Days) {
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     shownDays_ = ClampBirthdayDays(Days);
     if (tbDays->isVisible()) {
         if (static_cast<int>(vb::Val(tbDays->text())) != shownDays_)

@@ -1,11 +1,11 @@
 #include "persons/person_hand_over.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
 #include "editor/frm_terminsuche.h"
@@ -67,7 +67,7 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
         calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
         const ui::GridModel& g = calendarWindow.grid();
         calendarWindow.CreateCellTermin(g.row(), g.rowSel(), g.col(), g.colSel());
-        QCoreApplication::processEvents();
+        core::RunPendingEvents();
         // The events may have closed the windows (a reload of the reference data): the
         // person is stored, but no appointment is open to take it.
         if (editorWindow == nullptr)

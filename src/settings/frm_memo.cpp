@@ -1,6 +1,5 @@
 #include "settings/frm_memo.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 #include <exception>
 
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/query_helpers.h"
 #include "core/texts.h"
@@ -74,7 +74,7 @@ void FrmMemo::limitLength() {
 
 void FrmMemo::ShowMemo(int MemoType) {
     core::ShowFormRestored(this);
-    QApplication::processEvents();
+    core::RunPendingEvents();
     tbMemo->setFocus();
     if (MemoType == kMemoCompanyHeader)
         setWindowTitle(core::LoadText(341));

@@ -4,7 +4,6 @@
 // and show what comes back.
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "booking/double_termine_command.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
@@ -71,7 +71,7 @@ void FrmVorgaben::switchMonitorOff() {
     if (chkCheckForOnlineComputer->isChecked()) {
         chkCheckForOnlineComputer->setChecked(false);
         chkCheckForOnlineComputer_Click();
-        QCoreApplication::processEvents();
+        core::RunPendingEvents();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/preferences.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
@@ -60,7 +61,7 @@ void unloadMainWindows() {
     for (const char* name : {"frmTerminliste", "frmTerminsuche", "frmAdressen"})
         ui::unloadForm(ui::findForm(QString::fromLatin1(name)));
     for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+        core::RunPendingEvents();
     ui::gUnloadingAll = false;
 }
 

@@ -13,6 +13,7 @@
 #include "core/db_connection.h"
 #include "core/file_utils.h"
 #include "core/new_database.h"
+#include "core/program_state.h"
 #include "core/shutdown_request.h"
 #include "core/station_registration.h"
 #include "core/texts.h"

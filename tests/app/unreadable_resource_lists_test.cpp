@@ -1,20 +1,26 @@
 // Resource lists that an import or the SQL console wrote and that cannot be read ("R9e9;"
 // is a number beyond 16 bits) cost the receptionist one box per thing she does, none
 // while the calendar refreshes itself, and every such appointment can be opened from the
-// day it lies on and mended.
+// day it lies on and mended. On a real display (a virtual X server with a window manager),
+// the day's list of them lies over what it covers, and a click where a row shows opens it.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 #include "calendar/calendar_state.h"
 #include "core/data_storage_test.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/input_box.h"
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "core/window_utils.h"
@@ -27,8 +33,14 @@
 #include "platform/vb/format.h"
 #include "running_program.h"
 #include "support/prompt_script.h"
+#include "support/test_process.h"
+#include "support/window_manager_display.h"
 
 namespace {
+
+// The list's test runs in a second process of this program on the display of the test that
+// starts it.
+constexpr const char* kListDisplayVariable = "VESK_TEST_UNREADABLE_LISTS_DISPLAY";
 
 struct BrokenRow {
     const char* resources;
@@ -128,6 +140,137 @@ class UnreadableResourceListsTest : public RunningProgram {
         {"D2;G9D9;", "Kurz", "Ida", "G9D9;"},
     };
 };
+
+TEST(UnreadableListsOnScreen, TheDaysListLiesOverWhatItCoversAndARowOpensWhereItShows) {
+    WindowManagerDisplay display;
+    const WindowManagerDisplay::Start started = display.start(1024, 768);
+    if (started == WindowManagerDisplay::Start::Missing)
+        GTEST_SKIP() << display.why().toStdString();
+    ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
+    QProcessEnvironment environment = display.programEnvironment();
+    environment.insert(QString::fromLatin1(kListDisplayVariable), display.name());
+    TestProcess onScreen(QStringLiteral("UnreadableListsOnScreenProcess.*"), environment);
+    ASSERT_TRUE(onScreen.start());
+    EXPECT_TRUE(onScreen.passes(180000));
+}
+
+class UnreadableListsOnScreenProcess : public UnreadableResourceListsTest {
+  protected:
+    void SetUp() override {
+        if (qEnvironmentVariable(kListDisplayVariable).isEmpty())
+            GTEST_SKIP() << "runs on the display of UnreadableListsOnScreen.*";
+        UnreadableResourceListsTest::SetUp();
+    }
+
+    // Where the list's first row lies on the screen.
+    QRect firstRowOnScreen() {
+        QListWidget* list = calendarWindow().listInkonsistenteTermine;
+        const QRect row = list->visualItemRect(list->item(0));
+        return {list->viewport()->mapToGlobal(row.topLeft()), row.size()};
+    }
+    // The screen, as the X server holds it, shows the list's first row at its place: nothing
+    // covers it there.
+    bool firstRowShown() {
+        calendarWindow().repaint();
+        QListWidget* list = calendarWindow().listInkonsistenteTermine;
+        const QRect place = firstRowOnScreen();
+        const QImage shown =
+            list->screen()
+                ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = list->viewport()
+                                 ->grab(list->visualItemRect(list->item(0)))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return shown == drawn;
+    }
+    // A click of the left button where the list's first row shows, as the calendar window
+    // gets it: the window hands it to whatever lies on top there.
+    void clickFirstRow() {
+        QWindow* window = calendarWindow().windowHandle();
+        const QPoint at = window->mapFromGlobal(firstRowOnScreen().center());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+};
+
+// The three rows lie on the day shown; two name none of the page's resources. Each in turn
+// (the first row of the list) is opened by a click where it shows, given a resource of its
+// own (3, 4, 5: they lie at the same time) and saved: the list, filled again, lists the
+// others, again over what it covers.
+TEST_F(UnreadableListsOnScreenProcess, EachRowOpensByAClickWhereItShowsAndASaveMendsIt) {
+    start();
+    addRows();
+    calendar::FrmTerminliste& w = calendarWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString heading = core::LoadText(3950);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(heading);
+        QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
+    }
+    // A person's appointments (Ida Kurz's, from her cell), the appointments found by her name
+    // and, back at the start page, the day plan show the list over what it covers too.
+    const std::pair<const char*, std::function<void(PromptScript&)>> lists[] = {
+        {"a person's appointments",
+         [&](PromptScript& prompts) {
+             prompts.expectMessage(heading);
+             const QPoint idasCell = cellAtEight(2);
+             QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, idasCell);
+             QTest::mouseClick(w.btnShowPatientenTermine, Qt::LeftButton);
+         }},
+        {"appointments found by a name",
+         [&](PromptScript& prompts) {
+             prompts.expectMessage(heading);
+             core::setInputBoxRunner([](core::FrmInputBox& box) {
+                 QTest::keyClicks(box.Text1, QStringLiteral("Kurz"));
+                 QTest::mouseClick(box.cmdOK, Qt::LeftButton);
+             });
+             QTest::mouseClick(w.btnSearchPatTermine, Qt::LeftButton);
+             core::setInputBoxRunner(nullptr);
+         }},
+        {"the day plan",
+         [&](PromptScript& prompts) {
+             prompts.expectMessage(heading);
+             QTest::mouseClick(w.btnBackHistory, Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, show] : lists) {
+        SCOPED_TRACE(name);
+        PromptScript prompts;
+        show(prompts);
+        ASSERT_TRUE(w.listInkonsistenteTermine->isVisible());
+        EXPECT_TRUE(firstRowShown());
+    }
+    QList<qint32> left = {rows_[0].id, rows_[1].id, rows_[2].id};
+    for (int resource = 3; !left.isEmpty(); ++resource) {
+        ASSERT_EQ(listedIds(), left);
+        ASSERT_TRUE(w.listInkonsistenteTermine->isVisible());
+        const qint32 id = w.listInkonsistenteTermine->item(0)->data(core::kItemDataRole).toInt();
+        SCOPED_TRACE(testing::Message() << "appointment " << id);
+        EXPECT_TRUE(firstRowShown());
+        EXPECT_EQ(QApplication::widgetAt(firstRowOnScreen().center()),
+                  w.listInkonsistenteTermine->viewport());
+
+        PromptScript prompts;
+        prompts.expectMessage("undefined resources: ");
+        clickFirstRow();
+        editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+        ASSERT_TRUE(appointment.isVisible());
+        EXPECT_EQ(appointment.IndexDisplay->text(), QString::number(id));
+        QCheckBox* given = appointment.chkDocRoom(resource);
+        ASSERT_NE(given, nullptr);
+        QTest::mouseClick(given, Qt::LeftButton, {}, QPoint(6, given->height() / 2));
+        ASSERT_TRUE(given->isChecked());
+        left.removeOne(id);
+        if (!left.isEmpty())
+            prompts.expectMessage(heading);
+        QTest::mouseClick(appointment.btnReservierung[0], Qt::LeftButton);
+        EXPECT_FALSE(appointment.isVisible());
+        EXPECT_EQ(prompts.pending(), 0u) << prompts.messages().join("|").toStdString();
+    }
+    EXPECT_FALSE(w.listInkonsistenteTermine->isVisible());
+}
 
 TEST_F(UnreadableResourceListsTest, OneBoxPerActionNoneFromTheTimerEveryRowOpensFromItsDay) {
     start();

@@ -1,10 +1,13 @@
 #include "output/grid_export.h"
 
+#include <optional>
+
 #include "export_fixture.h"
 #include "output/grid_snapshot.h"
 #include "platform/office/workbook_writer.h"
 #include "platform/ui/grid_color.h"
 #include "platform/ui/grid_model.h"
+#include "platform/ui/user_action.h"
 #include "support/office_conversion.h"
 
 namespace {
@@ -111,17 +114,28 @@ TEST_F(ExportTest, GridExportCopiesTextsColoursAndAllColumnsWhenAsked) {
 }
 
 // Without a program for the file the export still lies in the folder, and the user is
-// told where.
+// told where: at once, or, where a handler runs (the export's own click, or any other when
+// the opener fails late), once that handler has finished, not in the middle of it.
 TEST_F(ExportTest, AnExportNoProgramOpensNamesWhereItWasWritten) {
     os::setUrlOpener([](const QUrl&) { return false; });
     ui::GridModel grid;
     fillDayPlan(grid);
-    PromptScript prompts;
-    prompts.expectMessage("Do you want to export this list to MS Excel?", ui::vbOK);
-    prompts.expectMessage("no program could open it");
-    output::ExportGridToExcel(grid, QStringLiteral("Documentation"), false);
     const QString written = dir.filePath(QStringLiteral("documents/Documentation.xlsx"));
-    EXPECT_TRUE(QFile::exists(written));
-    ASSERT_EQ(prompts.shown().size(), 2U);
-    EXPECT_TRUE(prompts.shown().at(1).text.contains(QDir::toNativeSeparators(written)));
+    for (const bool inHandler : {false, true}) {
+        SCOPED_TRACE(inHandler ? "in a handler" : "outside any handler");
+        QFile::remove(written);
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to export this list to MS Excel?", ui::vbOK);
+        prompts.expectMessage("no program could open it");
+        {
+            std::optional<ui::UserAction> click;
+            if (inHandler)
+                click.emplace();
+            output::ExportGridToExcel(grid, QStringLiteral("Documentation"), false);
+            EXPECT_EQ(prompts.shown().size(), inHandler ? 1U : 2U);
+        }
+        EXPECT_TRUE(QFile::exists(written));
+        ASSERT_EQ(prompts.shown().size(), 2U);
+        EXPECT_TRUE(prompts.shown().at(1).text.contains(QDir::toNativeSeparators(written)));
+    }
 }

@@ -602,6 +602,7 @@ TEST_F(PersonWindowTest, TheFoundPersonsComeUpInFrontOfTheAppointmentWindow) {
     editor::FrmTerminsuche& appointment = callingAppointmentWindow();
     appointment.show();
     appointment.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&appointment));
     appointment.tbPatient->setFocus();
     QTest::keyClicks(appointment.tbPatient, QStringLiteral("Meier"));
     PromptScript prompts;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMap>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <memory>

@@ -9,6 +9,17 @@
 #include <QTemporaryDir>
 #include <optional>
 
+// Whether process `id` has ended: it is gone, or has ended and waits to be reaped. Only that
+// process is looked at, so no other process of the machine can hold the look up.
+inline bool processEnded(qint64 id) {
+    QFile status(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = status.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) == "Z";
+}
+
 // A stand-in for the desktop's opener, xdg-open, alone on PATH while it lives: it notes
 // the argument it was given in a file and ends with the exit status given (3 is xdg-open's
 // "no method available", 0 success). Without an exit status no opener is on PATH at all.

@@ -2,8 +2,6 @@
 
 #include <QDesktopServices>
 #include <QProcess>
-#include <QTimer>
-#include <memory>
 #include <utility>
 
 namespace os {
@@ -24,8 +22,7 @@ bool openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done,
-                    std::chrono::milliseconds patience) {
+void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done) {
     if (const UrlOpener& opener = installedOpener()) {
         done(opener(url));
         return;
@@ -39,26 +36,19 @@ void openUrlWatched(const QUrl& url, std::function<void(bool opened)> done,
     // Nothing reads its output, which the program it starts would inherit.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    // Told once: by the opener's end, or by its patience running out first.
-    auto told = std::make_shared<bool>(false);
-    const auto tell = [told, done = std::move(done)](bool opened) {
-        if (!std::exchange(*told, true))
-            done(opened);
-    };
     QObject::connect(process, &QProcess::finished, process,
-                     [process, tell](int exitCode, QProcess::ExitStatus status) {
+                     [process, done](int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
-                         tell(status == QProcess::NormalExit && exitCode == 0);
+                         done(status == QProcess::NormalExit && exitCode == 0);
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, tell](QProcess::ProcessError error) {
+                     [process, done](QProcess::ProcessError error) {
                          // Any other error ends in finished().
                          if (error == QProcess::FailedToStart) {
                              process->deleteLater();
-                             tell(false);
+                             done(false);
                          }
                      });
-    QTimer::singleShot(patience, process, [tell] { tell(true); });
     process->start();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/vb/format.h"
 #include "refdata/colors.h"
+#include "refdata/column_values.h"
 #include "refdata/reference_model.h"
 #include "refdata/resource_list.h"
 #include "views/overview/overview_rows.h"
@@ -287,28 +288,50 @@ void InitPatientenTermineTable(calendar::FrmTerminliste& w) {
 
 void Fill_SQLTable(calendar::FrmTerminliste& w) {
     ui::GridModel& g = w.grid();
-    w.PrintLines.recreate(kListPrintCapacity);
+    const int timeSpan = ChosenTimeSpan(w);
+    const QString sql = ConditionListQuery(w.ListWhereClause.where, timeSpan);
+    // The values bound to the condition belong to what the list shows.
+    QString view = sql;
+    for (const vb::Variant& value : w.ListWhereClause.params) {
+        view += QLatin1Char('\n') + refdata::columnText(value);
+    }
     int line = 0;
     {
         OverviewScope scope(w);
-        g.setRows(w.LayoutFixedRows);
-        w.TableCells.recreate(g.rows(), g.cols());
-        w.ClearTableBody();
-        restoreResourceColumns(w);
-        w.PrintLines.set(0, w.PrintTitle);
-        ui::ScopeExit cut([&] { w.PrintLines.cut(line); });
-
-        const int timeSpan = ChosenTimeSpan(w);
-        const QString sql = ConditionListQuery(w.ListWhereClause.where, timeSpan);
-        if (!core::gDB_Open_Temp()) {
+        db::Recordset rs;
+        ReadFirstFill fill(
+            w, scope,
+            {.view = view,
+             .begin =
+                 [&] {
+                     w.PrintLines.recreate(kListPrintCapacity);
+                     g.setRows(w.LayoutFixedRows);
+                     w.TableCells.recreate(g.rows(), g.cols());
+                     w.ClearTableBody();
+                     restoreResourceColumns(w);
+                     w.PrintLines.set(0, w.PrintTitle);
+                 },
+             .read =
+                 [&] {
+                     rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly,
+                                                  w.ListWhereClause.params);
+                 },
+             .failed =
+                 [&](const std::exception&, bool begun) {
+                     if (begun) {
+                         g.addItem(QStringLiteral(" ? "));
+                         w.TableCells.grow(g.rows(), g.cols());
+                         finishList(w);
+                     }
+                     w.StatusBar1->showMessage(QStringLiteral("Error filling the table"));
+                 },
+             .finish = [&] { w.PrintLines.cut(line); }});
+        if (!fill.readThenBegin()) {
             return;
         }
-        scope.showHourglass();
         int rows = 0;
         bool failed = false;
         try {
-            db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly,
-                                                       w.ListWhereClause.params);
             if (rs.eof()) {
                 g.setRedraw(true);
                 ShowNoAppointments(timeSpan == 1, core::LoadText(399));
@@ -370,38 +393,51 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
     if (Patient_Id < 0 || g.cols() < 2) {
         return;
     }
-    w.PrintLines.recreate(kPersonPrintCapacity);
-    // Marks made in one person's list never select lines of another's.
-    if (Patient_Id != w.MarkedTerminPerson) {
-        w.MarkedTerminIds.clear();
-        w.MarkedTerminPerson = Patient_Id;
-    }
     const QString name = core::GetPatName(Patient_Id);
-    w.PrintTitle =
-        core::LoadText(399) + QLatin1Char(' ') + core::LoadText(294) + QLatin1Char(' ') + name;
-    w.SetFormCaption(w.PrintTitle);
-    w.lbKalenderwoche->setText(w.PrintTitle);
-    w.PrintLines.set(0, name + QStringLiteral("\r\n"));
+    const int timeSpan = ChosenTimeSpan(w);
+    const QString sql = PersonListQuery(Patient_Id, timeSpan, w.SortDescending);
     int line = 0;
     {
         OverviewScope scope(w);
-        w.LayoutFixedRows = 1;
-        g.setRows(1);
-        w.TableCells.recreate(g.rows(), g.cols());
-        restoreResourceColumns(w);
-        ui::ScopeExit cut([&] { w.PrintLines.cut(line); });
-
-        const int timeSpan = ChosenTimeSpan(w);
-        const QString sql = PersonListQuery(Patient_Id, timeSpan, w.SortDescending);
-        scope.showHourglass();
-        if (!core::gDB_Open_Temp()) {
+        db::Recordset rs;
+        ReadFirstFill fill(
+            w, scope,
+            {.view = sql,
+             .begin =
+                 [&] {
+                     w.PrintLines.recreate(kPersonPrintCapacity);
+                     // Marks made in one person's list never select lines of another's.
+                     if (Patient_Id != w.MarkedTerminPerson) {
+                         w.MarkedTerminIds.clear();
+                         w.MarkedTerminPerson = Patient_Id;
+                     }
+                     w.PrintTitle = core::LoadText(399) + QLatin1Char(' ') + core::LoadText(294) +
+                                    QLatin1Char(' ') + name;
+                     w.SetFormCaption(w.PrintTitle);
+                     w.lbKalenderwoche->setText(w.PrintTitle);
+                     w.PrintLines.set(0, name + QStringLiteral("\r\n"));
+                     w.LayoutFixedRows = 1;
+                     g.setRows(1);
+                     w.TableCells.recreate(g.rows(), g.cols());
+                     restoreResourceColumns(w);
+                 },
+             .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
+             .failed =
+                 [&](const std::exception& error, bool begun) {
+                     timeslot::ShowFillScheduleError(QString::fromUtf8(error.what()));
+                     if (begun) {
+                         w.TableCells.grow(g.rows(), g.cols());
+                         finishList(w);
+                     }
+                 },
+             .finish = [&] { w.PrintLines.cut(line); }});
+        if (!fill.readThenBegin()) {
             return;
         }
         const int priceCol = g.cols() - 1;
         qint64 total = 0;
         bool overflow = false;
         try {
-            db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
             if (rs.eof()) {
                 g.setRedraw(true);
                 ShowNoAppointments(timeSpan == 1,

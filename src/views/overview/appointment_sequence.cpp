@@ -136,26 +136,7 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
                    ui::vbInformation, core::LoadText(146));
         return;
     }
-    w.PrintLines.recreate(kPrintCapacity);
-    w.PrintTitle = w.AddViewOptionsCaption(w.TabStrip1->tabText(w.TabStrip1->currentIndex()) +
-                                           QStringLiteral(" > ") + w.tbFormDate->text());
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
-    int line = 0;
-    OverviewScope scope(w);
-    ui::ScopeExit finish([&] {
-        w.PrintLines.cut(line);
-        w.ResetCellAlignment(0);
-        w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
-        timeslot::FitTableToForm(w);
-    });
-    g.setRows(w.LayoutFixedRows);
-    w.TableCells.recreate(g.rows(), g.cols());
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
-    w.PageStatusFilter = page.pg_apptype_filter;
-    w.SelectListResource(w.SelectedResource);
-    w.PrintTitle2 = w.PrintTitle + QStringLiteral("\r\n\r\n");
-
     QString sql = timeslot::WeekAppointmentSelect() + QStringLiteral(" (1=1)");
     const vb::OleDate first = core::gCurrentDate;
     if (page.PageType == 17) {
@@ -174,19 +155,40 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
             sql += QStringLiteral(" AND (Resources LIKE '*D") +
                    QString::number(w.SelectedResource) + QStringLiteral(";*')");
         }
-        sql += TypeFilterClause(w.PageStatusFilter);
+        sql += TypeFilterClause(page.pg_apptype_filter);
     }
     sql += QStringLiteral(" ORDER BY Datum_Beginn ASC, Termine.Kennummer ASC;");
     sql.replace(0, 7,
                 QStringLiteral("SELECT TOP ") + QString::number(kSequenceRows) + QLatin1Char(' '));
-    if (!core::gDB_Open_Temp()) {
-        return;
-    }
-    scope.showHourglass();
+    int line = 0;
+    OverviewScope scope(w);
     db::Recordset rs;
-    try {
-        rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
-    } catch (const std::exception&) {
+    ReadFirstFill fill(
+        w, scope,
+        {.view = sql,
+         .begin =
+             [&] {
+                 w.PrintLines.recreate(kPrintCapacity);
+                 w.PrintTitle =
+                     w.AddViewOptionsCaption(w.TabStrip1->tabText(w.TabStrip1->currentIndex()) +
+                                             QStringLiteral(" > ") + w.tbFormDate->text());
+                 w.SetFormCaption(w.PrintTitle);
+                 w.PrintLines.set(0, w.PrintTitle);
+                 g.setRows(w.LayoutFixedRows);
+                 w.TableCells.recreate(g.rows(), g.cols());
+                 w.PageStatusFilter = page.pg_apptype_filter;
+                 w.SelectListResource(w.SelectedResource);
+                 w.PrintTitle2 = w.PrintTitle + QStringLiteral("\r\n\r\n");
+             },
+         .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
+         .finish =
+             [&] {
+                 w.PrintLines.cut(line);
+                 w.ResetCellAlignment(0);
+                 w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
+                 timeslot::FitTableToForm(w);
+             }});
+    if (!fill.readThenBegin()) {
         return;
     }
     qint64 previousDay = std::numeric_limits<qint64>::min();

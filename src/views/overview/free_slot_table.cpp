@@ -188,7 +188,9 @@ void Fill_GapTable(calendar::FrmTerminliste& w, const QString& StartDate) {
         for (int c = 1; c < g.cols(); ++c) {
             w.TableCells.at(0, c, 1) = g.colData(c);
         }
+        // A search shows a new table: one that can't read the file shows nothing read.
         if (!core::gDB_Open_Temp()) {
+            w.ViewNotRead(false);
             return;
         }
         g.setRows(1);
@@ -196,8 +198,13 @@ void Fill_GapTable(calendar::FrmTerminliste& w, const QString& StartDate) {
         vb::OleDate d = static_cast<vb::OleDate>(DayOf(vb::CDate(vb::Variant(StartDate))));
         const vb::OleDate end = d + kGapSearchDays;
         std::vector<QList<Gap>> bookings;
-        for (int c = 1; c < g.cols(); ++c) {
-            bookings.push_back(readBookings(g.colData(c), d, end + kSpareDays + 1));
+        try {
+            for (int c = 1; c < g.cols(); ++c) {
+                bookings.push_back(readBookings(g.colData(c), d, end + kSpareDays + 1));
+            }
+        } catch (...) {
+            w.ViewNotRead(false);
+            throw;
         }
         QRandomGenerator random(kColorSeed);
         while (true) {
@@ -233,6 +240,7 @@ void Fill_GapTable(calendar::FrmTerminliste& w, const QString& StartDate) {
         // The day labels show whole: the day column widens to the widest of them.
         timeslot::FitTableToForm(w);
     }
+    w.ViewRead(QStringLiteral("free slots from ") + StartDate);
     if (!found) {
         ui::MsgBox(core::LoadText(403), ui::vbOKOnly);
     }

@@ -13,6 +13,7 @@
 
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
+#include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "platform/ui/grid_model.h"
@@ -23,6 +24,7 @@
 #include "views/timeslot/cell_styles.h"
 #include "views/timeslot/cell_texts.h"
 #include "views/timeslot/week_days.h"
+#include "views/timeslot/week_fill_steps.h"
 
 namespace overview {
 
@@ -35,6 +37,71 @@ OverviewScope::~OverviewScope() {
     hourglass_.reset();
     w_.grid().setRedraw(true);
     core::gIgnoreEvents = false;
+}
+
+ShownDayNote::ShownDayNote(calendar::FrmTerminliste& w) : w_(w), day_(w.ShownDayNoteDay()) {}
+
+bool ShownDayNote::read() {
+    return day_ <= 0 || w_.ReadTagesnotiz(day_, note_);
+}
+
+void ShownDayNote::show() {
+    if (day_ > 0) {
+        w_.ShowTagesnotiz(day_, note_);
+    }
+}
+
+ReadFirstFill::ReadFirstFill(calendar::FrmTerminliste& w, OverviewScope& scope, FillReading steps)
+    : w_(w), scope_(scope), steps_(std::move(steps)) {}
+
+ReadFirstFill::~ReadFirstFill() {
+    if (begun_ && steps_.finish) {
+        steps_.finish();
+    }
+    if (read_) {
+        w_.ViewRead(steps_.view);
+    }
+}
+
+void ReadFirstFill::begin() {
+    begun_ = true;
+    steps_.begin();
+}
+
+bool ReadFirstFill::readThenBegin() {
+    const bool keepsPicture = w_.ShowsReadView(steps_.view);
+    if (!keepsPicture) {
+        begin();
+    }
+    scope_.showHourglass();
+    if (!core::gDB_Open_Temp()) {
+        w_.ViewNotRead(keepsPicture);
+        return false;
+    }
+    ShownDayNote note(w_);
+    try {
+        steps_.read();
+    } catch (const std::exception& error) {
+        if (steps_.failed) {
+            steps_.failed(error, begun_);
+        }
+        w_.ViewNotRead(keepsPicture);
+        return false;
+    }
+    if (!note.read()) {
+        w_.ViewNotRead(keepsPicture);
+        return false;
+    }
+    if (keepsPicture) {
+        begin();
+    }
+    note.show();
+    read_ = true;
+    return true;
+}
+
+void ShowFillReadError(const std::exception& error, bool /*begun*/) {
+    timeslot::ShowFillScheduleError(QString::fromUtf8(error.what()));
 }
 
 void ShowListViewControls(calendar::FrmTerminliste& w, bool withDate) {

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <exception>
+#include <functional>
 #include <optional>
 
+#include "calendar/day_note.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/ole_date.h"
 #include "views/timeslot/cell_texts.h"
@@ -45,6 +48,69 @@ class OverviewScope {
     calendar::FrmTerminliste& w_;
     std::optional<ui::WaitCursor> hourglass_;
 };
+
+// The note of the day that a view shows beside its grid (the year plans, the sequence of
+// one day): read with the view's appointments, so that a refresh that can't read it keeps
+// the note with the rest of the view, and shown with them.
+class ShownDayNote {
+  public:
+    explicit ShownDayNote(calendar::FrmTerminliste& w);
+    // True where the view shows no note or its note was read; a failure is told.
+    bool read();
+    // Shows the note read.
+    void show();
+
+  private:
+    calendar::FrmTerminliste& w_;
+    vb::OleDate day_;
+    calendar::DayNote note_;
+};
+
+// The steps of an overview fill around its read of the file.
+struct FillReading {
+    // What the fill reads (its query and the values bound to it), as ShowsReadView takes it.
+    QString view;
+    // Begins the fill: its print lines and title, the data area made ready.
+    std::function<void()> begin;
+    // Reads what the fill shows; throws where it can't.
+    std::function<void()> read;
+    // Tells a read that failed; `begun`: the fill had begun before it (the grid showed
+    // another view).
+    std::function<void(const std::exception& error, bool begun)> failed = nullptr;
+    // Ends a fill that has begun, on every way out of it.
+    std::function<void()> finish = nullptr;
+};
+
+// An overview fill that reads what it shows, the note of the day the view shows beside it
+// included (ShownDayNote), before it changes the grid. Where the grid shows what the last
+// whole read of the same view left, the fill begins after the read, otherwise before it.
+// When the object goes, a fill that has begun is finished, and one that read all tells the
+// window that the grid shows it.
+class ReadFirstFill {
+  public:
+    ReadFirstFill(calendar::FrmTerminliste& w, OverviewScope& scope, FillReading steps);
+    ~ReadFirstFill();
+    ReadFirstFill(const ReadFirstFill&) = delete;
+    ReadFirstFill& operator=(const ReadFirstFill&) = delete;
+
+    // Reads, and begins the fill. True when all was read; false when the database can't be
+    // used (it told so itself) or a read failed (told): the window then says that the view
+    // was not read, and the grid keeps its picture where the fill had not begun.
+    bool readThenBegin();
+
+  private:
+    void begin();
+
+    calendar::FrmTerminliste& w_;
+    OverviewScope& scope_;
+    FillReading steps_;
+    bool begun_ = false;
+    bool read_ = false;
+};
+
+// Tells a fill's read that failed in the box of a fill's query that failed (its text, with
+// "Error filling schedule" as its title), whether the fill had begun or not.
+void ShowFillReadError(const std::exception& error, bool begun);
 
 // The controls of the list views (the lists, the sequences of one day or period, the
 // free-slot table): the date controls shown when `withDate` (the big date, the week, the

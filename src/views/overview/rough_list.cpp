@@ -117,53 +117,62 @@ void Fill_GrobListeTable(calendar::FrmTerminliste& w) {
     ui::GridModel& g = w.grid();
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
     const int days = std::max<int>(0, page.DisplayDays);
-    w.PrintLines.recreate(kPrintCapacity);
-    w.PageStatusFilter = page.pg_apptype_filter;
-    RoughPrintLines print;
-    OverviewScope scope(w);
-    ui::ScopeExit finish([&] {
-        w.StatusBar1->showMessage(core::LoadText(406));
-        timeslot::SetTableMergeMode(w, core::gTableMergeRows);
-        // The layout fitted the columns before there were days: the week, weekday and date
-        // columns widen to the days' texts now, and the resource columns share the rest.
-        timeslot::FitTableToForm(w);
-        w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
-        w.ResetCellAlignment(0);
-        w.PrintLines.cut(print.line);
-    });
-    g.setRows(w.LayoutFixedRows);
-    w.PrintTitle = w.TabStrip1->tabText(w.TabStrip1->currentIndex()) + QStringLiteral(" ab ") +
-                   w.tbFormDate->text();
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
-    timeslot::SetTableMergeMode(w, false);
-
-    w.TableCells.recreate(days + 1, g.cols());
-    for (int c = kRoughListFixedCols; c < g.cols(); ++c) {
-        w.TableCells.at(0, c, 1) = g.colData(c);
-    }
     const vb::OleDate first = core::gCurrentDate;
-    for (int d = 0; d < days; ++d) {
-        const vb::OleDate day = first + d;
-        g.addItem(QString::number(timeslot::GetKalenderwoche(day)) + QLatin1Char('\t') +
-                  timeslot::WeekdayShortText(day) + QLatin1Char('\t') + DateText(day));
-        w.TableCells.at(1 + d, 0, 0) = static_cast<qint32>(DayOf(day));
-        if (!timeslot::IsWorkedWeekday(day)) {
-            timeslot::ColorTableRow(g, 1 + d, kClosedDayColor, 1);
-        } else if (timeslot::IsWeekend(day)) {
-            timeslot::ColorTableRow(g, 1 + d, kWeekendColor, 1);
-        }
-    }
-
-    QString sql =
+    const QString sql =
         timeslot::WeekAppointmentSelect() + RoughPeriodConditions(page, first, first + days, true) +
         timeslot::GetPageResourcesFilter() + QStringLiteral(" ORDER BY Datum_Beginn ASC;");
-    if (!core::gDB_Open_Temp()) {
+    RoughPrintLines print;
+    OverviewScope scope(w);
+    db::Recordset rs;
+    ReadFirstFill fill(
+        w, scope,
+        {.view = sql,
+         .begin =
+             [&] {
+                 w.PrintLines.recreate(kPrintCapacity);
+                 w.PageStatusFilter = page.pg_apptype_filter;
+                 g.setRows(w.LayoutFixedRows);
+                 w.PrintTitle = w.TabStrip1->tabText(w.TabStrip1->currentIndex()) +
+                                QStringLiteral(" ab ") + w.tbFormDate->text();
+                 w.SetFormCaption(w.PrintTitle);
+                 w.PrintLines.set(0, w.PrintTitle);
+                 timeslot::SetTableMergeMode(w, false);
+
+                 w.TableCells.recreate(days + 1, g.cols());
+                 for (int c = kRoughListFixedCols; c < g.cols(); ++c) {
+                     w.TableCells.at(0, c, 1) = g.colData(c);
+                 }
+                 for (int d = 0; d < days; ++d) {
+                     const vb::OleDate day = first + d;
+                     g.addItem(QString::number(timeslot::GetKalenderwoche(day)) +
+                               QLatin1Char('\t') + timeslot::WeekdayShortText(day) +
+                               QLatin1Char('\t') + DateText(day));
+                     w.TableCells.at(1 + d, 0, 0) = static_cast<qint32>(DayOf(day));
+                     if (!timeslot::IsWorkedWeekday(day)) {
+                         timeslot::ColorTableRow(g, 1 + d, kClosedDayColor, 1);
+                     } else if (timeslot::IsWeekend(day)) {
+                         timeslot::ColorTableRow(g, 1 + d, kWeekendColor, 1);
+                     }
+                 }
+             },
+         .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
+         .failed = ShowFillReadError,
+         .finish =
+             [&] {
+                 w.StatusBar1->showMessage(core::LoadText(406));
+                 timeslot::SetTableMergeMode(w, core::gTableMergeRows);
+                 // The layout fitted the columns before there were days: the week, weekday
+                 // and date columns widen to the days' texts now, and the resource columns
+                 // share the rest.
+                 timeslot::FitTableToForm(w);
+                 w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
+                 w.ResetCellAlignment(0);
+                 w.PrintLines.cut(print.line);
+             }});
+    if (!fill.readThenBegin()) {
         return;
     }
-    scope.showHourglass();
     try {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         for (; !rs.eof(); rs.moveNext()) {
             RoughAppointment r = ReadRoughAppointment(rs, true);
             print.add(w, r);

@@ -110,67 +110,7 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
     }
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
     const int days = std::max<int>(0, page.DisplayDays);
-    w.PrintLines.recreate(kPrintCapacity);
-    QString title = core::LoadText(397) + QStringLiteral(" > ") + w.tbFormDate->text();
-    w.PrintTitle = w.AddViewOptionsCaption(title);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle);
-    w.PageStatusFilter = page.pg_apptype_filter;
-
-    RoughPrintLines print;
-    OverviewScope scope(w);
-    ui::ScopeExit finish([&] {
-        timeslot::FitTableToForm(w);
-        g.setMergeCells(ui::flexMergeRestrictRows);
-        for (int r = kHeaderRows; r < g.rows(); ++r) {
-            g.setMergeRow(r, core::gTableMergeRows);
-        }
-        w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
-        w.ShowCollisions = false;
-        w.ShowAvailable = false;
-        w.ShowSearchedResources = false;
-        w.ShowBasicOnly = false;
-        w.PrintLines.cut(print.line);
-    });
-    timeslot::SetTableMergeMode(w, false);
-    g.setBackColor(0xFFFFFF);
-    g.setGridColor(0xC0C0C0);
-    if (w.ShowAvailable) {
-        g.setBackColor(w.ColorHighlight);
-        g.setGridColor(0xFFFFFF);
-    }
-    if (w.ShowSearchedResources) {
-        g.setBackColor(w.ColorGrey);
-        g.setGridColor(0xFFFFFF);
-    }
-    w.ClearTableBody();
-    w.TableCells.recreate(g.rows(), g.cols());
-    for (int r = 0; r < g.rows(); ++r) {
-        w.TableCells.at(r, 0, 1) = g.rowData(r);
-    }
-    w.ResetTableCells();
     const vb::OleDate first = core::gCurrentDate;
-    for (int j = 0; j <= days && g.fixedCols() + j < g.cols(); ++j) {
-        const int c = g.fixedCols() + j;
-        const vb::OleDate day = first + j;
-        w.TableCells.at(0, c, 0) = static_cast<qint32>(DayOf(day));
-        g.setTextMatrix(0, c, QString::number(timeslot::GetKalenderwoche(day)));
-        // As the weeks of one resource and of one person write them: FitTableToForm
-        // shortens the names and breaks the dates where the columns are too narrow.
-        g.setTextMatrix(1, c, timeslot::WeekdayShortText(day));
-        g.setTextMatrix(2, c, timeslot::DayColumnDateText(day));
-        g.setColWidth(c, DataColumnWidth(w));
-        g.setRow(1);
-        g.setCol(c);
-        if (!timeslot::IsWorkedWeekday(day)) {
-            g.setColWidth(c, 0);
-        } else if (timeslot::IsWeekend(day)) {
-            g.setCellBackColor(kWeekendColor);
-        } else {
-            g.setCellBackColor(0);
-        }
-    }
-
     QString sql = timeslot::WeekAppointmentSelect() +
                   RoughPeriodConditions(page, first, first + days + 1, false);
     if (w.ShowBasicOnly) {
@@ -182,12 +122,78 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
                : typeFilter;
     sql += timeslot::GetPageResourcesFilter() +
            QStringLiteral(" ORDER BY Datum_Beginn ASC, Datum_Ende DESC, Datum_Bearbeitung ASC;");
-    scope.showHourglass();
-    if (!core::gDB_Open_Temp()) {
+    RoughPrintLines print;
+    OverviewScope scope(w);
+    db::Recordset rs;
+    ReadFirstFill fill(
+        w, scope,
+        {.view = sql,
+         .begin =
+             [&] {
+                 w.PrintLines.recreate(kPrintCapacity);
+                 QString title = core::LoadText(397) + QStringLiteral(" > ") + w.tbFormDate->text();
+                 w.PrintTitle = w.AddViewOptionsCaption(title);
+                 w.SetFormCaption(w.PrintTitle);
+                 w.PrintLines.set(0, w.PrintTitle);
+                 w.PageStatusFilter = page.pg_apptype_filter;
+                 timeslot::SetTableMergeMode(w, false);
+                 g.setBackColor(0xFFFFFF);
+                 g.setGridColor(0xC0C0C0);
+                 if (w.ShowAvailable) {
+                     g.setBackColor(w.ColorHighlight);
+                     g.setGridColor(0xFFFFFF);
+                 }
+                 if (w.ShowSearchedResources) {
+                     g.setBackColor(w.ColorGrey);
+                     g.setGridColor(0xFFFFFF);
+                 }
+                 w.ClearTableBody();
+                 w.TableCells.recreate(g.rows(), g.cols());
+                 for (int r = 0; r < g.rows(); ++r) {
+                     w.TableCells.at(r, 0, 1) = g.rowData(r);
+                 }
+                 w.ResetTableCells();
+                 for (int j = 0; j <= days && g.fixedCols() + j < g.cols(); ++j) {
+                     const int c = g.fixedCols() + j;
+                     const vb::OleDate day = first + j;
+                     w.TableCells.at(0, c, 0) = static_cast<qint32>(DayOf(day));
+                     g.setTextMatrix(0, c, QString::number(timeslot::GetKalenderwoche(day)));
+                     // As the weeks of one resource and of one person write them: FitTableToForm
+                     // shortens the names and breaks the dates where the columns are too narrow.
+                     g.setTextMatrix(1, c, timeslot::WeekdayShortText(day));
+                     g.setTextMatrix(2, c, timeslot::DayColumnDateText(day));
+                     g.setColWidth(c, DataColumnWidth(w));
+                     g.setRow(1);
+                     g.setCol(c);
+                     if (!timeslot::IsWorkedWeekday(day)) {
+                         g.setColWidth(c, 0);
+                     } else if (timeslot::IsWeekend(day)) {
+                         g.setCellBackColor(kWeekendColor);
+                     } else {
+                         g.setCellBackColor(0);
+                     }
+                 }
+             },
+         .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
+         .failed = ShowFillReadError,
+         .finish =
+             [&] {
+                 timeslot::FitTableToForm(w);
+                 g.setMergeCells(ui::flexMergeRestrictRows);
+                 for (int r = kHeaderRows; r < g.rows(); ++r) {
+                     g.setMergeRow(r, core::gTableMergeRows);
+                 }
+                 w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
+                 w.ShowCollisions = false;
+                 w.ShowAvailable = false;
+                 w.ShowSearchedResources = false;
+                 w.ShowBasicOnly = false;
+                 w.PrintLines.cut(print.line);
+             }});
+    if (!fill.readThenBegin()) {
         return;
     }
     try {
-        db::Recordset rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
         g.setFillStyle(ui::flexFillSingle);
         StackedCells cells(w, true);
         ui::ScopeExit written([&] { cells.write(); });

@@ -184,57 +184,67 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
                    ui::vbInformation, core::LoadText(398));
         return;
     }
-    w.PrintTitle = core::LoadText(398) + QStringLiteral(" > ") + DateText(shape.first);
-    w.SetFormCaption(w.PrintTitle);
-    // The plans write no lines of their own: a print or mail holds their title alone.
-    w.PrintLines.recreate(1);
-    w.PrintLines.set(0, w.PrintTitle);
-    w.SelectListResource(w.SelectedResource);
-    w.ClearPageResourceColumns();
-    if (w.SelectedResource >= 0 && w.SelectedResource <= refdata::gResourceMax) {
-        refdata::gResources[w.SelectedResource].GridCol = 1;
-    }
-    w.PageStatusFilter = refdata::gPages.value(w.CurrentPageId).pg_apptype_filter;
-
-    OverviewScope scope(w);
-    ui::ScopeExit finish([&] {
-        g.setFillStyle(ui::flexFillSingle);
-        g.setRow(0);
-        g.setCol(0);
-        w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
-        w.ShowBasicOnly = false;
-    });
-    timeslot::SetTableMergeMode(w, false);
-    g.setBackColor(0xFFFFFF);
-    g.setGridColor(0xC0C0C0);
-    w.ClearTableBody();
-    w.TableCells.recreate(g.rows(), g.cols());
-    if (shape.mode == calendar::kYearWeeksMode) {
-        for (int k = 0; k < kWeeks; ++k) {
-            const vb::OleDate monday = shape.first + 7 * k;
-            g.setTextMatrix(k + 1, 0, QString::number(timeslot::GetKalenderwoche(monday)));
-            g.setRowData(k + 1, static_cast<qint32>(monday));
-        }
-    }
-    std::vector<QString> firstLines;
-    firstLines.reserve(static_cast<size_t>(shape.days));
-    for (int d = 0; d < shape.days; ++d) {
-        const DayCell cell = shape.cellOf(d);
-        firstLines.push_back(shape.firstLine(shape.first + d));
-        g.setTextMatrix(cell.row, cell.col, firstLines.back());
-        w.TableCells.at(cell.row, cell.col, 2) = static_cast<qint32>(shape.first + d);
-    }
-
     const QString conditions = pageConditions(w);
+    const QString view = conditions + QStringLiteral("\n%1 %2").arg(shape.first).arg(shape.days);
+    OverviewScope scope(w);
+    std::vector<QString> firstLines;
+    YearAppointments year;
+    ReadFirstFill fill(
+        w, scope,
+        {.view = view,
+         .begin =
+             [&] {
+                 w.PrintTitle = core::LoadText(398) + QStringLiteral(" > ") + DateText(shape.first);
+                 w.SetFormCaption(w.PrintTitle);
+                 // The plans write no lines of their own: a print or mail holds their title alone.
+                 w.PrintLines.recreate(1);
+                 w.PrintLines.set(0, w.PrintTitle);
+                 w.SelectListResource(w.SelectedResource);
+                 w.ClearPageResourceColumns();
+                 if (w.SelectedResource >= 0 && w.SelectedResource <= refdata::gResourceMax) {
+                     refdata::gResources[w.SelectedResource].GridCol = 1;
+                 }
+                 w.PageStatusFilter = refdata::gPages.value(w.CurrentPageId).pg_apptype_filter;
 
-    scope.showHourglass();
-    if (!core::gDB_Open_Temp()) {
+                 timeslot::SetTableMergeMode(w, false);
+                 g.setBackColor(0xFFFFFF);
+                 g.setGridColor(0xC0C0C0);
+                 w.ClearTableBody();
+                 w.TableCells.recreate(g.rows(), g.cols());
+                 if (shape.mode == calendar::kYearWeeksMode) {
+                     for (int k = 0; k < kWeeks; ++k) {
+                         const vb::OleDate monday = shape.first + 7 * k;
+                         g.setTextMatrix(k + 1, 0,
+                                         QString::number(timeslot::GetKalenderwoche(monday)));
+                         g.setRowData(k + 1, static_cast<qint32>(monday));
+                     }
+                 }
+                 firstLines.reserve(static_cast<size_t>(shape.days));
+                 for (int d = 0; d < shape.days; ++d) {
+                     const DayCell cell = shape.cellOf(d);
+                     firstLines.push_back(shape.firstLine(shape.first + d));
+                     g.setTextMatrix(cell.row, cell.col, firstLines.back());
+                     w.TableCells.at(cell.row, cell.col, 2) = static_cast<qint32>(shape.first + d);
+                 }
+             },
+         .read =
+             [&] {
+                 year = ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
+             },
+         .failed = ShowFillReadError,
+         .finish =
+             [&] {
+                 g.setFillStyle(ui::flexFillSingle);
+                 g.setRow(0);
+                 g.setCol(0);
+                 w.AutosizeTableRows(w.LayoutFixedRows, g.rows() - 1);
+                 w.ShowBasicOnly = false;
+             }});
+    if (!fill.readThenBegin()) {
         return;
     }
     try {
         g.setFillStyle(ui::flexFillSingle);
-        const YearAppointments year =
-            ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
         const YearPersonTexts persons(year);
         const std::vector<YearDay> days =
             ComposeYearDays(year, persons, firstLines, DayOf(shape.first));

@@ -11,9 +11,11 @@
 #include <cmath>
 
 #include "calendar/calendar_state.h"
+#include "calendar/day_note.h"
 #include "calendar/frm_terminliste.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/query_helpers.h"
@@ -346,75 +348,30 @@ QString DayListsQuery(vb::OleDate Day, qint16 ResId, bool ShowBasicOnly) {
         QString(), ShowBasicOnly, QStringLiteral(";"));
 }
 
-void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) {
-    ui::GridModel& grid = w.grid();
-    const QString dateText = w.tbFormDate != nullptr ? w.tbFormDate->text() : QString();
-    if (!vb::IsDate(vb::Variant(dateText)) || calendar::gTableMode != 0 || grid.cols() < 2)
-        return;
-    if (ResId > refdata::gResources.size() - 1)
-        ResId = -1;
+namespace {
 
-    w.PrintLines.recreate(kDayPrintCapacity);
-    const int rememberedCol = grid.col();
-    const QString tabCaption = w.TabStrip1 != nullptr && w.TabStrip1->currentIndex() >= 0
-                                   ? w.TabStrip1->tabText(w.TabStrip1->currentIndex())
-                                   : QString();
-    w.PrintTitle = tabCaption + QStringLiteral(" : ") +
-                   (w.lbTag != nullptr ? w.lbTag->text() : QString()) + QStringLiteral(", ") +
-                   dateText + QLatin1Char(' ') + w.TitleSuffix;
-    w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
-    w.SetFormCaption(w.PrintTitle);
-    w.PrintLines.set(0, w.PrintTitle + QStringLiteral("\r\n"));
-    int line = 1;  // the next print line
-    // The print lines end at the last line written, also when the fill ends early.
-    ui::ScopeExit cutPrintLines([&w, &line] { w.PrintLines.cut(line - 1); });
-
-    core::gIgnoreEvents = true;
-    ui::ScopeExit eventsAgain([] { core::gIgnoreEvents = false; });  // also when ending early
-    // The day note, the appointments and the persons are read in one read transaction: on
-    // a network share each one is a round trip for the lock and the file's state.
-    db::SharedRead reads(core::gDB);
-    // A lost connection fails the day note and the appointments alike: it is told once.
-    core::RefreshScope refresh;
-    w.GetTagesnotiz(core::gCurrentDate);
-    const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
-    w.PageStatusFilter =
-        pageExists ? refdata::gPages[w.CurrentPageId].pg_apptype_filter : QString();
-    resetPlacementState();
-    if (w.imgAttention != nullptr) {
-        w.imgAttention->setVisible(false);
-        w.imgAttention->setProperty("Tag", QString());
-    }
-    if (w.listInkonsistenteTermine != nullptr) {
-        w.listInkonsistenteTermine->setVisible(false);
-        w.listInkonsistenteTermine->clear();
-    }
-    w.DayNoteChanged = false;
-    w.CellDate = core::gCurrentDate;
-    w.SelectListResource(ResId);
-
-    grid.setRedraw(false);
-    FillEnd fillEnd{grid};
-    SetTableMergeMode(w, false);
-    setGridColours(w, grid);
-    w.LayoutFixedRows = static_cast<quint8>(grid.fixedRows());
-    clearForMode(w, grid, Kennummer);
-    highlightSearchedColumns(w, grid);
-
-    const qint32 columnResId =
-        Kennummer < 0 && -Kennummer < grid.cols() ? grid.colData(-Kennummer) : -1;
-    const QString sql = DayPlanQuery(core::gCurrentDate, Kennummer, ResId, columnResId,
-                                     w.ShowBasicOnly, w.PrintAsText);
-    const QString listsSql =
-        Kennummer == 0 ? DayListsQuery(core::gCurrentDate, ResId, w.ShowBasicOnly) : QString();
-
-    ui::WaitCursor wait;
-    if (!core::gDB_Open_Temp())
-        return;
+// What a fill of the day plan reads before it changes the grid: the day's note, the
+// appointments of the plan and those of the day outside it whose lists can't be read.
+struct DayReads {
+    calendar::DayNote note;
     db::Recordset rs;
-    db::Recordset others;  // the day's appointments outside the plan whose lists can't be read
+    db::Recordset others;
+};
+
+// Reads the day note, the plan's query `sql` and, with `listsSql`, the day's appointments
+// outside the plan whose resource lists can't be read, and the persons of all of them into
+// the person cache, in one read transaction (on a network share each read is a round trip
+// for the lock and the file's state). False when something could not be read: each failure
+// has been told (a lost connection once per refresh).
+bool readDay(calendar::FrmTerminliste& w, const QString& sql, const QString& listsSql,
+             DayReads& reads) {
+    db::SharedRead shared(core::gDB);
+    const bool noteRead = w.ReadTagesnotiz(core::gCurrentDate, reads.note);
+    if (!core::gDB_Open_Temp())
+        return false;
     try {
-        rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        reads.rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        db::Recordset& rs = reads.rs;
         // The person fields come from the names kept in memory while no person has changed.
         std::vector<qint32> personIds;
         QSet<qint32> planIds;
@@ -438,6 +395,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
                     unreadable << QString::number(id);
             }
             if (!unreadable.isEmpty()) {
+                db::Recordset& others = reads.others;
                 others = core::gDB.openRecordset(
                     dayPlanSelect() + QStringLiteral(" Termine.Kennummer IN (") +
                         unreadable.join(QLatin1Char(',')) + QStringLiteral(");"),
@@ -451,18 +409,106 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
             }
         }
         gPersonCellCache.load(core::gDB, personIds);
-        reads.end();
+        shared.end();
+        return noteRead;
     } catch (const db::DbError& error) {
-        reads.end();
-        if (!core::ShowInRefresh(std::current_exception()))
-            return;
-        // Repairing the file would not bring a lost network back.
-        ui::MsgBox(error.isUnreachable()
-                       ? error.text()
-                       : error.text() + QStringLiteral("\r\n\r\n") + core::LoadText(529),
-                   ui::vbCritical);
+        shared.end();
+        if (core::ShowInRefresh(std::current_exception())) {
+            // Repairing the file would not bring a lost network back.
+            ui::MsgBox(error.isUnreachable()
+                           ? error.text()
+                           : error.text() + QStringLiteral("\r\n\r\n") + core::LoadText(529),
+                       ui::vbCritical);
+        }
+        return false;
+    }
+}
+
+}  // namespace
+
+void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) {
+    ui::GridModel& grid = w.grid();
+    const QString dateText = w.tbFormDate != nullptr ? w.tbFormDate->text() : QString();
+    if (!vb::IsDate(vb::Variant(dateText)) || calendar::gTableMode != 0 || grid.cols() < 2)
+        return;
+    if (ResId > refdata::gResources.size() - 1)
+        ResId = -1;
+
+    const qint32 columnResId =
+        Kennummer < 0 && -Kennummer < grid.cols() ? grid.colData(-Kennummer) : -1;
+    const QString sql = DayPlanQuery(core::gCurrentDate, Kennummer, ResId, columnResId,
+                                     w.ShowBasicOnly, w.PrintAsText);
+    const QString listsSql =
+        Kennummer == 0 ? DayListsQuery(core::gCurrentDate, ResId, w.ShowBasicOnly) : QString();
+    // What a full rebuild shows: the day in the page's columns. A refill of one appointment
+    // or one column that can't read leaves the rest of the plan as it is.
+    const QString view = DayPlanQuery(core::gCurrentDate, 0, -1, -1, w.ShowBasicOnly, false);
+    const bool keepsPicture = Kennummer != 0 || w.ShowsReadView(view);
+
+    int line = 1;           // the next print line
+    bool printing = false;  // the print lines of this fill were begun
+    // The print lines end at the last line written, also when the fill ends early.
+    ui::ScopeExit cutPrintLines([&w, &line, &printing] {
+        if (printing)
+            w.PrintLines.cut(line - 1);
+    });
+    core::gIgnoreEvents = true;
+    ui::ScopeExit eventsAgain([] { core::gIgnoreEvents = false; });  // also when ending early
+    FillEnd fillEnd{grid};
+    // A lost connection fails the day note and the appointments alike: it is told once.
+    core::RefreshScope refresh;
+
+    // The title, the warnings and the data area as the fill begins them: before the reads
+    // where the grid shows another view, after them where it shows what it shows.
+    const auto startFill = [&] {
+        w.PrintLines.recreate(kDayPrintCapacity);
+        printing = true;
+        const QString tabCaption = w.TabStrip1 != nullptr && w.TabStrip1->currentIndex() >= 0
+                                       ? w.TabStrip1->tabText(w.TabStrip1->currentIndex())
+                                       : QString();
+        w.PrintTitle = tabCaption + QStringLiteral(" : ") +
+                       (w.lbTag != nullptr ? w.lbTag->text() : QString()) + QStringLiteral(", ") +
+                       dateText + QLatin1Char(' ') + w.TitleSuffix;
+        w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
+        w.SetFormCaption(w.PrintTitle);
+        w.PrintLines.set(0, w.PrintTitle + QStringLiteral("\r\n"));
+        const bool pageExists = w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size();
+        w.PageStatusFilter =
+            pageExists ? refdata::gPages[w.CurrentPageId].pg_apptype_filter : QString();
+        resetPlacementState();
+        if (w.imgAttention != nullptr) {
+            w.imgAttention->setVisible(false);
+            w.imgAttention->setProperty("Tag", QString());
+        }
+        if (w.listInkonsistenteTermine != nullptr) {
+            w.listInkonsistenteTermine->setVisible(false);
+            w.listInkonsistenteTermine->clear();
+        }
+        w.CellDate = core::gCurrentDate;
+        w.SelectListResource(ResId);
+
+        grid.setRedraw(false);
+        SetTableMergeMode(w, false);
+        setGridColours(w, grid);
+        w.LayoutFixedRows = static_cast<quint8>(grid.fixedRows());
+        clearForMode(w, grid, Kennummer);
+        highlightSearchedColumns(w, grid);
+    };
+
+    const int rememberedCol = grid.col();
+    if (!keepsPicture)
+        startFill();
+    DayReads reads;
+    ui::WaitCursor wait;
+    if (!readDay(w, sql, listsSql, reads)) {
+        w.ViewNotRead(keepsPicture);
         return;
     }
+    if (keepsPicture)
+        startFill();
+    w.ShowTagesnotiz(core::gCurrentDate, reads.note);
+    db::Recordset& rs = reads.rs;
+    db::Recordset& others = reads.others;
 
     const CellTarget target = cellTarget(w);
     const vb::OleDate dayStart = core::gCurrentDate + refdata::gDayStart;
@@ -607,7 +653,7 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     SetTableMergeMode(w, core::gTableMergeRows);
     w.AutosizeTableRows(-1, -1);
     grid.setRedraw(true);
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     w.MarkDayTableFullHoursEntireRows();
     core::gIgnoreEvents = false;
     ShowInconsistentResWarning(w);
@@ -621,6 +667,10 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         w.imgAttention->setVisible(true);
     }
     w.ShowSearchedResources = false;
+    if (Kennummer == 0)
+        w.ViewRead(view);
+    else
+        w.ViewPartRead();
 }
 
 }  // namespace timeslot

@@ -342,26 +342,31 @@ void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
         return;
     }
 
-    w.PrintLines.recreate(kWeekPrintCapacity + 1);
     const vb::OleDate weekStart =
         static_cast<vb::OleDate>(DaySerial(core::GetWeekStart(core::gCurrentDate)));
-    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
-        w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
-    }
-    const int tab = w.TabStrip1->currentIndex();
-    ShowWeekPrintTitle(w, (tab >= 0 ? w.TabStrip1->tabText(tab) : QString()) +
-                              QStringLiteral(" > ") +
-                              vb::Format(vb::Variant::fromDate(weekStart), core::gDateFormat));
-
     WeekFill fill{{w}, weekStart};
-    RunWeekFill(fill, {
-                          .searchedBackColor = w.ColorGrey,
-                          .writeHeaders = [&] { writeHeaders(fill); },
-                          .query = [&] { return weekQuery(w, weekStart, ResId); },
-                          .place = [&](const db::Recordset& row) { placeAppointment(fill, row); },
-                          .showError = showQueryError,
-                          .openErrorEndsFill = true,
-                      });
+    RunWeekFill(
+        fill,
+        {
+            .begin =
+                [&] {
+                    w.PrintLines.recreate(kWeekPrintCapacity + 1);
+                    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
+                        w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
+                    }
+                    const int tab = w.TabStrip1->currentIndex();
+                    ShowWeekPrintTitle(
+                        w, (tab >= 0 ? w.TabStrip1->tabText(tab) : QString()) +
+                               QStringLiteral(" > ") +
+                               vb::Format(vb::Variant::fromDate(weekStart), core::gDateFormat));
+                },
+            .searchedBackColor = w.ColorGrey,
+            .writeHeaders = [&] { writeHeaders(fill); },
+            .query = [&] { return weekQuery(w, weekStart, ResId); },
+            .place = [&](const db::Recordset& row) { placeAppointment(fill, row); },
+            .showError = showQueryError,
+            .openErrorEndsFill = true,
+        });
 }
 
 }  // namespace timeslot

@@ -126,13 +126,13 @@ void Fill_PatWeekTable(calendar::FrmTerminliste& w, qint32 Patient_Id) {
     if (!DayColumnsFillable(w)) {
         return;
     }
-    ShowDayColumnsPrintTitle(w, kPersonWeekPrintCapacity, core::GetPatName(Patient_Id));
-
+    const QString name = core::GetPatName(Patient_Id);
     const int dayCount = PersonWeekDayCount();
     DayColumnsFill fill = ShownDaysFill(w);
     RunWeekFill(
         fill,
         {
+            .begin = [&] { ShowDayColumnsPrintTitle(w, kPersonWeekPrintCapacity, name); },
             .writeHeaders = [&] { fill.writeHeaders(dayCount, 0); },
             .query =
                 [&] {

@@ -117,23 +117,23 @@ void Fill_ResourceWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
     }
     const QString resourceName = refdata::gResources[ResIndex].Name;
     const bool resourceMarked = refdata::gResources[ResIndex].Marked != refdata::kFalse;
-
-    ShowDayColumnsPrintTitle(w, kResourceWeekPrintCapacity, resourceName);
-
     const int dayCount = ResourceWeekDayCount(w.CurrentPageId);
-    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
-        w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
-    }
-
-    w.SelectListResource(ResIndex);
-    w.ClearPageResourceColumns();
-    refdata::gResources[ResIndex].GridCol = 1;  // so the cell texts leave it out
 
     DayColumnsFill fill = ShownDaysFill(w);
-    OverlapIdList.clear();
     RunWeekFill(
         fill,
         {
+            .begin =
+                [&] {
+                    ShowDayColumnsPrintTitle(w, kResourceWeekPrintCapacity, resourceName);
+                    if (w.CurrentPageId >= 0 && w.CurrentPageId < refdata::gPages.size()) {
+                        w.PageStatusFilter = refdata::gPages[w.CurrentPageId].pg_apptype_filter;
+                    }
+                    w.SelectListResource(ResIndex);
+                    w.ClearPageResourceColumns();
+                    refdata::gResources[ResIndex].GridCol = 1;  // so the cell texts leave it out
+                    OverlapIdList.clear();
+                },
             .searchedBackColor = resourceMarked ? w.ColorHighlight : w.ColorGrey,
             .writeHeaders = [&] { fill.writeHeaders(dayCount, ResIndex); },
             .query = [&] { return resourceWeekQuery(w, fill.firstDay, dayCount, ResIndex); },

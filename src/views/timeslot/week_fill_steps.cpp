@@ -6,6 +6,7 @@
 
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
+#include "core/pending_events.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/station_registration.h"
@@ -43,38 +44,48 @@ void prepareFill(calendar::FrmTerminliste& w, std::optional<qint32> searchedBack
     w.ResetTableCells();
 }
 
-// Reads the query with the hourglass on. False when the fill must end here.
-bool readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& steps) {
+// How the read of a fill's query went.
+enum class QueryRead {
+    Read,
+    DatabaseUnusable,  // the database can't be used; it has told so itself
+    Failed,            // the query could not be read; the failure is told
+};
+
+// Reads the query with the hourglass on.
+QueryRead readQuery(WeekGridScope& scope, const QString& sql, const WeekFillSteps& steps,
+                    bool keepsPicture, db::Recordset& rows) {
     scope.hourglass.emplace();
     if (!core::gDB_Open_Temp()) {
-        return false;
+        return QueryRead::DatabaseUnusable;
     }
-    db::Recordset rows;
     try {
         rows = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);
+        return QueryRead::Read;
     } catch (...) {
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
-        if (steps.openErrorEndsFill) {
+        if (steps.openErrorEndsFill || keepsPicture) {
             scope.w.grid().setRedraw(true);
         }
         scope.hourglass.reset();
         steps.showError(error.text);
-        return !steps.openErrorEndsFill;
+        return QueryRead::Failed;
     }
+}
+
+// Places the rows read. A row that can't be placed ends the placing; what was placed stays
+// and the view is finished as usual.
+void placeRows(WeekGridScope& scope, db::Recordset& rows, const WeekFillSteps& steps) {
     try {
         while (!rows.eof()) {
             steps.place(rows);
             rows.moveNext();
         }
     } catch (...) {
-        // A row that can't be read ends the reading; what was placed stays and the view is
-        // finished as usual.
         const ui::ErrorDetails error = ui::errorDetails(std::current_exception());
         scope.hourglass.reset();
         steps.showError(error.text);
     }
     rows.close();
-    return true;
 }
 
 // The end of a fill that read its rows.
@@ -99,7 +110,7 @@ void finishFill(WeekGridScope& scope, const WeekFillEnd& end) {
     }
     grid.setRedraw(true);
     scope.hourglass.reset();
-    QCoreApplication::processEvents();
+    core::RunPendingEvents();
     w.MarkDayTableFullHoursEntireRows();
     if (!end.statusText) {
         core::gIgnoreEvents = false;
@@ -117,11 +128,6 @@ void finishFill(WeekGridScope& scope, const WeekFillEnd& end) {
 WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w) : w(w) {
     core::gIgnoreEvents = true;
     w.grid().setRedraw(false);
-}
-
-WeekGridScope::WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine)
-    : WeekGridScope(w) {
-    nextPrintLine_ = &nextPrintLine;
 }
 
 WeekGridScope::~WeekGridScope() {
@@ -166,14 +172,35 @@ void ShowFillScheduleError(const QString& errorText) {
 
 void RunWeekFill(WeekFillState& fill, const WeekFillSteps& steps) {
     calendar::FrmTerminliste& w = fill.w;
-    WeekGridScope scope(w, fill.print.line);
-    prepareFill(w, steps.searchedBackColor);
-    steps.writeHeaders();
-    fill.rows = GridSlotRows(w);
-    fill.target = cellTarget(w);
-    if (readQuery(scope, steps.query(), steps)) {
-        finishFill(scope, steps.end);
+    const QString sql = steps.query();
+    const bool keepsPicture = w.ShowsReadView(sql);
+    WeekGridScope scope(w);
+    const auto startFill = [&] {
+        steps.begin();
+        scope.cutPrintLinesAt(fill.print.line);
+        prepareFill(w, steps.searchedBackColor);
+        steps.writeHeaders();
+        fill.rows = GridSlotRows(w);
+        fill.target = cellTarget(w);
+    };
+    if (!keepsPicture) {
+        startFill();
     }
+    db::Recordset rows;
+    const QueryRead read = readQuery(scope, sql, steps, keepsPicture, rows);
+    if (read != QueryRead::Read) {
+        if (!keepsPicture && read == QueryRead::Failed && !steps.openErrorEndsFill) {
+            finishFill(scope, steps.end);
+        }
+        w.ViewNotRead(keepsPicture);
+        return;
+    }
+    if (keepsPicture) {
+        startFill();
+    }
+    placeRows(scope, rows, steps);
+    finishFill(scope, steps.end);
+    w.ViewRead(sql);
 }
 
 }  // namespace timeslot

@@ -27,16 +27,17 @@ namespace timeslot {
 // While a week view is laid out or filled: the window's events are ignored and the grid is
 // not drawn. On every way out of the scope (early returns and errors included) the grid is
 // drawn again, the hourglass goes (when the work showed one), the events come back and,
-// for a fill, the print lines are cut after the last one written.
+// once a fill has begun its print lines (cutPrintLinesAt), the print lines are cut after the
+// last one written.
 class WeekGridScope {
   public:
-    // For a layout.
     explicit WeekGridScope(calendar::FrmTerminliste& w);
-    // For a fill whose next print line is `nextPrintLine` (read when the scope ends).
-    WeekGridScope(calendar::FrmTerminliste& w, const int& nextPrintLine);
     ~WeekGridScope();
     WeekGridScope(const WeekGridScope&) = delete;
     WeekGridScope& operator=(const WeekGridScope&) = delete;
+
+    // The fill's next print line is `nextPrintLine` (read when the scope ends).
+    void cutPrintLinesAt(const int& nextPrintLine) { nextPrintLine_ = &nextPrintLine; }
 
     calendar::FrmTerminliste& w;
     // The hourglass, shown while the query is read.
@@ -95,6 +96,9 @@ struct WeekFillState {
 
 // The steps in which the fills of the week views differ.
 struct WeekFillSteps {
+    // Begins the fill's print lines and title and sets what the view sets as a fill
+    // begins (the picker's choice, the resource columns).
+    std::function<void()> begin;
     // With a colour, the view options colour the grid: the highlight colour while the free
     // slots are shown, this colour while the searched resources are shown, both with white
     // lines. Without, the view options leave the white cells and silver lines alone.
@@ -107,21 +111,24 @@ struct WeekFillSteps {
     std::function<void(const db::Recordset&)> place;
     // Shows the error of a query that cannot be opened or read.
     void (*showError)(const QString& errorText) = ShowFillScheduleError;
-    // A query that cannot be opened ends the fill with the grid drawn again; otherwise the
-    // view is finished as after a row that can't be read.
+    // Where the grid shows another view than the one filled, a query that cannot be opened
+    // ends the fill with the grid drawn again; otherwise that view is finished as after a row
+    // that can't be read.
     bool openErrorEndsFill = false;
     WeekFillEnd end = {};
 };
 
-// Fills a week view in the quiet scope of a fill: merging off, white cells and silver
-// lines (or the view options' colours), the table body and the cell map emptied; the
-// headers written; the slot rows and the placement target taken; then, with the hourglass
-// on, each row of the query placed. A row that can't be read ends the reading with the
-// error box and what was placed stays. Unless the database can't be used (the fill ends
-// quietly) or an unopened query ends it, the view is finished: the current cell at the
-// top left, the columns without bookings hidden (preference), the grid fitted to the
-// window, merging and row heights as the options ask, the grid drawn, the full hours
-// marked, the view options switched off.
+// Fills a week view in the quiet scope of a fill. The query is read first, with the
+// hourglass on: where it can't be read (the failure told, or the database can't be used)
+// and the grid still shows what the last whole read of the same view left, the fill ends
+// with the grid as it is; otherwise the fill begins (print lines and title), the grid is
+// made ready (merging off, white cells and silver lines or the view options' colours, the
+// table body and the cell map emptied, the headers written, the slot rows and the
+// placement target taken) and each row of the query placed. A row that can't be placed ends
+// the placing with the error box and what was placed stays. Unless the query could not be
+// read, the view is then finished: the current cell at the top left, the columns without
+// bookings hidden (preference), the grid fitted to the window, merging and row heights as
+// the options ask, the grid drawn, the full hours marked, the view options switched off.
 void RunWeekFill(WeekFillState& fill, const WeekFillSteps& steps);
 
 }  // namespace timeslot

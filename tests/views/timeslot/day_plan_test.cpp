@@ -147,17 +147,20 @@ TEST_F(DayPlanTest, TheCurrentTimeIsMarkedOnTodaysPlanOnly) {
     vb::resetClock();
 }
 
-TEST_F(DayPlanTest, AFillThatEndsEarlyKeepsOnlyTheTitleToPrint) {
+TEST_F(DayPlanTest, AFillThatCannotReadKeepsTheDayItShowedAndItsLinesToPrint) {
     addTermin("08:00", "08:30", 10, "D1;");
     showDay();
     ASSERT_EQ(window->PrintLines.size(), 2);
-    // The appointments can't be read: the fill reports it and ends.
+    const QString shown = cellText("08:00", 1);
+    ASSERT_FALSE(shown.isEmpty());
+    // Neither the note nor the appointments can be read: the fill reports both and ends.
     data->database().execute(QStringLiteral("DROP TABLE Termine"));
     PromptScript prompts;
     prompts.expectMessage("Error in GetTagesnotiz");
     prompts.expectMessage("data care");
     fill();
-    EXPECT_EQ(window->PrintLines.size(), 1);
+    EXPECT_EQ(cellText("08:00", 1), shown);
+    EXPECT_EQ(window->PrintLines.size(), 2);
     EXPECT_FALSE(core::gIgnoreEvents);
     EXPECT_TRUE(window->PrintLines.at(0).startsWith("Day : "));
 }
@@ -589,11 +592,13 @@ TEST_F(DayPlanTest, QueryThatCannotBeOpenedIsReportedAndTheGridDrawsAgain) {
 TEST_F(DayPlanTest, DatabaseThatCannotBeUsedEndsTheFillQuietly) {
     addTermin("09:00", "09:30", 10, "D1;");
     showDay();
+    const QString shown = cellText("09:00", 1);
+    ASSERT_FALSE(shown.isEmpty());
     core::gDB.close();
     fill();
     EXPECT_TRUE(grid().redraw());
     EXPECT_FALSE(core::gIgnoreEvents);
-    EXPECT_EQ(cellText("09:00", 1), "");  // the body was cleared before the query
+    EXPECT_EQ(cellText("09:00", 1), shown);  // the day as it was read last
 }
 
 }  // namespace

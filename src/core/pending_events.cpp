@@ -1,0 +1,105 @@
+#include "core/pending_events.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/ui/user_action.h"
+
+namespace core {
+
+namespace {
+
+// What the user gives a window: keys, mouse buttons, the wheel, touches and a request to
+// close it. Hovering (enter, leave) changes nothing and is let through.
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Hands the held events to their receivers, in the order they came.
+void handOn(const std::vector<std::pair<QPointer<QObject>, std::shared_ptr<QEvent>>>& held) {
+    for (const auto& [receiver, event] : held) {
+        if (receiver)
+            QCoreApplication::sendEvent(receiver, event.get());
+    }
+}
+
+}  // namespace
+
+void RunPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+ClosingCancels::ClosingCancels(QWidget* window, std::function<bool(const QKeyEvent&)> isCloseKey)
+    : window_(window->windowHandle()),
+      isCloseKey_(std::move(isCloseKey)),
+      loopLevel_(QThread::currentThread()->loopLevel()) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ClosingCancels::~ClosingCancels() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (held_.empty())
+        return;
+    // Handed on once the handler that started the operation has finished, as if they had
+    // waited in their queue.
+    if (ui::currentUserAction() == 0)
+        handOn(held_);
+    else
+        ui::atUserActionEnd([held = std::move(held_)] { handOn(held); });
+}
+
+bool ClosingCancels::runPendingEvents() {
+    QCoreApplication::processEvents();
+    return !cancelled_;
+}
+
+bool ClosingCancels::eventFilter(QObject* receiver, QEvent* event) {
+    // A shortcut is the user's key too; it reaches its action or widget, not a window.
+    const bool shortcut = event->type() == QEvent::Shortcut;
+    const bool fromWindowSystem =
+        event->spontaneous() && receiver->isWindowType() && isUserInput(event->type());
+    // A window with an event loop of its own (a box that asks something) takes the user's
+    // input as always.
+    if ((!shortcut && !fromWindowSystem) || QThread::currentThread()->loopLevel() > loopLevel_)
+        return false;
+    if (receiver == window_ && !cancelled_) {
+        if (event->type() == QEvent::Close) {
+            cancelled_ = true;
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && isCloseKey_(*static_cast<QKeyEvent*>(event))) {
+            cancelled_ = true;
+            closeKey_ = static_cast<QKeyEvent*>(event)->key();
+            return true;
+        }
+    }
+    if (receiver == window_ && event->type() == QEvent::KeyRelease && closeKey_ != 0 &&
+        static_cast<QKeyEvent*>(event)->key() == closeKey_)
+        return true;
+    held_.emplace_back(receiver, std::shared_ptr<QEvent>(event->clone()));
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QEvent;
+class QKeyEvent;
+class QWidget;
+class QWindow;
+
+// Letting the program's waiting events run in the middle of a handler: painting, timer
+// ticks, answers of other programs and of the file system. The user's keys and clicks are
+// never among them: each is handled after the handler that was running when it came, in the
+// order the user gave them, so none runs inside another handler and none overtakes another.
+namespace core {
+
+// Lets the waiting events run, except the user's keys and clicks, which stay queued.
+void RunPendingEvents();
+
+// A long operation that the user may stop by closing its window. While it lives,
+// runPendingEvents() lets the waiting events run and takes one thing from the user: a request
+// to close the window (the window manager's close box, or a key that `isCloseKey` names),
+// which stops the operation instead of closing the window; the caller closes the window once
+// the operation has stopped. Every other key, click and shortcut is held back and handed on,
+// in order, when the user's action that started the operation ends. A box that opens
+// meanwhile, with an event loop of its own, takes the user's input as always.
+class ClosingCancels : public QObject {
+  public:
+    ClosingCancels(QWidget* window, std::function<bool(const QKeyEvent&)> isCloseKey);
+    ~ClosingCancels() override;
+    ClosingCancels(const ClosingCancels&) = delete;
+    ClosingCancels& operator=(const ClosingCancels&) = delete;
+
+    // Lets the waiting events run; false once the user asked to close the window.
+    bool runPendingEvents();
+    bool cancelled() const { return cancelled_; }
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+  private:
+    using HeldEvent = std::pair<QPointer<QObject>, std::shared_ptr<QEvent>>;
+
+    QPointer<QWindow> window_;
+    std::function<bool(const QKeyEvent&)> isCloseKey_;
+    std::vector<HeldEvent> held_;
+    int loopLevel_ = 0;  // the event loops running when the operation started
+    int closeKey_ = 0;   // the key that asked to close, whose release is dropped
+    bool cancelled_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,273 @@
+// Keys typed while the program is busy, as the X server delivers them: each waits its turn
+// and lands where it was typed, in the order typed, and none is handled inside another
+// handler (a wait, a refresh of the calendar). The program runs on a display of its own with
+// openbox; the keys go in through the X server (XTEST), so they queue behind a handler that keeps
+// the program busy.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include "config/frm_resource_config.h"
+#include "core/date_formats.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/wait_seconds.h"
+#include "editor/frm_terminsuche.h"
+#include "persons/frm_adressen.h"
+#include "platform/db/database.h"
+#include "platform/ui/scope_guard.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/format.h"
+#include "platform/vb/ole_date.h"
+#include "refdata/reference_model.h"
+#include "running_program.h"
+#include "support/prompt_script.h"
+#include "support/test_process.h"
+#include "support/window_manager_display.h"
+#include "support/x_server_input.h"
+
+namespace {
+
+constexpr const char* kTypeAheadDisplay = "VESK_TEST_TYPE_AHEAD_DISPLAY";
+
+TEST(TypeAhead, KeysTypedWhileTheProgramIsBusyArriveInOrder) {
+    WindowManagerDisplay display;
+    const WindowManagerDisplay::Start started = display.start(1024, 768);
+    if (started == WindowManagerDisplay::Start::Missing)
+        GTEST_SKIP() << display.why().toStdString();
+    ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
+    QProcessEnvironment environment = display.programEnvironment();
+    environment.insert(QString::fromLatin1(kTypeAheadDisplay), display.name());
+    TestProcess program(QStringLiteral("TypeAheadProcess.*"), environment);
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.passes(240000));
+}
+
+// Set while the handler that keeps the program busy runs.
+bool busyHandlerRunning = false;
+
+// Counts the keys that reach a field while the busy handler runs.
+class KeysInsideHandler : public QObject {
+  public:
+    explicit KeysInsideHandler(QWidget* field) { field->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && busyHandlerRunning)
+            ++count;
+        return false;
+    }
+};
+
+class TypeAheadProcess : public RunningProgram {
+  protected:
+    void SetUp() override {
+        if (qEnvironmentVariable(kTypeAheadDisplay).isEmpty())
+            GTEST_SKIP() << "runs on the display of TypeAhead.KeysTypedWhile...";
+        RunningProgram::SetUp();
+    }
+
+    // The program kept busy as a slow network folder keeps it: every 30 ms a handler that
+    // takes 10 ms, waits 10 ms as a retry on the network folder does, and then fills the
+    // calendar's view again.
+    void keepBusy(QTimer& busy) {
+        calendar::FrmTerminliste& w = calendarWindow();
+        QObject::connect(&busy, &QTimer::timeout, [&w] {
+            if (busyHandlerRunning)
+                return;
+            const ui::ValueGuard<bool> running(busyHandlerRunning, true);
+            QThread::msleep(10);
+            core::WaitSeconds(0.01f);
+            w.ActualizeTable(0);
+        });
+        busy.start(30);
+    }
+
+    // Types `text` into the field of its window, in pieces as long as the field takes,
+    // through the X server at 5 ms a key while the program is busy; each piece must arrive
+    // whole and in order, and no key inside the busy handler.
+    void typeInto(QWidget* window, QLineEdit* field, const QString& text, int run) {
+        SCOPED_TRACE(field->objectName().toStdString() + " run " + std::to_string(run));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }));
+        const KeysInsideHandler inside(field);
+        XServerInput keyboard;
+        ASSERT_TRUE(keyboard.ready()) << keyboard.why().toStdString();
+        for (qsizetype from = 0; from < text.size(); from += field->maxLength()) {
+            const QString piece = text.mid(from, field->maxLength());
+            field->clear();
+            ASSERT_TRUE(keyboard.type(piece, std::chrono::milliseconds(5)))
+                << keyboard.why().toStdString();
+            keyboard.finish();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [field, &piece] { return field->text().size() >= piece.size(); }, 30000));
+            EXPECT_EQ(field->text(), piece);
+        }
+        EXPECT_EQ(inside.count, 0) << "keys handled inside another handler";
+    }
+};
+
+// 200 characters: names, numbers and punctuation as a receptionist or a card reader types.
+QString typedText() {
+    const QString names = QStringLiteral("Fernandez, Maria-Jose 1987. Vogel Anna 042 ");
+    QString text;
+    while (text.size() < 200)
+        text += names;
+    return text.left(200);
+}
+
+TEST_F(TypeAheadProcess, ClientSearchAndConfigurationFieldsTakeTheKeysInOrder) {
+    start();
+    calendar::FrmTerminliste& w = calendarWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTimer busy;
+    keepBusy(busy);
+
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    appointment.CreateTermin(QStringLiteral("10:00"), QStringLiteral("10:15"), QString(), QString(),
+                             -1, -1, 0, 0);
+    persons::FrmAdressen& persons = persons::frmAdressen();
+    config::FrmResourceConfig& resources = config::frmResourceConfig();
+    const struct {
+        QWidget* window;
+        std::function<void()> open;
+        QLineEdit* field;
+    } fields[] = {
+        {&appointment, [] {}, appointment.tbPatient},
+        {&persons, [&persons] { persons.ShowAdresse(0); }, persons.tbSuche},
+        {&resources, [&resources] { resources.ShowResource(1); }, resources.tbResourceName},
+    };
+    for (const auto& f : fields) {
+        f.open();
+        for (int run = 1; run <= 10; ++run) {
+            typeInto(f.window, f.field, typedText(), run);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// What reaches a window from the X server: its keys and the window manager's requests to
+// close it.
+class WindowInput : public QObject {
+  public:
+    explicit WindowInput(QWidget* window) : window_(window->windowHandle()) {
+        qApp->installEventFilter(this);
+    }
+    int keys = 0;
+    int escapes = 0;
+    int closes = 0;
+
+  protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (receiver != window_ || !event->spontaneous())
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            ++keys;
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                ++escapes;
+        } else if (event->type() == QEvent::Close) {
+            ++closes;
+        }
+        return false;
+    }
+
+  private:
+    QWindow* window_;
+};
+
+// The next-free search of the appointment window lets the program's events run from day to
+// day: Escape and the close box still stop it and close the window, and keys typed into
+// the window meanwhile wait for its end and then arrive in order.
+TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitForIt) {
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendarWindow()));
+    int resource = 1;
+    while (!refdata::isDefinedResource(resource))
+        ++resource;
+    // The resource is booked all day for the next 30 days; the 31st is free.
+    const vb::OleDate today = vb::Date();
+    {
+        db::Transaction transaction(core::gDB);
+        for (int day = 0; day < 30; ++day)
+            core::gDB.execute(
+                QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, "
+                               "Status_Id, Patient_Id) VALUES (?, ?, ?, 1, 7)"),
+                {vb::Variant::fromDate(today + day), vb::Variant::fromDate(today + day + 0.999),
+                 QStringLiteral("D%1;").arg(resource)});
+        transaction.commit();
+    }
+    core::gSearchDays = 180;
+
+    enum class During { Escape, CloseBox, Typing };
+    const struct {
+        const char* name;
+        During during;
+    } cases[] = {
+        {"Escape", During::Escape},
+        {"the close box", During::CloseBox},
+        {"keys typed into the notes", During::Typing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor::FrmTerminsuche& w = editor::frmTerminsuche();
+        w.CreateTermin(QStringLiteral("10:00"), QStringLiteral("10:30"),
+                       vb::Format(vb::Variant::fromDate(today), core::gDateFormat), QString(),
+                       resource, -1, 0, 0);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.tbInfo->clear();
+        w.tbInfo->setFocus();
+        const QString dateBefore = w.tbDatum[0]->text();
+        const PromptScript noBox;
+        XServerInput input;
+        ASSERT_TRUE(input.ready()) << input.why().toStdString();
+        int notesKeysDuringSearch = 0;
+        QTimer duringSearch;
+        QObject::connect(&duringSearch, &QTimer::timeout, [&] {
+            if (!w.FreeSlotSearchRunning)
+                return;
+            duringSearch.stop();
+            const WindowInput seen(&w);
+            if (c.during == During::Escape) {
+                input.pressEscape();
+                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.escapes == 1; }, 10000));
+            } else if (c.during == During::CloseBox) {
+                input.closeWindow(static_cast<std::uint32_t>(w.winId()));
+                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.closes == 1; }, 10000));
+            } else {
+                ASSERT_TRUE(input.type(QStringLiteral("Call back"), std::chrono::milliseconds(5)));
+                input.finish();
+                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.keys >= 10; }, 10000));
+                notesKeysDuringSearch = w.tbInfo->toPlainText().size();
+            }
+        });
+        duringSearch.start(0);
+        QTest::mouseClick(w.cmdFindNextFreeTermin[0], Qt::LeftButton);
+        EXPECT_FALSE(w.FreeSlotSearchRunning);
+        if (c.during == During::Typing) {
+            // The search ran to its end, and the keys came after it.
+            EXPECT_EQ(notesKeysDuringSearch, 0);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_NE(w.tbDatum[0]->text(), dateBefore);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&w] { return w.tbInfo->toPlainText() == QStringLiteral("Call back"); }, 10000))
+                << w.tbInfo->toPlainText().toStdString();
+        } else {
+            // Stopped where it was, and the window closed.
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000));
+            EXPECT_EQ(w.tbDatum[0]->text(), dateBefore);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+// A refresh of the calendar whose k-th read of the file meets a network share that drops
+// there, for each k of the refresh and for every view the refresh fills: the grid keeps the
+// cells it showed (also behind the box that tells the drop), the status line says when the
+// view was read last, and the next refresh shows what another workstation (this test
+// program run again as a second process) changed meanwhile. A drop made into a cell that
+// looked free after such a refresh is refused by the collision check.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <functional>
+
+#include "booking/grid_write_service.h"
+#include "calendar/calendar_state.h"
+#include "calendar/grid_write_service.h"
+#include "calendar/overview_views.h"
+#include "calendar/time_slot_views.h"
+#include "calendar/window_fixture.h"
+#include "core/db_connection.h"
+#include "core/program_state.h"
+#include "core/sql_condition.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/error_boundary.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/guarded_timer.h"
+#include "platform/vb/clock.h"
+#include "refdata/reference_model.h"
+#include "support/file_barrier.h"
+#include "support/prompt_script.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
+#include "views/overview/overview_view_set.h"
+#include "views/timeslot/time_slot_view_set.h"
+
+namespace {
+
+constexpr const char* kRefreshDatabaseVariable = "VESK_FAILED_REFRESH_DATABASE";
+constexpr const char* kRefreshSyncVariable = "VESK_FAILED_REFRESH_SYNC";
+// The other workstation's appointment: person 11 "Klein" on resources 1 and 3.
+constexpr qint32 kTheirs = 500;
+constexpr int kTheirPerson = 11;
+
+vb::OleDate shownDay() {
+    return vb::toOleDate(QDate(2026, 3, 11));
+}
+
+// Round r puts the other workstation's appointment at 11:00 plus r half hours (of twelve):
+// each round moves it.
+vb::OleDate theirBegin(int round) {
+    return shownDay() + (11 * 60 + 30 * (round % 12)) / 1440.0;
+}
+
+// The other workstation: at each round's word it moves its appointment, through the share,
+// and says so; it ends at the word "end".
+TEST(FailedRefreshWorkstationProcess, MovesItsAppointmentEachRound) {
+    const QString path = qEnvironmentVariable(kRefreshDatabaseVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of the tests below";
+    const QString sync = qEnvironmentVariable(kRefreshSyncVariable);
+    for (int round = 1;; ++round) {
+        const QString move = sync + QStringLiteral("/move-%1").arg(round);
+        const QString end = sync + QStringLiteral("/end");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(move) && !QFile::exists(end)) {
+            ASSERT_LT(waited.elapsed(), 60000) << "no word for round " << round;
+            QThread::msleep(1);
+        }
+        if (QFile::exists(end))
+            return;
+        db::Database database;
+        database.open(path);
+        database.execute("UPDATE Termine SET Datum_Beginn = ?, Datum_Ende = ? WHERE Kennummer = ?",
+                         {vb::Variant::fromDate(theirBegin(round)),
+                          vb::Variant::fromDate(theirBegin(round) + 30.0 / 1440),
+                          vb::Variant::fromLong(kTheirs)});
+        database.close();
+        touch(sync + QStringLiteral("/moved-%1").arg(round));
+    }
+}
+
+// What the grid shows: every cell's text and the appointment of every cell of the cell map.
+struct GridPictureSeen {
+    QStringList texts;
+    QList<qint32> ids;
+    bool operator==(const GridPictureSeen&) const = default;
+};
+
+// Answers every box with its default button; at each box, the grid behind it must still
+// show `expected`.
+class BoxesOverThePicture : public ui::PromptBackend {
+  public:
+    BoxesOverThePicture(std::function<GridPictureSeen()> seen, GridPictureSeen expected)
+        : previous_(ui::promptBackend()), seen_(std::move(seen)), expected_(std::move(expected)) {
+        ui::setPromptBackend(this);
+    }
+    ~BoxesOverThePicture() override { ui::setPromptBackend(previous_); }
+    BoxesOverThePicture(const BoxesOverThePicture&) = delete;
+    BoxesOverThePicture& operator=(const BoxesOverThePicture&) = delete;
+
+    ui::PromptAnswer show(const ui::PromptRequest& request) override {
+        EXPECT_TRUE(seen_() == expected_) << "behind the box " << request.text.toStdString();
+        return ui::PromptAnswer{request.defaultButton, {}, false};
+    }
+
+  private:
+    ui::PromptBackend* previous_;
+    std::function<GridPictureSeen()> seen_;
+    GridPictureSeen expected_;
+};
+
+// Pages 0 "Day", 1 "Week" and 2 "Rooms" of the calendar window's fixture, and the overview
+// pages of resources 1 and 3 over six days: 3 the rough list, 4 the rough overview, 5 and 6
+// the year plans, 7 the appointment sequence. The database lies on a simulated share: the
+// appointment of person 10 "Muster" at 09:00 and the other workstation's, of person 11
+// "Klein", at 14:00, both on resources 1 and 3.
+class RefreshOnADroppedShare : public CalendarWindowTest {
+  protected:
+    void installModel() override {
+        CalendarWindowTest::installModel();
+        for (const auto& [id, type] : {std::pair{3, 7}, std::pair{4, 10}, std::pair{5, 15},
+                                       std::pair{6, 16}, std::pair{7, 17}}) {
+            refdata::PageRec page =
+                dayPlanPage(QStringLiteral("P%1").arg(id), QStringLiteral("D1;D3;"));
+            page.PageType = static_cast<quint8>(type);
+            page.DisplayDays = 6;
+            page.TabPos = static_cast<qint16>(id + 1);
+            page.Visible = refdata::kTrue;
+            if (refdata::gPages.size() <= id)
+                refdata::gPages.resize(id + 1);
+            refdata::gPages[id] = page;
+        }
+        refdata::gDayNoteStatusId = refdata::kDayNoteStatusId;
+    }
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        CalendarWindowTest::SetUp();
+        vb::setClock([this] { return now_; });
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        for (const auto& [id, name] : {std::pair{10, "Muster"}, std::pair{kTheirPerson, "Klein"}})
+            data.row("Patienten", {{"Kennummer", id}, {"Nachname", name}});
+        for (const auto& [id, person, hour] : {std::tuple{400, 10, 9}, std::tuple{kTheirs, 11, 14}})
+            data.row("Termine",
+                     {{"Kennummer", id},
+                      {"Datum_Beginn", vb::Variant::fromDate(shownDay() + hour / 24.0)},
+                      {"Datum_Ende", vb::Variant::fromDate(shownDay() + (hour + 0.5) / 24.0)},
+                      {"Resources", "D1;D3;"},
+                      {"Patient_Id", person},
+                      {"Status_Id", 0},
+                      {"Datum_Bearbeitung", vb::Variant::fromDate(shownDay() - 30)}});
+        ASSERT_TRUE(QFile::copy(data.path(), share_->backingPath(QStringLiteral("vesk.mdb"))));
+        ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
+        calendar::setTimeSlotViews(&timeSlots_);
+        calendar::setOverviewViews(&overviews_);
+        calendar::setGridWriteService(&booking::bookingGridWrites());
+        window().resize(1200, 800);
+        window().show();
+        ASSERT_TRUE(sync_.isValid());
+    }
+    void TearDown() override {
+        calendar::setGridWriteService(nullptr);
+        calendar::setOverviewViews(nullptr);
+        CalendarWindowTest::TearDown();
+        share_.reset();
+    }
+
+    // The other workstation, waiting for its rounds.
+    std::unique_ptr<TestProcess> startOtherWorkstation() {
+        auto other = std::make_unique<TestProcess>(
+            "FailedRefreshWorkstationProcess.MovesItsAppointmentEachRound");
+        other->setVariable(kRefreshDatabaseVariable, share_->path(QStringLiteral("vesk.mdb")));
+        other->setVariable(kRefreshSyncVariable, sync_.path());
+        EXPECT_TRUE(other->start());
+        return other;
+    }
+    void otherMovesTheirs(int round) {
+        touch(sync_.path() + QStringLiteral("/move-%1").arg(round));
+        waitFor(sync_.path() + QStringLiteral("/moved-%1").arg(round));
+    }
+    void otherEnds(TestProcess& other) {
+        touch(sync_.path() + QStringLiteral("/end"));
+        EXPECT_TRUE(other.passes(60000));
+    }
+
+    // A click on the refresh button, a minute after the last one.
+    void refresh() {
+        now_ = now_.addSecs(60);
+        QTest::mouseClick(window().btnRefresh, Qt::LeftButton);
+    }
+    GridPictureSeen picture() {
+        const ui::GridModel& g = window().grid();
+        const calendar::CellMap& map = window().TableCells;
+        GridPictureSeen seen;
+        for (int r = 0; r < g.rows(); ++r) {
+            for (int c = 0; c < g.cols(); ++c) {
+                seen.texts << g.textMatrix(r, c);
+                seen.ids << (r < map.rowCount() && c < map.colCount() ? map.value(r, c, 0) : 0);
+            }
+        }
+        return seen;
+    }
+    // What the status line says: its message and every label it shows.
+    QStringList statusLine() {
+        QStringList parts{window().StatusBar1->currentMessage()};
+        for (const QLabel* label : window().StatusBar1->findChildren<QLabel*>())
+            if (label->isVisible())
+                parts << label->text();
+        parts.removeAll(QString());
+        return parts;
+    }
+    static QString keptNotice(const QDateTime& lastRead) {
+        return QStringLiteral(
+                   "The file could not be read. The view shows the state of the last "
+                   "refresh, %1.")
+            .arg(lastRead.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    }
+
+    QDateTime now_{QDate(2026, 3, 11), QTime(10, 0)};
+    std::unique_ptr<SimulatedShare> share_;
+    QTemporaryDir sync_;
+    timeslot::TimeSlotViewSet timeSlots_;
+    overview::OverviewViewSet overviews_;
+};
+
+struct RefreshedView {
+    const char* name;
+    int mode;
+    void (*show)(calendar::FrmTerminliste& w);
+};
+void PrintTo(const RefreshedView& view, std::ostream* out) {
+    *out << view.name;
+}
+
+const RefreshedView kRefreshedViews[] = {
+    {"day plan", 0, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(0); }},
+    {"one-week plan", 9, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(1); }},
+    {"week of one resource", 8, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(2); }},
+    {"rough list", 7, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(3); }},
+    {"rough overview", 10, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(4); }},
+    {"year plan by weeks", 15, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(5); }},
+    {"year plan by months", 16, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(6); }},
+    {"appointment sequence", 17, [](calendar::FrmTerminliste& w) { w.Show_PageArrayPage(7); }},
+    {"week of one person", 11,
+     [](calendar::FrmTerminliste& w) {
+         core::gSelectedPatId = kTheirPerson;
+         w.Show_Terminplan(QString(), 11, kTheirPerson);
+     }},
+    {"a person's appointments", 1,
+     [](calendar::FrmTerminliste& w) { w.ShowPatientenTermine(kTheirPerson); }},
+    {"appointments of a condition", 4,
+     [](calendar::FrmTerminliste& w) {
+         w.ShowSQL(core::SqlCondition{QStringLiteral("Termine.Patient_Id = 11"), {}}, 1,
+                   QStringLiteral("Klein"));
+     }},
+};
+
+class EachViewRefreshedOnADroppedShare : public RefreshOnADroppedShare,
+                                         public ::testing::WithParamInterface<RefreshedView> {};
+
+TEST_P(EachViewRefreshedOnADroppedShare, KeepsItsCellsAndSaysWhenItWasReadWhenARefreshReadFails) {
+    const RefreshedView& view = GetParam();
+    view.show(window());
+    ASSERT_EQ(calendar::gTableMode, view.mode);
+    std::unique_ptr<TestProcess> other = startOtherWorkstation();
+    refresh();
+    QDateTime lastRead = now_;
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(testing::Message() << "read " << k);
+        otherMovesTheirs(k);
+        const GridPictureSeen before = picture();
+        const int rule = share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"),
+                                          k, 1, SimulatedShare::Then::ShareDrops);
+        {
+            BoxesOverThePicture boxes([this] { return picture(); }, before);
+            refresh();
+        }
+        const bool dropped = share_->callsFailed(rule) > 0;
+        share_->clearCallRules();
+        share_->fail(SimulatedShare::Fail::Off);
+        if (!dropped) {
+            // The refresh read all it reads before its k-th read: it shows the move.
+            EXPECT_FALSE(picture() == before);
+            break;
+        }
+        EXPECT_TRUE(picture() == before);
+        EXPECT_TRUE(statusLine().contains(keptNotice(lastRead)))
+            << statusLine().join(QLatin1Char('|')).toStdString();
+        // The share is back: the next refresh shows the move and says nothing of the drop.
+        refresh();
+        lastRead = now_;
+        EXPECT_FALSE(picture() == before);
+        EXPECT_FALSE(
+            statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
+    }
+    EXPECT_GT(k, 1) << "no read of the refresh failed";
+    otherEnds(*other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, EachViewRefreshedOnADroppedShare,
+                         ::testing::ValuesIn(kRefreshedViews),
+                         [](const ::testing::TestParamInfo<RefreshedView>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+                             return name.toStdString();
+                         });
+
+// A step to the next day while the share is down: the plan of the 11th is not shown as the
+// 12th's. The grid shows the 12th with nothing read until a refresh reads it.
+TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBefore) {
+    window().Show_PageArrayPage(0);
+    const auto shownIds = [this] {
+        QList<qint32> ids = picture().ids;
+        ids.removeAll(0);
+        return ids;
+    };
+    ASSERT_TRUE(shownIds().contains(400));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(window().btnDateCount[1], Qt::LeftButton);
+        ASSERT_TRUE(window().Timer1->fire());
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
+    // Only the header row's day and resource numbers: no appointment.
+    for (const qint32 id : shownIds())
+        EXPECT_NE(id, 400);
+    EXPECT_FALSE(picture().texts.join(QLatin1Char('|')).contains(QStringLiteral("Muster")));
+    EXPECT_TRUE(statusLine().contains(
+        QStringLiteral("The file could not be read. The view shows nothing read from it.")))
+        << statusLine().join(QLatin1Char('|')).toStdString();
+    refresh();
+    EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
+}
+
+// A search for free slots (which the appointment window starts) shows a new table: one that
+// reads the file takes back what the status line said of a refresh that failed before it,
+// and one that cannot read it says that it shows nothing read.
+TEST_F(RefreshOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
+    window().Show_PageArrayPage(0);
+    refdata::gResources[1].Marked = refdata::kTrue;  // ticked in the appointment window
+    const auto said = [this] { return statusLine().join(QLatin1Char('|')); };
+    const auto search = [this] {
+        ui::guarded([this] { window().Fill_GapTable(QStringLiteral("11.03.2026")); });
+    };
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        refresh();
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    ASSERT_TRUE(said().contains(QStringLiteral("could not be read")));
+    {
+        PromptScript prompts;
+        search();
+    }
+    EXPECT_EQ(calendar::gTableMode, calendar::kGapTableMode);
+    EXPECT_FALSE(said().contains(QStringLiteral("could not be read"))) << said().toStdString();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        search();
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    EXPECT_TRUE(said().contains(QStringLiteral("The view shows nothing read from it.")))
+        << said().toStdString();
+}
+
+// The other workstation moved its appointment to 11:30 on resource 1; the refresh after it
+// failed, so 11:30 looks free. Dragging Muster's appointment there is refused, and nothing
+// is written.
+TEST_F(RefreshOnADroppedShare, ADropIntoACellThatLookedFreeAfterAFailedRefreshIsRefused) {
+    window().Show_PageArrayPage(0);
+    ui::GridModel& g = window().grid();
+    const auto rowAt = [&g](const QString& hhmm) {
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0) == hhmm)
+                return r;
+        return -1;
+    };
+    const int col = refdata::gResources[1].GridCol;
+    const int from = rowAt(QStringLiteral("09:00"));
+    const int to = rowAt(QStringLiteral("11:30"));
+    ASSERT_EQ(window().TableCells.value(from, col, 0), 400);
+    std::unique_ptr<TestProcess> other = startOtherWorkstation();
+    otherMovesTheirs(1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 1, 1,
+                         SimulatedShare::Then::ShareDrops);
+        refresh();
+        share_->clearCallRules();
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    ASSERT_LT(window().TableCells.value(to, col, 0), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("would cover another appointment");
+        QWidget* viewport = window().MSFlexGrid1->viewport();
+        const auto pixel = [&g](int row, int column) {
+            return QPoint(g.colPosPx(column) + g.colWidthPx(column) / 2,
+                          g.rowPosPx(row) + g.rowHeightPx(row) / 2);
+        };
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, pixel(from, col));
+        QMouseEvent move(QEvent::MouseMove, pixel(to, col), viewport->mapToGlobal(pixel(to, col)),
+                         Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier, pixel(to, col));
+    }
+    const db::Recordset mine = core::gDB.openRecordset(
+        "SELECT Datum_Beginn FROM Termine WHERE Kennummer = 400", db::RecordsetType::Snapshot);
+    EXPECT_NEAR(mine.value("Datum_Beginn").toDouble(), shownDay() + 9 / 24.0, 1e-6);
+    otherEnds(*other);
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
         QStringLiteral("STRASSE=Hauptstra\u00e1e 1"),
         QStringLiteral("GESCHLECHT=1"),
         QStringLiteral("PLZ=70173"),
-        QStringLiteral("ORT=K\u201eln=Nord"),
+        QStringLiteral("ORT=K\u0084ln=Nord"),
         QStringLiteral("NOPOPUP=1"),
         QStringLiteral("TELEFON=0711 123"),
     }));
@@ -44,24 +44,26 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
     EXPECT_EQ(person.rec.Telefon, QStringLiteral("0711 123"));
 }
 
-// DOS umlauts are mended in a record of a code page only: a record written in Unicode
-// (it begins with the byte-order mark) holds its letters as they are.
+// A record of Unicode text (it begins with the byte-order mark) holds its letters as they
+// are; one of code-page bytes (one character each) is decoded as its values tell, and its
+// DOS umlauts in street and town are mended where the code pages read alike well.
 TEST_F(HandOverRecordTest, OnlyARecordOfACodePageHasItsDosUmlautsMended) {
-    const QString record =
-        QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=\u201eb\r\n");
-    const persons::HandOverPerson codePage = ParseHandOverRecord(record);
-    EXPECT_EQ(codePage.rec.Strasse, QStringLiteral("Calle Mßlaga"));
-    EXPECT_EQ(codePage.rec.Ort, QStringLiteral("äb"));
+    const QString record = QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=");
+    EXPECT_EQ(ParseHandOverRecord(record + QStringLiteral("B")).rec.Strasse,
+              QStringLiteral("Calle Málaga"));
+    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=\u0084b")).rec.Ort,
+              QStringLiteral("äb"));
     const persons::HandOverPerson unicode =
-        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record);
+        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record + QStringLiteral("\u201eb"));
     EXPECT_TRUE(unicode.refusal.isEmpty());
     EXPECT_EQ(unicode.rec.Nachname, QStringLiteral("A"));
     EXPECT_EQ(unicode.rec.Strasse, QStringLiteral("Calle Málaga"));
     EXPECT_EQ(unicode.rec.Ort, QStringLiteral("\u201eb"));
 }
 
-// A value holding ";" and a key of the record with its "=" is several KEY=value in one line,
-// and refuses the record; any other ";" is part of its value.
+// A value of a key read holding ";" and right after it a key of the record in capitals with
+// its "=" is several KEY=value in one line, and refuses the record; any other ";" is part of
+// its value, and a key that is not read is passed over whatever its value holds.
 TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
     struct Case {
         const char* record;
@@ -69,7 +71,10 @@ TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
     };
     const Case cases[] = {
         {"NACHNAME=Semi;VORNAME=Ana", 1},
-        {"NACHNAME=Semi ; vorname = Ana", 1},
+        {"NACHNAME=Semi ; vorname = Ana", 0},
+        {"NACHNAME=Semi;vorname=Ana", 0},
+        {"NACHNAME=A\r\nNOTIZ=R\u00fcckruf;TELEFON=0221 1234", 0},
+        {"NACHNAME=A\r\nSTRASSE=Hof 3; Telefon = 0711", 0},
         {"NACHNAME=A\r\nORT=Bonn;PLZ=53111", 2},
         {"NACHNAME=A;SILENT=1", 1},
         {"NACHNAME=Semi;colon", 0},

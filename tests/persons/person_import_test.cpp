@@ -289,6 +289,50 @@ TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
     EXPECT_EQ(column(lang, "PatId2").toDouble(), 0);
 }
 
+// A person found is brought up to date with the fields handed over, its names too when it
+// was found by its program number, and keeps every field the record left out, left blank or
+// gave a value it can't read for.
+TEST_F(HandOverMatchTest, AFoundPersonTakesTheFieldsHandedOverAndKeepsTheRest) {
+    const qint32 id = addPerson({{"Nachname", "Alt"},
+                                 {"Vorname", "Ada"},
+                                 {"PatId", 300},
+                                 {"Geburtsdatum", date(1950, 5, 5)},
+                                 {"Strasse", "Weg 1"},
+                                 {"Ort", "Bonn"},
+                                 {"PLZ", "53111"},
+                                 {"Telefon", "0228 1"},
+                                 {"Geschlecht", 1},
+                                 {"New", true}});
+    struct Case {
+        const char* record;
+        const char* stored;  // Nachname|Vorname|Strasse|Ort|PLZ|Telefon|Geschlecht|born|New
+    };
+    const Case cases[] = {
+        {"ID=300\nNACHNAME=Neu\n", "Neu|Ada|Weg 1|Bonn|53111|0228 1|1|1950-05-05|0"},
+        {"ID=300\nNACHNAME=Neu\nVORNAME=Eva\nTITEL=Dr.\nSTRASSE=  \nORT=K\u00f6ln\nPLZ=50667\n"
+         "TELEFON=0221 2\nGESCHLECHT=0\nGEBURTSDATUM=06.06.1951\n",
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+        {"ID=300\nNACHNAME=Neu\nGESCHLECHT=7\nGEBURTSDATUM=soon\nORT=\n",
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const persons::HandOverPerson person = ParseHandOverRecord(QString::fromUtf8(c.record));
+        ASSERT_EQ(person.refusal, QString());
+        ASSERT_EQ(SavePersonRecord(db(), person.rec, false).Kennummer, id);
+        QStringList stored;
+        for (const char* name : {"Nachname", "Vorname", "Strasse", "Ort", "PLZ", "Telefon"})
+            stored << column(id, QLatin1String(name)).toString();
+        stored << QString::number(column(id, QStringLiteral("Geschlecht")).toDouble())
+               << vb::oleToDate(column(id, QStringLiteral("Geburtsdatum")).toDouble())
+                      .toString(Qt::ISODate)
+               << QString::number(column(id, QStringLiteral("New")).toDouble());
+        EXPECT_EQ(stored.join(QLatin1Char('|')), QString::fromUtf8(c.stored));
+        EXPECT_EQ(column(id, QStringLiteral("PatId")).toDouble(), 300);
+    }
+    EXPECT_EQ(count(QStringLiteral("1=1")), 6);
+}
+
 TEST_F(HandOverMatchTest, AReadOnlyWorkstationOnlyLooksUp) {
     const persons::ImportResult found =
         SavePersonRecord(db(), person(4711, "Changed", "Name"), true);

@@ -14,6 +14,7 @@
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"
+#include "platform/vb/vb_error.h"
 
 namespace persons {
 
@@ -21,9 +22,15 @@ namespace {
 
 constexpr int kMaxLines = 101;
 
-// The numeric value of a text as a whole number, false when it does not fit `low`..`high`.
+// The numeric value of a text as a whole number, false when it does not fit `low`..`high`
+// (a number beyond every range, "1E999", included).
 bool wholeNumber(const QString& text, double low, double high, double& result) {
-    const double value = std::round(vb::Val(text));
+    double value = 0;
+    try {
+        value = std::round(vb::Val(text));
+    } catch (const vb::VbError&) {
+        return false;
+    }
     if (!std::isfinite(value) || value < low || value > high)
         return false;
     result = value;

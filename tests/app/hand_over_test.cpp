@@ -314,6 +314,8 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "TELEFON=0221 1; ort = K\xc3\xb6ln\r\n",
          nullptr, 1, "Semi ; vorname = Ana", "", "Hof 3; Telefon = 0711", "", "0221 1; ort = Köln",
          0},
+        {"numbers beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\nGESCHLECHT=1E999\r\n",
+         nullptr, 1, "Exponent", "", " ", "", "", 0},
         {"Windows-1250",
          "NACHNAME=\x8a\x9d"
          "astn\xe1\r\nVORNAME=Eva\r\nORT=Ko\x9aice\r\n",

@@ -105,6 +105,12 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
     EXPECT_EQ(bad.rec.Geschlecht, 255);
     EXPECT_EQ(bad.rec.PatId, 0);
     EXPECT_FALSE(bad.hasNachname);
+    // Numbers beyond any range, written with an exponent as Val reads it.
+    const persons::HandOverPerson huge = ParseHandOverRecord(
+        record({QStringLiteral("ID=15D938"), QStringLiteral("GESCHLECHT=1E999")}));
+    EXPECT_EQ(huge.refusal, QString());
+    EXPECT_EQ(huge.rec.PatId, 0);
+    EXPECT_EQ(huge.rec.Geschlecht, 255);
 }
 
 TEST_F(HandOverRecordTest, ReadsAtMost101LinesAndALastLineWithoutItsEnd) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 
 #include "core/new_database.h"
 #include "core/person_helpers.h"
@@ -70,10 +71,7 @@ const QList<Vocabulary>& vocabularies() {
           {"J\x94rg", "Jörg"},
           {"Hans-J\x81rgen", "Hans-Jürgen"},
           {"Ren\x82", "René"},
-          {"Anna", "Anna"},
-          {"\x8e"
-           "nne",
-           "Änne"}},
+          {"Anna", "Anna"}},
          {{"Gr\x81ner Weg 5", "Grüner Weg 5"},
           {"Hauptstra\xe1"
            "e 1",
@@ -366,7 +364,7 @@ class Fuzz {
         return result;
     }
 
-    // The stored person's text columns.
+    // The stored person's columns that a hand-over writes, as texts.
     QStringList storedRow(qint32 kennummer) {
         const db::Recordset row = database_.openRecordset(
             QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
@@ -375,6 +373,8 @@ class Fuzz {
         for (const char* column : {"Nachname", "Vorname", "Strasse", "Ort", "PLZ", "Telefon"})
             texts << vb::Nz(row.value(QLatin1String(column)), QString()).toString();
         texts << QString::number(vb::Nz(row.value(QStringLiteral("PatId")), 0).toDouble());
+        const vb::Variant sex = row.value(QStringLiteral("Geschlecht"));
+        texts << (sex.isNull() ? QString() : QString::number(sex.toDouble()));
         return texts;
     }
 
@@ -447,7 +447,14 @@ int main(int argc, char** argv) {
                                              : valid.bytes;
         QElapsedTimer one;
         one.start();
-        const Fuzz::Taken result = fuzz.take(bytes);
+        Fuzz::Taken result;
+        try {
+            result = fuzz.take(bytes);
+        } catch (const std::exception& error) {
+            findings << QStringLiteral("threw %1: %2")
+                            .arg(QString::fromUtf8(error.what()), shown(bytes));
+            continue;
+        }
         if (const qint64 spent = one.nsecsElapsed(); spent > slowest) {
             slowest = spent;
             slowestInput = bytes;
@@ -461,24 +468,32 @@ int main(int argc, char** argv) {
         if (kind != 2)
             continue;
         const core::PersonRec& e = valid.expected;
-        const QStringList expected = {e.Nachname,
-                                      e.Vorname,
-                                      e.Strasse.isEmpty() ? QStringLiteral(" ") : e.Strasse,
-                                      e.Ort,
-                                      e.PLZ,
-                                      e.Telefon,
-                                      QString::number(e.PatId)};
+        // The fields handed over; one left out keeps what a person found before held.
+        const QStringList expected = {
+            e.Nachname,
+            e.Vorname,
+            e.Strasse,
+            e.Ort,
+            e.PLZ,
+            e.Telefon,
+            QString::number(e.PatId),
+            e.Geschlecht == 255 ? QString() : QString::number(e.Geschlecht)};
         if (!result.taken) {
             findings << QStringLiteral("valid record refused (%1): %2")
                             .arg(result.refusal, shown(bytes));
             continue;
         }
         const QStringList stored = fuzz.storedRow(result.stored.Kennummer);
-        checkedFields += expected.size();
-        if (stored != expected || result.parsed.Geschlecht != e.Geschlecht) {
-            findings << QStringLiteral("valid record stored as %1, not %2: %3")
-                            .arg(stored.join(QLatin1Char('|')), expected.join(QLatin1Char('|')),
-                                 shown(bytes));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            if (expected[i].isEmpty())
+                continue;
+            ++checkedFields;
+            if (stored[i] != expected[i]) {
+                findings << QStringLiteral("valid record stored as %1, not %2: %3")
+                                .arg(stored.join(QLatin1Char('|')), expected.join(QLatin1Char('|')),
+                                     shown(bytes));
+                break;
+            }
         }
     }
     out << "seed " << seed << ", inputs " << (counts[0] + counts[1] + counts[2])

@@ -314,7 +314,9 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
         if (const QChar control = controlCharacter(value.value); !control.isNull()) {
             person.refusal = QStringLiteral("line %1 holds a control character (U+%2)")
                                  .arg(value.line)
-                                 .arg(control.unicode(), 4, 16, QLatin1Char('0'));
+                                 .arg(QString::number(control.unicode(), 16)
+                                          .toUpper()
+                                          .rightJustified(4, QLatin1Char('0')));
             return person;
         }
     }

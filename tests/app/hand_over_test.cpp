@@ -191,8 +191,8 @@ TEST_F(HandOverTest, EachLineEndEndsALine) {
 }
 
 // A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, or
-// in a Windows code page, whose DOS umlauts in street and town are mended; the letters of a
-// UTF-8 record are never taken for DOS bytes. A ";" that starts no KEY=value is part of the
+// in the code page of a Windows or DOS program; the letters of a UTF-8 record are never taken
+// for DOS bytes. A ";" that starts no KEY=value is part of the
 // value. The same person handed over in either encoding is one person.
 TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
     PromptScript prompts;
@@ -323,9 +323,9 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "record in UTF-8",
          0, "", "", "", "", "", 0},
         {"a C1 control character in a name", "NACHNAME=Kontroll\r\nVORNAME=Ja\xc2\x9dn\r\n",
-         "line 2 holds a control character", 0, "", "", "", "", "", 0},
+         "line 2 holds a control character (U+009D)", 0, "", "", "", "", "", 0},
         {"a C0 control character in a name", "NACHNAME=Kontroll\r\n\r\nVORNAME=Ja\x01n\r\n",
-         "line 3 holds a control character", 0, "", "", "", "", "", 0},
+         "line 3 holds a control character (U+0001)", 0, "", "", "", "", "", 0},
         {"the command line's form", "NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line", 0, "",
          "", "", "", "", 0},
         {"UTF-16 of odd length", utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, false) + "X",

@@ -75,13 +75,17 @@ const ReadKey* readKey(const QString& key) {
     return nullptr;
 }
 
-// A value holding ";" and right after it a key of the record in capitals with its "=":
-// several KEY=value in one line, as the command line writes them, which would store as one
-// value. A ";" that a blank or another word follows is part of the value.
+// A value holding ";" and right after it a key of the record in capitals with its "=" (one
+// it reads, or one it passes over that the command line writes): several KEY=value in one
+// line, as the command line writes them, which would store as one value. A ";" that a blank
+// or another word follows is part of the value.
 bool holdsFurtherKeyValue(const QString& value) {
-    static const QRegularExpression further(
-        QStringLiteral(";(ID|NACHNAME|VORNAME|GEBURTSDATUM|TITEL|STRASSE|GESCHLECHT|PLZ|ORT|"
-                       "TELEFON|NOPOPUP|SILENT)="));
+    static const QRegularExpression further([] {
+        QStringList keys = {QStringLiteral("NOPOPUP"), QStringLiteral("SILENT")};
+        for (const ReadKey& read : kReadKeys)
+            keys << read.key;
+        return QStringLiteral(";(%1)=").arg(keys.join(QLatin1Char('|')));
+    }());
     return value.contains(further);
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/date_formats.h"
-#include "core/person_names.h"
+#include "persons/record_encoding.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
@@ -14,6 +14,7 @@
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_parse.h"
 #include "platform/vb/val.h"
+#include "platform/vb/vb_error.h"
 
 namespace persons {
 
@@ -21,9 +22,15 @@ namespace {
 
 constexpr int kMaxLines = 101;
 
-// The numeric value of a text as a whole number, false when it does not fit `low`..`high`.
+// The numeric value of a text as a whole number, false when it does not fit `low`..`high`
+// (a number beyond every range, "1E999", included).
 bool wholeNumber(const QString& text, double low, double high, double& result) {
-    const double value = std::round(vb::Val(text));
+    double value = 0;
+    try {
+        value = std::round(vb::Val(text));
+    } catch (const vb::VbError&) {
+        return false;
+    }
     if (!std::isfinite(value) || value < low || value > high)
         return false;
     result = value;
@@ -42,19 +49,71 @@ vb::OleDate birthDate(const QString& text) {
     return date > 0 ? date : 0;
 }
 
-// A value holding ";" and then a key of the record with its "=": several KEY=value in one
-// line, as a command line writes them, which would store as one surname.
+// The keys the record reads, with what their values stand for.
+struct ReadKey {
+    QLatin1String key;
+    ValueKind kind;
+};
+constexpr ReadKey kReadKeys[] = {
+    {QLatin1String("ID"), ValueKind::Other},
+    {QLatin1String("NACHNAME"), ValueKind::Name},
+    {QLatin1String("VORNAME"), ValueKind::Name},
+    {QLatin1String("GEBURTSDATUM"), ValueKind::Other},
+    {QLatin1String("TITEL"), ValueKind::Other},
+    {QLatin1String("STRASSE"), ValueKind::Place},
+    {QLatin1String("GESCHLECHT"), ValueKind::Other},
+    {QLatin1String("PLZ"), ValueKind::Other},
+    {QLatin1String("ORT"), ValueKind::Place},
+    {QLatin1String("TELEFON"), ValueKind::Other},
+};
+
+const ReadKey* readKey(const QString& key) {
+    for (const ReadKey& read : kReadKeys) {
+        if (key == read.key)
+            return &read;
+    }
+    return nullptr;
+}
+
+// A value holding ";" and right after it a key of the record in capitals with its "=" (one
+// it reads, or one it passes over that the command line writes): several KEY=value in one
+// line, as the command line writes them, which would store as one value. A ";" that a blank
+// or another word follows is part of the value.
 bool holdsFurtherKeyValue(const QString& value) {
-    static const QRegularExpression further(
-        QStringLiteral(";\\s*(ID|NACHNAME|VORNAME|GEBURTSDATUM|TITEL|STRASSE|GESCHLECHT|PLZ|"
-                       "ORT|TELEFON|NOPOPUP|SILENT)\\s*="),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression further([] {
+        QStringList keys = {QStringLiteral("NOPOPUP"), QStringLiteral("SILENT")};
+        for (const ReadKey& read : kReadKeys)
+            keys << read.key;
+        return QStringLiteral(";(%1)=").arg(keys.join(QLatin1Char('|')));
+    }());
     return value.contains(further);
 }
 
-// A record written in Unicode holds letters as they are; one in a code page may hold the
-// umlauts of a DOS program in street and town, which are mended.
-void applyLine(const QString& key, const QString& value, bool unicode, HandOverPerson& person) {
+// The value without the blanks around it. A record of code-page bytes is trimmed of ASCII
+// blanks only: the bytes 0x85 and 0xA0 are letters in DOS ("à", "á").
+QString trimmedValue(const QString& value, bool unicode) {
+    if (unicode)
+        return value.trimmed();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; };
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && blank(value[begin]))
+        ++begin;
+    while (end > begin && blank(value[end - 1]))
+        --end;
+    return value.mid(begin, end - begin);
+}
+
+// The first control character of a value but the tab, or a null character for none.
+QChar controlCharacter(const QString& value) {
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            return c;
+    }
+    return QChar();
+}
+
+void applyLine(const QString& key, const QString& value, HandOverPerson& person) {
     core::PersonRec& rec = person.rec;
     double number = 0;
     if (key == QLatin1String("ID")) {
@@ -72,7 +131,7 @@ void applyLine(const QString& key, const QString& value, bool unicode, HandOverP
     } else if (key == QLatin1String("TITEL")) {
         rec.Titel = value;
     } else if (key == QLatin1String("STRASSE")) {
-        rec.Strasse = unicode ? value : core::ConvertDosUmlauts(value);
+        rec.Strasse = value;
     } else if (key == QLatin1String("GESCHLECHT")) {
         // Only the codes Patienten knows: 0 male, 1 female, 2 couple, 3 none.
         if (wholeNumber(value, 0, 3, number))
@@ -80,7 +139,7 @@ void applyLine(const QString& key, const QString& value, bool unicode, HandOverP
     } else if (key == QLatin1String("PLZ")) {
         rec.PLZ = value;
     } else if (key == QLatin1String("ORT")) {
-        rec.Ort = unicode ? value : core::ConvertDosUmlauts(value);
+        rec.Ort = value;
     } else if (key == QLatin1String("TELEFON")) {
         rec.Telefon = value;
     }
@@ -207,28 +266,66 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
     // Programs end their lines with CR LF, with LF alone or with CR alone: each ends a line.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);
+    // The value of each key read, the last line of a key winning, with its line.
+    struct Read {
+        const ReadKey* key;
+        QString value;
+        int line;
+    };
+    QList<Read> read;
     // The lines read are counted as the record's lines, blank ones included: the count by
     // which a refusal names a line.
     for (qsizetype i = 0; i < lines.size() && i < kMaxLines; ++i) {
         const QString& line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
+        const int number = static_cast<int>(i + 1);
         // A line without "=" is no KEY=value line: the rest of a value broken over lines, or
         // a text that is no record at all. Read in part, it would store a cut or wrong name.
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
-            person.refusal = QStringLiteral("line %1 is not KEY=value").arg(i + 1);
+            person.refusal = QStringLiteral("line %1 is not KEY=value").arg(number);
             return person;
         }
-        const QString value = line.mid(equals + 1).trimmed();
+        const ReadKey* key = readKey(line.left(equals).trimmed().toUpper());
+        if (key == nullptr)
+            continue;  // a key the record does not read, its value whatever it holds
+        const QString value = trimmedValue(line.mid(equals + 1), unicode);
         if (holdsFurtherKeyValue(value)) {
             person.refusal =
                 QStringLiteral("line %1 holds several KEY=value: write one KEY=value a line")
-                    .arg(i + 1);
+                    .arg(number);
             return person;
         }
-        applyLine(line.left(equals).trimmed().toUpper(), value, unicode, person);
+        read.removeIf([key](const Read& earlier) { return earlier.key == key; });
+        read.append({key, value, number});
     }
+    // A record of code-page bytes: every value is read in the one encoding its values tell.
+    if (!unicode) {
+        QList<EncodedValue> encoded;
+        for (const Read& value : read)
+            encoded.append({value.value.toLatin1(), value.key->kind, value.line});
+        const DecodedValues decoded = DecodeRecordValues(encoded);
+        if (!decoded.refusal.isEmpty()) {
+            person.refusal = decoded.refusal;
+            return person;
+        }
+        for (qsizetype i = 0; i < read.size(); ++i)
+            read[i].value = decoded.texts[i].trimmed();
+    }
+    // An invisible character in a name would keep the person from being found again.
+    for (const Read& value : read) {
+        if (const QChar control = controlCharacter(value.value); !control.isNull()) {
+            person.refusal = QStringLiteral("line %1 holds a control character (U+%2)")
+                                 .arg(value.line)
+                                 .arg(QString::number(control.unicode(), 16)
+                                          .toUpper()
+                                          .rightJustified(4, QLatin1Char('0')));
+            return person;
+        }
+    }
+    for (const Read& value : read)
+        applyLine(value.key->key, value.value, person);
     return person;
 }
 

@@ -22,14 +22,17 @@ struct HandOverPerson {
     QString refusal;           // why the record can't be read; empty when it can
 };
 
-// Reads a hand-over record: lines of KEY=value, each ended by CR LF, LF or CR (a last line
-// without its end counts as well); keys without regard to case, the last of a repeated key
-// wins, unknown keys and blank lines are passed over, at most 101 lines are read (blank
-// lines counted). A record holding a NUL, a line without "=" among the lines read, or a
-// value holding ";" followed by a key of the record and "=" (several KEY=value in one
-// line) is refused whole. A record that begins with a byte-order mark (U+FEFF) was written
-// in Unicode; one without it in a code page, whose DOS umlauts in street and town are
-// mended (core::ConvertDosUmlauts).
+// Reads a hand-over record as the local socket passes it (os::ReadRecordText): lines of
+// KEY=value, each ended by CR LF, LF or CR (a last line without its end counts as well);
+// keys without regard to case, the last of a repeated key wins, unknown keys and blank lines
+// are passed over whatever they hold, at most 101 lines are read (blank lines counted).
+// Refused whole: a record holding a NUL; a line without "=" among the lines read; a value
+// of a key read that holds ";" followed by a key of the record in capitals and "=" (several
+// KEY=value in one line, as the command line writes them); a value that holds a control
+// character but the tab. A record that begins with a byte-order mark (U+FEFF) is Unicode
+// text; one without it holds one character for each byte, and its values read are decoded
+// in the one encoding that they tell (DecodeRecordValues), or the record is refused when
+// they tell none.
 HandOverPerson ParseHandOverRecord(const QString& record);
 
 // What the hand-over did with a person.

@@ -145,7 +145,6 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         {utf16("NACHNAME=Wide\r\n", QSysInfo::BigEndian, false), "UTF-16 (big-endian)"},
         // Several KEY=value in one line, as on the command line: a surname is no such list.
         {"NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line"},
-        {"NACHNAME=Semi\r\nTELEFON=0221 1; ort = K\xc3\xb6ln\r\n", "one KEY=value a line"},
     };
     for (const Case& c : cases) {
         const Answer answer = send(c.record);
@@ -192,8 +191,8 @@ TEST_F(HandOverTest, EachLineEndEndsALine) {
 }
 
 // A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, or
-// in a Windows code page, whose DOS umlauts in street and town are mended; the letters of a
-// UTF-8 record are never taken for DOS bytes. A ";" that starts no KEY=value is part of the
+// in the code page of a Windows or DOS program; the letters of a UTF-8 record are never taken
+// for DOS bytes. A ";" that starts no KEY=value is part of the
 // value. The same person handed over in either encoding is one person.
 TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
     PromptScript prompts;
@@ -236,6 +235,140 @@ TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
         EXPECT_EQ(value(read, "Strasse").toString(), QString::fromUtf8(c.street));
         EXPECT_EQ(value(read, "Ort").toString(), QString::fromUtf8(c.town));
     }
+}
+
+// Every value the record reads is decoded in the one encoding of the record: UTF-8 where its
+// values are UTF-8, else the code page, Windows-1252 or DOS 850, whose reading makes letters
+// where letters stand; a note under a key the record does not read decides nothing. A
+// record that neither code page reads as letters, or whose value would hold a control
+// character, is refused with its line named; nothing of a refused record is stored.
+TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* name;
+        QByteArray record;
+        const char* refused;  // a part of the refusal; nullptr: stored
+        int added;            // persons added by a stored record: 0 when it found one
+        // As stored; the person is found by surname and first name.
+        const char* surname;
+        const char* firstName;
+        const char* street;
+        const char* town;
+        const char* phone;
+        int patId;
+    };
+    const Case cases[] = {
+        {"DOS 850",
+         "NACHNAME=M\x81ller\r\nVORNAME=J\x81rgen\r\nSTRASSE=Gr\x81ner Weg 5\r\n"
+         "ORT=M\x81nchen\r\n",
+         nullptr, 1, "Müller", "Jürgen", "Grüner Weg 5", "München", "", 0},
+        {"the same person in UTF-8", "NACHNAME=Müller\nVORNAME=Jürgen\n", nullptr, 0, "Müller",
+         "Jürgen", "Grüner Weg 5", "München", "", 0},
+        {"DOS 850 without first name",
+         "NACHNAME=K\x94hler\r\nSTRASSE=Domplatz 1\r\nORT=K\x94ln\r\n", nullptr, 1, "Köhler", "",
+         "Domplatz 1", "Köln", "", 0},
+        {"DOS 850 ß after a vowel",
+         "NACHNAME=Wei\xe1\r\nSTRASSE=Hauptstra\xe1"
+         "e 7\r\nORT=Gie\xe1"
+         "en\r\n",
+         nullptr, 1, "Weiß", "", "Hauptstraße 7", "Gießen", "", 0},
+        {"DOS 850 from Spain", "NACHNAME=Garc\xa1\x61\r\nVORNAME=Jos\x82\r\nORT=M\xa0laga\r\n",
+         nullptr, 1, "García", "José", " ", "Málaga", "", 0},
+        {"Windows-1252 from Germany",
+         "NACHNAME=M\xfcller\r\nVORNAME=Hans\r\nSTRASSE=Hauptstra\xdf"
+         "e 1\r\nORT=M\xfcnchen\r\n",
+         nullptr, 1, "Müller", "Hans", "Hauptstraße 1", "München", "", 0},
+        {"Windows-1252 with a note",
+         "NACHNAME=Sch\xe4"
+         "fer\r\nBEMERKUNG=Praxis \x84"
+         "Am Markt\x93"
+         "\r\n",
+         nullptr, 1, "Schäfer", "", " ", "", "", 0},
+        {"Windows-1252 from Spain",
+         "NACHNAME=Garc\xed"
+         "a\r\nVORNAME=Jos\xe9\r\nORT=M\xe1laga\r\n",
+         nullptr, 0, "García", "José", " ", "Málaga", "", 0},
+        {"Windows-1252, Málaga in the street",
+         "NACHNAME=G\xf3mez\r\nVORNAME=Ana\r\nSTRASSE=Calle M\xe1laga 5\r\nORT=M\xe1laga\r\n",
+         nullptr, 1, "Gómez", "Ana", "Calle Málaga 5", "Málaga", "", 0},
+        {"Windows-1252 quotation marks", "NACHNAME=Ruiz\r\nSTRASSE=Calle \x84Sol\x93 3\r\n",
+         nullptr, 1, "Ruiz", "", "Calle „Sol“ 3", "", "", 0},
+        {"Windows-1252 from France",
+         "NACHNAME=Lef\xe8vre\r\nVORNAME=H\xe9l\xe8ne\r\nSTRASSE=Rue de l\x92\xc9glise 2\r\n"
+         "ORT=Besan\xe7on\r\n",
+         nullptr, 1, "Lefèvre", "Hélène", "Rue de l’Église 2", "Besançon", "", 0},
+        {"Windows-1252 š", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n", nullptr, 1, "Novák", "", " ",
+         "Košice", "", 0},
+        {"UTF-8 names beside a Windows-1252 note",
+         "\xef\xbb\xbfNACHNAME=Brandt\r\nVORNAME=J\xc3\xb6rg\r\nNOTIZ=R\xfc"
+         "ckruf\r\n",
+         nullptr, 1, "Brandt", "Jörg", " ", "", "", 0},
+        {"a note that holds ; Telefon=",
+         "NACHNAME=Meier\r\nNOTIZ=Rückruf; Telefon=0221 1234\r\n"
+         "BEMERKUNG=Rückruf; Telefon = 0711 555\r\n",
+         nullptr, 1, "Meier", "", " ", "", "", 0},
+        {"a ; and a key not as the command line writes it",
+         "NACHNAME=Semi ; vorname = Ana\r\nSTRASSE=Hof 3; Telefon = 0711\r\n"
+         "TELEFON=0221 1; ort = K\xc3\xb6ln\r\n",
+         nullptr, 1, "Semi ; vorname = Ana", "", "Hof 3; Telefon = 0711", "", "0221 1; ort = Köln",
+         0},
+        {"numbers beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\nGESCHLECHT=1E999\r\n",
+         nullptr, 1, "Exponent", "", " ", "", "", 0},
+        {"Windows-1250",
+         "NACHNAME=\x8a\x9d"
+         "astn\xe1\r\nVORNAME=Eva\r\nORT=Ko\x9aice\r\n",
+         "line 1 reads as letters in neither Windows-1252 nor DOS code page 850: write the "
+         "record in UTF-8",
+         0, "", "", "", "", "", 0},
+        {"a C1 control character in a name", "NACHNAME=Kontroll\r\nVORNAME=Ja\xc2\x9dn\r\n",
+         "line 2 holds a control character (U+009D)", 0, "", "", "", "", "", 0},
+        {"a C0 control character in a name", "NACHNAME=Kontroll\r\n\r\nVORNAME=Ja\x01n\r\n",
+         "line 3 holds a control character (U+0001)", 0, "", "", "", "", "", 0},
+        {"the command line's form", "NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line", 0, "",
+         "", "", "", "", 0},
+        {"UTF-16 of odd length", utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, false) + "X",
+         "UTF-16 (little-endian)", 0, "", "", "", "", "", 0},
+        {"UTF-16 with a Greek surname",
+         utf16("NACHNAME=Παπαδοπούλου-Καραμανλή\r\n", QSysInfo::LittleEndian, false),
+         "UTF-16 (little-endian)", 0, "", "", "", "", "", 0},
+        {"two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbfID=4711\r\nNACHNAME=Zweimal\r\n",
+         "line 1 holds a byte-order mark after the first", 0, "", "", "", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = persons(QStringLiteral("1=1"));
+        const Answer answer = send(c.record);
+        if (c.refused) {
+            EXPECT_EQ(answer.exitCode, 4);
+            EXPECT_TRUE(answer.text.startsWith(QStringLiteral("REFUSED ")) &&
+                        answer.text.contains(QString::fromUtf8(c.refused)))
+                << answer.text.toStdString();
+            EXPECT_EQ(persons(QStringLiteral("1=1")), before);
+            continue;
+        }
+        EXPECT_EQ(answer.text, QStringLiteral("OK"));
+        EXPECT_EQ(persons(QStringLiteral("1=1")), before + c.added);
+        db::Database database;
+        database.open(database_);
+        const db::Recordset row = database.openRecordset(
+            QStringLiteral("SELECT * FROM Patienten WHERE Nachname = ? AND Nz(Vorname, '') = ?"),
+            db::RecordsetType::Snapshot,
+            {QString::fromUtf8(c.surname), QString::fromUtf8(c.firstName)});
+        if (row.eof()) {
+            ADD_FAILURE() << "no person " << c.surname << ", " << c.firstName;
+            continue;
+        }
+        const auto text = [&row](const char* column) {
+            return vb::Nz(row.value(QLatin1String(column)), QString()).toString();
+        };
+        EXPECT_EQ(text("Strasse"), QString::fromUtf8(c.street));
+        EXPECT_EQ(text("Ort"), QString::fromUtf8(c.town));
+        EXPECT_EQ(text("Telefon"), QString::fromUtf8(c.phone));
+        EXPECT_EQ(vb::Nz(row.value(QStringLiteral("PatId")), 0).toDouble(), c.patId);
+    }
+    EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*Zweimal*' OR PatId = 4711")), 0);
 }
 
 // The person's appointment selected in the calendar: the hand-over's appointment can't go

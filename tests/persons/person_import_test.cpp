@@ -28,7 +28,7 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
         QStringLiteral("STRASSE=Hauptstra\u00e1e 1"),
         QStringLiteral("GESCHLECHT=1"),
         QStringLiteral("PLZ=70173"),
-        QStringLiteral("ORT=K\u201eln=Nord"),
+        QStringLiteral("ORT=K\u0084ln=Nord"),
         QStringLiteral("NOPOPUP=1"),
         QStringLiteral("TELEFON=0711 123"),
     }));
@@ -44,24 +44,26 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
     EXPECT_EQ(person.rec.Telefon, QStringLiteral("0711 123"));
 }
 
-// DOS umlauts are mended in a record of a code page only: a record written in Unicode
-// (it begins with the byte-order mark) holds its letters as they are.
+// A record of Unicode text (it begins with the byte-order mark) holds its letters as they
+// are; one of code-page bytes (one character each) is decoded as its values tell, and its
+// DOS umlauts in street and town are mended where the code pages read alike well.
 TEST_F(HandOverRecordTest, OnlyARecordOfACodePageHasItsDosUmlautsMended) {
-    const QString record =
-        QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=\u201eb\r\n");
-    const persons::HandOverPerson codePage = ParseHandOverRecord(record);
-    EXPECT_EQ(codePage.rec.Strasse, QStringLiteral("Calle Mßlaga"));
-    EXPECT_EQ(codePage.rec.Ort, QStringLiteral("äb"));
+    const QString record = QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=");
+    EXPECT_EQ(ParseHandOverRecord(record + QStringLiteral("B")).rec.Strasse,
+              QStringLiteral("Calle Málaga"));
+    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=\u0084b")).rec.Ort,
+              QStringLiteral("äb"));
     const persons::HandOverPerson unicode =
-        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record);
+        ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record + QStringLiteral("\u201eb"));
     EXPECT_TRUE(unicode.refusal.isEmpty());
     EXPECT_EQ(unicode.rec.Nachname, QStringLiteral("A"));
     EXPECT_EQ(unicode.rec.Strasse, QStringLiteral("Calle Málaga"));
     EXPECT_EQ(unicode.rec.Ort, QStringLiteral("\u201eb"));
 }
 
-// A value holding ";" and a key of the record with its "=" is several KEY=value in one line,
-// and refuses the record; any other ";" is part of its value.
+// A value of a key read holding ";" and right after it a key of the record in capitals with
+// its "=" is several KEY=value in one line, and refuses the record; any other ";" is part of
+// its value, and a key that is not read is passed over whatever its value holds.
 TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
     struct Case {
         const char* record;
@@ -69,7 +71,10 @@ TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
     };
     const Case cases[] = {
         {"NACHNAME=Semi;VORNAME=Ana", 1},
-        {"NACHNAME=Semi ; vorname = Ana", 1},
+        {"NACHNAME=Semi ; vorname = Ana", 0},
+        {"NACHNAME=Semi;vorname=Ana", 0},
+        {"NACHNAME=A\r\nNOTIZ=R\u00fcckruf;TELEFON=0221 1234", 0},
+        {"NACHNAME=A\r\nSTRASSE=Hof 3; Telefon = 0711", 0},
         {"NACHNAME=A\r\nORT=Bonn;PLZ=53111", 2},
         {"NACHNAME=A;SILENT=1", 1},
         {"NACHNAME=Semi;colon", 0},
@@ -100,6 +105,12 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
     EXPECT_EQ(bad.rec.Geschlecht, 255);
     EXPECT_EQ(bad.rec.PatId, 0);
     EXPECT_FALSE(bad.hasNachname);
+    // Numbers beyond any range, written with an exponent as Val reads it.
+    const persons::HandOverPerson huge = ParseHandOverRecord(
+        record({QStringLiteral("ID=15D938"), QStringLiteral("GESCHLECHT=1E999")}));
+    EXPECT_EQ(huge.refusal, QString());
+    EXPECT_EQ(huge.rec.PatId, 0);
+    EXPECT_EQ(huge.rec.Geschlecht, 255);
 }
 
 TEST_F(HandOverRecordTest, ReadsAtMost101LinesAndALastLineWithoutItsEnd) {
@@ -282,6 +293,50 @@ TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
     ASSERT_EQ(SavePersonRecord(db(), person(0, "Lang", "Uwe"), false).Kennummer, lang);
     EXPECT_EQ(column(lang, "PatId").toDouble(), 17);
     EXPECT_EQ(column(lang, "PatId2").toDouble(), 0);
+}
+
+// A person found is brought up to date with the fields handed over, its names too when it
+// was found by its program number, and keeps every field the record left out, left blank or
+// gave a value it can't read for.
+TEST_F(HandOverMatchTest, AFoundPersonTakesTheFieldsHandedOverAndKeepsTheRest) {
+    const qint32 id = addPerson({{"Nachname", "Alt"},
+                                 {"Vorname", "Ada"},
+                                 {"PatId", 300},
+                                 {"Geburtsdatum", date(1950, 5, 5)},
+                                 {"Strasse", "Weg 1"},
+                                 {"Ort", "Bonn"},
+                                 {"PLZ", "53111"},
+                                 {"Telefon", "0228 1"},
+                                 {"Geschlecht", 1},
+                                 {"New", true}});
+    struct Case {
+        const char* record;
+        const char* stored;  // Nachname|Vorname|Strasse|Ort|PLZ|Telefon|Geschlecht|born|New
+    };
+    const Case cases[] = {
+        {"ID=300\nNACHNAME=Neu\n", "Neu|Ada|Weg 1|Bonn|53111|0228 1|1|1950-05-05|0"},
+        {"ID=300\nNACHNAME=Neu\nVORNAME=Eva\nTITEL=Dr.\nSTRASSE=  \nORT=K\u00f6ln\nPLZ=50667\n"
+         "TELEFON=0221 2\nGESCHLECHT=0\nGEBURTSDATUM=06.06.1951\n",
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+        {"ID=300\nNACHNAME=Neu\nGESCHLECHT=7\nGEBURTSDATUM=soon\nORT=\n",
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const persons::HandOverPerson person = ParseHandOverRecord(QString::fromUtf8(c.record));
+        ASSERT_EQ(person.refusal, QString());
+        ASSERT_EQ(SavePersonRecord(db(), person.rec, false).Kennummer, id);
+        QStringList stored;
+        for (const char* name : {"Nachname", "Vorname", "Strasse", "Ort", "PLZ", "Telefon"})
+            stored << column(id, QLatin1String(name)).toString();
+        stored << QString::number(column(id, QStringLiteral("Geschlecht")).toDouble())
+               << vb::oleToDate(column(id, QStringLiteral("Geburtsdatum")).toDouble())
+                      .toString(Qt::ISODate)
+               << QString::number(column(id, QStringLiteral("New")).toDouble());
+        EXPECT_EQ(stored.join(QLatin1Char('|')), QString::fromUtf8(c.stored));
+        EXPECT_EQ(column(id, QStringLiteral("PatId")).toDouble(), 300);
+    }
+    EXPECT_EQ(count(QStringLiteral("1=1")), 6);
 }
 
 TEST_F(HandOverMatchTest, AReadOnlyWorkstationOnlyLooksUp) {

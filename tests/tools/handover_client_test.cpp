@@ -66,8 +66,8 @@ TEST_F(HandOverClient, SendsARecordFromStandardInputOrAFile) {
                                      QStringLiteral("NAME=Berg\n")}));
 }
 
-// The client passes the bytes on as they were written: a record in a Windows code page
-// reaches the program in its own letters, not as UTF-8 it is not.
+// The client passes the bytes on as they were written: a record in a code page reaches the
+// program in its own bytes, one character each, not as UTF-8 it is not.
 TEST_F(HandOverClient, PassesTheRecordOnByteForByte) {
     const ClientRun run = runClient({QStringLiteral("--key"), key}, "NAME=M\xfcller\x81\n");
     EXPECT_EQ(run.exitCode, 0);

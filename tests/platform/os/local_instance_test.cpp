@@ -1,10 +1,12 @@
 #include "platform/os/local_instance.h"
 
 #include <gtest/gtest.h>
+#include <QStringEncoder>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 #include <QUuid>
 #include <atomic>
@@ -72,9 +74,10 @@ TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
     EXPECT_EQ(received, QChar(QChar::ByteOrderMark) + record);
 }
 
-// A record's bytes are read in UTF-8 where they are valid UTF-8, else in Windows-1252; a
-// UTF-8 record that holds more than ASCII comes with a byte-order mark in front. UTF-16 and
-// UTF-32 are refused and reach no handler.
+// A record's bytes are read in UTF-8 where they are valid UTF-8, else they come one character
+// for each byte, for the reader to tell their code page; a UTF-8 record that holds more than
+// ASCII comes with a byte-order mark in front. UTF-16 and UTF-32, and a byte-order mark after
+// the first, are refused and reach no handler.
 TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
@@ -101,11 +104,20 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
          mark + QStringLiteral("A=Müller"),
          {}},
         {"ASCII with the mark", utf8Mark + "A=1", QStringLiteral("A=1"), {}},
-        {"Windows-1252", "A=M\xfcller \x80", QStringLiteral("A=Müller €"), {}},
-        {"the bytes Windows-1252 leaves unassigned",
-         "A=\x81\x8d\x8f\x90\x9d\x9f",
-         QStringLiteral("A=\u0081\u008d\u008f\u0090\u009d\u0178"),
+        {"a code page", "A=M\xfcller \x80\x9f", QStringLiteral("A=Müller \u0080\u009f"), {}},
+        {"a code page after a UTF-8 mark",
+         utf8Mark + "A=\x81\xe1",
+         QStringLiteral("A=\u0081\u00e1"),
          {}},
+        {"two UTF-8 marks",
+         utf8Mark + utf8Mark + "A=1",
+         {},
+         QStringLiteral("REFUSED line 1 holds a byte-order mark after the first")},
+        {"a UTF-8 mark in a later line",
+         "A=1\r\n\rB=\xef\xbb\xbf"
+         "2",
+         {},
+         QStringLiteral("REFUSED line 3 holds a byte-order mark after the first")},
         {"UTF-8 cut short", "A=M\xc3", QStringLiteral("A=M\u00c3"), {}},
         {"a zero byte in a record of single bytes",
          QByteArray::fromHex("413d4e006c"),
@@ -117,6 +129,14 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
          wide.arg(16).arg(QStringLiteral("little-endian"))},
         {"UTF-16 big-endian without its mark",
          QByteArray::fromHex("0041003d0031"),
+         {},
+         wide.arg(16).arg(QStringLiteral("big-endian"))},
+        {"UTF-16 little-endian without its mark, cut short by a byte",
+         QByteArray::fromHex("41003d003100") + "X",
+         {},
+         wide.arg(16).arg(QStringLiteral("little-endian"))},
+        {"UTF-16 big-endian without its mark, Greek letters",
+         QStringEncoder(QStringEncoder::Utf16BE)(QStringLiteral("NAME=Παπαδόπουλου\n")),
          {},
          wide.arg(16).arg(QStringLiteral("big-endian"))},
         {"UTF-32 little-endian",

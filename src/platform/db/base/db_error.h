@@ -37,21 +37,18 @@ enum JetErrorNumber : int {
     kErrRequired = 3314,  // Null in a Required column
     kErrUnrecognizedFormat = 3343,
     kErrNumericOverflow = 3349,
-    kErrObjectClosed = 3420,  // the database or recordset is closed
-    kErrConversion = 3421,    // a value that the column's type can't take
-    kErrNotAllowed = 3001,    // refused by the console's authorizer
-    kErrGeneral = 3146,       // any other engine failure, with SQLite's message
-    kErrTransactionFailed = 3034,
-    kErrQueryTooComplex = 3360,
-    kErrCanceled = 3059,
-    kErrUnreachable = 3040,  // the file can't be reached (a network folder that is gone)
+    kErrObjectClosed = 3420,       // the database or recordset is closed
+    kErrConversion = 3421,         // a value that the column's type can't take
+    kErrNotAllowed = 3001,         // refused by the console's authorizer
+    kErrGeneral = 3146,            // any other engine failure, with SQLite's message
+    kErrTransactionFailed = 3034,  // the engine ended the transaction; roll it back
+    kErrQueryTooComplex = 3360,    // a statement nested or chained beyond the parser's limits
+    kErrCanceled = 3059,           // a statement stopped (a console read past the busy timeout)
+    kErrUnreachable = 3040,        // the file can't be reached (a network folder that is gone)
     // The network dropped at the end of a save, before the file could be asked whether the
     // save is in it: it may or may not be.
     kErrSaveOutcomeUnknown = 3042,
-    kErrFileMoved =
-        3043,  // the open file was deleted, renamed or replaced  // a statement stopped (a console
-               // read past the busy timeout)  // a statement nested or chained beyond the parser's
-               // limits  // the engine ended the transaction; roll it back
+    kErrFileMoved = 3043,  // the open file was deleted, renamed or replaced
 };
 
 // The engine's text for an error number; `name` fills the place of a table, column or

@@ -36,6 +36,15 @@ class DataCareWindowTest : public FrmVorgabenTest {
         settings::ShowSettingsWindow();
         return settings::frmVorgaben();
     }
+    // The window opened anew in the interface language given.
+    settings::FrmVorgaben& reopenIn(const char* language) {
+        settings::resetSettingsWindow();
+        ui::resetFormRegistry();
+        core::setTextLanguage(QString::fromLatin1(language));
+        core::InitGlobalTexts();
+        settings::ShowSettingsWindow();
+        return settings::frmVorgaben();
+    }
 };
 
 // The columns of a label's parent in which the label paints dark ink (its text).
@@ -70,12 +79,7 @@ TEST_F(DataCareWindowTest, TheCountsLieOverTheGapsOfTheirCaptions) {
     open();
     for (const char* language : {"EN", "DE", "SP"}) {
         SCOPED_TRACE(language);
-        settings::resetSettingsWindow();
-        ui::resetFormRegistry();
-        core::setTextLanguage(QString::fromLatin1(language));
-        core::InitGlobalTexts();
-        settings::ShowSettingsWindow();
-        settings::FrmVorgaben& w = settings::frmVorgaben();
+        settings::FrmVorgaben& w = reopenIn(language);
         QTabBar* tabs = w.SSTab1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
         ASSERT_EQ(w.SSTab1->currentWidget(), w.tabDataCare);
@@ -104,12 +108,7 @@ TEST_F(DataCareWindowTest, TheDatabaseFileDialogsOfferTheProgramsDatabase) {
     };
     for (const auto& [language, filter] : cases) {
         SCOPED_TRACE(language);
-        settings::resetSettingsWindow();
-        ui::resetFormRegistry();
-        core::setTextLanguage(QString::fromLatin1(language));
-        core::InitGlobalTexts();
-        settings::ShowSettingsWindow();
-        settings::FrmVorgaben& w = settings::frmVorgaben();
+        settings::FrmVorgaben& w = reopenIn(language);
         PromptScript prompts;
         prompts.expectOpenFile(core::LoadText(1756), QString());
         QTest::mouseClick(w.btnSearchDB_Path, Qt::LeftButton);

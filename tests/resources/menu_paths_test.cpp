@@ -3,7 +3,8 @@
 // program on the example practice. Its first step is a menu of the calendar window, each
 // next step an entry of the menu before it; after a command that opens a window, the steps
 // are that window's tabs, then a control (button, box, label) on the tab. A "›" outside bold
-// text is a path the check can't read, and fails as well.
+// text and code is a path the check can't read (a bold path broken over two lines, one not in
+// bold), and fails as well.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -52,6 +53,8 @@ void readPages(QList<PagePath>& paths, QStringList& unreadable) {
                     paths.append({name, i + 1, match.captured(1).split(kStep)});
                 rest.replace(match.captured(0), QString());
             }
+            static const QRegularExpression code(QStringLiteral("`[^`]*`"));
+            rest.remove(code);
             if (rest.contains(QChar(0x203A)))
                 unreadable << QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(lines[i]);
         }
@@ -59,7 +62,8 @@ void readPages(QList<PagePath>& paths, QStringList& unreadable) {
 }
 
 // A text as the program shows it, as a page writes it: without the accelerator's "&", the
-// keys the program adds after a tab or in brackets, a trailing "..." or ":" and blanks.
+// keys the program adds after a tab or in brackets, and the dots, colons and blanks at its
+// end ("Export...", "Mark as... [Alt][1]", "Browse network path :").
 QString shownText(QString text) {
     text = text.section(QLatin1Char('\t'), 0, 0);
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -67,17 +71,17 @@ QString shownText(QString text) {
     text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     static const QRegularExpression trailer(QStringLiteral("(\\s*\\[[^\\]]*\\])+\\s*$"));
     text.remove(trailer);
-    text = text.trimmed();
-    for (const QString& end : {QStringLiteral("..."), QStringLiteral(":")}) {
-        if (text.endsWith(end))
-            text.chop(end.size());
-    }
+    static const QRegularExpression end(QStringLiteral("[\\s.:\u2026]+$"));
+    text.remove(end);
     return text.trimmed();
 }
 
+// The entry of a menu that reads `step`. Entries the program shows only for some cells (the
+// person's commands on an appointment, "Create new appointment" on an empty cell) count
+// whether they show at the moment or not.
 QAction* entryOf(const QList<QAction*>& actions, const QString& step) {
     for (QAction* action : actions) {
-        if (!action->isSeparator() && action->isVisible() && shownText(action->text()) == step)
+        if (!action->isSeparator() && shownText(action->text()) == shownText(step))
             return action;
     }
     return nullptr;
@@ -86,7 +90,7 @@ QAction* entryOf(const QList<QAction*>& actions, const QString& step) {
 QStringList entriesOf(const QList<QAction*>& actions) {
     QStringList names;
     for (QAction* action : actions) {
-        if (!action->isSeparator() && action->isVisible())
+        if (!action->isSeparator())
             names << shownText(action->text());
     }
     return names;
@@ -105,7 +109,7 @@ QSet<QWidget*> shownWindows() {
 QWidget* tabPage(QWidget* inside, const QString& step) {
     for (QTabWidget* tabs : inside->findChildren<QTabWidget*>()) {
         for (int i = 0; i < tabs->count(); ++i) {
-            if (shownText(tabs->tabText(i)) == step)
+            if (shownText(tabs->tabText(i)) == shownText(step))
                 return tabs->widget(i);
         }
     }
@@ -114,16 +118,17 @@ QWidget* tabPage(QWidget* inside, const QString& step) {
 
 // A control of `inside` that shows `step`: a button, a check box, a label or a box's title.
 QWidget* control(QWidget* inside, const QString& step) {
+    const QString text = shownText(step);
     for (QAbstractButton* button : inside->findChildren<QAbstractButton*>()) {
-        if (shownText(button->text()) == step)
+        if (shownText(button->text()) == text)
             return button;
     }
     for (QLabel* label : inside->findChildren<QLabel*>()) {
-        if (shownText(label->text()) == step)
+        if (shownText(label->text()) == text)
             return label;
     }
     for (QGroupBox* box : inside->findChildren<QGroupBox*>()) {
-        if (shownText(box->title()) == step)
+        if (shownText(box->title()) == text)
             return box;
     }
     return nullptr;

@@ -107,8 +107,8 @@ void addPractice(const QString& path, int appointments, const QDate& today) {
 }
 
 // The database of the start, a new installation's database with the practice's rows around
-// today: generated in the temporary folder (a local disk) once a day and kept for the day's
-// runs; those of other days are removed.
+// today: generated in the fixture folder (a local disk) once a day and, where that folder is
+// kept, kept for the day's runs; those of other days are removed.
 QString startFixture() {
     const int appointments = startAppointments();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
@@ -117,10 +117,10 @@ QString startFixture() {
     const QString path = bench::tempFile(name);
     if (QFile::exists(path))
         return path;
-    const QDir temp = QDir::temp();
+    const QDir fixtures(bench::fixtureFolder());
     for (const QString& old :
-         temp.entryList({QStringLiteral("vesk_bench_start_*.mdb")}, QDir::Files))
-        QFile::remove(temp.filePath(old));
+         fixtures.entryList({QStringLiteral("vesk_bench_start_*.mdb")}, QDir::Files))
+        QFile::remove(fixtures.filePath(old));
     std::fprintf(stderr, "Generating %s ...\n", qPrintable(path));
     const QString building = path + QStringLiteral(".new");
     core::CreateNewDatabase(building, {false, true});

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -48,12 +49,42 @@ long long countRows(const QString& path, const char* countSql) {
     return rows;
 }
 
+namespace {
+
+// This run's own fixture folder: made at its first use and handed to the processes the run
+// starts; removed, with all it holds, when the program ends.
+struct OwnFixtureFolder {
+    QTemporaryDir dir{QDir::temp().filePath(QStringLiteral("vesk_bench_fixtures-XXXXXX"))};
+    OwnFixtureFolder() {
+        if (dir.isValid())
+            qputenv("VESK_BENCH_FIXTURES", QFile::encodeName(dir.path()));
+    }
+};
+
+}  // namespace
+
+QString fixtureFolder() {
+    static const QString kept = qEnvironmentVariable("VESK_BENCH_FIXTURES");
+    if (!kept.isEmpty()) {
+        if (!QDir().mkpath(kept))
+            throw std::runtime_error("cannot make the folder of the fixtures " +
+                                     kept.toStdString());
+        return kept;
+    }
+    static const OwnFixtureFolder own;
+    if (!own.dir.isValid())
+        throw std::runtime_error("cannot make a folder for the fixtures: " +
+                                 own.dir.errorString().toStdString());
+    return own.dir.path();
+}
+
 QString tempFile(const QString& name) {
-    return QDir::temp().filePath(name);
+    return QDir(fixtureFolder()).filePath(name);
 }
 
 QString chosenFolder() {
-    return qEnvironmentVariable("VESK_BENCH_FOLDER", QDir::tempPath());
+    const QString folder = qEnvironmentVariable("VESK_BENCH_FOLDER");
+    return folder.isEmpty() ? fixtureFolder() : folder;
 }
 
 void buildDatabase(const QString& path, const std::function<void(sqlite3*)>& fillRows,

@@ -8,9 +8,8 @@
 
 #include "support/first_use.h"
 
-// The fixture databases of the benchmarks: generated once into the temporary folder
-// through plain sqlite3 (far faster than row by row through the database layer) and
-// reused by later runs.
+// The fixture databases of the benchmarks, generated through plain sqlite3 (far faster
+// than row by row through the database layer) into the fixture folder.
 namespace bench {
 
 // Throws with sqlite's message unless rc reports success, a row or the end.
@@ -27,11 +26,18 @@ sqlite3* openPlain(const QString& path, int flags);
 // missing or the statement gives no row.
 long long countRows(const QString& path, const char* countSql);
 
-// The file `name` in the temporary folder, where the fixtures are kept between runs.
+// The folder of the fixtures: VESK_BENCH_FIXTURES when set, where each fixture is generated
+// once and kept for later runs; otherwise a folder of this run's own in the temporary folder,
+// removed with all it holds when the program ends. The processes the program starts get the
+// folder through VESK_BENCH_FIXTURES, so that they use the same fixtures and leave their
+// removal to it.
+QString fixtureFolder();
+
+// The file `name` in the fixture folder.
 QString tempFile(const QString& name);
 
 // The folder for the benchmarks that can also run on a file elsewhere (for example on the
-// simulated network share): VESK_BENCH_FOLDER when set, the temporary folder otherwise.
+// simulated network share): VESK_BENCH_FOLDER when set, the fixture folder otherwise.
 QString chosenFolder();
 
 // Generates the database at `path` with the program's schema and the rows `fillRows`

@@ -55,9 +55,9 @@ vb::OleDate practiceShownDay();
 void fillPracticeRows(sqlite3* handle, int appointments, vb::OleDate shownDay);
 
 // The practice's database of `appointments` rows around practiceShownDay(), in the
-// program's schema: generated once in the temporary folder (a local disk) and kept there
-// for later runs. When VESK_BENCH_FOLDER names another folder (for example on the
-// simulated network share), a copy is put there once and that copy's path is given.
+// program's schema: generated once in the fixture folder (a local disk, see fixtureFolder).
+// When VESK_BENCH_FOLDER names another folder (for example on the simulated network share),
+// a copy is put there once and that copy's path is given.
 QString practiceFixture(int appointments);
 
 // The practice's database as practiceFixture makes it, on the local disk whatever

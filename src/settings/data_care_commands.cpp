@@ -27,6 +27,7 @@
 #include "refdata/reference_model.h"
 #include "settings/data_cleanups.h"
 #include "settings/database_care.h"
+#include "settings/database_file_filter.h"
 #include "settings/frm_vorgaben.h"
 
 namespace settings {
@@ -204,7 +205,7 @@ BackupDone BackupDatabaseCommand(bool withDate) {
         return {};
     ui::FileDialogOptions options;
     options.title = core::LoadText(1816);
-    options.filter = QStringLiteral("MS Access Database (*.mdb)|*.mdb");
+    options.filter = DatabaseFileFilter();
     options.fileName = proposal;
     options.directory = proposal;
     options.defaultSuffix = QStringLiteral("MDB");

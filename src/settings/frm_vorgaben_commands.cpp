@@ -16,6 +16,7 @@
 #include "editor/control_colors.h"
 #include "platform/ui/prompts.h"
 #include "refdata/colors.h"
+#include "settings/database_file_filter.h"
 #include "settings/frm_memo.h"
 #include "settings/frm_vorgaben.h"
 
@@ -54,7 +55,7 @@ void FrmVorgaben::btnHelp_Click() {
 void FrmVorgaben::btnSearchDB_Path_Click() {
     ui::FileDialogOptions options;
     options.title = core::LoadText(1756);
-    options.filter = QStringLiteral("MS Access Datenbank (*.mdb)|*.mdb");
+    options.filter = DatabaseFileFilter();
     options.defaultSuffix = QStringLiteral("mdb");
     options.directory = core::gAppPath;
     const QString typed = tbDBName->text();

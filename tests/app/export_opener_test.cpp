@@ -47,7 +47,7 @@ TEST_F(ExportOpenerTest, TheStatusLineNamesTheFileAndABoxTellsWhereItLiesWhenNoP
         QDir(folder).removeRecursively();
         FakeOpener opener(c.exitCode, c.late);
         PromptScript prompts;
-        prompts.expectMessage("Do you want to export this schedule view to MS Excel?", ui::vbOK);
+        prompts.expectMessage("Do you want to export this schedule view to a spreadsheet?", ui::vbOK);
         if (c.box)
             prompts.expectMessage("no program could open it");
         QTest::mouseClick(w.cmdExport2Excel, Qt::LeftButton);

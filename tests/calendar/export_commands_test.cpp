@@ -9,8 +9,8 @@ TEST_F(CalendarWindowTest, ExportMenuEntryAndButtonRunTheViewExport) {
     calendar::setViewExport([&] { ++exports; });
     calendar::FrmTerminliste& w = window();
     EXPECT_EQ(w.menuExport->title(), QStringLiteral("Export..."));
-    EXPECT_EQ(w.menuExport2Excel->text(), QStringLiteral("to MS Excel"));
-    EXPECT_EQ(w.cmdExport2Excel->toolTip(), QStringLiteral("export to MS Excel"));
+    EXPECT_EQ(w.menuExport2Excel->text(), QStringLiteral("to a spreadsheet"));
+    EXPECT_EQ(w.cmdExport2Excel->toolTip(), QStringLiteral("export to a spreadsheet"));
     ASSERT_TRUE(w.menuExport2Excel->isEnabled());
     ASSERT_TRUE(w.cmdExport2Excel->isEnabled());
     w.menuExport2Excel->trigger();

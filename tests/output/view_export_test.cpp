@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kQuestion = "Do you want to export this schedule view to MS Excel?";
+const char* const kQuestion = "Do you want to export this schedule view to a spreadsheet?";
 
 // A person's list: header row, date, time, a count, a hidden id column and a note.
 void fillList(calendar::FrmTerminliste& w) {

@@ -70,7 +70,7 @@ class PersonListExportTest : public EditorWindowTest {
     std::optional<office::WorkbookWriter> exportList(const QString& count, int answer = ui::vbOK) {
         opened.clear();
         PromptScript prompts;
-        prompts.expectMessage(QStringLiteral("export the %1 selected contacts").arg(count), answer);
+        prompts.expectMessage(QStringLiteral("export the %1 selected contacts to a spreadsheet").arg(count), answer);
         w().cmdExport2Excel->click();
         if (opened.isEmpty())
             return std::nullopt;

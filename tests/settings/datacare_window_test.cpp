@@ -36,6 +36,15 @@ class DataCareWindowTest : public FrmVorgabenTest {
         settings::ShowSettingsWindow();
         return settings::frmVorgaben();
     }
+    // The window opened anew in the interface language given.
+    settings::FrmVorgaben& reopenIn(const char* language) {
+        settings::resetSettingsWindow();
+        ui::resetFormRegistry();
+        core::setTextLanguage(QString::fromLatin1(language));
+        core::InitGlobalTexts();
+        settings::ShowSettingsWindow();
+        return settings::frmVorgaben();
+    }
 };
 
 // The columns of a label's parent in which the label paints dark ink (its text).
@@ -70,12 +79,7 @@ TEST_F(DataCareWindowTest, TheCountsLieOverTheGapsOfTheirCaptions) {
     open();
     for (const char* language : {"EN", "DE", "SP"}) {
         SCOPED_TRACE(language);
-        settings::resetSettingsWindow();
-        ui::resetFormRegistry();
-        core::setTextLanguage(QString::fromLatin1(language));
-        core::InitGlobalTexts();
-        settings::ShowSettingsWindow();
-        settings::FrmVorgaben& w = settings::frmVorgaben();
+        settings::FrmVorgaben& w = reopenIn(language);
         QTabBar* tabs = w.SSTab1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
         ASSERT_EQ(w.SSTab1->currentWidget(), w.tabDataCare);
@@ -90,6 +94,33 @@ TEST_F(DataCareWindowTest, TheCountsLieOverTheGapsOfTheirCaptions) {
             EXPECT_GT(number.front(), gap.first);
             EXPECT_LT(number.back(), gap.second);
         }
+    }
+}
+
+// The file dialogs of the database file, its choice on the General tab and the backup's
+// target on the Data care tab, offer the file as the program's database, in each language.
+TEST_F(DataCareWindowTest, TheDatabaseFileDialogsOfferTheProgramsDatabase) {
+    open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"EN", "Vesk database (*.mdb)|*.mdb"},
+        {"DE", "Vesk-Datenbank (*.mdb)|*.mdb"},
+        {"SP", "Base de datos de Vesk (*.mdb)|*.mdb"},
+    };
+    for (const auto& [language, filter] : cases) {
+        SCOPED_TRACE(language);
+        settings::FrmVorgaben& w = reopenIn(language);
+        PromptScript prompts;
+        prompts.expectOpenFile(core::LoadText(1756), QString());
+        QTest::mouseClick(w.btnSearchDB_Path, Qt::LeftButton);
+        QTabBar* tabs = w.SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        ASSERT_EQ(w.SSTab1->currentWidget(), w.tabDataCare);
+        prompts.expectMessage(core::LoadText(1815).section(QStringLiteral("%s"), 0, 0), ui::vbOK);
+        prompts.expectSaveFile(core::LoadText(1816), QString());
+        QTest::mouseClick(w.btnDoBackup, Qt::LeftButton);
+        ASSERT_EQ(prompts.shown().size(), 3U);
+        EXPECT_EQ(prompts.shown().at(0).filter, QString::fromUtf8(filter));
+        EXPECT_EQ(prompts.shown().at(2).filter, QString::fromUtf8(filter));
     }
 }
 

@@ -152,7 +152,7 @@ TEST_F(FrmVorgabenTest, TheSearchButtonPutsTheChosenFileIntoTheBox) {
         w.btnSearchDB_Path_Click();
         EXPECT_EQ(prompts.shown().at(0).fileName, folder_ + "other.mdb");
         EXPECT_EQ(prompts.shown().at(0).directory, folder_);
-        EXPECT_EQ(prompts.shown().at(0).filter, "MS Access Datenbank (*.mdb)|*.mdb");
+        EXPECT_EQ(prompts.shown().at(0).filter, "Vesk database (*.mdb)|*.mdb");
     }
     EXPECT_EQ(w.tbDBName->text(), "other.mdb");
     PromptScript prompts;

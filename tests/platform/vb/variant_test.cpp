@@ -21,7 +21,7 @@ TEST(OleDate, RoundTripsDatesAndTimesToWholeSeconds) {
     EXPECT_EQ(oleToTime(45351.0 + 10.4 / 86400.0), QTime(0, 0, 10));
 }
 
-TEST(Variant, ConvertsAsTheLanguageDoes) {
+TEST(Variant, ConvertsValuesToTextAndNumbersInTheRegionalFormat) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(Variant().toString(), "");
     EXPECT_EQ(Variant().toDouble(), 0.0);

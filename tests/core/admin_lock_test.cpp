@@ -21,11 +21,12 @@ class AdminLockTest : public ::testing::Test {
 };
 
 TEST_F(AdminLockTest, TheStoredFormIsASaltedHashThatNeverShowsThePassword) {
-    const QString stored = core::EncodeAdminPW(QStringLiteral("Geheim123"));
+    // The password's last part can't occur in the salt and hash by chance: base64 has no '#'.
+    const QString stored = core::EncodeAdminPW(QStringLiteral("Geheim#12"));
     EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$"));
     EXPECT_FALSE(stored.contains("Geheim", Qt::CaseInsensitive));
-    EXPECT_FALSE(stored.contains("123"));
-    EXPECT_NE(stored, core::EncodeAdminPW(QStringLiteral("Geheim123")));  // a new salt each time
+    EXPECT_FALSE(stored.contains("#12"));
+    EXPECT_NE(stored, core::EncodeAdminPW(QStringLiteral("Geheim#12")));  // a new salt each time
     EXPECT_EQ(core::DecodeAdminPW(stored), stored);
     EXPECT_EQ(core::DecodeAdminPW(QStringLiteral("  ")), "");
     EXPECT_EQ(core::EncodeAdminPW(QStringLiteral("   ")), "");

@@ -333,6 +333,15 @@ TEST_F(DataCareCommandsOnAShare, AFailedCallIsToldAsTheNetworkFolderInTheUsersLa
         core::setTextLanguage(QLatin1String(language));
         for (const auto& failure : failures) {
             SCOPED_TRACE(std::string(language) + ", " + failure.what);
+            // Where the file changed since the connection's last reads (a compaction or a
+            // reopening before), the file layer reads pages ahead on other threads, in an order
+            // no count of reads can tell, and a failed read ahead is only read again. Read
+            // twice what the command reads first, so that its reads are counted alone: one of
+            // the version for the logins, one for the kept copy's name.
+            for (int warm = 0; warm < 2; ++warm) {
+                settings::OtherLoggedInStations(core::gDB, core::gStationName);
+                core::GetPreference(QStringLiteral("DefragKeptCopy"), 10, QString());
+            }
             const int rule =
                 share_->failCall(failure.call, QLatin1String(failure.file), failure.nth);
             PromptScript prompts;

@@ -1,9 +1,7 @@
 #include "platform/db/maintenance.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +11,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <optional>
-#include <utility>
 
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
@@ -309,48 +304,6 @@ QString freeName(const QString& name) {
     return candidate;
 }
 
-// A new file written through a descriptor of its own, synced and closed with every result
-// looked at: a share client that caches writes (SMB, NFS) tells only at the sync or the close
-// that writes never reached the server. A failure raises the error of its call, naming `told`.
-class WrittenFile {
-  public:
-    WrittenFile(const QString& name, const QString& told)
-        : told_(told), fd_(::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC)) {
-        if (fd_ < 0)
-            throw errorOfFileCall(errno, told_);
-    }
-    ~WrittenFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WrittenFile(const WrittenFile&) = delete;
-    WrittenFile& operator=(const WrittenFile&) = delete;
-
-    void write(const char* data, qint64 size) {
-        while (size > 0) {
-            const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw errorOfFileCall(written < 0 ? errno : EIO, told_);
-            data += written;
-            size -= written;
-        }
-    }
-    // Syncs and closes the file; it is written whole once this returns.
-    void finish() {
-        if (::fsync(fd_) != 0)
-            throw errorOfFileCall(errno, told_);
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0)
-            throw errorOfFileCall(errno, told_);
-    }
-
-  private:
-    QString told_;
-    int fd_;
-};
-
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
 // zeros in pieces of this size.
 constexpr int kSector = 4096;
@@ -375,30 +328,21 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
         throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
 }
 
-// Copies the bytes of a database file that this process holds locked to a new file under
-// the first free name of `kept` (an earlier kept copy stays), through a work file that is
-// synced and closed before it takes that name; the name written. The file is read through
-// SQLite's file layer (file/system_file.h), so that the locks stay; what can't be read at all
-// is kept as zeros.
-QString copyLockedFile(const QString& source, const QString& kept, UnreadableRegions& unreadable) {
-    WorkFile part(kept);
-    {
-        SystemFile from(source);
-        WrittenFile to(part.name(), source);
-        const qint64 size = from.size();
-        if (size < 0)
-            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (qint64 at = 0; at < size; at += block.size()) {
-            const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
-            readAround(from, block, length, at, unreadable, source);
-            to.write(block.constData(), length);
-        }
-        to.finish();
+// Copies the bytes of a database file that this process holds locked into `to`, which is
+// synced and its close checked. The file is read through SQLite's file layer
+// (file/system_file.h), so that the locks stay; what can't be read at all is kept as zeros.
+void copyLockedFile(const QString& source, WorkFile& to, UnreadableRegions& unreadable) {
+    SystemFile from(source);
+    const qint64 size = from.size();
+    if (size < 0)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, source));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += block.size()) {
+        const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
+        readAround(from, block, length, at, unreadable, source);
+        to.write(block.constData(), length);
     }
-    const QString target = freeName(kept);
-    part.renameOver(target);
-    return target;
+    to.finishWriting();
 }
 
 // A new, empty database of the program in a work file, for the salvage to fill.
@@ -646,27 +590,29 @@ RepairReport repairDatabase(Database& exclusive) {
         }
         return report;
     }
-    // The damaged file as it is, for whatever the salvage can't read. A salvage that fails
-    // leaves the live file as the copy has it: the copy goes with it.
-    const QString damaged = copyLockedFile(path, path + QStringLiteral(".damaged"), unreadable);
-    std::optional<WorkFile> repaired;
-    try {
-        repaired.emplace(path);
-        salvageInto(live, *repaired, unreadable, report);
-    } catch (...) {
-        QFile::remove(damaged);
-        throw;
+    // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
+    // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
+    // where the share is gone then, one that the next care run beside the file removes.
+    WorkFile damaged(path + QStringLiteral(".damaged"));
+    copyLockedFile(path, damaged, unreadable);
+    {
+        WorkFile repaired(path);
+        salvageInto(live, repaired, unreadable, report);
+        // The live file is written from here on, and a copy back that fails may have been
+        // written all the same (its commit's answer lost): the copy takes its name first, so
+        // that no failure and no process that dies from here on takes it away.
+        report.keptCopy = freeName(path + QStringLiteral(".damaged"));
+        damaged.renameOver(report.keptCopy);
+        overwriteUnreadable(path, unreadable);
+        copyBack(repaired, live);
     }
-    overwriteUnreadable(path, unreadable);
-    copyBack(*repaired, live);
-    repaired.reset();
     live.schemaChanged();
+    reach(RepairStep::Recheck);
     const QStringList problems = checkLines(live, &unreadable);
     if (!sound(problems))
         throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
                                        .arg(problems.join(QLatin1String("; "))));
     report.unreadableRegions = unreadable.any();
-    report.keptCopy = damaged;
     return report;
 }
 

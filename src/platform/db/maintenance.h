@@ -42,12 +42,16 @@ struct RepairReport {
 // rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
 // is rebuilt from what can still be read: the tables, indexes and rows that SQLite reads are
 // copied into a new file, which, once it checks sound, is written back over the damaged one
-// through the journal; a table is salvaged up to the damage that ends it. A copy of the
-// damaged file is kept beside it as "<name>.damaged" (an earlier kept copy stays: the new
-// one then takes the first free of "<name>.damaged.2", ".3" ...); it is synced and closed
-// before anything else is written. Any other failure, in the check or in the salvage (a read
-// the share failed, a lock), is no damage: the repair fails at once with the live file as it
-// was, and the copy of it kept for this repair goes again.
+// through the journal; a table is salvaged up to the damage that ends it. First a copy of the
+// damaged file is written as a work file beside it, synced and its close checked. Once the
+// salvage has ended well, before anything of the live file is written, the copy takes the name
+// "<name>.damaged" (an earlier kept copy stays: the new one then takes the first free of
+// "<name>.damaged.2", ".3" ...), and keeps it whatever happens after: from then on it may be
+// the only copy of what the salvage could not read. Any other failure, in the check or in the
+// salvage (a read the share failed, a lock), is no damage: the repair fails at once with the
+// live file as it was, and the copy goes with its work file (or, where the share is gone
+// then, with the next compaction, repair or backup beside the file, as every work file that
+// nobody holds claimed).
 //
 // A region of the file whose reads fail, and fail again once the share has answered a read of
 // another region, can't be read at all (the disk under the share failed there): it is damage
@@ -67,6 +71,7 @@ void removeLeftWorkFiles(const QString& besideFile);
 enum class RepairStep {
     Check,    // the integrity check of the live file begins
     Salvage,  // the salvage of a damaged file begins to read its rows
+    Recheck,  // the salvaged pages are written back, and the check of the file begins
 };
 using RepairHook = void (*)(RepairStep step);
 void setRepairHook(RepairHook hook);

@@ -263,6 +263,13 @@ void armTheRuleAtTheArmedStep(RepairStep step) {
                                          armedNth, armedCount);
 }
 
+// What a step of a repair meets instead: the share drops there (every call fails) and stays
+// down until the test brings it back.
+void dropTheShareAtTheArmedStep(RepairStep step) {
+    if (step == armedStep)
+        armedShare->fail(SimulatedShare::Fail::Eio);
+}
+
 // A database of 400 appointments on the simulated share.
 class CareOnAShare : public ::testing::Test {
   protected:
@@ -296,6 +303,23 @@ class CareOnAShare : public ::testing::Test {
         armedCount = count;
         armedRule = -1;
         setRepairHook(armTheRuleAtTheArmedStep);
+    }
+
+    // A repair during which the share drops at `step` and stays down to the repair's end: it
+    // fails; then the share is back.
+    void repairThroughADropAt(RepairStep step) {
+        armedShare = &share_;
+        armedStep = step;
+        setRepairHook(dropTheShareAtTheArmedStep);
+        EXPECT_EQ(repair(), kErrUnreachable);
+        setRepairHook(nullptr);
+        share_.fail(SimulatedShare::Fail::Off);
+    }
+
+    // Whether the file `name` behind the share holds `expected`.
+    bool holds(const QString& name, const QByteArray& expected) const {
+        QFile file(share_.backingPath(name));
+        return file.open(QIODevice::ReadOnly) && file.readAll() == expected;
     }
 
     QByteArray bytes() const {
@@ -393,6 +417,82 @@ TEST_F(CareOnAShare, ACopyOfTheDamagedFileThatWasNotWrittenWholeFailsTheRepair) 
         EXPECT_TRUE(bytes() == before);
         EXPECT_EQ(filesBeside(), QStringList());
     }
+}
+
+// A repair whose salvage meets a drop that lasts past the repair's end can remove nothing of
+// what it wrote: its copy of the damaged file is no kept copy then, and the next care run beside
+// the file (a backup, a compaction, a repair) removes it, so that failed attempts leave no
+// copies of the database behind. A repair that ends well keeps its copy as "<file>.damaged".
+TEST_F(CareOnAShare, TheCopyOfTheDamagedFileOfAFailedSalvageGoesWithTheNextCareRun) {
+    const QString target = share_.path(QStringLiteral("backup.mdb"));
+    const QString kept = share_.path(QStringLiteral("vesk2.MDB"));
+    struct NextRun {
+        const char* name;
+        bool onTheDamagedFile;  // else on the file as it was before the damage
+        std::function<void()> run;
+        QStringList leaves;  // the files it makes
+    };
+    RepairReport report;
+    const NextRun nextRuns[] = {
+        {"a backup", false, [&] { backupDatabase(path_, target); }, {"backup.mdb"}},
+        {"a compaction",
+         false,
+         [&] {
+             Database exclusive;
+             exclusive.open(path_, OpenMode::Exclusive);
+             compactDatabase(exclusive, kept);
+         },
+         {"vesk2.MDB"}},
+        {"a repair",
+         true,
+         [&] {
+             Database exclusive;
+             exclusive.open(path_, OpenMode::Exclusive);
+             report = repairDatabase(exclusive);
+         },
+         {"vesk.mdb.damaged"}},
+    };
+    for (const NextRun& next : nextRuns) {
+        SCOPED_TRACE(next.name);
+        const QByteArray sound = bytes();
+        damage();
+        const QByteArray damaged = bytes();
+        repairThroughADropAt(RepairStep::Salvage);
+        EXPECT_NE(filesBeside(), QStringList());  // what the share kept it from removing
+        if (!next.onTheDamagedFile) {
+            QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(sound);
+        }
+        EXPECT_EQ(errorNumber(next.run), 0);
+        EXPECT_EQ(filesBeside(next.leaves), QStringList());
+        if (next.onTheDamagedFile) {
+            EXPECT_EQ(report.keptCopy, path_ + ".damaged");
+            EXPECT_TRUE(holds(QStringLiteral("vesk.mdb.damaged"), damaged));
+        }
+        for (const QString& file : next.leaves)
+            QFile::remove(share_.backingPath(file));
+    }
+}
+
+// Once the salvaged pages are written back, the copy of the damaged file holds the only copy of
+// what the salvage could not read: a drop from then on, lasting past the repair's end, fails the
+// repair, and the copy stays under its name, also through the next care run.
+TEST_F(CareOnAShare, TheCopyOfTheDamagedFileStaysOnceTheFileIsWritten) {
+    damage();
+    const QByteArray damaged = bytes();
+    repairThroughADropAt(RepairStep::Recheck);
+    EXPECT_EQ(
+        errorNumber([&] { backupDatabase(path_, share_.path(QStringLiteral("backup.mdb"))); }), 0);
+    // Beside the copy and the backup only the journal of the write-back stays, ended (its
+    // header zeroed) but not removed while the share was down; the next save replaces it.
+    EXPECT_EQ(filesBeside({QStringLiteral("vesk.mdb.damaged"), QStringLiteral("backup.mdb"),
+                           QStringLiteral("vesk.mdb-journal")}),
+              QStringList());
+    EXPECT_TRUE(holds(QStringLiteral("vesk.mdb.damaged"), damaged));
+    Database repaired;
+    repaired.open(path_);
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
 }
 
 // A region of the file that the disk under the share can't read, while every other call

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <thread>
 
 #include <sys/socket.h>
@@ -509,6 +510,11 @@ struct UnbookedCommand {
     const char* parameters;
     const char* message;
 };
+
+// Names each case by its parameters in the test's name.
+void PrintTo(const UnbookedCommand& command, std::ostream* out) {
+    *out << command.parameters;
+}
 
 class UnbookedCommandTest : public ProgramStartTest,
                             public ::testing::WithParamInterface<UnbookedCommand> {};

@@ -71,6 +71,9 @@ ClosingCancels::~ClosingCancels() {
 }
 
 bool ClosingCancels::runPendingEvents() {
+    // The user's input is let run here on purpose: the request to close the window reaches
+    // the program only as such input, and the event filter below takes it and holds back
+    // every other key and click, so that none runs inside the operation.
     QCoreApplication::processEvents();
     return !cancelled_;
 }

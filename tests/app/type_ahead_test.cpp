@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 #include "config/frm_resource_config.h"
 #include "core/date_formats.h"
@@ -187,18 +188,22 @@ class WindowInput : public QObject {
 
 // The next-free search of the appointment window lets the program's events run from day to
 // day: Escape and the close box still stop it and close the window, and keys typed into
-// the window meanwhile wait for its end and then arrive in order.
+// the window meanwhile wait for its end and then arrive in order. Nothing in the test hands
+// the user's input to the program: only the search's own steps do, so a search that let no
+// input run would neither stop nor see the keys before its end.
 TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitForIt) {
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendarWindow()));
     int resource = 1;
     while (!refdata::isDefinedResource(resource))
         ++resource;
-    // The resource is booked all day for the next 30 days; the 31st is free.
+    // The resource is booked all day for the next 120 days; the 121st is free. The search
+    // lets the events run once a day.
+    constexpr int kBookedDays = 120;
     const vb::OleDate today = vb::Date();
     {
         db::Transaction transaction(core::gDB);
-        for (int day = 0; day < 30; ++day)
+        for (int day = 0; day < kBookedDays; ++day)
             core::gDB.execute(
                 QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, "
                                "Status_Id, Patient_Id) VALUES (?, ?, ?, 1, 7)"),
@@ -231,31 +236,61 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
         const PromptScript noBox;
         XServerInput input;
         ASSERT_TRUE(input.ready()) << input.why().toStdString();
-        int notesKeysDuringSearch = 0;
+        // Counts what the search's steps hand to the window. Made once the search runs, so
+        // that it sees the input before the search's own filter takes it.
+        std::optional<WindowInput> seen;
+        const auto allSeen = [&] {
+            switch (c.during) {
+                case During::Escape:
+                    return seen->escapes == 1;
+                case During::CloseBox:
+                    return seen->closes == 1;
+                case During::Typing:
+                    return seen->keys >= 10;  // "Call back", Shift included
+            }
+            return false;
+        };
+        bool seenDuringSearch = false;
+        int notesKeysDuringSearch = -1;
+        int stepsWaited = 0;
+        // Runs at each of the search's steps. The first sends the input; each later one,
+        // until the search's step has handed all of it to the window, gives the X server and
+        // the program's connection time to bring it in (without taking it from the queue).
         QTimer duringSearch;
         QObject::connect(&duringSearch, &QTimer::timeout, [&] {
             if (!w.FreeSlotSearchRunning)
                 return;
-            duringSearch.stop();
-            const WindowInput seen(&w);
-            if (c.during == During::Escape) {
-                input.pressEscape();
-                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.escapes == 1; }, 10000));
-            } else if (c.during == During::CloseBox) {
-                input.closeWindow(static_cast<std::uint32_t>(w.winId()));
-                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.closes == 1; }, 10000));
-            } else {
-                ASSERT_TRUE(input.type(QStringLiteral("Call back"), std::chrono::milliseconds(5)));
-                input.finish();
-                EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen.keys >= 10; }, 10000));
-                notesKeysDuringSearch = w.tbInfo->toPlainText().size();
+            if (!seen) {
+                seen.emplace(&w);
+                if (c.during == During::Escape) {
+                    input.pressEscape();
+                } else if (c.during == During::CloseBox) {
+                    input.closeWindow(static_cast<std::uint32_t>(w.winId()));
+                } else {
+                    ASSERT_TRUE(
+                        input.type(QStringLiteral("Call back"), std::chrono::milliseconds(5)));
+                    input.finish();
+                }
+                return;
             }
+            if (allSeen()) {
+                duringSearch.stop();
+                seenDuringSearch = true;
+                notesKeysDuringSearch = w.tbInfo->toPlainText().size();
+                return;
+            }
+            ++stepsWaited;
+            QThread::msleep(50);
         });
         duringSearch.start(0);
         QTest::mouseClick(w.cmdFindNextFreeTermin[0], Qt::LeftButton);
+        duringSearch.stop();
         EXPECT_FALSE(w.FreeSlotSearchRunning);
         if (c.during == During::Typing) {
-            // The search ran to its end, and the keys came after it.
+            // The search's steps took the keys from the queue and held them; the search ran
+            // to its end, and the keys came after it.
+            EXPECT_TRUE(seenDuringSearch) << "the search's steps let no input run (" << stepsWaited
+                                          << " steps waited for it)";
             EXPECT_EQ(notesKeysDuringSearch, 0);
             EXPECT_TRUE(w.isVisible());
             EXPECT_NE(w.tbDatum[0]->text(), dateBefore);
@@ -263,7 +298,7 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
                 [&w] { return w.tbInfo->toPlainText() == QStringLiteral("Call back"); }, 10000))
                 << w.tbInfo->toPlainText().toStdString();
         } else {
-            // Stopped where it was, and the window closed.
+            // Stopped where it was, at a step that took the request, and the window closed.
             EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000));
             EXPECT_EQ(w.tbDatum[0]->text(), dateBefore);
         }

@@ -58,6 +58,16 @@ QString careErrorTitle(const CareResult& result, const QString& action) {
 void showCareFailure(const CareResult& result, const QString& P, const QString& title,
                      const QString& action) {
     const QString errorTitle = careErrorTitle(result, action);
+    if (!result.interruptedKeptCopy.isEmpty()) {
+        // The file was written in part: "nothing was changed" would be untrue. The box names
+        // the copy of the file as it was; a cause other than the network comes with it.
+        QString text = core::LoadText(
+            4024, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.interruptedKeptCopy});
+        if (result.outcome != CareOutcome::Unreachable)
+            text += QStringLiteral("\r\n\r\n") + result.detail;
+        ui::MsgBox(text, ui::vbCritical, errorTitle);
+        return;
+    }
     switch (result.outcome) {
         case CareOutcome::OtherStationsLoggedIn:
             ui::MsgBox(core::LoadText(

@@ -157,12 +157,22 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         if (alone.outcome != CareOutcome::Done)
             return alone;
         const db::RepairReport report = db::repairDatabase(database);
-        // A rebuilt file has the rows that could be read, and the counts as they were.
-        core::RecountResourceItemUses(database);
+        try {
+            // A rebuilt file has the rows that could be read, and the counts as they were.
+            core::RecountResourceItemUses(database);
+        } catch (const db::DbError& error) {
+            if (report.keptCopy.isEmpty())
+                throw;
+            throw db::RepairInterrupted(error, report.keptCopy);
+        }
         CareResult done{CareOutcome::Done, 0, report.keptCopy};
         done.tablesCutShort = report.tablesCutShort;
         done.diskFailed = report.unreadableRegions;
         return done;
+    } catch (const db::RepairInterrupted& error) {
+        CareResult result = CareFailure(error, path);
+        result.interruptedKeptCopy = error.keptCopy();
+        return result;
     } catch (const db::DbError& error) {
         return CareFailure(error, path);
     }

@@ -52,6 +52,9 @@ struct CareResult {
     // the file could not be read at all (the disk under the network folder failed there).
     QStringList tablesCutShort = {};
     bool diskFailed = false;
+    // A repair that failed once it had begun to write the file: the copy of the file as it
+    // was before, which stays.
+    QString interruptedKeptCopy = {};
 };
 
 // What a database error of a command on the file at `path` tells: damage (3343), a file in

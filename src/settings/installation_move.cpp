@@ -18,6 +18,7 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/texts.h"
+#include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
@@ -91,7 +92,7 @@ class Attempts {
         if (gaveUp_)
             return call();
         const int error = os::retryWhileUnreachable(call);
-        gaveUp_ = os::isNetworkError(error);
+        gaveUp_ = claim::isNetworkError(error);
         return error;
     }
 
@@ -269,7 +270,7 @@ class Placing {
         if (error == 0)
             return placed();
         const os::FileFailure failure = os::fileFailure(target_, error);
-        if (!os::isNetworkError(error))
+        if (!claim::isNetworkError(error))
             return moveInside(programName);
         // Once the folder answers: a rename carried out whose answer was lost put it in place.
         if (attempts_([this] { return happened(work_.isAt(target_)); }) == 0)

@@ -182,6 +182,30 @@ class DataCareCommandsOnAShare : public DataCareCommandsTest {
             vb::CDbl(core::gDB.openRecordset("SELECT Count(*) AS n FROM Patienten").value("n")));
     }
 
+    // Adds appointments over several pages and makes every read of one of those pages fail,
+    // as a disk under the share that failed there: a repair rebuilds the file around it.
+    void failEveryReadOfAnAppointmentPage() {
+        {
+            db::Transaction transaction(core::gDB);
+            for (int i = 0; i < 800; ++i)
+                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
+                                  {QString(250, QLatin1Char('a' + i % 26))});
+            transaction.commit();
+        }
+        QList<qint64> leaves;
+        {
+            db::Statement pages(db::connectionOf(core::gDB),
+                                "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                                "'leaf' ORDER BY pageno");
+            while (pages.step())
+                leaves << pages.column(0).integer;
+        }
+        ASSERT_GT(leaves.size(), 4);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"),
+                            (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize,
+                            db::Database::kPageSize);
+    }
+
     std::unique_ptr<SimulatedShare> share_;
 };
 
@@ -250,25 +274,7 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItCut
     for (const char* language : {"EN", "DE", "SP"}) {
         SCOPED_TRACE(language);
         core::setTextLanguage(QLatin1String(language));
-        {
-            db::Transaction transaction(core::gDB);
-            for (int i = 0; i < 800; ++i)
-                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
-                                  {QString(250, QLatin1Char('a' + i % 26))});
-            transaction.commit();
-        }
-        QList<qint64> leaves;
-        {
-            db::Statement pages(db::connectionOf(core::gDB),
-                                "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
-                                "'leaf' ORDER BY pageno");
-            while (pages.step())
-                leaves << pages.column(0).integer;
-        }
-        ASSERT_GT(leaves.size(), 4);
-        share_->failReadsOf(QStringLiteral("vesk.mdb"),
-                            (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize,
-                            db::Database::kPageSize);
+        ASSERT_NO_FATAL_FAILURE(failEveryReadOfAnAppointmentPage());
         const QString kept = path_ + QStringLiteral(".damaged") +
                              (run > 0 ? QStringLiteral(".%1").arg(run + 1) : "");
         PromptScript prompts;
@@ -303,6 +309,33 @@ TEST_F(DataCareCommandsOnAShare, ARepairWhoseCheckCantReadTheFileIsToldAsTheNetw
         PromptScript::exactly(core::LoadText(4020, {QStringLiteral("%s"), path_})));
     EXPECT_EQ(settings::RepairDatabaseCommand(path_), 0);
     EXPECT_EQ(prompts.shown().back().title, "Error 3040 while repairing the database");
+    EXPECT_TRUE(core::gDBIsOpen);
+}
+
+// A repair that stops once it has begun to write the file (the share drops as it checks the
+// written file) never says that nothing was changed: it says the file may hold part of the
+// repair and names the copy of the file as it was, which stays.
+TEST_F(DataCareCommandsOnAShare, ARepairThatStopsAfterItWroteTheFileNamesTheCopyKept) {
+    ASSERT_NO_FATAL_FAILURE(failEveryReadOfAnAppointmentPage());
+    checkedShare = share_.get();
+    db::setRepairHook([](db::RepairStep step) {
+        if (step == db::RepairStep::Recheck)
+            checkedShare->fail(SimulatedShare::Fail::Eio);
+    });
+    const QString kept = path_ + QStringLiteral(".damaged");
+    PromptScript prompts;
+    prompts.expectMessage("Do you want to repair the database", ui::vbOK);
+    // The share is back while the box is read.
+    prompts
+        .expectMessage(PromptScript::exactly(
+            core::LoadText(4024, {QStringLiteral("%s1"), path_, QStringLiteral("%s2"), kept})))
+        .whenShown([this] {
+            share_->fail(SimulatedShare::Fail::Off);
+            share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+        });
+    EXPECT_EQ(settings::RepairDatabaseCommand(path_), 0);
+    EXPECT_EQ(prompts.shown().back().title, "Error 3040 while repairing the database");
+    EXPECT_TRUE(QFile::exists(kept));
     EXPECT_TRUE(core::gDBIsOpen);
 }
 

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/page_prefetch.h"
@@ -504,6 +505,7 @@ void Connection::checkFileIdentity() {
         int moved = 0;
         // The file layer hands the writes it gathered on first: a failure fails the
         // transaction here.
+        forgetFailedCallError();
         if (const int rc = sqlite3_file_control(handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
             rc != SQLITE_OK) {
             noteFailure(rc);
@@ -836,13 +838,9 @@ void Connection::rollback() {
 }
 
 DbError ioFailure(int resultCode, int systemError, const QString& path) {
+    if (claim::isNetworkError(systemError))
+        return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
     switch (systemError) {
-        case EIO:
-        case ETIMEDOUT:
-        case EHOSTDOWN:
-        case ENOTCONN:
-        case ESTALE:
-            return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
         case EACCES:
         case EPERM:
         case EROFS:
@@ -860,6 +858,12 @@ DbError ioFailure(int resultCode, int systemError, const QString& path) {
     return DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(resultCode)));
 }
 
+int failedSystemError(sqlite3* handle) {
+    if (const int error = failedCallError(); error != 0)
+        return error;
+    return handle ? sqlite3_system_errno(handle) : 0;
+}
+
 void Connection::raise(int resultCode) const {
     // A message that a step after the failure reset reads "not an error": the result code's
     // own text stands for it.
@@ -875,11 +879,7 @@ void Connection::raise(int resultCode) const {
         case SQLITE_CANTOPEN:
             // The error the file layer took at the failed call; SQLite's, where the failure
             // did not pass through it.
-            throw ioFailure(resultCode,
-                            failedCallError() != 0 ? failedCallError()
-                            : handle_              ? sqlite3_system_errno(handle_)
-                                                   : 0,
-                            path_);
+            throw ioFailure(resultCode, failedSystemError(handle_), path_);
         case SQLITE_NOTADB:
             throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, path_));
         case SQLITE_CORRUPT:

@@ -48,12 +48,16 @@ bool takeCommitSavedBeforeDrop();
 
 // The error of an I/O-class result of SQLite (an I/O error, a file that could not be opened) on
 // the file at `path`, told by the error of the system's call that failed (`systemError`, as
-// sqlite3_system_errno gives it): the file out of reach (3040, the network folder gone) for EIO,
-// ETIMEDOUT, EHOSTDOWN, ENOTCONN and ESTALE, and wherever the path can't be looked at now; the
-// permission text (3051) for EACCES, EPERM and EROFS; the missing-file text (3024) for ENOENT
-// where no file is at the path. Any other is SQLite's text of the result code (3146): a
-// message that a later step has reset ("not an error") is never given as a reason.
+// failedSystemError gives it): the file out of reach (3040, the network folder gone) for the
+// errors of a share that did not answer (claim::isNetworkError), and wherever the path can't be
+// looked at now; the permission text (3051) for EACCES, EPERM and EROFS; the missing-file text
+// (3024) for ENOENT where no file is at the path. Any other is SQLite's text of the result code
+// (3146): a message that a later step has reset ("not an error") is never given as a reason.
 DbError ioFailure(int resultCode, int systemError, const QString& path);
+
+// The error of the system's call behind the last failure on this thread: the one the file layer
+// took at the failed call, else the one SQLite kept for `handle` (which may be null).
+int failedSystemError(sqlite3* handle);
 
 // A prepared statement borrowed from the connection's cache for one use: bind, step,
 // read, and on destruction reset at once, so that no read stays open between calls.

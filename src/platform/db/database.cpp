@@ -80,8 +80,7 @@ std::shared_ptr<Connection> connect(const QString& path, int flags) {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
                         flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, journalGatheringVfs());
     if (rc != SQLITE_OK) {
-        const int systemError =
-            failedCallError() != 0 ? failedCallError() : sqlite3_system_errno(handle);
+        const int systemError = failedSystemError(handle);
         sqlite3_close_v2(handle);
         // An open that a call of the system failed on the way to the file is told by that
         // call's error (the network folder gone, a missing right); any other as a file that

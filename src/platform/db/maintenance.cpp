@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -45,6 +46,10 @@ DbError errorOfResult(int rc, const QString& path, const QString& message) {
         case SQLITE_FULL:
             return DbError(kErrDiskFull);
         case SQLITE_CANTOPEN:
+            // A file (a journal, a work file) that the share did not open is no missing right.
+            if (claim::isNetworkError(failedCallError()))
+                return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+            [[fallthrough]];
         case SQLITE_READONLY:
         case SQLITE_PERM:
             return DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
@@ -269,6 +274,7 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
 // file that it could not open to be written to be read only: a work file made a moment ago
 // that comes back so was refused by the share (a call that failed), not for a right.
 sqlite3* openWorkFile(const WorkFile& work) {
+    forgetFailedCallError();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
                                    SQLITE_OPEN_READWRITE, nullptr);
@@ -390,7 +396,6 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
             return;
         if (!unreadable.explain(from, before))
             raiseFrom(error, from);
-        report.unreadableRegions = true;
     };
     std::vector<SchemaEntry> entries;
     try {
@@ -521,6 +526,7 @@ void overwriteUnreadable(const QString& path, const UnreadableRegions& unreadabl
 void copyBack(const WorkFile& repaired, Connection& live) {
     sqlite3* from = nullptr;
     try {
+        forgetFailedCallError();
         if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
                                            SQLITE_OPEN_READONLY, nullptr);
             rc != SQLITE_OK)
@@ -603,15 +609,23 @@ RepairReport repairDatabase(Database& exclusive) {
         // that no failure and no process that dies from here on takes it away.
         report.keptCopy = freeName(path + QStringLiteral(".damaged"));
         damaged.renameOver(report.keptCopy);
-        overwriteUnreadable(path, unreadable);
-        copyBack(repaired, live);
+        try {
+            overwriteUnreadable(path, unreadable);
+            copyBack(repaired, live);
+        } catch (const DbError& error) {
+            throw RepairInterrupted(error, report.keptCopy);
+        }
     }
     live.schemaChanged();
-    reach(RepairStep::Recheck);
-    const QStringList problems = checkLines(live, &unreadable);
-    if (!sound(problems))
-        throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
-                                       .arg(problems.join(QLatin1String("; "))));
+    try {
+        reach(RepairStep::Recheck);
+        const QStringList problems = checkLines(live, &unreadable);
+        if (!sound(problems))
+            throw DbError(kErrGeneral, QStringLiteral("The repaired file is not sound: %1")
+                                           .arg(problems.join(QLatin1String("; "))));
+    } catch (const DbError& error) {
+        throw RepairInterrupted(error, report.keptCopy);
+    }
     report.unreadableRegions = unreadable.any();
     return report;
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+#include "platform/db/base/db_error.h"
 
 namespace db {
 
@@ -68,6 +71,18 @@ void removeLeftWorkFiles(const QString& besideFile);
 
 // For tests: the steps of a repair at which a test can place a moment of the share (a failed
 // read) exactly. Nothing happens unless a test sets a hook (nullptr takes it away).
+// A repair that failed once it had begun to write the live file: the file may hold part of
+// the repair, or all of it. The copy of the file as it was stays under `keptCopy`.
+class RepairInterrupted : public DbError {
+  public:
+    RepairInterrupted(const DbError& error, QString keptCopy)
+        : DbError(error), keptCopy_(std::move(keptCopy)) {}
+    const QString& keptCopy() const { return keptCopy_; }
+
+  private:
+    QString keptCopy_;
+};
+
 enum class RepairStep {
     Check,    // the integrity check of the live file begins
     Salvage,  // the salvage of a damaged file begins to read its rows

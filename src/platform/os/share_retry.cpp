@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "platform/os/whole_file.h"
+#include "platform/claim/share_error.h"
 
 namespace os {
 
@@ -20,7 +20,7 @@ std::function<void()>& pauseOverride() {
 
 int retryWhileUnreachable(const std::function<int()>& call) {
     int error = call();
-    for (int tries = 1; error != 0 && isNetworkError(error) && tries < kTries; ++tries) {
+    for (int tries = 1; error != 0 && claim::isNetworkError(error) && tries < kTries; ++tries) {
         if (pauseOverride())
             pauseOverride()();
         else

@@ -11,7 +11,7 @@ namespace os {
 inline constexpr int kAnswerWaitSeconds = 20;
 
 // Runs call, which gives 0 on success or the system's error number, until it succeeds or
-// fails for another reason than a folder that does not answer (isNetworkError), trying again
+// fails for another reason than a folder that does not answer (claim::isNetworkError), trying again
 // for kAnswerWaitSeconds. Gives the last error number, 0 on success.
 int retryWhileUnreachable(const std::function<int()>& call);
 

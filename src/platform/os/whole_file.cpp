@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/claim/rename_outcome.h"
+#include "platform/claim/share_error.h"
 #include "platform/os/file_lookup.h"
 #include "platform/os/work_files.h"
 
@@ -19,32 +20,6 @@ namespace os {
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
-
-}  // namespace
-
-bool isNetworkError(int error) {
-    switch (error) {
-        case EIO:
-        case ENOTCONN:
-        case ETIMEDOUT:
-        case ESTALE:
-        case EHOSTDOWN:
-        case EHOSTUNREACH:
-        case ENETDOWN:
-        case ENETUNREACH:
-        case ENETRESET:
-        case ECONNRESET:
-        case ECONNABORTED:
-        case ENOLINK:
-        case ECOMM:
-        case EREMOTEIO:
-            return true;
-        default:
-            return false;
-    }
-}
-
-namespace {
 
 bool folderUnreachable(const QString& path) {
     return lookUpFile(QFileInfo(path).absolutePath()).unreachable();
@@ -124,7 +99,7 @@ FileFailure fileFailure(const QString& path, int errorNumber) {
     FileFailure failure;
     failure.path = path;
     failure.reason = QString::fromLocal8Bit(std::strerror(errorNumber));
-    failure.unreachable = isNetworkError(errorNumber) || folderUnreachable(path);
+    failure.unreachable = claim::isNetworkError(errorNumber) || folderUnreachable(path);
     return failure;
 }
 

@@ -17,10 +17,6 @@ struct FileFailure {
     bool unreachable = false;
 };
 
-// True for the errors with which a network file system tells that its server did not
-// answer (EIO, ENOTCONN, ETIMEDOUT, ESTALE ...).
-bool isNetworkError(int errorNumber);
-
 // The failure of a system call on path that set errorNumber. Errors of the kind a dropped
 // network connection gives (EIO, ENOTCONN, ETIMEDOUT, ESTALE ...) count as unreachable, and
 // so does any other when the folder of path can't be looked up right afterwards.

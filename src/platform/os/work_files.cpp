@@ -164,7 +164,8 @@ QString WorkFolder::claimPath() const {
 }
 
 int WorkFolder::renameTo(const QString& path) {
-    const int error = failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
+    const int error =
+        failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
     if (error == 0) {
         path_ = path;
         claim_.movedTo(claimPath());

@@ -34,8 +34,9 @@ class SystemFile {
     // Reads `length` bytes at `offset`; false unless all of them were read.
     bool read(char* into, int length, qint64 offset);
     // Writes `length` bytes at `offset` of a file opened to be written; false unless all of
-    // them were written. Syncs what was written; false where that failed.
+    // them were written.
     bool write(const char* from, int length, qint64 offset);
+    // Syncs what was written; false where that failed.
     bool sync();
 
   private:

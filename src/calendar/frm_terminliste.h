@@ -273,7 +273,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // A fill read one part of the view again (one appointment, one column).
     void ViewPartRead();
     // A fill could not read the file; `kept`: the grid keeps its picture. Until a fill reads,
-    // the status line says how old the picture is, or that the view shows nothing read.
+    // the status line says how old the picture is, or that the view shows nothing read. A
+    // view that shows nothing read shows no day note either: the note shown belonged to the
+    // view before, and an edit of it must not be saved to that day.
     void ViewNotRead(bool kept);
     // The status line's notice of a view not read (a permanent part of the status bar, which
     // the cell information does not cover).

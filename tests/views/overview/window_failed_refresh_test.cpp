@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -20,6 +21,7 @@
 
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_state.h"
+#include "calendar/day_note.h"
 #include "calendar/grid_write_service.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
@@ -193,6 +195,16 @@ class RefreshOnADroppedShare : public CalendarWindowTest {
         EXPECT_TRUE(other.passes(60000));
     }
 
+    // A click on the button of the next day while the share is down: the refresh after it
+    // tells that the share can't be reached.
+    void stepToTheNextDayWhileTheShareIsDown() {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(window().btnDateCount[1], Qt::LeftButton);
+        EXPECT_TRUE(window().Timer1->fire());
+        share_->fail(SimulatedShare::Fail::Off);
+    }
     // A click on the refresh button, a minute after the last one.
     void refresh() {
         now_ = now_.addSecs(60);
@@ -326,14 +338,7 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
         return ids;
     };
     ASSERT_TRUE(shownIds().contains(400));
-    {
-        PromptScript prompts;
-        prompts.expectMessage("can't be reached");
-        share_->fail(SimulatedShare::Fail::Eio);
-        QTest::mouseClick(window().btnDateCount[1], Qt::LeftButton);
-        ASSERT_TRUE(window().Timer1->fire());
-        share_->fail(SimulatedShare::Fail::Off);
-    }
+    stepToTheNextDayWhileTheShareIsDown();
     ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
     // Only the header row's day and resource numbers: no appointment.
     for (const qint32 id : shownIds())
@@ -344,6 +349,24 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
         << statusLine().join(QLatin1Char('|')).toStdString();
     refresh();
     EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
+}
+
+// A step to another day whose read fails after the grid was cleared for it: the note of the
+// day before goes with the rest of that day, and a note typed now is not saved to it.
+TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedToTheDayBefore) {
+    const QString earlier = QStringLiteral("Call the lab");
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
+    window().Show_PageArrayPage(0);
+    ASSERT_EQ(window().lblTagesnotiz->text(), earlier);
+    stepToTheNextDayWhileTheShareIsDown();
+    ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
+    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    if (window().tbTagesnotiz->isVisible()) {
+        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
+        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+    }
+    EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
 }
 
 // A search for free slots (which the appointment window starts) shows a new table: one that

@@ -369,6 +369,35 @@ TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedT
     EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
 }
 
+// After a failed step to another day the grid shows nothing read. A person handed to an
+// empty cell of it (as the person window hands one back) while the share is down fails to
+// be booked, and the refill of that column fails too: the status line still says that the
+// view shows nothing read, not that it shows the state of the last refresh of the day before.
+TEST_F(RefreshOnADroppedShare, AFailedRefillAfterAFailedStepToAnotherDaySaysNothingWasRead) {
+    window().Show_PageArrayPage(0);
+    stepToTheNextDayWhileTheShareIsDown();
+    const QString nothingRead =
+        QStringLiteral("The file could not be read. The view shows nothing read from it.");
+    ASSERT_TRUE(statusLine().contains(nothingRead));
+    ui::GridModel& g = window().grid();
+    const int col = refdata::gResources[1].GridCol;
+    const int row = g.fixedRows() + 4;
+    QTest::mouseClick(
+        window().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2, g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    ASSERT_EQ(window().SelCol, col);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached").expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        static_cast<core::AddressReceiver&>(window()).AddMainAdress(10, false);
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    EXPECT_TRUE(statusLine().contains(nothingRead))
+        << statusLine().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("last refresh")));
+}
+
 // A search for free slots (which the appointment window starts) shows a new table: one that
 // reads the file takes back what the status line said of a refresh that failed before it,
 // and one that cannot read it says that it shows nothing read.

@@ -122,15 +122,15 @@ class BoxesOverThePicture : public ui::PromptBackend {
 
 // Pages 0 "Day", 1 "Week" and 2 "Rooms" of the calendar window's fixture, and the overview
 // pages of resources 1 and 3 over six days: 3 the rough list, 4 the rough overview, 5 and 6
-// the year plans, 7 the appointment sequence. The database lies on a simulated share: the
-// appointment of person 10 "Muster" at 09:00 and the other workstation's, of person 11
-// "Klein", at 14:00, both on resources 1 and 3.
+// the year plans, 7 the appointment sequence, 8 the sequence of one day. The database lies
+// on a simulated share: the appointment of person 10 "Muster" at 09:00 and the other
+// workstation's, of person 11 "Klein", at 14:00, both on resources 1 and 3.
 class RefreshOnADroppedShare : public CalendarWindowTest {
   protected:
     void installModel() override {
         CalendarWindowTest::installModel();
         for (const auto& [id, type] : {std::pair{3, 7}, std::pair{4, 10}, std::pair{5, 15},
-                                       std::pair{6, 16}, std::pair{7, 17}}) {
+                                       std::pair{6, 16}, std::pair{7, 17}, std::pair{8, 18}}) {
             refdata::PageRec page =
                 dayPlanPage(QStringLiteral("P%1").arg(id), QStringLiteral("D1;D3;"));
             page.PageType = static_cast<quint8>(type);
@@ -320,6 +320,16 @@ TEST_P(EachViewRefreshedOnADroppedShare, KeepsItsCellsAndSaysWhenItWasReadWhenAR
     otherEnds(*other);
 }
 
+// A refresh while the share is down tells it in one box, whichever view it fills.
+TEST_P(EachViewRefreshedOnADroppedShare, TellsThatTheShareCannotBeReached) {
+    GetParam().show(window());
+    PromptScript prompts;
+    prompts.expectMessage("can't be reached");
+    share_->fail(SimulatedShare::Fail::Eio);
+    refresh();
+    share_->fail(SimulatedShare::Fail::Off);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, EachViewRefreshedOnADroppedShare,
                          ::testing::ValuesIn(kRefreshedViews),
                          [](const ::testing::TestParamInfo<RefreshedView>& info) {
@@ -352,21 +362,27 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
 }
 
 // A step to another day whose read fails after the grid was cleared for it: the note of the
-// day before goes with the rest of that day, and a note typed now is not saved to it.
+// day before goes with the rest of that day, and a note typed now is not saved to it. The
+// day plan and the sequence of one day, which reads as the overview views do.
 TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedToTheDayBefore) {
     const QString earlier = QStringLiteral("Call the lab");
-    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
-    window().Show_PageArrayPage(0);
-    ASSERT_EQ(window().lblTagesnotiz->text(), earlier);
-    stepToTheNextDayWhileTheShareIsDown();
-    ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
-    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
-    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
-    if (window().tbTagesnotiz->isVisible()) {
-        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
-        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+    for (const int page : {0, 8}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
+        core::gCurrentDate = shownDay();
+        window().tbFormDate->setText(QStringLiteral("11.03.2026"));
+        window().Show_PageArrayPage(page);
+        ASSERT_EQ(window().lblTagesnotiz->text(), earlier);
+        stepToTheNextDayWhileTheShareIsDown();
+        ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
+        EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        if (window().tbTagesnotiz->isVisible()) {
+            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        }
+        EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
     }
-    EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
 }
 
 // After a failed step to another day the grid shows nothing read. A person handed to an

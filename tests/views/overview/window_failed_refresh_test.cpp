@@ -414,6 +414,30 @@ TEST_F(RefreshOnADroppedShare, AFailedRefillAfterAFailedStepToAnotherDaySaysNoth
     EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("last refresh")));
 }
 
+// A refresh of the day plan whose read of the day note fails reads nothing more of the file
+// once it has told the failure: on a share that has dropped, every further read would wait
+// out its own retries. The grid keeps what it showed.
+TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore) {
+    window().Show_PageArrayPage(0);
+    const GridPictureSeen before = picture();
+    const int failing =
+        share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 1, 1);
+    const int reads = share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 0);
+    quint64 readsWhenTold = 0;
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in GetTagesnotiz").whenShown([&] {
+            readsWhenTold = share_->callsSeen(reads);
+        });
+        refresh();
+    }
+    EXPECT_EQ(share_->callsFailed(failing), 1U);
+    EXPECT_GT(readsWhenTold, 0U);
+    EXPECT_EQ(share_->callsSeen(reads), readsWhenTold) << "reads after the day note's failed";
+    EXPECT_TRUE(picture() == before);
+    share_->clearCallRules();
+}
+
 // A search for free slots (which the appointment window starts) shows a new table: one that
 // reads the file takes back what the status line said of a refresh that failed before it,
 // and one that cannot read it says that it shows nothing read.

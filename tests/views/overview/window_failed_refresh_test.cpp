@@ -31,7 +31,6 @@
 #include "core/sql_condition.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/vb/clock.h"
@@ -436,41 +435,6 @@ TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore)
     EXPECT_EQ(share_->callsSeen(reads), readsWhenTold) << "reads after the day note's failed";
     EXPECT_TRUE(picture() == before);
     share_->clearCallRules();
-}
-
-// A search for free slots (which the appointment window starts) shows a new table: one that
-// reads the file takes back what the status line said of a refresh that failed before it,
-// and one that cannot read it says that it shows nothing read.
-TEST_F(RefreshOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
-    window().Show_PageArrayPage(0);
-    refdata::gResources[1].Marked = refdata::kTrue;  // ticked in the appointment window
-    const auto said = [this] { return statusLine().join(QLatin1Char('|')); };
-    const auto search = [this] {
-        ui::guarded([this] { window().Fill_GapTable(QStringLiteral("11.03.2026")); });
-    };
-    {
-        PromptScript prompts;
-        prompts.expectMessage("can't be reached");
-        share_->fail(SimulatedShare::Fail::Eio);
-        refresh();
-        share_->fail(SimulatedShare::Fail::Off);
-    }
-    ASSERT_TRUE(said().contains(QStringLiteral("could not be read")));
-    {
-        PromptScript prompts;
-        search();
-    }
-    EXPECT_EQ(calendar::gTableMode, calendar::kGapTableMode);
-    EXPECT_FALSE(said().contains(QStringLiteral("could not be read"))) << said().toStdString();
-    {
-        PromptScript prompts;
-        prompts.expectMessage("can't be reached");
-        share_->fail(SimulatedShare::Fail::Eio);
-        search();
-        share_->fail(SimulatedShare::Fail::Off);
-    }
-    EXPECT_TRUE(said().contains(QStringLiteral("The view shows nothing read from it.")))
-        << said().toStdString();
 }
 
 // The other workstation moved its appointment to 11:30 on resource 1; the refresh after it

@@ -438,8 +438,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
     // Reads the note of Day; false when it could not be read (the failure is told as the
-    // refresh tells it), and the label keeps what it shows.
-    bool ReadTagesnotiz(vb::OleDate Day, DayNote& note);
+    // refresh tells it), and the label keeps what it shows. `unreachable`, where given, says
+    // whether the failure was the file out of reach.
+    bool ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable = nullptr);
     // Shows the note read for Day in the label: a save writes there.
     void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
     // The day whose note a view shows beside its grid, where it shows one and is not the day

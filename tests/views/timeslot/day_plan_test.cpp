@@ -153,11 +153,12 @@ TEST_F(DayPlanTest, AFillThatCannotReadKeepsTheDayItShowedAndItsLinesToPrint) {
     ASSERT_EQ(window->PrintLines.size(), 2);
     const QString shown = cellText("08:00", 1);
     ASSERT_FALSE(shown.isEmpty());
-    // Neither the note nor the appointments can be read: the fill reports the note's failure
-    // and ends without reading more.
+    // Neither the note nor the appointments can be read, in a file that answers: the fill
+    // reports both and ends.
     data->database().execute(QStringLiteral("DROP TABLE Termine"));
     PromptScript prompts;
     prompts.expectMessage("Error in GetTagesnotiz");
+    prompts.expectMessage("data care");
     fill();
     EXPECT_EQ(cellText("08:00", 1), shown);
     EXPECT_EQ(window->PrintLines.size(), 2);

@@ -273,7 +273,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // A fill read one part of the view again (one appointment, one column).
     void ViewPartRead();
     // A fill could not read the file; `kept`: the grid keeps its picture. Until a fill reads,
-    // the status line says how old the picture is, or that the view shows nothing read.
+    // the status line says how old the picture is, or that the view shows nothing read. A
+    // view that shows nothing read shows no day note either: the note shown belonged to the
+    // view before, and an edit of it must not be saved to that day.
     void ViewNotRead(bool kept);
     // The status line's notice of a view not read (a permanent part of the status bar, which
     // the cell information does not cover).
@@ -436,8 +438,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // Loads the note of Day into the label and DayNoteTerminId.
     void GetTagesnotiz(vb::OleDate Day);
     // Reads the note of Day; false when it could not be read (the failure is told as the
-    // refresh tells it), and the label keeps what it shows.
-    bool ReadTagesnotiz(vb::OleDate Day, DayNote& note);
+    // refresh tells it), and the label keeps what it shows. `unreachable`, where given, says
+    // whether the failure was the file out of reach.
+    bool ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable = nullptr);
     // Shows the note read for Day in the label: a save writes there.
     void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
     // The day whose note a view shows beside its grid, where it shows one and is not the day

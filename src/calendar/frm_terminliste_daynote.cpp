@@ -15,6 +15,8 @@
 #include "core/program_state.h"
 #include "core/refresh_failures.h"
 #include "core/station_registration.h"
+#include "core/unreachable_database.h"
+#include "platform/db/base/db_error.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
@@ -88,14 +90,18 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
     }
 }
 
-bool FrmTerminliste::ReadTagesnotiz(vb::OleDate Day, DayNote& note) {
+bool FrmTerminliste::ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable) {
     if (!core::gDB_Open_Temp()) {
         return false;
     }
     try {
         note = LoadDayNote(core::gDB, Day);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        if (unreachable) {
+            const auto* error = dynamic_cast<const db::DbError*>(&failure);
+            *unreachable = error && core::CannotReachDatabase(*error);
+        }
         if (core::ShowInRefresh(std::current_exception())) {
             const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
             ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);

@@ -33,6 +33,9 @@ void FrmTerminliste::ViewPartRead() {
 
 void FrmTerminliste::ViewNotRead(bool kept) {
     reading_.failed(kept);
+    if (!kept) {
+        GetTagesnotiz(0);
+    }
     lbRefreshState->setText(reading_.notice());
     lbRefreshState->setToolTip(lbRefreshState->text());
     lbRefreshState->show();

@@ -52,7 +52,9 @@ bool ViewReading::shows(const QString& view, quint64 picture) const {
 }
 
 void ViewReading::failed(bool kept) {
-    if (kept && at_ > 0) {
+    // A grid that shows nothing read keeps nothing read: the time of an earlier read belongs
+    // to a view it no longer shows.
+    if (kept && !view_.isEmpty()) {
         state_ = State::Kept;
         return;
     }

@@ -35,8 +35,9 @@ class ViewReading {
     void refitted(quint64 before, quint64 after);
     // Whether the grid, showing `picture`, shows what the last whole read of `view` left.
     bool shows(const QString& view, quint64 picture) const;
-    // A fill could not read the file: `kept`, the grid keeps the picture of the last whole
-    // read; otherwise it shows the view without anything read.
+    // A fill could not read the file: `kept`, the grid keeps what it showed, the picture of the
+    // last whole read or, after a fill that read nothing, nothing read; otherwise it shows the
+    // view without anything read.
     void failed(bool kept);
     // The status line's word on what the grid shows: empty while the last fill read the
     // file; text 4100 with the time of the last whole read while the grid keeps that

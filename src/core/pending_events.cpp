@@ -12,8 +12,9 @@ namespace core {
 
 namespace {
 
-// What the user gives a window: keys, mouse buttons, the wheel, touches and a request to
-// close it. Hovering (enter, leave) changes nothing and is let through.
+// What the user gives a window: keys, mouse buttons, the wheel, touches, gestures, a context
+// menu asked for by the keyboard and a request to close it. Hovering (enter, leave) changes
+// nothing and is let through.
 bool isUserInput(QEvent::Type type) {
     switch (type) {
         case QEvent::KeyPress:
@@ -30,11 +31,19 @@ bool isUserInput(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::TabletMove:
+        case QEvent::NativeGesture:
+        case QEvent::ContextMenu:
         case QEvent::Close:
             return true;
         default:
             return false;
     }
+}
+
+// A drag that another program brings over a window: the window system hands it to the window
+// as the application's own event, and its data ends with the drag.
+bool isDrag(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
 // Hands the held events to their receivers, in the order they came.
@@ -79,14 +88,24 @@ bool ClosingCancels::runPendingEvents() {
 }
 
 bool ClosingCancels::eventFilter(QObject* receiver, QEvent* event) {
-    // A shortcut is the user's key too; it reaches its action or widget, not a window.
-    const bool shortcut = event->type() == QEvent::Shortcut;
+    // A shortcut is the user's key too, and the text of an input method (a composed
+    // character) the user's typing: they reach their action or the widget with the focus, not
+    // a window.
+    const bool toAnyReceiver =
+        event->type() == QEvent::Shortcut || event->type() == QEvent::InputMethod;
     const bool fromWindowSystem =
         event->spontaneous() && receiver->isWindowType() && isUserInput(event->type());
-    // A window with an event loop of its own (a box that asks something) takes the user's
-    // input as always.
-    if ((!shortcut && !fromWindowSystem) || QThread::currentThread()->loopLevel() > loopLevel_)
+    const bool drag = receiver->isWindowType() && isDrag(event->type());
+    // A window with an event loop of its own (a box that asks something, a drag of the
+    // program's own) takes the user's input as always.
+    if ((!toAnyReceiver && !fromWindowSystem && !drag) ||
+        QThread::currentThread()->loopLevel() > loopLevel_)
         return false;
+    // A drag can't wait for its turn: it is refused.
+    if (drag) {
+        event->ignore();
+        return true;
+    }
     if (receiver == window_ && !cancelled_) {
         if (event->type() == QEvent::Close) {
             cancelled_ = true;

@@ -25,9 +25,11 @@ void RunPendingEvents();
 // runPendingEvents() lets the waiting events run and takes one thing from the user: a request
 // to close the window (the window manager's close box, or a key that `isCloseKey` names),
 // which stops the operation instead of closing the window; the caller closes the window once
-// the operation has stopped. Every other key, click and shortcut is held back and handed on,
-// in order, when the user's action that started the operation ends. A box that opens
-// meanwhile, with an event loop of its own, takes the user's input as always.
+// the operation has stopped. Every other key, click, shortcut, gesture, context menu request
+// and input method's text is held back and handed on, in order, when the user's action that
+// started the operation ends. A drag that another program brings over the window is refused:
+// its data ends with the drag. A box that opens meanwhile, with an event loop of its own,
+// takes the user's input as always.
 class ClosingCancels : public QObject {
   public:
     ClosingCancels(QWidget* window, std::function<bool(const QKeyEvent&)> isCloseKey);

@@ -1,17 +1,28 @@
 // The appointment window over a database on a network share that drops at the end of a
 // save, before the file can be asked whether the save is in it: the window says that the
 // save may or may not have reached the file, never that nothing was saved, whether it did or
-// not.
+// not. A search for free slots that it starts while the share is down says so in the
+// calendar window.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
+#include "calendar/calendar_state.h"
+#include "calendar/frm_terminliste.h"
+#include "calendar/overview_views.h"
+#include "calendar/time_slot_views.h"
+#include "platform/ui/scope_guard.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
+#include "views/overview/overview_view_set.h"
+#include "views/timeslot/time_slot_view_set.h"
 #include "window_fixture.h"
 
 namespace {
@@ -75,6 +86,62 @@ TEST_F(EditorOnADroppedShare, ASaveWhoseEndTheDropHidIsToldAsOneThatMayOrMayNotB
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(storedRows(), test.rows);
     }
+}
+
+// The calendar window shows the day plan of page 0 (Dr. Adler and Dr. Berg); the appointment
+// window, with Dr. Adler ticked, starts a search for free slots, which shows a new table in
+// the calendar window: one that reads the file takes back what the status line said of a
+// refresh that failed before it, and one that cannot read it says that it shows nothing read.
+TEST_F(EditorOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
+    timeslot::TimeSlotViewSet timeSlots;
+    overview::OverviewViewSet overviews;
+    calendar::setTimeSlotViews(&timeSlots);
+    calendar::setOverviewViews(&overviews);
+    const ui::ScopeExit noViews([] {
+        calendar::setOverviewViews(nullptr);
+        calendar::setTimeSlotViews(nullptr);
+    });
+    refdata::PageRec day = dayPlanPage(QStringLiteral("Day"), QStringLiteral("D1;D2;"));
+    day.Visible = refdata::kTrue;
+    refdata::gPages = {day};
+    calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
+    calendarWindow.resize(1200, 800);
+    calendarWindow.show();
+    calendarWindow.Show_PageArrayPage(0);
+    const auto said = [&calendarWindow] {
+        QStringList parts{calendarWindow.StatusBar1->currentMessage()};
+        for (const QLabel* label : calendarWindow.StatusBar1->findChildren<QLabel*>())
+            if (label->isVisible())
+                parts << label->text();
+        return parts.join(QLatin1Char('|'));
+    };
+    editor::FrmTerminsuche& w = window();
+    w.CreateTermin(QStringLiteral("09:00"), QStringLiteral("09:30"), QStringLiteral("11.03.2026"),
+                   QString(), 1, -1, 0, 0);
+    w.chkDocRoom(1)->setChecked(true);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(calendarWindow.btnRefresh, Qt::LeftButton);
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    ASSERT_TRUE(said().contains(QStringLiteral("could not be read")));
+    {
+        PromptScript prompts;
+        QTest::mouseClick(w.btnShowGapTable, Qt::LeftButton);
+    }
+    EXPECT_EQ(calendar::gTableMode, calendar::kGapTableMode);
+    EXPECT_FALSE(said().contains(QStringLiteral("could not be read"))) << said().toStdString();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(w.btnShowGapTable, Qt::LeftButton);
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    EXPECT_TRUE(said().contains(QStringLiteral("The view shows nothing read from it.")))
+        << said().toStdString();
 }
 
 }  // namespace

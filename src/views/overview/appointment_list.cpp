@@ -317,7 +317,8 @@ void Fill_SQLTable(calendar::FrmTerminliste& w) {
                                                   w.ListWhereClause.params);
                  },
              .failed =
-                 [&](const std::exception&, bool begun) {
+                 [&](const std::exception& error, bool begun) {
+                     ShowFillReadError(error, begun);
                      if (begun) {
                          g.addItem(QStringLiteral(" ? "));
                          w.TableCells.grow(g.rows(), g.cols());
@@ -424,7 +425,7 @@ void Fill_PatientenTermineTable(calendar::FrmTerminliste& w, qint32 Patient_Id) 
              .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
              .failed =
                  [&](const std::exception& error, bool begun) {
-                     timeslot::ShowFillScheduleError(QString::fromUtf8(error.what()));
+                     ShowFillReadError(error, begun);
                      if (begun) {
                          w.TableCells.grow(g.rows(), g.cols());
                          finishList(w);

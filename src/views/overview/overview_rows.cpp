@@ -82,9 +82,7 @@ bool ReadFirstFill::readThenBegin() {
     try {
         steps_.read();
     } catch (const std::exception& error) {
-        if (steps_.failed) {
-            steps_.failed(error, begun_);
-        }
+        steps_.failed(error, begun_);
         w_.ViewNotRead(keepsPicture);
         return false;
     }

@@ -66,6 +66,10 @@ class ShownDayNote {
     calendar::DayNote note_;
 };
 
+// Tells a fill's read that failed in the box of a fill's query that failed (its text, with
+// "Error filling schedule" as its title), whether the fill had begun or not.
+void ShowFillReadError(const std::exception& error, bool begun);
+
 // The steps of an overview fill around its read of the file.
 struct FillReading {
     // What the fill reads (its query and the values bound to it), as ShowsReadView takes it.
@@ -75,8 +79,9 @@ struct FillReading {
     // Reads what the fill shows; throws where it can't.
     std::function<void()> read;
     // Tells a read that failed; `begun`: the fill had begun before it (the grid showed
-    // another view).
-    std::function<void(const std::exception& error, bool begun)> failed = nullptr;
+    // another view). A fill that ends a begun fill its own way tells the failure as
+    // ShowFillReadError does.
+    std::function<void(const std::exception& error, bool begun)> failed = ShowFillReadError;
     // Ends a fill that has begun, on every way out of it.
     std::function<void()> finish = nullptr;
 };
@@ -107,10 +112,6 @@ class ReadFirstFill {
     bool begun_ = false;
     bool read_ = false;
 };
-
-// Tells a fill's read that failed in the box of a fill's query that failed (its text, with
-// "Error filling schedule" as its title), whether the fill had begun or not.
-void ShowFillReadError(const std::exception& error, bool begun);
 
 // The controls of the list views (the lists, the sequences of one day or period, the
 // free-slot table): the date controls shown when `withDate` (the big date, the week, the

@@ -156,7 +156,6 @@ void Fill_GrobListeTable(calendar::FrmTerminliste& w) {
                  }
              },
          .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
-         .failed = ShowFillReadError,
          .finish =
              [&] {
                  w.StatusBar1->showMessage(core::LoadText(406));

@@ -175,7 +175,6 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
                  }
              },
          .read = [&] { rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly); },
-         .failed = ShowFillReadError,
          .finish =
              [&] {
                  timeslot::FitTableToForm(w);

@@ -231,7 +231,6 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
              [&] {
                  year = ReadYearAppointments(conditions, shape.first, shape.first + shape.days);
              },
-         .failed = ShowFillReadError,
          .finish =
              [&] {
                  g.setFillStyle(ui::flexFillSingle);

@@ -362,12 +362,16 @@ struct DayReads {
 // outside the plan whose resource lists can't be read, and the persons of all of them into
 // the person cache, in one read transaction (on a network share each read is a round trip
 // for the lock and the file's state). False when something could not be read: each failure
-// has been told (a lost connection once per refresh).
+// has been told (a lost connection once per refresh). A note that can't be read because the
+// file is out of reach ends the reads: on a share that dropped, each further read would wait
+// out its own retries. Another failure of the note's read (a damaged file) lets the plan's
+// reads go on and tell what they meet.
 bool readDay(calendar::FrmTerminliste& w, const QString& sql, const QString& listsSql,
              DayReads& reads) {
     db::SharedRead shared(core::gDB);
-    const bool noteRead = w.ReadTagesnotiz(core::gCurrentDate, reads.note);
-    if (!core::gDB_Open_Temp())
+    bool noteUnreachable = false;
+    const bool noteRead = w.ReadTagesnotiz(core::gCurrentDate, reads.note, &noteUnreachable);
+    if (noteUnreachable || !core::gDB_Open_Temp())
         return false;
     try {
         reads.rs = core::gDB.openRecordset(sql, db::RecordsetType::ForwardOnly);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -20,6 +21,7 @@
 
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_state.h"
+#include "calendar/day_note.h"
 #include "calendar/grid_write_service.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
@@ -29,7 +31,6 @@
 #include "core/sql_condition.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/error_boundary.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/vb/clock.h"
@@ -120,15 +121,15 @@ class BoxesOverThePicture : public ui::PromptBackend {
 
 // Pages 0 "Day", 1 "Week" and 2 "Rooms" of the calendar window's fixture, and the overview
 // pages of resources 1 and 3 over six days: 3 the rough list, 4 the rough overview, 5 and 6
-// the year plans, 7 the appointment sequence. The database lies on a simulated share: the
-// appointment of person 10 "Muster" at 09:00 and the other workstation's, of person 11
-// "Klein", at 14:00, both on resources 1 and 3.
+// the year plans, 7 the appointment sequence, 8 the sequence of one day. The database lies
+// on a simulated share: the appointment of person 10 "Muster" at 09:00 and the other
+// workstation's, of person 11 "Klein", at 14:00, both on resources 1 and 3.
 class RefreshOnADroppedShare : public CalendarWindowTest {
   protected:
     void installModel() override {
         CalendarWindowTest::installModel();
         for (const auto& [id, type] : {std::pair{3, 7}, std::pair{4, 10}, std::pair{5, 15},
-                                       std::pair{6, 16}, std::pair{7, 17}}) {
+                                       std::pair{6, 16}, std::pair{7, 17}, std::pair{8, 18}}) {
             refdata::PageRec page =
                 dayPlanPage(QStringLiteral("P%1").arg(id), QStringLiteral("D1;D3;"));
             page.PageType = static_cast<quint8>(type);
@@ -193,6 +194,16 @@ class RefreshOnADroppedShare : public CalendarWindowTest {
         EXPECT_TRUE(other.passes(60000));
     }
 
+    // A click on the button of the next day while the share is down: the refresh after it
+    // tells that the share can't be reached.
+    void stepToTheNextDayWhileTheShareIsDown() {
+        PromptScript prompts;
+        prompts.expectMessage("can't be reached");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(window().btnDateCount[1], Qt::LeftButton);
+        EXPECT_TRUE(window().Timer1->fire());
+        share_->fail(SimulatedShare::Fail::Off);
+    }
     // A click on the refresh button, a minute after the last one.
     void refresh() {
         now_ = now_.addSecs(60);
@@ -308,6 +319,16 @@ TEST_P(EachViewRefreshedOnADroppedShare, KeepsItsCellsAndSaysWhenItWasReadWhenAR
     otherEnds(*other);
 }
 
+// A refresh while the share is down tells it in one box, whichever view it fills.
+TEST_P(EachViewRefreshedOnADroppedShare, TellsThatTheShareCannotBeReached) {
+    GetParam().show(window());
+    PromptScript prompts;
+    prompts.expectMessage("can't be reached");
+    share_->fail(SimulatedShare::Fail::Eio);
+    refresh();
+    share_->fail(SimulatedShare::Fail::Off);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, EachViewRefreshedOnADroppedShare,
                          ::testing::ValuesIn(kRefreshedViews),
                          [](const ::testing::TestParamInfo<RefreshedView>& info) {
@@ -326,14 +347,7 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
         return ids;
     };
     ASSERT_TRUE(shownIds().contains(400));
-    {
-        PromptScript prompts;
-        prompts.expectMessage("can't be reached");
-        share_->fail(SimulatedShare::Fail::Eio);
-        QTest::mouseClick(window().btnDateCount[1], Qt::LeftButton);
-        ASSERT_TRUE(window().Timer1->fire());
-        share_->fail(SimulatedShare::Fail::Off);
-    }
+    stepToTheNextDayWhileTheShareIsDown();
     ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
     // Only the header row's day and resource numbers: no appointment.
     for (const qint32 id : shownIds())
@@ -346,39 +360,81 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
     EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
 }
 
-// A search for free slots (which the appointment window starts) shows a new table: one that
-// reads the file takes back what the status line said of a refresh that failed before it,
-// and one that cannot read it says that it shows nothing read.
-TEST_F(RefreshOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
+// A step to another day whose read fails after the grid was cleared for it: the note of the
+// day before goes with the rest of that day, and a note typed now is not saved to it. The
+// day plan and the sequence of one day, which reads as the overview views do.
+TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedToTheDayBefore) {
+    const QString earlier = QStringLiteral("Call the lab");
+    for (const int page : {0, 8}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
+        core::gCurrentDate = shownDay();
+        window().tbFormDate->setText(QStringLiteral("11.03.2026"));
+        window().Show_PageArrayPage(page);
+        ASSERT_EQ(window().lblTagesnotiz->text(), earlier);
+        stepToTheNextDayWhileTheShareIsDown();
+        ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
+        EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        if (window().tbTagesnotiz->isVisible()) {
+            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        }
+        EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
+    }
+}
+
+// After a failed step to another day the grid shows nothing read. A person handed to an
+// empty cell of it (as the person window hands one back) while the share is down fails to
+// be booked, and the refill of that column fails too: the status line still says that the
+// view shows nothing read, not that it shows the state of the last refresh of the day before.
+TEST_F(RefreshOnADroppedShare, AFailedRefillAfterAFailedStepToAnotherDaySaysNothingWasRead) {
     window().Show_PageArrayPage(0);
-    refdata::gResources[1].Marked = refdata::kTrue;  // ticked in the appointment window
-    const auto said = [this] { return statusLine().join(QLatin1Char('|')); };
-    const auto search = [this] {
-        ui::guarded([this] { window().Fill_GapTable(QStringLiteral("11.03.2026")); });
-    };
+    stepToTheNextDayWhileTheShareIsDown();
+    const QString nothingRead =
+        QStringLiteral("The file could not be read. The view shows nothing read from it.");
+    ASSERT_TRUE(statusLine().contains(nothingRead));
+    ui::GridModel& g = window().grid();
+    const int col = refdata::gResources[1].GridCol;
+    const int row = g.fixedRows() + 4;
+    QTest::mouseClick(
+        window().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2, g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    ASSERT_EQ(window().SelCol, col);
     {
         PromptScript prompts;
-        prompts.expectMessage("can't be reached");
+        prompts.expectMessage("can't be reached").expectMessage("can't be reached");
         share_->fail(SimulatedShare::Fail::Eio);
+        static_cast<core::AddressReceiver&>(window()).AddMainAdress(10, false);
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    EXPECT_TRUE(statusLine().contains(nothingRead))
+        << statusLine().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("last refresh")));
+}
+
+// A refresh of the day plan whose read of the day note fails reads nothing more of the file
+// once it has told the failure: on a share that has dropped, every further read would wait
+// out its own retries. The grid keeps what it showed.
+TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore) {
+    window().Show_PageArrayPage(0);
+    const GridPictureSeen before = picture();
+    const int failing =
+        share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 1, 1);
+    const int reads = share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 0);
+    quint64 readsWhenTold = 0;
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in GetTagesnotiz").whenShown([&] {
+            readsWhenTold = share_->callsSeen(reads);
+        });
         refresh();
-        share_->fail(SimulatedShare::Fail::Off);
     }
-    ASSERT_TRUE(said().contains(QStringLiteral("could not be read")));
-    {
-        PromptScript prompts;
-        search();
-    }
-    EXPECT_EQ(calendar::gTableMode, calendar::kGapTableMode);
-    EXPECT_FALSE(said().contains(QStringLiteral("could not be read"))) << said().toStdString();
-    {
-        PromptScript prompts;
-        prompts.expectMessage("can't be reached");
-        share_->fail(SimulatedShare::Fail::Eio);
-        search();
-        share_->fail(SimulatedShare::Fail::Off);
-    }
-    EXPECT_TRUE(said().contains(QStringLiteral("The view shows nothing read from it.")))
-        << said().toStdString();
+    EXPECT_EQ(share_->callsFailed(failing), 1U);
+    EXPECT_GT(readsWhenTold, 0U);
+    EXPECT_EQ(share_->callsSeen(reads), readsWhenTold) << "reads after the day note's failed";
+    EXPECT_TRUE(picture() == before);
+    share_->clearCallRules();
 }
 
 // The other workstation moved its appointment to 11:30 on resource 1; the refresh after it

@@ -153,7 +153,8 @@ TEST_F(DayPlanTest, AFillThatCannotReadKeepsTheDayItShowedAndItsLinesToPrint) {
     ASSERT_EQ(window->PrintLines.size(), 2);
     const QString shown = cellText("08:00", 1);
     ASSERT_FALSE(shown.isEmpty());
-    // Neither the note nor the appointments can be read: the fill reports both and ends.
+    // Neither the note nor the appointments can be read, in a file that answers: the fill
+    // reports both and ends.
     data->database().execute(QStringLiteral("DROP TABLE Termine"));
     PromptScript prompts;
     prompts.expectMessage("Error in GetTagesnotiz");

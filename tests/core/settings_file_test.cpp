@@ -15,6 +15,7 @@
 #include "core/program_file.h"
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/os/work_files.h"
 #include "support/prompt_script.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
@@ -392,6 +393,27 @@ TEST_F(SettingsFileOnShareTest, ASaveWhoseRenameAnswerWasLostIsSavedWhereItWasDo
         EXPECT_EQ(read(), done
                               ? QByteArray("DBname=other.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n")
                               : QByteArray(kSettings));
+        EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+    }
+}
+
+// A share that keeps the name of a deleted file while it is open (an NFS client, an SMB server)
+// still lets a save remove its work folder, and the work folder an earlier save left.
+TEST_F(SettingsFileOnShareTest, ASaveLeavesNoWorkFolderWhereTheShareKeepsOpenDeletedFiles) {
+    share_->hideOpenDeletedFiles(true);
+    for (const bool earlierLeftOne : {false, true}) {
+        SCOPED_TRACE(earlierLeftOne ? "an earlier save left one" : "a save");
+        write(kSettings);
+        if (earlierLeftOne) {
+            os::WorkFolder left;
+            ASSERT_TRUE(left.make(folder_, QStringLiteral("save"), nullptr));
+            left.letGo();
+        }
+        core::gDBName = QStringLiteral("other.mdb");
+        PromptScript prompts;
+        core::WriteIniFile(ownFile());
+        EXPECT_EQ(prompts.messages(), QStringList());
+        EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
         EXPECT_EQ(entries(), QStringList{"praxis.ini"});
     }
 }

@@ -298,6 +298,10 @@ void SimulatedShare::offerLocks(bool offered) {
     control_->no_locks.store(offered ? 0 : 1);
 }
 
+void SimulatedShare::hideOpenDeletedFiles(bool hide) {
+    control_->hide_open_deleted.store(hide ? 1 : 0);
+}
+
 quint64 SimulatedShare::calls(Calls which) const {
     switch (which) {
         case Calls::Writes:
@@ -329,6 +333,7 @@ void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::offerExclusiveRename(bool) {}
 void SimulatedShare::offerHardLinks(bool) {}
 void SimulatedShare::offerLocks(bool) {}
+void SimulatedShare::hideOpenDeletedFiles(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }

@@ -114,6 +114,12 @@ class SimulatedShare {
     void offerExclusiveRename(bool offered);
     void offerHardLinks(bool offered);
     void offerLocks(bool offered);
+    // With true, a file deleted while it is open keeps a hidden name (".nfs" and hex digits) in
+    // its folder until its last handle is closed, as an NFS client renames it and an SMB server
+    // keeps the name of a file pending deletion: its folder can't be removed meanwhile
+    // (ENOTEMPTY). A folder's removal that finds only names of files already closed waits for
+    // them to go, as an NFS client does.
+    void hideOpenDeletedFiles(bool hide);
     // Runs `naming` once for each way a share gives a finished file a name that nobody else may
     // take meanwhile, as shares differ (the exclusive rename; a hard link where it has no
     // exclusive rename; a rename over a reservation, an empty file made first, where it has

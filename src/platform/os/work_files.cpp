@@ -101,8 +101,7 @@ int removeReservation(const QString& folder, const QString& marked) {
 }  // namespace
 
 WorkFolder::~WorkFolder() {
-    if (held())
-        remove();
+    remove();
     letGo();
 }
 
@@ -164,7 +163,8 @@ QString WorkFolder::claimPath() const {
 }
 
 int WorkFolder::renameTo(const QString& path) {
-    const int error = failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
+    const int error =
+        failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
     if (error == 0) {
         path_ = path;
         claim_.movedTo(claimPath());
@@ -186,16 +186,25 @@ claim::Renamed WorkFolder::isAt(const QString& path) {
 }
 
 int WorkFolder::remove() {
-    if (!held())
+    if (path_.isEmpty())
         return 0;
-    struct stat info {};
-    if (::lstat(nativePath(path_).constData(), &info) == 0) {
-        if (const int error = removeContent(); error != 0)
-            return error;
-    } else if (errno != ENOENT) {
-        return errno;
+    if (held()) {
+        struct stat info {};
+        if (::lstat(nativePath(path_).constData(), &info) == 0) {
+            if (const int error = removeContent(); error != 0)
+                return error;
+        } else if (errno != ENOENT) {
+            return errno;
+        }
+        // The claim file is let go before the folder is removed: a share keeps the name of a
+        // deleted file while it is open (an NFS client renames it to ".nfs...", an SMB server
+        // keeps it pending deletion), and the folder would not be empty.
+        claim_.letGo(true);
     }
-    claim_.letGo(true);
+    // Emptied and let go, the folder is nobody's work any more; where it stays, the next call
+    // or the next sweep removes it.
+    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
+        return errno;
     path_.clear();
     return 0;
 }
@@ -218,11 +227,7 @@ int WorkFolder::removeContent() {
             return error;
     }
     // The claim file goes last, so that the folder is held until it is empty.
-    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
-        return errno;
-    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
-        return errno;
-    return 0;
+    return failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
 }
 
 int WorkFolder::placed() {

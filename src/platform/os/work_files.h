@@ -23,8 +23,8 @@ namespace os {
 class WorkFolder {
   public:
     WorkFolder() = default;
-    // One still held is removed with everything in it (once; a share that does not answer
-    // keeps it for the next sweep), unless it was let go.
+    // One still held (or emptied and not yet removed) is removed with everything in it (once;
+    // a share that does not answer keeps it for the next sweep), unless it was let go.
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -48,8 +48,9 @@ class WorkFolder {
     // claim file (platform/claim/rename_outcome.h); where it did, the folder has that path now.
     claim::Renamed isAt(const QString& path);
     // Removes the folder with everything in it (and the empty reservation a file of it left)
-    // while it is held: 0 once it is gone and let go, else the error number, the folder still
-    // held.
+    // while it is held: 0 once it is gone and let go, else the error number. Where its content
+    // could not be removed the folder is still held; where only the emptied folder stayed it is
+    // let go, and the next call (or the next sweep) removes it.
     int remove();
     // The folder took the place of its target: its claim file goes, and it is let go. 0, or
     // the error number of the claim file's removal.
@@ -59,7 +60,7 @@ class WorkFolder {
 
   private:
     QString claimPath() const;
-    // Removes what the folder holds, the claim file last, and the folder: 0 or the error.
+    // Removes what the folder holds, the claim file last: 0 or the error.
     int removeContent();
 
     QString path_;

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/db_connection.h"
 #include "core/help_topics.h"
@@ -294,6 +297,30 @@ TEST_F(SettingsFileOnShareTest, AFileThatAppearsWhileTheUserReadsTheNoticeIsRead
     EXPECT_EQ(read(), QByteArray(kSettings));
     EXPECT_EQ(core::gMasterCode, "4711");
     EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+}
+
+// Another workstation reserves the name of the new file at the moment this one does: the empty
+// file it made is its own, and stays while it writes the file it renames over it.
+TEST_F(SettingsFileOnShareTest, AnotherWorkstationsReservationOfTheNameIsLeftToIt) {
+    const int create = share_->holdCall(SimulatedShare::Call::Create, "praxis.ini", 1);
+    std::thread other([this, create] {
+        QDeadlineTimer deadline(60000);
+        while (!share_->callHeld(create) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_TRUE(share_->callHeld(create)) << "the name was never reserved";
+        QFile reservation(share_->backingPath("program/praxis.ini"));
+        EXPECT_TRUE(reservation.open(QIODevice::WriteOnly));
+        reservation.close();
+        share_->releaseCall(create);
+    });
+    {
+        PromptScript prompts;
+        prompts.expectMessage("could not be found");
+        EXPECT_TRUE(core::ReadIniFile(ownFile()));
+    }
+    other.join();
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+    EXPECT_EQ(read(), QByteArray());
 }
 
 // A save keeps the lines it does not change: one that can't read the file first writes nothing.

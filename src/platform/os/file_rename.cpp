@@ -47,20 +47,37 @@ void removeOwnReservation(const QString& to) {
         ::unlink(systemPath(to).constData());
 }
 
+// Renames the work file open as fd from `from` to `to` in its folder: 0, or the error number
+// where it did not happen.
+int renameWorkFile(int fd, const QString& from, const QString& to) {
+    if (::rename(systemPath(from).constData(), systemPath(to).constData()) == 0)
+        return 0;
+    const int error = errno;
+    return claim::renamedTo(to, fd) == claim::Renamed::Yes ? 0 : error;
+}
+
 RenameResult renameOverReservation(int fd, QString& from, const QString& to, FileFailure* failed) {
+    const QString unmarked = from;
     const QString marked = workPathReserving(from, QFileInfo(to).fileName());
     if (marked != from) {
-        if (::rename(systemPath(from).constData(), systemPath(marked).constData()) != 0) {
-            const int error = errno;
-            if (claim::renamedTo(marked, fd) != claim::Renamed::Yes)
-                return failedWith(to, error, failed);
-        }
+        if (const int error = renameWorkFile(fd, from, marked); error != 0)
+            return failedWith(to, error, failed);
         from = marked;
     }
     const int reservation =
         ::open(systemPath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reservation < 0 && errno == EEXIST) {
+        // The empty file under to may be another workstation's reservation: a work file that
+        // kept its mark would take it for its own and remove it with its work folder.
+        if (from != unmarked) {
+            if (const int error = renameWorkFile(fd, from, unmarked); error != 0)
+                return failedWith(to, error, failed);
+            from = unmarked;
+        }
+        return RenameResult::Exists;
+    }
     if (reservation < 0)
-        return errno == EEXIST ? RenameResult::Exists : failedWith(to, errno, failed);
+        return failedWith(to, errno, failed);
     if (::close(reservation) != 0) {
         const int error = errno;
         removeOwnReservation(to);

@@ -372,6 +372,26 @@ TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWher
     }
 }
 
+// The work folder that took the empty target's place gives up its claim file there: where the
+// share fails its removal, it is tried again, and where it fails for good the installation stays.
+TEST_F(InstallationMoveOnShareTest, TheClaimFileGoesFromThePlacedInstallation) {
+    os::setRetryPause([] {});
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "fails for good" : "fails once");
+        const int rule = share_->failCall(SimulatedShare::Call::Unlink, "net/.vesk-claim", 1,
+                                          forGood ? 1000 : 1);
+        const settings::InstallationCopyResult result = move();
+        EXPECT_EQ(share_->callsFailed(rule), forGood ? share_->callsSeen(rule) : 1u);
+        share_->clearCallRules();
+        EXPECT_TRUE(result.done) << result.error.toStdString();
+        if (forGood) {
+            EXPECT_TRUE(QFile::remove(target_ + "/.vesk-claim"));
+        }
+        expectWholeInstallation();
+        emptyTarget();
+    }
+}
+
 TEST_F(InstallationMoveOnShareTest, AnEntryTakenBackWhoseAnswerWasLostIsTakenBack) {
     // The target holds a file of its own: the entries go in one by one, and the failure at
     // the database takes back those put in before it; the take-back of the settings file is

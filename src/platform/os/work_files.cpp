@@ -231,10 +231,11 @@ int WorkFolder::removeContent() {
 }
 
 int WorkFolder::placed() {
-    const int error = failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
+    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
+        return errno;
     claim_.letGo(true);
     path_.clear();
-    return error;
+    return 0;
 }
 
 void WorkFolder::letGo() {

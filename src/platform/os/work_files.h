@@ -53,7 +53,8 @@ class WorkFolder {
     // let go, and the next call (or the next sweep) removes it.
     int remove();
     // The folder took the place of its target: its claim file goes, and it is let go. 0, or
-    // the error number of the claim file's removal.
+    // the error number of the claim file's removal, the folder still held: placed again, or let
+    // go, never removed (it is the target now).
     int placed();
     // Lets go of the folder without removing it (one that was only looked at).
     void letGo();

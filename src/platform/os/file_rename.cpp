@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/claim/claimed_file.h"
 #include "platform/claim/rename_outcome.h"
 #include "platform/os/work_files.h"
 
@@ -21,14 +22,26 @@ RenameResult failedWith(const QString& path, int error, FileFailure* failure) {
     return RenameResult::Failed;
 }
 
-// The result of a call that gives the file open as fd the name to and answered `error`: Exists
-// where it refused a name that is taken (the system, or the client from what it knows, answers
-// so), Done where it happened all the same (its answer lost), else Failed.
-RenameResult outcome(int fd, const QString& to, int error, FileFailure* failed) {
+// Whether a call that was to give the work file from (open as fd) another name may have
+// happened: its work name is gone (a rename) or is one of two (a link).
+bool mayHaveNamed(int fd, const QString& from) {
+    struct stat own {};
+    return !claim::namesFile(from, fd) || (::fstat(fd, &own) == 0 && own.st_nlink > 1);
+}
+
+// The result of a call that gives the work file from (open as fd) the name to and answered
+// `error`: Done where it happened all the same (its answer lost; a client that asked again may
+// then be told that the name is taken, by this very file), Exists where it refused a name that
+// another file has (the system, or the client from what it knows, answers so), else Failed. A
+// refused name counts as taken by this file only where the work name shows that the call may
+// have happened: another file of the same bytes may hold it (rename_outcome.h).
+RenameResult outcome(int fd, const QString& from, const QString& to, int error,
+                     FileFailure* failed) {
+    if ((error != EEXIST || mayHaveNamed(fd, from)) &&
+        claim::renamedTo(to, fd) == claim::Renamed::Yes)
+        return RenameResult::Done;
     if (error == EEXIST)
         return RenameResult::Exists;
-    if (claim::renamedTo(to, fd) == claim::Renamed::Yes)
-        return RenameResult::Done;
     return failedWith(to, error, failed);
 }
 
@@ -109,13 +122,13 @@ RenameResult renameOpen(int fd, QString& from, const QString& to, FileFailure* f
     // File systems without the exclusive rename (network shares among them) still
     // refuse a hard link onto a name that exists.
     if (!unsupported(error))
-        return outcome(fd, to, error, failed);
+        return outcome(fd, from, to, error, failed);
     RenameResult linked = RenameResult::Done;
     if (::link(source.constData(), target.constData()) != 0) {
         const int linkError = errno;
         if (unsupported(linkError) || linkError == EPERM)
             return renameOverReservation(fd, from, to, failed);
-        linked = outcome(fd, to, linkError, failed);
+        linked = outcome(fd, from, to, linkError, failed);
     }
     // A work name that stays is a second name of the finished file, removed with its work
     // folder.

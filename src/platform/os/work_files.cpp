@@ -107,19 +107,21 @@ WorkFolder::~WorkFolder() {
 
 bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure) {
     letGo();
+    // What the last try met: a name taken, or a folder that went before its claim file came.
+    int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QString path = QDir(folder).filePath(
             QStringLiteral(".vesk-%1-%2")
                 .arg(kind)
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         if (::mkdir(nativePath(path).constData(), 0777) != 0) {
-            if (errno == EEXIST)
+            error = errno;
+            if (error == EEXIST)
                 continue;
             if (failure)
-                *failure = fileFailure(path, errno);
+                *failure = fileFailure(path, error);
             return false;
         }
-        int error = 0;
         switch (claim_.make(path + QLatin1Char('/') + kClaimName, {path}, &error)) {
             case claim::ClaimedFile::Made::Claimed:
             case claim::ClaimedFile::Made::Unclaimed:
@@ -127,19 +129,20 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
                 return true;
             case claim::ClaimedFile::Made::Taken:
                 // A sweep holds it and removes it.
+                error = EEXIST;
                 continue;
             case claim::ClaimedFile::Made::Failed:
+                ::rmdir(nativePath(path).constData());
                 // A sweep removed the folder before it had its claim file: it was empty.
                 if (error == ENOENT)
                     continue;
-                ::rmdir(nativePath(path).constData());
                 if (failure)
                     *failure = fileFailure(path, error);
                 return false;
         }
     }
     if (failure)
-        *failure = fileFailure(folder, EEXIST);
+        *failure = fileFailure(folder, error);
     return false;
 }
 

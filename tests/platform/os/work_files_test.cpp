@@ -42,16 +42,12 @@ QString leftWorkFolder(const QString& folder, const QString& kind) {
     return path;
 }
 
-// Holds the claim of the work folder path as another process does: a lock of a descriptor
-// of its own on the claim file. -1 where it could not.
+// Holds the claim of the work folder path as another process does: the claim taken through a
+// descriptor of its own on the claim file. -1 where it could not.
 int claimAsAnother(const QString& path) {
     const int fd = ::open(QFile::encodeName(path + QStringLiteral("/.vesk-claim")).constData(),
                           O_RDWR | O_CLOEXEC);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_start = claim::kClaimByte;
-    lock.l_len = 1;
-    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+    if (fd >= 0 && claim::take(fd) == claim::Claim::Held)
         return fd;
     if (fd >= 0)
         ::close(fd);

@@ -392,6 +392,21 @@ TEST_F(InstallationMoveOnShareTest, TheClaimFileGoesFromThePlacedInstallation) {
     }
 }
 
+// A share served by Windows or Samba refuses to rename a folder with a file open below it: the
+// installation still takes an empty target's place, or goes into a target that holds a file.
+TEST_F(InstallationMoveOnShareTest, AShareThatRefusesToRenameAFolderInUseTakesTheMove) {
+    share_->refuseRenamingFoldersInUse(true);
+    for (const QStringList& others : {QStringList(), QStringList{"notes.txt"}}) {
+        SCOPED_TRACE(others.isEmpty() ? "an empty target" : "a target that holds a file");
+        for (const QString& other : others)
+            file_tree::write(target_ + '/' + other, "mine");
+        const settings::InstallationCopyResult result = move();
+        EXPECT_TRUE(result.done) << result.error.toStdString();
+        expectWholeInstallation(others);
+        emptyTarget();
+    }
+}
+
 TEST_F(InstallationMoveOnShareTest, AnEntryTakenBackWhoseAnswerWasLostIsTakenBack) {
     // The target holds a file of its own: the entries go in one by one, and the failure at
     // the database takes back those put in before it; the take-back of the settings file is

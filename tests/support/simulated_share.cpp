@@ -303,6 +303,10 @@ void SimulatedShare::hideOpenDeletedFiles(bool hide) {
     control_->hide_open_deleted.store(hide ? 1 : 0);
 }
 
+void SimulatedShare::refuseRenamingFoldersInUse(bool refuse) {
+    control_->refuse_busy_rename.store(refuse ? 1 : 0);
+}
+
 quint64 SimulatedShare::calls(Calls which) const {
     switch (which) {
         case Calls::Writes:
@@ -335,6 +339,7 @@ void SimulatedShare::offerExclusiveRename(bool) {}
 void SimulatedShare::offerHardLinks(bool) {}
 void SimulatedShare::offerLocks(bool) {}
 void SimulatedShare::hideOpenDeletedFiles(bool) {}
+void SimulatedShare::refuseRenamingFoldersInUse(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }

@@ -107,8 +107,9 @@ class SimulatedShare {
     // that is written elsewhere). A new region replaces the one before; length 0 ends it.
     void failReadsOf(const QString& name, quint64 start, quint64 length, int times = 0);
     quint64 badReads() const;  // reads of the region answered EIO so
-    // With true, the locks of a handle stay when it is closed or its process dies, as a share
-    // client that keeps a dead client's locks; by default they go with the handle.
+    // With true, the locks of a handle stay when its process dies (or ends), as a share that
+    // keeps a dead client's locks; by default they go with the handle, as they always do where
+    // a live process closes it.
     void keepLocks(bool keep);
     // What the share offers: the rename that refuses to replace a file (renameat2 with
     // RENAME_NOREPLACE) and hard links, both refused by default as by a share that has neither;
@@ -122,6 +123,9 @@ class SimulatedShare {
     // (ENOTEMPTY). A folder's removal that finds only names of files already closed waits for
     // them to go, as an NFS client does.
     void hideOpenDeletedFiles(bool hide);
+    // With true, a folder with a file open below it can't be renamed (EACCES), as Windows
+    // servers and Samba refuse it.
+    void refuseRenamingFoldersInUse(bool refuse);
     // Runs `naming` once for each way a share gives a finished file a name that nobody else may
     // take meanwhile, as shares differ (the exclusive rename; a hard link where it has no
     // exclusive rename; a rename over a reservation, an empty file made first, where it has

@@ -166,26 +166,65 @@ QString WorkFolder::claimPath() const {
 }
 
 int WorkFolder::renameTo(const QString& path) {
+    // Windows servers and Samba refuse to rename a folder while a file in it is open: the claim
+    // file is closed for the rename and claimed again where the folder is then. For that moment
+    // the folder is unclaimed, and a sweep for left work folders of its kind in that very
+    // folder (another workstation's move into the same place) may take it; the claim taken
+    // again tells so, and the folder is then no longer held.
+    claim_.suspend();
     const int error =
         failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
-    if (error == 0) {
-        path_ = path;
-        claim_.movedTo(claimPath());
-        return 0;
+    if (error != 0)
+        return isAt(path) == claim::Renamed::Yes ? 0 : error;
+    path_ = path;
+    int claimError = 0;
+    switch (claim_.resume(claimPath(), &claimError)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            return 0;
+        case claim::Claim::HeldElsewhere:
+            return EBUSY;
+        case claim::Claim::Failed:
+            break;
     }
-    return isAt(path) == claim::Renamed::Yes ? 0 : error;
+    return claimError;
 }
 
 claim::Renamed WorkFolder::isAt(const QString& path) {
-    // The claim file is empty: none but this folder's can lie at that path in a target that
-    // was empty or under a new name.
-    const claim::Renamed renamed =
-        claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
-    if (renamed == claim::Renamed::Yes) {
-        path_ = path;
-        claim_.movedTo(claimPath());
+    // The claim file is empty: none but this folder's can lie at that path in a target that was
+    // empty or under a new name.
+    if (held()) {
+        const claim::Renamed renamed =
+            claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
+        if (renamed == claim::Renamed::Yes) {
+            path_ = path;
+            claim_.movedTo(claimPath());
+        }
+        return renamed;
     }
-    return renamed;
+    // Closed for the rename, the claim file is claimed again where it is.
+    int error = 0;
+    switch (claim_.resume(path + QLatin1Char('/') + kClaimName, &error)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            path_ = path;
+            return claim::Renamed::Yes;
+        case claim::Claim::HeldElsewhere:
+            return claim::Renamed::Unknown;
+        case claim::Claim::Failed:
+            if (error != ENOENT)
+                return claim::Renamed::Unknown;
+            break;
+    }
+    switch (claim_.resume(claimPath(), &error)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            return claim::Renamed::No;
+        case claim::Claim::HeldElsewhere:
+        case claim::Claim::Failed:
+            break;
+    }
+    return claim::Renamed::Unknown;
 }
 
 int WorkFolder::remove() {

@@ -42,10 +42,13 @@ class WorkFolder {
     const QString& path() const { return path_; }
 
     // Renames the folder to path (on the same file system): 0, or the error number of the
-    // rename, where it did not happen (isAt). The folder keeps its claim.
+    // rename, where it did not happen (isAt). The claim file is closed for the rename and
+    // claimed again where the folder is; where that fails (the share does not answer, or a
+    // sweep took the folder meanwhile) the folder is no longer held, and an error is given.
     int renameTo(const QString& path);
     // Whether a rename of the folder to path whose answer was an error happened, told by its
-    // claim file (platform/claim/rename_outcome.h); where it did, the folder has that path now.
+    // claim file (platform/claim/rename_outcome.h), claimed again there where it was closed for
+    // the rename; where it did, the folder has that path now.
     claim::Renamed isAt(const QString& path);
     // Removes the folder with everything in it (and the empty reservation a file of it left)
     // while it is held: 0 once it is gone and let go, else the error number. Where its content

@@ -371,7 +371,10 @@ class Placing {
   private:
     // The work folder took the target's place: it is a work folder no more.
     bool placed() {
-        attempts_([this] { return work_.placed(); });
+        // A claim file the share does not let go of stays in the target, an empty hidden file;
+        // the folder is the installation now, never to be removed with the work folder.
+        if (attempts_([this] { return work_.placed(); }) != 0)
+            work_.letGo();
         return true;
     }
 

@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/db_connection.h"
 #include "core/help_topics.h"
 #include "core/program_file.h"
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "platform/os/work_files.h"
 #include "support/prompt_script.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
@@ -295,6 +299,30 @@ TEST_F(SettingsFileOnShareTest, AFileThatAppearsWhileTheUserReadsTheNoticeIsRead
     EXPECT_EQ(entries(), QStringList{"praxis.ini"});
 }
 
+// Another workstation reserves the name of the new file at the moment this one does: the empty
+// file it made is its own, and stays while it writes the file it renames over it.
+TEST_F(SettingsFileOnShareTest, AnotherWorkstationsReservationOfTheNameIsLeftToIt) {
+    const int create = share_->holdCall(SimulatedShare::Call::Create, "praxis.ini", 1);
+    std::thread other([this, create] {
+        QDeadlineTimer deadline(60000);
+        while (!share_->callHeld(create) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_TRUE(share_->callHeld(create)) << "the name was never reserved";
+        QFile reservation(share_->backingPath("program/praxis.ini"));
+        EXPECT_TRUE(reservation.open(QIODevice::WriteOnly));
+        reservation.close();
+        share_->releaseCall(create);
+    });
+    {
+        PromptScript prompts;
+        prompts.expectMessage("could not be found");
+        EXPECT_TRUE(core::ReadIniFile(ownFile()));
+    }
+    other.join();
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+    EXPECT_EQ(read(), QByteArray());
+}
+
 // A save keeps the lines it does not change: one that can't read the file first writes nothing.
 TEST_F(SettingsFileOnShareTest, ASaveThatCantReadTheFileWritesNothing) {
     write(kSettings);
@@ -392,6 +420,27 @@ TEST_F(SettingsFileOnShareTest, ASaveWhoseRenameAnswerWasLostIsSavedWhereItWasDo
         EXPECT_EQ(read(), done
                               ? QByteArray("DBname=other.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n")
                               : QByteArray(kSettings));
+        EXPECT_EQ(entries(), QStringList{"praxis.ini"});
+    }
+}
+
+// A share that keeps the name of a deleted file while it is open (an NFS client, an SMB server)
+// still lets a save remove its work folder, and the work folder an earlier save left.
+TEST_F(SettingsFileOnShareTest, ASaveLeavesNoWorkFolderWhereTheShareKeepsOpenDeletedFiles) {
+    share_->hideOpenDeletedFiles(true);
+    for (const bool earlierLeftOne : {false, true}) {
+        SCOPED_TRACE(earlierLeftOne ? "an earlier save left one" : "a save");
+        write(kSettings);
+        if (earlierLeftOne) {
+            os::WorkFolder left;
+            ASSERT_TRUE(left.make(folder_, QStringLiteral("save"), nullptr));
+            left.letGo();
+        }
+        core::gDBName = QStringLiteral("other.mdb");
+        PromptScript prompts;
+        core::WriteIniFile(ownFile());
+        EXPECT_EQ(prompts.messages(), QStringList());
+        EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
         EXPECT_EQ(entries(), QStringList{"praxis.ini"});
     }
 }

@@ -249,4 +249,35 @@ TEST_F(ExportOnShareTest, ANamingWhoseAnswerWasLostIsOpenedWhereItWasDoneAndTold
     });
 }
 
+// A share that carried the naming out and lost its answer, and refused the client's second
+// asking as the name is taken (by this very file): the export is opened under that name, and
+// takes no second one.
+TEST_F(ExportOnShareTest, ANamingRefusedAsTakenOnceItWasDoneIsOpenedWhereItWasDone) {
+    grid.setRows(2);
+    const QString firstCell = grid.textMatrix(1, 0);
+    const QString name = kListTitle + ".xlsx";
+    struct Way {
+        const char* what;
+        bool exclusiveRename;
+        SimulatedShare::Call call;
+    };
+    const Way ways[] = {{"the exclusive rename", true, SimulatedShare::Call::Rename},
+                        {"a hard link", false, SimulatedShare::Call::Link}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        share->offerExclusiveRename(way.exclusiveRename);
+        share->offerHardLinks(!way.exclusiveRename);
+        share->failCallWith(EEXIST, way.call, name, 1, 1,
+                            SimulatedShare::Outcome::CarriedOutAnswerLost);
+        opened.clear();
+        EXPECT_EQ(exportList(), QStringList());
+        share->clearCallRules();
+        EXPECT_EQ(opened, QStringList{folder + '/' + name});
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        EXPECT_TRUE(onlyWholeLists(folder, firstCell));
+        QFile::remove(folder + '/' + name);
+    }
+}
+
 }  // namespace

@@ -372,6 +372,41 @@ TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWher
     }
 }
 
+// The work folder that took the empty target's place gives up its claim file there: where the
+// share fails its removal, it is tried again, and where it fails for good the installation stays.
+TEST_F(InstallationMoveOnShareTest, TheClaimFileGoesFromThePlacedInstallation) {
+    os::setRetryPause([] {});
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "fails for good" : "fails once");
+        const int rule = share_->failCall(SimulatedShare::Call::Unlink, "net/.vesk-claim", 1,
+                                          forGood ? 1000 : 1);
+        const settings::InstallationCopyResult result = move();
+        EXPECT_EQ(share_->callsFailed(rule), forGood ? share_->callsSeen(rule) : 1u);
+        share_->clearCallRules();
+        EXPECT_TRUE(result.done) << result.error.toStdString();
+        if (forGood) {
+            EXPECT_TRUE(QFile::remove(target_ + "/.vesk-claim"));
+        }
+        expectWholeInstallation();
+        emptyTarget();
+    }
+}
+
+// A share served by Windows or Samba refuses to rename a folder with a file open below it: the
+// installation still takes an empty target's place, or goes into a target that holds a file.
+TEST_F(InstallationMoveOnShareTest, AShareThatRefusesToRenameAFolderInUseTakesTheMove) {
+    share_->refuseRenamingFoldersInUse(true);
+    for (const QStringList& others : {QStringList(), QStringList{"notes.txt"}}) {
+        SCOPED_TRACE(others.isEmpty() ? "an empty target" : "a target that holds a file");
+        for (const QString& other : others)
+            file_tree::write(target_ + '/' + other, "mine");
+        const settings::InstallationCopyResult result = move();
+        EXPECT_TRUE(result.done) << result.error.toStdString();
+        expectWholeInstallation(others);
+        emptyTarget();
+    }
+}
+
 TEST_F(InstallationMoveOnShareTest, AnEntryTakenBackWhoseAnswerWasLostIsTakenBack) {
     // The target holds a file of its own: the entries go in one by one, and the failure at
     // the database takes back those put in before it; the take-back of the settings file is

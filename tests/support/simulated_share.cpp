@@ -198,8 +198,9 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
     return armCallRule(call, name, nth, count, then, outcome, 0);
 }
 
-int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count) {
-    return armCallRule(call, name, nth, count, Then::ShareStaysUp, Outcome::NotCarriedOut, error);
+int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count,
+                                 Outcome outcome) {
+    return armCallRule(call, name, nth, count, Then::ShareStaysUp, outcome, error);
 }
 
 int SimulatedShare::armCallRule(Call call, const QString& name, int nth, int count, Then then,
@@ -298,6 +299,14 @@ void SimulatedShare::offerLocks(bool offered) {
     control_->no_locks.store(offered ? 0 : 1);
 }
 
+void SimulatedShare::hideOpenDeletedFiles(bool hide) {
+    control_->hide_open_deleted.store(hide ? 1 : 0);
+}
+
+void SimulatedShare::refuseRenamingFoldersInUse(bool refuse) {
+    control_->refuse_busy_rename.store(refuse ? 1 : 0);
+}
+
 quint64 SimulatedShare::calls(Calls which) const {
     switch (which) {
         case Calls::Writes:
@@ -329,10 +338,12 @@ void SimulatedShare::keepLocks(bool) {}
 void SimulatedShare::offerExclusiveRename(bool) {}
 void SimulatedShare::offerHardLinks(bool) {}
 void SimulatedShare::offerLocks(bool) {}
+void SimulatedShare::hideOpenDeletedFiles(bool) {}
+void SimulatedShare::refuseRenamingFoldersInUse(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }
-int SimulatedShare::failCallWith(int, Call, const QString&, int, int) {
+int SimulatedShare::failCallWith(int, Call, const QString&, int, int, Outcome) {
     return 0;
 }
 void SimulatedShare::failReadsOf(const QString&, quint64, quint64, int) {}

@@ -87,8 +87,10 @@ class SimulatedShare {
     int failCall(Call call, const QString& name, int nth, int count = 1,
                  Then then = Then::ShareStaysUp, Outcome outcome = Outcome::NotCarriedOut);
     // The same, the calls failing with `error` (an errno value) instead of EIO, as a server
-    // refuses a call (EACCES) while it answers every other.
-    int failCallWith(int error, Call call, const QString& name, int nth, int count = 1);
+    // refuses a call (EACCES) while it answers every other; a rename or a link carried out
+    // first answers it too, as one whose answer was lost and that the client asked again.
+    int failCallWith(int error, Call call, const QString& name, int nth, int count = 1,
+                     Outcome outcome = Outcome::NotCarriedOut);
     // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
     // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
     // carried out then) and frees the rule. The moment a test looks at the share while that
@@ -105,8 +107,9 @@ class SimulatedShare {
     // that is written elsewhere). A new region replaces the one before; length 0 ends it.
     void failReadsOf(const QString& name, quint64 start, quint64 length, int times = 0);
     quint64 badReads() const;  // reads of the region answered EIO so
-    // With true, the locks of a handle stay when it is closed or its process dies, as a share
-    // client that keeps a dead client's locks; by default they go with the handle.
+    // With true, the locks of a handle stay when its process dies (or ends), as a share that
+    // keeps a dead client's locks; by default they go with the handle, as they always do where
+    // a live process closes it.
     void keepLocks(bool keep);
     // What the share offers: the rename that refuses to replace a file (renameat2 with
     // RENAME_NOREPLACE) and hard links, both refused by default as by a share that has neither;
@@ -114,6 +117,15 @@ class SimulatedShare {
     void offerExclusiveRename(bool offered);
     void offerHardLinks(bool offered);
     void offerLocks(bool offered);
+    // With true, a file deleted while it is open keeps a hidden name (".nfs" and hex digits) in
+    // its folder until its last handle is closed, as an NFS client renames it and an SMB server
+    // keeps the name of a file pending deletion: its folder can't be removed meanwhile
+    // (ENOTEMPTY). A folder's removal that finds only names of files already closed waits for
+    // them to go, as an NFS client does.
+    void hideOpenDeletedFiles(bool hide);
+    // With true, a folder with a file open below it can't be renamed (EACCES), as Windows
+    // servers and Samba refuse it.
+    void refuseRenamingFoldersInUse(bool refuse);
     // Runs `naming` once for each way a share gives a finished file a name that nobody else may
     // take meanwhile, as shares differ (the exclusive rename; a hard link where it has no
     // exclusive rename; a rename over a reservation, an empty file made first, where it has

@@ -126,6 +126,10 @@ Claim ClaimedFile::takeOver(const QString& path, int* error) {
     letGo(false);
     if (claimedHere(path))
         return Claim::HeldElsewhere;
+    return openClaimed(path, false, error);
+}
+
+Claim ClaimedFile::openClaimed(const QString& path, bool keepUnclaimed, int* error) {
     const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         if (error)
@@ -134,12 +138,13 @@ Claim ClaimedFile::takeOver(const QString& path, int* error) {
     }
     int claimError = 0;
     Claim claim = take(fd, &claimError);
+    const bool kept = claim == Claim::Held || (keepUnclaimed && claim == Claim::NoLocks);
     // Another removed it meanwhile: nothing is left to hold.
-    if (claim == Claim::Held && !namesFile(path, fd)) {
+    if (kept && !namesFile(path, fd)) {
         claim = Claim::Failed;
         claimError = ENOENT;
     }
-    if (claim != Claim::Held) {
+    if (!kept || claim == Claim::Failed) {
         ::close(fd);
         if (error)
             *error = claimError;
@@ -148,13 +153,27 @@ Claim ClaimedFile::takeOver(const QString& path, int* error) {
     fd_ = fd;
     path_ = path;
     noteClaimed(path_);
-    return Claim::Held;
+    return claim;
 }
 
 void ClaimedFile::movedTo(const QString& path) {
     forgetClaimed(path_);
     path_ = path;
     noteClaimed(path_);
+}
+
+void ClaimedFile::suspend() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    forgetClaimed(path_);
+}
+
+Claim ClaimedFile::resume(const QString& path, int* error) {
+    if (fd_ >= 0)
+        return Claim::Held;
+    return openClaimed(path, true, error);
 }
 
 void ClaimedFile::letGo(bool gone) {

@@ -73,11 +73,22 @@ class ClaimedFile {
     const QString& path() const { return path_; }
     // The file now has the name path (it was renamed, or its folder was).
     void movedTo(const QString& path);
+    // Closes the file for a moment, its claim given up, as where a share refuses to rename the
+    // folder that holds an open file; what was noted for the next start stays.
+    void suspend();
+    // Opens the suspended file again at path, its name now, and claims it: Held (NoLocks on a
+    // file system without locks, the file open unclaimed as it was made); HeldElsewhere where
+    // another took it meanwhile; Failed sets *error (ENOENT: no such file there).
+    Claim resume(const QString& path, int* error);
     // Gives up the claim and closes the file; what was noted for the next start is forgotten
     // where `gone` (the work is done or removed) and kept otherwise.
     void letGo(bool gone);
 
   private:
+    // Opens the existing file path and claims it, and holds it where the claim is Held (or
+    // NoLocks, where keepUnclaimed). Failed sets *error (ENOENT: no such file, or it went).
+    Claim openClaimed(const QString& path, bool keepUnclaimed, int* error);
+
     QString path_;
     QString listed_;
     int fd_ = -1;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/claim/claimed_file.h"
 #include "platform/claim/rename_outcome.h"
 #include "platform/os/work_files.h"
 
@@ -21,14 +22,26 @@ RenameResult failedWith(const QString& path, int error, FileFailure* failure) {
     return RenameResult::Failed;
 }
 
-// The result of a call that gives the file open as fd the name to and answered `error`: Exists
-// where it refused a name that is taken (the system, or the client from what it knows, answers
-// so), Done where it happened all the same (its answer lost), else Failed.
-RenameResult outcome(int fd, const QString& to, int error, FileFailure* failed) {
+// Whether a call that was to give the work file from (open as fd) another name may have
+// happened: its work name is gone (a rename) or is one of two (a link).
+bool mayHaveNamed(int fd, const QString& from) {
+    struct stat own {};
+    return !claim::namesFile(from, fd) || (::fstat(fd, &own) == 0 && own.st_nlink > 1);
+}
+
+// The result of a call that gives the work file from (open as fd) the name to and answered
+// `error`: Done where it happened all the same (its answer lost; a client that asked again may
+// then be told that the name is taken, by this very file), Exists where it refused a name that
+// another file has (the system, or the client from what it knows, answers so), else Failed. A
+// refused name counts as taken by this file only where the work name shows that the call may
+// have happened: another file of the same bytes may hold it (rename_outcome.h).
+RenameResult outcome(int fd, const QString& from, const QString& to, int error,
+                     FileFailure* failed) {
+    if ((error != EEXIST || mayHaveNamed(fd, from)) &&
+        claim::renamedTo(to, fd) == claim::Renamed::Yes)
+        return RenameResult::Done;
     if (error == EEXIST)
         return RenameResult::Exists;
-    if (claim::renamedTo(to, fd) == claim::Renamed::Yes)
-        return RenameResult::Done;
     return failedWith(to, error, failed);
 }
 
@@ -47,20 +60,37 @@ void removeOwnReservation(const QString& to) {
         ::unlink(systemPath(to).constData());
 }
 
+// Renames the work file open as fd from `from` to `to` in its folder: 0, or the error number
+// where it did not happen.
+int renameWorkFile(int fd, const QString& from, const QString& to) {
+    if (::rename(systemPath(from).constData(), systemPath(to).constData()) == 0)
+        return 0;
+    const int error = errno;
+    return claim::renamedTo(to, fd) == claim::Renamed::Yes ? 0 : error;
+}
+
 RenameResult renameOverReservation(int fd, QString& from, const QString& to, FileFailure* failed) {
+    const QString unmarked = from;
     const QString marked = workPathReserving(from, QFileInfo(to).fileName());
     if (marked != from) {
-        if (::rename(systemPath(from).constData(), systemPath(marked).constData()) != 0) {
-            const int error = errno;
-            if (claim::renamedTo(marked, fd) != claim::Renamed::Yes)
-                return failedWith(to, error, failed);
-        }
+        if (const int error = renameWorkFile(fd, from, marked); error != 0)
+            return failedWith(to, error, failed);
         from = marked;
     }
     const int reservation =
         ::open(systemPath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (reservation < 0 && errno == EEXIST) {
+        // The empty file under to may be another workstation's reservation: a work file that
+        // kept its mark would take it for its own and remove it with its work folder.
+        if (from != unmarked) {
+            if (const int error = renameWorkFile(fd, from, unmarked); error != 0)
+                return failedWith(to, error, failed);
+            from = unmarked;
+        }
+        return RenameResult::Exists;
+    }
     if (reservation < 0)
-        return errno == EEXIST ? RenameResult::Exists : failedWith(to, errno, failed);
+        return failedWith(to, errno, failed);
     if (::close(reservation) != 0) {
         const int error = errno;
         removeOwnReservation(to);
@@ -92,13 +122,13 @@ RenameResult renameOpen(int fd, QString& from, const QString& to, FileFailure* f
     // File systems without the exclusive rename (network shares among them) still
     // refuse a hard link onto a name that exists.
     if (!unsupported(error))
-        return outcome(fd, to, error, failed);
+        return outcome(fd, from, to, error, failed);
     RenameResult linked = RenameResult::Done;
     if (::link(source.constData(), target.constData()) != 0) {
         const int linkError = errno;
         if (unsupported(linkError) || linkError == EPERM)
             return renameOverReservation(fd, from, to, failed);
-        linked = outcome(fd, to, linkError, failed);
+        linked = outcome(fd, from, to, linkError, failed);
     }
     // A work name that stays is a second name of the finished file, removed with its work
     // folder.

@@ -22,8 +22,10 @@ enum class RenameResult {
 // exclusive create of an empty file and the whole file is renamed over that reservation, so
 // that nothing but the empty reservation is ever seen under to before the file is whole; the
 // work file takes the mark of to first, so that a reservation a failure left is found and
-// removed with its work folder (removeLeftWorkFiles). `from` then names where the work file
-// is. A failure removes the reservation where the folder answers. Whether a rename or a link
+// removed with its work folder (removeLeftWorkFiles); where to is taken meanwhile (Exists),
+// the empty file there may be another's reservation, and the work file gives the mark up
+// again. `from` then names where the work file is. A failure removes the reservation where the
+// folder answers. Whether a rename or a link
 // whose call answered an error happened is told by the file under to
 // (platform/claim/rename_outcome.h): one that happened is Done.
 RenameResult renameWithoutReplacing(QString& from, const QString& to,

@@ -101,26 +101,27 @@ int removeReservation(const QString& folder, const QString& marked) {
 }  // namespace
 
 WorkFolder::~WorkFolder() {
-    if (held())
-        remove();
+    remove();
     letGo();
 }
 
 bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure) {
     letGo();
+    // What the last try met: a name taken, or a folder that went before its claim file came.
+    int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QString path = QDir(folder).filePath(
             QStringLiteral(".vesk-%1-%2")
                 .arg(kind)
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         if (::mkdir(nativePath(path).constData(), 0777) != 0) {
-            if (errno == EEXIST)
+            error = errno;
+            if (error == EEXIST)
                 continue;
             if (failure)
-                *failure = fileFailure(path, errno);
+                *failure = fileFailure(path, error);
             return false;
         }
-        int error = 0;
         switch (claim_.make(path + QLatin1Char('/') + kClaimName, {path}, &error)) {
             case claim::ClaimedFile::Made::Claimed:
             case claim::ClaimedFile::Made::Unclaimed:
@@ -128,19 +129,20 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
                 return true;
             case claim::ClaimedFile::Made::Taken:
                 // A sweep holds it and removes it.
+                error = EEXIST;
                 continue;
             case claim::ClaimedFile::Made::Failed:
+                ::rmdir(nativePath(path).constData());
                 // A sweep removed the folder before it had its claim file: it was empty.
                 if (error == ENOENT)
                     continue;
-                ::rmdir(nativePath(path).constData());
                 if (failure)
                     *failure = fileFailure(path, error);
                 return false;
         }
     }
     if (failure)
-        *failure = fileFailure(folder, EEXIST);
+        *failure = fileFailure(folder, error);
     return false;
 }
 
@@ -164,39 +166,87 @@ QString WorkFolder::claimPath() const {
 }
 
 int WorkFolder::renameTo(const QString& path) {
+    // Windows servers and Samba refuse to rename a folder while a file in it is open: the claim
+    // file is closed for the rename and claimed again where the folder is then. For that moment
+    // the folder is unclaimed, and a sweep for left work folders of its kind in that very
+    // folder (another workstation's move into the same place) may take it; the claim taken
+    // again tells so, and the folder is then no longer held.
+    claim_.suspend();
     const int error =
         failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
-    if (error == 0) {
-        path_ = path;
-        claim_.movedTo(claimPath());
-        return 0;
+    if (error != 0)
+        return isAt(path) == claim::Renamed::Yes ? 0 : error;
+    path_ = path;
+    int claimError = 0;
+    switch (claim_.resume(claimPath(), &claimError)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            return 0;
+        case claim::Claim::HeldElsewhere:
+            return EBUSY;
+        case claim::Claim::Failed:
+            break;
     }
-    return isAt(path) == claim::Renamed::Yes ? 0 : error;
+    return claimError;
 }
 
 claim::Renamed WorkFolder::isAt(const QString& path) {
-    // The claim file is empty: none but this folder's can lie at that path in a target that
-    // was empty or under a new name.
-    const claim::Renamed renamed =
-        claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
-    if (renamed == claim::Renamed::Yes) {
-        path_ = path;
-        claim_.movedTo(claimPath());
+    // The claim file is empty: none but this folder's can lie at that path in a target that was
+    // empty or under a new name.
+    if (held()) {
+        const claim::Renamed renamed =
+            claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
+        if (renamed == claim::Renamed::Yes) {
+            path_ = path;
+            claim_.movedTo(claimPath());
+        }
+        return renamed;
     }
-    return renamed;
+    // Closed for the rename, the claim file is claimed again where it is.
+    int error = 0;
+    switch (claim_.resume(path + QLatin1Char('/') + kClaimName, &error)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            path_ = path;
+            return claim::Renamed::Yes;
+        case claim::Claim::HeldElsewhere:
+            return claim::Renamed::Unknown;
+        case claim::Claim::Failed:
+            if (error != ENOENT)
+                return claim::Renamed::Unknown;
+            break;
+    }
+    switch (claim_.resume(claimPath(), &error)) {
+        case claim::Claim::Held:
+        case claim::Claim::NoLocks:
+            return claim::Renamed::No;
+        case claim::Claim::HeldElsewhere:
+        case claim::Claim::Failed:
+            break;
+    }
+    return claim::Renamed::Unknown;
 }
 
 int WorkFolder::remove() {
-    if (!held())
+    if (path_.isEmpty())
         return 0;
-    struct stat info {};
-    if (::lstat(nativePath(path_).constData(), &info) == 0) {
-        if (const int error = removeContent(); error != 0)
-            return error;
-    } else if (errno != ENOENT) {
-        return errno;
+    if (held()) {
+        struct stat info {};
+        if (::lstat(nativePath(path_).constData(), &info) == 0) {
+            if (const int error = removeContent(); error != 0)
+                return error;
+        } else if (errno != ENOENT) {
+            return errno;
+        }
+        // The claim file is let go before the folder is removed: a share keeps the name of a
+        // deleted file while it is open (an NFS client renames it to ".nfs...", an SMB server
+        // keeps it pending deletion), and the folder would not be empty.
+        claim_.letGo(true);
     }
-    claim_.letGo(true);
+    // Emptied and let go, the folder is nobody's work any more; where it stays, the next call
+    // or the next sweep removes it.
+    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
+        return errno;
     path_.clear();
     return 0;
 }
@@ -219,18 +269,15 @@ int WorkFolder::removeContent() {
             return error;
     }
     // The claim file goes last, so that the folder is held until it is empty.
-    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
-        return errno;
-    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
-        return errno;
-    return 0;
+    return failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
 }
 
 int WorkFolder::placed() {
-    const int error = failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
+    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
+        return errno;
     claim_.letGo(true);
     path_.clear();
-    return error;
+    return 0;
 }
 
 void WorkFolder::letGo() {

@@ -23,8 +23,8 @@ namespace os {
 class WorkFolder {
   public:
     WorkFolder() = default;
-    // One still held is removed with everything in it (once; a share that does not answer
-    // keeps it for the next sweep), unless it was let go.
+    // One still held (or emptied and not yet removed) is removed with everything in it (once;
+    // a share that does not answer keeps it for the next sweep), unless it was let go.
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -42,24 +42,29 @@ class WorkFolder {
     const QString& path() const { return path_; }
 
     // Renames the folder to path (on the same file system): 0, or the error number of the
-    // rename, where it did not happen (isAt). The folder keeps its claim.
+    // rename, where it did not happen (isAt). The claim file is closed for the rename and
+    // claimed again where the folder is; where that fails (the share does not answer, or a
+    // sweep took the folder meanwhile) the folder is no longer held, and an error is given.
     int renameTo(const QString& path);
     // Whether a rename of the folder to path whose answer was an error happened, told by its
-    // claim file (platform/claim/rename_outcome.h); where it did, the folder has that path now.
+    // claim file (platform/claim/rename_outcome.h), claimed again there where it was closed for
+    // the rename; where it did, the folder has that path now.
     claim::Renamed isAt(const QString& path);
     // Removes the folder with everything in it (and the empty reservation a file of it left)
-    // while it is held: 0 once it is gone and let go, else the error number, the folder still
-    // held.
+    // while it is held: 0 once it is gone and let go, else the error number. Where its content
+    // could not be removed the folder is still held; where only the emptied folder stayed it is
+    // let go, and the next call (or the next sweep) removes it.
     int remove();
     // The folder took the place of its target: its claim file goes, and it is let go. 0, or
-    // the error number of the claim file's removal.
+    // the error number of the claim file's removal, the folder still held: placed again, or let
+    // go, never removed (it is the target now).
     int placed();
     // Lets go of the folder without removing it (one that was only looked at).
     void letGo();
 
   private:
     QString claimPath() const;
-    // Removes what the folder holds, the claim file last, and the folder: 0 or the error.
+    // Removes what the folder holds, the claim file last: 0 or the error.
     int removeContent();
 
     QString path_;

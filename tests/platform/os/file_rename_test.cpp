@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "platform/os/work_files.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -38,6 +42,29 @@ TEST(RenameWithoutReplacing, TakesAFreeNameAndNeverATakenOne) {
     EXPECT_EQ(os::renameWithoutReplacing(from, dir.filePath(QStringLiteral("other.pdf")), &why),
               os::RenameResult::Failed);
     EXPECT_FALSE(why.reason.isEmpty());
+}
+
+// On a share whose client makes up file numbers, a file of the same bytes that another
+// workstation put under the name is no sign that this one took it: the name is taken.
+TEST(RenameWithoutReplacing, ANameThatAnotherFileOfTheSameBytesHasIsTakenOnAShare) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString taken = share.path(QStringLiteral("List.xlsx"));
+    write(taken, "same");
+    for (const bool exclusiveRename : {true, false}) {
+        SCOPED_TRACE(exclusiveRename ? "the exclusive rename" : "a hard link");
+        share.offerExclusiveRename(exclusiveRename);
+        share.offerHardLinks(!exclusiveRename);
+        os::WorkFile work;
+        ASSERT_TRUE(work.make(share.path(QString()), QStringLiteral("export"),
+                              QStringLiteral(".xlsx"), nullptr));
+        write(work.path(), "same");
+        EXPECT_EQ(os::renameWithoutReplacing(work.path(), taken), os::RenameResult::Exists);
+        EXPECT_EQ(read(work.path()), "same");
+        EXPECT_EQ(QFileInfo(taken).size(), 4);
+    }
 }
 
 }  // namespace

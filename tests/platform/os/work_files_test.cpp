@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -38,16 +42,12 @@ QString leftWorkFolder(const QString& folder, const QString& kind) {
     return path;
 }
 
-// Holds the claim of the work folder path as another process does: a lock of a descriptor
-// of its own on the claim file. -1 where it could not.
+// Holds the claim of the work folder path as another process does: the claim taken through a
+// descriptor of its own on the claim file. -1 where it could not.
 int claimAsAnother(const QString& path) {
     const int fd = ::open(QFile::encodeName(path + QStringLiteral("/.vesk-claim")).constData(),
                           O_RDWR | O_CLOEXEC);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_start = claim::kClaimByte;
-    lock.l_len = 1;
-    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+    if (fd >= 0 && claim::take(fd) == claim::Claim::Held)
         return fd;
     if (fd >= 0)
         ::close(fd);
@@ -156,6 +156,25 @@ TEST(WorkFilesTest, TheEmptyReservationAFileOfAWorkFolderLeftGoesWithIt) {
         EXPECT_EQ(QFileInfo::exists(reserved), !c.removed) << c.what;
         QFile::remove(reserved);
     }
+}
+
+// A work folder that every try fails to make tells the error of the last try, not a name taken.
+TEST(WorkFilesTest, AWorkFolderThatCantBeMadeTellsWhy) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    // The folder goes each time between the work folder and its claim file.
+    share.failCallWith(ENOENT, SimulatedShare::Call::Create, QStringLiteral("*/.vesk-claim"), 1,
+                       1000);
+    os::WorkFolder work;
+    os::FileFailure failure;
+    EXPECT_FALSE(work.make(share.path(QString()), QStringLiteral("export"), &failure));
+    EXPECT_EQ(failure.path, share.path(QString()));
+    EXPECT_EQ(failure.reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(QDir(share.path(QString()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 }  // namespace

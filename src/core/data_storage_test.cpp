@@ -113,23 +113,15 @@ void TestDataStorage() {
 StorageProbeFailure TestDataStorageAtStart() {
     StorageProbeFailure failure;
     const int error = probeStorage(false);
-    switch (error) {
-        case 0:
-        case ENOENT:
-        case ENOTDIR:
-            return failure;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            failure.kind = StorageProbeFailure::Kind::Refused;
-            break;
-        default:
-            break;
-    }
+    if (error == 0 || error == ENOENT || error == ENOTDIR)
+        return failure;
+    // A share that drops may answer its last call with a refusal: only a folder that still
+    // answers has refused the write.
     const os::FileFailure told = os::fileFailure(StorageProbePath(), error);
-    if (failure.kind == StorageProbeFailure::Kind::None)
-        failure.kind = told.unreachable ? StorageProbeFailure::Kind::Unreachable
-                                        : StorageProbeFailure::Kind::Other;
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    failure.kind = told.unreachable ? StorageProbeFailure::Kind::Unreachable
+                   : refused        ? StorageProbeFailure::Kind::Refused
+                                    : StorageProbeFailure::Kind::Other;
     failure.reason = told.reason;
     return failure;
 }

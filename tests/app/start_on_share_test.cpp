@@ -331,31 +331,33 @@ TEST_F(StartOnAShare, ADropAtTheProbeIsOneBoxAndLeavesNoProbeBehind) {
 }
 
 // A probe that can't be written stops the start with its one box, in the user's language: the
-// folder and the system's reason, naming permissions only where the share refused them, and
-// the network only where it did not answer. A
-// drop over within a moment (back when the box shows) gives one box; a longer one a box for
-// each Try again while it lasts.
+// folder and the system's reason, naming permissions only where the share refused them while
+// it answers, and the network where it did not answer, also where its last answer was a
+// refusal. A drop over within a moment (back when the box shows) gives one box; a longer one a
+// box for each Try again while it lasts.
 TEST_F(StartOnAShare, AProbeThatCantBeWrittenIsTheStartsOneBoxInTheUsersLanguage) {
     struct Case {
         const char* what;
         int error;
+        Then then;
         int boxesWhileDown;  // Try agains answered while the share is still away
         int text;
     };
     const Case cases[] = {
-        {"a drop of a moment", EIO, 0, 4061}, {"a longer drop", EIO, 2, 4061},
-        {"a refusal", EACCES, 0, 4062},       {"a share mounted read-only", EROFS, 0, 4062},
-        {"a full disk", ENOSPC, 0, 4063},
+        {"a drop of a moment", EIO, Then::ShareDrops, 0, 4061},
+        {"a longer drop", EIO, Then::ShareDrops, 2, 4061},
+        {"a refusal", EACCES, Then::ShareStaysUp, 0, 4062},
+        {"a share mounted read-only", EROFS, Then::ShareStaysUp, 0, 4062},
+        {"a full disk", ENOSPC, Then::ShareStaysUp, 0, 4063},
+        {"a refusal as the share drops", EACCES, Then::ShareDrops, 0, 4061},
+        {"an operation not permitted as the share drops", EPERM, Then::ShareDrops, 0, 4061},
     };
     for (const char* language : {"EN", "DE", "SP"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << language << ": " << c.what);
             restart();
             core::setTextLanguage(QLatin1String(language));
-            if (c.error == EIO)
-                share_->failCall(Call::Create, QStringLiteral("*.tmp"), 1, 1, Then::ShareDrops);
-            else
-                share_->failCallWith(c.error, Call::Create, QStringLiteral("*.tmp"), 1);
+            share_->failCallWith(c.error, Call::Create, QStringLiteral("*.tmp"), 1, 1, c.then);
             PromptScript boxes;
             for (int box = 0; box <= c.boxesWhileDown; ++box) {
                 boxes.expectMessage(QString(), ui::vbRetry).whenShown([&, box] {

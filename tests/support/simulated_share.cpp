@@ -198,8 +198,9 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
     return armCallRule(call, name, nth, count, then, outcome, 0);
 }
 
-int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count) {
-    return armCallRule(call, name, nth, count, Then::ShareStaysUp, Outcome::NotCarriedOut, error);
+int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count,
+                                 Then then) {
+    return armCallRule(call, name, nth, count, then, Outcome::NotCarriedOut, error);
 }
 
 int SimulatedShare::armCallRule(Call call, const QString& name, int nth, int count, Then then,
@@ -332,7 +333,7 @@ void SimulatedShare::offerLocks(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }
-int SimulatedShare::failCallWith(int, Call, const QString&, int, int) {
+int SimulatedShare::failCallWith(int, Call, const QString&, int, int, Then) {
     return 0;
 }
 void SimulatedShare::failReadsOf(const QString&, quint64, quint64, int) {}

@@ -12,7 +12,6 @@
 #include "core/starting_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
-#include "platform/os/file_lookup.h"
 #include "platform/os/whole_file.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
@@ -363,34 +362,23 @@ SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& 
     if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
         name = absoluteDatabase;
 
-    os::FileFailure failure;
-    const auto cantWrite = [&] {
-        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, failure.reason));
-    };
-    const os::FileLookup there = os::lookUpFile(iniPath);
-    if (there.unreachable())
-        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, there.reason));
-    if (there.missing()) {
-        // Made only where there is none: one that appears meanwhile is not replaced.
-        if (!os::writeNewFile(
-                iniPath, (QStringLiteral("DBname=") + name + QStringLiteral("\r\n")).toLocal8Bit(),
-                &failure))
-            cantWrite();
-        return {SettingsFileOutcome::Done::Written, name};
-    }
     QByteArray bytes;
-    if (!os::readWholeFile(iniPath, bytes, &failure))
+    os::FileFailure failure;
+    const SettingsReading reading = ReadSettingsFile(iniPath, bytes, failure);
+    if (reading == SettingsReading::Failed)
         fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
-    if (!pointExisting) {
-        // Without the line the program opens the database named after it.
-        return {SettingsFileOutcome::Done::Kept,
-                SettingsEntry(bytes, QStringLiteral("DBname"))
-                    .value_or(QFileInfo(iniPath).completeBaseName() + QStringLiteral(".mdb"))};
+    if (reading == SettingsReading::Read && !pointExisting)
+        return {SettingsFileOutcome::Done::Kept, DatabaseNamedIn(iniPath, bytes)};
+    switch (PointSettingsFile(iniPath, name, QString(), failure)) {
+        case SettingsPointing::Made:
+            return {SettingsFileOutcome::Done::Written, name};
+        case SettingsPointing::Pointed:
+        case SettingsPointing::NamedAlready:
+            return {SettingsFileOutcome::Done::Pointed, name};
+        case SettingsPointing::Failed:
+            break;
     }
-    if (!os::replaceFile(iniPath, WithSettingsEntry(bytes, QStringLiteral("DBname"), name),
-                         QStringLiteral("save"), &failure))
-        cantWrite();
-    return {SettingsFileOutcome::Done::Pointed, name};
+    fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, failure.reason));
 }
 
 void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {

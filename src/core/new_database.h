@@ -51,7 +51,7 @@ struct SettingsFileOutcome {
 // line "DBname=" and the path relative to `programFolder` when the database lies in that
 // folder, else the full path. A settings file that is there belongs to an installation: it is
 // left to the byte, unless `pointExisting` asks that its DBname line (and nothing else of it,
-// WithSettingsEntry) name the database. Throws std::runtime_error when the file cannot be
+// PointSettingsFile) name the database. Throws std::runtime_error when the file cannot be
 // read or written.
 SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
                                          const QString& programFolder, bool pointExisting = false);

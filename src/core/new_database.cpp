@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/database_schema.h"
+#include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/starting_texts.h"
 #include "platform/db/database.h"
@@ -354,31 +355,44 @@ void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage 
                       20, 0, stamp);
 }
 
-SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
-                                         const QString& programFolder, bool pointExisting) {
+SettingsFileCheck CheckSettingsFileFor(const QString& iniPath, const QString& databasePath) {
     const QString absoluteDatabase = QFileInfo(databasePath).absoluteFilePath();
-    const QDir folder(programFolder);
-    QString name = folder.relativeFilePath(absoluteDatabase);
-    if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
-        name = absoluteDatabase;
-
+    SettingsFileCheck check{iniPath, QDir(gAppPath).relativeFilePath(absoluteDatabase), {}};
+    if (check.databaseName.startsWith(QLatin1String("..")) ||
+        QDir::isAbsolutePath(check.databaseName))
+        check.databaseName = absoluteDatabase;
     QByteArray bytes;
     os::FileFailure failure;
-    const SettingsReading reading = ReadSettingsFile(iniPath, bytes, failure);
-    if (reading == SettingsReading::Failed)
-        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
-    if (reading == SettingsReading::Read && !pointExisting)
-        return {SettingsFileOutcome::Done::Kept, DatabaseNamedIn(iniPath, bytes)};
-    switch (PointSettingsFile(iniPath, name, QString(), failure)) {
+    switch (ReadSettingsFile(iniPath, bytes, failure)) {
+        case SettingsReading::Read:
+            check.named = DatabaseNamedIn(iniPath, bytes);
+            break;
+        case SettingsReading::Missing:
+            break;
+        case SettingsReading::Failed:
+            fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
+    }
+    return check;
+}
+
+SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check, bool pointExisting) {
+    using Done = SettingsFileOutcome::Done;
+    if (check.named && SameDatabaseName(*check.named, check.databaseName))
+        return {Done::NamedAlready, *check.named};
+    if (check.named && !pointExisting)
+        return {Done::Kept, *check.named};
+    os::FileFailure failure;
+    switch (PointSettingsFile(check.iniPath, check.databaseName, QString(), failure)) {
         case SettingsPointing::Made:
-            return {SettingsFileOutcome::Done::Written, name};
+            return {Done::Written, check.databaseName};
         case SettingsPointing::Pointed:
+            return {Done::Pointed, check.databaseName};
         case SettingsPointing::NamedAlready:
-            return {SettingsFileOutcome::Done::Pointed, name};
+            return {Done::NamedAlready, check.databaseName};
         case SettingsPointing::Failed:
             break;
     }
-    fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, failure.reason));
+    fail(QStringLiteral("Cannot write %1: %2").arg(check.iniPath, failure.reason));
 }
 
 void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {

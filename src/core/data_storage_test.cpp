@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +55,7 @@ int writeProbe(const QString& path) {
 
 // Deletes the probe file path; once the system says that it is gone, it is not left.
 void removeProbe(const QString& path) {
-    if ((::unlink(encoded(path).constData()) == 0 || errno == ENOENT) && probeLeft() == path)
+    if (os::removeFile(path, nullptr) && probeLeft() == path)
         probeLeft().clear();
 }
 
@@ -71,7 +70,7 @@ int probeStorage(bool tellFailure) {
         if (!tellFailure)
             return error;
         ui::ModalPromptScope modal;
-        ui::MsgBox(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("\n") + gDBFolder +
+        ui::MsgBox(os::fileFailure(path, error).reason + QStringLiteral("\n") + gDBFolder +
                        QStringLiteral("\n\nYour network connection is probably instable,\n"
                                       "or you do not have write permisions in the above "
                                       "path.\n\nTo be sure please restart this software."),
@@ -113,23 +112,15 @@ void TestDataStorage() {
 StorageProbeFailure TestDataStorageAtStart() {
     StorageProbeFailure failure;
     const int error = probeStorage(false);
-    switch (error) {
-        case 0:
-        case ENOENT:
-        case ENOTDIR:
-            return failure;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            failure.kind = StorageProbeFailure::Kind::Refused;
-            break;
-        default:
-            break;
-    }
+    if (error == 0 || error == ENOENT || error == ENOTDIR)
+        return failure;
+    // A share that drops may answer its last call with a refusal: only a folder that still
+    // answers has refused the write.
     const os::FileFailure told = os::fileFailure(StorageProbePath(), error);
-    if (failure.kind == StorageProbeFailure::Kind::None)
-        failure.kind = told.unreachable ? StorageProbeFailure::Kind::Unreachable
-                                        : StorageProbeFailure::Kind::Other;
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    failure.kind = told.unreachable ? StorageProbeFailure::Kind::Unreachable
+                   : refused        ? StorageProbeFailure::Kind::Refused
+                                    : StorageProbeFailure::Kind::Other;
     failure.reason = told.reason;
     return failure;
 }

@@ -22,8 +22,8 @@ void TestDataStorage();
 struct StorageProbeFailure {
     enum class Kind {
         None,         // written (or the folder is not there: the open of the database tells it)
-        Unreachable,  // the network folder did not answer
-        Refused,      // the system refused the write (EACCES, EPERM, EROFS)
+        Unreachable,  // the network folder did not answer, whatever its last answer was
+        Refused,      // the folder answers and refused the write (EACCES, EPERM, EROFS)
         Other,        // any other failure (a full disk ...)
     };
     Kind kind = Kind::None;

@@ -8,11 +8,11 @@
 #include <stdexcept>
 
 #include "core/database_schema.h"
+#include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/starting_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
-#include "platform/os/file_lookup.h"
 #include "platform/os/whole_file.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
@@ -355,42 +355,44 @@ void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage 
                       20, 0, stamp);
 }
 
-SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
-                                         const QString& programFolder, bool pointExisting) {
+SettingsFileCheck CheckSettingsFileFor(const QString& iniPath, const QString& databasePath) {
     const QString absoluteDatabase = QFileInfo(databasePath).absoluteFilePath();
-    const QDir folder(programFolder);
-    QString name = folder.relativeFilePath(absoluteDatabase);
-    if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
-        name = absoluteDatabase;
-
-    os::FileFailure failure;
-    const auto cantWrite = [&] {
-        fail(QStringLiteral("Cannot write %1: %2").arg(iniPath, failure.reason));
-    };
-    const os::FileLookup there = os::lookUpFile(iniPath);
-    if (there.unreachable())
-        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, there.reason));
-    if (there.missing()) {
-        // Made only where there is none: one that appears meanwhile is not replaced.
-        if (!os::writeNewFile(
-                iniPath, (QStringLiteral("DBname=") + name + QStringLiteral("\r\n")).toLocal8Bit(),
-                &failure))
-            cantWrite();
-        return {SettingsFileOutcome::Done::Written, name};
-    }
+    SettingsFileCheck check{iniPath, QDir(gAppPath).relativeFilePath(absoluteDatabase), {}};
+    if (check.databaseName.startsWith(QLatin1String("..")) ||
+        QDir::isAbsolutePath(check.databaseName))
+        check.databaseName = absoluteDatabase;
     QByteArray bytes;
-    if (!os::readWholeFile(iniPath, bytes, &failure))
-        fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
-    if (!pointExisting) {
-        // Without the line the program opens the database named after it.
-        return {SettingsFileOutcome::Done::Kept,
-                SettingsEntry(bytes, QStringLiteral("DBname"))
-                    .value_or(QFileInfo(iniPath).completeBaseName() + QStringLiteral(".mdb"))};
+    os::FileFailure failure;
+    switch (ReadSettingsFile(iniPath, bytes, failure)) {
+        case SettingsReading::Read:
+            check.named = DatabaseNamedIn(iniPath, bytes);
+            break;
+        case SettingsReading::Missing:
+            break;
+        case SettingsReading::Failed:
+            fail(QStringLiteral("Cannot read %1: %2").arg(iniPath, failure.reason));
     }
-    if (!os::replaceFile(iniPath, WithSettingsEntry(bytes, QStringLiteral("DBname"), name),
-                         QStringLiteral("save"), &failure))
-        cantWrite();
-    return {SettingsFileOutcome::Done::Pointed, name};
+    return check;
+}
+
+SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check, bool pointExisting) {
+    using Done = SettingsFileOutcome::Done;
+    if (check.named && SameDatabaseName(*check.named, check.databaseName))
+        return {Done::NamedAlready, *check.named};
+    if (check.named && !pointExisting)
+        return {Done::Kept, *check.named};
+    os::FileFailure failure;
+    switch (PointSettingsFile(check.iniPath, check.databaseName, QString(), failure)) {
+        case SettingsPointing::Made:
+            return {Done::Written, check.databaseName};
+        case SettingsPointing::Pointed:
+            return {Done::Pointed, check.databaseName};
+        case SettingsPointing::NamedAlready:
+            return {Done::NamedAlready, check.databaseName};
+        case SettingsPointing::Failed:
+            break;
+    }
+    fail(QStringLiteral("Cannot write %1: %2").arg(check.iniPath, failure.reason));
 }
 
 void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "core/starting_texts.h"
 #include "platform/vb/ole_date.h"
@@ -36,24 +37,38 @@ void AddStartingRows(db::Database& database, StartingLanguage language = Startin
 void AddExampleData(db::Database& database, vb::OleDate today,
                     StartingLanguage language = StartingLanguage::German);
 
+// The settings file beside the program for a new database, as it was found before the
+// database is made.
+struct SettingsFileCheck {
+    QString iniPath;
+    // The database as the file is to name it: its path relative to the program folder (gAppPath)
+    // when it lies in that folder, else the full path.
+    QString databaseName;
+    // The database that the file there names, as it writes it; none where there is no file.
+    std::optional<QString> named;
+};
+
+// Looks up and reads the settings file `iniPath` for the database `databasePath`, before the
+// database is made. Throws std::runtime_error when the file cannot be looked up or read.
+SettingsFileCheck CheckSettingsFileFor(const QString& iniPath, const QString& databasePath);
+
 // What WriteSettingsFileFor did with the settings file, and the database the file names.
 struct SettingsFileOutcome {
     enum class Done {
-        Written,  // there was none: it was made
-        Kept,     // there was one: left to the byte
-        Pointed,  // there was one: its DBname line names the database now
+        Written,       // there was none: it was made
+        Kept,          // there was one naming another database: left to the byte
+        NamedAlready,  // there was one naming this database: left to the byte
+        Pointed,       // there was one: its DBname line names the database now
     };
     Done done;
     QString databaseName;  // as the file writes it
 };
 
-// Makes the settings file `iniPath` that names the database, where there is none: the one
-// line "DBname=" and the path relative to `programFolder` when the database lies in that
-// folder, else the full path. A settings file that is there belongs to an installation: it is
-// left to the byte, unless `pointExisting` asks that its DBname line (and nothing else of it,
-// WithSettingsEntry) name the database. Throws std::runtime_error when the file cannot be
-// read or written.
-SettingsFileOutcome WriteSettingsFileFor(const QString& iniPath, const QString& databasePath,
-                                         const QString& programFolder, bool pointExisting = false);
+// Makes the settings file that the check found missing, naming the database (IniFileText). A
+// settings file that is there belongs to an installation: it is left to the byte, unless
+// `pointExisting` asks that its DBname line (and nothing else of it, PointSettingsFile) name
+// the database. Throws std::runtime_error when the file cannot be read or written.
+SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check,
+                                         bool pointExisting = false);
 
 }  // namespace core

@@ -95,36 +95,22 @@ void applyEntries(const QByteArray& bytes) {
     }
 }
 
-enum class Reading { Read, Missing, Failed };
-
-// Looks path up and reads it into bytes: Missing only when the system answered that there is
-// no such file.
-Reading readFile(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
-    const os::FileLookup lookup = os::lookUpFile(path);
-    if (lookup.missing())
-        return Reading::Missing;
-    if (lookup.unreachable()) {
-        failure = {path, lookup.reason, true};
-        return Reading::Failed;
-    }
-    if (!os::readWholeFile(path, bytes, &failure))
-        return Reading::Failed;
-    return Reading::Read;
-}
-
 // Reads the settings file path, else the fallback beside it.
-Reading readSettings(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
-    const Reading own = readFile(path, bytes, failure);
-    return own == Reading::Missing ? readFile(gAppPath + kFallbackName, bytes, failure) : own;
+SettingsReading readSettings(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
+    const SettingsReading own = ReadSettingsFile(path, bytes, failure);
+    return own == SettingsReading::Missing
+               ? ReadSettingsFile(gAppPath + kFallbackName, bytes, failure)
+               : own;
 }
 
-// Makes the settings file path with the default settings, only where no file has its name:
-// written whole in a work folder and then given the name without replacing anything. A
-// failure of the work file is told by the settings file.
-os::RenameResult createDefaultFile(const QString& path, os::FileFailure& failure) {
+// Makes the settings file path holding bytes, only where no file has its name: written whole
+// in a work folder and then given the name without replacing anything. A failure of the work
+// file is told by the settings file.
+os::RenameResult createFile(const QString& path, const QByteArray& bytes,
+                            os::FileFailure& failure) {
     os::WorkFile work;
     if (!work.make(QFileInfo(path).absolutePath(), kWorkKind, QString(), &failure) ||
-        !os::writeNewFile(work.path(), IniFileText(gDBName).toLocal8Bit(), &failure)) {
+        !os::writeNewFile(work.path(), bytes, &failure)) {
         failure.path = path;
         return os::RenameResult::Failed;
     }
@@ -167,7 +153,7 @@ QString DatabasePathOfName(const QString& name) {
 }
 
 bool ReadIniFile(const QString& path) {
-    gDBName = ProgramBaseName() + QStringLiteral(".mdb");
+    gDBName = DefaultDatabaseName(ProgramBaseName());
     gDBPath = DatabasePathOfName(gDBName);
     gHelpFolder = gAppPath + QStringLiteral("help/");
     gManualFolder = gAppPath + QStringLiteral("help/");
@@ -179,23 +165,23 @@ bool ReadIniFile(const QString& path) {
         QByteArray bytes;
         os::FileFailure failure;
         switch (readSettings(path, bytes, failure)) {
-            case Reading::Read:
+            case SettingsReading::Read:
                 applyEntries(bytes);
                 gDBPath = DatabasePathOfName(gDBName);
                 gDBFolder = GetFolder(gDBPath);
                 // Saves of the settings that a failure left unfinished.
                 os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
                 return true;
-            case Reading::Failed:
+            case SettingsReading::Failed:
                 // The file may be there: it is never replaced by defaults.
                 if (!askToTryAgain(failure))
                     return false;
                 continue;
-            case Reading::Missing:
+            case SettingsReading::Missing:
                 break;
         }
         ui::MsgBox(LoadText(525, {QStringLiteral("%s"), path}), ui::vbInformation);
-        switch (createDefaultFile(path, failure)) {
+        switch (createFile(path, IniFileText(gDBName).toLocal8Bit(), failure)) {
             case os::RenameResult::Done:
                 break;
             case os::RenameResult::Exists:
@@ -208,6 +194,28 @@ bool ReadIniFile(const QString& path) {
         gDBFolder = GetFolder(gDBPath);
         return true;
     }
+}
+
+QString DefaultDatabaseName(const QString& programName) {
+    return programName + QStringLiteral(".mdb");
+}
+
+SettingsReading ReadSettingsFile(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
+    const os::FileLookup lookup = os::lookUpFile(path);
+    if (lookup.missing())
+        return SettingsReading::Missing;
+    if (lookup.unreachable()) {
+        failure = {path, lookup.reason, true};
+        return SettingsReading::Failed;
+    }
+    if (!os::readWholeFile(path, bytes, &failure))
+        return SettingsReading::Failed;
+    return SettingsReading::Read;
+}
+
+QString DatabaseNamedIn(const QString& path, const QByteArray& bytes) {
+    return SettingsEntry(bytes, QStringLiteral("DBname"))
+        .value_or(DefaultDatabaseName(QFileInfo(path).completeBaseName()));
 }
 
 QString IniFileText(const QString& dbName) {
@@ -246,35 +254,52 @@ QByteArray WithSettingsEntry(const QByteArray& bytes, const QString& key, const 
     return text + key.toLocal8Bit() + '=' + written + lineEnd;
 }
 
-void WriteIniFile(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    os::removeLeftWorkFiles(folder, kWorkKind);
-    // The file as it stands now: another workstation or the administrator may have changed it.
-    QByteArray bytes;
-    os::FileFailure failure;
-    const Reading own = readFile(path, bytes, failure);
-    const Reading read =
-        own == Reading::Missing ? readFile(gAppPath + kFallbackName, bytes, failure) : own;
-    if (read == Reading::Failed) {
+bool SameDatabaseName(const QString& name, const QString& other) {
+    return DatabasePathOfName(oneLine(name)) == DatabasePathOfName(oneLine(other));
+}
+
+SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
+                                   const QString& fallback, os::FileFailure& failure) {
+    os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+    for (;;) {
+        // The file as it stands now: another workstation or the administrator may have changed
+        // it.
+        QByteArray bytes;
+        const SettingsReading own = ReadSettingsFile(path, bytes, failure);
+        const SettingsReading read = own == SettingsReading::Missing && !fallback.isEmpty()
+                                         ? ReadSettingsFile(fallback, bytes, failure)
+                                         : own;
         // Never replaced by a file without the lines that could not be read.
-        showFileError(QStringLiteral("Error while saving the file"), path, failure);
-        return;
-    }
-    if (read == Reading::Missing) {
-        bytes = IniFileText(gDBName).toLocal8Bit();
-    } else {
-        // The database line changes only when it names another database (a path typed in
-        // full for the database the line names keeps the line as it is written).
-        const QString written = SettingsEntry(bytes, QStringLiteral("DBname"))
-                                    .value_or(ProgramBaseName() + QStringLiteral(".mdb"));
-        if (DatabasePathOfName(written) != DatabasePathOfName(oneLine(gDBName))) {
-            bytes = WithSettingsEntry(bytes, QStringLiteral("DBname"), gDBName);
-        } else if (own == Reading::Read) {
-            return;  // nothing changed: the file is not written at all
+        if (read == SettingsReading::Failed)
+            return SettingsPointing::Failed;
+        if (read == SettingsReading::Missing) {
+            bytes = IniFileText(dbName).toLocal8Bit();
+        } else if (!SameDatabaseName(DatabaseNamedIn(path, bytes), dbName)) {
+            // A path typed in full for the database the line names keeps the line as written.
+            bytes = WithSettingsEntry(bytes, QStringLiteral("DBname"), dbName);
+        } else if (own == SettingsReading::Read) {
+            return SettingsPointing::NamedAlready;
+        }
+        if (own == SettingsReading::Read) {
+            // Written under a work name and renamed, so a failed write keeps the old file.
+            return os::replaceFile(path, bytes, kWorkKind, &failure) ? SettingsPointing::Pointed
+                                                                     : SettingsPointing::Failed;
+        }
+        switch (createFile(path, bytes, failure)) {
+            case os::RenameResult::Done:
+                return SettingsPointing::Made;
+            case os::RenameResult::Exists:
+                continue;  // made meanwhile: it is read, not replaced
+            case os::RenameResult::Failed:
+                return SettingsPointing::Failed;
         }
     }
-    // Written under a work name and renamed, so a failed write keeps the old file.
-    if (!os::replaceFile(path, bytes, kWorkKind, &failure))
+}
+
+void WriteIniFile(const QString& path) {
+    os::FileFailure failure;
+    if (PointSettingsFile(path, gDBName, gAppPath + kFallbackName, failure) ==
+        SettingsPointing::Failed)
         showFileError(QStringLiteral("Error while saving the file"), path, failure);
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/os/whole_file.h"
+
 // The settings file beside the program: the program's name plus ".ini" (else "vesk.ini"),
 // telling every workstation where the shared database is. Lines beginning with "'" or
 // ";" are comments; "key=value" lines are entries (key without regard to case and
@@ -57,12 +59,48 @@ std::optional<QString> SettingsEntry(const QByteArray& bytes, const QString& key
 // other byte of the file stays as it is.
 QByteArray WithSettingsEntry(const QByteArray& bytes, const QString& key, const QString& value);
 
-// Saves gDBName into the settings file path. A file that is there (or, before the program's own
-// file exists, the fallback "vesk.ini") keeps every line as it is written, comments, other keys,
-// spelling and line ends included; only its DBname line changes (WithSettingsEntry), and only
-// when it names another database than gDBName. Nothing is written when nothing changed. Without
-// any file, a new one holds IniFileText of gDBName. A file that can't be read or written gives
-// a warning box and nothing is written.
+// The database that a settings file without a DBname line names for the program `programName`
+// that reads it: that name and ".mdb".
+QString DefaultDatabaseName(const QString& programName);
+
+enum class SettingsReading { Read, Missing, Failed };
+
+// Looks the settings file path up and reads it into bytes: Missing only where the system
+// answered that there is no such file; a file that can't be looked up or read (a network folder
+// that drops) is Failed, with the failure.
+SettingsReading ReadSettingsFile(const QString& path, QByteArray& bytes, os::FileFailure& failure);
+
+// The database name that the settings file `path`, holding bytes, gives: its DBname entry, else
+// the default database of the program the file is named after.
+QString DatabaseNamedIn(const QString& path, const QByteArray& bytes);
+
+// True where the database names `name` and `other`, as settings files give them, name one
+// database (DatabasePathOfName).
+bool SameDatabaseName(const QString& name, const QString& other);
+
+// What PointSettingsFile did with the settings file.
+enum class SettingsPointing {
+    Made,          // there was none: it was made
+    Pointed,       // its DBname line names the database now; every other byte is as it was
+    NamedAlready,  // it named that database already: it was not written
+    Failed,        // it could not be read or written: it is as it was
+};
+
+// Points the settings file path at the database dbName. The file as it stands now is read
+// (where there is none, `fallback` when one is given, as the program reads its settings).
+// Every line of what was read stays as it is written, comments, other keys, spelling and line
+// ends included; only its DBname line changes (WithSettingsEntry), and only where it names
+// another database than dbName (DatabasePathOfName). A file that is there is written only when
+// its line changed; it is replaced whole, under a work name first. Where there was none, the
+// new file holds what the fallback held, else IniFileText of dbName, and is made only where no
+// file has the name by then: one that appeared meanwhile is read and pointed as above. A file
+// that can't be read is never written; a failure says why.
+SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
+                                   const QString& fallback, os::FileFailure& failure);
+
+// Saves gDBName into the settings file path: PointSettingsFile, with the fallback "vesk.ini" of
+// the program folder read before the program's own file exists. A file that can't be read or
+// written gives a warning box and nothing is written.
 void WriteIniFile(const QString& path);
 
 // The full path of a database name: the name itself when it is absolute, else gAppPath

@@ -20,24 +20,24 @@ qint32 gImportedPatId = 0;
 
 calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
     gImportedPatId = 0;
-    if (Text.trimmed().isEmpty())
-        return {false, QStringLiteral("empty record")};
-    const HandOverPerson person = ParseHandOverRecord(Text);
-    if (!person.refusal.isEmpty())
-        return {false, person.refusal};
-    // The other program handed over a person or nothing useful: without a surname there is
-    // nobody to book, and it is told so instead of an appointment opening for nobody.
-    if (!person.hasNachname)
-        return {false, QStringLiteral("no NACHNAME in the first 101 lines")};
     // A database that can't be opened is told to the user in a box, which waits for as long
     // as it stays open: the sender is told first.
     calendar::ImportAnswer unopened{false, QStringLiteral("no database")};
-    if (!core::gDB_Open_Temp([&unopened](const QString& why) {
-            unopened.reason = QStringLiteral("the database can't be opened: ") + why;
-            calendar::AnswerHandOver(unopened);
-        }))
+    const HandOverTaking taking = TakeHandOverRecord(
+        Text,
+        [&unopened]() -> db::Database* {
+            const bool opened = core::gDB_Open_Temp([&unopened](const QString& why) {
+                unopened.reason = QStringLiteral("the database can't be opened: ") + why;
+                calendar::AnswerHandOver(unopened);
+            });
+            return opened ? &core::gDB : nullptr;
+        },
+        core::gReadOnly);
+    if (!taking.refusal.isEmpty())
+        return {false, taking.refusal};
+    if (!taking.stored)
         return unopened;
-    const ImportResult result = SavePersonRecord(core::gDB, person.rec, core::gReadOnly);
+    const ImportResult& result = *taking.stored;
     switch (result.outcome) {
         case ImportOutcome::Found:
         case ImportOutcome::Added:

@@ -368,4 +368,25 @@ ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec
     return result;
 }
 
+HandOverTaking TakeHandOverRecord(const QString& record,
+                                  const std::function<db::Database*()>& database, bool readOnly) {
+    HandOverTaking taking;
+    if (record.trimmed().isEmpty()) {
+        taking.refusal = QStringLiteral("empty record");
+        return taking;
+    }
+    const HandOverPerson person = ParseHandOverRecord(record);
+    // The other program handed over a person or nothing useful: without a surname there is
+    // nobody to book, and it is told so instead of an appointment opening for nobody.
+    taking.refusal = !person.refusal.isEmpty() ? person.refusal
+                     : person.hasNachname      ? QString()
+                                          : QStringLiteral("no NACHNAME in the first 101 lines");
+    if (!taking.refusal.isEmpty())
+        return taking;
+    taking.rec = person.rec;
+    if (db::Database* opened = database())
+        taking.stored = SavePersonRecord(*opened, person.rec, readOnly);
+    return taking;
+}
+
 }  // namespace persons

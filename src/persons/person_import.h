@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+#include <optional>
 
 #include "core/person_helpers.h"
 
@@ -59,5 +61,22 @@ struct ImportResult {
 // workstation only looks the person up. A person with neither surname nor first name
 // is refused.
 ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly);
+
+// A hand-over record taken: why it was refused, or its person and what storing it did.
+struct HandOverTaking {
+    QString refusal;      // why the record was refused; empty when it was read
+    core::PersonRec rec;  // the person read from it
+    // What storing the person did; none where the record was refused or no database could be
+    // opened.
+    std::optional<ImportResult> stored;
+};
+
+// Takes a hand-over record as the program receives it: a record that is empty, can't be read
+// whole (ParseHandOverRecord) or carries no NACHNAME line is refused with the reason and
+// opens no database; else `database` gives the database to store into (nullptr where it can't
+// be opened, and nothing is stored), and the person is found or added there
+// (SavePersonRecord).
+HandOverTaking TakeHandOverRecord(const QString& record,
+                                  const std::function<db::Database*()>& database, bool readOnly);
 
 }  // namespace persons

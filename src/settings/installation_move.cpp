@@ -285,6 +285,8 @@ class Placing {
         os::FileFailure failure;
         const QStringList order = writeEntryList(work_.path(), programName, failure);
         if (order.isEmpty()) {
+            // The list is the move's own: the user knows the folder it is kept in by the target.
+            failure.path = target_;
             fail(failure);
             return false;
         }
@@ -302,7 +304,7 @@ class Placing {
             // answer was lost is told by what the name holds.
             const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
             if (entry < 0) {
-                failure = os::fileFailure(from, errno);
+                failure = shownInTarget(os::fileFailure(from, errno), work_.path(), target_);
                 break;
             }
             const int error = renamed(from, to);

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "core/data_storage_test.h"
 #include "core/db_connection.h"
-#include "core/file_utils.h"
 #include "core/new_database.h"
 #include "core/program_state.h"
 #include "core/shutdown_request.h"
@@ -19,7 +21,6 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "platform/db/base/db_error.h"
-#include "platform/os/network_path.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
 #include "program_start_fixture.h"
@@ -161,10 +162,11 @@ class StartOnAShare : public ProgramStartTest {
     QString unreachableBox() const {
         return core::LoadText(4060, {QStringLiteral("%s"), database_});
     }
-    // The box of a start whose probe file could not be written.
+    // The box of a start whose probe file could not be written: it names the folder that holds
+    // the database.
     QString storageBox(int textId, int error) const {
         return core::LoadText(
-            textId, {QStringLiteral("%s1"), QDir::toNativeSeparators(core::gDBFolder),
+            textId, {QStringLiteral("%s1"), QDir::toNativeSeparators(share_->path(QString())),
                      QStringLiteral("%s2"), QString::fromLocal8Bit(std::strerror(error))});
     }
     // Every box of the start offers Try again and Quit, in the user's language.
@@ -184,14 +186,32 @@ class StartOnAShare : public ProgramStartTest {
     }
 
     // The calls of a kind that a start makes before it opens the database: those of the
-    // network-path test and of the storage test, whose own warning tells a drop there.
+    // network-path test and of the storage test, whose own box tells a drop there. They are
+    // counted, by a rule that fails none, while a whole start runs, at the deletion of the
+    // storage test's probe: the start's last call before the open, held until they are counted.
     int callsBeforeTheOpen(const CallKind& kind) {
         restart();
-        const int rule = share_->failCall(kind.call, QString::fromLatin1(kind.file), 0);
-        core::gDBFolder = core::GetFolder(onShare_);
-        os::IsNetworkPath(onShare_);
-        core::TestDataStorage();
-        return static_cast<int>(share_->callsSeen(rule));
+        const int counted = share_->failCall(kind.call, QString::fromLatin1(kind.file), 0);
+        const int probeDeleted = share_->holdCall(Call::Unlink, QStringLiteral("*.tmp"), 1);
+        std::atomic<bool> startEnded{false};
+        int before = -1;
+        std::thread counting([&] {
+            while (!share_->callHeld(probeDeleted) && !startEnded)
+                QThread::yieldCurrentThread();
+            if (share_->callHeld(probeDeleted))
+                before = static_cast<int>(share_->callsSeen(counted));
+            share_->releaseCall(probeDeleted);
+        });
+        {
+            PromptScript boxes;
+            app::Main();
+        }
+        startEnded = true;
+        counting.join();
+        share_->clearCallRules();
+        EXPECT_EQ(startViews_, 1);
+        EXPECT_GE(before, 0) << "the start did not delete its probe";
+        return before;
     }
 
     // A start whose share fails the nth call of a kind, with every box answered by `answer`
@@ -331,31 +351,33 @@ TEST_F(StartOnAShare, ADropAtTheProbeIsOneBoxAndLeavesNoProbeBehind) {
 }
 
 // A probe that can't be written stops the start with its one box, in the user's language: the
-// folder and the system's reason, naming permissions only where the share refused them, and
-// the network only where it did not answer. A
-// drop over within a moment (back when the box shows) gives one box; a longer one a box for
-// each Try again while it lasts.
+// folder and the system's reason, naming permissions only where the share refused them while
+// it answers, and the network where it did not answer, also where its last answer was a
+// refusal. A drop over within a moment (back when the box shows) gives one box; a longer one a
+// box for each Try again while it lasts.
 TEST_F(StartOnAShare, AProbeThatCantBeWrittenIsTheStartsOneBoxInTheUsersLanguage) {
     struct Case {
         const char* what;
         int error;
+        Then then;
         int boxesWhileDown;  // Try agains answered while the share is still away
         int text;
     };
     const Case cases[] = {
-        {"a drop of a moment", EIO, 0, 4061}, {"a longer drop", EIO, 2, 4061},
-        {"a refusal", EACCES, 0, 4062},       {"a share mounted read-only", EROFS, 0, 4062},
-        {"a full disk", ENOSPC, 0, 4063},
+        {"a drop of a moment", EIO, Then::ShareDrops, 0, 4061},
+        {"a longer drop", EIO, Then::ShareDrops, 2, 4061},
+        {"a refusal", EACCES, Then::ShareStaysUp, 0, 4062},
+        {"a share mounted read-only", EROFS, Then::ShareStaysUp, 0, 4062},
+        {"a full disk", ENOSPC, Then::ShareStaysUp, 0, 4063},
+        {"a refusal as the share drops", EACCES, Then::ShareDrops, 0, 4061},
+        {"an operation not permitted as the share drops", EPERM, Then::ShareDrops, 0, 4061},
     };
     for (const char* language : {"EN", "DE", "SP"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << language << ": " << c.what);
             restart();
             core::setTextLanguage(QLatin1String(language));
-            if (c.error == EIO)
-                share_->failCall(Call::Create, QStringLiteral("*.tmp"), 1, 1, Then::ShareDrops);
-            else
-                share_->failCallWith(c.error, Call::Create, QStringLiteral("*.tmp"), 1);
+            share_->failCallWith(c.error, Call::Create, QStringLiteral("*.tmp"), 1, 1, c.then);
             PromptScript boxes;
             for (int box = 0; box <= c.boxesWhileDown; ++box) {
                 boxes.expectMessage(QString(), ui::vbRetry).whenShown([&, box] {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "core/program_state.h"
 #include "core/table_checks.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
@@ -22,7 +23,10 @@ class NewDatabaseTest : public ::testing::Test {
         path_ = folder_.filePath(QStringLiteral("vesk.mdb"));
         vb::setClock([] { return QDateTime(QDate(2024, 3, 13), QTime(9, 30)); });  // Wednesday
     }
-    void TearDown() override { vb::resetClock(); }
+    void TearDown() override {
+        vb::resetClock();
+        core::gAppPath.clear();
+    }
 
     db::Database open() {
         db::Database database;
@@ -220,17 +224,19 @@ TEST_F(NewDatabaseTest, SettingsFileNamesTheDatabase) {
         {folder_.filePath("data/vesk.mdb"), "DBname=data/vesk.mdb\r\n"},
         {"/srv/share/praxis.mdb", "DBname=/srv/share/praxis.mdb\r\n"},
     };
+    core::gAppPath = folder_.path() + '/';
+    const auto writeFor = [](const QString& ini, const QString& database) {
+        core::WriteSettingsFileFor(core::CheckSettingsFileFor(ini, database));
+    };
     const QString ini = folder_.filePath("vesk.ini");
     for (const auto& c : cases) {
         QFile::remove(ini);
-        core::WriteSettingsFileFor(ini, c.database, folder_.path());
+        writeFor(ini, c.database);
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), c.line);
     }
-    EXPECT_THROW(
-        core::WriteSettingsFileFor(folder_.filePath("missing/vesk.ini"), path_, folder_.path()),
-        std::runtime_error);
+    EXPECT_THROW(writeFor(folder_.filePath("missing/vesk.ini"), path_), std::runtime_error);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/prompt_script.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -214,6 +215,24 @@ TEST_F(SettingsFileTest, AFileThatCantBeWrittenIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(QFileInfo(ownFile()).isDir());
 }
 
+// The program folder in which the workstation of SettingsSaveProcess saves its settings.
+constexpr const char* kSaveFolderVariable = "VESK_TEST_SETTINGS_SAVE_FOLDER";
+
+// A workstation that saves the database "station.mdb" into the settings file of the program
+// "praxis", without a box.
+TEST(SettingsSaveProcess, SavesTheDatabaseName) {
+    const QString folder = qEnvironmentVariable(kSaveFolderVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs as the workstation that saves its settings";
+    core::setProgramFilePath(folder + QStringLiteral("praxis"));
+    core::gAppPath = folder;
+    core::gDBName = QStringLiteral("station.mdb");
+    PromptScript prompts;
+    core::WriteIniFile(core::SettingsFilePath());
+    core::setProgramFilePath(QString());
+    core::resetSettingsFile();
+}
+
 // --- A program folder on a network folder that drops --------------------------------------
 
 // The program "praxis" in a folder of a simulated share, with the settings file that every
@@ -384,6 +403,30 @@ TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGo
     core::WriteIniFile(ownFile());
     EXPECT_EQ(entries(), QStringList({"praxis.ini", "praxis.ini.backup"}));
     EXPECT_TRUE(read().startsWith("DBname=other.mdb\r\n"));
+}
+
+// A settings file written while a workstation's save makes the file it found missing is
+// kept: the save names its database in that file's DBname line, and every other line stays.
+TEST_F(SettingsFileOnShareTest, AFileWrittenWhileASaveMakesANewOneIsPointedNotReplaced) {
+    // The other workstation's save makes its work folder once it found no file ...
+    const int held =
+        share_->holdCall(SimulatedShare::Call::MakeFolder, QStringLiteral("*/.vesk-save-"), 1);
+    TestProcess saving(QStringLiteral("SettingsSaveProcess.SavesTheDatabaseName"));
+    saving.setVariable(QString::fromLatin1(kSaveFolderVariable), folder_);
+    ASSERT_TRUE(saving.start());
+    while (!share_->callHeld(held) && saving.running())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(share_->callHeld(held));
+    // ... while the administrator writes the file on the server (the held call keeps the
+    // folder on the share to itself meanwhile).
+    QFile file(share_->backingPath(QStringLiteral("program/praxis.ini")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kSettings);
+    file.close();
+    share_->releaseCall(held);
+    EXPECT_TRUE(saving.passes());
+    EXPECT_EQ(read(), QByteArray("DBname=station.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n"));
+    EXPECT_EQ(entries(), QStringList{"praxis.ini"});
 }
 
 TEST_F(SettingsFileOnShareTest, ASaveWhoseClaimFailsIsToldAndLeavesNothing) {

@@ -267,7 +267,7 @@ TEST_F(ExportOnShareTest, ANamingRefusedAsTakenOnceItWasDoneIsOpenedWhereItWasDo
         SCOPED_TRACE(way.what);
         share->offerExclusiveRename(way.exclusiveRename);
         share->offerHardLinks(!way.exclusiveRename);
-        share->failCallWith(EEXIST, way.call, name, 1, 1,
+        share->failCallWith(EEXIST, way.call, name, 1, 1, SimulatedShare::Then::ShareStaysUp,
                             SimulatedShare::Outcome::CarriedOutAnswerLost);
         opened.clear();
         EXPECT_EQ(exportList(), QStringList());

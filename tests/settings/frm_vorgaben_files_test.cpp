@@ -344,6 +344,45 @@ TEST_F(SettingsFilesOnShareTest, AMoveWhoseCopyCantBeLoggedOutNamesTheDatabaseIn
     EXPECT_EQ(ends_, 0);
 }
 
+// A move that can't open an entry as it puts it in place, or can't write the list of the
+// entries it puts there, names the file where the user is to find it, in the folder chosen,
+// not the hidden folder the installation is built in; what it put in place is taken back.
+TEST_F(SettingsFilesOnShareTest, AMoveThatCantPutItsEntriesInPlaceNamesTheTarget) {
+    settings::FrmVorgaben& w = window();
+    const QString target = share_->path("net");
+    // The target holds a file of its own: the entries go in one by one, the settings file
+    // after the help folder.
+    file_tree::write(target + "/notes.txt", "mine");
+    chooseTarget(w, target);
+    struct Case {
+        const char* what;
+        SimulatedShare::Call call;
+        const char* name;
+        QString told;
+    };
+    const Case cases[] = {
+        {"an entry can't be opened", SimulatedShare::Call::Open, "vesk.ini",
+         "\"" + target + "/vesk.ini\""},
+        {"the list of entries can't be written", SimulatedShare::Call::Create, ".vesk-entries",
+         "\"" + target + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int rule = share_->failCall(c.call, QLatin1String(c.name), 1);
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to move");
+        prompts.expectMessage("could not be copied to the target folder");
+        QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+        EXPECT_EQ(share_->callsFailed(rule), 1u);
+        share_->clearCallRules();
+        const QString told = prompts.shown().back().text;
+        EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(".vesk-")) << told.toStdString();
+        EXPECT_EQ(file_tree::entries(target), QStringList{"notes.txt"});
+        EXPECT_EQ(ends_, 0);
+    }
+}
+
 TEST_F(SettingsFilesOnShareTest, ARemovalThatCantListOrReadTheLaunchersIsTold) {
     settings::FrmVorgaben& w = window();
     clickToCreate(w);

@@ -199,8 +199,8 @@ int SimulatedShare::failCall(Call call, const QString& name, int nth, int count,
 }
 
 int SimulatedShare::failCallWith(int error, Call call, const QString& name, int nth, int count,
-                                 Outcome outcome) {
-    return armCallRule(call, name, nth, count, Then::ShareStaysUp, outcome, error);
+                                 Then then, Outcome outcome) {
+    return armCallRule(call, name, nth, count, then, outcome, error);
 }
 
 int SimulatedShare::armCallRule(Call call, const QString& name, int nth, int count, Then then,
@@ -343,7 +343,7 @@ void SimulatedShare::refuseRenamingFoldersInUse(bool) {}
 int SimulatedShare::failCall(Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }
-int SimulatedShare::failCallWith(int, Call, const QString&, int, int, Outcome) {
+int SimulatedShare::failCallWith(int, Call, const QString&, int, int, Then, Outcome) {
     return 0;
 }
 void SimulatedShare::failReadsOf(const QString&, quint64, quint64, int) {}

@@ -87,10 +87,11 @@ class SimulatedShare {
     int failCall(Call call, const QString& name, int nth, int count = 1,
                  Then then = Then::ShareStaysUp, Outcome outcome = Outcome::NotCarriedOut);
     // The same, the calls failing with `error` (an errno value) instead of EIO, as a server
-    // refuses a call (EACCES) while it answers every other; a rename or a link carried out
-    // first answers it too, as one whose answer was lost and that the client asked again.
+    // refuses a call (EACCES) while it answers every other, or as a share answers as it drops;
+    // a rename or a link carried out first answers it too, as one whose answer was lost and
+    // that the client asked again.
     int failCallWith(int error, Call call, const QString& name, int nth, int count = 1,
-                     Outcome outcome = Outcome::NotCarriedOut);
+                     Then then = Then::ShareStaysUp, Outcome outcome = Outcome::NotCarriedOut);
     // The `nth` call of a kind on the file `name`, counted from now as failCall counts, waits
     // instead of failing: callHeld tells when it waits, and releaseCall lets it go on (it is
     // carried out then) and frees the rule. The moment a test looks at the share while that

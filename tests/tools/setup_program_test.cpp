@@ -1,6 +1,7 @@
 // The database setup program as a new installation runs it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -8,14 +9,16 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "support/simulated_share.h"
 
 namespace {
 
 // Runs a copy of vesk-setup in `folder` (it writes its settings file beside itself) with
-// the locale `locale` and the arguments; its exit code (and what it printed, when asked).
-int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args,
+// the locale `locale` and the arguments; its exit code (and what it printed on either channel,
+// when asked).
+int runSetup(const QString& folder, const QString& locale, const QStringList& args,
              QString* output = nullptr) {
-    const QString program = folder.filePath(QStringLiteral("vesk-setup"));
+    const QString program = QDir(folder).filePath(QStringLiteral("vesk-setup"));
     if (!QFile::exists(program)) {
         EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
     }
@@ -25,11 +28,17 @@ int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringLi
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LANG"), locale);
     setup.setProcessEnvironment(environment);
+    setup.setProcessChannelMode(QProcess::MergedChannels);
     setup.start(program, args);
     EXPECT_TRUE(setup.waitForFinished(60000));
     if (output)
         *output = QString::fromLocal8Bit(setup.readAllStandardOutput());
     return setup.exitCode();
+}
+
+int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args,
+             QString* output = nullptr) {
+    return runSetup(folder.path(), locale, args, output);
 }
 
 QString personWord(const QString& path) {
@@ -79,24 +88,55 @@ TEST(SetupProgram, AnExistingSettingsFileIsLeftAsItIsUnlessAskedToPointItAtTheNe
     const QByteArray installation =
         "; the practice's server\r\nDBname=\\\\server\\data\\practice.mdb\r\n"
         "MasterCode=4711\r\nChangeLog=1\r\n";
+    // One that names the new database already, by its name beside the program or in full.
+    const QByteArray namingIt = "; ours\r\nDBname=test.mdb\r\nMasterCode=4711\r\n";
+    QTemporaryDir folder;
+    const QByteArray namingItInFull =
+        "DBname=" + QFile::encodeName(folder.filePath(QStringLiteral("test.mdb"))) + "\n";
     const struct {
         const char* what;
         QByteArray before;  // "" for no settings file
         QStringList options;
         QByteArray after;
         const char* told;
+        const char* notTold;
     } cases[] = {
-        {"no settings file", "", {}, "DBname=test.mdb\r\n", "Settings written to"},
-        {"the installation's", installation, {}, installation, "\\\\server\\data\\practice.mdb"},
+        {"no settings file", "", {}, "DBname=test.mdb\r\n", "Settings written to", "left as it is"},
+        {"the installation's",
+         installation,
+         {},
+         installation,
+         "\\\\server\\data\\practice.mdb",
+         "names this database already"},
         {"the installation's, pointed at the new database",
          installation,
          {QStringLiteral("--point-settings")},
          "; the practice's server\r\nDBname=test.mdb\r\nMasterCode=4711\r\nChangeLog=1\r\n",
-         "test.mdb"},
+         "test.mdb",
+         "left as it is"},
+        {"one naming the new database",
+         namingIt,
+         {},
+         namingIt,
+         "names this database already",
+         "--point-settings"},
+        {"one naming the new database in full",
+         namingItInFull,
+         {},
+         namingItInFull,
+         "names this database already",
+         "--point-settings"},
+        {"one naming the new database, asked to point it",
+         namingIt,
+         {QStringLiteral("--point-settings")},
+         namingIt,
+         "names this database already",
+         "names the database test.mdb now"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir folder;
+        QFile::remove(folder.filePath(QStringLiteral("test.mdb")));
+        QFile::remove(folder.filePath(QStringLiteral("vesk.ini")));
         QFile settings(folder.filePath(QStringLiteral("vesk.ini")));
         if (!c.before.isEmpty()) {
             ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -112,6 +152,57 @@ TEST(SetupProgram, AnExistingSettingsFileIsLeftAsItIsUnlessAskedToPointItAtTheNe
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromLatin1(settings.readAll()), QString::fromLatin1(c.after));
         EXPECT_TRUE(output.contains(QString::fromLatin1(c.told))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QString::fromLatin1(c.notTold))) << output.toStdString();
         EXPECT_TRUE(output.contains(settings.fileName())) << output.toStdString();
+        settings.close();
     }
+}
+
+// A settings file that can't be read stops the setup before it makes anything: the database
+// is not made, so that the setup runs again without --force once the file can be read, and
+// the file is left as it was.
+TEST(SetupProgram, ASettingsFileThatCantBeReadStopsTheSetupBeforeTheDatabaseIsMade) {
+    const QByteArray installation = "DBname=\\\\server\\data\\practice.mdb\r\n";
+    // A folder in the file's place, which can't be read as a file.
+    {
+        SCOPED_TRACE("a folder in the file's place");
+        QTemporaryDir folder;
+        const QString database = folder.filePath(QStringLiteral("test.mdb"));
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("vesk.ini")));
+        QString output;
+        EXPECT_EQ(runSetup(folder, QStringLiteral("C"), {database}, &output), 1);
+        EXPECT_TRUE(output.contains("Cannot read " + folder.filePath("vesk.ini")))
+            << output.toStdString();
+        EXPECT_FALSE(QFile::exists(database));
+        ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("vesk.ini")));
+        EXPECT_EQ(runSetup(folder, QStringLiteral("C"), {database}, &output), 0)
+            << output.toStdString();
+        EXPECT_TRUE(QFile::exists(database));
+    }
+    // The program folder on a network folder that fails the read of the file.
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SCOPED_TRACE("a network folder that fails the read");
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString program = share.path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    QFile settings(program + QStringLiteral("/vesk.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(installation);
+    settings.close();
+    QTemporaryDir local;
+    const QString database = local.filePath(QStringLiteral("test.mdb"));
+    const int rule = share.failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.ini"), 1);
+    QString output;
+    EXPECT_EQ(runSetup(program, QStringLiteral("C"), {database}, &output), 1);
+    EXPECT_EQ(share.callsFailed(rule), 1u);
+    share.clearCallRules();
+    EXPECT_TRUE(output.contains("Cannot read " + settings.fileName())) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(database));
+    EXPECT_EQ(runSetup(program, QStringLiteral("C"), {database}, &output), 0)
+        << output.toStdString();
+    EXPECT_TRUE(QFile::exists(database));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), installation);
 }

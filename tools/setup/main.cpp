@@ -2,12 +2,13 @@
 //
 // Makes the database of a new installation with the current schema and its starting
 // rows, and writes the settings file vesk.ini beside the program so that Vesk opens it, where
-// there is none. A vesk.ini that is there is an installation's and is left as it is: the
-// setup says which database it names; --point-settings changes its DBname line (and nothing
-// else) to name the new database. --examples adds example persons and appointments around
-// today; --force replaces an existing database file. The interface words, appointment types
-// and example texts are written in the language of the user's locale (German, Spanish, else
-// English), or in the one --language names.
+// there is none. The settings file is read before the database is made: one that can't be read
+// stops the setup with nothing made. A vesk.ini that is there is an installation's and is left
+// as it is: the setup says which database it names, or that it names the new one already;
+// --point-settings changes its DBname line (and nothing else) to name the new database. --examples
+// adds example persons and appointments around today; --force replaces an existing database file.
+// The interface words, appointment types and example texts are written in the language of the
+// user's locale (German, Spanish, else English), or in the one --language names.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <exception>
 
 #include "core/new_database.h"
+#include "core/program_file.h"
+#include "core/program_state.h"
 
 namespace {
 
@@ -74,12 +77,15 @@ int main(int argc, char** argv) {
     if (path.isEmpty())
         return usage(err);
 
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString settingsFile = QDir(programFolder).filePath(QStringLiteral("vesk.ini"));
+    // Read before the database is made: a file that can't be read stops the setup with nothing
+    // made, so that it can run again without --force.
+    core::gAppPath = core::ProgramFolder();
+    const QString settingsFile = core::gAppPath + QStringLiteral("vesk.ini");
     core::SettingsFileOutcome settings;
     try {
+        const core::SettingsFileCheck check = core::CheckSettingsFileFor(settingsFile, path);
         core::CreateNewDatabase(path, options);
-        settings = core::WriteSettingsFileFor(settingsFile, path, programFolder, pointSettings);
+        settings = core::WriteSettingsFileFor(check, pointSettings);
     } catch (const std::exception& e) {
         err << "vesk-setup: " << e.what() << "\n";
         return 1;
@@ -93,6 +99,10 @@ int main(int argc, char** argv) {
         case core::SettingsFileOutcome::Done::Kept:
             out << "Settings file " << settingsFile << " left as it is; it names the database "
                 << settings.databaseName << " (--point-settings makes it name the new database)\n";
+            break;
+        case core::SettingsFileOutcome::Done::NamedAlready:
+            out << "Settings file " << settingsFile << " names this database already ("
+                << settings.databaseName << "); it is left as it is\n";
             break;
         case core::SettingsFileOutcome::Done::Pointed:
             out << "Settings file " << settingsFile << " names the database "

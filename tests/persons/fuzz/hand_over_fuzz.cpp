@@ -1,8 +1,9 @@
 // hand_over_fuzz [--inputs N] [--seed S] [--folder DIR]
 //
 // Hands inputs to the program's reading and storing of hand-over records, as the local
-// socket passes a record's bytes on (os::ReadRecordText, persons::ParseHandOverRecord,
-// persons::SavePersonRecord into a new database in DIR), and checks what comes back:
+// socket passes a record's bytes on (os::ReadRecordText, then persons::TakeHandOverRecord, as
+// the program's handler of a hand-over takes it, into a new database in DIR), and checks what
+// comes back:
 // - random bytes, and valid records mutated a few bytes at a time: no crash, no hang (the
 //   slowest input is reported), and a record taken is stored without a control character,
 //   byte-order mark or replacement character in any field, and never fails the database;
@@ -352,15 +353,13 @@ class Fuzz {
             result.refusal = text.refusal;
             return result;
         }
-        const persons::HandOverPerson person = persons::ParseHandOverRecord(text.text);
-        if (!person.refusal.isEmpty() || !person.hasNachname) {
-            result.refusal =
-                person.refusal.isEmpty() ? QStringLiteral("no NACHNAME") : person.refusal;
-            return result;
-        }
-        result.taken = true;
-        result.parsed = person.rec;
-        result.stored = persons::SavePersonRecord(database_, person.rec, false);
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            text.text, [this] { return &database_; }, false);
+        result.refusal = taking.refusal;
+        result.taken = taking.refusal.isEmpty();
+        result.parsed = taking.rec;
+        if (taking.stored)
+            result.stored = *taking.stored;
         return result;
     }
 

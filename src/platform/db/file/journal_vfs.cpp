@@ -177,11 +177,16 @@ int gatheringOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, i
     return SQLITE_OK;
 }
 
-// A journal whose deletion failed is looked for at once, while its database's writer still
-// holds the lock (journal_deletion.h).
+// A deletion that failed is told by the error of the system's call that failed in it
+// (failedCallError), taken before anything else can change it; one of a file that was not
+// there is no failure. A journal whose deletion failed is looked for at once, while its
+// database's writer still holds the lock (journal_deletion.h).
 int gatheringDelete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
     const int rc = systemVfs(vfs)->xDelete(systemVfs(vfs), name, syncDirectory);
-    if (rc != SQLITE_OK && isRollbackJournal(name))
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT)
+        return rc;
+    noteFailedCallError(errno != 0 ? errno : EIO);
+    if (isRollbackJournal(name))
         noteFailedJournalDeletion(name, lookForJournal(name));
     return rc;
 }

@@ -3,7 +3,9 @@
 // call whose result SQLite ignores; one that is in the file is reported as saved, also when
 // the share drops right after it, and is told once as saved before the drop. One whose end
 // the drop hides is reported as such, never as failed.
+#include <cerrno>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -130,12 +132,14 @@ TEST_F(CommitOnShare, IsReportedAsItEndedWhenTheShareDropsAtTheJournalsDeletion)
 
 // The deletion of the journal answers with an error: the layer asks at once, while the lock
 // is still held, whether the journal is there. Gone: the commit is in the file and reported
-// as saved before the drop; there: the commit failed, and the journal takes it back. When the
-// share is down for that question, the commit is reported as one that may or may not be in
-// the file, also where it is.
+// as saved before the drop; there: the commit failed, and the journal takes it back, told by
+// the error of the deletion (the network for EIO, a missing right for EACCES), never by
+// SQLite's words. When the share is down for that question, the commit is reported as one
+// that may or may not be in the file, also where it is.
 struct FailedDeletion {
     SimulatedShare::Deletion deletion;
     SimulatedShare::Then then;
+    int refusedWith;  // the deletion's error: EIO, as a share's answer lost, or a refusal
     int error;
     double total;
 };
@@ -143,27 +147,46 @@ struct FailedDeletion {
 TEST_F(CommitOnShare, AFailedDeletionOfTheJournalIsReportedAsTheJournalWasFound) {
     using Deletion = SimulatedShare::Deletion;
     using Then = SimulatedShare::Then;
+    const auto failDeletion = [this](const FailedDeletion& test) {
+        if (test.refusedWith == EIO) {
+            share_.failNextUnlink(test.deletion, test.then);
+            return;
+        }
+        share_.failCallWith(test.refusedWith, SimulatedShare::Call::Unlink,
+                            QStringLiteral("vesk.mdb-journal"), 1, 1, test.then);
+    };
     for (const bool inTransaction : {true, false}) {
         SCOPED_TRACE(inTransaction ? "a transaction" : "a statement on its own");
         for (const FailedDeletion& test :
-             {FailedDeletion{Deletion::Done, Then::ShareStaysUp, 0, 30.0},
-              FailedDeletion{Deletion::NotDone, Then::ShareStaysUp, kErrGeneral, 0.0},
-              FailedDeletion{Deletion::Done, Then::ShareDrops, kErrSaveOutcomeUnknown, 30.0}}) {
+             {FailedDeletion{Deletion::Done, Then::ShareStaysUp, EIO, 0, 30.0},
+              FailedDeletion{Deletion::NotDone, Then::ShareStaysUp, EIO, kErrUnreachable, 0.0},
+              FailedDeletion{Deletion::NotDone, Then::ShareStaysUp, EACCES, kErrCannotOpen, 0.0},
+              FailedDeletion{Deletion::Done, Then::ShareDrops, EIO, kErrSaveOutcomeUnknown,
+                             30.0}}) {
             SCOPED_TRACE(test.deletion == Deletion::Done ? "deleted" : "not deleted");
             SCOPED_TRACE(test.then == Then::ShareDrops ? "the share drops" : "the share stays up");
+            SCOPED_TRACE(test.refusedWith == EIO ? "EIO" : "EACCES");
+            std::string told;
             const int error = errorNumber([&] {
-                const char* update = "UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10";
-                if (!inTransaction) {
-                    share_.failNextUnlink(test.deletion, test.then);
+                try {
+                    const char* update = "UPDATE Amounts SET Amount = 3 WHERE Kennummer <= 10";
+                    if (!inTransaction) {
+                        failDeletion(test);
+                        db_.execute(update);
+                        return;
+                    }
+                    Transaction transaction(db_);
                     db_.execute(update);
-                    return;
+                    failDeletion(test);
+                    transaction.commit();
+                } catch (const DbError& failure) {
+                    told = failure.what();
+                    throw;
                 }
-                Transaction transaction(db_);
-                db_.execute(update);
-                share_.failNextUnlink(test.deletion, test.then);
-                transaction.commit();
             });
-            EXPECT_EQ(error, test.error);
+            EXPECT_EQ(error, test.error) << told;
+            EXPECT_EQ(told.find("disk I/O error"), std::string::npos) << told;
+            share_.clearCallRules();
             EXPECT_EQ(takeCommitSavedBeforeDrop(), test.error == 0);
             if (test.then == Then::ShareDrops) {
                 EXPECT_EQ(errorNumber([&] { db_.execute("UPDATE Amounts SET Amount = 1"); }),

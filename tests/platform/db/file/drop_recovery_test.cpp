@@ -405,7 +405,7 @@ TEST_F(DropWhileSaving, ATableAppendedWhoseCommitFailsAtTheJournalsDeletionKeeps
              share.failNextUnlink(SimulatedShare::Deletion::NotDone,
                                   SimulatedShare::Then::ShareStaysUp);
          },
-         kErrGeneral},
+         kErrUnreachable},
     };
     int number = 1;
     for (const AppendAtADrop& test : cases) {

@@ -522,16 +522,17 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
                                  !s.kept.empty() && slow(s) && openRecords(s, false);
         // The mark is read with the version, in the same read.
         std::array<char, kVersionAndMarkSize> header{};
-        int rc = SQLITE_OK;
         std::optional<std::vector<ChangeRecord>> records;
         std::string firstPage;
         int firstRc = SQLITE_ERROR;
+        // The records and the first page are read on other threads meanwhile; the counter is
+        // read on this one, so that the error of a read that fails there is this thread's
+        // (failedCallError), which the connection tells.
+        std::optional<CallsUnderWay> others;
         if (withRecords) {
             firstPage.resize(static_cast<size_t>(s.keptPageSize));
-            callInParallel(3, 3, [&](size_t i) {
+            others.emplace(2, 3, [&](size_t i) {
                 if (i == 0) {
-                    rc = timedRead(p, header.data(), kVersionAndMarkSize, offset);
-                } else if (i == 1) {
                     // Without the memory for them the records lead nowhere: the copies go.
                     try {
                         records = readChangeRecords(s.recordFd);
@@ -543,9 +544,10 @@ int prefetchingRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 
                                                                s.keptPageSize, 0);
                 }
             });
-        } else {
-            rc = timedRead(p, header.data(), kVersionAndMarkSize, offset);
         }
+        const int rc = timedRead(p, header.data(), kVersionAndMarkSize, offset);
+        if (others)
+            others->wait();
         std::memcpy(buffer, header.data(), kCounterSize);
         if (rc != SQLITE_OK)
             return rc;

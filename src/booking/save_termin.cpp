@@ -47,10 +47,10 @@ QString WriteFailureText(const db::DbError& error) {
         return core::LoadText(3200);
     if (error.isDiskFull())
         return core::LoadText(3201);
-    // A repair is the advice only where the engine found the file damaged; it would not bring
-    // a lost network back nor give a right that is missing, and a failure's own text says
-    // what to do.
-    if (error.number() != db::kErrUnrecognizedFormat)
+    // A repair is the advice only where the engine found the file damaged or a part of it
+    // can't be read; it would not bring a lost network back nor give a right that is missing,
+    // and a failure's own text says what to do.
+    if (error.number() != db::kErrUnrecognizedFormat && !error.isUnreadablePart())
         return error.text();
     return WriteFailureText(error.text());
 }

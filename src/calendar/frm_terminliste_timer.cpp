@@ -87,8 +87,8 @@ void FrmTerminliste::CheckShutdownRequest() {
     core::ShutdownPoll poll = core::ShutdownPoll::KeepRunning;
     try {
         // A poll that fails stops polling without a word. A database locked by another
-        // workstation, or out of reach for a moment, is polled again on the next tick; the
-        // refresh tells a lost connection.
+        // workstation, out of reach for a moment or with a part that can't be read, is polled
+        // again on the next tick; the refresh tells a lost connection or the part.
         SilentPrompts silent;
         poll = core::PollShutdownRequest();
         if (silent.reported()) {
@@ -100,8 +100,8 @@ void FrmTerminliste::CheckShutdownRequest() {
         // (the next read opens the new file): the poll tells it and polls the new file.
         if (error.number() == db::kErrFileMoved)
             ui::MsgBox(error.text(), ui::vbExclamation);
-        ShutdownPollDisabled =
-            !error.isLocked() && !error.isUnreachable() && error.number() != db::kErrFileMoved;
+        ShutdownPollDisabled = !error.isLocked() && !error.isUnreachable() &&
+                               !error.isUnreadablePart() && error.number() != db::kErrFileMoved;
         return;
     } catch (const std::exception&) {
         ShutdownPollDisabled = true;

@@ -26,7 +26,7 @@ bool ShowInRefresh(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const db::DbError& error) {
-        if (!error.isUnreachable())
+        if (!error.isUnreachable() && !error.isUnreadablePart())
             return true;
     } catch (...) {
         return true;

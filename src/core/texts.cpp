@@ -130,6 +130,10 @@ void InitGlobalTexts() {
     // Whatever shows a database error shows a save whose outcome the network hid in the
     // user's language.
     db::setSaveOutcomeUnknownText(LoadText(3206));
+    // And a part of the file that the disk under the share may no longer read, with what the
+    // repair in data care says where it finds one.
+    db::setUnreadablePartText(LoadText(4240, {QStringLiteral("%s1"), QStringLiteral("%1"),
+                                              QStringLiteral("%s2"), LoadText(4022)}));
     // Qt's own buttons and dialogs speak the language of the string table.
     const QString code = textLanguage();
     ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
@@ -144,6 +148,7 @@ void resetTexts() {
         text->clear();
     resetDateFormats();
     db::setSaveOutcomeUnknownText(QString());
+    db::setUnreadablePartText(QString());
     ui::installQtTranslations(QStringLiteral("en"));
     fixedLanguage().clear();
 }

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -340,6 +341,24 @@ TEST_F(ADroppedShare, AFailedCallInsideASaveIsToldAsWhatItIs) {
     EXPECT_EQ(refused.outcome, booking::Outcome::Failed);
     EXPECT_EQ(refused.reason, db::jetErrorText(refused.error));
     EXPECT_EQ(refused.error, db::kErrReadOnly);
+    EXPECT_EQ(saveNext(database, slot).outcome, booking::Outcome::Done);
+
+    // The last page, one of those written last with the rows of Termine, can't be read while
+    // the share answers every other call: the first save that meets it is told as the network,
+    // which it may be; the next one as a part of the file that can't be read, with the advice.
+    database.close();
+    share_->failReadsOf(
+        QStringLiteral("vesk.mdb"),
+        QFileInfo(share_->backingPath(QStringLiteral("vesk.mdb"))).size() - db::Database::kPageSize,
+        db::Database::kPageSize);
+    database.open(path);
+    const booking::BookingResult metOnce = saveNext(database, slot);
+    EXPECT_EQ(metOnce.error, db::kErrUnreachable) << metOnce.reason.toStdString();
+    const booking::BookingResult metAgain = saveNext(database, slot);
+    EXPECT_EQ(metAgain.outcome, booking::Outcome::Failed);
+    EXPECT_EQ(metAgain.reason, db::jetErrorText(db::kErrUnreadablePart, path) +
+                                   QStringLiteral("\n\n") + repairAdvice);
+    share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
     EXPECT_EQ(saveNext(database, slot).outcome, booking::Outcome::Done);
 
     // Garbage over the last page, one of those written last with the rows of Termine.

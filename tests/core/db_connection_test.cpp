@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
@@ -243,11 +244,14 @@ TEST_F(DbConnectionOnAShare, AnOpenThatCouldNotReachTheFileIsRaisedAndShowsNothi
             EXPECT_FALSE(core::gDBOpenOK);
             EXPECT_EQ(settingsShown_, 0);
             EXPECT_EQ(programEnded_, 0);
+            // Once the share answers, the file is read where the read failed (one failing there
+            // again would be a part of the file that the disk can't read).
+            share_->fail(SimulatedShare::Fail::Off);
+            share_->clearCallRules();
+            db::Database().open(onShare_);
         }
     }
     // Once the share answers, the file opens.
-    share_->fail(SimulatedShare::Fail::Off);
-    share_->clearCallRules();
     PromptScript none;
     EXPECT_TRUE(core::gDB_Open(onShare_, false));
 }

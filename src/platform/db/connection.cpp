@@ -838,8 +838,13 @@ void Connection::rollback() {
 }
 
 DbError ioFailure(int resultCode, int systemError, const QString& path) {
-    if (claim::isNetworkError(systemError))
+    if (claim::isNetworkError(systemError)) {
+        // A read that the share failed again at the same place while it answered a read
+        // elsewhere at once: the disk under it, not the network.
+        if (failedCallReadUnreadablePart())
+            return DbError(kErrUnreadablePart, jetErrorText(kErrUnreadablePart, path));
         return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+    }
     switch (systemError) {
         case EACCES:
         case EPERM:

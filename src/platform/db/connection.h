@@ -53,6 +53,9 @@ bool takeCommitSavedBeforeDrop();
 // looked at now; the permission text (3051) for EACCES, EPERM and EROFS; the missing-file text
 // (3024) for ENOENT where no file is at the path. Any other is SQLite's text of the result code
 // (3146): a message that a later step has reset ("not an error") is never given as a reason.
+// A share's error that the file layer took at a read which failed again at a place whose read
+// failed before, while the share answered a read elsewhere (failedCallReadUnreadablePart), is a
+// part of the file that the disk under the share may no longer read (3044), not the network.
 DbError ioFailure(int resultCode, int systemError, const QString& path);
 
 // The error of the system's call behind the last failure on this thread: the one the file layer

@@ -4,6 +4,7 @@
 // under the program is still reported as replaced. Either way a shutdown request that
 // another workstation (a second process) makes afterwards is obeyed.
 #include <QFile>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <cstdio>
 
@@ -177,6 +178,44 @@ TEST_F(WindowOnADroppedShare, ASaveThatTheDropFollowedIsToldOnceOnTheStatusLine)
     EXPECT_TRUE(shows(QStringLiteral("Klein")));
     EXPECT_EQ(window().StatusBar1->currentMessage(), QString());
     EXPECT_TRUE(none.messages().isEmpty()) << none.messages().join('\n').toStdString();
+}
+
+// A part of the file that the disk under the share can't read, while the share answers every
+// other call: the first read that meets it tells it as the network, which it may be (here the
+// shutdown poll's, which tells nothing); the next, the day note's, tells in the user's language
+// that a part of the file could not be read, with what the repair in data care says of such
+// parts, and no other read of the tick tells anything, nor the ticks after it while the part
+// can't be read, as for a lost connection; the shutdown poll goes on. Once the part reads
+// again, the tick refreshes without a word.
+TEST_F(WindowOnADroppedShare, APartThatCantBeReadIsToldOnceAsSuch) {
+    core::setTextLanguage(QStringLiteral("DE"));
+    core::InitGlobalTexts();
+    const auto english = qScopeGuard([] {
+        core::setTextLanguage(QStringLiteral("EN"));
+        core::InitGlobalTexts();
+    });
+    const QString told =
+        core::LoadText(4240, {QStringLiteral("%s1"), share_->path(QStringLiteral("vesk.mdb")),
+                              QStringLiteral("%s2"), core::LoadText(4022)});
+    // Every page but the first, which holds the file's header and its table of tables.
+    share_->failReadsOf(QStringLiteral("vesk.mdb"), db::Database::kPageSize, quint64(1) << 30);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(told);
+        tick();
+        tick();
+        EXPECT_EQ(prompts.messages().size(), 1) << prompts.messages().join('\n').toStdString();
+    }
+    share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+    {
+        PromptScript none;
+        tick();
+        EXPECT_TRUE(none.messages().isEmpty()) << none.messages().join('\n').toStdString();
+        EXPECT_TRUE(shows(QStringLiteral("Muster")));
+    }
+    askAllToEndElsewhere();
+    tick();
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(WindowOnADroppedShare, AShutdownRequestAfterTheDropIsObeyed) {

@@ -9,10 +9,19 @@ QString& saveOutcomeUnknownText() {
     return text;
 }
 
+QString& unreadablePartText() {
+    static QString text;
+    return text;
+}
+
 }  // namespace
 
 void setSaveOutcomeUnknownText(const QString& text) {
     saveOutcomeUnknownText() = text;
+}
+
+void setUnreadablePartText(const QString& text) {
+    unreadablePartText() = text;
 }
 
 QString jetErrorText(int number, const QString& name) {
@@ -124,6 +133,14 @@ QString jetErrorText(int number, const QString& name) {
                        "was being finished, before the file could be asked whether it holds the "
                        "save. The change may or may not have been saved: please look at it once "
                        "the network is back, before saving it again.")
+                .arg(name);
+        case kErrUnreadablePart:
+            if (!unreadablePartText().isEmpty())
+                return unreadablePartText().arg(name);
+            return QStringLiteral(
+                       "A part of the database file '%1' could not be read, again, while the "
+                       "network folder answered other reads: the disk under the network folder "
+                       "may be failing there, not the network.")
                 .arg(name);
         case kErrCanceled:
             return QStringLiteral(

@@ -49,6 +49,9 @@ enum JetErrorNumber : int {
     // save is in it: it may or may not be.
     kErrSaveOutcomeUnknown = 3042,
     kErrFileMoved = 3043,  // the open file was deleted, renamed or replaced
+    // A part of the file that could not be read again while the share answered other reads:
+    // the disk under the share may be failing there, not the network.
+    kErrUnreadablePart = 3044,
 };
 
 // The engine's text for an error number; `name` fills the place of a table, column or
@@ -58,6 +61,10 @@ QString jetErrorText(int number, const QString& name = QString());
 // The text of 3042 in the user's language, given by the program once it has loaded its texts
 // (an empty text gives the engine's own back).
 void setSaveOutcomeUnknownText(const QString& text);
+
+// The text of 3044 in the user's language, "%1" standing for the file, given by the program
+// once it has loaded its texts (an empty text gives the engine's own back).
+void setUnreadablePartText(const QString& text);
 
 // The message with which our triggers and functions fail a statement, "jet:" and the error
 // number, and the number such a message carries (0 for any other message).
@@ -85,6 +92,8 @@ class DbError : public std::runtime_error {
     bool isUnreachable() const { return number_ == kErrUnreachable; }
     // A save whose end the network's drop hid: it may or may not be in the file (3042).
     bool isSaveOutcomeUnknown() const { return number_ == kErrSaveOutcomeUnknown; }
+    // A part of the file that the disk under the share may no longer read (3044).
+    bool isUnreadablePart() const { return number_ == kErrUnreadablePart; }
 
   private:
     int number_;

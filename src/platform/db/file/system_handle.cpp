@@ -135,10 +135,72 @@ constexpr size_t slotsFor(size_t bytes) {
 constexpr size_t kInterposerSlots = slotsFor(sizeof(Interposer));
 
 thread_local int lastFailedCallError = 0;
+thread_local bool lastFailedReadUnreadable = false;
 
 bool failedWithIoError(int rc) {
     return ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ) ||
            (rc & 0xFF) == SQLITE_CANTOPEN;
+}
+
+using Region = FailedCalls::Region;
+
+bool overlap(const Region& a, const Region& b) {
+    return a.offset < b.offset + b.length && b.offset < a.offset + a.length;
+}
+
+bool covers(const Region& outer, const Region& inner) {
+    return outer.offset <= inner.offset &&
+           inner.offset + inner.length <= outer.offset + outer.length;
+}
+
+// The parts of the process's files whose reads failed, by path, each until a read of all of it
+// succeeds (a disk puts a sector that is written elsewhere; a network that dropped answers
+// again). Kept beyond the handles, which a connection replaces after a failed read.
+struct FailedReads {
+    std::mutex mutex;
+    std::map<std::string, std::vector<Region>> byPath;
+    std::atomic<size_t> parts{0};
+};
+// The most parts kept of one file: the latest.
+constexpr size_t kMostFailedPartsKept = 64;
+
+// Never destroyed, like the registry.
+FailedReads& failedReads() {
+    static FailedReads* const reads = new FailedReads;
+    return *reads;
+}
+
+// Whether a read of a part of the file `name` that overlaps `region` failed before; a first
+// failure there is kept.
+bool failedBefore(const std::string& name, const Region& region) {
+    FailedReads& f = failedReads();
+    const std::lock_guard lock(f.mutex);
+    std::vector<Region>& parts = f.byPath[name];
+    if (std::any_of(parts.begin(), parts.end(),
+                    [&region](const Region& part) { return overlap(part, region); }))
+        return true;
+    if (parts.size() >= kMostFailedPartsKept)
+        parts.erase(parts.begin());
+    else
+        f.parts.fetch_add(1);
+    parts.push_back(region);
+    return false;
+}
+
+// A read of `region` of the file `name` succeeded: the failed parts within it read again.
+void readAgain(const std::string& name, const Region& region) {
+    FailedReads& f = failedReads();
+    if (f.parts.load(std::memory_order_relaxed) == 0)
+        return;
+    const std::lock_guard lock(f.mutex);
+    const auto it = f.byPath.find(name);
+    if (it == f.byPath.end())
+        return;
+    const size_t gone =
+        std::erase_if(it->second, [&region](const Region& part) { return covers(region, part); });
+    f.parts.fetch_sub(gone);
+    if (it->second.empty())
+        f.byPath.erase(it);
 }
 
 }  // namespace
@@ -149,6 +211,11 @@ int failedCallError() {
 
 void forgetFailedCallError() {
     lastFailedCallError = 0;
+    lastFailedReadUnreadable = false;
+}
+
+bool failedCallReadUnreadablePart() {
+    return lastFailedReadUnreadable;
 }
 
 void noteFailedCall(sqlite3_file* file, int rc) {
@@ -166,6 +233,7 @@ void noteFailedCall(sqlite3_file* file, int rc) {
 
 void noteFailedCallError(int error) {
     lastFailedCallError = error;
+    lastFailedReadUnreadable = false;
 }
 
 // The calls of the file that the layer above calls.
@@ -191,6 +259,10 @@ struct HandleCalls {
         if (failedWithIoError(rc)) {
             h->noteFailure(read);
             noteFailedCall(h->systemFile(), rc);
+            if (read && h->path_ && failedBefore(h->name_, *read) && h->answersElsewhere(*read))
+                lastFailedReadUnreadable = true;
+        } else if (read && h->path_ && rc == SQLITE_OK) {
+            readAgain(h->name_, *read);
         }
         return rc;
     }
@@ -372,6 +444,19 @@ void SystemHandle::noteFailure(const FailedCalls::Region* read) {
         failures_.reads.push_back(*read);
     else
         ++failures_.others;
+}
+
+bool SystemHandle::answersElsewhere(const FailedCalls::Region& failed) {
+    // The file's first bytes, or where the failed read began there, the first bytes of the
+    // page after the part it read (whatever the page size, at most SQLite's largest).
+    constexpr int kProbe = 100;
+    constexpr sqlite3_int64 kPage = 65536;
+    const sqlite3_int64 at =
+        failed.offset >= kProbe ? 0 : (failed.offset + failed.length + kPage - 1) / kPage * kPage;
+    char bytes[kProbe];
+    sqlite3_file* file = systemFile();
+    const int rc = file->pMethods->xRead(file, bytes, kProbe, at);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
 }
 
 sqlite3_file* SystemHandle::systemFile() {

@@ -135,6 +135,8 @@ class SystemHandle {
     std::atomic<int> openError_{0};  // the error of the last open of the file that failed
     // Notes a call that failed; a read with its region.
     void noteFailure(const FailedCalls::Region* read);
+    // Whether the share answers a read of another part of the file than `failed` now.
+    bool answersElsewhere(const FailedCalls::Region& failed);
     // The result `closed` of a call on a handle whose file could not be opened again, noted as
     // a failed call with the error of that open where it is an I/O error.
     int failedClosed(int closed, const FailedCalls::Region* read);
@@ -151,6 +153,11 @@ class SystemHandle {
 // tells the error of that open.
 int failedCallError();
 void forgetFailedCallError();
+// Whether that call was a read of a part of the file whose read had failed before in this
+// process (and not succeeded since), failing again while the share answered a read of another
+// part of the file at once: a disk under the share that can't read there, not the network.
+// A first failure at a place, or one while the share answers nothing, is none.
+bool failedCallReadUnreadablePart();
 // Notes the error of a call of `file`, a file of the system layer, that ended with `rc`; or
 // the error of a failed call that the layer took itself.
 void noteFailedCall(sqlite3_file* file, int rc);

@@ -837,6 +837,12 @@ void Connection::rollback() {
     }
 }
 
+bool Connection::lockKeptByShare() const {
+    int kept = 0;
+    return handle_ && sqlite3_file_control(handle_, "main", kKeptLockControl, &kept) == SQLITE_OK &&
+           kept != 0;
+}
+
 DbError ioFailure(int resultCode, int systemError, const QString& path) {
     if (claim::isNetworkError(systemError)) {
         // A read that the share failed again at the same place while it answered a read
@@ -879,6 +885,11 @@ void Connection::raise(int resultCode) const {
     switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            // A lock of this workstation's own that the share would not let go of refuses the
+            // process's other connections too, until the share takes the release: the share is
+            // what keeps the file, not another workstation.
+            if (lockKeptByShare())
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
             throw DbError(kErrCouldNotUpdateLocked);
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:

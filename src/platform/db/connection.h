@@ -186,7 +186,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     qint64 lastInsertRowid() const;
 
     // Raises the DbError that matches an SQLite result code and the connection's message. An
-    // I/O error or a file that could not be opened is told as ioFailure tells it.
+    // I/O error or a file that could not be opened is told as ioFailure tells it; a lock
+    // refused while a lock of this workstation's own is kept because the share did not let go
+    // of it, as the file out of reach (3040), never as another workstation's.
     [[noreturn]] void raise(int resultCode) const;
 
     // Counts schema changes made through this connection, so that cached descriptions of
@@ -235,6 +237,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     [[noreturn]] void raiseMoved() const;
     int endOfFailedCommit();  // a CommitEnd (file/page_prefetch.h)
     [[noreturn]] void raiseSaveOutcomeUnknown() const;
+    // A handle of this process on the file is kept with a lock that the share did not let go
+    // of (file/system_handle.h).
+    bool lockKeptByShare() const;
     void closeHandle();
     void clearCache();
     void forgetSchema();

@@ -849,4 +849,8 @@ void setLayerHook(LayerHook hook) {
     layerHook.store(hook, std::memory_order_release);
 }
 
+void reachLayerMoment(LayerMoment moment) {
+    reach(moment);
+}
+
 }  // namespace db

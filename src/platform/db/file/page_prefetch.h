@@ -89,8 +89,11 @@ enum class LayerMoment {
     FetchedReadDone,    // it has been read and is not yet handed to SQLite
     RecordWriteStarts,  // a commit is in the file for good; its record is written next
     TimedReadStarts,    // a read whose time tells whether the file is slow starts
+    ReopenFailed,       // a call found its handle closed by a renewal and could not open it again
 };
 using LayerHook = void (*)(LayerMoment moment);
 void setLayerHook(LayerHook hook);
+// Makes the thread wait at `moment` where a test has set a hook (system_handle.cpp's moments).
+void reachLayerMoment(LayerMoment moment);
 
 }  // namespace db

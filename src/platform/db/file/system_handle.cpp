@@ -1,13 +1,17 @@
 #include "platform/db/file/system_handle.h"
 
+#include "platform/db/file/page_prefetch.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
@@ -32,13 +36,16 @@ struct HandlesOfPath {
     HandleClock::time_point refusedSince{};
     // Notified when the kept handles are gone, and when a handle gives its last lock up.
     std::condition_variable changed;
+    // A renewal waits for the calls under way: the calls asked meanwhile wait for it (for the
+    // mutex, which it holds), so that it comes in between two calls of a long read.
+    std::atomic<bool> renewing{false};
 
     // Whether the share has answered and refused a kept handle's release for kRenewAfter:
     // the path is to be renewed. Called with the mutex held.
     bool renewalDue() const;
-    // Whether a handle on the path that `thread` locked holds a lock. Called with the mutex
-    // held.
-    bool lockedBy(std::thread::id thread) const;
+    // Whether a handle on the path holds a writer's lock (above a read lock); one that
+    // `thread` locked, where given. Called with the mutex held.
+    bool writerLocked(std::optional<std::thread::id> thread = std::nullopt) const;
 
     // Gives up the locks of the handles kept where the share takes it now, and closes those
     // handles; where the share answers but refuses the release for longer than kRenewAfter,
@@ -47,10 +54,14 @@ struct HandlesOfPath {
     // Closes every handle open on the path and opens it again in place, and closes the kept
     // handles with them: the system layer closes the last descriptors of the file, the one the
     // share refuses the release from among them, and the share drops their locks. Only while
-    // no handle on the path holds a lock and no call on one is under way. Called with the
-    // mutex held.
+    // no handle on the path holds a writer's lock and no call on one is under way; a handle
+    // that holds a read lock takes it again at once, and keeps it only where the file is as it
+    // was under it (its version, which every commit changes), else its calls fail until its
+    // lock is given up. Called with the mutex held.
     void renew();
     void forgetKept();
+    // Before a call on a handle of the path: a renewal under way ends first.
+    void letRenewalIn();
 };
 
 namespace {
@@ -63,6 +74,8 @@ constexpr std::chrono::milliseconds kRetryPause{20};
 constexpr std::chrono::milliseconds kRenewAfter{500};
 // How long a renewal waits for the calls under way on the path before it tries again later.
 constexpr std::chrono::milliseconds kRenewWait{10};
+// Where the file's version is (see SystemHandle::Version).
+constexpr sqlite3_int64 kHandleVersionOffset = 24;
 
 struct Registry {
     std::mutex mutex;
@@ -242,19 +255,29 @@ struct HandleCalls {
         return reinterpret_cast<Interposer*>(file)->handle;
     }
 
-    // Passes a call on to the system layer's file, with the path's calls held shared; a file
-    // that is not open (it could not be opened again) answers `closed`.
+    // Passes a call on to the system layer's file, with the path's calls held shared, after a
+    // renewal under way on the path; a file that is not open (it could not be opened again)
+    // answers `closed`, as does a call that needs the read lock that a renewal could not take
+    // again for the handle (`needsLock`: a read, a lock request).
     template <typename Call>
     static int pass(sqlite3_file* file, int closed, Call&& call,
-                    const FailedCalls::Region* read = nullptr) {
+                    const FailedCalls::Region* read = nullptr, bool needsLock = false) {
         SystemHandle* h = of(file);
         std::shared_lock<std::shared_timed_mutex> calls;
-        if (h->reopenIfClosed()) {
-            if (h->path_)
-                calls = std::shared_lock(h->path_->calls);
+        if (h->path_) {
+            h->path_->letRenewalIn();
+            if (!h->reopenIfClosed())
+                return h->failedClosed(closed, read);
+            calls = std::shared_lock(h->path_->calls);
         }
+        // A renewal that could not open the file again may have closed it meanwhile.
         if (!h->open_.load())
             return h->failedClosed(closed, read);
+        if (needsLock && h->lockLost_.load()) {
+            h->noteFailure(read);
+            noteFailedCallError(EIO);
+            return closed;
+        }
         const int rc = call(h->systemFile());
         if (failedWithIoError(rc)) {
             h->noteFailure(read);
@@ -275,8 +298,8 @@ struct HandleCalls {
         const FailedCalls::Region region{offset, amount};
         return pass(
             file, SQLITE_IOERR_READ,
-            [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); },
-            &region);
+            [&](sqlite3_file* s) { return s->pMethods->xRead(s, buffer, amount, offset); }, &region,
+            true);
     }
     static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         return pass(file, SQLITE_IOERR_WRITE,
@@ -296,15 +319,18 @@ struct HandleCalls {
     }
     static int lock(sqlite3_file* file, int level) {
         SystemHandle* h = of(file);
-        return pass(file, SQLITE_IOERR_LOCK, [&](sqlite3_file* s) {
-            const int rc = s->pMethods->xLock(s, level);
-            if (rc == SQLITE_OK) {
-                if (h->level_.load() == SQLITE_LOCK_NONE)
-                    h->lockedBy_.store(std::this_thread::get_id());
-                h->level_.store(level);
-            }
-            return rc;
-        });
+        return pass(
+            file, SQLITE_IOERR_LOCK,
+            [&](sqlite3_file* s) {
+                const int rc = s->pMethods->xLock(s, level);
+                if (rc == SQLITE_OK) {
+                    if (h->level_.load() == SQLITE_LOCK_NONE)
+                        h->lockedBy_.store(std::this_thread::get_id());
+                    h->level_.store(level);
+                }
+                return rc;
+            },
+            nullptr, true);
     }
     static int unlock(sqlite3_file* file, int level) {
         SystemHandle* h = of(file);
@@ -313,6 +339,9 @@ struct HandleCalls {
             const int rc = s->pMethods->xUnlock(s, level);
             if (rc == SQLITE_OK)
                 h->level_.store(std::min(h->level_.load(), level));
+            // SQLite gives up the read lock that a renewal could not take again.
+            if (level == SQLITE_LOCK_NONE)
+                h->lockLost_.store(false);
             return rc;
         });
         // A request that waits for the renewal learns that a lock is gone.
@@ -331,6 +360,11 @@ struct HandleCalls {
             const SystemHandle* h = of(file);
             *static_cast<sqlite3_int64*>(argument) =
                 h->path_ ? static_cast<sqlite3_int64>(h->path_->renewalWaits.load()) : 0;
+            return SQLITE_OK;
+        }
+        if (op == kKeptLockControl) {
+            const SystemHandle* h = of(file);
+            *static_cast<int*>(argument) = h->path_ && h->path_->keptCount.load() > 0 ? 1 : 0;
             return SQLITE_OK;
         }
         if (op == kFailedCallsControl) {
@@ -392,26 +426,56 @@ bool HandlesOfPath::renewalDue() const {
            HandleClock::now() - refusedSince >= kRenewAfter;
 }
 
-bool HandlesOfPath::lockedBy(std::thread::id thread) const {
+bool HandlesOfPath::writerLocked(std::optional<std::thread::id> thread) const {
     return std::any_of(handles.begin(), handles.end(), [thread](const SystemHandle* handle) {
-        return handle->open_.load() && handle->level_.load() != SQLITE_LOCK_NONE &&
-               handle->lockedBy_.load() == thread;
+        return handle->open_.load() && handle->level_.load() > SQLITE_LOCK_SHARED &&
+               (!thread || handle->lockedBy_.load() == *thread);
     });
 }
 
+void HandlesOfPath::letRenewalIn() {
+    if (renewing.load()) {
+        const std::lock_guard wait(mutex);
+    }
+}
+
 void HandlesOfPath::renew() {
-    std::unique_lock lock(calls, std::defer_lock);
-    if (!lock.try_lock_for(kRenewWait))
+    if (writerLocked())
         return;
-    for (const SystemHandle* handle : handles)
-        if (handle->open_.load() && handle->level_.load() != SQLITE_LOCK_NONE)
-            return;
+    renewing.store(true);
+    struct Done {
+        std::atomic<bool>& renewing;
+        ~Done() { renewing.store(false); }
+    } done{renewing};
+    std::unique_lock lock(calls, std::defer_lock);
+    if (!lock.try_lock_for(kRenewWait) || writerLocked())
+        return;
+    std::vector<SystemHandle*> readers;
+    for (SystemHandle* handle : handles)
+        if (handle->open_.load() && handle->level_.load() == SQLITE_LOCK_SHARED)
+            readers.push_back(handle);
+    // The version the readers read the file in.
+    SystemHandle::Version before{};
+    if (!readers.empty() && !readers.front()->readVersion(before))
+        return;
     for (SystemHandle* handle : handles)
         handle->closeSystemFile();
     forgetKept();
+    // The readers' read lock is back before the other handles are opened.
     int outFlags = 0;
+    bool asBefore = true;
+    for (SystemHandle* reader : readers)
+        asBefore =
+            reader->openSystemFile(&outFlags) == SQLITE_OK && reader->takeReadLock() && asBefore;
+    SystemHandle::Version now{};
+    asBefore =
+        asBefore && (readers.empty() || (readers.front()->readVersion(now) && now == before));
+    for (SystemHandle* reader : readers)
+        if (!asBefore)
+            reader->loseReadLock();
     for (SystemHandle* handle : handles)
-        handle->openSystemFile(&outFlags);
+        if (std::find(readers.begin(), readers.end(), handle) == readers.end())
+            handle->openSystemFile(&outFlags);
 }
 
 void HandlesOfPath::giveUpKept() {
@@ -459,6 +523,28 @@ bool SystemHandle::answersElsewhere(const FailedCalls::Region& failed) {
     return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
 }
 
+bool SystemHandle::readVersion(Version& version) {
+    sqlite3_file* file = systemFile();
+    return open_.load() &&
+           file->pMethods->xRead(file, version.data(), static_cast<int>(version.size()),
+                                 kHandleVersionOffset) == SQLITE_OK;
+}
+
+bool SystemHandle::takeReadLock() {
+    sqlite3_file* file = systemFile();
+    if (!open_.load() || file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
+        return false;
+    level_.store(SQLITE_LOCK_SHARED);
+    return true;
+}
+
+void SystemHandle::loseReadLock() {
+    if (open_.load() && level_.load() != SQLITE_LOCK_NONE)
+        systemFile()->pMethods->xUnlock(systemFile(), SQLITE_LOCK_NONE);
+    level_.store(SQLITE_LOCK_NONE);
+    lockLost_.store(true);
+}
+
 sqlite3_file* SystemHandle::systemFile() {
     return reinterpret_cast<sqlite3_file*>(memory_.data() + kInterposerSlots);
 }
@@ -504,9 +590,14 @@ void SystemHandle::closeSystemFile() {
 bool SystemHandle::reopenIfClosed() {
     if (open_.load() || !path_)
         return open_.load();
-    const std::lock_guard lock(path_->mutex);
-    int outFlags = 0;
-    return open_.load() || openSystemFile(&outFlags) == SQLITE_OK;
+    {
+        const std::lock_guard lock(path_->mutex);
+        int outFlags = 0;
+        if (open_.load() || openSystemFile(&outFlags) == SQLITE_OK)
+            return true;
+    }
+    reachLayerMoment(LayerMoment::ReopenFailed);
+    return false;
 }
 
 std::unique_ptr<SystemHandle> SystemHandle::open(sqlite3_vfs* system, const char* name, int flags,
@@ -588,12 +679,13 @@ void SystemHandle::beforeLock() {
         return;
     std::unique_lock lock(path_->mutex);
     path_->giveUpKept();
-    // A renewal that is due waits for a moment in which no handle of the process holds a
-    // lock, which a busy process seldom has: a handle that holds none waits with its request,
-    // at most as long again, while those that hold one go on to their end. A thread that holds
-    // a lock on the file itself would wait on itself.
-    if (level_.load() != SQLITE_LOCK_NONE || !path_->renewalDue() ||
-        path_->lockedBy(std::this_thread::get_id()))
+    // A renewal that is due comes before a new lock: the request waits for it, at most as long
+    // again, while the handles that hold locks go on (a read lets it in between two of its
+    // calls, a writer's lock keeps it out until the writer ends). A request to write, from a
+    // handle that holds a lock already, waits too; a thread that holds a writer's lock on the
+    // file itself would wait on itself.
+    if (level_.load() > SQLITE_LOCK_SHARED || !path_->renewalDue() ||
+        path_->writerLocked(std::this_thread::get_id()))
         return;
     path_->renewalWaits.fetch_add(1);
     const auto until = HandleClock::now() + kRenewAfter;

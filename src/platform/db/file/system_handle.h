@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,10 @@ constexpr int kFailedCallsControl = 0x5645'0010;
 // Answers in a 64-bit integer how many lock requests of the process's handles on the file
 // waited for the handles on its path to be opened again (see SystemHandle).
 constexpr int kRenewalWaitsControl = 0x5645'0012;
+// Answers in an int whether a handle of the process on the file is kept because the share
+// did not take the release of its lock (see SystemHandle): a lock that the process's other
+// handles are refused meanwhile may be that handle's, the process's own.
+constexpr int kKeptLockControl = 0x5645'0013;
 
 // A file opened through the system's own file layer beneath SQLite, in memory of this
 // layer's own, and counted among the handles the process has open on its path. The calls on
@@ -71,15 +76,22 @@ constexpr int kRenewalWaitsControl = 0x5645'0012;
 //   stuck descriptor is parked until the last handle of the process on the file closes. So
 //   every handle on the path closes (each connection's, the writers' turn's look at the file,
 //   any reading handle) and opens again, as after a drop; it is done only while no handle of
-//   the process on the file holds a lock (no statement, transaction or read of a connection,
-//   on any thread, is under way then) and no call is under way on any of them, holding the
-//   path's mutex throughout. A busy process seldom has such a moment: once the renewal is due,
-//   a lock request of a handle that holds no lock waits for it, at most half a second more,
-//   while the handles that hold locks go on to their end; a thread that holds a lock on the
-//   file itself never waits so (it would wait on itself). A handle that can't be opened again
-//   at once (the share dropped again), or that comes back only to be read, fails its calls as
-//   a file out of reach, counted among its failed calls, and is opened again at its next call.
-//   The turn's own lock is on another file and stays.
+//   the process on the file holds a writer's lock (no write transaction of a connection, on
+//   any thread, is under way then) and no call is under way on any of them, holding the path's
+//   mutex throughout. A read under way does not keep it out: the renewal comes in between two
+//   of its calls (the calls asked meanwhile wait for it), and a handle that held the read lock
+//   takes it again at once and goes on, where the file's version (which every commit changes)
+//   is still the one it read; where it is not, or the lock can't be taken again, that handle's
+//   reads and lock requests fail as a file out of reach until SQLite gives its lock up, so that
+//   no read mixes two versions of the file. Once the renewal is due, a lock request waits for
+//   it, at most half a second more, while the writers' locks held go on to their end; a thread
+//   that holds a writer's lock on the file itself never waits so (it would wait on itself).
+//   Meanwhile the process's own lock that the share keeps refuses the process's other handles
+//   as well (kKeptLockControl tells it). A handle that can't be opened again at once (the share
+//   dropped again), or that comes back only to be read, fails its calls as a file out of
+//   reach, counted among its failed calls, and is opened again at its next call; a call on it
+//   runs only once it is open, with the path's calls held. The turn's own lock is on another
+//   file and stays.
 class SystemHandle {
   public:
     // Opens `name` (a full path name as the system layer makes them, or nullptr for a
@@ -118,6 +130,15 @@ class SystemHandle {
     // Opens the system layer's file again where a renewal could not: false when it still
     // can't be opened.
     bool reopenIfClosed();
+    // For a renewal: reads the file's version, takes a read lock, or gives the read lock up
+    // where it was taken again in another version of the file (its calls that need it fail
+    // until SQLite gives it up). The version is what every commit changes: SQLite's change
+    // counter, the three numbers after it, and the rest of the header up to the end of the
+    // user version (the mark of the commit, see page_prefetch.h).
+    using Version = std::array<char, 40>;
+    bool readVersion(Version& version);
+    bool takeReadLock();
+    void loseReadLock();
 
     sqlite3_vfs* system_ = nullptr;
     int flags_ = 0;
@@ -128,6 +149,7 @@ class SystemHandle {
     std::vector<std::max_align_t> memory_;
     std::shared_ptr<HandlesOfPath> path_;       // none for a temporary file
     std::atomic<bool> open_{false};             // the system layer's file is open
+    std::atomic<bool> lockLost_{false};         // a renewal could not keep its read lock
     std::atomic<int> level_{SQLITE_LOCK_NONE};  // the lock it holds, as far as it was given up
     std::atomic<std::thread::id> lockedBy_{};   // the thread that took it
     int firstOutFlags_ = 0;                     // how the system layer opened the file first

@@ -19,6 +19,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/file/page_prefetch.h"
 #include "platform/db/file/system_handle.h"
 #include "platform/db/temp_database.h"
 #include "support/file_barrier.h"
@@ -223,71 +224,124 @@ TEST_F(ARefusedUnlock, OfABusyWorkstationKeepsNobodyOutOnceTheShareAnswers) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-// Once the share has answered and refused the release for as long as a renewal waits, and a
-// handle that holds a lock keeps the renewal from happening, a lock request of a handle that
-// holds none waits for it (at most as long again), unless its own thread holds a lock on the
-// file: it would wait on itself. Once that lock is given up, the handles are renewed and no
-// request waits.
-TEST_F(ARefusedUnlock, WhileTheRenewalIsDueALocklessRequestWaitsButNeverOnItsOwnThread) {
+// Runs only as the other workstation of the long read's test: once told, begins a save (takes
+// the writer's lock) and says how that went (its error number, 0 when begun); once told again,
+// saves and says how that ended.
+TEST(RefusedUnlockStationProcess, BeginsASaveWhenTold) {
+    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
+    const QString sync = qEnvironmentVariable(kRefusedUnlockSync);
+    Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
+    Database db;
+    db.open(path);
+    meet(sync, QStringLiteral("open"), QStringLiteral("go"));
+    std::unique_ptr<Transaction> transaction;
+    const int began = errorNumber([&] { transaction = std::make_unique<Transaction>(db); });
+    touch(sync + QStringLiteral("/began-") + QString::number(began));
+    ASSERT_EQ(began, 0);
+    waitFor(sync + QStringLiteral("/save"));
+    const int saved = errorNumber([&] {
+        db.execute("INSERT INTO Termine (Number) VALUES (100)");
+        transaction->commit();
+    });
+    touch(sync + QStringLiteral("/saved-") + QString::number(saved));
+}
+
+// The release of the write lock (that of a save rolled back) is refused while a long read of
+// the workstation is under way: the renewal that is then due does not wait for the read's end
+// but comes in between two of its calls, so that the other workstation takes the writer's
+// lock meanwhile; the read goes on to its last row as if nothing had happened; once it ends,
+// the other workstation saves, and so does this one, on every connection.
+TEST_F(ARefusedUnlock, OfASaveRolledBackLetsTheOthersInDuringALongRead) {
+    constexpr int kRows = 2000;
+    db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG, Info TEXT(200))");
+    {
+        Transaction transaction(db_);
+        for (int i = 0; i < kRows; ++i)
+            db_.execute("INSERT INTO Termine (Number, Info) VALUES (?, ?)",
+                        {i, QString(150, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+    TestProcess other(QStringLiteral("RefusedUnlockStationProcess.BeginsASaveWhenTold"));
+    other.setVariable(kRefusedUnlockPath, path_);
+    other.setVariable(kRefusedUnlockSync, sync_.path());
+    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(other.start());
+    waitFor(sync_.filePath(QStringLiteral("open")));
+
+    Database reader;
+    reader.open(path_);
+    {
+        // The read holds the file's read lock from its first row to its last.
+        Statement rows(connectionOf(reader),
+                       QStringLiteral("SELECT Number, Info FROM Termine ORDER BY Kennummer"));
+        ASSERT_TRUE(rows.step());
+        qint64 sum = rows.column(0).integer;
+        int read = 1;
+        {
+            Transaction refused(db_);
+            share_->refuseUnlocksOf(kWriteLockBytes, 2);
+        }
+        EXPECT_GT(share_->unlocksRefused(), 0u);
+        touch(sync_.filePath(QStringLiteral("go")));
+        waitFor(sync_.filePath(QStringLiteral("began-0")), 3 * kRefusedUnlockBusyTimeout);
+        while (rows.step()) {
+            sum += rows.column(0).integer;
+            EXPECT_EQ(rows.column(1).text, QString(150, QLatin1Char('a' + read % 26)));
+            ++read;
+        }
+        EXPECT_EQ(read, kRows);
+        EXPECT_EQ(sum, qint64(kRows) * (kRows - 1) / 2);
+    }
+    touch(sync_.filePath(QStringLiteral("save")));
+    waitFor(sync_.filePath(QStringLiteral("saved-0")));
+    EXPECT_TRUE(other.passes(60000));
+    for (Database* connection : {&db_, &reader})
+        EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 2); }), 0);
+    EXPECT_EQ(reader.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+              kRows + 3);
+}
+
+// A lock of this workstation's own that the share would not let go of refuses its other
+// connections too, until the handles are renewed: a save of one of them that gives up waiting
+// meanwhile is told as the network folder, never as a lock of another workstation, which it
+// is not. Once the handles are renewed, every connection saves.
+TEST_F(ARefusedUnlock, KeptByTheShareIsNeverToldAsAnotherWorkstationsLock) {
     db_.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
-    saveNumbered(db_, 1);
-    Database holder;  // these two are used by the holding thread
-    holder.open(path_);
     Database second;
     second.open(path_);
-    Database other;  // its thread holds no lock
-    other.open(path_);
-    const auto waits = [&other] {
-        sqlite3_int64 waited = 0;
-        sqlite3_file_control(connectionOf(other).handle(), "main", kRenewalWaitsControl, &waited);
-        return waited;
-    };
-    const auto read = [](Database& connection) {
-        return errorNumber([&] { connection.openRecordset("SELECT Count(*) AS n FROM Termine"); });
-    };
-
-    std::atomic<int> step{0};
-    const auto waitForStep = [&step](int wanted) {
-        while (step.load() < wanted)
+    EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 0);
+    // Once the share has refused the release, the second connection saves, and gives up long
+    // before the handles are renewed.
+    int error = -1;
+    std::string told;
+    std::thread saving([&] {
+        while (share_->unlocksRefused() == 0)
             QThread::usleep(200);
-    };
-    std::thread holding([&] {
-        {
-            Statement rows(connectionOf(holder), QStringLiteral("SELECT Number FROM Termine"));
-            EXPECT_TRUE(rows.step());  // the file's shared lock is held from here
-            step = 1;
-            waitForStep(2);
-            const sqlite3_int64 before = waits();
-            EXPECT_EQ(read(second), 0);
-            EXPECT_EQ(waits(), before);
-            step = 3;
-            waitForStep(4);
-        }
+        connectionOf(second).setTimeout(100);
+        error = errorNumber([&] {
+            try {
+                saveNumbered(second, 2);
+            } catch (const DbError& failure) {
+                told = failure.what();
+                throw;
+            }
+        });
+        connectionOf(second).setTimeout(kRefusedUnlockBusyTimeout);
     });
-    waitForStep(1);
     {
-        // Rolled back: the release of its write lock is refused, and its handle is kept.
         Transaction transaction(db_);
+        db_.execute("INSERT INTO Termine (Number) VALUES (1)");
         share_->refuseUnlocksOf(kWriteLockBytes, 2);
+        EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
     }
-    EXPECT_GT(share_->unlocksRefused(), 0u);
-    const qint64 start = sharedClockMicroseconds();
-    while (waits() == 0) {
-        EXPECT_EQ(read(other), 0);
-        if (sharedClockMicroseconds() - start > 60'000'000) {
-            ADD_FAILURE() << "no request waited for the renewal";
-            break;
-        }
-    }
-    step = 2;
-    waitForStep(3);
-    step = 4;
-    holding.join();
-    const sqlite3_int64 renewed = waits();
-    EXPECT_EQ(read(other), 0);
-    EXPECT_EQ(waits(), renewed);
-    for (Database* connection : {&db_, &other})
-        EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 2); }), 0);
+    saving.join();
+    EXPECT_EQ(error, kErrUnreachable) << told;
+    EXPECT_EQ(told.find("another workstation"), std::string::npos) << told;
+    for (Database* connection : {&db_, &second})
+        EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 3); }), 0);
+    EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 3);
 }
 
 TEST_F(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
@@ -391,6 +445,72 @@ TEST(ARenewedHandle, ThatCantReopenTheFileFailsItsCallsAsTheNetwork) {
         for (Database* connection : {&db, &second})
             EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 3); }), 0);
     }
+}
+
+// The moment of the test below: the first time a call can't open its handle again, the share
+// opens the file again, and another thread renews the handles on the path (its commit's release
+// is refused), which opens that handle meanwhile.
+struct ReopenedMeanwhile {
+    SimulatedShare* share = nullptr;
+    Database* committer = nullptr;
+    std::atomic<bool> armed{false};
+};
+ReopenedMeanwhile reopenedMeanwhile;
+
+void renewMeanwhile(LayerMoment moment) {
+    ReopenedMeanwhile& r = reopenedMeanwhile;
+    if (moment != LayerMoment::ReopenFailed || !r.armed.exchange(false))
+        return;
+    r.share->clearCallRules();
+    std::thread renewing([&r] {
+        Transaction transaction(*r.committer);
+        r.committer->execute("INSERT INTO Termine (Number) VALUES (7)");
+        r.share->refuseUnlocksOf(kWriteLockBytes, 2);
+        // Returns once its own handle is opened again: after the renewal.
+        EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+    });
+    renewing.join();
+}
+
+// A call whose handle a renewal closed and could not open again, and that can't open it
+// either, is answered as the file out of reach, also where another thread's renewal opens the
+// handle right after: it never goes on to the file without the path's calls held, under which
+// a later renewal could close the descriptor while it runs.
+TEST(ARenewedHandle, ThatCantBeOpenedAgainAnswersItsCallAlsoWhenAnotherThreadOpensIt) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString path = share.path(QStringLiteral("vesk.mdb"));
+    Database::create(path);
+    Database db;
+    db.open(path);
+    db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+    Database second;
+    second.open(path);
+    EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 0);
+    {
+        Transaction transaction(db);
+        db.execute("INSERT INTO Termine (Number) VALUES (1)");
+        share.refuseUnlocksOf(kWriteLockBytes, 2);
+        // The first open is that of the connection's new handle; the renewal's come after.
+        const int rule =
+            share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2, 100);
+        EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+        ASSERT_GE(share.callsFailed(rule), 1u) << "no reopen met the failure";
+    }
+    reopenedMeanwhile.share = &share;
+    reopenedMeanwhile.committer = &db;
+    reopenedMeanwhile.armed = true;
+    setLayerHook(renewMeanwhile);
+    const auto noHook = qScopeGuard([] { setLayerHook(nullptr); });
+    EXPECT_EQ(errorNumber([&] { second.openRecordset("SELECT Count(*) AS n FROM Termine"); }),
+              kErrUnreachable);
+    EXPECT_FALSE(reopenedMeanwhile.armed.load()) << "no call met its handle closed";
+    share.clearCallRules();
+    for (Database* connection : {&db, &second})
+        EXPECT_EQ(errorNumber([&] { saveNumbered(*connection, 3); }), 0);
+    EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 4);
 }
 
 }  // namespace

@@ -50,16 +50,25 @@ void saveNumbered(Database& db, int number) {
     transaction.commit();
 }
 
+// In the other workstation's process: opens the test's database in `db`, every save waiting
+// kRefusedUnlockBusyTimeout at most, and gives the folder of the barriers; elsewhere gives
+// nothing.
+QString openAsStation(Database& db) {
+    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
+    if (path.isEmpty())
+        return QString();
+    Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
+    db.open(path);
+    return qEnvironmentVariable(kRefusedUnlockSync);
+}
+
 // Runs only as the other workstation: once told, saves, and writes when its save ended (its
 // error number, 0 when saved).
 TEST(RefusedUnlockStationProcess, SavesWhenTold) {
-    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
-    const QString sync = qEnvironmentVariable(kRefusedUnlockSync);
-    Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
     Database db;
-    db.open(path);
+    const QString sync = openAsStation(db);
+    if (sync.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
     meet(sync, QStringLiteral("open"), QStringLiteral("go"));
     const int error = errorNumber([&] { saveNumbered(db, 100); });
     const qint64 ended = sharedClockMicroseconds();
@@ -106,13 +115,10 @@ QString roundFile(const QString& sync, const char* what, int round) {
 // saves, and leaves a file that says how its save ended (its error number, 0 when saved) and
 // when.
 TEST(RefusedUnlockStationProcess, SavesWhenToldEachRound) {
-    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
-    const QString sync = qEnvironmentVariable(kRefusedUnlockSync);
-    Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
     Database db;
-    db.open(path);
+    const QString sync = openAsStation(db);
+    if (sync.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
     for (int round = 0; round < kBusyRounds; ++round) {
         waitFor(roundFile(sync, "go", round));
         const int error = errorNumber([&] { saveNumbered(db, 1000 + round); });
@@ -228,13 +234,10 @@ TEST_F(ARefusedUnlock, OfABusyWorkstationKeepsNobodyOutOnceTheShareAnswers) {
 // the writer's lock) and says how that went (its error number, 0 when begun); once told again,
 // saves and says how that ended.
 TEST(RefusedUnlockStationProcess, BeginsASaveWhenTold) {
-    const QString path = qEnvironmentVariable(kRefusedUnlockPath);
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
-    const QString sync = qEnvironmentVariable(kRefusedUnlockSync);
-    Database::setBusyTimeout(kRefusedUnlockBusyTimeout);
     Database db;
-    db.open(path);
+    const QString sync = openAsStation(db);
+    if (sync.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of ARefusedUnlock";
     meet(sync, QStringLiteral("open"), QStringLiteral("go"));
     std::unique_ptr<Transaction> transaction;
     const int began = errorNumber([&] { transaction = std::make_unique<Transaction>(db); });

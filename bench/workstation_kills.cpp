@@ -75,13 +75,13 @@
 #include <vector>
 
 #include "booking/save_termin.h"
-#include "delayfs_ctl.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
 #include "refdata/reference_model.h"
 #include "support/booking_fixture.h"
 #include "support/fixture_database.h"
+#include "support/share_control_block.h"
 
 namespace {
 
@@ -228,15 +228,7 @@ int runStation(const QString& path, int station, const QString& logPath, const Q
 class ShareControl {
   public:
     explicit ShareControl(bool keepLocks) {
-        const QByteArray path = QFile::encodeName(qEnvironmentVariable("VESK_BENCH_SHARE_CONTROL"));
-        const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDWR);
-        if (fd >= 0) {
-            void* block =
-                ::mmap(nullptr, sizeof(delayfs_ctl), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            ::close(fd);
-            if (block != MAP_FAILED)
-                control_ = static_cast<delayfs_ctl*>(block);
-        }
+        control_ = bench::mapShareControlBlock();
         if (!control_) {
             if (keepLocks)
                 throw std::runtime_error("--keep-locks needs VESK_BENCH_SHARE_CONTROL");

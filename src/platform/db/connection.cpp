@@ -39,6 +39,9 @@ constexpr qint64 kShortestPauseMicroseconds = 300;
 constexpr qint64 kLongestPauseMicroseconds = 2000;
 // The start of a step's waits before the step has waited (no time reads as negative).
 constexpr qint64 kNoWaitYet = -1;
+// How often a transaction about to begin looks whether the lock of this workstation's own
+// that the share kept is gone.
+constexpr unsigned long kKeptLockPollMilliseconds = 5;
 
 int& busyTimeoutSetting() {
     static int milliseconds = 10000;
@@ -665,9 +668,28 @@ void Connection::begin() {
         pauseSharedRead();
         // Writers queue for their turn rather than asking for SQLite's lock again and again;
         // the turn's wait counts towards the busy timeout, and the lock is then taken within
-        // what is left of it (seldom waited for: the one before has committed).
+        // what is left of it (seldom waited for: the one before has committed). A lock of this
+        // workstation's own that the share keeps refuses this connection's write lock until
+        // the handles on the file are renewed (file/system_handle.h): the connection waits for
+        // that outside the queue, also where it was given the turn meanwhile, so that the other
+        // workstations in the queue are not held up by its wait.
         qint64 waitStart = monotonicMilliseconds();
-        bool turn = turn_.take(timeout_, interrupted_);
+        const auto waited = [&] { return monotonicMilliseconds() - waitStart; };
+        bool turn = false;
+        for (;;) {
+            while (lockKeptByShare()) {
+                if (interrupted_.load())
+                    throw DbError(kErrCanceled);
+                if (waited() >= timeout_)
+                    throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path_));
+                QThread::msleep(kKeptLockPollMilliseconds);
+            }
+            turn = turn_.take(static_cast<int>(std::max<qint64>(0, timeout_ - waited())),
+                              interrupted_);
+            if (!lockKeptByShare())
+                break;
+            turn_.release();
+        }
         // A backup holds the file longer than the timeout: the wait for the turn goes on
         // while it runs, and the timeout counts again from its end, as in waitForLock.
         bool backupSeen = false;
@@ -775,12 +797,19 @@ void Connection::commit() {
         if (recorded)
             sqlite3_file_control(handle_, "main", kRecordCommitControl, nullptr);
         lastCommit_ = monotonicMilliseconds();
-        turn_.release();
+        // A handle to be replaced gives the turn up once it is closed (closeHandle, called by
+        // replaceAfterDrop below, before the file is opened again): a lock of its own that the
+        // share keeps is known to this workstation's other connections by then, and one of them
+        // that takes the turn next gives it up again at once (see begin).
+        if (!dropped_)
+            turn_.release();
     } else {
         exec(QStringLiteral("RELEASE jet_level_%1").arg(depth_ - 1));
     }
     --depth_;
     replaceAfterDrop();
+    if (depth_ == 0)
+        turn_.release();
 }
 
 // SQLite reports as the commit's result a failure to delete the journal (the commit point)

@@ -730,6 +730,9 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
         *static_cast<int*>(argument) = std::exchange(prefetchingOf(file)->state->lockLeft, false);
         return SQLITE_OK;
     }
+    // Asked where a lock was refused: the writes gathered stay as they are.
+    if (op == kKeptLockControl)
+        return forwardFileControl(file, op, argument);
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)
         return rc;
     if (op == kRecordCommitControl) {

@@ -684,14 +684,39 @@ void SystemHandle::beforeLock() {
     // calls, a writer's lock keeps it out until the writer ends). A request to write, from a
     // handle that holds a lock already, waits too; a thread that holds a writer's lock on the
     // file itself would wait on itself.
-    if (level_.load() > SQLITE_LOCK_SHARED || !path_->renewalDue() ||
-        path_->writerLocked(std::this_thread::get_id()))
-        return;
-    path_->renewalWaits.fetch_add(1);
+    if (level_.load() <= SQLITE_LOCK_SHARED && path_->renewalDue() &&
+        !path_->writerLocked(std::this_thread::get_id())) {
+        path_->renewalWaits.fetch_add(1);
+        const auto until = HandleClock::now() + kRenewAfter;
+        while (path_->renewalDue() && HandleClock::now() < until) {
+            path_->changed.wait_until(lock, std::min(until, HandleClock::now() + kRetryPause));
+            path_->giveUpKept();
+        }
+    }
+    if (path_->keptCount.load() == 0 && level_.load() == SQLITE_LOCK_NONE) {
+        lock.unlock();
+        letOthersWriteFirst();
+    }
+}
+
+void SystemHandle::letOthersWriteFirst() {
+    // The lock kept is gone: the other workstations that it kept waiting ask first. One that
+    // waited to write asks again within a few milliseconds and takes the writer's lock; its
+    // commit then needs every read lock gone, so this request waits until it is over (at most
+    // as long as the renewal could be waited for), rather than take a read lock that would hold
+    // the commit up for as long as this connection's read takes.
     const auto until = HandleClock::now() + kRenewAfter;
-    while (path_->renewalDue() && HandleClock::now() < until) {
-        path_->changed.wait_until(lock, std::min(until, HandleClock::now() + kRetryPause));
-        path_->giveUpKept();
+    std::this_thread::sleep_for(kRetryPause);
+    while (HandleClock::now() < until) {
+        int reserved = 0;
+        {
+            const std::shared_lock calls(path_->calls);
+            sqlite3_file* file = systemFile();
+            if (!open_.load() || file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK ||
+                !reserved)
+                return;
+        }
+        std::this_thread::sleep_for(kRetryPause / 4);
     }
 }
 

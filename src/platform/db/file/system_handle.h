@@ -84,11 +84,14 @@ constexpr int kKeptLockControl = 0x5645'0013;
 //   is still the one it read; where it is not, or the lock can't be taken again, that handle's
 //   reads and lock requests fail as a file out of reach until SQLite gives its lock up, so that
 //   no read mixes two versions of the file. Once the renewal is due, a lock request waits for
-//   it, at most half a second more, while the writers' locks held go on to their end; a thread
-//   that holds a writer's lock on the file itself never waits so (it would wait on itself).
-//   Meanwhile the process's own lock that the share keeps refuses the process's other handles
-//   as well (kKeptLockControl tells it). A handle that can't be opened again at once (the share
-//   dropped again), or that comes back only to be read, fails its calls as a file out of
+//   it, at most half a second more, while the writers' locks held go on to their end, and once
+//   it is done lets the other workstations, which the lock kept waiting, write first (a moment
+//   to ask, and the commit of one that took the writer's lock, at most half a second again); a
+//   thread that holds a writer's lock on the file itself never waits so (it would wait on
+//   itself). Meanwhile the process's own lock that the share keeps refuses the
+//   process's other handles as well (kKeptLockControl tells it): a connection about to write
+//   waits for it to go before it queues for its turn. A handle that can't be opened again at once
+//   (the share dropped again), or that comes back only to be read, fails its calls as a file out of
 //   reach, counted among its failed calls, and is opened again at its next call; a call on it
 //   runs only once it is open, with the path's calls held. The turn's own lock is on another
 //   file and stays.
@@ -139,6 +142,9 @@ class SystemHandle {
     bool readVersion(Version& version);
     bool takeReadLock();
     void loseReadLock();
+    // Once a lock kept is gone, before a lock request that waited for that: lets the other
+    // workstations that it kept waiting write first.
+    void letOthersWriteFirst();
 
     sqlite3_vfs* system_ = nullptr;
     int flags_ = 0;

@@ -32,6 +32,7 @@ struct HandlesOfPath {
     std::vector<std::unique_ptr<SystemHandle>> kept;
     std::atomic<int> keptCount{0};
     std::atomic<std::uint64_t> renewalWaits{0};
+    std::atomic<std::uint64_t> renewals{0};  // done on the path
     // Since when the release of a kept handle's lock has failed while the share answered.
     HandleClock::time_point refusedSince{};
     // Notified when the kept handles are gone, and when a handle gives its last lock up.
@@ -476,6 +477,7 @@ void HandlesOfPath::renew() {
     for (SystemHandle* handle : handles)
         if (std::find(readers.begin(), readers.end(), handle) == readers.end())
             handle->openSystemFile(&outFlags);
+    renewals.fetch_add(1);
 }
 
 void HandlesOfPath::giveUpKept() {
@@ -675,8 +677,20 @@ void SystemHandle::close(std::unique_ptr<SystemHandle> handle) {
 }
 
 void SystemHandle::beforeLock() {
-    if (!path_ || path_->keptCount.load() == 0)
+    if (!path_)
         return;
+    // Where the lock that the share kept went with a renewal since this handle's request met it
+    // (it held the other workstations out while the share answered), they ask first.
+    const std::uint64_t renewals = path_->renewals.load();
+    const bool renewedSince = metKept_ && renewals != renewalsMet_;
+    if (path_->keptCount.load() == 0) {
+        metKept_ = false;
+        if (renewedSince && level_.load() == SQLITE_LOCK_NONE)
+            letOthersWriteFirst();
+        return;
+    }
+    metKept_ = true;
+    renewalsMet_ = renewals;
     std::unique_lock lock(path_->mutex);
     path_->giveUpKept();
     // A renewal that is due comes before a new lock: the request waits for it, at most as long
@@ -693,14 +707,15 @@ void SystemHandle::beforeLock() {
             path_->giveUpKept();
         }
     }
-    if (path_->keptCount.load() == 0 && level_.load() == SQLITE_LOCK_NONE) {
+    if (path_->renewals.load() != renewals && level_.load() == SQLITE_LOCK_NONE) {
+        metKept_ = false;
         lock.unlock();
         letOthersWriteFirst();
     }
 }
 
 void SystemHandle::letOthersWriteFirst() {
-    // The lock kept is gone: the other workstations that it kept waiting ask first. One that
+    // The other workstations that the lock kept waiting ask first. One that
     // waited to write asks again within a few milliseconds and takes the writer's lock; its
     // commit then needs every read lock gone, so this request waits until it is over (at most
     // as long as the renewal could be waited for), rather than take a read lock that would hold

@@ -142,8 +142,8 @@ class SystemHandle {
     bool readVersion(Version& version);
     bool takeReadLock();
     void loseReadLock();
-    // Once a lock kept is gone, before a lock request that waited for that: lets the other
-    // workstations that it kept waiting write first.
+    // Once a lock kept is gone with a renewal, before a lock request that waited for it: lets
+    // the other workstations that it kept waiting write first.
     void letOthersWriteFirst();
 
     sqlite3_vfs* system_ = nullptr;
@@ -153,9 +153,13 @@ class SystemHandle {
     // a URI what SQLite gave (such a file is never opened again).
     const char* given_ = nullptr;
     std::vector<std::max_align_t> memory_;
-    std::shared_ptr<HandlesOfPath> path_;       // none for a temporary file
-    std::atomic<bool> open_{false};             // the system layer's file is open
-    std::atomic<bool> lockLost_{false};         // a renewal could not keep its read lock
+    std::shared_ptr<HandlesOfPath> path_;  // none for a temporary file
+    std::atomic<bool> open_{false};        // the system layer's file is open
+    std::atomic<bool> lockLost_{false};    // a renewal could not keep its read lock
+    // Its last lock request met a lock that the share kept, and the renewals done on the path
+    // then (asked and changed by the thread that uses the handle).
+    bool metKept_ = false;
+    std::uint64_t renewalsMet_ = 0;
     std::atomic<int> level_{SQLITE_LOCK_NONE};  // the lock it holds, as far as it was given up
     std::atomic<std::thread::id> lockedBy_{};   // the thread that took it
     int firstOutFlags_ = 0;                     // how the system layer opened the file first

@@ -204,7 +204,11 @@ QString RepointLaunchers(int CsIdl, const QString& sLinkDescription, const QStri
         folder, sLinkDescription,
         [&](const QString&, const QString& path, DesktopEntry& entry) {
             const QStringList words = splitDesktopCommandLine(entry.value(QStringLiteral("Exec")));
-            if (words.value(0) == from)
+            const QString started = words.value(0);
+            // The same file under another path (a link on the way) counts too.
+            const QString canonical = QFileInfo(started).canonicalFilePath();
+            if (started == from ||
+                (!canonical.isEmpty() && canonical == QFileInfo(from).canonicalFilePath()))
                 pointLauncher(entry, path, program, arguments, workingDir, error);
         },
         &error);

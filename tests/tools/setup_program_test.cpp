@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -24,6 +26,10 @@ int runSetup(const QString& folder, const QString& locale, const QStringList& ar
     }
     QProcess setup;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Run from a network folder, the setup copies itself into the user's data folder: one of
+    // this test program's own, not the user's.
+    static QTemporaryDir data;
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LANG"), locale);
@@ -205,4 +211,46 @@ TEST(SetupProgram, ASettingsFileThatCantBeReadStopsTheSetupBeforeTheDatabaseIsMa
     EXPECT_TRUE(QFile::exists(database));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(settings.readAll(), installation);
+}
+
+// The setup lying in the practice's network folder, started from there, meets a drop of the
+// folder while it makes the database there: it says so and ends with status 1, as a setup on a
+// local disk does, never by the system's signal for a program file that can't be read. It
+// runs from its copy on this computer's disk, whose folder is told where its installation is.
+TEST(SetupProgram, ADropOfTheFolderItLiesInIsToldAsAFailure) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    ASSERT_TRUE(QDir().mkpath(share.backingPath(QStringLiteral("practice"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM),
+                            share.backingPath(QStringLiteral("practice/vesk-setup"))));
+    QTemporaryDir data;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QProcess setup;
+    setup.setProcessEnvironment(environment);
+    setup.setProcessChannelMode(QProcess::MergedChannels);
+    // The first write into the folder waits; the folder drops while it does.
+    const int held = share.holdCall(SimulatedShare::Call::Write, QStringLiteral("*practice/"), 1);
+    setup.start(share.path(QStringLiteral("practice/vesk-setup")),
+                {share.path(QStringLiteral("practice/vesk.mdb"))});
+    ASSERT_TRUE(setup.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!share.callHeld(held) && setup.state() != QProcess::NotRunning &&
+           waited.elapsed() < 60000)
+        setup.waitForFinished(5);
+    ASSERT_TRUE(share.callHeld(held)) << setup.readAll().toStdString();
+    share.fail(SimulatedShare::Fail::Eio);
+    share.releaseCall(held);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    share.fail(SimulatedShare::Fail::Off);
+    const QString output = QString::fromLocal8Bit(setup.readAll());
+    EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(setup.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("vesk-setup: "))) << output.toStdString();
+    EXPECT_TRUE(
+        QFileInfo(data.filePath(QStringLiteral("vesk/programs/vesk-setup"))).isExecutable());
 }

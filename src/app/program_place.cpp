@@ -47,7 +47,8 @@ void SettleProgramPlace() {
         said = core::LoadText(4201, {QStringLiteral("%s"), place.notCopied});
     } else if (place.launcher != place.program) {
         const QString folder = QFileInfo(place.program).absolutePath();
-        for (int launchers : {settings::kFolderDesktop, settings::kFolderStartup}) {
+        for (int launchers :
+             {settings::kFolderDesktop, settings::kFolderStartup, settings::kFolderPrograms}) {
             const QString failure =
                 settings::RepointLaunchers(launchers, core::gTitle, place.program, place.launcher,
                                            place.launcherArguments, folder);

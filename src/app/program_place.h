@@ -17,8 +17,9 @@ bool RunFromLocalDisk();
 
 // Once a run, after the start view shows: where the program in a network folder runs from
 // there, the status line says why its copy was not made (text 4201); where it runs from a
-// local copy, the launchers on the desktop and in the session start that still start the
-// program in the network folder (made by an earlier version) are pointed at the local copy,
+// local copy, the program's launchers on the desktop, in the session start and in the
+// desktop's application menu that still start the program in the network folder (made by an
+// earlier version, or copied from one into the menu) are pointed at the local copy,
 // and a launcher that could not be written is named in the status line (text 4202).
 void SettleProgramPlace();
 

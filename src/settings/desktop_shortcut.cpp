@@ -60,6 +60,8 @@ QString GetSpecialFolderPath(int csidl) {
             return withoutTrailingSlash(os::desktopFolder());
         case kFolderStartup:
             return withoutTrailingSlash(os::autostartFolder());
+        case kFolderPrograms:
+            return withoutTrailingSlash(os::applicationsFolder());
         default:
             return QString();
     }

@@ -12,6 +12,7 @@ namespace settings {
 // The folders of launchers, by the numbers the settings window uses for them.
 enum SpecialFolder : int {
     kFolderDesktop = 0,
+    kFolderPrograms = 2,  // the desktop's application menu
     kFolderStartup = 7,
 };
 

@@ -349,14 +349,17 @@ TEST_F(ProgramOnShare, AWorkstationKeepsWorkingWhileTheFolderDrops) {
 
 TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewerProgram) {
     Home home;
-    // A launcher that an earlier version made: it starts the program in the network folder.
-    QDir().mkpath(home.path("Desktop"));
-    QFile old(home.path("Desktop") + QStringLiteral("/Vesk.desktop"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(settings::ShortcutText(QStringLiteral("Vesk"), program(), {}, QStringLiteral("Vesk"),
-                                     share_->path(QStringLiteral("practice")))
-                  .toUtf8());
-    old.close();
+    // A launcher that an earlier version made, and its copy in the desktop's application menu:
+    // they start the program in the network folder.
+    for (const char* folder : {"Desktop", "data/applications"}) {
+        QDir().mkpath(home.path(folder));
+        QFile old(home.path(folder) + QStringLiteral("/Vesk.desktop"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(settings::ShortcutText(QStringLiteral("Vesk"), program(), {},
+                                         QStringLiteral("Vesk"),
+                                         share_->path(QStringLiteral("practice")))
+                      .toUtf8());
+    }
 
     // Started from it, the program runs from its copy and makes it start the copy from now on,
     // as the autostart launcher ticked on the Workstation tab does.
@@ -368,6 +371,7 @@ TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewer
         EXPECT_TRUE(first->passes());
     }
     EXPECT_EQ(home.launcher("Desktop"), toTheCopy);
+    EXPECT_EQ(home.launcher("data/applications"), toTheCopy);
     EXPECT_EQ(home.launcher("config/autostart"), toTheCopy);
     const QStringList copies = copiesIn(home);
     ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
@@ -378,7 +382,12 @@ TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewer
         SCOPED_TRACE(answer);
         const QStringList before = snapshot(share_->backingPath(QStringLiteral("practice")));
         share_->fail(SimulatedShare::Fail::Eio);
-        const auto start = workstation(home, home.launcher("Desktop"), QStringLiteral("away"));
+        // Through the desktop's launcher, and through the menu's.
+        const auto start = workstation(
+            home,
+            home.launcher(QLatin1String(answer) == QLatin1String("retry") ? "Desktop"
+                                                                          : "data/applications"),
+            QStringLiteral("away"));
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QString::fromLatin1(answer));
         ASSERT_TRUE(start->start());
         waitWhileRunning(lastSync("box"), *start);

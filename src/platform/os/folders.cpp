@@ -37,4 +37,9 @@ QString autostartFolder() {
            QStringLiteral("autostart/");
 }
 
+QString applicationsFolder() {
+    return withTrailingSlash(
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
+}
+
 }  // namespace os

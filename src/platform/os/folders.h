@@ -15,6 +15,8 @@ QString tempFolder();
 QString desktopFolder();
 QString documentsFolder();
 QString autostartFolder();
+// The user's folder of launchers that the desktop's application menu lists.
+QString applicationsFolder();
 
 // path with a trailing "/" (unchanged when it has one or is empty).
 QString withTrailingSlash(const QString& path);

@@ -39,6 +39,7 @@
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "editor/frm_terminsuche.h"
+#include "platform/os/network_path.h"
 #include "platform/os/program_copy.h"
 #include "platform/ui/grid_model.h"
 #include "platform/vb/conversions.h"
@@ -89,11 +90,16 @@ bool startAsTheProgram(int& ends) {
     return true;
 }
 
-// The program runs from its copy on this computer's disk, which holds what the program file
-// in the network folder holds, and works with the installation there.
-void expectItRunsFromItsLocalCopy() {
+// The program runs from a file on this computer's disk (where its installation lies in the
+// network folder, its copy there), which holds what the installation's program file holds, and
+// works with the installation.
+void expectItRunsFromThisComputersDisk() {
     const QString program = os::programPlace().program;
-    EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder())) << runningFile().toStdString();
+    EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
+    if (!os::IsOnLocalDisk(program)) {
+        EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder()))
+            << runningFile().toStdString();
+    }
     EXPECT_EQ(hashOf(runningFile()), hashOf(program));
     EXPECT_EQ(core::gAppPath, QFileInfo(program).absolutePath() + QLatin1Char('/'));
     EXPECT_TRUE(calendar::frmTerminlisteLoaded() && calendar::frmTerminliste().isVisible());
@@ -144,7 +150,7 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
             << said.toStdString();
         EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
     } else {
-        expectItRunsFromItsLocalCopy();
+        expectItRunsFromThisComputersDisk();
     }
     if (const QString tail = qEnvironmentVariable(kPlaceTail); !tail.isEmpty()) {
         QFile running(runningFile());
@@ -178,8 +184,14 @@ TEST(ProgramOnShareProcess, WorksThroughADrop) {
     QApplication::processEvents();
     meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("started"), QStringLiteral("down"));
 
-    const ui::GridModel& g = w.grid();
-    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.topRow()) + 3);
+    // An empty cell of the first resource.
+    ui::GridModel& g = w.grid();
+    int row = g.fixedRows();
+    while (row < g.rows() && w.TableCells.value(row, 1, 0) > 0)
+        ++row;
+    ASSERT_LT(row, g.rows());
+    g.setTopRow(row);
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(row) + 3);
     QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     // The window's list of text blocks can't be read.
     prompts.expectMessage("can't be reached");
@@ -187,18 +199,19 @@ TEST(ProgramOnShareProcess, WorksThroughADrop) {
     ASSERT_TRUE(editor::frmTerminsucheLoaded());
     editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
     ASSERT_TRUE(appointment.isVisible());
-    QTest::keyClicks(appointment.tbInfo, QStringLiteral("Kontrolle"));
+    const QString note = QStringLiteral("Kontrolle %1").arg(QCoreApplication::applicationPid());
+    QTest::keyClicks(appointment.tbInfo, note);
     prompts.expectMessage("can't be reached");
     QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
     EXPECT_EQ(prompts.pending(), 0u) << prompts.messages().join("|").toStdString();
     meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("told"), QStringLiteral("back"));
 
     QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
-    const db::Recordset rows = core::gDB.openRecordset(
-        QStringLiteral("SELECT Count(*) AS n FROM Termine WHERE Info = 'Kontrolle'"),
-        db::RecordsetType::Snapshot);
+    const db::Recordset rows =
+        core::gDB.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine WHERE Info = ?"),
+                                db::RecordsetType::Snapshot, {vb::Variant(note)});
     EXPECT_EQ(vb::CLng(rows.value(QStringLiteral("n"))), 1);
-    expectItRunsFromItsLocalCopy();
+    expectItRunsFromThisComputersDisk();
     EXPECT_EQ(ends, 0);
     app::resetProgram();
 }
@@ -333,18 +346,29 @@ class ProgramOnShare : public ::testing::Test {
     std::vector<std::unique_ptr<QTemporaryDir>> syncs_;
 };
 
+// The same drop for a workstation started from the installation in the network folder and for
+// one whose program lies on its own disk, its settings file naming the database in the folder.
 TEST_F(ProgramOnShare, AWorkstationKeepsWorkingWhileTheFolderDrops) {
-    Home home;
-    const auto station = workstation(home, {program()}, QStringLiteral("drop"),
-                                     "ProgramOnShareProcess.WorksThroughADrop");
-    ASSERT_TRUE(station->start());
-    waitWhileRunning(lastSync("started"), *station);
-    share_->fail(SimulatedShare::Fail::Eio);
-    touch(lastSync("down"));
-    waitWhileRunning(lastSync("told"), *station);
-    share_->fail(SimulatedShare::Fail::Off);
-    touch(lastSync("back"));
-    EXPECT_TRUE(station->passes());
+    QTemporaryDir local;
+    ASSERT_TRUE(QFile::copy(program_, local.filePath(QStringLiteral("vesk"))));
+    QFile settings(local.filePath(QStringLiteral("vesk.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("DBname=" + QFile::encodeName(installation()) + "vesk.mdb\r\n");
+    settings.close();
+    for (const QString& started : {program(), local.filePath(QStringLiteral("vesk"))}) {
+        SCOPED_TRACE(started.toStdString());
+        Home home;
+        const auto station = workstation(home, {started}, QStringLiteral("drop"),
+                                         "ProgramOnShareProcess.WorksThroughADrop");
+        ASSERT_TRUE(station->start());
+        waitWhileRunning(lastSync("started"), *station);
+        share_->fail(SimulatedShare::Fail::Eio);
+        touch(lastSync("down"));
+        waitWhileRunning(lastSync("told"), *station);
+        share_->fail(SimulatedShare::Fail::Off);
+        touch(lastSync("back"));
+        EXPECT_TRUE(station->passes());
+    }
 }
 
 TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewerProgram) {

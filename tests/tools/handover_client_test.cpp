@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/os/local_instance.h"
-#include "support/simulated_share.h"
+#include "program_in_share.h"
 
 namespace {
 
@@ -111,15 +111,11 @@ TEST_F(HandOverClient, SendsARecordFromANetworkFolder) {
         GTEST_SKIP() << why.toStdString();
     SimulatedShare share;
     ASSERT_TRUE(share.mounted());
-    ASSERT_TRUE(QDir().mkpath(share.backingPath(QStringLiteral("practice"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_HANDOVER_PROGRAM),
-                            share.backingPath(QStringLiteral("practice/vesk-handover"))));
+    const QString client =
+        placeInShare(share, QStringLiteral(VESK_HANDOVER_PROGRAM), QStringLiteral("vesk-handover"));
     QTemporaryDir data;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     const ClientRun run =
-        runClient({QStringLiteral("--key"), key}, "NAME=Berg\n",
-                  share.path(QStringLiteral("practice/vesk-handover")), environment);
+        runClient({QStringLiteral("--key"), key}, "NAME=Berg\n", client, withDataFolder(data));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(received, QStringList{QStringLiteral("NAME=Berg\n")});
     QFile copy(data.filePath(QStringLiteral("vesk/programs/vesk-handover")));

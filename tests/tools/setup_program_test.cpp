@@ -11,6 +11,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "program_in_share.h"
 #include "support/simulated_share.h"
 
 namespace {
@@ -25,11 +26,10 @@ int runSetup(const QString& folder, const QString& locale, const QStringList& ar
         EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
     }
     QProcess setup;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Run from a network folder, the setup copies itself into the user's data folder: one of
-    // this test program's own, not the user's.
+    // Run from a network folder, the setup copies itself into a data folder of this test
+    // program's own.
     static QTemporaryDir data;
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    QProcessEnvironment environment = withDataFolder(data);
     environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LANG"), locale);
@@ -222,20 +222,17 @@ TEST(SetupProgram, ADropOfTheFolderItLiesInIsToldAsAFailure) {
         GTEST_SKIP() << why.toStdString();
     SimulatedShare share;
     ASSERT_TRUE(share.mounted());
-    ASSERT_TRUE(QDir().mkpath(share.backingPath(QStringLiteral("practice"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM),
-                            share.backingPath(QStringLiteral("practice/vesk-setup"))));
+    const QString program =
+        placeInShare(share, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
     QTemporaryDir data;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    QProcessEnvironment environment = withDataFolder(data);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     QProcess setup;
     setup.setProcessEnvironment(environment);
     setup.setProcessChannelMode(QProcess::MergedChannels);
     // The first write into the folder waits; the folder drops while it does.
     const int held = share.holdCall(SimulatedShare::Call::Write, QStringLiteral("*practice/"), 1);
-    setup.start(share.path(QStringLiteral("practice/vesk-setup")),
-                {share.path(QStringLiteral("practice/vesk.mdb"))});
+    setup.start(program, {share.path(QStringLiteral("practice/vesk.mdb"))});
     ASSERT_TRUE(setup.waitForStarted(10000));
     QElapsedTimer waited;
     waited.start();

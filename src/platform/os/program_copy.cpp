@@ -115,35 +115,6 @@ void runsWhereItLies(const QString& file, const QString& notCopied = QString()) 
     place() = {file, file, {}, notCopied};
 }
 
-// A lock on the local folder for as long as the object lives.
-class FolderTurn {
-  public:
-    explicit FolderTurn(const QString& folder) {
-        fd_ = ::open(localName(folder + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = errno;
-                break;
-            }
-        }
-    }
-    ~FolderTurn() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderTurn(const FolderTurn&) = delete;
-    FolderTurn& operator=(const FolderTurn&) = delete;
-    int error() const { return error_; }
-
-  private:
-    int fd_ = -1;
-    int error_ = 0;
-};
-
 class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -163,6 +134,31 @@ class Descriptor {
 
   private:
     int fd_;
+};
+
+// A lock on the local folder for as long as the object lives: the starts of the user take
+// turns at it. The error number where it could not be taken, else 0.
+class FolderTurn {
+  public:
+    explicit FolderTurn(const QString& folder)
+        : lock_(::open(localName(folder + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                       0600)) {
+        if (lock_.get() < 0) {
+            error_ = errno;
+            return;
+        }
+        while (::flock(lock_.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error_ = errno;
+                break;
+            }
+        }
+    }
+    int error() const { return error_; }
+
+  private:
+    Descriptor lock_;
+    int error_ = 0;
 };
 
 bool writeCopyBytes(int fd, const char* data, size_t size) {

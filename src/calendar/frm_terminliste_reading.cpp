@@ -34,7 +34,7 @@ void FrmTerminliste::ViewPartRead() {
 void FrmTerminliste::ViewNotRead(bool kept) {
     reading_.failed(kept);
     if (!kept) {
-        GetTagesnotiz(0);
+        ClearTagesnotiz(true);
     }
     lbRefreshState->setText(reading_.notice());
     lbRefreshState->setToolTip(lbRefreshState->text());

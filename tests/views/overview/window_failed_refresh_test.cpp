@@ -3,7 +3,9 @@
 // cells it showed (also behind the box that tells the drop), the status line says when the
 // view was read last, and the next refresh shows what another workstation (this test
 // program run again as a second process) changed meanwhile. A drop made into a cell that
-// looked free after such a refresh is refused by the collision check.
+// looked free after such a refresh is refused by the collision check. A day note that can't
+// be read, by a refresh or by a click on a day, leaves no note shown and none to type and
+// save.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -230,6 +232,38 @@ class RefreshOnADroppedShare : public CalendarWindowTest {
         parts.removeAll(QString());
         return parts;
     }
+    // A click on a cell of the grid, scrolled into view.
+    void clickCell(int row, int col) {
+        ui::GridModel& g = window().grid();
+        g.ensureVisible(row, col);
+        QTest::mouseClick(window().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2,
+                                 g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    }
+    // The cell of a day in the year plans (the day in value 2 of the cell map).
+    QPoint cellOfDay(vb::OleDate day) {
+        const ui::GridModel& g = window().grid();
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            for (int c = g.fixedCols(); c < g.cols(); ++c)
+                if (window().TableCells.value(r, c, 2) == static_cast<qint32>(day))
+                    return QPoint(c, r);
+        ADD_FAILURE() << "no cell shows day " << day;
+        return QPoint(g.fixedCols(), g.fixedRows());
+    }
+    // The row of the day plan whose time is `hhmm`.
+    int rowAt(const QString& hhmm) {
+        const ui::GridModel& g = window().grid();
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0) == hhmm)
+                return r;
+        return -1;
+    }
+    static QString noteOf(vb::OleDate day) { return calendar::LoadDayNote(core::gDB, day).text; }
+    static QString noteUnread() {
+        return QStringLiteral(
+            "The note of this day could not be read from the file, so it can't be edited now. "
+            "Refresh the view to read it again.");
+    }
     static QString keptNotice(const QDateTime& lastRead) {
         return QStringLiteral(
                    "The file could not be read. The view shows the state of the last "
@@ -361,13 +395,19 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
 }
 
 // A step to another day whose read fails after the grid was cleared for it: the note of the
-// day before goes with the rest of that day, and a note typed now is not saved to it. The
-// day plan and the sequence of one day, which reads as the overview views do.
-TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedToTheDayBefore) {
+// day before goes with the rest of that day. Until a refresh reads the day's note, a click on
+// the label or its heading opens no editor (a note typed there would be stored nowhere) and
+// the status line says why; the note of the day before is not changed. Once read, the note
+// opens with the cursor after its text. The day plan and the sequence of one day, which reads
+// as the overview views do. In the year plan, a click on a heading, which names no day, lets
+// no note be typed either.
+TEST_F(RefreshOnADroppedShare, NoNoteCanBeTypedUntilTheShownDaysNoteIsRead) {
     const QString earlier = QStringLiteral("Call the lab");
+    const vb::OleDate nextDay = shownDay() + 1;
     for (const int page : {0, 8}) {
         SCOPED_TRACE(testing::Message() << "page " << page);
         ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, nextDay, "Closed at 3", shownDay()).saved());
         core::gCurrentDate = shownDay();
         window().tbFormDate->setText(QStringLiteral("11.03.2026"));
         window().Show_PageArrayPage(page);
@@ -375,12 +415,89 @@ TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedT
         stepToTheNextDayWhileTheShareIsDown();
         ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
         EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        for (QLabel* label : {window().lblTagesnotiz, window().lbTagesnotizCaption}) {
+            window().StatusBar1->clearMessage();
+            QTest::mouseClick(label, Qt::LeftButton);
+            EXPECT_FALSE(window().tbTagesnotiz->isVisible()) << label->objectName().toStdString();
+            EXPECT_TRUE(statusLine().contains(noteUnread()))
+                << statusLine().join(QLatin1Char('|')).toStdString();
+            if (window().tbTagesnotiz->isVisible()) {
+                QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
+                QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+            }
+        }
+        EXPECT_EQ(noteOf(shownDay()), earlier);
+        EXPECT_EQ(noteOf(nextDay), QStringLiteral("Closed at 3"));
+
+        refresh();
+        ASSERT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Closed at 3"));
         QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" until 5"));
+        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        EXPECT_EQ(noteOf(nextDay), QStringLiteral("Closed at 3 until 5"));
+    }
+
+    window().Show_PageArrayPage(5);
+    clickCell(0, window().grid().fixedCols());
+    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    EXPECT_FALSE(window().tbTagesnotiz->isVisible());
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("Select a day to edit its note.")))
+        << statusLine().join(QLatin1Char('|')).toStdString();
+}
+
+// The note of a day that can't be read, because the share drops as a day of a year plan is
+// clicked or as the day plan is refreshed: the label shows no note (not the one of the day
+// shown before, "Dr. Berg away" of the 11th), a click on it opens no editor and says why, and
+// no day's note is changed: neither the 11th's nor the 13th's.
+TEST_F(RefreshOnADroppedShare, ANoteThatCannotBeReadLeavesNoNoteShownAndNoneToSaveTo) {
+    const QString away = QStringLiteral("Dr. Berg away");
+    const vb::OleDate clickedDay = shownDay() + 2;
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), away, shownDay()).saved());
+    struct Read {
+        const char* name;
+        int page;
+        bool click;  // a click on the 13th in the plan; otherwise a refresh of the day plan
+    };
+    for (const Read& read : {Read{"year plan by weeks", 5, true},
+                             Read{"year plan by months", 6, true}, Read{"day plan", 0, false}}) {
+        SCOPED_TRACE(read.name);
+        window().Show_PageArrayPage(read.page);
+        if (read.click) {
+            const QPoint shown = cellOfDay(shownDay());
+            clickCell(shown.y(), shown.x());
+        }
+        ASSERT_EQ(window().lblTagesnotiz->text(), away);
+        {
+            PromptScript prompts;
+            prompts.expectMessage("Error in GetTagesnotiz");
+            if (read.click) {
+                // The move into the cell and the press each select it and read its note.
+                prompts.expectMessage("Error in GetTagesnotiz");
+                const QPoint clicked = cellOfDay(clickedDay);
+                share_->fail(SimulatedShare::Fail::Eio);
+                clickCell(clicked.y(), clicked.x());
+            } else {
+                share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 1, 1,
+                                 SimulatedShare::Then::ShareDrops);
+                refresh();
+                share_->clearCallRules();
+            }
+            share_->fail(SimulatedShare::Fail::Off);
+        }
+        EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        window().StatusBar1->clearMessage();
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        EXPECT_FALSE(window().tbTagesnotiz->isVisible());
+        EXPECT_TRUE(statusLine().contains(noteUnread()))
+            << statusLine().join(QLatin1Char('|')).toStdString();
         if (window().tbTagesnotiz->isVisible()) {
-            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
+            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral("Holiday"));
             QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
         }
-        EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
+        EXPECT_EQ(noteOf(shownDay()), away);
+        EXPECT_EQ(calendar::LoadDayNote(core::gDB, clickedDay).terminId, -1);
     }
 }
 
@@ -443,12 +560,6 @@ TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore)
 TEST_F(RefreshOnADroppedShare, ADropIntoACellThatLookedFreeAfterAFailedRefreshIsRefused) {
     window().Show_PageArrayPage(0);
     ui::GridModel& g = window().grid();
-    const auto rowAt = [&g](const QString& hhmm) {
-        for (int r = g.fixedRows(); r < g.rows(); ++r)
-            if (g.textMatrix(r, 0) == hhmm)
-                return r;
-        return -1;
-    };
     const int col = refdata::gResources[1].GridCol;
     const int from = rowAt(QStringLiteral("09:00"));
     const int to = rowAt(QStringLiteral("11:30"));

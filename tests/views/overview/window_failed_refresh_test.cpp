@@ -5,7 +5,7 @@
 // program run again as a second process) changed meanwhile. A drop made into a cell that
 // looked free after such a refresh is refused by the collision check. A day note that can't
 // be read, by a refresh or by a click on a day, leaves no note shown and none to type and
-// save.
+// save; the plan read with it is shown.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +35,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
 #include "support/file_barrier.h"
@@ -552,6 +553,50 @@ TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore)
     EXPECT_EQ(share_->callsSeen(reads), readsWhenTold) << "reads after the day note's failed";
     EXPECT_TRUE(picture() == before);
     share_->clearCallRules();
+}
+
+// The other workstation's write holds the file (its write to the database waits on the share)
+// while the day plan's refresh reads the day's note, longer than this workstation waits for
+// it: the note can't be read, and its box says so. The share lets the write go on while the
+// box is shown, and the plan's reads after it show the other's move; the label shows no note
+// until a refresh reads it.
+TEST_F(RefreshOnADroppedShare, APlanReadIsShownWhenOnlyItsDayNoteCouldNotBeRead) {
+    const ui::ScopeExit waitAgainAsLong(
+        [busyTimeout = db::Database::busyTimeout()] { db::Database::setBusyTimeout(busyTimeout); });
+    db::Database::setBusyTimeout(200);
+    ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), "Call the lab", shownDay()).saved());
+    window().Show_PageArrayPage(0);
+    ASSERT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Call the lab"));
+    const int col = refdata::gResources[1].GridCol;
+    ASSERT_EQ(window().TableCells.value(rowAt(QStringLiteral("14:00")), col, 0), kTheirs);
+
+    std::unique_ptr<TestProcess> other = startOtherWorkstation();
+    const int write = share_->holdCall(SimulatedShare::Call::Write, QStringLiteral("vesk.mdb"), 1);
+    touch(sync_.path() + QStringLiteral("/move-1"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!share_->callHeld(write) && waited.elapsed() < 60000)
+        QThread::msleep(1);
+    ASSERT_TRUE(share_->callHeld(write)) << "the other workstation did not write";
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in GetTagesnotiz").whenShown([&] {
+            share_->releaseCall(write);
+            waitFor(sync_.path() + QStringLiteral("/moved-1"));
+        });
+        refresh();
+    }
+    EXPECT_EQ(window().TableCells.value(rowAt(QStringLiteral("11:30")), col, 0), kTheirs);
+    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+    EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    EXPECT_FALSE(window().tbTagesnotiz->isVisible());
+    EXPECT_TRUE(statusLine().contains(noteUnread()));
+
+    refresh();
+    EXPECT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Call the lab"));
+    otherEnds(*other);
 }
 
 // The other workstation moved its appointment to 11:30 on resource 1; the refresh after it

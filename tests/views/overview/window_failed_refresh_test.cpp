@@ -260,10 +260,21 @@ class RefreshOnADroppedShare : public CalendarWindowTest {
         return -1;
     }
     static QString noteOf(vb::OleDate day) { return calendar::LoadDayNote(core::gDB, day).text; }
-    static QString noteUnread() {
-        return QStringLiteral(
+    // A click on the note's label (or its heading) while the shown day's note is not read: no
+    // editor opens, and the status line says why. Where one opens all the same, `typed` is
+    // typed into it and saved with Escape.
+    void typeUnderAnUnreadNote(QLabel* clicked, const QString& typed) {
+        window().StatusBar1->clearMessage();
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        EXPECT_FALSE(window().tbTagesnotiz->isVisible()) << clicked->objectName().toStdString();
+        EXPECT_TRUE(statusLine().contains(QStringLiteral(
             "The note of this day could not be read from the file, so it can't be edited now. "
-            "Refresh the view to read it again.");
+            "Refresh the view to read it again.")))
+            << statusLine().join(QLatin1Char('|')).toStdString();
+        if (window().tbTagesnotiz->isVisible()) {
+            QTest::keyClicks(window().tbTagesnotiz, typed);
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        }
     }
     static QString keptNotice(const QDateTime& lastRead) {
         return QStringLiteral(
@@ -416,17 +427,8 @@ TEST_F(RefreshOnADroppedShare, NoNoteCanBeTypedUntilTheShownDaysNoteIsRead) {
         stepToTheNextDayWhileTheShareIsDown();
         ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
         EXPECT_EQ(window().lblTagesnotiz->text(), QString());
-        for (QLabel* label : {window().lblTagesnotiz, window().lbTagesnotizCaption}) {
-            window().StatusBar1->clearMessage();
-            QTest::mouseClick(label, Qt::LeftButton);
-            EXPECT_FALSE(window().tbTagesnotiz->isVisible()) << label->objectName().toStdString();
-            EXPECT_TRUE(statusLine().contains(noteUnread()))
-                << statusLine().join(QLatin1Char('|')).toStdString();
-            if (window().tbTagesnotiz->isVisible()) {
-                QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
-                QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
-            }
-        }
+        for (QLabel* label : {window().lblTagesnotiz, window().lbTagesnotizCaption})
+            typeUnderAnUnreadNote(label, QStringLiteral(" moved"));
         EXPECT_EQ(noteOf(shownDay()), earlier);
         EXPECT_EQ(noteOf(nextDay), QStringLiteral("Closed at 3"));
 
@@ -488,15 +490,7 @@ TEST_F(RefreshOnADroppedShare, ANoteThatCannotBeReadLeavesNoNoteShownAndNoneToSa
             share_->fail(SimulatedShare::Fail::Off);
         }
         EXPECT_EQ(window().lblTagesnotiz->text(), QString());
-        window().StatusBar1->clearMessage();
-        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
-        EXPECT_FALSE(window().tbTagesnotiz->isVisible());
-        EXPECT_TRUE(statusLine().contains(noteUnread()))
-            << statusLine().join(QLatin1Char('|')).toStdString();
-        if (window().tbTagesnotiz->isVisible()) {
-            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral("Holiday"));
-            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
-        }
+        typeUnderAnUnreadNote(window().lblTagesnotiz, QStringLiteral("Holiday"));
         EXPECT_EQ(noteOf(shownDay()), away);
         EXPECT_EQ(calendar::LoadDayNote(core::gDB, clickedDay).terminId, -1);
     }
@@ -590,9 +584,7 @@ TEST_F(RefreshOnADroppedShare, APlanReadIsShownWhenOnlyItsDayNoteCouldNotBeRead)
     EXPECT_EQ(window().TableCells.value(rowAt(QStringLiteral("11:30")), col, 0), kTheirs);
     EXPECT_EQ(window().lblTagesnotiz->text(), QString());
     EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
-    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
-    EXPECT_FALSE(window().tbTagesnotiz->isVisible());
-    EXPECT_TRUE(statusLine().contains(noteUnread()));
+    typeUnderAnUnreadNote(window().lblTagesnotiz, QStringLiteral("Closed"));
 
     refresh();
     EXPECT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Call the lab"));

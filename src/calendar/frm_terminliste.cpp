@@ -891,9 +891,9 @@ void FrmTerminliste::Form_Resize() {
     if (TimeSlotViews* views = timeSlotViews()) {
         // Fitting shortens or breaks the headers to the width: the picture read stays the one
         // read.
-        const quint64 read = GridPicture(g, TableCells);
+        const GridPicture read = PictureOf(g, TableCells);
         views->FitTableToForm(*this);
-        reading_.refitted(read, GridPicture(g, TableCells));
+        reading_.refitted(read, PictureOf(g, TableCells));
     } else {
         MSFlexGrid1->resize(std::max(std::abs(w - MSFlexGrid1->x() - 7), 1),
                             std::max(std::abs(h - MSFlexGrid1->y() - 40), 1));

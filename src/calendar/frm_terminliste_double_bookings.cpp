@@ -42,7 +42,7 @@ void FrmTerminliste::imgAttention_Click() {
     ShowSQL(core::SqlCondition{tag, {}}, 0, title);
     imgAttention->setProperty("Tag", QString());
     // The label now explains the list; it shows no day's note to be saved.
-    DayNoteDay = 0;
+    ClearTagesnotiz(false);
     lblTagesnotiz->setText(core::LoadText(506) + QStringLiteral("\r\n") + core::LoadText(507));
     lblTagesnotiz->show();
 }

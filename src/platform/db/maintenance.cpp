@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
@@ -302,12 +302,25 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& wo
     checkWrittenFile(work.name());
 }
 
-// The first of name, name.2, name.3 ... that no file has, for a file the program keeps.
-QString freeName(const QString& name) {
-    QString candidate = name;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = name + QStringLiteral(".%1").arg(n);
-    return candidate;
+// How many names a kept copy tries, and how many whose naming failed in a row (the share gone)
+// fail it.
+constexpr int kKeptCopyNames = 10000;
+constexpr int kFailedNamingsInARow = 3;
+
+// Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
+// keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
+QString keepUnderFreeName(WorkFile& copy, const QString& name) {
+    int failedInARow = 0;
+    for (int n = 1; n <= kKeptCopyNames; ++n) {
+        const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+        int error = 0;
+        if (copy.renameWithoutReplacing(candidate, &error))
+            return candidate;
+        failedInARow = error == EEXIST ? 0 : failedInARow + 1;
+        if (failedInARow == kFailedNamingsInARow)
+            throw errorOfFileCall(error, candidate);
+    }
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, name));
 }
 
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
@@ -607,8 +620,7 @@ RepairReport repairDatabase(Database& exclusive) {
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
-        report.keptCopy = freeName(path + QStringLiteral(".damaged"));
-        damaged.renameOver(report.keptCopy);
+        report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
         try {
             overwriteUnreadable(path, unreadable);
             copyBack(repaired, live);

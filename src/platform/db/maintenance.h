@@ -48,9 +48,10 @@ struct RepairReport {
 // through the journal; a table is salvaged up to the damage that ends it. First a copy of the
 // damaged file is written as a work file beside it, synced and its close checked. Once the
 // salvage has ended well, before anything of the live file is written, the copy takes the name
-// "<name>.damaged" (an earlier kept copy stays: the new one then takes the first free of
-// "<name>.damaged.2", ".3" ...), and keeps it whatever happens after: from then on it may be
-// the only copy of what the salvage could not read. Any other failure, in the check or in the
+// "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step
+// that never replaces a file (an earlier repair's kept copy stays; a name whose naming failed
+// counts as taken), and keeps it whatever happens after: from then on it may be the only copy
+// of what the salvage could not read. Any other failure, in the check or in the
 // salvage (a read the share failed, a lock), is no damage: the repair fails at once with the
 // live file as it was, and the copy goes with its work file (or, where the share is gone
 // then, with the next compaction, repair or backup beside the file, as every work file that

@@ -45,6 +45,14 @@ class WorkFile {
     // the new one, never missing. A rename whose answer was an error but which happened all the
     // same (platform/claim/rename_outcome.h) is done. A failure leaves the target as it was.
     void renameOver(const QString& target);
+    // Gives the work file the name `target` in one step where no file has that name, never
+    // replacing one: by the rename that refuses to replace a file, or, where the file system
+    // has none (a network share), by a rename over an empty file made under `target` first
+    // with an exclusive create. True when the work file has the name now, also where a call
+    // whose answer was an error happened all the same. False where it has not: the name is
+    // taken (*error EEXIST), or a call failed with *error, after which the name counts as
+    // taken as well (nothing says it is free); an empty file it made goes where it can.
+    bool renameWithoutReplacing(const QString& target, int* error);
 
   private:
     QString name_;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "open_descriptors.h"
 #include "platform/db/connection.h"
@@ -270,6 +271,14 @@ void dropTheShareAtTheArmedStep(RepairStep step) {
         armedShare->fail(SimulatedShare::Fail::Eio);
 }
 
+// What runs once when a repair reaches armedStep instead.
+std::function<void()> armedAction;
+
+void runTheArmedActionAtTheArmedStep(RepairStep step) {
+    if (step == armedStep && armedAction)
+        std::exchange(armedAction, nullptr)();
+}
+
 // A database of 400 appointments on the simulated share.
 class CareOnAShare : public ::testing::Test {
   protected:
@@ -292,6 +301,14 @@ class CareOnAShare : public ::testing::Test {
     void TearDown() override {
         setRepairHook(nullptr);
         armedShare = nullptr;
+        armedAction = nullptr;
+    }
+
+    // Once the repair reaches `step`, `action` runs.
+    void atStep(RepairStep step, std::function<void()> action) {
+        armedStep = step;
+        armedAction = std::move(action);
+        setRepairHook(runTheArmedActionAtTheArmedStep);
     }
 
     // Once the repair reaches `step`, the share fails the `nth` read of the file from there on
@@ -493,6 +510,122 @@ TEST_F(CareOnAShare, TheCopyOfTheDamagedFileStaysOnceTheFileIsWritten) {
     Database repaired;
     repaired.open(path_);
     EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+}
+
+// A repair never replaces the copy of the file that an earlier repair kept (it may be the only
+// copy of what that salvage could not read): its own copy takes the first name that no file
+// has, in one step that refuses to replace a file, whichever way the share offers one. A name
+// whose naming failed (a look at it, the rename) counts as taken; a rename whose answer was
+// lost is done where it happened; where the naming fails again and again (the share gone), the
+// repair fails before it writes the file, and leaves no copy.
+TEST_F(CareOnAShare, ARepairNeverReplacesTheCopyAnEarlierRepairKept) {
+    damage();
+    ASSERT_EQ(repair(), 0);
+    const QString first = QStringLiteral("vesk.mdb.damaged");
+    QFile firstFile(share_.backingPath(first));
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray firstCopy = firstFile.readAll();
+    using Call = SimulatedShare::Call;
+    using Outcome = SimulatedShare::Outcome;
+    const struct {
+        const char* what;
+        bool exclusiveRename;
+        Call call;
+        QStringList failing;  // the names whose naming fails once
+        int count;            // calls failed per name (a look of the program's is two)
+        Outcome outcome;
+        const char* kept;  // the name the copy takes; none where the repair fails
+    } cases[] = {
+        {"a look at the kept copy's name failed",
+         false,
+         Call::Lookup,
+         {first},
+         2,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.2"},
+        {"a look at it failed where the share renames exclusively",
+         true,
+         Call::Lookup,
+         {first},
+         2,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.2"},
+        {"the rename over a reservation failed",
+         false,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.3"},
+        {"the rename over a reservation done, its answer lost",
+         false,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::CarriedOutAnswerLost,
+         "vesk.mdb.damaged.2"},
+        {"the exclusive rename failed",
+         true,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.3"},
+        {"the exclusive rename done, its answer lost",
+         true,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::CarriedOutAnswerLost,
+         "vesk.mdb.damaged.2"},
+        {"every free name failed",
+         false,
+         Call::Lookup,
+         {first + ".2", first + ".3", first + ".4"},
+         2,
+         Outcome::NotCarriedOut,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_.offerExclusiveRename(c.exclusiveRename);
+        damage();
+        const QByteArray damaged = bytes();
+        // Armed once the copy of the damaged file is written, as the salvage begins: the names
+        // are given after it.
+        QList<int> rules;
+        atStep(RepairStep::Salvage, [&] {
+            for (const QString& name : c.failing)
+                rules << share_.failCall(c.call, name, 1, c.count,
+                                         SimulatedShare::Then::ShareStaysUp, c.outcome);
+        });
+        RepairReport report;
+        const int error = errorNumber([&] {
+            Database exclusive;
+            exclusive.open(path_, OpenMode::Exclusive);
+            report = repairDatabase(exclusive);
+        });
+        ASSERT_EQ(rules.size(), c.failing.size());
+        for (const int rule : rules)
+            EXPECT_EQ(share_.callsFailed(rule), static_cast<quint64>(c.count));
+        share_.clearCallRules();
+        EXPECT_TRUE(holds(first, firstCopy));
+        if (c.kept) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(report.keptCopy, share_.path(QLatin1String(c.kept)));
+            EXPECT_TRUE(holds(QLatin1String(c.kept), damaged));
+        } else {
+            EXPECT_EQ(error, kErrUnreachable);
+            EXPECT_TRUE(bytes() == damaged);
+        }
+        // Nothing else: no reservation, no work file.
+        QStringList kept{first, QStringLiteral("vesk.mdb-journal")};
+        if (c.kept)
+            kept << QLatin1String(c.kept);
+        EXPECT_EQ(filesBeside(kept), QStringList());
+        if (c.kept)
+            QFile::remove(share_.backingPath(QLatin1String(c.kept)));
+    }
 }
 
 // A region of the file that the disk under the share can't read, while every other call

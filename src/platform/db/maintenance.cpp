@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/companion_files.h"
+#include "platform/db/file/read_substitute.h"
 #include "platform/db/file/system_file.h"
 #include "platform/db/file/system_handle.h"
 #include "platform/db/work_file.h"
@@ -127,7 +129,11 @@ class UnreadableRegions {
     }
 
     bool any() const { return !regions_.empty(); }
-    const std::vector<Region>& regions() const { return regions_; }
+    // Whether `region` lies in part in a region that can't be read.
+    bool meets(const Region& region) const {
+        return std::any_of(regions_.begin(), regions_.end(),
+                           [&region](const Region& r) { return overlap(r, region); });
+    }
     bool known(const Region& region) const {
         return std::any_of(regions_.begin(), regions_.end(), [&region](const Region& r) {
             return r.offset <= region.offset &&
@@ -328,8 +334,9 @@ QString keepUnderFreeName(WorkFile& copy, const QString& name) {
 constexpr int kSector = 4096;
 
 // Reads `length` bytes at `at` of `from` into `block`. Where that fails, each sector on its
-// own: those of `unreadable`'s regions, or that it finds can't be read, are zeros; any other
-// failure raises the file out of reach.
+// own: one whose read fails too is zeros where it lies in `unreadable`'s regions or is found to
+// be one that can't be read; any other failure raises the file out of reach. A sector of those
+// regions that reads now is kept as it reads.
 void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
                 UnreadableRegions& unreadable, const QString& source) {
     if (from.read(block.data(), length, at))
@@ -337,8 +344,7 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
     std::vector<Region> failed;
     for (int done = 0; done < length; done += kSector) {
         const Region sector{at + done, std::min(kSector, length - done)};
-        if (unreadable.known(sector) ||
-            !from.read(block.data() + done, sector.length, sector.offset)) {
+        if (!from.read(block.data() + done, sector.length, sector.offset)) {
             std::memset(block.data() + done, 0, static_cast<size_t>(sector.length));
             failed.push_back(sector);
         }
@@ -517,39 +523,31 @@ void salvageInto(Connection& live, const WorkFile& repaired, UnreadableRegions& 
     checkWrittenFile(repaired.name());
 }
 
-// Writes zeros over the regions of the live file that can't be read, through SQLite's file
-// layer (the locks stay), and syncs them: the copy back keeps each page in the journal before
-// it writes over it, which a page that can't be read can't be; a disk puts a sector that is
-// written elsewhere.
-void overwriteUnreadable(const QString& path, const UnreadableRegions& unreadable) {
-    if (!unreadable.any())
-        return;
-    SystemFile file(path, SystemFile::Access::ReadWrite);
-    for (const Region& region : unreadable.regions()) {
-        const QByteArray zeros(region.length, '\0');
-        if (!file.write(zeros.constData(), region.length, region.offset))
-            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
-    }
-    if (!file.sync())
-        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
-}
-
 // Writes the salvaged pages back into the live file in one journalled transaction, so that
-// the file never disappears and an interruption leaves the damaged file as it was.
-void copyBack(const WorkFile& repaired, Connection& live) {
+// the file never disappears and an interruption leaves the damaged file as it was: nothing
+// else writes the live file. The journal keeps each page before it is written over; a page
+// that lies in a region that can't be read is kept as `kept` (the copy of the damaged file)
+// holds it, what each sector that could be read held and zeros for the others, so that a
+// rollback puts back every byte that could be read.
+void copyBack(const WorkFile& repaired, Connection& live, const WorkFile& kept,
+              const UnreadableRegions& unreadable) {
+    ReadSubstitute fromKeptCopy{[&kept, &unreadable](void* into, int amount, sqlite3_int64 offset) {
+        return unreadable.meets(Region{offset, amount}) &&
+               kept.read(static_cast<char*>(into), amount, offset);
+    }};
+    sqlite3* into = live.handle();
     sqlite3* from = nullptr;
-    try {
-        forgetFailedCallError();
-        if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
-                                           SQLITE_OPEN_READONLY, nullptr);
-            rc != SQLITE_OK)
-            throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
-        copyPages(from, live.handle(), live.path());
-    } catch (...) {
+    const auto end = qScopeGuard([&] {
         sqlite3_close_v2(from);
-        throw;
-    }
-    sqlite3_close_v2(from);
+        sqlite3_file_control(into, "main", kReadSubstituteControl, nullptr);
+    });
+    forgetFailedCallError();
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
+                                       SQLITE_OPEN_READONLY, nullptr);
+        rc != SQLITE_OK)
+        throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_file_control(into, "main", kReadSubstituteControl, &fromKeptCopy);
+    copyPages(from, into, live.path());
 }
 
 }  // namespace
@@ -613,6 +611,7 @@ RepairReport repairDatabase(Database& exclusive) {
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
     WorkFile damaged(path + QStringLiteral(".damaged"));
+    reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
         WorkFile repaired(path);
@@ -622,8 +621,7 @@ RepairReport repairDatabase(Database& exclusive) {
         // that no failure and no process that dies from here on takes it away.
         report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
         try {
-            overwriteUnreadable(path, unreadable);
-            copyBack(repaired, live);
+            copyBack(repaired, live, damaged, unreadable);
         } catch (const DbError& error) {
             throw RepairInterrupted(error, report.keptCopy);
         }

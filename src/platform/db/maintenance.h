@@ -59,10 +59,12 @@ struct RepairReport {
 //
 // A region of the file whose reads fail, and fail again once the share has answered a read of
 // another region, can't be read at all (the disk under the share failed there): it is damage
-// too. The salvage reads around it, the kept copy holds zeros in its place, and the live file
-// gets zeros there before the salvaged pages are written back (a page is kept in the journal
-// before it is written over, and a disk puts a sector that is written elsewhere). One that
-// reads again is the network gone for a moment.
+// too. The salvage reads around it, and the kept copy holds zeros for each sector of it whose
+// read fails again as the copy is made (what reads then is kept as it reads). One that reads
+// again is the network gone for a moment. The live file is written only by the journalled
+// write-back of the salvaged pages: a page of such a region goes into the journal as the kept
+// copy holds it (file/read_substitute.h), so that a rollback puts back every byte that could
+// be read.
 RepairReport repairDatabase(Database& exclusive);
 
 // Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
@@ -86,6 +88,7 @@ class RepairInterrupted : public DbError {
 
 enum class RepairStep {
     Check,    // the integrity check of the live file begins
+    Copy,     // the copy of a damaged file, which the repair keeps, begins
     Salvage,  // the salvage of a damaged file begins to read its rows
     Recheck,  // the salvaged pages are written back, and the check of the file begins
 };

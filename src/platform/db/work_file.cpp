@@ -100,6 +100,20 @@ void WorkFile::write(const char* data, qint64 size) {
     }
 }
 
+bool WorkFile::read(char* into, qint64 size, qint64 offset) const {
+    while (size > 0) {
+        const ssize_t got = ::pread(claim_.descriptor(), into, static_cast<size_t>(size), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
 void WorkFile::finishWriting() {
     if (::fsync(claim_.descriptor()) != 0)
         throw errorOfFileCall(errno, name_);

@@ -39,6 +39,9 @@ class WorkFile {
 
     // Writes size bytes at the end of what this object wrote.
     void write(const char* data, qint64 size);
+    // Reads size bytes at offset of the file, whatever its name now; false unless all of them
+    // were read.
+    bool read(char* into, qint64 size, qint64 offset) const;
     // Syncs the file and checks what the share tells when a descriptor of it is closed.
     void finishWriting();
     // Renames the work file over `target` in one step: the target is either the old file or

@@ -353,6 +353,23 @@ class CareOnAShare : public ::testing::Test {
         file.write(QByteArray(Database::kPageSize, '\x5A'));
     }
 
+    // Where the pages of a table or an index (of one type: "leaf", "internal"; or all) lie in
+    // the file, in the order of the file.
+    QList<qint64> offsetsOf(const QString& name, const QString& type = QString()) const {
+        Database db;
+        db.open(path_);
+        Statement pages(connectionOf(db),
+                        "SELECT pageno FROM dbstat WHERE name = ? AND (? = '' OR pagetype = ?) "
+                        "ORDER BY pageno");
+        pages.bind(1, SqlValue::fromText(name));
+        pages.bind(2, SqlValue::fromText(type));
+        pages.bind(3, SqlValue::fromText(type));
+        QList<qint64> offsets;
+        while (pages.step())
+            offsets << (pages.column(0).integer - 1) * Database::kPageSize;
+        return offsets;
+    }
+
     int repair() {
         return errorNumber([&] {
             Database exclusive;
@@ -634,20 +651,10 @@ TEST_F(CareOnAShare, ARepairNeverReplacesTheCopyAnEarlierRepairKept) {
 // failure over the same region that reads again a moment later is the network: the repair
 // fails with its text and changes nothing.
 TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAgainIsNot) {
-    qint64 offset = 0;
-    {
-        // A leaf page of the table in the middle of its rows.
-        Database db;
-        db.open(path_);
-        Statement leaves(connectionOf(db),
-                         "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
-                         "'leaf' ORDER BY pageno");
-        QList<qint64> pages;
-        while (leaves.step())
-            pages << leaves.column(0).integer;
-        ASSERT_GT(pages.size(), 4);
-        offset = (pages.at(pages.size() / 2) - 1) * Database::kPageSize;
-    }
+    // A leaf page of the table in the middle of its rows.
+    const QList<qint64> leaves = offsetsOf(QStringLiteral("Termine"), QStringLiteral("leaf"));
+    ASSERT_GT(leaves.size(), 4);
+    const qint64 offset = leaves.at(leaves.size() / 2);
     const QByteArray before = bytes();
 
     share_.failReadsOf(QStringLiteral("vesk.mdb"), offset, Database::kPageSize, 1);
@@ -679,6 +686,82 @@ TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAga
     QByteArray expected = before;
     expected.replace(offset, Database::kPageSize, QByteArray(Database::kPageSize, '\0'));
     EXPECT_TRUE(copy.readAll() == expected);
+}
+
+// A repair writes the file only through the journalled write-back of the salvaged pages. A
+// page of a region that the disk can't read goes into the journal as the copy of the file holds
+// it: what each sector of it held where it could be read, zeros for the others. So where the
+// write-back fails (here its sync), the rollback puts back every byte that could be read, also
+// where a region was taken for unreadable that reads again later (a server that timed out on
+// it while it answered others); and the copy holds what each sector held where it could be read.
+// Where it does not fail, the file ends sound with every row.
+TEST_F(CareOnAShare, AWriteBackPutsBackEveryByteThatCouldBeReadWhereItFails) {
+    // The second sector of the first page of the index, which the rebuilt file holds too.
+    constexpr int kSector = 4096;
+    QString index;
+    {
+        Database db;
+        db.open(path_);
+        index = connectionOf(db)
+                    .scalar(
+                        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                        "'Termine'")
+                    .text;
+    }
+    const QList<qint64> pages = offsetsOf(index);
+    ASSERT_FALSE(pages.isEmpty());
+    const qint64 sector = pages.first() + kSector;
+    const QByteArray before = bytes();
+    const struct {
+        const char* what;
+        bool readsFromTheCopyOn;  // else it can't be read until it is written
+        bool writeBackFails;
+    } regions[] = {
+        {"a sector that can't be read", false, true},
+        {"a sector that the check took for unreadable and that reads again", true, true},
+        {"a sector that can't be read, the write-back done", false, false},
+    };
+    for (const auto& region : regions) {
+        SCOPED_TRACE(region.what);
+        share_.failReadsOf(QStringLiteral("vesk.mdb"), sector, kSector);
+        int rule = -1;
+        atStep(RepairStep::Copy, [&] {
+            if (region.readsFromTheCopyOn)
+                share_.failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+            if (region.writeBackFails)
+                rule = share_.failCall(SimulatedShare::Call::Sync, QStringLiteral("vesk.mdb"), 1);
+        });
+        QByteArray expected = before;
+        if (!region.readsFromTheCopyOn)
+            expected.replace(sector, kSector, QByteArray(kSector, '\0'));
+        if (region.writeBackFails) {
+            EXPECT_EQ(repair(), kErrUnreachable);
+            ASSERT_GE(rule, 0);
+            EXPECT_EQ(share_.callsFailed(rule), 1u);
+        } else {
+            EXPECT_EQ(repair(), 0);
+        }
+        share_.clearCallRules();
+        share_.failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+        EXPECT_TRUE(holds(QStringLiteral("vesk.mdb.damaged"), expected));
+        {
+            Database db;  // rolls back what a write-back that failed left
+            db.open(path_);
+            if (!region.writeBackFails) {
+                EXPECT_EQ(db.integrityCheck(), QStringList{"ok"});
+                EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Termine").value("n"),
+                          vb::Variant::fromLong(400));
+            }
+        }
+        if (region.writeBackFails) {
+            EXPECT_TRUE(bytes() == expected);
+        }
+        // As it was, for the next region.
+        QFile::remove(share_.backingPath(QStringLiteral("vesk.mdb.damaged")));
+        QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
 }
 
 // The share drops while a backup, a compaction or a repair writes its work file: what it

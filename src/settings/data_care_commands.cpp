@@ -110,6 +110,25 @@ vb::OleDate storeNow(const QString& name) {
     return now;
 }
 
+// The tables of which a repair could not save every row, each with the rows kept and lost, and
+// where the file as it was is kept.
+QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString& keptCopy) {
+    const auto count = [](qint64 rows) {
+        return vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
+                          QStringLiteral("#,##0"));
+    };
+    QStringList lines;
+    for (const db::SalvagedTable& table : tables)
+        lines << (table.lost < 0
+                      ? core::LoadText(4221, {QStringLiteral("%s1"), table.name,
+                                              QStringLiteral("%s2"), count(table.kept)})
+                      : core::LoadText(
+                            4220, {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"),
+                                   count(table.kept), QStringLiteral("%s3"), count(table.lost)}));
+    return core::LoadText(4021, {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
+                                 QStringLiteral("%s2"), keptCopy});
+}
+
 }  // namespace
 
 vb::OleDate DefragDatabaseCommand(const QString& P) {
@@ -193,11 +212,8 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     }
     // What the repair of a damaged file could not save, and why.
     QString message = core::LoadText(531, {QStringLiteral("%s"), P});
-    if (!result.tablesCutShort.isEmpty())
-        message += QStringLiteral("\r\n\r\n") +
-                   core::LoadText(4021, {QStringLiteral("%s1"),
-                                         result.tablesCutShort.join(QLatin1String(", ")),
-                                         QStringLiteral("%s2"), result.detail});
+    if (!result.damagedTables.empty())
+        message += QStringLiteral("\r\n\r\n") + salvageText(result.damagedTables, result.detail);
     if (result.diskFailed)
         message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
     ui::MsgBox(message, ui::vbInformation, title);

@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
@@ -399,16 +402,168 @@ struct SchemaEntry {
     QString sql;
 };
 
+// An error of a read of the damaged file since `before`: damage returns (the read goes on
+// around it), any other error is raised; an error of the new file's transaction is always
+// raised.
+using DamageOnly = std::function<void(const DbError& error, const FailedCalls& before)>;
+
+constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
+
+// Copies the rows of a table of the damaged file that can be read into the same table of the
+// new one, with their row ids, in the order of those ids. Where damage stops the read, the
+// read goes on at the first id from which the rows read again: found by seeking forward from
+// the id where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row
+// or finds the table's end, and from there back by halves to the first id from which it does.
+// The rows between lie in the damage (a run of rows that can be read and is shorter than the
+// damage before it may be passed over with them).
+class TableSalvage {
+  public:
+    TableSalvage(Connection& from, Connection& to, const QString& table,
+                 const DamageOnly& damageOnly)
+        : from_(from), to_(to), table_(table), damageOnly_(damageOnly) {}
+
+    // Copies every row that can be read.
+    void copy() {
+        std::optional<qint64> next = std::numeric_limits<qint64>::min();
+        while (next && !copyFrom(*next))
+            next = readableAfter(*next);
+    }
+
+    qint64 kept() const { return kept_; }
+    bool metDamage() const { return metDamage_; }
+
+    // How many rows the table of the damaged file holds, counted on one of its indexes that can
+    // be read whole (each holds an entry for every row, and the count of the row ids reads the
+    // index alone); -1 where none can.
+    qint64 rowsHeld() {
+        QStringList indexes;
+        try {
+            Statement list(from_, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE "
+                                                 "partial = 0"));
+            list.bind(1, SqlValue::fromText(table_));
+            while (list.step())
+                indexes << list.column(0).text;
+        } catch (const DbError& error) {
+            raiseFrom(error, from_);
+        }
+        for (const QString& index : indexes) {
+            const FailedCalls before = failedCalls(from_);
+            try {
+                return from_
+                    .scalar(QStringLiteral("SELECT count(rowid) FROM %1 INDEXED BY %2")
+                                .arg(quoteName(table_), quoteName(index)))
+                    .integer;
+            } catch (const DbError& error) {
+                damageOnly_(error, before);
+            }
+        }
+        return -1;
+    }
+
+  private:
+    // Copies the rows from the id `next` on, up to the table's end (true) or damage (false);
+    // `next` is then the id after the last row copied.
+    bool copyFrom(qint64& next) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement rows(from_, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER "
+                                                 "BY rowid")
+                                      .arg(quoteName(table_)));
+            rows.bind(1, SqlValue::fromInteger(next));
+            while (rows.step()) {
+                Statement& insert = insertOf(rows);
+                for (int i = 0; i < rows.columnCount(); ++i)
+                    insert.bind(i + 1, rows.column(i));
+                kept_ += insert.run();
+                insert.reset();
+                const qint64 id = rows.column(0).integer;
+                if (id == kLastRowId)
+                    return true;
+                next = id + 1;
+            }
+            return true;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+            metDamage_ = true;
+            return false;
+        }
+    }
+
+    // Whether the first row whose id is `id` or more reads whole (or the table ends before it).
+    bool readsFrom(qint64 id) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement row(from_, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY "
+                                                "rowid LIMIT 1")
+                                     .arg(quoteName(table_)));
+            row.bind(1, SqlValue::fromInteger(id));
+            row.step();
+            return true;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+            return false;
+        }
+    }
+
+    // After damage at the first row whose id is `failed` or more: the first id after it from
+    // which the rows read again; none where none do. Ids are counted without sign here, so that
+    // a step may span every id there is.
+    std::optional<qint64> readableAfter(qint64 failed) {
+        const auto plus = [](qint64 id, quint64 step) { return qint64(quint64(id) + step); };
+        const auto span = [](qint64 from, qint64 to) { return quint64(to) - quint64(from); };
+        qint64 bad = failed;
+        qint64 good = kLastRowId;
+        for (quint64 step = 1; step != 0 && step < span(failed, kLastRowId); step *= 2) {
+            if (readsFrom(plus(failed, step))) {
+                good = plus(failed, step);
+                break;
+            }
+            bad = plus(failed, step);
+        }
+        if (good == kLastRowId && !readsFrom(kLastRowId))
+            return std::nullopt;
+        while (span(bad, good) > 1) {
+            const qint64 middle = plus(bad, span(bad, good) / 2);
+            (readsFrom(middle) ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    // The insert of a row as `rows` reads it: its id first, then its columns.
+    Statement& insertOf(const Statement& rows) {
+        if (!insert_) {
+            QStringList columns{QStringLiteral("rowid")};
+            QStringList marks{QStringLiteral("?")};
+            for (int i = 1; i < rows.columnCount(); ++i) {
+                columns << quoteName(rows.columnName(i));
+                marks << QStringLiteral("?");
+            }
+            insert_ = std::make_unique<Statement>(
+                to_, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                         .arg(quoteName(table_), columns.join(QLatin1String(", ")),
+                              marks.join(QLatin1String(", "))));
+        }
+        return *insert_;
+    }
+
+    Connection& from_;
+    Connection& to_;
+    QString table_;
+    const DamageOnly& damageOnly_;
+    std::unique_ptr<Statement> insert_;
+    qint64 kept_ = 0;
+    bool metDamage_ = false;
+};
+
 // Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (each table up to the damage, or the region that can't be read, that ends it;
-// noted in `report`), then indexes and triggers, which check the rows as they are made. An
-// index that the rows no longer allow is left out. A failure that is no damage (a read the
-// share failed) ends the salvage: a table is never kept in part for it.
+// their rows (read around the damage, or the regions that can't be read, that they meet; the
+// rows kept and lost of each such table noted in `report`), then indexes and triggers, which
+// are built from the rows kept and check them as they are made. An index that the rows no
+// longer allow is left out. A failure that is no damage (a read the share failed) ends the
+// salvage: a table is never kept in part for it.
 void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
              RepairReport& report) {
-    // An error of a read of the damaged file since `before`: damage ends what is read of it,
-    // any other error the salvage; an error of the new file's transaction always ends it.
-    const auto damageOnly = [&](const DbError& error, const FailedCalls& before) {
+    const DamageOnly damageOnly = [&](const DbError& error, const FailedCalls& before) {
         if (to.transactionFailed())
             raiseFrom(error, to);
         if (error.number() == kErrUnrecognizedFormat)
@@ -426,39 +581,28 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
     } catch (const DbError& error) {
         raiseFrom(error, from);
     }
+    const auto isTable = [](const SchemaEntry& e) {
+        return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"));
+    };
     to.begin();
     try {
         for (const SchemaEntry& e : entries) {
-            if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_")))
+            if (!isTable(e))
                 continue;
             to.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(e.name)));
             to.exec(e.sql);
         }
         for (const SchemaEntry& e : entries) {
-            if (e.type != QLatin1String("table") || e.name == QLatin1String("sqlite_sequence"))
+            if (!isTable(e))
                 continue;
-            const FailedCalls before = failedCalls(from);
-            try {
-                Statement rows(from, QStringLiteral("SELECT * FROM %1").arg(quoteName(e.name)));
-                bool hasRow = rows.step();
-                if (!hasRow)
-                    continue;
-                QStringList marks;
-                for (int i = 0; i < rows.columnCount(); ++i)
-                    marks << QStringLiteral("?");
-                Statement insert(to, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)")
-                                         .arg(quoteName(e.name), marks.join(QLatin1String(", "))));
-                for (; hasRow; hasRow = rows.step()) {
-                    for (int i = 0; i < rows.columnCount(); ++i)
-                        insert.bind(i + 1, rows.column(i));
-                    insert.run();
-                    insert.reset();
-                }
-            } catch (const DbError& error) {
-                // Damage ends the table here; the rows read before it stay.
-                damageOnly(error, before);
-                report.tablesCutShort << e.name;
-            }
+            TableSalvage table(from, to, e.name, damageOnly);
+            table.copy();
+            if (!table.metDamage())
+                continue;
+            const qint64 held = table.rowsHeld();
+            const qint64 lost = held < 0 ? -1 : std::max<qint64>(held - table.kept(), 0);
+            if (lost != 0)
+                report.damagedTables.push_back({e.name, table.kept(), lost});
         }
         // The AutoNumber counters, so that numbers given before are not given again.
         const FailedCalls before = failedCalls(from);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
+#include <vector>
 
 #include "platform/db/base/db_error.h"
 
@@ -34,18 +35,28 @@ class Database;
 // left by one that the share dropped, and goes, as it does before a repair.
 void compactDatabase(Database& exclusive, const QString& keptCopy);
 
+// A table of a damaged file of which rows could not be read.
+struct SalvagedTable {
+    QString name;
+    qint64 kept = 0;   // its rows in the repaired file
+    qint64 lost = -1;  // its rows in the damaged file that could not be read; -1 where no index
+                       // of the table could count the rows the file held
+};
+
 // What a repair did to a damaged file.
 struct RepairReport {
-    QStringList tablesCutShort;  // salvaged only up to the damage, or the region, that ends them
+    std::vector<SalvagedTable> damagedTables;  // in the order of the schema
     bool unreadableRegions = false;  // parts of the file could not be read at all (see below)
     QString keptCopy;                // the copy of the file as it was; empty for a sound file
 };
 
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes
 // rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
-// is rebuilt from what can still be read: the tables, indexes and rows that SQLite reads are
-// copied into a new file, which, once it checks sound, is written back over the damaged one
-// through the journal; a table is salvaged up to the damage that ends it. First a copy of the
+// is rebuilt from what can still be read: the tables and every row of them that SQLite reads
+// (read around the damage in each table) are copied into a new file with their row ids, the
+// indexes built again from them, and the new file, once it checks sound, is written back over
+// the damaged one through the journal. The report names each table that lost rows, with the
+// rows kept and lost (counted on an index of the table that reads whole). First a copy of the
 // damaged file is written as a work file beside it, synced and its close checked. Once the
 // salvage has ended well, before anything of the live file is written, the copy takes the name
 // "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step

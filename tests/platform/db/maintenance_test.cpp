@@ -172,6 +172,59 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
               kErrFieldTooSmall);
 }
 
+// A repair tells how many rows of each damaged table it kept and lost, in the order of the
+// schema: the rows the file held are counted on an index of the table; where a table has none,
+// it tells the rows kept alone.
+TEST_F(MaintenanceTest, ARepairCountsTheRowsOfEachTableItKeptAndLost) {
+    db_.execute("CREATE TABLE Notizen (Kennummer COUNTER, Notiz MEMO)");
+    {
+        Transaction transaction(db_);
+        for (int i = 0; i < 300; ++i)
+            db_.execute("INSERT INTO Notizen (Notiz) VALUES (?)", {QString(500, QLatin1Char('n'))});
+        transaction.commit();
+    }
+    // A leaf in the middle of each table, and the rows it holds.
+    const auto middleLeaf = [this](const char* table) {
+        Statement leaves(connectionOf(db_),
+                         "SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
+                         "ORDER BY path");
+        leaves.bind(1, SqlValue::fromText(QLatin1String(table)));
+        QList<std::pair<qint64, qint64>> pages;
+        while (leaves.step())
+            pages << std::pair(leaves.column(0).integer, leaves.column(1).integer);
+        return pages.size() > 2 ? pages.at(pages.size() / 2) : std::pair<qint64, qint64>{0, 0};
+    };
+    const auto [termine, lostTermine] = middleLeaf("Termine");
+    const auto [notizen, lostNotizen] = middleLeaf("Notizen");
+    ASSERT_GT(termine, 0);
+    ASSERT_GT(notizen, 0);
+    db_.close();
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const qint64 page : {termine, notizen}) {
+            file.seek((page - 1) * Database::kPageSize);
+            file.write(QByteArray(Database::kPageSize, '\x5A'));
+        }
+    }
+    RepairReport report;
+    {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        report = repairDatabase(exclusive);
+    }
+    ASSERT_EQ(report.damagedTables.size(), 2u);
+    EXPECT_EQ(report.damagedTables[0].name, "Termine");
+    EXPECT_EQ(report.damagedTables[0].kept, 400 - lostTermine);
+    EXPECT_EQ(report.damagedTables[0].lost, lostTermine);
+    EXPECT_EQ(report.damagedTables[1].name, "Notizen");
+    EXPECT_EQ(report.damagedTables[1].kept, 300 - lostNotizen);
+    EXPECT_EQ(report.damagedTables[1].lost, -1);
+    EXPECT_EQ(rows(path_, "Termine"), 400 - lostTermine);
+    EXPECT_EQ(rows(path_, "Notizen"), 300 - lostNotizen);
+    EXPECT_EQ(rows(path_, "Farben"), 3);
+}
+
 TEST_F(MaintenanceTest, FilesTheMaintenanceDidNotMakeStayAndKeptCopiesAreNotReplaced) {
     // Files of the user's under the names that work files once had.
     const QString target = dir_.filePath("backup.mdb");
@@ -655,6 +708,16 @@ TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAga
     const QList<qint64> leaves = offsetsOf(QStringLiteral("Termine"), QStringLiteral("leaf"));
     ASSERT_GT(leaves.size(), 4);
     const qint64 offset = leaves.at(leaves.size() / 2);
+    qint64 rowsOnThePage = 0;
+    {
+        Database db;
+        db.open(path_);
+        rowsOnThePage = connectionOf(db)
+                            .scalar("SELECT ncell FROM dbstat WHERE pageno = ?",
+                                    {SqlValue::fromInteger(offset / Database::kPageSize + 1)})
+                            .integer;
+    }
+    ASSERT_GT(rowsOnThePage, 0);
     const QByteArray before = bytes();
 
     share_.failReadsOf(QStringLiteral("vesk.mdb"), offset, Database::kPageSize, 1);
@@ -671,16 +734,17 @@ TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAga
         report = repairDatabase(exclusive);
     }
     EXPECT_GT(share_.badReads(), 2u);
-    EXPECT_EQ(report.tablesCutShort, QStringList{"Termine"});
+    ASSERT_EQ(report.damagedTables.size(), 1u);
+    EXPECT_EQ(report.damagedTables[0].name, "Termine");
+    EXPECT_EQ(report.damagedTables[0].kept, 400 - rowsOnThePage);
+    EXPECT_EQ(report.damagedTables[0].lost, rowsOnThePage);
     EXPECT_TRUE(report.unreadableRegions);
     EXPECT_EQ(report.keptCopy, path_ + ".damaged");
     Database repaired;
     repaired.open(path_);
     EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
-    const int kept = static_cast<int>(
-        repaired.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble());
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 400);
+    EXPECT_EQ(repaired.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+              400 - rowsOnThePage);
     QFile copy(share_.backingPath(QStringLiteral("vesk.mdb.damaged")));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     QByteArray expected = before;

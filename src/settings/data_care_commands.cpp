@@ -103,6 +103,17 @@ void reportCareFailure(const CareResult& result, const QString& P, const QString
         core::gDB_Open(core::gDBPath, false);
 }
 
+// The appointments marked for purging could not be deleted (`error`): the compacted file
+// would keep them, so nothing is compacted, and the box says why.
+void showPurgeFailure(const db::DbError& error, const QString& P) {
+    const CareResult result = CareFailure(error, P);
+    ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) + QStringLiteral("\r\n\r\n") +
+                   (result.outcome == CareOutcome::Unreachable
+                        ? core::LoadText(4020, {QStringLiteral("%s"), P})
+                        : result.detail),
+               ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+}
+
 // Stores a date preference and gives it back.
 vb::OleDate storeNow(const QString& name) {
     const vb::OleDate now = vb::Now();
@@ -136,7 +147,13 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
     if (!askOkCancel(careQuestion(535, P), title))
         return 0;
     QString recordedCopy;
-    if (core::gDBOpenOK && core::gDB_Open_Temp()) {
+    if (core::gDBOpenOK) {
+        // The appointments marked for purging go first: where the database can't be opened for
+        // that (its box told why), the compacted file would keep them.
+        if (!core::gDB_Open_Temp()) {
+            showPurgeFailure(db::DbError(db::kErrObjectClosed), P);
+            return 0;
+        }
         // Refused before anything is closed or deleted, also where the logins can't be read;
         // the check is made again on the file alone.
         const CareResult refusal = NobodyElseLoggedIn(core::gDB, core::gStationName);
@@ -161,14 +178,7 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
         try {
             core::DeleteMarkedTermine();
         } catch (const db::DbError& error) {
-            // The compacted file would keep them: nothing is compacted, and the box says why.
-            const CareResult result = CareFailure(error, P);
-            ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) +
-                           QStringLiteral("\r\n\r\n") +
-                           (result.outcome == CareOutcome::Unreachable
-                                ? core::LoadText(4020, {QStringLiteral("%s"), P})
-                                : result.detail),
-                       ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+            showPurgeFailure(error, P);
             return 0;
         }
     }

@@ -270,6 +270,36 @@ TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
     EXPECT_EQ(marked(), 0);
 }
 
+// On a workstation that keeps the database closed, the open with which the compaction begins
+// fails (the share fails it once): the open's box says why, and the purge of the appointments
+// marked for deletion could not run, which is told; nothing is compacted, the marked
+// appointments stay for the next compaction, and "defragmented successfully" is never said.
+TEST_F(DataCareCommandsOnAShare, APurgeThatCouldNotRunOnAKeepClosedWorkstationIsTold) {
+    core::gDB.execute(
+        "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Anwesend) VALUES "
+        "(#06/02/2027 10:00#, #06/02/2027 10:30#, 254)");
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();  // as after a view's refresh
+    const int rule = share_->failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage(core::LoadText(523, {QStringLiteral("%s"), path_}));
+        prompts.expectMessage(core::LoadText(4023, {QStringLiteral("%s"), path_}));
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+        EXPECT_EQ(prompts.shown().back().icon, ui::vbCritical);
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(share_->callsFailed(rule), 1u);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+    ASSERT_TRUE(core::gDB_Open_Temp());
+    EXPECT_EQ(vb::CDbl(core::gDB
+                           .openRecordset("SELECT Count(*) AS n FROM Termine WHERE Anwesend "
+                                          "= 254")
+                           .value("n")),
+              1);
+}
+
 // A repair that meets a region of the file that the disk under the share can't read, while
 // the share answers everything else, repairs around it and says in the user's language how many
 // records of which table it saved and lost, where the file as it was is kept, and that the disk

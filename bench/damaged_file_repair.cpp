@@ -38,15 +38,11 @@ void fillRows(sqlite3* handle) {
         "Kontrolle nach Behandlung, Befund besprechen, Rezept mitgeben; "
         "bitte 10 Minuten vorher da sein, Versichertenkarte und Unterlagen der "
         "letzten Untersuchung mitbringen";
-    double day = static_cast<int>(vb::Now()) - kAppointments / (kResources * 20);
-    for (int written = 0; written < kAppointments; day += 1) {
-        for (int r = 1; r <= kResources && written < kAppointments; ++r) {
-            const QByteArray own = "D" + QByteArray::number(r) + ";";
-            for (int k = 0; k < 20 && written < kAppointments; ++k, ++written) {
-                const double begin = day + 7.0 / 24 + k * 30 * kMinute;
-                writer.add(begin, begin + 30 * kMinute, 2 + written % 5000, own, 1, note, 0);
-            }
-        }
+    const double firstDay = static_cast<int>(vb::Now()) - kAppointments / (kResources * 20);
+    for (int i = 0; i < kAppointments; ++i) {
+        const double begin = firstDay + i / (20 * kResources) + 7.0 / 24 + (i % 20) * 30 * kMinute;
+        const QByteArray resource = "D" + QByteArray::number(1 + (i / 20) % kResources) + ";";
+        writer.add(begin, begin + 30 * kMinute, 2 + i % 5000, resource, 1, note, 0);
     }
     bench::exec(handle, "COMMIT");
 }

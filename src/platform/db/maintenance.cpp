@@ -461,14 +461,19 @@ class TableSalvage {
     }
 
   private:
+    // The rows from an id on (the parameter), whole, in the order of their ids; the first of
+    // them alone where `firstOnly`.
+    QString rowsFrom(bool firstOnly) const {
+        return QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY rowid%2")
+            .arg(quoteName(table_), firstOnly ? QStringLiteral(" LIMIT 1") : QString());
+    }
+
     // Copies the rows from the id `next` on, up to the table's end (true) or damage (false);
     // `next` is then the id after the last row copied.
     bool copyFrom(qint64& next) {
         const FailedCalls before = failedCalls(from_);
         try {
-            Statement rows(from_, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER "
-                                                 "BY rowid")
-                                      .arg(quoteName(table_)));
+            Statement rows(from_, rowsFrom(false));
             rows.bind(1, SqlValue::fromInteger(next));
             while (rows.step()) {
                 Statement& insert = insertOf(rows);
@@ -493,9 +498,7 @@ class TableSalvage {
     bool readsFrom(qint64 id) {
         const FailedCalls before = failedCalls(from_);
         try {
-            Statement row(from_, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY "
-                                                "rowid LIMIT 1")
-                                     .arg(quoteName(table_)));
+            Statement row(from_, rowsFrom(true));
             row.bind(1, SqlValue::fromInteger(id));
             row.step();
             return true;

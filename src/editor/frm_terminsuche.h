@@ -234,6 +234,11 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // the control that has the focus; the second form for a key pressed now.
     static bool closesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused);
     bool closesWindow(const QKeyEvent& key) const;
+    // Whether the key saves (Enter on the booking tab outside the fields where Enter has a
+    // meaning of its own, Ctrl+S), with the control that has the focus; the second form for
+    // a key pressed now.
+    bool savesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused) const;
+    bool savesWindow(const QKeyEvent& key) const;
     void menuClose_Click();
 
     // --- Loading (frm_terminsuche_load.cpp) --------------------------------------------------

@@ -144,4 +144,61 @@ TEST_F(EditorOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
         << said().toStdString();
 }
 
+// The calendar window refilled while the share is down, and after the file was replaced
+// under the program: the boxes that tell it speak the user's language and name the file.
+TEST_F(EditorOnADroppedShare, TheBoxesThatTellADropSpeakTheUsersLanguage) {
+    timeslot::TimeSlotViewSet timeSlots;
+    overview::OverviewViewSet overviews;
+    calendar::setTimeSlotViews(&timeSlots);
+    calendar::setOverviewViews(&overviews);
+    const ui::ScopeExit noViews([] {
+        calendar::setOverviewViews(nullptr);
+        calendar::setTimeSlotViews(nullptr);
+    });
+    refdata::PageRec day = dayPlanPage(QStringLiteral("Day"), QStringLiteral("D1;D2;"));
+    day.Visible = refdata::kTrue;
+    refdata::gPages = {day};
+    calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
+    calendarWindow.resize(1200, 800);
+    calendarWindow.show();
+    calendarWindow.Show_PageArrayPage(0);
+    const QString file = share_->path(QStringLiteral("vesk.mdb"));
+    const struct {
+        const char* language;
+        const char* unreachable;
+        const char* moved;
+    } languages[] = {
+        {"DE", "ist im Moment nicht erreichbar; vielleicht ist das Netzwerk unterbrochen",
+         "wurde gelöscht, umbenannt oder ersetzt, während sie geöffnet war"},
+        {"SP", "No se puede acceder en este momento al archivo de base de datos",
+         "se borró, se cambió de nombre o se sustituyó mientras estaba abierto"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        core::setTextLanguage(QString::fromLatin1(l.language));
+        core::InitGlobalTexts();
+        ASSERT_TRUE(core::gDB_Open(file, true));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(QString::fromUtf8(l.unreachable));
+            share_->fail(SimulatedShare::Fail::Eio);
+            QTest::mouseClick(calendarWindow.btnRefresh, Qt::LeftButton);
+            share_->fail(SimulatedShare::Fail::Off);
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            EXPECT_TRUE(prompts.shown()[0].text.contains(file));
+        }
+        // Another copy of the file put in its place.
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".old")));
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral(".old"), file));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(QString::fromUtf8(l.moved));
+            QTest::mouseClick(calendarWindow.btnRefresh, Qt::LeftButton);
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            EXPECT_TRUE(prompts.shown()[0].text.contains(file));
+        }
+        ASSERT_TRUE(QFile::remove(file + QStringLiteral(".old")));
+    }
+}
+
 }  // namespace

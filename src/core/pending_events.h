@@ -37,7 +37,7 @@ void RunPendingEvents();
 class ClosingCancels : public QObject {
   public:
     ClosingCancels(QWidget* window, std::function<bool(const QKeyEvent&)> isCloseKey,
-                   std::function<bool(const QKeyEvent&)> isLockedKey = {});
+                   std::function<bool(const QKeyEvent&)> isLockedKey);
     ~ClosingCancels() override;
     ClosingCancels(const ClosingCancels&) = delete;
     ClosingCancels& operator=(const ClosingCancels&) = delete;

@@ -429,7 +429,7 @@ TEST_F(WorkstationsWindowTest, HandBackNeverReplacesABookingOfThePlaceholder) {
         ASSERT_EQ(w.TerminId, placeholder);
         PromptScript prompts;
         if (other != Other::None)
-            prompts.expectMessage("an einem anderen Arbeitsplatz bearbeitet");
+            prompts.expectMessage("edited at another workstation in the meantime");
         QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(rows(QStringLiteral("Kennummer = %1 AND Patient_Id = %2")

@@ -476,6 +476,15 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void listInkonsistenteTermine_Click();
     // The list's current row when a mouse button last went down on it.
     int ListRowAtPress = -1;
+    // The room the window keeps below the grid: the bottom row of check boxes and, while it
+    // shows, the list of appointments with missing resources.
+    int GridRoomBelow() const;
+    // Puts the list of appointments with missing resources below the grid, as wide as the
+    // grid: it covers no control.
+    void PlaceInconsistentList();
+    // The grid shortened by the list's room while it shows, or given it back, and the list
+    // put below it.
+    void InconsistentListShownOrHidden();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

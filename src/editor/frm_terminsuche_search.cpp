@@ -214,8 +214,9 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
 
     // While the search lets window events run, neither a second search nor a save nor an
     // edit of the fields it writes may start; closing the window stops it. Of the user's
-    // input only the request to close the window is taken meanwhile: other keys and clicks
-    // wait for the search's end.
+    // input only the request to close the window is taken meanwhile, and a save key is
+    // dropped as the locked save buttons drop a click: other keys and clicks wait for the
+    // search's end, and go with the window when the user closes it.
     QPointer<FrmTerminsuche> self(this);
     const QList<QWidget*> locked{cmdFindNextFreeTermin[0],
                                  cmdFindNextFreeTermin[1],
@@ -247,7 +248,9 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         }
     });
     booking::FreeSlotResult result;
-    core::ClosingCancels closing(this, [this](const QKeyEvent& key) { return closesWindow(key); });
+    core::ClosingCancels closing(
+        this, [this](const QKeyEvent& key) { return closesWindow(key); },
+        [this](const QKeyEvent& key) { return savesWindow(key); });
     {
         const ui::WaitCursor busy;
         result = booking::FindNextFreeSlot(core::gDB, request, [&] {

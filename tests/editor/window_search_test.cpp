@@ -227,7 +227,7 @@ TEST_F(WindowSearchTest, PlaceholderDaysAloneAndTakenOverPlaceholders) {
         "UPDATE Termine SET Datum_Bearbeitung = ?, Patient_Id = 7 WHERE Kennummer = ?",
         {vb::Variant::fromDate(at(11, "09:59")), second});
     PromptScript prompts;
-    prompts.expectMessage("anderen Arbeitsplatz");
+    prompts.expectMessage("edited at another workstation");
     w.btnReservierung[1]->click();
     EXPECT_TRUE(w.isVisible());
 }

@@ -46,7 +46,9 @@ void SettleProgramPlace() {
     if (!place.notCopied.isEmpty()) {
         said = core::LoadText(4201, {QStringLiteral("%s"), place.notCopied});
     } else if (place.launcher != place.program) {
-        const QString folder = QFileInfo(place.program).absolutePath();
+        // The working folder of the copy's launchers lies on this computer's disk too: a
+        // desktop changes into it before it starts the program.
+        const QString folder = QFileInfo(place.launcher).absolutePath();
         for (int launchers :
              {settings::kFolderDesktop, settings::kFolderStartup, settings::kFolderPrograms}) {
             const QString failure =

@@ -46,7 +46,7 @@ LauncherTarget ProgramLauncherTarget() {
     const QString program = ProgramFilePath();
     if (place.launcher == place.program)
         return {program, {}, folderWithoutSlash(program)};
-    return {place.launcher, place.launcherArguments, folderWithoutSlash(program)};
+    return {place.launcher, place.launcherArguments, folderWithoutSlash(place.launcher)};
 }
 
 LauncherTarget LauncherTargetFor(const QString& program) {
@@ -56,7 +56,7 @@ LauncherTarget LauncherTargetFor(const QString& program) {
             return {copy,
                     {QString::fromLatin1(os::kInstallationOption),
                      folderWithoutSlash(program) + QLatin1Char('/')},
-                    folderWithoutSlash(program)};
+                    folderWithoutSlash(copy)};
     }
     return {program, {}, folderWithoutSlash(program)};
 }

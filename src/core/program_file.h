@@ -23,7 +23,10 @@ void setProgramFilePath(const QString& path);
 struct LauncherTarget {
     QString program;
     QStringList arguments;
-    QString workingFolder;  // the installation's folder, without a trailing "/"
+    // The folder of `program`, without a trailing "/". A desktop changes into it before it
+    // starts the program, and starts nothing where it can't: a launcher of the local copy
+    // names the copy's folder on this computer's disk, never the network folder.
+    QString workingFolder;
 };
 
 // The launcher of this installation: where the program runs from a local copy, the copy's

@@ -265,13 +265,18 @@ class ProgramOnShare : public ::testing::Test {
         QTemporaryDir dir;
         QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
         QString local() const { return path("data") + QStringLiteral("/vesk/programs/"); }
-        // The command of a launcher in the folder ("Desktop", "config/autostart").
-        QStringList launcher(const char* folder) const {
+        // The launcher in the folder ("Desktop", "config/autostart").
+        settings::DesktopEntry launcherEntry(const char* folder) const {
             QFile file(path(folder) + QStringLiteral("/Vesk.desktop"));
             settings::DesktopEntry entry;
             if (!file.open(QIODevice::ReadOnly) || !entry.parse(QString::fromUtf8(file.readAll())))
                 return {};
-            return settings::splitDesktopCommandLine(entry.value(QStringLiteral("Exec")));
+            return entry;
+        }
+        // Its command.
+        QStringList launcher(const char* folder) const {
+            return settings::splitDesktopCommandLine(
+                launcherEntry(folder).value(QStringLiteral("Exec")));
         }
     };
 
@@ -292,6 +297,16 @@ class ProgramOnShare : public ::testing::Test {
         process->setVariable(QString::fromLatin1(kPlaceSync), syncs_.back()->path());
         process->setVariable(QString::fromLatin1(kPlacePhase), phase);
         process->runAs(command.value(0), command.mid(1));
+        return process;
+    }
+    // A start through the launcher in the folder of `home` as the desktop starts it: in the
+    // launcher's working folder, which the desktop changes into first (a folder it can't change
+    // into starts nothing), with its command.
+    std::unique_ptr<TestProcess> throughLauncher(const Home& home, const char* folder,
+                                                 const QString& phase) {
+        auto process = workstation(home, home.launcher(folder), phase);
+        process->process().setWorkingDirectory(
+            home.launcherEntry(folder).value(QStringLiteral("Path")));
         return process;
     }
     QString syncOf(const std::unique_ptr<QTemporaryDir>& dir, const char* name) const {
@@ -390,7 +405,7 @@ TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewer
     const QStringList toTheCopy = {home.local() + QStringLiteral("vesk"),
                                    QString::fromLatin1(os::kInstallationOption), installation()};
     {
-        const auto first = workstation(home, home.launcher("Desktop"), QStringLiteral("autostart"));
+        const auto first = throughLauncher(home, "Desktop", QStringLiteral("autostart"));
         ASSERT_TRUE(first->start());
         EXPECT_TRUE(first->passes());
     }
@@ -407,10 +422,8 @@ TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewer
         const QStringList before = snapshot(share_->backingPath(QStringLiteral("practice")));
         share_->fail(SimulatedShare::Fail::Eio);
         // Through the desktop's launcher, and through the menu's.
-        const auto start = workstation(
-            home,
-            home.launcher(QLatin1String(answer) == QLatin1String("retry") ? "Desktop"
-                                                                          : "data/applications"),
+        const auto start = throughLauncher(
+            home, QLatin1String(answer) == QLatin1String("retry") ? "Desktop" : "data/applications",
             QStringLiteral("away"));
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QString::fromLatin1(answer));
         ASSERT_TRUE(start->start());
@@ -426,10 +439,11 @@ TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewer
         EXPECT_EQ(copiesIn(home), copies);
     }
 
-    // A newer program placed in the folder while it does not answer runs after Try again.
+    // A newer program placed in the folder while it does not answer runs after Try again,
+    // started with the computer.
     share_->fail(SimulatedShare::Fail::Eio);
     placeProgram("newer program");
-    const auto newer = workstation(home, home.launcher("Desktop"), QStringLiteral("away"));
+    const auto newer = throughLauncher(home, "config/autostart", QStringLiteral("away"));
     newer->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
     newer->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("newer program"));
     ASSERT_TRUE(newer->start());

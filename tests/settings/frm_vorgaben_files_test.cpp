@@ -352,7 +352,8 @@ TEST_F(SettingsFilesOnShareTest, AMoveIntoTheNetworkFolderLetsTheLaunchersStartT
                     entry.parse(QString::fromUtf8(file.readAll())));
         EXPECT_EQ(settings::splitDesktopCommandLine(entry.value("Exec")),
                   QStringList({copy, "--installation", target + '/'}));
-        EXPECT_EQ(entry.value("Path"), target);
+        // The desktop changes into the launcher's folder first: one on this computer's disk.
+        EXPECT_EQ(entry.value("Path"), data.path() + "/vesk/programs");
     }
     QFile moved(copy);
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));

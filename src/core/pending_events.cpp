@@ -1,7 +1,8 @@
 #include "core/pending_events.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -65,6 +66,19 @@ QWindow* windowOf(QObject* receiver) {
             return widget->window()->windowHandle();
     }
     return nullptr;
+}
+
+// Whether a click that the window system hands to `window` lands on a control that is locked
+// (disabled) as it comes, which takes no click.
+bool landsOnLockedControl(QObject* window, const QMouseEvent& click) {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const auto top = std::find_if(tops.begin(), tops.end(), [window](const QWidget* widget) {
+        return widget->windowHandle() == window;
+    });
+    if (top == tops.end())
+        return false;
+    const QWidget* target = (*top)->childAt(click.position().toPoint());
+    return !(target != nullptr ? target : *top)->isEnabled();
 }
 
 }  // namespace
@@ -137,6 +151,23 @@ bool ClosingCancels::eventFilter(QObject* receiver, QEvent* event) {
     if (drag) {
         event->ignore();
         return true;
+    }
+    // A click on a locked control is dropped as the control drops it, press and release: held,
+    // it would reach the control once the operation has ended and unlocked it.
+    if (fromWindowSystem && (event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseButtonDblClick)) {
+        const auto& click = *static_cast<QMouseEvent*>(event);
+        if (landsOnLockedControl(receiver, click)) {
+            droppedButtons_ |= click.button();
+            return true;
+        }
+    }
+    if (fromWindowSystem && event->type() == QEvent::MouseButtonRelease) {
+        const auto& release = *static_cast<QMouseEvent*>(event);
+        if (droppedButtons_ & release.button()) {
+            droppedButtons_ &= ~release.button();
+            return true;
+        }
     }
     if (receiver == window_) {
         if (event->type() == QEvent::KeyPress) {

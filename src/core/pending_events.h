@@ -26,14 +26,15 @@ void RunPendingEvents();
 // to close the window (the window manager's close box, or a key that `isCloseKey` names),
 // which stops the operation instead of closing the window; the caller closes the window once
 // the operation has stopped. A key that `isLockedKey` names (one that would start what the
-// operation keeps locked, a save) is dropped, as a locked control drops it. Every other key,
-// click, shortcut, gesture, context menu request and input method's text is held back and
-// handed on, in order, when the user's action that started the operation ends; what was held
-// for the window that the user closed is dropped with it. A drag that another program brings
-// over the window is refused: its data ends with the drag. A box that opens meanwhile, with
-// an event loop of its own, takes the user's input as always. The user's input reaches the
-// program only while runPendingEvents() lets it in: what the program does itself outside it
-// (closing the window once the operation has stopped) is never held.
+// operation keeps locked, a save) is dropped, as a locked control drops it, and so is a click
+// on a control that is locked (disabled) when it comes. Every other key, click, shortcut,
+// gesture, context menu request and input method's text is held back and handed on, in
+// order, when the user's action that started the operation ends; what was held for the
+// window that the user closed is dropped with it. A drag that another program brings over the
+// window is refused: its data ends with the drag. A box that opens meanwhile, with an event
+// loop of its own, takes the user's input as always. The user's input reaches the program
+// only while runPendingEvents() lets it in: what the program does itself outside it (closing
+// the window once the operation has stopped) is never held.
 class ClosingCancels : public QObject {
   public:
     ClosingCancels(QWidget* window, std::function<bool(const QKeyEvent&)> isCloseKey,
@@ -59,9 +60,10 @@ class ClosingCancels : public QObject {
     std::function<bool(const QKeyEvent&)> isCloseKey_;
     std::function<bool(const QKeyEvent&)> isLockedKey_;
     std::vector<HeldEvent> held_;
-    std::vector<int> droppedKeys_;  // keys dropped whose release is dropped too
-    int loopLevel_ = 0;             // the event loops running when the operation started
-    bool letIn_ = false;            // runPendingEvents() lets the waiting events run
+    std::vector<int> droppedKeys_;     // keys dropped whose release is dropped too
+    Qt::MouseButtons droppedButtons_;  // buttons whose press on a locked control was dropped
+    int loopLevel_ = 0;                // the event loops running when the operation started
+    bool letIn_ = false;               // runPendingEvents() lets the waiting events run
     bool cancelled_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cmath>
 
 #include "booking/collision_check.h"
@@ -212,16 +213,17 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         return;
     }
 
-    // While the search lets window events run, neither a second search nor a save nor an
-    // edit of the fields it writes may start; closing the window stops it. Of the user's
-    // input only the request to close the window is taken meanwhile, and a save key is
-    // dropped as the locked save buttons drop a click: other keys and clicks wait for the
-    // search's end, and go with the window when the user closes it.
+    // While the search lets window events run, neither a second search nor a save (the save
+    // buttons, the follow-up command) nor an edit of the fields it writes may start; closing
+    // the window stops it. Of the user's input only the request to close the window is taken
+    // meanwhile; a click on a locked control is dropped, and so is a save key: other keys and
+    // clicks wait for the search's end, and go with the window when the user closes it.
     QPointer<FrmTerminsuche> self(this);
     const QList<QWidget*> locked{cmdFindNextFreeTermin[0],
                                  cmdFindNextFreeTermin[1],
                                  btnReservierung[0],
                                  btnReservierung[1],
+                                 cmdAnschlusstermin,
                                  SSTab1->widget(1),
                                  tbDatum[0],
                                  tbDatum[1],

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/new_database.h"
 #include "platform/db/base/db_error.h"
@@ -398,10 +399,11 @@ QString contentsOf(const QString& path) {
     return DatabaseContents(database);
 }
 
-// The pages to damage, by their place among the leaves of the appointments.
+// The pages to damage, by their place among the leaves of the appointments: a leaf at a part
+// of the way through them (0 the first, 0.5 the one in the middle), and that many leaves on.
 struct DamagedPages {
     const char* what;
-    QList<double> at;  // 0 the first leaf, 0.5 the one in the middle
+    QList<std::pair<double, int>> at;
 };
 
 // Damages the leaves of the appointments that `pages` names with `damage` (the file, where the
@@ -414,8 +416,8 @@ void repairAroundDamagedPages(const QString& path, const DamagedPages& pages,
     ASSERT_GT(leaves.size(), 20);
     QList<const Leaf*> damaged;
     QList<qint64> lost;
-    for (const double at : pages.at) {
-        damaged << &leaves.at(qsizetype(at * double(leaves.size() - 1)));
+    for (const auto& [part, on] : pages.at) {
+        damaged << &leaves.at(qsizetype(part * double(leaves.size() - 1)) + on);
         lost << damaged.back()->ids;
     }
     const QString expected = contentsWithout(path, lost);
@@ -431,9 +433,11 @@ void repairAroundDamagedPages(const QString& path, const DamagedPages& pages,
 }
 
 const DamagedPages kDamagedPages[] = {
-    {"a page in the middle", {0.5}},
-    {"the first page", {0.0}},
-    {"two pages far apart", {0.2, 0.8}},
+    {"a page in the middle", {{0.5, 0}}},
+    {"the first page", {{0.0, 0}}},
+    {"two pages far apart", {{0.2, 0}, {0.8, 0}}},
+    {"two damaged runs with a readable page between, shorter than the run before it",
+     {{0.5, 0}, {0.5, 1}, {0.5, 2}, {0.5, 4}}},
 };
 
 // A repair reads around the damage in a table: every row of the damaged file that can be read

@@ -414,8 +414,9 @@ constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
 // read goes on at the first id from which the rows read again: found by seeking forward from
 // the id where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row
 // or finds the table's end, and from there back by halves to the first id from which it does.
-// The rows between lie in the damage (a run of rows that can be read and is shorter than the
-// damage before it may be passed over with them).
+// The rows between lie in the damage, but for a run of rows that reads where no seek landed
+// (one shorter than the damage before it): where damage was met, such rows are read one by one
+// by the ids that an index of the table holds (readPassedOver).
 class TableSalvage {
   public:
     TableSalvage(Connection& from, Connection& to, const QString& table,
@@ -432,10 +433,12 @@ class TableSalvage {
     qint64 kept() const { return kept_; }
     bool metDamage() const { return metDamage_; }
 
-    // How many rows the table of the damaged file holds, counted on one of its indexes that can
-    // be read whole (each holds an entry for every row, and the count of the row ids reads the
-    // index alone); -1 where none can.
-    qint64 rowsHeld() {
+    // Reads by its id each row that an index of the table names and that copy() passed over,
+    // where it can be read, and gives how many rows the table of the damaged file holds: the
+    // ids of an index that reads whole (each holds an entry for every row, and its row ids read
+    // from the index alone); -1 where none does. An index that damage stops still names rows
+    // up to it.
+    qint64 readPassedOver() {
         QStringList indexes;
         try {
             Statement list(from_, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE "
@@ -448,14 +451,23 @@ class TableSalvage {
         }
         for (const QString& index : indexes) {
             const FailedCalls before = failedCalls(from_);
+            qint64 held = 0;
+            std::vector<qint64> passedOver;
             try {
-                return from_
-                    .scalar(QStringLiteral("SELECT count(rowid) FROM %1 INDEXED BY %2")
-                                .arg(quoteName(table_), quoteName(index)))
-                    .integer;
+                Statement ids(from_, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
+                                         .arg(quoteName(table_), quoteName(index)));
+                for (; ids.step(); ++held)
+                    if (!copied(ids.column(0).integer))
+                        passedOver.push_back(ids.column(0).integer);
             } catch (const DbError& error) {
                 damageOnly_(error, before);
+                held = -1;
             }
+            std::sort(passedOver.begin(), passedOver.end());
+            for (const qint64 id : passedOver)
+                copyRow(id);
+            if (held >= 0)
+                return held;
         }
         return -1;
     }
@@ -476,11 +488,7 @@ class TableSalvage {
             Statement rows(from_, rowsFrom(false));
             rows.bind(1, SqlValue::fromInteger(next));
             while (rows.step()) {
-                Statement& insert = insertOf(rows);
-                for (int i = 0; i < rows.columnCount(); ++i)
-                    insert.bind(i + 1, rows.column(i));
-                kept_ += insert.run();
-                insert.reset();
+                insertRow(rows);
                 const qint64 id = rows.column(0).integer;
                 if (id == kLastRowId)
                     return true;
@@ -532,6 +540,34 @@ class TableSalvage {
         return good;
     }
 
+    // Copies the row whose id is `id`, where it can be read.
+    void copyRow(qint64 id) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement row(
+                from_,
+                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(quoteName(table_)));
+            row.bind(1, SqlValue::fromInteger(id));
+            if (row.step())
+                insertRow(row);
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+        }
+    }
+
+    // Inserts the row that `rows` has read into the new file, and notes its id as copied.
+    void insertRow(const Statement& rows) {
+        Statement& insert = insertOf(rows);
+        for (int i = 0; i < rows.columnCount(); ++i)
+            insert.bind(i + 1, rows.column(i));
+        kept_ += insert.run();
+        insert.reset();
+        const qint64 id = rows.column(0).integer;
+        copied_.insert(std::upper_bound(copied_.begin(), copied_.end(), id), id);
+    }
+
+    bool copied(qint64 id) const { return std::binary_search(copied_.begin(), copied_.end(), id); }
+
     // The insert of a row as `rows` reads it: its id first, then its columns.
     Statement& insertOf(const Statement& rows) {
         if (!insert_) {
@@ -555,6 +591,8 @@ class TableSalvage {
     const DamageOnly& damageOnly_;
     std::unique_ptr<Statement> insert_;
     qint64 kept_ = 0;
+    // The ids of the rows copied, in their order.
+    std::vector<qint64> copied_;
     bool metDamage_ = false;
 };
 
@@ -602,7 +640,7 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
             table.copy();
             if (!table.metDamage())
                 continue;
-            const qint64 held = table.rowsHeld();
+            const qint64 held = table.readPassedOver();
             const qint64 lost = held < 0 ? -1 : std::max<qint64>(held - table.kept(), 0);
             if (lost != 0)
                 report.damagedTables.push_back({e.name, table.kept(), lost});

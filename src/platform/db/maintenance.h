@@ -50,23 +50,22 @@ struct RepairReport {
     QString keptCopy;                // the copy of the file as it was; empty for a sound file
 };
 
-// Repairs the database in place on `exclusive`. A sound file only gets its indexes
-// rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
-// is rebuilt from what can still be read: the tables and every row of them that SQLite reads
-// (read around the damage in each table) are copied into a new file with their row ids, the
-// indexes built again from them, and the new file, once it checks sound, is written back over
-// the damaged one through the journal. The report names each table that lost rows, with the
-// rows kept and lost (counted on an index of the table that reads whole). First a copy of the
-// damaged file is written as a work file beside it, synced and its close checked. Once the
-// salvage has ended well, before anything of the live file is written, the copy takes the name
-// "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step
-// that never replaces a file (an earlier repair's kept copy stays; a name whose naming failed
-// counts as taken), and keeps it whatever happens after: from then on it may be the only copy
-// of what the salvage could not read. Any other failure, in the check or in the
-// salvage (a read the share failed, a lock), is no damage: the repair fails at once with the
-// live file as it was, and the copy goes with its work file (or, where the share is gone
-// then, with the next compaction, repair or backup beside the file, as every work file that
-// nobody holds claimed).
+// Repairs the database in place on `exclusive`. A sound file only gets its indexes rebuilt. A
+// damaged one (damage that the integrity check reports, or that stops it: 3343) is rebuilt from
+// what can still be read: the tables and every row of them that SQLite reads (read around the
+// damage in each table, and by the row ids that its indexes hold) are copied into a new file with
+// their row ids, the indexes built again from them, and the new file, once it checks sound, is
+// written back over the damaged one through the journal. The report names each table that lost
+// rows, with the rows kept and lost (counted on an index of the table that reads whole). First a
+// copy of the damaged file is written as a work file beside it, synced and its close checked. Once
+// the salvage has ended well, before anything of the live file is written, the copy takes the name
+// "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step that
+// never replaces a file (an earlier repair's kept copy stays; a name whose naming failed counts as
+// taken), and keeps it whatever happens after: from then on it may be the only copy of what the
+// salvage could not read. Any other failure, in the check or in the salvage (a read the share
+// failed, a lock), is no damage: the repair fails at once with the live file as it was, and the
+// copy goes with its work file (or, where the share is gone then, with the next compaction, repair
+// or backup beside the file, as every work file that nobody holds claimed).
 //
 // A region of the file whose reads fail, and fail again once the share has answered a read of
 // another region, can't be read at all (the disk under the share failed there): it is damage

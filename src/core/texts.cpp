@@ -23,6 +23,31 @@ QString gSalutationMrsShort;
 
 namespace {
 
+// The database layer's errors that a user reads when the file can't be used, and their texts:
+// the file out of reach, a save whose outcome the network hid, the file moved away, a part of
+// the file that can't be read. A text with a reason names the file "%s1" and takes the reason's
+// text in place of "%s2".
+struct UserErrorText {
+    int number;
+    int text;
+    int reason = 0;
+};
+constexpr UserErrorText kUserErrorTexts[] = {
+    {db::kErrUnreachable, 4340},
+    {db::kErrSaveOutcomeUnknown, 3206},
+    {db::kErrFileMoved, 4341},
+    // With what the repair in data care says where it finds such a part.
+    {db::kErrUnreadablePart, 4240, 4022},
+};
+
+// The text of an entry as the database layer takes it, "%s" standing for the file.
+QString userErrorText(const UserErrorText& entry) {
+    if (entry.reason == 0)
+        return LoadText(entry.text);
+    return LoadText(entry.text, {QStringLiteral("%s1"), QStringLiteral("%s"),
+                                 QStringLiteral("%s2"), LoadText(entry.reason)});
+}
+
 QString& fixedLanguage() {
     static QString code;
     return code;
@@ -127,13 +152,11 @@ void InitGlobalTexts() {
     gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
     gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
     ui::setDefaultTitle(gTitle);
-    // Whatever shows a database error shows a save whose outcome the network hid in the
-    // user's language.
-    db::setSaveOutcomeUnknownText(LoadText(3206));
-    // And a part of the file that the disk under the share may no longer read, with what the
-    // repair in data care says where it finds one.
-    db::setUnreadablePartText(LoadText(4240, {QStringLiteral("%s1"), QStringLiteral("%1"),
-                                              QStringLiteral("%s2"), LoadText(4022)}));
+    // Whatever shows a database error shows a file out of reach, a save whose outcome the
+    // network hid, a file moved away and a part of the file that can't be read in the user's
+    // language.
+    for (const UserErrorText& entry : kUserErrorTexts)
+        db::setUserErrorText(entry.number, userErrorText(entry));
     // Qt's own buttons and dialogs speak the language of the string table.
     const QString code = textLanguage();
     ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
@@ -147,8 +170,8 @@ void resetTexts() {
           &gSalutationMrs, &gSalutationMrShort, &gSalutationMrsShort})
         text->clear();
     resetDateFormats();
-    db::setSaveOutcomeUnknownText(QString());
-    db::setUnreadablePartText(QString());
+    for (const UserErrorText& entry : kUserErrorTexts)
+        db::setUserErrorText(entry.number, QString());
     ui::installQtTranslations(QStringLiteral("en"));
     fixedLanguage().clear();
 }

@@ -104,14 +104,19 @@ void reportCareFailure(const CareResult& result, const QString& P, const QString
 }
 
 // The appointments marked for purging could not be deleted (`error`): the compacted file
-// would keep them, so nothing is compacted, and the box says why.
+// would keep them, so nothing is compacted, and the box says why. Where the purge could not
+// open the connection, the open's own box has told why already, and the engine's bare
+// "object closed" words would say nothing more.
 void showPurgeFailure(const db::DbError& error, const QString& P) {
     const CareResult result = CareFailure(error, P);
-    ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) + QStringLiteral("\r\n\r\n") +
-                   (result.outcome == CareOutcome::Unreachable
-                        ? core::LoadText(4020, {QStringLiteral("%s"), P})
-                        : result.detail),
-               ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+    QString text = core::LoadText(4023, {QStringLiteral("%s"), P});
+    const bool openToldWhy = error.number() == db::kErrObjectClosed &&
+                             error.text() == db::jetErrorText(db::kErrObjectClosed);
+    if (result.outcome == CareOutcome::Unreachable)
+        text += QStringLiteral("\r\n\r\n") + core::LoadText(4020, {QStringLiteral("%s"), P});
+    else if (!openToldWhy)
+        text += QStringLiteral("\r\n\r\n") + result.detail;
+    ui::MsgBox(text, ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
 }
 
 // Stores a date preference and gives it back.

@@ -272,20 +272,23 @@ TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
 
 // On a workstation that keeps the database closed, the open with which the compaction begins
 // fails (the share fails it once): the open's box says why, and the purge of the appointments
-// marked for deletion could not run, which is told; nothing is compacted, the marked
-// appointments stay for the next compaction, and "defragmented successfully" is never said.
+// marked for deletion could not run, which is told in the user's language, with no words of the
+// database engine that no engine said; nothing is compacted, the marked appointments stay for
+// the next compaction, and "defragmented successfully" is never said.
 TEST_F(DataCareCommandsOnAShare, APurgeThatCouldNotRunOnAKeepClosedWorkstationIsTold) {
     core::gDB.execute(
         "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Anwesend) VALUES "
         "(#06/02/2027 10:00#, #06/02/2027 10:30#, 254)");
     core::gDB_keep_closed = true;
     core::gDB_Close_Temp();  // as after a view's refresh
+    core::setTextLanguage(QStringLiteral("DE"));
     const int rule = share_->failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 1);
     {
         PromptScript prompts;
-        prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
         prompts.expectMessage(core::LoadText(523, {QStringLiteral("%s"), path_}));
-        prompts.expectMessage(core::LoadText(4023, {QStringLiteral("%s"), path_}));
+        prompts.expectMessage(
+            PromptScript::exactly(core::LoadText(4023, {QStringLiteral("%s"), path_})));
         EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
         EXPECT_EQ(prompts.shown().back().icon, ui::vbCritical);
     }

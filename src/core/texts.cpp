@@ -44,8 +44,8 @@ constexpr UserErrorText kUserErrorTexts[] = {
 QString userErrorText(const UserErrorText& entry) {
     if (entry.reason == 0)
         return LoadText(entry.text);
-    return LoadText(entry.text, {QStringLiteral("%s1"), QStringLiteral("%s"),
-                                 QStringLiteral("%s2"), LoadText(entry.reason)});
+    return LoadText(entry.text, {QStringLiteral("%s1"), QStringLiteral("%s"), QStringLiteral("%s2"),
+                                 LoadText(entry.reason)});
 }
 
 QString& fixedLanguage() {

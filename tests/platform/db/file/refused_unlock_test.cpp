@@ -391,6 +391,36 @@ TEST_F(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
     EXPECT_EQ(db_.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 4);
 }
 
+// Two connections of a workstation to a database of its own on a simulated share, the second
+// having read its empty Termine.
+struct TwoConnections {
+    SimulatedShare share;
+    Database db;
+    Database second;
+
+    void open() {
+        const QString path = share.path(QStringLiteral("vesk.mdb"));
+        Database::create(path);
+        db.open(path);
+        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
+        second.open(path);
+        EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+                  0);
+    }
+    // Saves a row on the first connection while the share refuses the release of its write
+    // lock and fails `failedOpens` opens of the file from the first reopen on (the first open
+    // is that of the connection's new handle; the renewal's come after); gives how many failed.
+    quint64 saveWithReopensFailing(int failedOpens) {
+        Transaction transaction(db);
+        db.execute("INSERT INTO Termine (Number) VALUES (1)");
+        share.refuseUnlocksOf(kWriteLockBytes, 2);
+        const int rule =
+            share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2, failedOpens);
+        EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
+        return share.callsFailed(rule);
+    }
+};
+
 // The other connection of the workstation reopens its handle in place where the share refuses
 // the release for good; where that reopen fails, or comes back only to be read, the calls on
 // that handle fail, are counted among its failed calls (a check of the file takes none of them
@@ -405,34 +435,20 @@ TEST(ARenewedHandle, ThatCantReopenTheFileFailsItsCallsAsTheNetwork) {
     } reopens[] = {{"fails", 100}, {"comes back read-only", 1}};
     for (const auto& reopen : reopens) {
         SCOPED_TRACE(reopen.what);
-        SimulatedShare share;
-        ASSERT_TRUE(share.mounted());
-        const QString path = share.path(QStringLiteral("vesk.mdb"));
-        Database::create(path);
-        Database db;
-        db.open(path);
-        db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
-        Database second;
-        second.open(path);
-        EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
-                  0);
+        TwoConnections two;
+        ASSERT_TRUE(two.share.mounted());
+        two.open();
+        SimulatedShare& share = two.share;
+        Database& db = two.db;
+        Database& second = two.second;
         const FailedCalls before = [&] {
             FailedCalls calls;
             sqlite3_file_control(connectionOf(second).handle(), "main", kFailedCallsControl,
                                  &calls);
             return calls;
         }();
-        int rule = -1;
-        {
-            Transaction transaction(db);
-            db.execute("INSERT INTO Termine (Number) VALUES (1)");
-            share.refuseUnlocksOf(kWriteLockBytes, 2);
-            // The first open is that of the connection's new handle; the renewal's come after.
-            rule = share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2,
-                                  reopen.failedOpens);
-            EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
-        }
-        ASSERT_GE(share.callsFailed(rule), 1u) << "no reopen met the failure";
+        ASSERT_GE(two.saveWithReopensFailing(reopen.failedOpens), 1u)
+            << "no reopen met the failure";
         if (reopen.failedOpens > 1) {
             sqlite3* handle = connectionOf(second).handle();
             EXPECT_NE(
@@ -482,26 +498,13 @@ void renewMeanwhile(LayerMoment moment) {
 TEST(ARenewedHandle, ThatCantBeOpenedAgainAnswersItsCallAlsoWhenAnotherThreadOpensIt) {
     if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    SimulatedShare share;
-    ASSERT_TRUE(share.mounted());
-    const QString path = share.path(QStringLiteral("vesk.mdb"));
-    Database::create(path);
-    Database db;
-    db.open(path);
-    db.execute("CREATE TABLE Termine (Kennummer COUNTER, Number LONG)");
-    Database second;
-    second.open(path);
-    EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 0);
-    {
-        Transaction transaction(db);
-        db.execute("INSERT INTO Termine (Number) VALUES (1)");
-        share.refuseUnlocksOf(kWriteLockBytes, 2);
-        // The first open is that of the connection's new handle; the renewal's come after.
-        const int rule =
-            share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 2, 100);
-        EXPECT_EQ(errorNumber([&] { transaction.commit(); }), 0);
-        ASSERT_GE(share.callsFailed(rule), 1u) << "no reopen met the failure";
-    }
+    TwoConnections two;
+    ASSERT_TRUE(two.share.mounted());
+    two.open();
+    SimulatedShare& share = two.share;
+    Database& db = two.db;
+    Database& second = two.second;
+    ASSERT_GE(two.saveWithReopensFailing(100), 1u) << "no reopen met the failure";
     reopenedMeanwhile.share = &share;
     reopenedMeanwhile.committer = &db;
     reopenedMeanwhile.armed = true;

@@ -131,10 +131,10 @@ constexpr ReadKey kReadKeys[] = {
     {QLatin1String("VORNAME"), ValueKind::Name},
     {QLatin1String("GEBURTSDATUM"), ValueKind::Other},
     {QLatin1String("TITEL"), ValueKind::Other},
-    {QLatin1String("STRASSE"), ValueKind::Place},
+    {QLatin1String("STRASSE"), ValueKind::Street},
     {QLatin1String("GESCHLECHT"), ValueKind::Other},
     {QLatin1String("PLZ"), ValueKind::Other},
-    {QLatin1String("ORT"), ValueKind::Place},
+    {QLatin1String("ORT"), ValueKind::Town},
     {QLatin1String("TELEFON"), ValueKind::Other},
 };
 

@@ -253,7 +253,7 @@ void judge(const EncodedValue& value, const QString& text, Faults& faults) {
                     (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||
                     (c.isLower() && before.isUpper() && after.isUpper()) ||
                     (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||
-                    (name && i == 0 && !c.isUpper());
+                    (i == 0 && !c.isUpper() && (name || value.kind == ValueKind::Town));
             faults.rare += rareLetter(c, before, lowerCaseValue) ? 1 : 0;
         } else if (name) {
             fault = !joinsLetters(c, before, after);
@@ -424,7 +424,7 @@ DecodedValues tellFromValues(const QList<EncodedValue>& values) {
     unsigned languages = 0;
     int firstBeyondAscii = 0;
     for (const EncodedValue& value : values) {
-        if (value.kind == ValueKind::Place)
+        if (value.kind == ValueKind::Street || value.kind == ValueKind::Town)
             languages |= languagesOf(value.bytes);
         if (firstBeyondAscii == 0 && !isAscii(value.bytes))
             firstBeyondAscii = value.line;

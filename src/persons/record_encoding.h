@@ -25,8 +25,9 @@ namespace persons {
 
 // What a value stands for, as far as its letters go.
 enum class ValueKind {
-    Name,   // a surname or first name: begins with a capital, holds no signs
-    Place,  // a street or town: tells the language of the record
+    Name,    // a surname or first name: begins with a capital, holds no signs
+    Street,  // tells the language of the record
+    Town,    // tells the language of the record, begins with no lower-case letter
     Other,
 };
 
@@ -78,15 +79,16 @@ struct DecodedValues {
 // Spanish, Portuguese, Italian, Dutch, Danish, Norwegian, Swedish) holds there:
 // - a control character, or a letter of no Western name (ƒ, ˆ, µ, Š/š, Ž/ž, Icelandic ð, þ,
 //   ý, the Turkish ı);
-// - a letter where it never stands: an upper-case letter after a lower-case one, a lower-case
-//   one between two upper-case ones, an upper-case one before an upper-case one followed by a
-//   lower-case one; a name beginning with anything but an upper-case letter; "ß", "ë", "ï"
-//   after anything but a vowel, "ÿ" after anything but a, o, u; "ä", "ö", "ü" after a vowel,
-//   "ä", "ö" before a, e, i, o; "ñ", and "œ" inside a word, before anything but a vowel; "õ"
-//   but between a letter and "e"; "ã" at the start of a word or before a letter but o, e, s;
-//   "ì", "ò", "ù" but at the end of a word after no vowel; "è" before a vowel; "â", "ê", "ô"
-//   beside a vowel; "æ" after a vowel; "ø" after a vowel or before a, o, u; "ç" before e, i;
-//   "Ê", "Ë", "Ì", "Ï", "Ò", "Ù", "Û" at the start of a word;
+// - a letter where it never stands: an upper-case letter after a lower-case one or before
+//   one inside a word, a lower-case one between two upper-case ones, an upper-case one before
+//   an upper-case one followed by a lower-case one; a name beginning with anything but an
+//   upper-case letter, a town with a lower-case letter; "ß", "ë", "ï" after anything but a
+//   vowel, "ÿ" after anything but a, o, u; "ä", "ö", "ü" after a vowel, "ä", "ö" before a, e,
+//   i, o; "ñ", and "œ" inside a word, before anything but a vowel; "õ" but between a letter
+//   and "e"; "ã" at the start of a word or before a letter but o, e, s; "ì", "ò", "ù" but at
+//   the end of a word after no vowel; "è" before a vowel; "â", "ê", "ô" beside a vowel; "æ"
+//   after a vowel; "ø" after a vowel or before a, o, u; "ç" before e, i; "Ê", "Ë", "Ì", "Ï",
+//   "Ò", "Ù", "Û" at the start of a word;
 // - a sign where it never stands: in a name anything but an apostrophe or hyphen between
 //   letters; elsewhere a sign touching a letter (a dash, an ellipsis, a currency sign ...),
 //   with the apostrophes free, the middle dot at home in "l·l", an opening quotation mark
@@ -99,8 +101,10 @@ struct DecodedValues {
 // "Sokak"), where a value holds a byte beyond ASCII.
 // Where both readings are clean, the language that the words of street and town tell decides:
 // the reading with fewer letters beyond that language's wins ("Su\xe1rez" in a "Calle" is
-// "Suárez", in a "Hauptstr." "Sußrez"). Then the byte 0xE1 after a vowel, "á" in Windows-1252
-// and "ß" in DOS: "á" before "r" ("Suárez", "Juárez"), else "ß" ("Weiß", "Strauß"). Else DOS.
+// "Suárez", in a "Hauptstr." "Sußrez"). Then the reading with fewer letters that names hardly
+// hold (rareLetter in the source). Then the byte 0xE1 after a vowel, "á" in Windows-1252 and
+// "ß" in DOS: after a vowel alone "á" before "n" or "r" ("Adrián", "Suárez"), else "ß"
+// ("Weiß", "Straße"). Else DOS.
 DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes bytes,
                                  const EncodingNaming& naming);
 

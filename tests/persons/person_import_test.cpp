@@ -51,8 +51,8 @@ TEST_F(HandOverRecordTest, OnlyARecordOfACodePageIsDecoded) {
     const QString record = QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=");
     EXPECT_EQ(ParseHandOverRecord(record + QStringLiteral("B")).rec.Strasse,
               QStringLiteral("Calle Málaga"));
-    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=\u0084b")).rec.Ort,
-              QStringLiteral("äb"));
+    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=K\u0094ln")).rec.Ort,
+              QStringLiteral("Köln"));
     const persons::HandOverPerson unicode =
         ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record + QStringLiteral("\u201eb"));
     EXPECT_TRUE(unicode.refusal.isEmpty());

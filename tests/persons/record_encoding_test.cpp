@@ -123,6 +123,8 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "NACHNAME=Sch\xe4"
          "fer\r\nVORNAME=J\xfcrgen\r\n",
          "Schäfer|Jürgen||"},
+        {"1252 Œ of a town", "NACHNAME=Dupont\r\nSTRASSE=Rue Pasteur 9\r\nORT=\x8cting\r\n",
+         "Dupont||Rue Pasteur 9|Œting"},
         {"1252 Košice", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n", guessRefused(2)},
         // DOS code page 850 (and 437, 865) of Western programs, one letter each.
         {"850 ê", "NACHNAME=For\x88t\r\n", "Forêt|||"},

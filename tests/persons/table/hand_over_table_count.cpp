@@ -1,9 +1,10 @@
-// hand_over_table [--list] [--language de|en|es] [--table FILE]
+// hand_over_table [--list] [--named] [--language de|en|es] [--table FILE]
 //
 // Hands every person of the table (data/hand_over_persons.txt, or FILE) over in each encoding that
 // programs of its origin write, through the program's own reading and storing, into a new
 // database, and prints for each encoding how many records were stored as sent, stored with
-// other letters, or refused. --list names each record not stored as sent.
+// other letters, or refused. --list names each record not stored as sent; --named hands the
+// records of code pages over with a first line ZEICHENSATZ= that names the code page.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const QStringList args = app.arguments();
     const bool list = args.contains(QLatin1String("--list"));
+    const bool named = args.contains(QLatin1String("--named"));
     const qsizetype language = args.indexOf(QLatin1String("--language"));
     const QString sample = language > 0 && args.value(language + 1) == QLatin1String("en")
                                ? QStringLiteral("11/22/3333")
@@ -48,9 +50,11 @@ int main(int argc, char** argv) {
     int id = 0;
     for (const handover_table::Person& person : handover_table::readPersons(tablePath)) {
         for (const QString& encoding : handover_table::encodingsOf(person.origin)) {
-            const QByteArray record = handover_table::recordOf(person, encoding, ++id);
+            QByteArray record = handover_table::recordOf(person, encoding, ++id);
             if (record.isEmpty())
                 continue;
+            if (named && !encoding.startsWith(QLatin1String("UTF-8")))
+                record.prepend("ZEICHENSATZ=" + encoding.toLatin1() + "\r\n");
             if (!encodings.contains(encoding))
                 encodings << encoding;
             const handover_table::Result result =

@@ -190,8 +190,8 @@ bool misplacedSign(const QString& text, qsizetype i, QChar before, QChar after) 
         return false;
     if (c == u'\u00B7')
         return !(before.toLower() == u'l' && after.toLower() == u'l');
-    if (c == u'\u00A0')
-        return isBlank(before) || isBlank(after) || (before.isLetter() && after.isLetter());
+    if (c == u'\u00A0')  // a no-break space beside a number or after an abbreviation
+        return !(before.isDigit() || after.isDigit() || (before == u'.' && !isBlank(after)));
     if (const QuotationMark* mark = quotationMark(c)) {
         if ((mark->opens && before.isLetter()) || (mark->closes && after.isLetter()) ||
             (before.isLetter() && after.isLetter()))

@@ -93,7 +93,7 @@ struct DecodedValues {
 //   letters; elsewhere a sign touching a letter (a dash, an ellipsis, a currency sign ...),
 //   with the apostrophes free, the middle dot at home in "l·l", an opening quotation mark
 //   before a word and a closing one after it, each with its partner in the value; a no-break
-//   space anywhere but between two characters that are not blanks nor both letters; and
+//   space anywhere but beside a digit or between a full stop and a word ("Dr. med."); and
 //   box-drawing signs anywhere.
 // The reading with fewer of these wins where it has none; a record whose better reading still
 // has one is refused, naming its first such line and the setting. So is a record whose street

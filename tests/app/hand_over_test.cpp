@@ -299,8 +299,9 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "NACHNAME=Lef\xe8vre\r\nVORNAME=H\xe9l\xe8ne\r\nSTRASSE=Rue de l\x92\xc9glise 2\r\n"
          "ORT=Besan\xe7on\r\n",
          nullptr, 1, "Lefèvre", "Hélène", "Rue de l’Église 2", "Besançon", "", 0},
-        {"Windows-1252 š", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n", nullptr, 1, "Novák", "", " ",
-         "Košice", "", 0},
+        {"Windows-1252 š, which no Western name holds", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n",
+         "line 2 reads as the letters of a name in neither Windows-1252 nor DOS code page 850", 0,
+         "", "", "", "", "", 0},
         {"UTF-8 names beside a Windows-1252 note",
          "\xef\xbb\xbfNACHNAME=Brandt\r\nVORNAME=J\xc3\xb6rg\r\nNOTIZ=R\xfc"
          "ckruf\r\n",
@@ -314,14 +315,15 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "TELEFON=0221 1; ort = K\xc3\xb6ln\r\n",
          nullptr, 1, "Semi ; vorname = Ana", "", "Hof 3; Telefon = 0711", "", "0221 1; ort = Köln",
          0},
-        {"numbers beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\nGESCHLECHT=1E999\r\n",
-         nullptr, 1, "Exponent", "", " ", "", "", 0},
+        {"a sex code beyond any range", "NACHNAME=Exponent\r\nGESCHLECHT=1E999\r\n", nullptr, 1,
+         "Exponent", "", " ", "", "", 0},
+        {"an ID beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\n",
+         "line 1 holds the ID \"15D938\"", 0, "", "", "", "", "", 0},
         {"Windows-1250",
          "NACHNAME=\x8a\x9d"
          "astn\xe1\r\nVORNAME=Eva\r\nORT=Ko\x9aice\r\n",
-         "line 1 reads as letters in neither Windows-1252 nor DOS code page 850: write the "
-         "record in UTF-8",
-         0, "", "", "", "", "", 0},
+         "line 1 reads as the letters of a name in neither Windows-1252 nor DOS code page 850", 0,
+         "", "", "", "", "", 0},
         {"a C1 control character in a name", "NACHNAME=Kontroll\r\nVORNAME=Ja\xc2\x9dn\r\n",
          "line 2 holds a control character (U+009D)", 0, "", "", "", "", "", 0},
         {"a C0 control character in a name", "NACHNAME=Kontroll\r\n\r\nVORNAME=Ja\x01n\r\n",

@@ -129,11 +129,12 @@ bool misplacedLetter(QChar c, QChar before, QChar after) {
 }
 
 // A Western letter where names and addresses hardly hold it: "Í" at the start of a word
-// ("Íñigo", but "Ö" of "Özdemir" reads "Í" in DOS); an upper-case letter inside a word of a
-// value written in lower case ("Rua da Sé" reads "Rua da SÚ" in DOS).
-bool rareLetter(QChar c, QChar before, bool lowerCaseValue) {
+// ("Íñigo", but "Ö" of "Özdemir" reads "Í" in DOS); an upper-case letter inside a word, or
+// alone, in a value written in lower case ("Rua da Sé" and "Pont-à-Mousson" read "Rua da SÚ"
+// and "Pont-Ó-Mousson" in DOS).
+bool rareLetter(QChar c, QChar before, QChar after, bool lowerCaseValue) {
     return (c == u'Í' && !before.isLetter()) ||
-           (c.isUpper() && before.isLetter() && lowerCaseValue);
+           (c.isUpper() && lowerCaseValue && (before.isLetter() || !after.isLetter()));
 }
 
 // ---- Signs ----
@@ -254,7 +255,7 @@ void judge(const EncodedValue& value, const QString& text, Faults& faults) {
                     (c.isLower() && before.isUpper() && after.isUpper()) ||
                     (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||
                     (i == 0 && !c.isUpper() && (name || value.kind == ValueKind::Town));
-            faults.rare += rareLetter(c, before, lowerCaseValue) ? 1 : 0;
+            faults.rare += rareLetter(c, before, after, lowerCaseValue) ? 1 : 0;
         } else if (name) {
             fault = !joinsLetters(c, before, after);
         } else {

@@ -146,6 +146,7 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "es\r\nVORNAME=Paulo\r\n",
          "Simões|Paulo||"},
         {"850 à", "NACHNAME=Rossi\r\nORT=Citt\x85 di Castello\r\n", "Rossi|||Città di Castello"},
+        {"1252 à alone", "NACHNAME=Girard\r\nORT=Pont-\xe0-Mousson\r\n", "Girard|||Pont-à-Mousson"},
         {"1252 ÿ", "NACHNAME=Dupont\r\nORT=L'Ha\xff-les-Roses\r\n", "Dupont|||L'Haÿ-les-Roses"},
         {"850 æ", "NACHNAME=N\x91ss\r\n", "Næss|||"},
         {"850 ß after a vowel",

@@ -9,13 +9,14 @@
 //   record taken is stored without a control character, byte-order mark or replacement
 //   character in any field, and never fails the database;
 // - valid records as the programs of German, French, Spanish, Portuguese, Italian,
-//   Scandinavian, Turkish and Polish practices write them, their words holding every letter
-//   of these languages: in UTF-8 (with and without a byte-order mark) and in each code page
-//   the program reads that holds the words (Windows-1252, -1250, -1254, DOS 850, 437, 865,
-//   852, 857, ISO-8859-1), named by the record's line ZEICHENSATZ= or by the practice's
-//   setting, or, for the Western code pages that the values tell, by neither; with CR LF, LF
-//   or CR, keys in any case and order, blank lines and notes under keys the record does not
-//   read in any encoding: each is taken and stored with every field as its sender wrote it.
+//   Scandinavian, Turkish and Polish practices write them, their words (in capitals now and
+//   then) holding every letter of these languages: in UTF-8 (with and without a byte-order mark)
+//   and in each code page the program reads that holds the words (Windows-1252, -1250, -1254, DOS
+//   850, 437, 865, 852, 857, ISO-8859-1), named by the record's line ZEICHENSATZ= or by the
+//   practice's setting, or, for the Western code pages that the values tell (not in capitals
+//   alone), by neither; with CR LF, LF or CR, keys in any case and order, blank lines and notes
+//   under keys the record does not read in any encoding: each is taken and stored with every field
+//   as its sender wrote it.
 // Prints its figures; exit status 1 with each finding named when there is one.
 #include <QCoreApplication>
 #include <QDir>
@@ -71,19 +72,21 @@ const QList<Vocabulary>& vocabularies() {
          words("Rue de l’Église 2|Place du Château 1|Quai « Rive » 4|Rue du Cœur 6|"
                "Quai du Rhône 5|Rue de la Forêt 3|Chemin des Prés 3|Rue Pasteur 9"),
          words("Besançon|Orléans|Château-Thierry|Genève|Vitré|L'Haÿ-les-Roses|Œting|"
-               "Saint-Étienne|Mûr-de-Bretagne|L'Île-Bouchard|Épinal|Lyon")},
+               "Saint-Étienne|Mûr-de-Bretagne|L'Île-Bouchard|Épinal|Pont-à-Mousson|Lyon")},
         {"Spanish", western, true,
          words("García|Suárez|Juárez|Muñoz|Ibáñez|Gómez|Núñez|Álvarez|Peña|Argüelles|Ortega"),
          words("José|María|Raúl|Lucía|Ángel|Óscar|Úrsula|Adrián|Sofía|Jesús|Begoña|Inés|Ana"),
          words("Calle Mayor 5|Calle „Sol“ 3|Avenida España 1|Plaza de la Constitución 2|"
                "Calle Ávila 8|Paseo de Gràcia 10|Calle Real 12"),
-         words("Málaga|Córdoba|León|Ávila|Cádiz|Bogotá|Alcalá de Henares|Logroño|Jaén|Sevilla")},
+         words("Málaga|Córdoba|León|Ávila|Cádiz|Bogotá|Alcalá de Henares|Logroño|Jaén|Écija|"
+               "Sevilla")},
         {"Portuguese", western, true,
-         words("Simões|Gonçalves|Magalhães|Araújo|Guimarães|Brandão|Conceição|Costa"),
-         words("João|Sebastião|Inês|Estêvão|Antônio|Lúcia|Ângela|Álvaro|Paulo"),
+         words("Simões|Gonçalves|Magalhães|Araújo|Guimarães|Brandão|Conceição|Sá|Câmara|Costa"),
+         words("João|Sebastião|Inês|Estêvão|Antônio|Lúcia|Ângela|Álvaro|Luís|Paulo"),
          words("Rua Augusta 10|Largo do Paço 1|Rua da Sé 3|Praça do Comércio 2|"
                "Travessa do Carmo 2"),
-         words("Lisboa|Porto|Coimbra|Évora|Setúbal|Guimarães|São Paulo")},
+         words("Lisboa|Porto|Coimbra|Évora|Setúbal|Guimarães|São Paulo|Óbidos|Ílhavo|"
+               "Póvoa de Varzim")},
         {"Italian", western, true, words("Bertè|Rossi|Bianchi|Colombo|Esposito"),
          words("Niccolò|Nicolò|Mosè|Lucia|Pietro"),
          words("Via Roma 12|Piazza del Duomo 1|Viale Città di Castello 3|Vicolo dell’Orto 2"),
@@ -92,8 +95,10 @@ const QList<Vocabulary>& vocabularies() {
          words("Næss|Sæther|Sørensen|Jørgensen|Mølgaard|Åkesson|Öberg|Lindström|Håkansson|"
                "Ødegaard|Berg"),
          words("Ørjan|Kåre|Bjørn|Søren|Åse|Märta|Göran|Åsa|Per"),
-         words("Storgata 12|Kongens gate 5|Strøget 18|Ærøvej 4|Drottninggatan 9|Östra vägen 3"),
-         words("Oslo|Trondheim|København|Ærøskøbing|Umeå|Malmö|Göteborg|Tromsø|Ålesund")},
+         words("Storgata 12|Kongens gate 5|Strøget 18|Ærøvej 4|Drottninggatan 9|Östra vägen 3|"
+               "Frederiksberg Allé 8"),
+         words("Oslo|Trondheim|København|Ærøskøbing|Umeå|Malmö|Göteborg|Tromsø|Ålesund|"
+               "Ängelholm")},
         {"Turkish",
          {QStringLiteral("windows-1254"), QStringLiteral("IBM857")},
          false,
@@ -109,7 +114,7 @@ const QList<Vocabulary>& vocabularies() {
          words("Łukasz|Małgorzata|Józef|Paweł|Grażyna|Jędrzej|Michał|Agnieszka"),
          words("ul. Długa 5|ul. Piotrkowska 104|ul. Floriańska 3|al. Jerozolimskie 44|"
                "ul. Świętokrzyska 2"),
-         words("Gdańsk|Łódź|Kraków|Poznań|Toruń|Wrocław|Częstochowa|Żywiec|Ełk")},
+         words("Gdańsk|Łódź|Kraków|Poznań|Toruń|Wrocław|Częstochowa|Żywiec|Ełk|Gać")},
     };
     return all;
 }
@@ -188,9 +193,12 @@ class Fuzz {
             lines << (chance(10) ? " " + k + " = " + value + " " : k + "=" + value);
         };
         // A word of the list that the encoding holds.
+        // Some programs write every value in capitals, which hold the letters that never begin
+        // a word (Ã, Ğ, Ę ...).
+        const bool capitals = chance(10);
         const auto word = [&](const QStringList& list, QString& text) {
             for (;;) {
-                text = any(list);
+                text = capitals ? any(list).toUpper() : any(list);
                 if (codePage.isEmpty())
                     return text.toUtf8();
                 if (const QByteArray bytes = encoded(text, codePage); !bytes.isEmpty())
@@ -220,8 +228,10 @@ class Fuzz {
         }
         // A code page is named by the record, by the setting or by both (the record's counts),
         // or, where the values tell it, by none.
-        const bool told =
-            !codePage.isEmpty() && words.told && codePage != QLatin1String("ISO-8859-1");
+        // Capitals alone don't tell every Western code page (a Windows-1252 "Ö" reads as a DOS
+        // "Í"): a record in capitals names its code page.
+        const bool told = !codePage.isEmpty() && words.told && !capitals &&
+                          codePage != QLatin1String("ISO-8859-1");
         const int naming = codePage.isEmpty() ? pick(4) : told ? pick(4) : 1 + pick(3);
         if (naming == 1 || naming == 3)
             line("ZEICHENSATZ",

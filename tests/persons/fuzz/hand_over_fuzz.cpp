@@ -85,8 +85,7 @@ const QList<Vocabulary>& vocabularies() {
          words("João|Sebastião|Inês|Estêvão|Antônio|Lúcia|Ângela|Álvaro|Luís|Paulo"),
          words("Rua Augusta 10|Largo do Paço 1|Rua da Sé 3|Praça do Comércio 2|"
                "Travessa do Carmo 2"),
-         words("Lisboa|Porto|Coimbra|Évora|Setúbal|Guimarães|São Paulo|Óbidos|Ílhavo|"
-               "Póvoa de Varzim")},
+         words("Lisboa|Porto|Coimbra|Évora|Setúbal|Guimarães|São Paulo|Óbidos|Póvoa de Varzim")},
         {"Italian", western, true, words("Bertè|Rossi|Bianchi|Colombo|Esposito"),
          words("Niccolò|Nicolò|Mosè|Lucia|Pietro"),
          words("Via Roma 12|Piazza del Duomo 1|Viale Città di Castello 3|Vicolo dell’Orto 2"),

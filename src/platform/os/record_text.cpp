@@ -1,12 +1,16 @@
 #include "platform/os/record_text.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace os {
 
 namespace {
 
-// The characters of the bytes 0x80 to 0xFF in each code page read; the bytes below are ASCII.
+// The characters of the bytes 0x80 to 0xFF in the code pages read; the bytes below are ASCII.
 // Bytes a Windows code page leaves unassigned keep their number (a control character); those
 // DOS code page 857 leaves unassigned are the control character SUB (U+001A).
 constexpr char16_t kDos437[128] = {
@@ -63,42 +67,6 @@ constexpr char16_t kDos852[128] = {
     u'\u00AD', u'\u02DD', u'\u02DB', u'\u02C7', u'\u02D8', u'\u00A7', u'\u00F7', u'\u00B8',
     u'\u00B0', u'\u00A8', u'\u02D9', u'\u0171', u'\u0158', u'\u0159', u'\u25A0', u'\u00A0',
 };
-constexpr char16_t kDos857[128] = {
-    u'\u00C7', u'\u00FC', u'\u00E9', u'\u00E2', u'\u00E4', u'\u00E0', u'\u00E5', u'\u00E7',
-    u'\u00EA', u'\u00EB', u'\u00E8', u'\u00EF', u'\u00EE', u'\u0131', u'\u00C4', u'\u00C5',
-    u'\u00C9', u'\u00E6', u'\u00C6', u'\u00F4', u'\u00F6', u'\u00F2', u'\u00FB', u'\u00F9',
-    u'\u0130', u'\u00D6', u'\u00DC', u'\u00F8', u'\u00A3', u'\u00D8', u'\u015E', u'\u015F',
-    u'\u00E1', u'\u00ED', u'\u00F3', u'\u00FA', u'\u00F1', u'\u00D1', u'\u011E', u'\u011F',
-    u'\u00BF', u'\u00AE', u'\u00AC', u'\u00BD', u'\u00BC', u'\u00A1', u'\u00AB', u'\u00BB',
-    u'\u2591', u'\u2592', u'\u2593', u'\u2502', u'\u2524', u'\u00C1', u'\u00C2', u'\u00C0',
-    u'\u00A9', u'\u2563', u'\u2551', u'\u2557', u'\u255D', u'\u00A2', u'\u00A5', u'\u2510',
-    u'\u2514', u'\u2534', u'\u252C', u'\u251C', u'\u2500', u'\u253C', u'\u00E3', u'\u00C3',
-    u'\u255A', u'\u2554', u'\u2569', u'\u2566', u'\u2560', u'\u2550', u'\u256C', u'\u00A4',
-    u'\u00BA', u'\u00AA', u'\u00CA', u'\u00CB', u'\u00C8', u'\u001A', u'\u00CD', u'\u00CE',
-    u'\u00CF', u'\u2518', u'\u250C', u'\u2588', u'\u2584', u'\u00A6', u'\u00CC', u'\u2580',
-    u'\u00D3', u'\u00DF', u'\u00D4', u'\u00D2', u'\u00F5', u'\u00D5', u'\u00B5', u'\u001A',
-    u'\u00D7', u'\u00DA', u'\u00DB', u'\u00D9', u'\u00EC', u'\u00FF', u'\u00AF', u'\u00B4',
-    u'\u00AD', u'\u00B1', u'\u001A', u'\u00BE', u'\u00B6', u'\u00A7', u'\u00F7', u'\u00B8',
-    u'\u00B0', u'\u00A8', u'\u00B7', u'\u00B9', u'\u00B3', u'\u00B2', u'\u25A0', u'\u00A0',
-};
-constexpr char16_t kDos865[128] = {
-    u'\u00C7', u'\u00FC', u'\u00E9', u'\u00E2', u'\u00E4', u'\u00E0', u'\u00E5', u'\u00E7',
-    u'\u00EA', u'\u00EB', u'\u00E8', u'\u00EF', u'\u00EE', u'\u00EC', u'\u00C4', u'\u00C5',
-    u'\u00C9', u'\u00E6', u'\u00C6', u'\u00F4', u'\u00F6', u'\u00F2', u'\u00FB', u'\u00F9',
-    u'\u00FF', u'\u00D6', u'\u00DC', u'\u00F8', u'\u00A3', u'\u00D8', u'\u20A7', u'\u0192',
-    u'\u00E1', u'\u00ED', u'\u00F3', u'\u00FA', u'\u00F1', u'\u00D1', u'\u00AA', u'\u00BA',
-    u'\u00BF', u'\u2310', u'\u00AC', u'\u00BD', u'\u00BC', u'\u00A1', u'\u00AB', u'\u00A4',
-    u'\u2591', u'\u2592', u'\u2593', u'\u2502', u'\u2524', u'\u2561', u'\u2562', u'\u2556',
-    u'\u2555', u'\u2563', u'\u2551', u'\u2557', u'\u255D', u'\u255C', u'\u255B', u'\u2510',
-    u'\u2514', u'\u2534', u'\u252C', u'\u251C', u'\u2500', u'\u253C', u'\u255E', u'\u255F',
-    u'\u255A', u'\u2554', u'\u2569', u'\u2566', u'\u2560', u'\u2550', u'\u256C', u'\u2567',
-    u'\u2568', u'\u2564', u'\u2565', u'\u2559', u'\u2558', u'\u2552', u'\u2553', u'\u256B',
-    u'\u256A', u'\u2518', u'\u250C', u'\u2588', u'\u2584', u'\u258C', u'\u2590', u'\u2580',
-    u'\u03B1', u'\u00DF', u'\u0393', u'\u03C0', u'\u03A3', u'\u03C3', u'\u00B5', u'\u03C4',
-    u'\u03A6', u'\u0398', u'\u03A9', u'\u03B4', u'\u221E', u'\u03C6', u'\u03B5', u'\u2229',
-    u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
-    u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
-};
 constexpr char16_t kWindows1250[128] = {
     u'\u20AC', u'\u0081', u'\u201A', u'\u0083', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
     u'\u0088', u'\u2030', u'\u0160', u'\u2039', u'\u015A', u'\u0164', u'\u017D', u'\u0179',
@@ -135,44 +103,57 @@ constexpr char16_t kWindows1252[128] = {
     u'\u00F0', u'\u00F1', u'\u00F2', u'\u00F3', u'\u00F4', u'\u00F5', u'\u00F6', u'\u00F7',
     u'\u00F8', u'\u00F9', u'\u00FA', u'\u00FB', u'\u00FC', u'\u00FD', u'\u00FE', u'\u00FF',
 };
-constexpr char16_t kWindows1254[128] = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u008E', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u009E', u'\u0178',
-    u'\u00A0', u'\u00A1', u'\u00A2', u'\u00A3', u'\u00A4', u'\u00A5', u'\u00A6', u'\u00A7',
-    u'\u00A8', u'\u00A9', u'\u00AA', u'\u00AB', u'\u00AC', u'\u00AD', u'\u00AE', u'\u00AF',
-    u'\u00B0', u'\u00B1', u'\u00B2', u'\u00B3', u'\u00B4', u'\u00B5', u'\u00B6', u'\u00B7',
-    u'\u00B8', u'\u00B9', u'\u00BA', u'\u00BB', u'\u00BC', u'\u00BD', u'\u00BE', u'\u00BF',
-    u'\u00C0', u'\u00C1', u'\u00C2', u'\u00C3', u'\u00C4', u'\u00C5', u'\u00C6', u'\u00C7',
-    u'\u00C8', u'\u00C9', u'\u00CA', u'\u00CB', u'\u00CC', u'\u00CD', u'\u00CE', u'\u00CF',
-    u'\u011E', u'\u00D1', u'\u00D2', u'\u00D3', u'\u00D4', u'\u00D5', u'\u00D6', u'\u00D7',
-    u'\u00D8', u'\u00D9', u'\u00DA', u'\u00DB', u'\u00DC', u'\u0130', u'\u015E', u'\u00DF',
-    u'\u00E0', u'\u00E1', u'\u00E2', u'\u00E3', u'\u00E4', u'\u00E5', u'\u00E6', u'\u00E7',
-    u'\u00E8', u'\u00E9', u'\u00EA', u'\u00EB', u'\u00EC', u'\u00ED', u'\u00EE', u'\u00EF',
-    u'\u011F', u'\u00F1', u'\u00F2', u'\u00F3', u'\u00F4', u'\u00F5', u'\u00F6', u'\u00F7',
-    u'\u00F8', u'\u00F9', u'\u00FA', u'\u00FB', u'\u00FC', u'\u0131', u'\u015F', u'\u00FF',
+
+// A code page that differs from another in a few bytes: those bytes and their characters.
+struct Difference {
+    unsigned char byte;
+    char16_t character;
 };
+// DOS code page 865 (Danish and Norwegian) is 437 but for ø, Ø and ¤.
+constexpr Difference kDos865From437[] = {{0x9B, u'\u00F8'}, {0x9D, u'\u00D8'}, {0xAF, u'\u00A4'}};
+// DOS code page 857 (Turkish) is 850 but for these.
+constexpr Difference kDos857From850[] = {
+    {0x8D, u'\u0131'}, {0x98, u'\u0130'}, {0x9E, u'\u015E'}, {0x9F, u'\u015F'}, {0xA6, u'\u011E'},
+    {0xA7, u'\u011F'}, {0xD0, u'\u00BA'}, {0xD1, u'\u00AA'}, {0xD5, u'\u001A'}, {0xE7, u'\u001A'},
+    {0xE8, u'\u00D7'}, {0xEC, u'\u00EC'}, {0xED, u'\u00FF'}, {0xF2, u'\u001A'}};
+// Windows-1254 (Turkish) is 1252 but for Ğ, İ, Ş, ğ, ı, ş and two bytes it leaves unassigned.
+constexpr Difference kWindows1254From1252[] = {
+    {0x8E, u'\u008E'}, {0x9E, u'\u009E'}, {0xD0, u'\u011E'}, {0xDD, u'\u0130'},
+    {0xDE, u'\u015E'}, {0xF0, u'\u011F'}, {0xFD, u'\u0131'}, {0xFE, u'\u015F'}};
+
+using HighHalf = std::array<char16_t, 128>;
+
+template <std::size_t N>
+HighHalf differing(const char16_t (&base)[128], const Difference (&differences)[N]) {
+    HighHalf table;
+    std::copy(std::begin(base), std::end(base), table.begin());
+    for (const Difference& difference : differences)
+        table[difference.byte - 0x80] = difference.character;
+    return table;
+}
 
 // The table of a code page's bytes 0x80 to 0xFF; none for Latin-1, which is their own number.
 const char16_t* highHalf(CodePage page) {
+    static const HighHalf dos865 = differing(kDos437, kDos865From437);
+    static const HighHalf dos857 = differing(kDos850, kDos857From850);
+    static const HighHalf windows1254 = differing(kWindows1252, kWindows1254From1252);
     switch (page) {
         case CodePage::Windows1252:
             return kWindows1252;
         case CodePage::Windows1250:
             return kWindows1250;
         case CodePage::Windows1254:
-            return kWindows1254;
+            return windows1254.data();
         case CodePage::Dos850:
             return kDos850;
         case CodePage::Dos437:
             return kDos437;
         case CodePage::Dos865:
-            return kDos865;
+            return dos865.data();
         case CodePage::Dos852:
             return kDos852;
         case CodePage::Dos857:
-            return kDos857;
+            return dos857.data();
         case CodePage::Latin1:
             break;
     }

@@ -66,6 +66,14 @@ bool isWesternLetter(QChar c) {
     return letters.contains(c);
 }
 
+// "š" and "ž" after a lower-case letter, inside a word of a Central European name ("Košice",
+// "Božena"), as Western programs write those names too; their bytes read as no letter there in
+// DOS ("Ü" after a lower-case letter, "×"). Elsewhere they count against a reading: "Ž" at the
+// start of a word is the DOS "Ä" of "Äbersold", and "Š" in capitals the DOS "è".
+bool centralEuropeanLetter(QChar c, QChar before) {
+    return QStringView(u"\u0161\u017E").contains(c) && before.isLower();
+}
+
 QChar baseLetter(QChar c) {
     const QString decomposed = c.decomposition();
     return (decomposed.isEmpty() ? c : decomposed.at(0)).toLower();
@@ -250,7 +258,8 @@ void judge(const EncodedValue& value, const QString& text, Faults& faults) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
             fault = true;
         } else if (c.isLetter()) {
-            fault = !isWesternLetter(c) || misplacedLetter(c, before, after) ||
+            fault = !(isWesternLetter(c) || centralEuropeanLetter(c, before)) ||
+                    misplacedLetter(c, before, after) ||
                     (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||
                     (c.isLower() && before.isUpper() && after.isUpper()) ||
                     (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||

@@ -77,8 +77,9 @@ struct DecodedValues {
 // Told from the values: at each character that a byte beyond ASCII gives, a reading counts
 // against itself for what no name or address of the Western languages (German, French,
 // Spanish, Portuguese, Italian, Dutch, Danish, Norwegian, Swedish) holds there:
-// - a control character, or a letter of no Western name (ƒ, ˆ, µ, Š/š, Ž/ž, Icelandic ð, þ,
-//   ý, the Turkish ı);
+// - a control character, or a letter of no Western name (ƒ, ˆ, µ, Š/š, Ž/ž but "š" and "ž"
+//   after a lower-case letter, as in the Central European "Košice", Icelandic ð, þ, ý, the
+//   Turkish ı);
 // - a letter where it never stands: an upper-case letter after a lower-case one or before
 //   one inside a word, a lower-case one between two upper-case ones, an upper-case one before
 //   an upper-case one followed by a lower-case one; a name beginning with anything but an

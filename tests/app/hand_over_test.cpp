@@ -299,9 +299,8 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "NACHNAME=Lef\xe8vre\r\nVORNAME=H\xe9l\xe8ne\r\nSTRASSE=Rue de l\x92\xc9glise 2\r\n"
          "ORT=Besan\xe7on\r\n",
          nullptr, 1, "Lefèvre", "Hélène", "Rue de l’Église 2", "Besançon", "", 0},
-        {"Windows-1252 š, which no Western name holds", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n",
-         "line 2 reads as the letters of a name in neither Windows-1252 nor DOS code page 850", 0,
-         "", "", "", "", "", 0},
+        {"Windows-1252 š", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n", nullptr, 1, "Novák", "", " ",
+         "Košice", "", 0},
         {"UTF-8 names beside a Windows-1252 note",
          "\xef\xbb\xbfNACHNAME=Brandt\r\nVORNAME=J\xc3\xb6rg\r\nNOTIZ=R\xfc"
          "ckruf\r\n",

@@ -125,7 +125,11 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "Schäfer|Jürgen||"},
         {"1252 Œ of a town", "NACHNAME=Dupont\r\nSTRASSE=Rue Pasteur 9\r\nORT=\x8cting\r\n",
          "Dupont||Rue Pasteur 9|Œting"},
-        {"1252 Košice", "NACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n", guessRefused(2)},
+        {"1252 Central European š, ž",
+         "NACHNAME=Nov\xe1k\r\nVORNAME=Bo\x9e"
+         "ena\r\nORT=Ko\x9aice\r\n",
+         "Novák|Božena||Košice"},
+        {"1252 Š in capitals", "NACHNAME=NOV\xc1K\r\nORT=KO\x8aICE\r\n", guessRefused(2)},
         // DOS code page 850 (and 437, 865) of Western programs, one letter each.
         {"850 ê", "NACHNAME=For\x88t\r\n", "Forêt|||"},
         {"850 â", "NACHNAME=Dubois\r\nSTRASSE=Place du Ch\x83teau 1\r\n",

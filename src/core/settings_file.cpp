@@ -24,6 +24,7 @@ QString gManualFolder;
 bool gStartPopup = false;
 QString gMasterCode = QString::fromLatin1(kDefaultMasterCode);
 bool gChangeLogSetting = false;
+QString gHandOverCodePage;
 
 namespace {
 
@@ -160,6 +161,7 @@ bool ReadIniFile(const QString& path) {
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
+    gHandOverCodePage.clear();
 
     for (;;) {
         QByteArray bytes;
@@ -167,6 +169,7 @@ bool ReadIniFile(const QString& path) {
         switch (readSettings(path, bytes, failure)) {
             case SettingsReading::Read:
                 applyEntries(bytes);
+                gHandOverCodePage = HandOverCodePageIn(bytes);
                 gDBPath = DatabasePathOfName(gDBName);
                 gDBFolder = GetFolder(gDBPath);
                 // Saves of the settings that a failure left unfinished.
@@ -194,6 +197,10 @@ bool ReadIniFile(const QString& path) {
         gDBFolder = GetFolder(gDBPath);
         return true;
     }
+}
+
+QString HandOverCodePageIn(const QByteArray& bytes) {
+    return SettingsEntry(bytes, QLatin1String(kHandOverCodePageKey)).value_or(QString());
 }
 
 QString DefaultDatabaseName(const QString& programName) {
@@ -322,6 +329,7 @@ void resetSettingsFile() {
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
+    gHandOverCodePage.clear();
 }
 
 }  // namespace core

@@ -266,8 +266,8 @@ class Placing {
         struct stat targetInfo {};
         if (::stat(encoded(target_).constData(), &targetInfo) == 0)
             ::chmod(encoded(work_.path()).constData(), targetInfo.st_mode & 07777);
-        const int error = work_.renameTo(target_);
-        if (error == 0)
+        int error = 0;
+        if (work_.renameTo(target_, &error) == claim::Renamed::Yes)
             return placed();
         const os::FileFailure failure = os::fileFailure(target_, error);
         if (!claim::isNetworkError(error))
@@ -384,7 +384,8 @@ class Placing {
     // whose entries are then moved one by one.
     bool moveInside(const QString& programName) {
         const QString inside = joined(target_, QFileInfo(work_.path()).fileName());
-        if (const int error = work_.renameTo(inside); error != 0) {
+        int error = 0;
+        if (work_.renameTo(inside, &error) != claim::Renamed::Yes) {
             fail(os::fileFailure(target_, error));
             return false;
         }

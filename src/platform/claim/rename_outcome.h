@@ -5,7 +5,11 @@
 // Whether a rename or a hard link of a work file happened when its call answered an error: on
 // a share the server may have carried it out and its answer been lost on the way back. It
 // happened exactly where the target now names the work file, whether or not the work name is
-// still there (a link leaves it).
+// still there (a link leaves it). This is the one answer to "did it happen" and "does this name
+// still hold the file": the renames of files and of work folders, the entries of a moved
+// installation, and a claim that looks whether its file still has its name all ask it, so that
+// a mend of it mends them all. An answer of Unknown is asked again once the share answers; it
+// is never taken for No.
 //
 // The work file is known by a descriptor opened on it before the call, which follows the file
 // whatever its name. Nothing is added to the file to know it by: a reader of the finished file
@@ -27,7 +31,20 @@ enum class Renamed {
     Unknown,  // the target or the work file could not be looked at (the share did not answer)
 };
 
-// Whether target names the file open as fd (see above).
+// Whether target names the file open as fd (see above). The descriptor may be one that only
+// names the file (O_PATH): its numbers tell, and where they can't, the answer is Unknown.
 Renamed renamedTo(const QString& target, int fd);
+// The same for the name `name` in the folder open as the descriptor `folder` (AT_FDCWD: name is
+// a path), so that the look asks the share for that name alone and not for every folder on the
+// way. Unknown sets *error, where given, to the error of the call that failed.
+Renamed renamedAt(int folder, const QString& name, int fd, int* error = nullptr);
+
+// Whether a rename of a folder from `from` to `to` whose call answered an error happened. `fd`
+// is a descriptor of the folder, or of the file `inside` in it: its numbers tell, as renamedTo
+// has them tell. Where they can't (a client that makes them up and did not learn of the rename),
+// the folder's old name does: a rename moves a folder whole, so it happened where `from` is
+// gone and `to` is a folder, and did not where `from` is still there.
+Renamed folderRenamedTo(const QString& from, const QString& to, int fd,
+                        const QString& inside = QString());
 
 }  // namespace claim

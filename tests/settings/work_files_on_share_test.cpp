@@ -367,6 +367,21 @@ class WorkFilesOnAShare : public ::testing::Test {
         return sweeper->passes();
     }
 
+    // A machine id of another computer, in a file.
+    QString otherMachineId() {
+        const QString id = local_.filePath("machine-id");
+        if (!QFile::exists(id))
+            file_tree::write(id, "0123456789abcdef0123456789abcdef\n");
+        return id;
+    }
+    // The unshare program that starts a workstation as another computer; "" with `why` set where
+    // none can be started so here.
+    QString unshareProgram(QString& why) {
+        why = namespacesUnavailable(otherMachineId());
+        return why.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("unshare"))
+                             : QString();
+    }
+
     std::unique_ptr<SimulatedShare> share_;
     QString root_;
     // The workstations' local files.
@@ -377,12 +392,11 @@ class WorkFilesOnAShare : public ::testing::Test {
 };
 
 TEST_F(WorkFilesOnAShare, AnotherWorkstationsSweepsLeaveEveryWorkInProgressWhole) {
-    QTemporaryDir machine;
-    const QString otherId = machine.filePath("machine-id");
-    file_tree::write(otherId, "0123456789abcdef0123456789abcdef\n");
-    if (const QString why = namespacesUnavailable(otherId); !why.isEmpty())
+    QString why;
+    const QString unshare = unshareProgram(why);
+    if (unshare.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString otherId = otherMachineId();
     // The sweeping workstation runs in namespaces of its own: none of the makers' processes
     // runs there, as on another computer. It has this computer's machine id (a copy of one
     // system image), or another computer's id and a clock two hours ahead of the file
@@ -440,12 +454,10 @@ TEST_F(WorkFilesOnAShare, AKilledWorkstationsWorkGoesWhereTheShareDropsItsLocksA
 // network), in which each notes what it left: a start on this computer or on another while the
 // makers work leaves their work whole.
 TEST_F(WorkFilesOnAShare, WithoutLocksOnlyAStartOfTheMakersComputerRemovesWhatAnEndedRunLeft) {
-    QTemporaryDir machine;
-    const QString otherId = machine.filePath("machine-id");
-    file_tree::write(otherId, "0123456789abcdef0123456789abcdef\n");
-    if (const QString why = namespacesUnavailable(otherId); !why.isEmpty())
+    QString why;
+    const QString unshare = unshareProgram(why);
+    if (unshare.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     share_->offerLocks(false);
     sharedData_ = true;
     // A start of the program: on this computer, or on another one (a host name of its own).

@@ -70,10 +70,6 @@ Claim take(int fd, int* error) {
     return Claim::Failed;
 }
 
-bool namesFile(const QString& path, int fd) {
-    return renamedTo(path, fd) == Renamed::Yes;
-}
-
 Place placeOf(const QString& path) {
     return {AT_FDCWD, path, path};
 }

@@ -38,10 +38,6 @@ enum class Claim {
 // Takes the claim of the file open as fd, without waiting. Failed sets *error.
 Claim take(int fd, int* error = nullptr);
 
-// Whether path names the file open as fd: renamedTo (rename_outcome.h) answers Yes. A look that
-// failed counts as not naming it.
-bool namesFile(const QString& path, int fd);
-
 // Where a claimed file lies: `name` in the folder open as the descriptor `folder`, so that a
 // call on it asks the share for that name alone and not for every folder on the way to it
 // (each a call over the network), or, with AT_FDCWD, the path `name`. `path` is its full path,

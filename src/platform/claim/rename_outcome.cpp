@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <QByteArray>
@@ -106,6 +107,21 @@ Renamed renamedAt(int folder, const QString& name, int fd, int* error) {
     const Renamed same = sameBytes(fd, there);
     ::close(there);
     return same == Renamed::Unknown ? unknown(EIO) : same;
+}
+
+Renamed renameReplacing(int fd, int fromFolder, const QByteArray& from, int toFolder,
+                        const QString& to, int* error) {
+    if (::renameat(fromFolder, from.constData(), toFolder, QFile::encodeName(to).constData()) == 0)
+        return Renamed::Yes;
+    const int failed = errno;
+    const Renamed renamed = renamedAt(toFolder, to, fd);
+    if (renamed != Renamed::Yes && error)
+        *error = failed;
+    return renamed;
+}
+
+Renamed renameReplacing(int fd, const QString& from, const QString& to, int* error) {
+    return renameReplacing(fd, AT_FDCWD, QFile::encodeName(from), AT_FDCWD, to, error);
 }
 
 Renamed folderRenamedTo(const QString& from, const QString& to, int fd, const QString& inside) {

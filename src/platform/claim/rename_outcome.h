@@ -39,6 +39,17 @@ Renamed renamedTo(const QString& target, int fd);
 // way. Unknown sets *error, where given, to the error of the call that failed.
 Renamed renamedAt(int folder, const QString& name, int fd, int* error = nullptr);
 
+// Renames `from` (a name in the folder open as the descriptor `fromFolder`, or with AT_FDCWD a
+// path) to `to` (the same, in `toFolder`), replacing a file that `to` names, for the file open as
+// fd before the call. Yes where `to` names that file afterwards: the call answered so, or it
+// answered an error and renamedAt tells that it happened all the same; else No, or Unknown where
+// that can't be told yet. Where it is not Yes, *error, where given, is the error of the call.
+// Every replacing rename of a finished file asks this, so that "did it happen" has one answer.
+Renamed renameReplacing(int fd, int fromFolder, const QByteArray& from, int toFolder,
+                        const QString& to, int* error = nullptr);
+// The same for two paths.
+Renamed renameReplacing(int fd, const QString& from, const QString& to, int* error = nullptr);
+
 // Whether a rename of a folder from `from` to `to` whose call answered an error happened. `fd`
 // is a descriptor of the folder, or of the file `inside` in it: its numbers tell, as renamedTo
 // has them tell. Where they can't (a client that makes them up and did not learn of the rename),

@@ -61,7 +61,7 @@ DbError errorOfFileCall(int error, const QString& path) {
     }
 }
 
-WorkFile::WorkFile(const QString& target) {
+PartFile::PartFile(const QString& target) {
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QString name = QStringLiteral("%1.%2%3").arg(
@@ -82,11 +82,11 @@ WorkFile::WorkFile(const QString& target) {
     throw errorOfFileCall(error, target);
 }
 
-WorkFile::~WorkFile() {
+PartFile::~PartFile() {
     claim_.letGo(renamed_ || removeWorkFile(name_));
 }
 
-void WorkFile::write(const char* data, qint64 size) {
+void PartFile::write(const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t written = ::write(claim_.descriptor(), data, static_cast<size_t>(size));
         if (written < 0 && errno == EINTR)
@@ -98,7 +98,7 @@ void WorkFile::write(const char* data, qint64 size) {
     }
 }
 
-void WorkFile::finishWriting() {
+void PartFile::finishWriting() {
     if (::fsync(claim_.descriptor()) != 0)
         throw errorOfFileCall(errno, name_);
     // A share client that caches writes may tell a failure only when a descriptor is closed:
@@ -108,17 +108,14 @@ void WorkFile::finishWriting() {
         throw errorOfFileCall(errno, name_);
 }
 
-void WorkFile::renameOver(const QString& target) {
-    if (::rename(QFile::encodeName(name_).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        const int error = errno;
-        if (claim::renamedTo(target, claim_.descriptor()) != claim::Renamed::Yes)
-            throw errorOfFileCall(error, target);
-    }
+void PartFile::renameOver(const QString& target) {
+    int error = 0;
+    if (claim::renameReplacing(claim_.descriptor(), name_, target, &error) != claim::Renamed::Yes)
+        throw errorOfFileCall(error, target);
     renamed_ = true;
 }
 
-void removeLeftWorkFiles(const QString& besideFile) {
+void removeLeftPartFiles(const QString& besideFile) {
     const QDir folder = QFileInfo(besideFile).absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {

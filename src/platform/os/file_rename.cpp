@@ -75,10 +75,11 @@ void removeOwnReservation(const NearPlace& to) {
 int renameWorkFile(int fd, const QString& from, const QString& to) {
     const NearPlace source(from);
     const NearPlace target(to);
-    if (renamedAt(source, target) == 0)
-        return 0;
-    const int error = errno;
-    return names(target, fd) == claim::Renamed::Yes ? 0 : error;
+    int error = 0;
+    return claim::renameReplacing(fd, source.folder(), source.name(), target.folder(),
+                                  target.nameText(), &error) == claim::Renamed::Yes
+               ? 0
+               : error;
 }
 
 RenameResult renameOverReservation(int fd, QString& from, const NearPlace& to,
@@ -110,10 +111,10 @@ RenameResult renameOverReservation(int fd, QString& from, const NearPlace& to,
         removeOwnReservation(to);
         return failedWith(target, error, failed);
     }
-    if (renamedAt(NearPlace(from), to) == 0)
-        return RenameResult::Done;
-    const int error = errno;
-    switch (names(to, fd)) {
+    const NearPlace source(from);
+    int error = 0;
+    switch (claim::renameReplacing(fd, source.folder(), source.name(), to.folder(), to.nameText(),
+                                   &error)) {
         case claim::Renamed::Yes:
             return RenameResult::Done;
         case claim::Renamed::No:

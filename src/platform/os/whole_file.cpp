@@ -234,11 +234,9 @@ bool replaceFile(const QString& path, const QByteArray& bytes, const QString& wo
     }
     const NearPlace from(work.path());
     const NearPlace to(path);
-    const bool renamed =
-        ::renameat(from.folder(), from.name().constData(), to.folder(), to.name().constData()) == 0;
-    const int error = errno;
-    const bool named =
-        renamed || claim::renamedAt(to.folder(), to.nameText(), fd) == claim::Renamed::Yes;
+    int error = 0;
+    const bool named = claim::renameReplacing(fd, from.folder(), from.name(), to.folder(),
+                                              to.nameText(), &error) == claim::Renamed::Yes;
     ::close(fd);
     if (named)
         return true;

@@ -1,6 +1,5 @@
 #include "platform/os/work_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,43 +242,6 @@ int removeReservation(const QString& folder, const QString& marked) {
     return 0;
 }
 
-// The entries of the folder open as `folder`, listed through a descriptor of its own that shares
-// nothing but the open folder: no call on the share opens it again.
-bool listIn(int folder, QList<FolderEntry>& entries) {
-    entries.clear();
-    const int copy = ::dup(folder);
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!dir) {
-        if (copy >= 0)
-            ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        FolderEntry::Type type = FolderEntry::Type::Other;
-        unsigned char kind = entry->d_type;
-        struct stat info {};
-        if (kind == DT_UNKNOWN &&
-            ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-            kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-        if (kind == DT_DIR)
-            type = FolderEntry::Type::Folder;
-        else if (kind == DT_REG)
-            type = FolderEntry::Type::File;
-        entries.append({QFile::decodeName(name), type});
-    }
-    const int error = errno;
-    ::closedir(dir);
-    return error == 0;
-}
-
 // Removes the left work folders of the kind in the folder open as `folder` (path `base`) that a
 // sweep may remove now; true when every one of them is gone and the folder could be listed.
 // The folder is listed where `listing` (it is open on the share then); else only the work
@@ -288,7 +250,7 @@ bool sweepIn(int folder, const QString& base, const QString& kind, bool listing)
     QStringList names;
     if (listing) {
         QList<FolderEntry> entries;
-        if (!listIn(folder, entries))
+        if (!listFolder(folder, base, entries))
             return false;
         for (const FolderEntry& entry : entries) {
             if (entry.type == FolderEntry::Type::Folder && isWorkFolderName(entry.name, kind))
@@ -329,12 +291,16 @@ claim::Place WorkFolder::claimPlace() const {
     return {folder_, name_ + QLatin1Char('/') + kClaimName, claimFile};
 }
 
-void WorkFolder::clear() {
+void WorkFolder::closeFolder() {
     if (folder_ >= 0 && made_)
         OpenFolders::remove(QFileInfo(path_).absolutePath(), folder_);
     if (folder_ >= 0)
         ::close(folder_);
     folder_ = -1;
+}
+
+void WorkFolder::clear() {
+    closeFolder();
     name_.clear();
     path_.clear();
     made_ = false;
@@ -464,11 +430,7 @@ bool WorkFolder::takeOver(int folder, const QString& base, const QString& name) 
 }
 
 void WorkFolder::movedTo(const QString& path) {
-    if (folder_ >= 0 && made_)
-        OpenFolders::remove(QFileInfo(path_).absolutePath(), folder_);
-    if (folder_ >= 0)
-        ::close(folder_);
-    folder_ = -1;
+    closeFolder();
     name_.clear();
     path_ = path;
     claim_.movedTo(claimPlace());

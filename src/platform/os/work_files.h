@@ -109,6 +109,8 @@ class WorkFolder {
     int removeClaimAndFolder();
     // Removes what the folder holds, the claim file last: 0 or the error.
     int removeContent();
+    // Closes the folder that holds it, where it is open.
+    void closeFolder();
     void clear();
 
     int folder_ = -1;  // the folder that holds it, open; -1 where path_ is looked up whole

@@ -124,6 +124,16 @@ Renamed renameReplacing(int fd, const QString& from, const QString& to, int* err
     return renameReplacing(fd, AT_FDCWD, QFile::encodeName(from), AT_FDCWD, to, error);
 }
 
+Renamed renamedExclusively(int fd, int fromFolder, const QString& from, int toFolder,
+                           const QString& to, int error) {
+    if (error == EEXIST && renamedAt(fromFolder, from, fd) == Renamed::Yes) {
+        struct stat own {};
+        if (::fstat(fd, &own) != 0 || own.st_nlink <= 1)
+            return Renamed::No;
+    }
+    return renamedAt(toFolder, to, fd);
+}
+
 Renamed folderRenamedTo(const QString& from, const QString& to, int fd, const QString& inside) {
     const Renamed byNumbers = renamedTo(inside.isEmpty() ? to : to + QLatin1Char('/') + inside, fd);
     if (byNumbers != Renamed::Unknown)

@@ -50,6 +50,17 @@ Renamed renameReplacing(int fd, int fromFolder, const QByteArray& from, int toFo
 // The same for two paths.
 Renamed renameReplacing(int fd, const QString& from, const QString& to, int* error = nullptr);
 
+// Whether a rename or a link that was to give the file open as fd, named `from` before the call
+// (in `fromFolder`, as renamedAt takes it), the name `to` (in `toFolder`) without replacing a
+// file there, and that answered `error`, happened all the same: Yes where `to` names the file.
+// A call that refused the name as taken (EEXIST) may be one asked again after its first answer
+// was lost, told that the name is taken by this very file: it counts only where `from` shows
+// that it may have happened (it no longer names the file, or the file has a second name), as
+// another file of the same bytes may hold `to`; else it is No. Every exclusive rename of a
+// finished file asks this.
+Renamed renamedExclusively(int fd, int fromFolder, const QString& from, int toFolder,
+                           const QString& to, int error);
+
 // Whether a rename of a folder from `from` to `to` whose call answered an error happened. `fd`
 // is a descriptor of the folder, or of the file `inside` in it: its numbers tell, as renamedTo
 // has them tell. Where they can't (a client that makes them up and did not learn of the rename),

@@ -21,27 +21,14 @@ RenameResult failedWith(const QString& path, int error, FileFailure* failure) {
     return RenameResult::Failed;
 }
 
-// Whether `place` names the file open as fd (platform/claim/rename_outcome.h).
-claim::Renamed names(const NearPlace& place, int fd) {
-    return claim::renamedAt(place.folder(), place.nameText(), fd);
-}
-
-// Whether a call that was to give the work file from (open as fd) another name may have
-// happened: its work name is gone (a rename) or is one of two (a link).
-bool mayHaveNamed(int fd, const NearPlace& from) {
-    struct stat own {};
-    return names(from, fd) != claim::Renamed::Yes || (::fstat(fd, &own) == 0 && own.st_nlink > 1);
-}
-
 // The result of a call that gives the work file from (open as fd) the name to and answered
-// `error`: Done where it happened all the same (its answer lost; a client that asked again may
-// then be told that the name is taken, by this very file), Exists where it refused a name that
-// another file has (the system, or the client from what it knows, answers so), else Failed. A
-// refused name counts as taken by this file only where the work name shows that the call may
-// have happened: another file of the same bytes may hold it (rename_outcome.h).
+// `error`: Done where it happened all the same (platform/claim/rename_outcome.h), Exists where it
+// refused a name that another file has (the system, or the client from what it knows, answers
+// so), else Failed.
 RenameResult outcome(int fd, const NearPlace& from, const NearPlace& to, const QString& target,
                      int error, FileFailure* failed) {
-    if ((error != EEXIST || mayHaveNamed(fd, from)) && names(to, fd) == claim::Renamed::Yes)
+    if (claim::renamedExclusively(fd, from.folder(), from.nameText(), to.folder(), to.nameText(),
+                                  error) == claim::Renamed::Yes)
         return RenameResult::Done;
     if (error == EEXIST)
         return RenameResult::Exists;

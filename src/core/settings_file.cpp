@@ -267,7 +267,7 @@ bool SameDatabaseName(const QString& name, const QString& other) {
 
 SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
                                    const QString& fallback, os::FileFailure& failure) {
-    os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+    // Saves that a failure left unfinished go with the making of this save's work folder.
     for (;;) {
         // The file as it stands now: another workstation or the administrator may have changed
         // it.

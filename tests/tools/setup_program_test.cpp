@@ -3,43 +3,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "setup_run.h"
 #include "support/simulated_share.h"
 
 namespace {
-
-// Runs a copy of vesk-setup in `folder` (it writes its settings file beside itself) with
-// the locale `locale` and the arguments; its exit code (and what it printed on either channel,
-// when asked).
-int runSetup(const QString& folder, const QString& locale, const QStringList& args,
-             QString* output = nullptr) {
-    const QString program = QDir(folder).filePath(QStringLiteral("vesk-setup"));
-    if (!QFile::exists(program)) {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
-    }
-    QProcess setup;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LANGUAGE"));
-    environment.insert(QStringLiteral("LC_ALL"), locale);
-    environment.insert(QStringLiteral("LANG"), locale);
-    setup.setProcessEnvironment(environment);
-    setup.setProcessChannelMode(QProcess::MergedChannels);
-    setup.start(program, args);
-    EXPECT_TRUE(setup.waitForFinished(60000));
-    if (output)
-        *output = QString::fromLocal8Bit(setup.readAllStandardOutput());
-    return setup.exitCode();
-}
-
-int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args,
-             QString* output = nullptr) {
-    return runSetup(folder.path(), locale, args, output);
-}
 
 QString personWord(const QString& path) {
     db::Database database;

@@ -1,0 +1,34 @@
+#include "setup_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+SetupRun::SetupRun(const QString& folder, const QString& locale, const QStringList& args) {
+    const QString program = QDir(folder).filePath(QStringLiteral("vesk-setup"));
+    if (!QFile::exists(program)) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANG"), locale);
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(program, args);
+    EXPECT_TRUE(process_.waitForStarted(10000));
+}
+
+int SetupRun::finish(QString* output) {
+    EXPECT_TRUE(process_.waitForFinished(60000));
+    if (output)
+        *output = QString::fromLocal8Bit(process_.readAll());
+    return process_.exitCode();
+}
+
+int runSetup(const QString& folder, const QString& locale, const QStringList& args,
+             QString* output) {
+    return SetupRun(folder, locale, args).finish(output);
+}

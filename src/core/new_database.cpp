@@ -586,6 +586,23 @@ NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions&
             return NewDatabaseMade::Kept;
         fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
     }
+    // A journal beside the old database holds a save of it that is not finished (a workstation
+    // saving now, or one that stopped during a save): whoever opens the file under that name
+    // next would roll it back into the new database and damage it. It belongs to the old file,
+    // which is kept until that save is finished or undone.
+    const QString journal = target + QStringLiteral("-journal");
+    const os::FileLookup journalThere = os::lookUpFile(journal);
+    if (journalThere.unreachable())
+        fail(QStringLiteral("Cannot look up %1: %2. Nothing was made.")
+                 .arg(journal, journalThere.reason));
+    if (existed && journalThere.found()) {
+        fail(QStringLiteral(
+                 "%1 lies beside %2: a save of that database is not finished (a workstation "
+                 "saving now, or one that stopped during a save). Nothing was made. End Vesk on "
+                 "every workstation, start it once on that database so that the save is "
+                 "finished or undone, end it, and run this command again.")
+                 .arg(journal, path));
+    }
 
     Placed placed;
     QString workFolder;

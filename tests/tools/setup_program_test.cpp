@@ -181,6 +181,35 @@ TEST(SetupProgram, ASettingsFileThatCantBeReadStopsTheSetupBeforeTheDatabaseIsMa
     EXPECT_EQ(settings.readAll(), installation);
 }
 
+// A journal beside the database belongs to a save of the old file that is not finished: the
+// new database never takes the name while it is there, or the next open would roll the old save
+// back into it.
+TEST(SetupProgram, ForceReplacesNoDatabaseWhoseSaveIsNotFinished) {
+    QTemporaryDir program;
+    QTemporaryDir data;
+    const QString database = data.filePath(QStringLiteral("keep.mdb"));
+    ASSERT_EQ(runSetup(program, QStringLiteral("C"), {database}), 0);
+    QFile old(database);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    QFile journal(database + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, '\x17'));
+    journal.close();
+
+    QString output;
+    EXPECT_EQ(
+        runSetup(program, QStringLiteral("C"), {QStringLiteral("--force"), database}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("a save of that database is not finished")))
+        << output.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before) << "the old database stays as it was";
+    EXPECT_EQ(QFileInfo(journal.fileName()).size(), 512) << "and so does its journal";
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("keep.mdb"), QStringLiteral("keep.mdb-journal")}));
+}
+
 namespace {
 
 using Call = SimulatedShare::Call;

@@ -303,6 +303,20 @@ SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
     }
 }
 
+SettingsPointing MakeSettingsFile(const QString& path, const QString& dbName,
+                                  os::FileFailure& failure) {
+    os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+    switch (createFile(path, IniFileText(dbName).toLocal8Bit(), failure)) {
+        case os::RenameResult::Done:
+            return SettingsPointing::Made;
+        case os::RenameResult::Exists:
+            return SettingsPointing::LeftAsItIs;
+        case os::RenameResult::Failed:
+            break;
+    }
+    return SettingsPointing::Failed;
+}
+
 void WriteIniFile(const QString& path) {
     os::FileFailure failure;
     if (PointSettingsFile(path, gDBName, gAppPath + kFallbackName, failure) ==

@@ -95,6 +95,7 @@ enum class SettingsPointing {
     Pointed,       // its DBname line names the database now; every other byte is as it was
     NamedAlready,  // it named that database already: it was not written
     Failed,        // it could not be read or written: it is as it was
+    LeftAsItIs,    // MakeSettingsFile: there was one by then: it was not read or written
 };
 
 // Points the settings file path at the database dbName. The file as it stands now is read
@@ -108,6 +109,12 @@ enum class SettingsPointing {
 // that can't be read is never written; a failure says why.
 SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
                                    const QString& fallback, os::FileFailure& failure);
+
+// Makes the settings file path naming the database dbName (IniFileText), only where no file
+// has the name: one that is there, or that appears meanwhile, is left as it is (LeftAsItIs).
+// Work files that earlier saves into the folder left are removed first. A failure says why.
+SettingsPointing MakeSettingsFile(const QString& path, const QString& dbName,
+                                  os::FileFailure& failure);
 
 // Saves gDBName into the settings file path: PointSettingsFile, with the fallback "vesk.ini" of
 // the program folder read before the program's own file exists. A file that can't be read or

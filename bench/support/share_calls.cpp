@@ -83,4 +83,27 @@ ShareTraffic shareTraffic() {
             c->writtenBytes.load(), c->count[Write].load()};
 }
 
+ShareCallKinds ShareCallKinds::operator-(const ShareCallKinds& other) const {
+    return {metadata - other.metadata, opens - other.opens, closes - other.closes,
+            locks - other.locks,       reads - other.reads, writes - other.writes,
+            syncs - other.syncs};
+}
+
+ShareCallKinds& ShareCallKinds::operator+=(const ShareCallKinds& other) {
+    metadata += other.metadata;
+    opens += other.opens;
+    closes += other.closes;
+    locks += other.locks;
+    reads += other.reads;
+    writes += other.writes;
+    syncs += other.syncs;
+    return *this;
+}
+
+ShareCallKinds shareCallKinds() {
+    return {sumOf({Metadata}),         sumOf({Open}), sumOf({Flush, FlushUnlock, Release}),
+            sumOf({GetLock, SetLock}), sumOf({Read}), sumOf({Write}),
+            sumOf({Sync, SyncFolder})};
+}
+
 }  // namespace bench

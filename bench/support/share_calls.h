@@ -26,4 +26,23 @@ struct ShareTraffic {
 };
 ShareTraffic shareTraffic();
 
+// Every call on the share since the counters were last reset, by kind (0 without the control
+// file): the metadata calls are look-ups, attributes, opens, renames, deletions, folders made,
+// removed and listed, and what else asks the server about names; closes are the flushes and
+// releases of a handle, the unlock the system sends with a flush among them.
+struct ShareCallKinds {
+    quint64 metadata = 0;
+    quint64 opens = 0;  // among the metadata calls
+    quint64 closes = 0;
+    quint64 locks = 0;
+    quint64 reads = 0;
+    quint64 writes = 0;
+    quint64 syncs = 0;
+
+    quint64 all() const { return metadata + closes + locks + reads + writes + syncs; }
+    ShareCallKinds operator-(const ShareCallKinds& other) const;
+    ShareCallKinds& operator+=(const ShareCallKinds& other);
+};
+ShareCallKinds shareCallKinds();
+
 }  // namespace bench

@@ -151,6 +151,12 @@ bool& documentsFolderThere() {
     return there;
 }
 
+// The documents folder that a start made, while that start has not reached its end.
+QString& documentsFolderMade() {
+    static QString folder;
+    return folder;
+}
+
 // The documents folder: set once, beside the database, and kept by repeated starts. It is made
 // where it is missing; a failure is ignored, and the next start of the run that gets here (a
 // Try again after a drop, which may well have been the cause) makes it then.
@@ -162,8 +168,22 @@ void setDocumentsFolder() {
     } else if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) {
         folder += QLatin1Char('/');
     }
-    if (!documentsFolderThere())
-        documentsFolderThere() = core::FileExists(folder) || QDir().mkpath(folder);
+    if (documentsFolderThere())
+        return;
+    if (core::FileExists(folder)) {
+        documentsFolderThere() = true;
+    } else if (QDir().mkpath(folder)) {
+        documentsFolderThere() = true;
+        documentsFolderMade() = folder;
+    }
+}
+
+// Quit at a start that stopped: the documents folder that the start made goes again, where
+// nothing was put into it meanwhile (only an empty folder is removed).
+void removeDocumentsFolderMade() {
+    if (!documentsFolderMade().isEmpty() && QDir().rmdir(documentsFolderMade()))
+        documentsFolderThere() = false;
+    documentsFolderMade().clear();
 }
 
 }  // namespace
@@ -259,8 +279,8 @@ void Main() {
     // the file), or another error of the database layer (its text). Try again runs the start
     // again from the storage test, which is safe: every step looks before it changes
     // anything, and the registration rolls back what it began. Quit ends the program and
-    // writes nothing more; a probe file that it left beside the database is deleted. No
-    // settings window opens for it.
+    // writes nothing more; a probe file that it left beside the database is deleted, and so is
+    // the documents folder that the start made. No settings window opens for it.
     for (;;) {
         QString text;
         QString title;
@@ -269,6 +289,8 @@ void Main() {
             const core::StorageProbeFailure probe = core::TestDataStorageAtStart();
             if (!probe.stopsTheStart()) {
                 startWithTheDatabase();
+                // The start is through: the documents folder is the program's now.
+                documentsFolderMade().clear();
                 return;
             }
             text = core::StorageFailureText(probe);
@@ -280,6 +302,7 @@ void Main() {
         }
         if (!core::AskTryAgainOrQuit(text, title)) {
             core::RemoveLeftStorageProbe();
+            removeDocumentsFolderMade();
             core::EndProgramAtOnce();
             return;
         }
@@ -325,6 +348,7 @@ void resetProgramStart() {
     gStartCommandLine.clear();
     commandLineDone() = false;
     documentsFolderThere() = false;
+    documentsFolderMade().clear();
     commandLineOverride().clear();
 }
 

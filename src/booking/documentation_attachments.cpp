@@ -108,10 +108,9 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
     const QString target = folder + month;
     if (!QFileInfo(target).isDir())
         QDir().mkpath(target);  // a failure shows in the copy
-    // Copies that a failure left unfinished, on this workstation or another.
-    os::removeLeftWorkFiles(target, kWorkKind);
     // The copy is written whole in a work folder, so that nobody ever opens a part of it
-    // under its name; the work folder goes with what is in it when the copy ends.
+    // under its name; the work folder goes with what is in it when the copy ends. Its making
+    // removes the copies that a failure left unfinished, on this workstation or another.
     os::WorkFile work;
     os::FileFailure failure;
     // A failure of the work file is told by the name the copy was to get.
@@ -120,7 +119,7 @@ AttachmentResult AttachFile(const QString& chosenPath, const QString& documentsF
             failure.path = target + QLatin1Char('/') + name;
         result.errorText = core::FileFailureText(failure);
     };
-    if (!work.make(target, kWorkKind, QString(), &failure) ||
+    if (!work.make(target, kWorkKind, QString(), &failure, NumberedFileName(result.newName, 1)) ||
         !os::copyIntoNewFile(chosen.absoluteFilePath(), work.path(), &failure, 0666)) {
         tell(result.newName);
         return result;

@@ -1,9 +1,13 @@
 #include "core/new_database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <iterator>
 #include <stdexcept>
 
@@ -11,9 +15,13 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/starting_texts.h"
+#include "platform/claim/rename_outcome.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
-#include "platform/db/file/companion_files.h"
+#include "platform/os/file_lookup.h"
+#include "platform/os/file_rename.h"
 #include "platform/os/whole_file.h"
+#include "platform/os/work_files.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
 
@@ -282,6 +290,157 @@ void insertAppointment(db::Database& database, vb::OleDate begin, vb::OleDate en
          status, 1, date(stamp), presence, false});
 }
 
+// The kind of the work folders in which databases are built (platform/os/work_files.h).
+const QString kWorkKind = QStringLiteral("setup");
+
+// Builds the new database in the file `building`, which must not exist yet.
+void buildDatabase(const QString& building, const NewDatabaseOptions& options) {
+    db::Database::create(building);
+    db::Database database;
+    database.open(building);
+    createDatabaseSchema(database);
+    db::Transaction transaction(database);
+    AddStartingRows(database, options.language);
+    if (options.examples)
+        AddExampleData(database, vb::Date(), options.language);
+    transaction.commit();
+    database.close();
+}
+
+// How far the new database came.
+enum class Placing {
+    Done,      // it has the target's name
+    NotBuilt,  // it could not be built
+    Taken,     // the name was taken meanwhile
+    NotDone,   // the rename failed and did not happen
+    Unknown,   // the rename failed, and whether it happened could not be told
+};
+struct Placed {
+    Placing placing = Placing::NotBuilt;
+    QString reason;  // the failure
+};
+
+// Puts the new database `from` in the place of the file `to` in one rename, so that `to` always
+// holds the old database or the new one. Where the rename answered an error, the file under
+// `to` tells whether it happened (platform/claim/rename_outcome.h).
+Placed renameOver(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {Placing::NotDone, QString::fromLocal8Bit(std::strerror(errno))};
+    int error = 0;
+    const claim::Renamed outcome = claim::renameReplacing(fd, from, to, &error);
+    ::close(fd);
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    switch (outcome) {
+        case claim::Renamed::Yes:
+            return {Placing::Done, {}};
+        case claim::Renamed::No:
+            return {Placing::NotDone, reason};
+        case claim::Renamed::Unknown:
+            break;
+    }
+    return {Placing::Unknown, reason};
+}
+
+// Gives the new database `from` the name `to`, which no file has, without replacing one that
+// appears meanwhile (platform/os/file_rename.h).
+Placed renameToFreeName(QString& from, const QString& to) {
+    os::FileFailure failure;
+    switch (os::renameWithoutReplacing(from, to, &failure)) {
+        case os::RenameResult::Done:
+            return {Placing::Done, {}};
+        case os::RenameResult::Exists:
+            return {Placing::Taken, {}};
+        case os::RenameResult::Failed:
+            break;
+    }
+    // A rename whose answer was lost and that happened is Done; a failure the folder did not
+    // answer may have happened all the same.
+    return {failure.unreachable ? Placing::Unknown : Placing::NotDone, failure.reason};
+}
+
+// The message of a new database that did not take its name: what went wrong, what the name
+// `path` holds now, the work folder where it could not be removed, and how the work is
+// finished.
+QString whatLiesWhere(const Placed& placed, const QString& path, bool existed,
+                      const QString& workFolder) {
+    QString text;
+    switch (placed.placing) {
+        case Placing::Done:
+            break;
+        case Placing::NotBuilt:
+            text = QStringLiteral("Cannot build the new database: %1.").arg(placed.reason);
+            break;
+        case Placing::Taken:
+            return QStringLiteral(
+                       "%1 was made by another meanwhile and is left as it is; use "
+                       "--force to replace it")
+                .arg(path);
+        case Placing::NotDone:
+            text = QStringLiteral("Cannot give the new database the name %1: %2.")
+                       .arg(path, placed.reason);
+            break;
+        case Placing::Unknown:
+            text = QStringLiteral(
+                       "Cannot tell whether the new database took the name %1 (%2): "
+                       "the network folder may have carried the rename out.")
+                       .arg(path, placed.reason);
+            break;
+    }
+    if (placed.placing == Placing::Unknown) {
+        text += existed ? QStringLiteral(" %1 is the old database or the new one.").arg(path)
+                        : QStringLiteral(" %1 is the new database, or no database yet.").arg(path);
+    } else {
+        text += existed ? QStringLiteral(" %1 is the old database, as it was.").arg(path)
+                        : QStringLiteral(" Nothing was made under %1.").arg(path);
+    }
+    if (!os::lookUpFile(workFolder).missing()) {
+        text +=
+            QStringLiteral(" The work folder %1 is left; the next run of vesk-setup removes it.")
+                .arg(workFolder);
+    }
+    return text + QStringLiteral(" The same command run again finishes the work.");
+}
+
+// Whether the database at path is one that this command made before and that no workstation
+// has used yet: the starting rows in the language asked, example persons only where asked,
+// and no workstation registered (every start of the program registers its workstation). That
+// is what a run left that failed after it made the database (at the settings file).
+bool madeByThisCommand(const QString& path, const NewDatabaseOptions& options) {
+    try {
+        db::Database database;
+        database.open(path);
+        const auto count = [&database](const char* table) {
+            return database
+                .openRecordset(
+                    QStringLiteral("SELECT Count(*) AS n FROM %1").arg(QLatin1String(table)),
+                    db::RecordsetType::ForwardOnly)
+                .value(QStringLiteral("n"))
+                .toDouble();
+        };
+        if (count("Stations") != 0 || (count("Patienten") > 0) != options.examples)
+            return false;
+        const StartingTexts& texts = startingTexts(options.language);
+        db::Recordset terms = database.openRecordset(
+            QStringLiteral("SELECT Singular FROM GUI_Terms ORDER BY gui_term_id"),
+            db::RecordsetType::ForwardOnly);
+        for (const StartingTerm& term : texts.terms) {
+            if (terms.eof() || terms.value(QStringLiteral("Singular")).toString() !=
+                                   QString::fromUtf8(term.singular))
+                return false;
+            terms.moveNext();
+        }
+        return terms.eof();
+    } catch (const db::DbError& error) {
+        // A file that is not a database of the program, or one without the tables of a new
+        // one, was not made here.
+        if (error.number() == db::kErrUnrecognizedFormat || error.number() == db::kErrNoSuchTable)
+            return false;
+        fail(QStringLiteral("%1 exists already and can't be read: %2").arg(path, error.text()));
+    }
+}
+
 }  // namespace
 
 void AddStartingRows(db::Database& database, StartingLanguage language) {
@@ -382,54 +541,90 @@ SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check, bool po
     if (check.named && !pointExisting)
         return {Done::Kept, *check.named};
     os::FileFailure failure;
-    switch (PointSettingsFile(check.iniPath, check.databaseName, QString(), failure)) {
+    // Without pointExisting, one that appeared while the database was made is as much the
+    // installation's as one that was there: it is never written.
+    switch (pointExisting ? PointSettingsFile(check.iniPath, check.databaseName, QString(), failure)
+                          : MakeSettingsFile(check.iniPath, check.databaseName, failure)) {
         case SettingsPointing::Made:
             return {Done::Written, check.databaseName};
         case SettingsPointing::Pointed:
             return {Done::Pointed, check.databaseName};
         case SettingsPointing::NamedAlready:
             return {Done::NamedAlready, check.databaseName};
+        case SettingsPointing::LeftAsItIs: {
+            QByteArray bytes;
+            if (ReadSettingsFile(check.iniPath, bytes, failure) != SettingsReading::Read) {
+                fail(QStringLiteral("%1 appeared meanwhile and is left as it is, but can't be "
+                                    "read: %2")
+                         .arg(check.iniPath, failure.reason));
+            }
+            const QString named = DatabaseNamedIn(check.iniPath, bytes);
+            return {SameDatabaseName(named, check.databaseName) ? Done::NamedAlready : Done::Kept,
+                    named};
+        }
         case SettingsPointing::Failed:
             break;
     }
     fail(QStringLiteral("Cannot write %1: %2").arg(check.iniPath, failure.reason));
 }
 
-void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
-    const QFileInfo target(path);
-    if (target.exists() && !options.force)
-        fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
-    if (target.exists() && !target.isFile())
+NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    // What runs that failed left here (the network folder dropped, the process died): a work
+    // folder that another run holds is its live work and stays.
+    os::removeLeftWorkFiles(folder, kWorkKind);
+    const os::FileLookup there = os::lookUpFile(target);
+    if (there.unreachable())
+        fail(QStringLiteral("Cannot look up %1: %2. Nothing was made.").arg(path, there.reason));
+    const bool existed = there.found();
+    if (existed && !QFileInfo(target).isFile())
         fail(QStringLiteral("%1 is not a file").arg(path));
+    if (existed && !options.force) {
+        if (madeByThisCommand(target, options))
+            return NewDatabaseMade::Kept;
+        fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
+    }
+    // A journal beside the old database holds a save of it that is not finished (a workstation
+    // saving now, or one that stopped during a save): whoever opens the file under that name
+    // next would roll it back into the new database and damage it. It belongs to the old file,
+    // which is kept until that save is finished or undone.
+    const QString journal = target + QStringLiteral("-journal");
+    const os::FileLookup journalThere = os::lookUpFile(journal);
+    if (journalThere.unreachable())
+        fail(QStringLiteral("Cannot look up %1: %2. Nothing was made.")
+                 .arg(journal, journalThere.reason));
+    if (existed && journalThere.found()) {
+        fail(QStringLiteral(
+                 "%1 lies beside %2: a save of that database is not finished (a workstation "
+                 "saving now, or one that stopped during a save). Nothing was made. End Vesk on "
+                 "every workstation, start it once on that database so that the save is "
+                 "finished or undone, end it, and run this command again.")
+                 .arg(journal, path));
+    }
 
-    const QString building = target.absoluteFilePath() + QStringLiteral(".new");
-    QFile::remove(building);
-    // Nobody else writes the file while it is built: nobody waits for its turn or reads its
-    // records.
-    const auto noCompanions = qScopeGuard([&building] { db::removeCompanionFiles(building); });
-    try {
-        db::Database::create(building);
-        db::Database database;
-        database.open(building);
-        createDatabaseSchema(database);
-        db::Transaction transaction(database);
-        AddStartingRows(database, options.language);
-        if (options.examples)
-            AddExampleData(database, vb::Date(), options.language);
-        transaction.commit();
-        database.close();
-    } catch (...) {
-        QFile::remove(building);
-        throw;
-    }
-    if (target.exists() && !QFile::remove(target.absoluteFilePath())) {
-        QFile::remove(building);
-        fail(QStringLiteral("Cannot replace %1").arg(path));
-    }
-    if (!QFile::rename(building, target.absoluteFilePath())) {
-        QFile::remove(building);
-        fail(QStringLiteral("Cannot move the new database to %1").arg(path));
-    }
+    Placed placed;
+    QString workFolder;
+    {
+        os::WorkFile work;
+        os::FileFailure failure;
+        if (!work.make(folder, kWorkKind, QStringLiteral(".mdb"), &failure)) {
+            fail(QStringLiteral("Cannot build the new database in %1: %2. Nothing was made.")
+                     .arg(folder, failure.reason));
+        }
+        workFolder = QFileInfo(work.path()).absolutePath();
+        try {
+            buildDatabase(work.path(), options);
+            // With force, a file that appeared meanwhile is replaced as well.
+            placed = options.force ? renameOver(work.path(), target)
+                                   : renameToFreeName(work.path(), target);
+        } catch (const db::DbError& error) {
+            placed = {Placing::NotBuilt, error.text()};
+        }
+    }  // the work folder goes here, where its folder answers
+    if (placed.placing == Placing::Done)
+        return existed ? NewDatabaseMade::Replaced : NewDatabaseMade::Made;
+    fail(whatLiesWhere(placed, path, existed, workFolder));
 }
 
 }  // namespace core

@@ -20,13 +20,29 @@ struct NewDatabaseOptions {
     StartingLanguage language = StartingLanguage::German;
 };
 
+// What CreateNewDatabase did with the database file.
+enum class NewDatabaseMade {
+    Made,      // there was none: it was made
+    Replaced,  // the file there was replaced by the new one (`force`), in one rename
+    Kept,      // there was one that an earlier run of the same command made and that no
+               // workstation has used yet (a run that failed after it, at the settings file):
+               // it is kept as it is
+};
+
 // Creates the database file `path` for a new installation: every table of the current
 // schema, the reference rows a practice starts with (appointment types, colours,
 // weekdays, interface words, resources, services, an operator, calendar pages ...) and,
-// when asked, the example data. The file is built beside the target and moved into place
-// when complete, so a failure leaves no half-made database. Throws std::runtime_error
-// when the file exists and `force` is not set; db::DbError when the database fails.
-void CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
+// when asked, the example data. The file is built in a claimed work folder beside the target
+// (platform/os/work_files.h), so that no other run's sweep takes it, and takes the target's name
+// when it is whole: where there is none without replacing a file that appears meanwhile, and
+// with `force` over the file there in one rename, so that the name always holds the old database
+// or the new one. Whether a rename whose answer was lost happened is told by the file under the
+// name (platform/claim/rename_outcome.h). Work folders that earlier runs left (the network folder
+// dropped, the process died) are removed first where nobody holds them. Throws
+// std::runtime_error when the file exists and `force` is not set (unless it is kept, see above),
+// and when the database can't be built or take its name: the message says what lies where, the
+// target as it was, and a work folder that could not be removed.
+NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
 
 // The reference rows of a new installation, added to a database that has the schema, with
 // their texts in `language`.
@@ -65,9 +81,10 @@ struct SettingsFileOutcome {
 };
 
 // Makes the settings file that the check found missing, naming the database (IniFileText). A
-// settings file that is there belongs to an installation: it is left to the byte, unless
-// `pointExisting` asks that its DBname line (and nothing else of it, PointSettingsFile) name
-// the database. Throws std::runtime_error when the file cannot be read or written.
+// settings file that is there belongs to an installation, and so does one that appeared while the
+// database was made: it is left to the byte, unless `pointExisting` asks that its DBname line (and
+// nothing else of it, PointSettingsFile) name the database. Throws std::runtime_error when the
+// file cannot be read or written.
 SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check,
                                          bool pointExisting = false);
 

@@ -24,6 +24,7 @@ QString gManualFolder;
 bool gStartPopup = false;
 QString gMasterCode = QString::fromLatin1(kDefaultMasterCode);
 bool gChangeLogSetting = false;
+QString gHandOverCodePage;
 
 namespace {
 
@@ -160,6 +161,7 @@ bool ReadIniFile(const QString& path) {
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
+    gHandOverCodePage.clear();
 
     for (;;) {
         QByteArray bytes;
@@ -167,6 +169,7 @@ bool ReadIniFile(const QString& path) {
         switch (readSettings(path, bytes, failure)) {
             case SettingsReading::Read:
                 applyEntries(bytes);
+                gHandOverCodePage = HandOverCodePageIn(bytes);
                 gDBPath = DatabasePathOfName(gDBName);
                 gDBFolder = GetFolder(gDBPath);
                 // Saves of the settings that a failure left unfinished.
@@ -194,6 +197,10 @@ bool ReadIniFile(const QString& path) {
         gDBFolder = GetFolder(gDBPath);
         return true;
     }
+}
+
+QString HandOverCodePageIn(const QByteArray& bytes) {
+    return SettingsEntry(bytes, QLatin1String(kHandOverCodePageKey)).value_or(QString());
 }
 
 QString DefaultDatabaseName(const QString& programName) {
@@ -260,7 +267,7 @@ bool SameDatabaseName(const QString& name, const QString& other) {
 
 SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
                                    const QString& fallback, os::FileFailure& failure) {
-    os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+    // Saves that a failure left unfinished go with the making of this save's work folder.
     for (;;) {
         // The file as it stands now: another workstation or the administrator may have changed
         // it.
@@ -296,6 +303,20 @@ SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
     }
 }
 
+SettingsPointing MakeSettingsFile(const QString& path, const QString& dbName,
+                                  os::FileFailure& failure) {
+    os::removeLeftWorkFiles(QFileInfo(path).absolutePath(), kWorkKind);
+    switch (createFile(path, IniFileText(dbName).toLocal8Bit(), failure)) {
+        case os::RenameResult::Done:
+            return SettingsPointing::Made;
+        case os::RenameResult::Exists:
+            return SettingsPointing::LeftAsItIs;
+        case os::RenameResult::Failed:
+            break;
+    }
+    return SettingsPointing::Failed;
+}
+
 void WriteIniFile(const QString& path) {
     os::FileFailure failure;
     if (PointSettingsFile(path, gDBName, gAppPath + kFallbackName, failure) ==
@@ -322,6 +343,7 @@ void resetSettingsFile() {
     gStartPopup = false;
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
+    gHandOverCodePage.clear();
 }
 
 }  // namespace core

@@ -30,13 +30,24 @@ inline constexpr const char* kDefaultMasterCode = "881";
 // it the log is off.
 extern bool gChangeLogSetting;
 
+// The entry of the settings file that names the code page of the hand-over records of the
+// practice's sending program, for records that are not UTF-8 and do not name their own
+// ("HandOverCodePage=850").
+inline constexpr const char* kHandOverCodePageKey = "HandOverCodePage";
+// Its value as the settings file read last gives it; "" where it has none.
+extern QString gHandOverCodePage;
+
+// The value of the entry HandOverCodePage in the bytes of a settings file, "" where it has
+// none.
+QString HandOverCodePageIn(const QByteArray& bytes);
+
 // The settings file under the program's own name: gAppPath, the program's name, ".ini".
 QString SettingsFilePath();
 
 // Reads the settings file path (the fallback "vesk.ini" of the program folder when it
 // does not exist) and sets gDBName, gDBPath, gDBFolder, gHelpFolder, gManualFolder,
-// gMasterCode and gChangeLogSetting. Only when the system answers that neither file exists
-// does it tell the user (text 525) and make a new file with the default name, and only
+// gMasterCode, gChangeLogSetting and gHandOverCodePage. Only when the system answers that neither
+// file exists does it tell the user (text 525) and make a new file with the default name, and only
 // where no file has that name by then (one that appeared meanwhile is read). A file that
 // can't be looked up or read (a network folder that drops) is never taken for missing: a
 // box names it and the reason, and the user tries again or ends; false when the user ends,
@@ -84,6 +95,7 @@ enum class SettingsPointing {
     Pointed,       // its DBname line names the database now; every other byte is as it was
     NamedAlready,  // it named that database already: it was not written
     Failed,        // it could not be read or written: it is as it was
+    LeftAsItIs,    // MakeSettingsFile: there was one by then: it was not read or written
 };
 
 // Points the settings file path at the database dbName. The file as it stands now is read
@@ -97,6 +109,12 @@ enum class SettingsPointing {
 // that can't be read is never written; a failure says why.
 SettingsPointing PointSettingsFile(const QString& path, const QString& dbName,
                                    const QString& fallback, os::FileFailure& failure);
+
+// Makes the settings file path naming the database dbName (IniFileText), only where no file
+// has the name: one that is there, or that appears meanwhile, is left as it is (LeftAsItIs).
+// Work files that earlier saves into the folder left are removed first. A failure says why.
+SettingsPointing MakeSettingsFile(const QString& path, const QString& dbName,
+                                  os::FileFailure& failure);
 
 // Saves gDBName into the settings file path: PointSettingsFile, with the fallback "vesk.ini" of
 // the program folder read before the program's own file exists. A file that can't be read or

@@ -1,6 +1,7 @@
 #include "output/export_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "calendar/frm_terminliste.h"
@@ -83,14 +84,13 @@ QString SaveAndOpenExport(
     const QString folder = exportFolder();
     QDir().mkpath(folder);
     const QString wanted = office::numberedFileName(folder, base, extension, 1);
-    // Exports that a failure left unfinished, on this workstation or another.
-    os::removeLeftWorkFiles(folder, kWorkKind);
     // Written whole in a work folder first, so that nobody sees a part of the file under its
-    // name; the work folder goes with everything in it when the export ends.
+    // name; the work folder goes with everything in it when the export ends. Its making removes
+    // the exports that a failure left unfinished, on this workstation or another.
     os::WorkFile work;
     os::FileFailure failure;
     // A work folder that can't be made or claimed fails the export, told by the file's name.
-    if (!work.make(folder, kWorkKind, extension, &failure)) {
+    if (!work.make(folder, kWorkKind, extension, &failure, QFileInfo(wanted).fileName())) {
         failure.path = wanted;
         report(wanted, core::FileFailureText(failure));
         return {};

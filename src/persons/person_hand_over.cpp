@@ -7,6 +7,7 @@
 #include "core/db_connection.h"
 #include "core/pending_events.h"
 #include "core/program_state.h"
+#include "core/settings_file.h"
 #include "core/station_registration.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_import.h"
@@ -32,7 +33,7 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
             });
             return opened ? &core::gDB : nullptr;
         },
-        core::gReadOnly);
+        core::gReadOnly, core::gHandOverCodePage);
     if (!taking.refusal.isEmpty())
         return {false, taking.refusal};
     if (!taking.stored)

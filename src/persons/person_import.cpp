@@ -1,7 +1,9 @@
 #include "persons/person_import.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +15,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_parse.h"
+#include "platform/vb/ole_date.h"
 #include "platform/vb/val.h"
 #include "platform/vb/vb_error.h"
 
@@ -21,6 +24,9 @@ namespace persons {
 namespace {
 
 constexpr int kMaxLines = 101;
+
+// The key of the line in which a record names its encoding.
+const QLatin1String kEncodingKey("ZEICHENSATZ");
 
 // The numeric value of a text as a whole number, false when it does not fit `low`..`high`
 // (a number beyond every range, "1E999", included).
@@ -37,16 +43,81 @@ bool wholeNumber(const QString& text, double low, double high, double& result) {
     return true;
 }
 
-vb::OleDate birthDate(const QString& text) {
-    const QString normalized = core::FormatDateInput(text);
-    vb::OleDate date = 0;
-    if (normalized.isEmpty() || !vb::parseDateText(normalized, date))
+// What a value read for a field gave: the field's value, or why the record is refused.
+struct FieldReading {
+    QString refusal;
+};
+
+// A date of a year, month and day, 0 where they name no real day. A two-digit year is of this
+// century; the birth date below moves one ahead of today back a century.
+vb::OleDate dayOf(int year, int month, int day, qsizetype yearDigits) {
+    const QDate date(yearDigits == 2 ? 2000 + year : year, month, day);
+    return date.isValid() ? vb::toOleDate(date) : 0;
+}
+
+// A value's birth date read as its form says:
+// - yyyy-mm-dd (ISO 8601) on every workstation;
+// - with dots day.month.year on every workstation, as every program that writes dots means it;
+// - with slashes as a date typed into the program, in the workstation's regional order;
+// - in any other form (digits alone as ddmmyyyy or ddmmyy, dashes with the year last) as a
+//   date typed into the program, and as day, month, year; where both read a day, the same.
+// The dates read, none where the form reads none; a form that reads the value but no real day
+// gives 0.
+QList<vb::OleDate> birthDateReadings(const QString& value) {
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression dotted(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^(?:(\\d{1,2})-(\\d{1,2})-|(\\d{2})(\\d{2}))(\\d{2}|\\d{4})$"));
+    const auto number = [](const QRegularExpressionMatch& match, int group) {
+        return match.captured(group).toInt();
+    };
+    if (const QRegularExpressionMatch match = iso.match(value); match.hasMatch())
+        return {dayOf(number(match, 1), number(match, 2), number(match, 3), 4)};
+    if (const QRegularExpressionMatch match = dotted.match(value); match.hasMatch())
+        return {
+            dayOf(number(match, 3), number(match, 2), number(match, 1), match.capturedLength(3))};
+    QList<vb::OleDate> readings;
+    if (value.contains(QLatin1Char('/')) || !value.contains(QLatin1Char('.'))) {
+        const QString typed = core::FormatDateInput(value);
+        vb::OleDate date = 0;
+        if (!typed.isEmpty() && vb::parseDateText(typed, date))
+            readings << std::floor(date);
+    }
+    if (const QRegularExpressionMatch match = dayFirst.match(value); match.hasMatch()) {
+        const bool dashes = match.capturedLength(1) > 0;
+        const vb::OleDate date = dayOf(number(match, 5), number(match, dashes ? 2 : 4),
+                                       number(match, dashes ? 1 : 3), match.capturedLength(5));
+        if (date > 0)
+            readings << date;
+    }
+    return readings;
+}
+
+// The birth date of a value, 0 for none: an empty value, one without digits and one whose
+// digits are all zero ("00.00.0000", as programs write an unknown date) hand none over.
+// Refused, naming the line: a value that no form reads as a real day, or that two forms read
+// as different days.
+vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
+    if (!std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit() && c != u'0'; }))
         return 0;
-    date = std::floor(date);
+    QList<vb::OleDate> days = birthDateReadings(value);
     // A two-digit year read into this century may lie ahead: nobody is born in the future.
-    if (date > vb::Date())
-        date = vb::DateAdd(QStringLiteral("yyyy"), -100, date);
-    return date > 0 ? date : 0;
+    for (vb::OleDate& day : days) {
+        if (day > vb::Date())
+            day = vb::DateAdd(QStringLiteral("yyyy"), -100, day);
+    }
+    days.removeIf([](vb::OleDate day) { return day <= 0; });
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (days.size() == 1)
+        return days.front();
+    reading.refusal =
+        QStringLiteral("line %1 holds the birth date \"%2\", which %3: write it as yyyy-mm-dd")
+            .arg(line)
+            .arg(value, days.isEmpty() ? QStringLiteral("names no day")
+                                       : QStringLiteral("reads as different days"));
+    return 0;
 }
 
 // The keys the record reads, with what their values stand for.
@@ -60,10 +131,10 @@ constexpr ReadKey kReadKeys[] = {
     {QLatin1String("VORNAME"), ValueKind::Name},
     {QLatin1String("GEBURTSDATUM"), ValueKind::Other},
     {QLatin1String("TITEL"), ValueKind::Other},
-    {QLatin1String("STRASSE"), ValueKind::Place},
+    {QLatin1String("STRASSE"), ValueKind::Street},
     {QLatin1String("GESCHLECHT"), ValueKind::Other},
     {QLatin1String("PLZ"), ValueKind::Other},
-    {QLatin1String("ORT"), ValueKind::Place},
+    {QLatin1String("ORT"), ValueKind::Town},
     {QLatin1String("TELEFON"), ValueKind::Other},
 };
 
@@ -113,21 +184,30 @@ QChar controlCharacter(const QString& value) {
     return QChar();
 }
 
-void applyLine(const QString& key, const QString& value, HandOverPerson& person) {
+// Sets the field of a key from its value; false with the refusal where the value can't be
+// taken.
+bool applyLine(const QString& key, const QString& value, int line, HandOverPerson& person) {
     core::PersonRec& rec = person.rec;
     double number = 0;
+    FieldReading reading;
     if (key == QLatin1String("ID")) {
-        rec.PatId = wholeNumber(value, std::numeric_limits<qint32>::min(),
-                                std::numeric_limits<qint32>::max(), number)
-                        ? static_cast<qint32>(number)
-                        : 0;
+        // No number, 0 or a negative one hands no program number over; one beyond the numbers
+        // kept would be lost.
+        if (!wholeNumber(value, std::numeric_limits<qint32>::min(),
+                         std::numeric_limits<qint32>::max(), number))
+            reading.refusal = QStringLiteral(
+                                  "line %1 holds the ID \"%2\", beyond the program "
+                                  "numbers kept here (1 to 2147483647)")
+                                  .arg(line)
+                                  .arg(value);
+        rec.PatId = static_cast<qint32>(number);
     } else if (key == QLatin1String("NACHNAME")) {
         rec.Nachname = value.left(30);
         person.hasNachname = true;
     } else if (key == QLatin1String("VORNAME")) {
         rec.Vorname = value.left(25);
     } else if (key == QLatin1String("GEBURTSDATUM")) {
-        rec.Geburtsdatum = birthDate(value);
+        rec.Geburtsdatum = birthDate(value, line, reading);
     } else if (key == QLatin1String("TITEL")) {
         rec.Titel = value;
     } else if (key == QLatin1String("STRASSE")) {
@@ -143,6 +223,8 @@ void applyLine(const QString& key, const QString& value, HandOverPerson& person)
     } else if (key == QLatin1String("TELEFON")) {
         rec.Telefon = value;
     }
+    person.refusal = reading.refusal;
+    return reading.refusal.isEmpty();
 }
 
 // One way of finding the handed-over person: a condition with its values.
@@ -254,10 +336,16 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
 
 }  // namespace
 
-HandOverPerson ParseHandOverRecord(const QString& record) {
+HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePageSetting) {
     HandOverPerson person;
+    // Unicode text, or bytes (one character each) behind the byte-order mark of UTF-8 or not.
+    static const QString utf8Mark = QStringLiteral("\u00EF\u00BB\u00BF");
     const bool unicode = record.startsWith(QChar(QChar::ByteOrderMark));
-    const QString text = unicode ? record.mid(1) : record;
+    const bool marked = !unicode && record.startsWith(utf8Mark);
+    const QString text = unicode ? record.mid(1) : marked ? record.mid(utf8Mark.size()) : record;
+    const RecordBytes bytes = unicode  ? RecordBytes::Utf8
+                              : marked ? RecordBytes::MarkedUtf8
+                                       : RecordBytes::CodePage;
     // A NUL would cut a value short wherever the value goes: such a record is not read.
     if (text.contains(QChar(0))) {
         person.refusal = QStringLiteral("the record holds a NUL character");
@@ -273,6 +361,8 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
         int line;
     };
     QList<Read> read;
+    EncodingNaming naming;
+    naming.setting = codePageSetting.trimmed();
     // The lines read are counted as the record's lines, blank ones included: the count by
     // which a refusal names a line.
     for (qsizetype i = 0; i < lines.size() && i < kMaxLines; ++i) {
@@ -287,10 +377,17 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
             person.refusal = QStringLiteral("line %1 is not KEY=value").arg(number);
             return person;
         }
-        const ReadKey* key = readKey(line.left(equals).trimmed().toUpper());
+        const QString name = line.left(equals).trimmed().toUpper();
+        const QString value = trimmedValue(line.mid(equals + 1), unicode);
+        if (name == kEncodingKey) {
+            // An empty line names nothing, as an empty value hands nothing over.
+            naming.recordName = value.trimmed();
+            naming.recordLine = naming.recordName.isEmpty() ? 0 : number;
+            continue;
+        }
+        const ReadKey* key = readKey(name);
         if (key == nullptr)
             continue;  // a key the record does not read, its value whatever it holds
-        const QString value = trimmedValue(line.mid(equals + 1), unicode);
         if (holdsFurtherKeyValue(value)) {
             person.refusal =
                 QStringLiteral("line %1 holds several KEY=value: write one KEY=value a line")
@@ -300,19 +397,19 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
         read.removeIf([key](const Read& earlier) { return earlier.key == key; });
         read.append({key, value, number});
     }
-    // A record of code-page bytes: every value is read in the one encoding its values tell.
-    if (!unicode) {
-        QList<EncodedValue> encoded;
-        for (const Read& value : read)
-            encoded.append({value.value.toLatin1(), value.key->kind, value.line});
-        const DecodedValues decoded = DecodeRecordValues(encoded);
-        if (!decoded.refusal.isEmpty()) {
-            person.refusal = decoded.refusal;
-            return person;
-        }
-        for (qsizetype i = 0; i < read.size(); ++i)
-            read[i].value = decoded.texts[i].trimmed();
+    // Every value is read in the one encoding that the record or the setting names, or that
+    // its values tell.
+    QList<EncodedValue> encoded;
+    for (const Read& value : read)
+        encoded.append(
+            {unicode ? value.value.toUtf8() : value.value.toLatin1(), value.key->kind, value.line});
+    const DecodedValues decoded = DecodeRecordValues(encoded, bytes, naming);
+    if (!decoded.refusal.isEmpty()) {
+        person.refusal = decoded.refusal;
+        return person;
     }
+    for (qsizetype i = 0; i < read.size(); ++i)
+        read[i].value = decoded.texts[i].trimmed();
     // An invisible character in a name would keep the person from being found again.
     for (const Read& value : read) {
         if (const QChar control = controlCharacter(value.value); !control.isNull()) {
@@ -324,8 +421,10 @@ HandOverPerson ParseHandOverRecord(const QString& record) {
             return person;
         }
     }
-    for (const Read& value : read)
-        applyLine(value.key->key, value.value, person);
+    for (const Read& value : read) {
+        if (!applyLine(value.key->key, value.value, value.line, person))
+            return person;
+    }
     return person;
 }
 
@@ -369,13 +468,14 @@ ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec
 }
 
 HandOverTaking TakeHandOverRecord(const QString& record,
-                                  const std::function<db::Database*()>& database, bool readOnly) {
+                                  const std::function<db::Database*()>& database, bool readOnly,
+                                  const QString& codePageSetting) {
     HandOverTaking taking;
     if (record.trimmed().isEmpty()) {
         taking.refusal = QStringLiteral("empty record");
         return taking;
     }
-    const HandOverPerson person = ParseHandOverRecord(record);
+    const HandOverPerson person = ParseHandOverRecord(record, codePageSetting);
     // The other program handed over a person or nothing useful: without a surname there is
     // nobody to book, and it is told so instead of an appointment opening for nobody.
     taking.refusal = !person.refusal.isEmpty() ? person.refusal

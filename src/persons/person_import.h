@@ -32,10 +32,19 @@ struct HandOverPerson {
 // of a key read that holds ";" followed by a key of the record in capitals and "=" (several
 // KEY=value in one line, as the command line writes them); a value that holds a control
 // character but the tab. A record that begins with a byte-order mark (U+FEFF) is Unicode
-// text; one without it holds one character for each byte, and its values read are decoded
-// in the one encoding that they tell (DecodeRecordValues), or the record is refused when
-// they tell none.
-HandOverPerson ParseHandOverRecord(const QString& record);
+// text; one without it holds one character for each byte, the byte-order mark of UTF-8 in
+// front as its three bytes where the sender wrote it. The values read are decoded in the
+// encoding that the record's line ZEICHENSATZ= names, else in UTF-8 where they are UTF-8, else
+// in the code page that codePageSetting (the practice's setting) names, else in the one that
+// they tell (DecodeRecordValues); the record is refused where that fails.
+// No value is dropped without a word: refused as well, naming the line, an ID that is a number
+// beyond the 32-bit range (0, a negative number and one that is no number hand none over),
+// and a birth date with digits that reads as no real day or as different days. A birth date
+// is read as yyyy-mm-dd, and with dots as day.month.year, on every workstation; with slashes
+// in the workstation's regional order; in another form (ddmmyyyy, dd-mm-yyyy) in that order
+// and as day, month, year, which must agree. An empty one, one without digits and one of
+// zeros ("00.00.0000") hand none over.
+HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePageSetting = {});
 
 // What the hand-over did with a person.
 enum class ImportOutcome {
@@ -72,11 +81,12 @@ struct HandOverTaking {
 };
 
 // Takes a hand-over record as the program receives it: a record that is empty, can't be read
-// whole (ParseHandOverRecord) or carries no NACHNAME line is refused with the reason and
-// opens no database; else `database` gives the database to store into (nullptr where it can't
-// be opened, and nothing is stored), and the person is found or added there
-// (SavePersonRecord).
+// whole (ParseHandOverRecord, with the practice's codePageSetting) or carries no NACHNAME line
+// is refused with the reason and opens no database; else `database` gives the database to
+// store into (nullptr where it can't be opened, and nothing is stored), and the person is
+// found or added there (SavePersonRecord).
 HandOverTaking TakeHandOverRecord(const QString& record,
-                                  const std::function<db::Database*()>& database, bool readOnly);
+                                  const std::function<db::Database*()>& database, bool readOnly,
+                                  const QString& codePageSetting = {});
 
 }  // namespace persons

@@ -269,9 +269,16 @@ BackupDone BackupDatabaseCommand(bool withDate) {
     if (core::gDBOpenOK)
         core::gDB_Open(core::gDBPath, true);
     if (result.outcome != CareOutcome::Done) {
-        ui::MsgBox(core::LoadText(
-                       1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), result.detail}),
-                   ui::vbCritical, title);
+        // What failed: the backup's folder, or the database, out of reach (in the user's
+        // language), or the reason of another failure.
+        QString why = result.detail;
+        if (!result.unreachableBackupFolder.isEmpty())
+            why = core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
+        else if (result.outcome == CareOutcome::Unreachable)
+            why = core::LoadText(4020, {QStringLiteral("%s"), core::gDBPath});
+        ui::MsgBox(
+            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why}),
+            ui::vbCritical, title);
         return {};
     }
     BackupDone done;

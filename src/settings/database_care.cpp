@@ -184,7 +184,12 @@ CareResult BackupDatabaseFile(const QString& source, const QString& target) {
     try {
         db::backupDatabase(source, target);
     } catch (const db::DbError& error) {
-        return CareFailure(error, source);
+        CareResult result = CareFailure(error, source);
+        // The layer's text of a file out of reach names that file: any but the database is the
+        // backup's own (the backup, or its work file beside it), and its folder failed.
+        if (error.isUnreachable() && error.text() != db::jetErrorText(db::kErrUnreachable, source))
+            result.unreachableBackupFolder = QFileInfo(target).absolutePath();
+        return result;
     }
     return {CareOutcome::Done, 0, target};
 }

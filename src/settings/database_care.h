@@ -59,6 +59,9 @@ struct CareResult {
     // A repair that failed once it had begun to write the file: the copy of the file as it
     // was before, which stays.
     QString interruptedKeptCopy = {};
+    // A backup that failed because the folder it writes in did not answer (not the database):
+    // that folder.
+    QString unreachableBackupFolder = {};
 };
 
 // What a database error of a command on the file at `path` tells: damage (3343), a file in

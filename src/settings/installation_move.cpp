@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -18,12 +19,14 @@
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/texts.h"
+#include "platform/claim/rename_outcome.h"
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/file/companion_files.h"
 #include "platform/db/maintenance.h"
 #include "platform/os/file_lookup.h"
+#include "platform/os/file_rename.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/share_retry.h"
 #include "platform/os/whole_file.h"
@@ -53,11 +56,6 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// 0, or the error number of the failed call.
-int renamed(const QString& from, const QString& to) {
-    return ::rename(encoded(from).constData(), encoded(to).constData()) == 0 ? 0 : errno;
-}
-
 // 0 when path is there, ENOENT when it is not, else the error of the look.
 int lookedUp(const QString& path) {
     struct stat info {};
@@ -81,6 +79,47 @@ int removed(const QString& path) {
         return 0;
     // The folder keeps something: what the system says of the folder itself.
     return ::rmdir(encoded(path).constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// What Placing::placeEntry gives for an entry that is not at its new name: no error number, so
+// that it is never taken for a folder that does not answer.
+constexpr int kNotNamed = -1;
+
+// An entry of the copy as it was written in the work folder: its path there, and a file's size.
+struct CopiedEntry {
+    QString name;
+    bool folder = false;
+    qint64 size = 0;
+};
+
+// Lists everything the work folder holds of the copy, below `under` (a path in it, "" for the
+// work folder itself): the move's own files in it (hidden, as no file of the copy is) are left
+// out. False with failure set where something can't be listed or looked at.
+bool listCopy(const QString& work, const QString& under, QList<CopiedEntry>& copy,
+              os::FileFailure& failure) {
+    const QString folder = under.isEmpty() ? work : joined(work, under);
+    QList<os::FolderEntry> entries;
+    if (!os::listFolder(folder, entries, &failure))
+        return false;
+    for (const os::FolderEntry& entry : entries) {
+        if (under.isEmpty() && entry.name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString name = under.isEmpty() ? entry.name : joined(under, entry.name);
+        struct stat info {};
+        if (::lstat(encoded(joined(work, name)).constData(), &info) != 0) {
+            failure = os::fileFailure(joined(work, name), errno);
+            return false;
+        }
+        copy << CopiedEntry{name, S_ISDIR(info.st_mode), S_ISDIR(info.st_mode) ? 0 : info.st_size};
+        if (S_ISDIR(info.st_mode) && !listCopy(work, name, copy, failure))
+            return false;
+    }
+    return true;
+}
+
+// The entry of the copy directly in the work folder that name (a path in it) lies in.
+QString topOf(const QString& name) {
+    return name.section(QLatin1Char('/'), 0, 0);
 }
 
 // Calls on the target tried again while the network folder does not answer; once the stated
@@ -183,7 +222,8 @@ os::FileFailure shownInTarget(os::FileFailure failure, const QString& work, cons
 
 // Where a work folder for the target can be made: beside it when the target is empty and
 // its parent, on the same file system, takes a new folder (the work folder then replaces the
-// target in one step); else inside the target.
+// target in one step); else inside the target. The earlier moves' work folders there were seen
+// to (clearEarlierMoves): its making sweeps for none.
 // A work folder that can't be made or claimed is told by the target.
 bool makeWorkFolder(const QString& target, os::WorkFolder& work, bool& beside,
                     os::FileFailure& failure) {
@@ -197,7 +237,7 @@ bool makeWorkFolder(const QString& target, os::WorkFolder& work, bool& beside,
              ::stat(encoded(parent).constData(), &parentInfo) == 0 &&
              targetInfo.st_dev == parentInfo.st_dev;
     if (beside) {
-        if (work.make(parent, kMoveWorkKind, &failure))
+        if (work.make(parent, kMoveWorkKind, &failure, os::WorkFolder::LeftOnes::Kept))
             return true;
         if (failure.unreachable) {
             failure.path = target;
@@ -205,7 +245,7 @@ bool makeWorkFolder(const QString& target, os::WorkFolder& work, bool& beside,
         }
         beside = false;  // the parent can't be written: the work folder goes inside
     }
-    if (work.make(target, kMoveWorkKind, &failure))
+    if (work.make(target, kMoveWorkKind, &failure, os::WorkFolder::LeftOnes::Kept))
         return true;
     failure.path = target;
     return false;
@@ -261,20 +301,32 @@ class Placing {
     Placing(os::WorkFolder& work, const QString& target, InstallationCopyResult& result)
         : work_(work), target_(target), result_(result) {}
 
+    // Notes what the work folder holds, the list that the placed installation is checked by;
+    // false (the failure told, the work folder removed) where it can't be listed.
+    bool listCopy() {
+        os::FileFailure failure;
+        if (settings::listCopy(work_.path(), QString(), copy_, failure))
+            return true;
+        fail(shownInTarget(failure, work_.path(), target_));
+        return false;
+    }
+
     // Renames the work folder beside the empty target over it.
     bool replaceTarget(const QString& programName) {
         struct stat targetInfo {};
         if (::stat(encoded(target_).constData(), &targetInfo) == 0)
             ::chmod(encoded(work_.path()).constData(), targetInfo.st_mode & 07777);
-        const int error = work_.renameTo(target_);
-        if (error == 0)
-            return placed();
+        int error = 0;
+        claim::Renamed renamed = work_.renameTo(target_, &error);
         const os::FileFailure failure = os::fileFailure(target_, error);
-        if (!claim::isNetworkError(error))
+        if (renamed == claim::Renamed::No && !claim::isNetworkError(error))
             return moveInside(programName);
         // Once the folder answers: a rename carried out whose answer was lost put it in place.
-        if (attempts_([this] { return happened(work_.isAt(target_)); }) == 0)
-            return placed();
+        if (renamed == claim::Renamed::Unknown &&
+            attempts_([this] { return happened(work_.isAt(target_)); }) == 0)
+            renamed = claim::Renamed::Yes;
+        if (renamed == claim::Renamed::Yes)
+            return placedWhole();
         fail(failure);
         return false;
     }
@@ -293,53 +345,34 @@ class Placing {
         QStringList moved;
         QString unknown;
         for (const QString& name : order) {
-            const QString from = joined(work_.path(), name);
-            const QString to = joined(target_, name);
-            const int there = lookedUp(to);
-            if (there != ENOENT) {
-                failure = os::fileFailure(to, there == 0 ? EEXIST : there);
-                break;
-            }
-            // Known by a descriptor of its own while it takes its name, so that a rename whose
-            // answer was lost is told by what the name holds.
-            const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
-            if (entry < 0) {
-                failure = shownInTarget(os::fileFailure(from, errno), work_.path(), target_);
-                break;
-            }
-            const int error = renamed(from, to);
-            const int located =
-                error == 0 ? 0 : attempts_([&] { return happened(claim::renamedTo(to, entry)); });
-            ::close(entry);
-            if (located == 0) {
+            const int error =
+                placeEntry(joined(work_.path(), name), joined(target_, name), name, false, failure);
+            if (error == 0) {
                 moved << name;  // also one carried out whose answer was lost
                 continue;
             }
-            failure = os::fileFailure(to, error);
-            if (located != ENOENT)
+            failure = shownInTarget(failure, work_.path(), target_);
+            if (claim::isNetworkError(error))
                 unknown = name;
             break;
         }
         if (moved.size() == order.size()) {
-            // The work folder is empty but for its list; one the folder keeps is removed by
-            // the next move into it.
-            work_.remove();
-            return true;
+            const Checked checked = check();
+            if (checked == Checked::Whole) {
+                // The work folder is empty but for its list; one the folder keeps is removed by
+                // the next move into it.
+                work_.remove();
+                return true;
+            }
+            failure = checkFailure_;
         }
         QStringList notBack;
         for (auto name = moved.crbegin(); name != moved.crend(); ++name) {
-            const QString from = joined(target_, *name);
-            const QString to = joined(work_.path(), *name);
-            // Tried again while the folder does not answer; one tried again after its answer
-            // was lost finds its entry gone, and the entry tells where it is.
-            const int entry = ::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC);
-            const bool back = attempts_([&] { return renamed(from, to); }) == 0 ||
-                              (entry >= 0 && attempts_([&] {
-                                                 return happened(claim::renamedTo(to, entry));
-                                             }) == 0);
-            if (entry >= 0)
-                ::close(entry);
-            if (!back)
+            os::FileFailure back;
+            // One that went missing in the target has nothing to take back.
+            if (placeEntry(joined(target_, *name), joined(work_.path(), *name), *name, true,
+                           back) != 0 &&
+                lookedUp(joined(target_, *name)) != ENOENT)
                 notBack.prepend(*name);
         }
         if (notBack.isEmpty() && unknown.isEmpty()) {
@@ -371,6 +404,80 @@ class Placing {
     }
 
   private:
+    enum class Checked { Whole, Lacking, Unknown };
+
+    // Whether the target holds every entry of the copy as it was written: the move is done
+    // only then. Another workstation's sweep may have taken the work folder while its claim was
+    // closed for its rename, and removed entries of it. An entry that can't be looked at is
+    // asked for again once the folder answers; where it is not, the check tells Unknown. What
+    // is missing sets lacking_ (the entries of the top level it lies in) and checkFailure_.
+    Checked check() {
+        lacking_.clear();
+        for (const CopiedEntry& entry : copy_) {
+            const QString path = joined(target_, entry.name);
+            struct stat info {};
+            const int error = attempts_([&] {
+                return ::lstat(encoded(path).constData(), &info) == 0 ? 0
+                       : errno == ENOTDIR                             ? ENOENT
+                                                                      : errno;
+            });
+            if (error != 0 && error != ENOENT) {
+                checkFailure_ = os::fileFailure(path, error);
+                return Checked::Unknown;
+            }
+            const bool whole = error == 0 && S_ISDIR(info.st_mode) == entry.folder &&
+                               (entry.folder || info.st_size == entry.size);
+            if (!whole && !lacking_.contains(topOf(entry.name)))
+                lacking_ << topOf(entry.name);
+        }
+        if (lacking_.isEmpty())
+            return Checked::Whole;
+        checkFailure_ = os::fileFailure(
+            target_,
+            core::LoadText(4280, {QStringLiteral("%s1"), QDir::toNativeSeparators(target_),
+                                  QStringLiteral("%s2"), lacking_.join(QStringLiteral(", "))}));
+        return Checked::Lacking;
+    }
+
+    // The work folder took the empty target's place: done where the target holds the whole
+    // copy. Else what it holds of the copy is taken out again, so that the target is as empty
+    // as it was; where that can't be done, the message says what is there.
+    bool placedWhole() {
+        const Checked checked = check();
+        if (checked == Checked::Whole)
+            return placed();
+        result_.error = core::FileFailureText(checkFailure_);
+        QStringList left;
+        if (checked == Checked::Lacking) {
+            QStringList tops;
+            for (const CopiedEntry& entry : copy_) {
+                if (!tops.contains(topOf(entry.name)))
+                    tops << topOf(entry.name);
+            }
+            for (const QString& top : tops) {
+                if (attempts_([&] { return removed(joined(target_, top)); }) != 0)
+                    left << top;
+            }
+        }
+        if (checked == Checked::Lacking && left.isEmpty()) {
+            if (attempts_([this] { return work_.placed(); }) != 0)
+                work_.letGo();
+            return false;
+        }
+        // Nothing that could not be checked is removed: it may be the whole installation.
+        if (checked == Checked::Unknown) {
+            for (const CopiedEntry& entry : copy_) {
+                if (!left.contains(topOf(entry.name)))
+                    left << topOf(entry.name);
+            }
+        }
+        result_.leftInPlace =
+            core::LoadText(4281, {QStringLiteral("%s1"), QDir::toNativeSeparators(target_),
+                                  QStringLiteral("%s2"), left.join(QStringLiteral(", "))});
+        work_.letGo();
+        return false;
+    }
+
     // The work folder took the target's place: it is a work folder no more.
     bool placed() {
         // A claim file the share does not let go of stays in the target, an empty hidden file;
@@ -380,11 +487,65 @@ class Placing {
         return true;
     }
 
+    // Names the entry `from` (`name` of the copy) as `to`, never replacing what is there,
+    // through the one decision of whether it happened (os/file_rename.h). Where a try fails as
+    // the folder does not answer, whether it happened all the same is asked again once the
+    // folder answers; where it did not, the naming is tried again only where `again` (a
+    // take-back, which must end where it began). 0 where the entry is there; EEXIST where `to`
+    // is taken; kNotNamed where it is not there; a network error where whether it happened
+    // can't be told; failure set where it is not 0.
+    int placeEntry(const QString& from, const QString& to, const QString& name, bool again,
+                   os::FileFailure& failure) {
+        const bool folder = std::any_of(copy_.begin(), copy_.end(), [&](const CopiedEntry& e) {
+            return e.name == name && e.folder;
+        });
+        const int entry = ::open(encoded(from).constData(),
+                                 (folder ? O_PATH | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+        if (entry < 0) {
+            failure = os::fileFailure(from, errno);
+            return kNotNamed;
+        }
+        QString source = from;
+        bool tried = false;
+        const int error = attempts_([&] {
+            if (tried) {
+                switch (claim::renamedTo(to, entry)) {
+                    case claim::Renamed::Yes:
+                        return 0;
+                    case claim::Renamed::Unknown:
+                        return EIO;
+                    case claim::Renamed::No:
+                        if (!again)
+                            return kNotNamed;
+                        break;
+                }
+            }
+            tried = true;
+            const os::RenameResult named =
+                folder ? os::renameFolderWithoutReplacing(source, to, &failure)
+                       : os::renameWithoutReplacing(source, to, &failure);
+            switch (named) {
+                case os::RenameResult::Done:
+                    return 0;
+                case os::RenameResult::Exists:
+                    failure = os::fileFailure(to, EEXIST);
+                    return EEXIST;
+                case os::RenameResult::Failed:
+                    break;
+            }
+            // One that the folder did not answer is asked about again.
+            return failure.unreachable ? EIO : kNotNamed;
+        });
+        ::close(entry);
+        return error;
+    }
+
     // The work folder beside the target could not take its place: it goes inside the target,
     // whose entries are then moved one by one.
     bool moveInside(const QString& programName) {
         const QString inside = joined(target_, QFileInfo(work_.path()).fileName());
-        if (const int error = work_.renameTo(inside); error != 0) {
+        int error = 0;
+        if (work_.renameTo(inside, &error) != claim::Renamed::Yes) {
             fail(os::fileFailure(target_, error));
             return false;
         }
@@ -395,6 +556,9 @@ class Placing {
     QString target_;
     InstallationCopyResult& result_;
     Attempts attempts_;
+    QList<CopiedEntry> copy_;
+    QStringList lacking_;
+    os::FileFailure checkFailure_;
 };
 
 // Copies the database into the work folder through the online backup and logs every
@@ -552,6 +716,8 @@ InstallationCopyResult CopyInstallation(const Installation& installation, const 
         return result;
     }
     if (othersLoggedIn())
+        return result;
+    if (!placing.listCopy())
         return result;
     const QString programName = QFileInfo(installation.programFile).fileName();
     result.done = beside ? placing.replaceTarget(programName) : placing.moveEntries(programName);

@@ -1,5 +1,5 @@
 // The start removes what work files that this user made unclaimed (on a share without locks)
-// left, as their maker alone can.
+// left, as their maker's computer alone can, once the run that made them has ended.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,8 +8,21 @@
 
 #include "platform/claim/work_file_list.h"
 #include "running_program.h"
+#include "support/test_process.h"
 
 namespace {
+
+constexpr const char* kNotedVariable = "VESK_TEST_NOTED_WORK_FILES";
+
+// An earlier run of the program on this computer: notes its work files (a work folder; a work
+// file and its journal), as a run on a share without locks does, and ends without removing them.
+TEST(EarlierRunProcess, NotesItsWorkFilesAndEnds) {
+    const QStringList noted = qEnvironmentVariable(kNotedVariable).split(';', Qt::SkipEmptyParts);
+    if (noted.isEmpty())
+        GTEST_SKIP() << "runs as an earlier run of the program";
+    for (const QString& paths : noted)
+        ASSERT_FALSE(claim::noteWorkFiles(paths.split(',')).isEmpty());
+}
 
 class LeftWorkFilesAtTheStart : public RunningProgram {
   protected:
@@ -28,15 +41,22 @@ class LeftWorkFilesAtTheStart : public RunningProgram {
     QByteArray previousData_;
 };
 
-TEST_F(LeftWorkFilesAtTheStart, AreRemovedWithWhatTheyHold) {
+TEST_F(LeftWorkFilesAtTheStart, AreRemovedWithWhatTheyHoldWhereTheRunThatMadeThemEnded) {
     const QString folder = share_.filePath(QStringLiteral(".vesk-export-00000000000000aa"));
     const QString file = share_.filePath(QStringLiteral("backup.mdb.1x2y.vesk-part"));
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile(folder + QStringLiteral("/file.xlsx")).open(QIODevice::WriteOnly);
     QFile(file).open(QIODevice::WriteOnly);
     QFile(file + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
-    ASSERT_FALSE(claim::noteWorkFiles({folder}).isEmpty());
-    ASSERT_FALSE(claim::noteWorkFiles({file, file + QStringLiteral("-journal")}).isEmpty());
+    TestProcess earlier(QStringLiteral("EarlierRunProcess.NotesItsWorkFilesAndEnds"));
+    earlier.setVariable(kNotedVariable,
+                        folder + ';' + file + ',' + file + QStringLiteral("-journal"));
+    ASSERT_TRUE(earlier.start());
+    ASSERT_TRUE(earlier.passes());
+    // A run that goes on (this one, beside the start) noted its own.
+    const QString live = share_.filePath(QStringLiteral(".vesk-attach-00000000000000cc"));
+    ASSERT_TRUE(QDir().mkpath(live));
+    ASSERT_FALSE(claim::noteWorkFiles({live}).isEmpty());
     const QString others = share_.filePath(QStringLiteral(".vesk-export-00000000000000bb"));
     ASSERT_TRUE(QDir().mkpath(others));
 
@@ -44,6 +64,7 @@ TEST_F(LeftWorkFilesAtTheStart, AreRemovedWithWhatTheyHold) {
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFileInfo::exists(live));
     // What this user did not note is none of its own.
     EXPECT_TRUE(QFileInfo::exists(others));
 }

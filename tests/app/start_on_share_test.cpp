@@ -224,8 +224,12 @@ class StartOnAShare : public ProgramStartTest {
         int startViewsAtTheBox = -1;
         QString fileAtTheBox;  // the file with this workstation's LoginDate
     };
-    Outcome startWithADrop(const CallKind& kind, int nth, int answer) {
+    Outcome startWithADrop(const CallKind& kind, int nth, int answer,
+                           bool documentsFolderThere = false) {
         restart();
+        if (documentsFolderThere) {
+            EXPECT_TRUE(QDir().mkpath(documentsFolder()));
+        }
         const int rule =
             share_->failCall(kind.call, QString::fromLatin1(kind.file), nth, 1, kind.then);
         Outcome outcome;
@@ -296,13 +300,19 @@ TEST_F(StartOnAShare, ADropAtEachCallIsToldOnceAndTryAgainCompletesTheStart) {
     }
 }
 
+// Quit also removes the documents folder that the start made (a new installation's), and only
+// that: one that was there before the start stays.
 TEST_F(StartOnAShare, QuitAfterADropEndsTheProgramWithoutWritingAnything) {
     const CallKind& read = kCallKinds[2];
     for (int nth = callsBeforeTheOpen(read) + 1;; ++nth) {
-        SCOPED_TRACE(testing::Message() << "read " << nth);
-        const Outcome outcome = startWithADrop(read, nth, ui::vbCancel);
+        const bool documentsFolderThere = nth % 2 == 0;
+        SCOPED_TRACE(testing::Message() << "read " << nth
+                                        << (documentsFolderThere ? ", documents folder there"
+                                                                 : ", a new installation"));
+        const Outcome outcome = startWithADrop(read, nth, ui::vbCancel, documentsFolderThere);
         if (!outcome.dropped)
             break;
+        EXPECT_EQ(QFileInfo(documentsFolder()).isDir(), documentsFolderThere);
         ASSERT_EQ(outcome.boxes.size(), 1u);
         EXPECT_EQ(outcome.boxes.front().text, unreachableBox());
         EXPECT_EQ(ends_, 1);

@@ -212,7 +212,10 @@ TEST_F(NewDatabaseTest, ExistingFileIsKeptWithoutForce) {
     core::CreateNewDatabase(path_, {.force = true});
     db::Database database = open();
     EXPECT_EQ(count(database, "Status_Termin"), 9);
-    EXPECT_FALSE(QFile::exists(path_ + ".new"));
+    // Nothing of its building stays beside it.
+    EXPECT_EQ(QDir(folder_.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vesk.mdb")});
 }
 
 TEST_F(NewDatabaseTest, SettingsFileNamesTheDatabase) {

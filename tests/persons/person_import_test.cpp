@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "person_fixture.h"
+#include "platform/vb/conversions.h"
 
 namespace {
 
@@ -45,14 +46,13 @@ TEST_F(HandOverRecordTest, ReadsKeysWithoutRegardToCaseAndCutsNames) {
 }
 
 // A record of Unicode text (it begins with the byte-order mark) holds its letters as they
-// are; one of code-page bytes (one character each) is decoded as its values tell, and its
-// DOS umlauts in street and town are mended where the code pages read alike well.
-TEST_F(HandOverRecordTest, OnlyARecordOfACodePageHasItsDosUmlautsMended) {
+// are; one of code-page bytes (one character each) is decoded as its values tell.
+TEST_F(HandOverRecordTest, OnlyARecordOfACodePageIsDecoded) {
     const QString record = QStringLiteral("NACHNAME=A\r\nSTRASSE=Calle M\u00e1laga\r\nORT=");
     EXPECT_EQ(ParseHandOverRecord(record + QStringLiteral("B")).rec.Strasse,
               QStringLiteral("Calle Málaga"));
-    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=\u0084b")).rec.Ort,
-              QStringLiteral("äb"));
+    EXPECT_EQ(ParseHandOverRecord(QStringLiteral("NACHNAME=A\r\nORT=K\u0094ln")).rec.Ort,
+              QStringLiteral("Köln"));
     const persons::HandOverPerson unicode =
         ParseHandOverRecord(QChar(QChar::ByteOrderMark) + record + QStringLiteral("\u201eb"));
     EXPECT_TRUE(unicode.refusal.isEmpty());
@@ -100,17 +100,115 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
         vb::toOleDate(QDate(1928, 5, 5)));
     const persons::HandOverPerson bad = ParseHandOverRecord(
         record({QStringLiteral("GEBURTSDATUM=soon"), QStringLiteral("GESCHLECHT=300"),
-                QStringLiteral("ID=99999999999")}));
+                QStringLiteral("GESCHLECHT=1E999"), QStringLiteral("ID=A-1234")}));
+    EXPECT_EQ(bad.refusal, QString());
     EXPECT_EQ(bad.rec.Geburtsdatum, 0);
     EXPECT_EQ(bad.rec.Geschlecht, 255);
     EXPECT_EQ(bad.rec.PatId, 0);
     EXPECT_FALSE(bad.hasNachname);
-    // Numbers beyond any range, written with an exponent as Val reads it.
-    const persons::HandOverPerson huge = ParseHandOverRecord(
-        record({QStringLiteral("ID=15D938"), QStringLiteral("GESCHLECHT=1E999")}));
-    EXPECT_EQ(huge.refusal, QString());
-    EXPECT_EQ(huge.rec.PatId, 0);
-    EXPECT_EQ(huge.rec.Geschlecht, 255);
+}
+
+// An ID that is a number beyond the numbers kept is refused naming its line, not dropped; 0,
+// a negative number, an empty value and one that is no number hand no number over.
+TEST_F(HandOverRecordTest, AnIdBeyondTheNumbersKeptIsRefused) {
+    struct Case {
+        const char* id;
+        qint32 patId;  // the number handed over, 0 for none
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2147483647", 2147483647, false},
+        {"4711.4", 4711, false},
+        {"0", 0, false},
+        {"-5", 0, false},
+        {"", 0, false},
+        {"A-1234", 0, false},
+        {"2147483648", 0, true},
+        {"12345678901", 0, true},
+        {"-2147483649", 0, true},
+        {"1E999", 0, true},
+        {"15D938", 0, true},
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            record({QStringLiteral("NACHNAME=Meier%1").arg(stored), QStringLiteral("ID=") + c.id}),
+            [this] { return &db(); }, false);
+        if (c.refused) {
+            EXPECT_EQ(taking.refusal, QStringLiteral("line 2 holds the ID \"%1\", beyond the "
+                                                     "program numbers kept here (1 to "
+                                                     "2147483647)")
+                                          .arg(QLatin1String(c.id)));
+            EXPECT_FALSE(taking.stored);
+            continue;
+        }
+        ASSERT_TRUE(taking.stored);
+        EXPECT_EQ(vb::Nz(column(taking.stored->Kennummer, QStringLiteral("PatId")), 0).toDouble(),
+                  c.patId);
+        ++stored;
+    }
+    EXPECT_EQ(count(QStringLiteral("1=1")), stored);
+}
+
+// A birth date is read as yyyy-mm-dd and with dots as day.month.year on every workstation,
+// with slashes in the workstation's regional order; one that names no real day, or that two
+// forms read as different days, is refused naming its line.
+TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
+    struct Case {
+        const char* value;
+        const char* de;  // yyyy-mm-dd stored on a German workstation, "" none, "refused"
+        const char* en;  // on an English (United States) one
+        const char* es;  // on a Spanish one
+    };
+    const Case cases[] = {
+        {"1947-11-02", "1947-11-02", "1947-11-02", "1947-11-02"},
+        {"02.11.1947", "1947-11-02", "1947-11-02", "1947-11-02"},
+        {"2.11.47", "1947-11-02", "1947-11-02", "1947-11-02"},
+        {"05.05.28", "1928-05-05", "1928-05-05", "1928-05-05"},
+        {"02/11/1947", "1947-11-02", "1947-02-11", "1947-11-02"},
+        {"02111947", "1947-11-02", "refused", "1947-11-02"},
+        {"02-11-1947", "1947-11-02", "refused", "1947-11-02"},
+        {"13021960", "1960-02-13", "1960-02-13", "1960-02-13"},
+        {"31.02.1960", "refused", "refused", "refused"},
+        {"1960-02-30", "refused", "refused", "refused"},
+        {"30/02/1960", "refused", "refused", "refused"},
+        {"ca. 1960", "refused", "refused", "refused"},
+        {"00.00.0000", "", "", ""},
+        {"unbekannt", "", "", ""},
+        {"", "", "", ""},
+    };
+    const struct {
+        QLocale locale;
+        const char* Case::*stored;
+    } workstations[] = {
+        {QLocale(QLocale::German, QLocale::Germany), &Case::de},
+        {QLocale(QLocale::English, QLocale::UnitedStates), &Case::en},
+        {QLocale(QLocale::Spanish, QLocale::Spain), &Case::es},
+    };
+    for (const auto& workstation : workstations) {
+        QLocale::setDefault(workstation.locale);
+        core::InitDateFormat();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(workstation.locale.name().toStdString() + " " + c.value);
+            const persons::HandOverPerson person = ParseHandOverRecord(
+                record({QStringLiteral("NACHNAME=Meier"),
+                        QStringLiteral("GEBURTSDATUM=") + QString::fromUtf8(c.value)}));
+            const QString stored = QString::fromUtf8(c.*workstation.stored);
+            if (stored == QLatin1String("refused")) {
+                EXPECT_TRUE(person.refusal.startsWith(
+                    QStringLiteral("line 2 holds the birth date \"%1\", which ")
+                        .arg(QString::fromUtf8(c.value))))
+                    << person.refusal.toStdString();
+                continue;
+            }
+            EXPECT_EQ(person.refusal, QString());
+            EXPECT_EQ(person.rec.Geburtsdatum > 0
+                          ? vb::oleToDate(person.rec.Geburtsdatum).toString(Qt::ISODate)
+                          : QString(),
+                      stored);
+        }
+    }
 }
 
 TEST_F(HandOverRecordTest, ReadsAtMost101LinesAndALastLineWithoutItsEnd) {

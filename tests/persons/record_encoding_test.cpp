@@ -1,140 +1,254 @@
+// Records as programs write them, in each encoding, read and stored by the program's own
+// reading and storing of a hand-over (os::ReadRecordText, persons::TakeHandOverRecord).
 #include "persons/record_encoding.h"
 
-#include <gtest/gtest.h>
+#include <QStringDecoder>
+
+#include "person_fixture.h"
+#include "persons/person_import.h"
+#include "platform/os/record_text.h"
+#include "platform/vb/conversions.h"
 
 namespace {
 
-using persons::DecodeRecordValues;
-using persons::RecordEncoding;
-using persons::ValueKind;
+// The code pages read, by the names of the system's converters, which read them on their own.
+TEST(RecordCodePages, ReadEachByteAsTheSystemsConvertersRead) {
+    const struct {
+        os::CodePage page;
+        const char* converter;
+    } pages[] = {
+        {os::CodePage::Windows1252, "windows-1252"},
+        {os::CodePage::Windows1250, "windows-1250"},
+        {os::CodePage::Windows1254, "windows-1254"},
+        {os::CodePage::Dos850, "IBM850"},
+        {os::CodePage::Dos437, "IBM437"},
+        {os::CodePage::Dos865, "IBM865"},
+        {os::CodePage::Dos852, "IBM852"},
+        {os::CodePage::Dos857, "IBM857"},
+        {os::CodePage::Latin1, "ISO-8859-1"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.converter);
+        QStringDecoder converter(page.converter);
+        ASSERT_TRUE(converter.isValid());
+        int compared = 0;
+        // The printable ASCII characters and the bytes beyond (DOS converters read some control
+        // bytes as the signs a DOS screen shows for them).
+        for (int byte = 0x20; byte < 256; ++byte) {
+            if (byte == 0x7F)
+                continue;
+            const QByteArray one(1, static_cast<char>(byte));
+            const QString ours = os::FromCodePage(one, page.page);
+            const QString theirs = converter.decode(one);
+            ASSERT_EQ(ours.size(), 1);
+            // A byte the code page leaves unassigned is a control character, never a letter;
+            // the converter gives the replacement character for some of them. It reads the
+            // micro sign of DOS code pages as the Greek letter.
+            if (theirs == QString(QChar::ReplacementCharacter)) {
+                EXPECT_FALSE(ours[0].isLetter()) << byte;
+                continue;
+            }
+            EXPECT_EQ(ours, theirs == QStringLiteral("\u03BC") ? QStringLiteral("\u00B5") : theirs)
+                << byte;
+            ++compared;
+        }
+        EXPECT_GE(compared, 125);
+    }
+}
 
-constexpr ValueKind kName = ValueKind::Name;
-constexpr ValueKind kPlace = ValueKind::Place;
-constexpr ValueKind kOther = ValueKind::Other;
-
-struct Value {
-    ValueKind kind;
-    const char* bytes;
-    const char* read;  // as read, in UTF-8
+class RecordEncodingTest : public PersonDataTest {
+  protected:
+    // Takes the bytes as the program takes a record, into a database without persons, and
+    // gives what it stored as "Nachname|Vorname|Strasse|Ort", or the refusal.
+    QString take(const QByteArray& bytes, const QString& setting = {}) {
+        db().execute(QStringLiteral("DELETE FROM Patienten"));
+        const os::RecordText text = os::ReadRecordText(bytes);
+        if (!text.refusal.isEmpty())
+            return text.refusal;
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            text.text, [this] { return &db(); }, false, setting);
+        if (!taking.refusal.isEmpty())
+            return taking.refusal;
+        if (!taking.stored || taking.stored->Kennummer <= 0)
+            return QStringLiteral("not stored");
+        QStringList stored;
+        for (const char* name : {"Nachname", "Vorname", "Strasse", "Ort"})
+            stored << vb::Nz(column(taking.stored->Kennummer, QLatin1String(name)), QString())
+                          .toString()
+                          .trimmed();
+        return stored.join(QLatin1Char('|'));
+    }
 };
 
-// The values of records as programs write them, each read in the one encoding its values
-// tell, or refused naming the first line its better reading fails at.
-TEST(RecordEncoding, EachRecordIsReadInTheEncodingItsValuesTell) {
+QString guessRefused(int line) {
+    return QStringLiteral(
+               "line %1 reads as the letters of a name in neither Windows-1252 nor "
+               "DOS code page 850: name the encoding in a line ZEICHENSATZ= of the "
+               "record or set HandOverCodePage= in vesk.ini")
+        .arg(line);
+}
+
+// Each record in the code page its program writes is stored with the letters its sender wrote,
+// or refused naming the line and how to name the encoding; never stored with other letters.
+TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
     struct Case {
-        const char* name;
-        QList<Value> values;  // on lines 1, 2, ...
-        RecordEncoding encoding;
-        int refusedLine;  // 0: read
+        const char* what;
+        QByteArray record;
+        QString stored;  // Nachname|Vorname|Strasse|Ort, or the refusal
     };
     const QList<Case> cases = {
-        {"UTF-8",
-         {{kName, "M\xc3\xbcller", "Müller"}, {kPlace, "M\xc3\xa1laga", "Málaga"}},
-         RecordEncoding::Utf8,
-         0},
-        {"ASCII",
-         {{kName, "Meier", "Meier"}, {kOther, "0711 1", "0711 1"}},
-         RecordEncoding::Utf8,
-         0},
-        {"DOS, German",
-         {{kName, "M\x81ller", "Müller"},
-          {kName, "J\x81rgen", "Jürgen"},
-          {kPlace, "Gr\x81ner Weg 5", "Grüner Weg 5"},
-          {kPlace, "K\x94ln", "Köln"}},
-         RecordEncoding::DosCodePage850,
-         0},
-        {"DOS, ß after vowels",
-         {{kName, "Wei\xe1", "Weiß"},
-          {kPlace,
-           "Hauptstra\xe1"
-           "e 7",
-           "Hauptstraße 7"},
-          {kPlace,
-           "Gie\xe1"
-           "en",
-           "Gießen"}},
-         RecordEncoding::DosCodePage850,
-         0},
-        {"DOS, a name that begins with an umlaut",
-         {{kName, "\x99zdemir", "Özdemir"}, {kName, "Jos\x82", "José"}},
-         RecordEncoding::DosCodePage850,
-         0},
-        {"DOS, Spanish and French",
-         {{kName,
-           "Garc\xa1"
-           "a",
-           "García"},
-          {kName, "Fran\x87ois", "François"},
-          {kPlace, "M\xa0laga", "Málaga"},
-          {kPlace, "Lef\x8avre", "Lefèvre"}},
-         RecordEncoding::DosCodePage850,
-         0},
-        {"Windows-1252, German",
-         {{kName, "M\xfcller", "Müller"},
-          {kPlace,
-           "Hauptstra\xdf"
-           "e 1",
-           "Hauptstraße 1"}},
-         RecordEncoding::Windows1252,
-         0},
-        {"Windows-1252, Spanish",
-         {{kName, "Su\xe1rez", "Suárez"},
-          {kName, "Jos\xe9", "José"},
-          {kPlace, "Calle M\xe1laga 5", "Calle Málaga 5"},
-          {kPlace, "Calle \x84Sol\x93 3", "Calle „Sol“ 3"}},
-         RecordEncoding::Windows1252,
-         0},
-        {"Windows-1252, French and an apostrophe",
-         {{kName, "O\xb4Neil", "O´Neil"},
-          {kName, "H\xe9l\xe8ne", "Hélène"},
-          {kPlace, "Rue de l\x92\xc9glise", "Rue de l’Église"},
-          {kPlace, "Besan\xe7on", "Besançon"}},
-         RecordEncoding::Windows1252,
-         0},
-        {"Windows-1252, š", {{kPlace, "Ko\x9aice", "Košice"}}, RecordEncoding::Windows1252, 0},
-        {"equally good: Windows-1252, DOS umlauts of places mended",
-         {{kName,
-           "Sch\xe4"
-           "fer",
-           "Schäfer"},
-          {kPlace, "\x99hringen", "Öhringen"},
-          {kOther, "Dr.\xa0med.", "Dr.\u00a0med."}},
-         RecordEncoding::EitherCodePage,
-         0},
-        {"Windows-1250",
-         {{kName,
-           "\x8a\x9d"
-           "astn\xe1",
-           ""},
-          {kName, "Eva", ""},
-          {kPlace, "Ko\x9aice", ""}},
-         RecordEncoding::Utf8,
-         1},
-        {"Windows-1250, the letter on a later line",
-         {{kName, "Eva", ""}, {kOther, "0711", ""}, {kPlace, "Ko\x9dice", ""}},
-         RecordEncoding::Utf8,
-         3},
+        {"UTF-8", "NACHNAME=M\xc3\xbcller\r\nORT=M\xc3\xa1laga\r\n", "Müller|||Málaga"},
+        {"UTF-8 with byte-order mark",
+         "\xef\xbb\xbfNACHNAME=N\xc3\xa6ss\r\nVORNAME=\xc3\x98rjan\r\n", "Næss|Ørjan||"},
+        {"byte-order mark before Windows-1252", "\xef\xbb\xbfNACHNAME=Meier\r\nORT=K\xf6ln\r\n",
+         "the record begins with the byte-order mark of UTF-8, but line 2 is not UTF-8"},
+        {"byte-order mark, a note in Windows-1252",
+         "\xef\xbb\xbfNACHNAME=M\xc3\xbcller\r\nNOTIZ=R\xfc"
+         "ckruf\r\n",
+         "Müller|||"},
+        {"byte-order mark, Windows-1252 named",
+         "\xef\xbb\xbfZEICHENSATZ=1252\r\nNACHNAME=M\xfcller\r\n",
+         "line 1 names Windows-1252, but the record begins with the byte-order mark of UTF-8"},
+        // Windows-1252 of Western programs.
+        {"1252 Spanish in a Spanish street",
+         "NACHNAME=Su\xe1rez\r\nVORNAME=Carlos\r\nSTRASSE=Calle del Sol 3\r\nORT=Sevilla\r\n",
+         "Suárez|Carlos|Calle del Sol 3|Sevilla"},
+        {"1252 á before r, alone", "NACHNAME=Ju\xe1rez\r\n", "Juárez|||"},
+        {"1252 á before n, alone", "NACHNAME=Meier\r\nVORNAME=Adri\xe1n\r\n", "Meier|Adrián||"},
+        {"1252 quoted lower-case word",
+         "NACHNAME=Kuhn\r\nSTRASSE=Am Gasthaus \x84zur Post\x93 2\r\n",
+         "Kuhn||Am Gasthaus „zur Post“ 2|"},
+        {"1252 name beginning with Ö", "NACHNAME=\xd6zdemir\r\n", "Özdemir|||"},
+        {"1252 ä",
+         "NACHNAME=Sch\xe4"
+         "fer\r\nVORNAME=J\xfcrgen\r\n",
+         "Schäfer|Jürgen||"},
+        {"1252 Œ of a town", "NACHNAME=Dupont\r\nSTRASSE=Rue Pasteur 9\r\nORT=\x8cting\r\n",
+         "Dupont||Rue Pasteur 9|Œting"},
+        {"1252 Central European š, ž",
+         "NACHNAME=Nov\xe1k\r\nVORNAME=Bo\x9e"
+         "ena\r\nORT=Ko\x9aice\r\n",
+         "Novák|Božena||Košice"},
+        {"1252 Š in capitals", "NACHNAME=NOV\xc1K\r\nORT=KO\x8aICE\r\n", guessRefused(2)},
+        // DOS code page 850 (and 437, 865) of Western programs, one letter each.
+        {"850 ê", "NACHNAME=For\x88t\r\n", "Forêt|||"},
+        {"850 â", "NACHNAME=Dubois\r\nSTRASSE=Place du Ch\x83teau 1\r\n",
+         "Dubois||Place du Château 1|"},
+        {"850 é at a word's end", "NACHNAME=Faure\r\nSTRASSE=Rue de la Libert\x82 8\r\n",
+         "Faure||Rue de la Liberté 8|"},
+        {"850 é of a town", "NACHNAME=Rousseau\r\nORT=Vitr\x82\r\n", "Rousseau|||Vitré"},
+        {"850 Ä",
+         "NACHNAME=\x8e"
+         "bersold\r\n",
+         "Äbersold|||"},
+        {"850 Á", "NACHNAME=Torres\r\nORT=\xb5vila\r\n", "Torres|||Ávila"},
+        {"850 á before a blank", "NACHNAME=Ruiz\r\nORT=Alcal\xa0 de Henares\r\n",
+         "Ruiz|||Alcalá de Henares"},
+        {"850 á at the end", "NACHNAME=Castro\r\nORT=Bogot\xa0\r\n", "Castro|||Bogotá"},
+        {"850 õ",
+         "NACHNAME=Sim\xe4"
+         "es\r\nVORNAME=Paulo\r\n",
+         "Simões|Paulo||"},
+        {"850 à", "NACHNAME=Rossi\r\nORT=Citt\x85 di Castello\r\n", "Rossi|||Città di Castello"},
+        {"1252 à alone", "NACHNAME=Girard\r\nORT=Pont-\xe0-Mousson\r\n", "Girard|||Pont-à-Mousson"},
+        {"1252 ÿ", "NACHNAME=Dupont\r\nORT=L'Ha\xff-les-Roses\r\n", "Dupont|||L'Haÿ-les-Roses"},
+        {"850 æ", "NACHNAME=N\x91ss\r\n", "Næss|||"},
+        {"850 ß after a vowel",
+         "NACHNAME=Wei\xe1\r\nORT=Gie\xe1"
+         "en\r\n",
+         "Weiß|||Gießen"},
+        {"850 ß in a German street",
+         "NACHNAME=Meier\r\nSTRASSE=Hauptstra\xe1"
+         "e 12\r\n",
+         "Meier||Hauptstraße 12|"},
+        {"437 German", "NACHNAME=M\x81ller\r\nORT=K\x94ln\r\n", "Müller|||Köln"},
+        {"865 ø",
+         "NACHNAME=S\x9brensen\r\nORT=\x9d"
+         "lgod\r\n",
+         "Sørensen|||Ølgod"},
+        // Turkish and Central European code pages can't be told: refused, or read as named.
+        {"1254 refused",
+         "NACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
+         "e\r\n",
+         guessRefused(1)},
+        {"857 refused",
+         "NACHNAME=\x9e"
+         "ahin\r\n",
+         guessRefused(1)},
+        {"1250 refused", "NACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n", guessRefused(2)},
+        {"852 refused",
+         "NACHNAME=Nowak\r\nORT=\x9d\xa2"
+         "d\xab\r\n",
+         guessRefused(2)},
+        {"Polish street refused", "NACHNAME=W\xf3jcik\r\nSTRASSE=ul. Floria\xf1ska 3\r\n",
+         "line 1 is written in a code page whose letters can't be told from the values: name "
+         "the encoding in a line ZEICHENSATZ= of the record or set HandOverCodePage= in vesk.ini"},
+        {"named 1254",
+         "ZEICHENSATZ=1254\r\nNACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
+         "e\r\nORT=\xddstanbul\r\n",
+         "Yılmaz|Ayşe||İstanbul"},
+        {"named 857",
+         "NACHNAME=\x9e"
+         "ahin\r\nzeichensatz = ibm-857\r\nORT=\x98zmir\r\n",
+         "Şahin|||İzmir"},
+        {"named 1250", "ZEICHENSATZ=Windows-1250\r\nNACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n",
+         "Kowalski|||Gdańsk"},
+        {"named 852",
+         "ZEICHENSATZ=CP852\r\nNACHNAME=Nowak\r\nORT=\x9d\xa2"
+         "d\xab\r\n",
+         "Nowak|||Łódź"},
+        {"named 1250, Czech", "ZEICHENSATZ=1250\r\nNACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n",
+         "Novák|||Košice"},
+        {"named 850 where the guess says Windows-1252", "ZEICHENSATZ=850\r\nNACHNAME=Su\xe1rez\r\n",
+         "Sußrez|||"},
+        {"named 437", "ZEICHENSATZ=437\r\nNACHNAME=M\x81ller\r\n", "Müller|||"},
+        {"named ISO-8859-1", "ZEICHENSATZ=Latin-1\r\nNACHNAME=M\xfcller\r\n", "Müller|||"},
+        {"named UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xc3\xbcller\r\n", "Müller|||"},
+        {"named, the record ASCII", "ZEICHENSATZ=852\r\nNACHNAME=Nowak\r\n", "Nowak|||"},
+        {"named nothing", "ZEICHENSATZ=\r\nNACHNAME=Ju\xe1rez\r\n", "Juárez|||"},
+        {"named, not read", "NACHNAME=Meier\r\nZEICHENSATZ=EBCDIC\r\n",
+         "line 2 names the encoding \"EBCDIC\", which is not read here: name UTF-8, 1252, "
+         "1250, 1254, 850, 437, 865, 852, 857 or ISO-8859-1"},
+        {"named UTF-8, not UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xfcller\r\n",
+         "line 2 is not UTF-8, which line 1 names"},
+        {"named a code page, UTF-8", "ZEICHENSATZ=1252\r\nNACHNAME=M\xc3\xbcller\r\n",
+         "line 1 names Windows-1252, but line 2 reads as UTF-8"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QList<persons::EncodedValue> values;
-        QStringList read;
-        for (const Value& value : c.values) {
-            values.append({value.bytes, value.kind, static_cast<int>(values.size() + 1)});
-            read << QString::fromUtf8(value.read);
-        }
-        const persons::DecodedValues decoded = DecodeRecordValues(values);
-        if (c.refusedLine > 0) {
-            EXPECT_EQ(decoded.refusal,
-                      QStringLiteral("line %1 reads as letters in neither Windows-1252 nor DOS "
-                                     "code page 850: write the record in UTF-8")
-                          .arg(c.refusedLine));
-            EXPECT_TRUE(decoded.texts.isEmpty());
-            continue;
-        }
-        EXPECT_EQ(decoded.refusal, QString());
-        EXPECT_EQ(decoded.encoding, c.encoding);
-        EXPECT_EQ(decoded.texts, read);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(take(c.record), c.stored);
+    }
+}
+
+// The practice's setting names the code page of the records that are not UTF-8 and do not
+// name their own.
+TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
+    struct Case {
+        const char* setting;
+        QByteArray record;
+        QString stored;
+    };
+    const QList<Case> cases = {
+        {"1250", "NACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n", "Kowalski|||Gdańsk"},
+        {"IBM852",
+         "NACHNAME=Nowak\r\nORT=\x9d\xa2"
+         "d\xab\r\n",
+         "Nowak|||Łódź"},
+        {"1254", "NACHNAME=Y\xfdlmaz\r\n", "Yılmaz|||"},
+        {"850", "NACHNAME=Su\xe1rez\r\n", "Sußrez|||"},
+        {"1250", "NACHNAME=M\xc3\xbcller\r\n", "Müller|||"},                  // UTF-8 stays UTF-8
+        {"1250", "ZEICHENSATZ=1252\r\nNACHNAME=Gda\xf1sk\r\n", "Gdañsk|||"},  // the record's
+        {"UTF-8", "NACHNAME=Meier\r\nVORNAME=J\xfcrgen\r\n",
+         "line 2 is not UTF-8, which HandOverCodePage=UTF-8 in vesk.ini names"},
+        {"Polish", "NACHNAME=Gda\xf1sk\r\n",
+         "HandOverCodePage=Polish in vesk.ini names an encoding that is not read here: set "
+         "UTF-8, 1252, 1250, 1254, 850, 437, 865, 852, 857 or ISO-8859-1"},
+        {"Polish", "NACHNAME=Meier\r\n", "Meier|||"},  // ASCII needs no code page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            (c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record)).toStdString());
+        EXPECT_EQ(take(c.record, QLatin1String(c.setting)), c.stored);
     }
 }
 

@@ -383,6 +383,50 @@ TEST_F(DataCareCommandsOnAShare, ARepairThatStopsAfterItWroteTheFileNamesTheCopy
     EXPECT_TRUE(core::gDBIsOpen);
 }
 
+// A backup that fails where it writes (one call at its work file in the backup's folder, the
+// share answering again at once) names the backup's folder, not the database; one that can't
+// read the database names the database. In the user's language; nothing is recorded, nothing
+// stays in the backup's folder, and the database is open again.
+TEST_F(DataCareCommandsOnAShare, AFailedBackupNamesTheFolderOrTheFileThatFailed) {
+    using Call = SimulatedShare::Call;
+    const QString backups = share_->path(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString target = backups + QStringLiteral("/vesk_Backup.MDB");
+    const struct {
+        const char* what;
+        Call call;
+        const char* file;
+        bool backupFolder;  // else the database failed
+    } failures[] = {
+        {"a lock call at the backup's work file", Call::Lock, "*.vesk-part", true},
+        {"the creation of the backup's work file", Call::Create, "*.vesk-part", true},
+        {"a read of the database", Call::Read, "vesk.mdb", false},
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        core::setTextLanguage(QLatin1String(language));
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(language) + ", " + failure.what);
+            const int rule = share_->failCall(failure.call, QLatin1String(failure.file), 1);
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(1815, {QStringLiteral("%s"), path_}), ui::vbOK);
+            prompts.expectSaveFile(core::LoadText(1816), target);
+            const QString why = failure.backupFolder
+                                    ? core::LoadText(4300, {QStringLiteral("%s"), backups})
+                                    : core::LoadText(4020, {QStringLiteral("%s"), path_});
+            prompts.expectMessage(PromptScript::exactly(
+                core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why})));
+            EXPECT_EQ(settings::BackupDatabaseCommand(false).date, 0);
+            share_->clearCallRules();
+            EXPECT_EQ(share_->callsFailed(rule), 1u);
+            EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot),
+                      QStringList());
+            EXPECT_TRUE(core::gDBIsOpen);
+            EXPECT_EQ(preference("BackupPath", 10).toString(), "");
+        }
+    }
+}
+
 // One call of the share that fails while data care compacts or repairs, the share answering
 // again at once, is told as the network folder out of reach in the user's language: never as a
 // file that other workstations hold or that needs write permissions, and a failed read of the

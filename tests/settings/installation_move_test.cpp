@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/db_connection.h"
@@ -13,14 +20,22 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "file_tree.h"
+#include "platform/claim/claimed_file.h"
 #include "platform/db/database.h"
 #include "platform/os/share_retry.h"
+#include "platform/os/work_files.h"
 #include "support/simulated_share.h"
 #include "support/test_process.h"
 
 namespace {
 
 constexpr const char* kLoginVariable = "VESK_TEST_MOVE_LOGIN_DATABASE";
+// The targets a moving workstation moves its installation into, one after another, the folder
+// it leaves the outcome of each in (a file named as the target: "done", or the error), and the
+// stated time apart of its sweeps, for which it waits between two moves.
+constexpr const char* kTargetsVariable = "VESK_TEST_MOVE_TARGETS";
+constexpr const char* kOutcomesVariable = "VESK_TEST_MOVE_OUTCOMES";
+constexpr const char* kApartVariable = "VESK_TEST_MOVE_APART_MS";
 
 const auto nobodyElse = [] { return QStringList(); };
 
@@ -57,6 +72,36 @@ class InstallationMoveTest : public ProgramDatabaseTest {
     QString program_;
     QTemporaryDir network_;
 };
+
+// Another workstation that moves its own installation into the targets it is given, one after
+// another, the stated time apart. Whatever the outcome, its installation stays where it was.
+using MoveRaceProcess = InstallationMoveTest;
+
+TEST_F(MoveRaceProcess, Moves) {
+    const QString targets = qEnvironmentVariable(kTargetsVariable);
+    if (targets.isEmpty())
+        GTEST_SKIP() << "runs as a workstation that moves an installation";
+    const std::chrono::milliseconds apart(qEnvironmentVariableIntValue(kApartVariable));
+    os::setUnclaimedApart(apart);
+    const QStringList before = file_tree::entries(program_);
+    const QStringList list = targets.split(',');
+    for (int i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            // What its sweep found unclaimed before is found so again only that much later.
+            QElapsedTimer passed;
+            passed.start();
+            while (passed.elapsed() <= apart.count())
+                QThread::msleep(10);
+        }
+        const settings::InstallationCopyResult result =
+            settings::CopyInstallation(settings::CurrentInstallation(), list[i], nobodyElse);
+        file_tree::write(
+            qEnvironmentVariable(kOutcomesVariable) + '/' + QFileInfo(list[i]).fileName(),
+            result.done ? QByteArray("done") : result.error.toUtf8());
+        EXPECT_EQ(file_tree::entries(program_), before);
+        EXPECT_EQ(file_tree::read(program_ + "/vesk.ini"), "DBname=vesk.mdb\r\n");
+    }
+}
 
 TEST_F(InstallationMoveTest, TheInstallationIsCopiedWithItsDatabaseAndNewSettings) {
     core::gMasterCode = QStringLiteral("4711");
@@ -226,20 +271,58 @@ class InstallationMoveOnShareTest : public InstallationMoveTest {
     }
     // Checks that target holds the whole installation beside `others`, and nothing else.
     void expectWholeInstallation(const QStringList& others = {}) {
+        expectWholeInstallationIn(target_, others);
+        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+    }
+    static void expectWholeInstallationIn(const QString& target, const QStringList& others = {}) {
         QStringList expected =
             QStringList({"help", "help/index.htm", "vesk", "vesk.ini", "vesk.mdb"}) + others;
         expected.sort();
-        EXPECT_EQ(file_tree::entries(target_), expected);
-        EXPECT_EQ(file_tree::read(target_ + "/vesk.ini"), "DBname=vesk.mdb\r\n");
+        EXPECT_EQ(file_tree::entries(target), expected) << target.toStdString();
+        EXPECT_EQ(file_tree::read(target + "/vesk.ini"), "DBname=vesk.mdb\r\n");
         db::Database copy;
-        copy.open(target_ + "/vesk.mdb");
+        copy.open(target + "/vesk.mdb");
         EXPECT_EQ(copy.openRecordset("SELECT * FROM Stations WHERE LoginDate Is Not Null",
                                      db::RecordsetType::Snapshot)
                       .recordCount(),
                   0);
         copy.close();
-        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
     }
+    // A workstation of its own that moves its installation into the targets one after another,
+    // its sweeps the short stated time apart, and leaves each outcome in outcomes_.
+    std::unique_ptr<TestProcess> mover(const QStringList& targets) {
+        auto process = std::make_unique<TestProcess>(QStringLiteral("MoveRaceProcess.Moves"));
+        process->setVariable(kTargetsVariable, targets.join(','));
+        process->setVariable(kOutcomesVariable, outcomes_.path());
+        process->setVariable(kApartVariable, QString::number(kApart.count()));
+        return process;
+    }
+    QByteArray outcomeOf(const QString& target) const {
+        return file_tree::read(outcomes_.filePath(QFileInfo(target).fileName()));
+    }
+    // Waits, at most a minute, until `reached` holds; false where it did not.
+    static bool waitUntil(const std::function<bool()>& reached) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached()) {
+            if (waited.elapsed() > 60000)
+                return false;
+            QThread::msleep(1);
+        }
+        return true;
+    }
+    // Whether another process could claim the claim file of the work folder now.
+    static bool claimable(const QString& work) {
+        const int fd =
+            ::open(QFile::encodeName(work + "/.vesk-claim").constData(), O_RDWR | O_CLOEXEC);
+        const bool free = fd >= 0 && claim::take(fd) == claim::Claim::Held;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    }
+
+    static constexpr std::chrono::milliseconds kApart{400};
+    QTemporaryDir outcomes_;
     // Empties the target but for the names given.
     void emptyTarget(const QStringList& keep = {}) {
         for (const QString& name : QDir(target_).entryList(QDir::AllEntries | QDir::Hidden |
@@ -343,19 +426,25 @@ TEST_F(InstallationMoveOnShareTest, ARenameIntoPlaceWhoseAnswerWasLostIsDoneWher
         const char* what;
         const char* renamed;  // the rename whose answer is lost
         QStringList others;   // what the target holds before
+        // Where the share refuses to rename a folder in use: the claim is closed for the rename
+        // (the rename before it, with the claim held, is refused), and only a descriptor that
+        // names the claim file knows it then.
+        bool refuses;
     };
     const Case cases[] = {
-        {"the work folder over the empty target", "net", {}},
-        {"an entry into a target that holds a file", "net/vesk.mdb", {"notes.txt"}},
+        {"the work folder over the empty target", "net", {}, false},
+        {"the work folder with its claim closed over the empty target", "net", {}, true},
+        {"an entry into a target that holds a file", "net/vesk.mdb", {"notes.txt"}, false},
     };
     using Outcome = SimulatedShare::Outcome;
     for (const Case& c : cases) {
+        share_->refuseRenamingFoldersInUse(c.refuses);
         for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
             const bool done = outcome == Outcome::CarriedOutAnswerLost;
             SCOPED_TRACE(std::string(c.what) + (done ? ", done" : ", not done"));
             for (const QString& other : c.others)
                 file_tree::write(target_ + '/' + other, "mine");
-            share_->failCall(SimulatedShare::Call::Rename, c.renamed, 1, 1,
+            share_->failCall(SimulatedShare::Call::Rename, c.renamed, c.refuses ? 2 : 1, 1,
                              SimulatedShare::Then::ShareStaysUp, outcome);
             const settings::InstallationCopyResult result = move();
             share_->clearCallRules();
@@ -464,6 +553,155 @@ TEST_F(InstallationMoveOnShareTest, FailuresWhileTheCopyIsWrittenAreToldAndLeave
         EXPECT_EQ(file_tree::entries(target_), QStringList());
         EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
     }
+}
+
+// Another workstation's move, on another client of the share, sweeps the folder beside its
+// targets, where this workstation's move builds its installation and renames it over its own
+// target. That rename is held while the other moves twice, its sweeps the stated time apart:
+// where the share renames a folder in use, the work folder stays claimed and no sweep takes it;
+// where the share refuses that, the claim is closed for the rename, the second sweep takes the
+// folder and removes from it while the rename lands, and the move finds its target lacking.
+// Either way the move ends with its target whole, or told failed with its target as empty as
+// before and its installation where it was.
+TEST_F(InstallationMoveOnShareTest,
+       AMoveRacingAnotherMovesSweepEndsWholeOrToldFailedWithTheInstallationWhereItWas) {
+    SimulatedShare otherClient(SimulatedShare::OtherClient{}, *share_);
+    ASSERT_TRUE(otherClient.mounted());
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "a share that refuses to rename a folder in use"
+                             : "a share that renames a folder in use");
+        share_->refuseRenamingFoldersInUse(refuses);
+        const QString racing = share_->path("net-a");
+        const QStringList others = {otherClient.path("net-b"), otherClient.path("net-c")};
+        for (const QString& target : QStringList{racing} + others)
+            ASSERT_TRUE(QDir().mkpath(target));
+        // Where the share refuses the rename while the claim is held, the one after it, with the
+        // claim closed, is held.
+        const int renaming =
+            share_->holdCall(SimulatedShare::Call::Rename, "net-a", refuses ? 2 : 1);
+        const std::unique_ptr<TestProcess> moving = mover({racing});
+        ASSERT_TRUE(moving->start());
+        ASSERT_TRUE(waitUntil([&] { return share_->callHeld(renaming) || !moving->running(); }));
+        ASSERT_TRUE(share_->callHeld(renaming));
+        const QStringList work = workFolders(otherClient.path(QString()));
+        ASSERT_EQ(work.size(), 1);
+        // The other move's sweep, where it takes the work folder, waits in its second removal.
+        const int removal =
+            otherClient.holdCall(SimulatedShare::Call::Unlink, "*/" + work[0] + "/", 2);
+        const std::unique_ptr<TestProcess> sweeping = mover(others);
+        ASSERT_TRUE(sweeping->start());
+        ASSERT_TRUE(
+            waitUntil([&] { return !sweeping->running() || otherClient.callHeld(removal); }));
+        // Only where the claim is closed for the rename does the second sweep take the folder.
+        const bool taken = otherClient.callHeld(removal);
+        EXPECT_EQ(taken, refuses);
+        if (taken) {
+            // The rename lands while the sweep removes, and the move claims its folder again
+            // only once the sweep has ended.
+            const int claimAgain =
+                share_->holdCall(SimulatedShare::Call::Lock, "net-a/.vesk-claim", 1);
+            share_->releaseCall(renaming);
+            ASSERT_TRUE(
+                waitUntil([&] { return share_->callHeld(claimAgain) || !moving->running(); }));
+            otherClient.releaseCall(removal);
+            EXPECT_TRUE(sweeping->passes());
+            share_->releaseCall(claimAgain);
+        } else {
+            share_->releaseCall(renaming);
+        }
+        EXPECT_TRUE(sweeping->passes());
+        EXPECT_TRUE(moving->passes());
+        share_->clearCallRules();
+        otherClient.clearCallRules();
+        for (const QString& target : others) {
+            EXPECT_EQ(outcomeOf(target), "done");
+            expectWholeInstallationIn(target);
+        }
+        const QByteArray outcome = outcomeOf(racing);
+        if (outcome == "done") {
+            expectWholeInstallationIn(racing);
+        } else {
+            EXPECT_TRUE(outcome.contains("lacked")) << outcome.toStdString();
+            EXPECT_EQ(file_tree::entries(racing), QStringList());
+        }
+        // Where the claim is held across the rename, no sweep takes anything; where the sweep
+        // took the folder, the move tells that its target lacked what the sweep removed.
+        EXPECT_EQ(outcome == "done", !taken);
+        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+        for (const QString& target : QStringList{racing} + others)
+            ASSERT_TRUE(QDir(target).removeRecursively());
+    }
+}
+
+// An entry of the copy that goes between the rename of the work folder over the empty target
+// and the move's first look at what it placed (as another workstation's sweep that took the
+// folder may remove it while the rename lands) is missed: the move is told failed, naming it,
+// and the target is as empty as before. Where the share renames a folder in use, the claim is
+// held at that moment, as all along.
+TEST_F(InstallationMoveOnShareTest, AnEntryThatWentAsTheCopyWasPutInPlaceFailsTheMove) {
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "a share that refuses to rename a folder in use"
+                             : "a share that renames a folder in use");
+        share_->refuseRenamingFoldersInUse(refuses);
+        // The first look at a name in the target, once the work folder is there.
+        const int looking = share_->holdCall(SimulatedShare::Call::Lookup, "*/net/", 1);
+        const std::unique_ptr<TestProcess> moving = mover({target_});
+        ASSERT_TRUE(moving->start());
+        ASSERT_TRUE(waitUntil([&] { return share_->callHeld(looking) || !moving->running(); }));
+        ASSERT_TRUE(share_->callHeld(looking));
+        if (!refuses) {
+            EXPECT_FALSE(claimable(target_));
+        }
+        ASSERT_TRUE(QFile::remove(target_ + "/help/index.htm"));
+        share_->releaseCall(looking);
+        EXPECT_TRUE(moving->passes());
+        share_->clearCallRules();
+        const QByteArray outcome = outcomeOf(target_);
+        EXPECT_TRUE(outcome.contains("lacked") && outcome.contains("help"))
+            << outcome.toStdString();
+        EXPECT_EQ(file_tree::entries(target_), QStringList());
+        EXPECT_EQ(workFolders(share_->path(QString())), QStringList());
+    }
+}
+
+// A look at the placed installation's claim file that the share fails right after the work
+// folder took the empty target's place (the share refuses to rename a folder in use, so the
+// claim is taken again there) is no sign that the folder went: the move is done, and nothing
+// placed is removed.
+TEST_F(InstallationMoveOnShareTest, ALookThatFailsRightAfterTheRenameNeverUndoesTheMove) {
+    share_->refuseRenamingFoldersInUse(true);
+    os::setRetryPause([] {});
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "look " << nth);
+        // A look is one or two lookups, and the system asks once more at once: two fail one.
+        share_->failCall(SimulatedShare::Call::Lookup, "net/.vesk-claim", nth, 2);
+        const settings::InstallationCopyResult result = move();
+        share_->clearCallRules();
+        EXPECT_TRUE(result.done) << result.error.toStdString();
+        expectWholeInstallation();
+        emptyTarget();
+    }
+}
+
+// An entry of the target that another workstation (on another client of the share) makes while
+// the move gives its own entry that name stays as it is: the move never replaces anything, and
+// is told failed.
+TEST_F(InstallationMoveOnShareTest, AnEntryThatAppearsInTheTargetWhileTheMoveNamesItStays) {
+    SimulatedShare otherClient(SimulatedShare::OtherClient{}, *share_);
+    ASSERT_TRUE(otherClient.mounted());
+    file_tree::write(target_ + "/notes.txt", "mine");
+    const int naming = share_->holdCall(SimulatedShare::Call::Rename, "net/vesk.mdb", 1);
+    const std::unique_ptr<TestProcess> moving = mover({target_});
+    ASSERT_TRUE(moving->start());
+    ASSERT_TRUE(waitUntil([&] { return share_->callHeld(naming); }));
+    file_tree::write(otherClient.path("net/vesk.mdb"), "another workstation's");
+    share_->releaseCall(naming);
+    EXPECT_TRUE(moving->passes());
+    const QByteArray outcome = outcomeOf(target_);
+    EXPECT_TRUE(outcome.contains(QFile::encodeName(target_ + "/vesk.mdb")))
+        << outcome.toStdString();
+    EXPECT_EQ(file_tree::entries(target_), QStringList({"notes.txt", "vesk.mdb"}));
+    EXPECT_EQ(file_tree::read(target_ + "/vesk.mdb"), "another workstation's");
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "booking/documentation_attachments.h"
@@ -27,6 +29,7 @@
 #include "output/grid_export.h"
 #include "platform/claim/work_file_list.h"
 #include "platform/os/shell.h"
+#include "platform/os/work_files.h"
 #include "platform/ui/grid_model.h"
 #include "settings/installation_move.h"
 #include "support/prompt_script.h"
@@ -39,6 +42,9 @@ namespace {
 constexpr const char* kSharedRootVariable = "VESK_TEST_WORK_SHARE";
 constexpr const char* kWorkKindsVariable = "VESK_TEST_WORK_KINDS";
 constexpr const char* kWorkstationVariable = "VESK_TEST_WORKSTATION";
+// Where set, the workstation does its work twice, under a second name, its sweeps this many
+// milliseconds apart (the stated time apart of its sweeps).
+constexpr const char* kSweepsApartVariable = "VESK_TEST_SWEEPS_APART_MS";
 
 const QStringList kWorkKinds = {"export", "attach", "save", "move"};
 
@@ -115,7 +121,7 @@ class SharedWork : public ProgramDatabaseTest {
         EXPECT_EQ(prompts.messages(), QStringList());
     }
     void move(const QString& root, const QString& station) {
-        const QString program = folder_.filePath("program");
+        const QString program = folder_.filePath("program-" + station);
         file_tree::write(program + "/vesk", "program " + station.toUtf8());
         file_tree::write(program + "/vesk.ini", "DBname=vesk.mdb\r\n");
         ASSERT_TRUE(QFile::copy(path_, program + "/vesk.mdb"));
@@ -139,8 +145,21 @@ TEST_F(WorkFileStationProcess, DoesItsWork) {
     const QString root = qEnvironmentVariable(kSharedRootVariable);
     if (root.isEmpty())
         GTEST_SKIP() << "runs as a workstation of WorkFilesOnAShare";
-    for (const QString& kind : qEnvironmentVariable(kWorkKindsVariable).split(','))
-        carryOut(kind, root, qEnvironmentVariable(kWorkstationVariable));
+    const QString station = qEnvironmentVariable(kWorkstationVariable);
+    const QStringList kinds = qEnvironmentVariable(kWorkKindsVariable).split(',');
+    for (const QString& kind : kinds)
+        carryOut(kind, root, station);
+    if (!qEnvironmentVariableIsSet(kSweepsApartVariable))
+        return;
+    // Its sweeps find what they found unclaimed before so again only that much later.
+    const std::chrono::milliseconds apart(qEnvironmentVariableIntValue(kSweepsApartVariable));
+    os::setUnclaimedApart(apart);
+    QElapsedTimer passed;
+    passed.start();
+    while (passed.elapsed() <= apart.count())
+        QThread::msleep(10);
+    for (const QString& kind : kinds)
+        carryOut(kind, root, station + "-again");
 }
 
 // Whether the file or folder at `path` is whole: the work of `kind` of `station` as it did it.
@@ -230,13 +249,23 @@ QStringList anotherComputer(const QString& otherId) {
                        otherId};
 }
 
+// The arguments of unshare that start a workstation as another computer of the same system
+// image: a host name of its own.
+QStringList anotherHost() {
+    return {"--user", "--map-root-user",
+            "--uts",  "sh",
+            "-c",     "hostname another-computer || exit 9; exec \"$@\"",
+            "sh"};
+}
+
 // Why no workstation can be started so here, or "".
 QString namespacesUnavailable(const QString& otherId) {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty())
         return QStringLiteral(
             "no unshare here (util-linux): no workstation can be started as another computer");
-    for (const QStringList& arguments : {copyOfThisComputer(), anotherComputer(otherId)}) {
+    for (const QStringList& arguments :
+         {copyOfThisComputer(), anotherComputer(otherId), anotherHost()}) {
         if (QProcess::execute(unshare, arguments + QStringList{"true"}) != 0)
             return QStringLiteral(
                 "user namespaces (or mounts in them) are refused here: no workstation can be "
@@ -260,14 +289,16 @@ class WorkFilesOnAShare : public ::testing::Test {
     void TearDown() override { releaseMakers(); }
 
     // A workstation doing the work of the kinds given in the shared folder, with local files
-    // (its local data folder among them) of its own.
+    // (its local data folder among them) of its own, or with the local data folder that all
+    // workstations share where sharedData_ is set (a user whose home lies on the network).
     std::unique_ptr<TestProcess> station(const QString& name, const QStringList& kinds) {
         auto process = std::make_unique<TestProcess>("WorkFileStationProcess.DoesItsWork");
         process->setVariable(kSharedRootVariable, root_);
         process->setVariable(kWorkKindsVariable, kinds.join(','));
         process->setVariable(kWorkstationVariable, name);
         process->setVariable("TMPDIR", local_.path());
-        process->setVariable("XDG_DATA_HOME", local_.filePath("data-" + name));
+        process->setVariable("XDG_DATA_HOME",
+                             local_.filePath(sharedData_ ? QString("data") : "data-" + name));
         return process;
     }
 
@@ -316,10 +347,14 @@ class WorkFilesOnAShare : public ::testing::Test {
     // does, started through `launcher` when given. One that does not end within a minute waits
     // for a maker's write under way: it is removing the maker's work file. The makers go on
     // then, so that it can end.
+    // With `twiceApart`, the workstation does its work twice, its sweeps the stated time apart
+    // (a short one), so that what its first sweep found unclaimed its second may remove.
     ::testing::AssertionResult sweep(const QStringList& kinds = kWorkKinds,
                                      const QString& launcher = {},
-                                     const QStringList& arguments = {}) {
+                                     const QStringList& arguments = {}, bool twiceApart = false) {
         const std::unique_ptr<TestProcess> sweeper = station("sweeper", kinds);
+        if (twiceApart)
+            sweeper->setVariable(kSweepsApartVariable, QStringLiteral("300"));
         if (!launcher.isEmpty())
             sweeper->startThrough(launcher, arguments);
         if (const ::testing::AssertionResult started = sweeper->start(); !started)
@@ -332,21 +367,36 @@ class WorkFilesOnAShare : public ::testing::Test {
         return sweeper->passes();
     }
 
+    // A machine id of another computer, in a file.
+    QString otherMachineId() {
+        const QString id = local_.filePath("machine-id");
+        if (!QFile::exists(id))
+            file_tree::write(id, "0123456789abcdef0123456789abcdef\n");
+        return id;
+    }
+    // The unshare program that starts a workstation as another computer; "" with `why` set where
+    // none can be started so here.
+    QString unshareProgram(QString& why) {
+        why = namespacesUnavailable(otherMachineId());
+        return why.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("unshare"))
+                             : QString();
+    }
+
     std::unique_ptr<SimulatedShare> share_;
     QString root_;
     // The workstations' local files.
     QTemporaryDir local_;
     QList<int> holds_;
     std::vector<std::unique_ptr<TestProcess>> makers_;
+    bool sharedData_ = false;
 };
 
 TEST_F(WorkFilesOnAShare, AnotherWorkstationsSweepsLeaveEveryWorkInProgressWhole) {
-    QTemporaryDir machine;
-    const QString otherId = machine.filePath("machine-id");
-    file_tree::write(otherId, "0123456789abcdef0123456789abcdef\n");
-    if (const QString why = namespacesUnavailable(otherId); !why.isEmpty())
+    QString why;
+    const QString unshare = unshareProgram(why);
+    if (unshare.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString otherId = otherMachineId();
     // The sweeping workstation runs in namespaces of its own: none of the makers' processes
     // runs there, as on another computer. It has this computer's machine id (a copy of one
     // system image), or another computer's id and a clock two hours ahead of the file
@@ -386,9 +436,11 @@ TEST_F(WorkFilesOnAShare, AKilledWorkstationsWorkGoesWhereTheShareDropsItsLocksA
         killHeldMakers();
         const QStringList left = outermost(workEntries(root_));
         ASSERT_EQ(left.size(), kWorkKinds.size()) << left.join(", ").toStdString();
-        EXPECT_TRUE(sweep());
-        for (const QString& kind : kWorkKinds)
+        EXPECT_TRUE(sweep(kWorkKinds, {}, {}, true));
+        for (const QString& kind : kWorkKinds) {
             EXPECT_TRUE(whole(kind, resultOf(kind, root_, "sweeper"), "sweeper"));
+            EXPECT_TRUE(whole(kind, resultOf(kind, root_, "sweeper-again"), "sweeper-again"));
+        }
         EXPECT_EQ(outermost(workEntries(root_)), keptLocks ? left : QStringList());
         share_->keepLocks(false);
         share_.reset();
@@ -397,32 +449,56 @@ TEST_F(WorkFilesOnAShare, AKilledWorkstationsWorkGoesWhereTheShareDropsItsLocksA
 }
 
 // A share without locks: nothing can be claimed, so no sweep of another workstation removes a
-// work file there; the workstation that made it removes what it left at its next start.
-TEST_F(WorkFilesOnAShare, WithoutLocksOnlyTheMakersNextStartRemovesWhatItLeft) {
+// work file there; what a run left is removed at a start on the computer that ran it, once the
+// run has ended. The workstations share one local data folder (a user whose home lies on the
+// network), in which each notes what it left: a start on this computer or on another while the
+// makers work leaves their work whole.
+TEST_F(WorkFilesOnAShare, WithoutLocksOnlyAStartOfTheMakersComputerRemovesWhatAnEndedRunLeft) {
+    QString why;
+    const QString unshare = unshareProgram(why);
+    if (unshare.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     share_->offerLocks(false);
+    sharedData_ = true;
+    // A start of the program: on this computer, or on another one (a host name of its own).
+    const auto start = [&](bool here) {
+        const std::unique_ptr<TestProcess> starting = station("starting", {"start"});
+        if (!here)
+            starting->startThrough(unshare, anotherHost());
+        EXPECT_TRUE(starting->start());
+        EXPECT_TRUE(starting->passes());
+    };
     // A move copies a database, which can't be written on a share without locks.
     const QStringList kinds = {"export", "attach", "save"};
+    ASSERT_TRUE(startHeldMakers(kinds));
+    const QStringList live = outermost(workEntries(root_));
+    ASSERT_EQ(live.size(), kinds.size()) << live.join(", ").toStdString();
+    for (const bool here : {true, false}) {
+        start(here);
+        EXPECT_EQ(outermost(workEntries(root_)), live) << (here ? "here" : "elsewhere");
+    }
+    EXPECT_TRUE(sweep(kinds));
+    EXPECT_EQ(outermost(workEntries(root_)), live);
+    releaseMakers();
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString station = "maker-" + kinds[i];
+        EXPECT_TRUE(makers_[i]->passes()) << kinds[i].toStdString();
+        EXPECT_TRUE(whole(kinds[i], resultOf(kinds[i], root_, station), station));
+    }
+    EXPECT_EQ(workEntries(root_), QStringList());
+
+    // Killed, the makers leave their work: another computer's start leaves it, as it can't tell
+    // whether those runs ended; a start on their own computer removes it.
+    for (const QString& kind : kinds)
+        ASSERT_TRUE(QFile::remove(resultOf(kind, root_, "maker-" + kind)));
     ASSERT_TRUE(startHeldMakers(kinds));
     killHeldMakers();
     const QStringList left = outermost(workEntries(root_));
     ASSERT_EQ(left.size(), kinds.size()) << left.join(", ").toStdString();
-    EXPECT_TRUE(sweep(kinds));
-    for (const QString& kind : kinds)
-        EXPECT_TRUE(whole(kind, resultOf(kind, root_, "sweeper"), "sweeper"));
+    start(false);
     EXPECT_EQ(outermost(workEntries(root_)), left);
-    // Each maker's next start removes its own work file, and no other.
-    QStringList stillLeft = left;
-    for (const QString& kind : kinds) {
-        const std::unique_ptr<TestProcess> start = station("maker-" + kind, {"start"});
-        ASSERT_TRUE(start->start());
-        EXPECT_TRUE(start->passes());
-        stillLeft.erase(std::remove_if(stillLeft.begin(), stillLeft.end(),
-                                       [&](const QString& entry) {
-                                           return entry.contains(".vesk-" + kind + '-');
-                                       }),
-                        stillLeft.end());
-        EXPECT_EQ(outermost(workEntries(root_)), stillLeft) << kind.toStdString();
-    }
+    start(true);
+    EXPECT_EQ(workEntries(root_), QStringList());
 }
 
 }  // namespace

@@ -67,9 +67,17 @@ QString SimulatedShare::unavailable() {
 #ifdef VESK_DELAYFS
 
 SimulatedShare::SimulatedShare() {
+    ::mkdir(QFile::encodeName(folder_.path() + QStringLiteral("/backing")).constData(), 0700);
+    mount(folder_.path() + QStringLiteral("/backing"));
+}
+
+SimulatedShare::SimulatedShare(OtherClient, const SimulatedShare& share) {
+    mount(share.backingPath(QString()));
+}
+
+void SimulatedShare::mount(const QString& backing) {
     const QString root = folder_.path();
-    for (const char* folder : {"/backing", "/mnt"})
-        ::mkdir(QFile::encodeName(root + QLatin1String(folder)).constData(), 0700);
+    ::mkdir(QFile::encodeName(root + QStringLiteral("/mnt")).constData(), 0700);
     const QString controlFile = root + QStringLiteral("/control");
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The share is a tool, not the code under test: a leak inside the FUSE library it
@@ -78,8 +86,7 @@ SimulatedShare::SimulatedShare() {
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     daemon_.setProcessEnvironment(environment);
     daemon_.start(QStringLiteral(VESK_DELAYFS),
-                  {root + QStringLiteral("/backing"), controlFile, root + QStringLiteral("/mnt"),
-                   QStringLiteral("-f")});
+                  {backing, controlFile, root + QStringLiteral("/mnt"), QStringLiteral("-f")});
     if (!daemon_.waitForStarted())
         return;
     QElapsedTimer waited;
@@ -324,6 +331,7 @@ quint64 SimulatedShare::calls(Calls which) const {
 #else
 
 SimulatedShare::SimulatedShare() = default;
+SimulatedShare::SimulatedShare(OtherClient, const SimulatedShare&) {}
 SimulatedShare::~SimulatedShare() = default;
 qint64 SimulatedShare::daemonProcessId() const {
     return 0;

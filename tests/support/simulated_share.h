@@ -27,6 +27,12 @@ class SimulatedShare {
     static QString unavailable();
 
     SimulatedShare();
+    // Another client of the share: the folder behind `share` mounted once more, at a mount point
+    // and with a control block of its own, as another computer reaches the same server. The
+    // system's locks of folders and the library's of paths are the client's own, so that a call
+    // held on one client does not hold the other's; the files and their locks are the server's.
+    struct OtherClient {};
+    SimulatedShare(OtherClient, const SimulatedShare& share);
     ~SimulatedShare();
     SimulatedShare(const SimulatedShare&) = delete;
     SimulatedShare& operator=(const SimulatedShare&) = delete;
@@ -153,6 +159,7 @@ class SimulatedShare {
     qint64 daemonProcessId() const;
 
   private:
+    void mount(const QString& backing);
     int armCallRule(Call call, const QString& name, int nth, int count, Then then, Outcome outcome,
                     int error);
 

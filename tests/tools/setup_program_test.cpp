@@ -8,44 +8,17 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/os/work_files.h"
 #include "program_in_share.h"
+#include "setup_run.h"
 #include "support/simulated_share.h"
 
 namespace {
-
-// Runs a copy of vesk-setup in `folder` (it writes its settings file beside itself) with
-// the locale `locale` and the arguments; its exit code (and what it printed on either channel,
-// when asked).
-int runSetup(const QString& folder, const QString& locale, const QStringList& args,
-             QString* output = nullptr) {
-    const QString program = QDir(folder).filePath(QStringLiteral("vesk-setup"));
-    if (!QFile::exists(program)) {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
-    }
-    QProcess setup;
-    // Run from a network folder, the setup copies itself into a data folder of this test
-    // program's own.
-    static QTemporaryDir data;
-    QProcessEnvironment environment = withDataFolder(data);
-    environment.remove(QStringLiteral("LANGUAGE"));
-    environment.insert(QStringLiteral("LC_ALL"), locale);
-    environment.insert(QStringLiteral("LANG"), locale);
-    setup.setProcessEnvironment(environment);
-    setup.setProcessChannelMode(QProcess::MergedChannels);
-    setup.start(program, args);
-    EXPECT_TRUE(setup.waitForFinished(60000));
-    if (output)
-        *output = QString::fromLocal8Bit(setup.readAllStandardOutput());
-    return setup.exitCode();
-}
-
-int runSetup(const QTemporaryDir& folder, const QString& locale, const QStringList& args,
-             QString* output = nullptr) {
-    return runSetup(folder.path(), locale, args, output);
-}
 
 QString personWord(const QString& path) {
     db::Database database;
@@ -250,4 +223,290 @@ TEST(SetupProgram, ADropOfTheFolderItLiesInIsToldAsAFailure) {
     EXPECT_TRUE(output.startsWith(QStringLiteral("vesk-setup: "))) << output.toStdString();
     EXPECT_TRUE(
         QFileInfo(data.filePath(QStringLiteral("vesk/programs/vesk-setup"))).isExecutable());
+}
+
+// A journal beside the database belongs to a save of the old file that is not finished: the
+// new database never takes the name while it is there, or the next open would roll the old save
+// back into it.
+TEST(SetupProgram, ForceReplacesNoDatabaseWhoseSaveIsNotFinished) {
+    QTemporaryDir program;
+    QTemporaryDir data;
+    const QString database = data.filePath(QStringLiteral("keep.mdb"));
+    ASSERT_EQ(runSetup(program, QStringLiteral("C"), {database}), 0);
+    QFile old(database);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    QFile journal(database + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray(512, '\x17'));
+    journal.close();
+
+    QString output;
+    EXPECT_EQ(
+        runSetup(program, QStringLiteral("C"), {QStringLiteral("--force"), database}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("a save of that database is not finished")))
+        << output.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before) << "the old database stays as it was";
+    EXPECT_EQ(QFileInfo(journal.fileName()).size(), 512) << "and so does its journal";
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("keep.mdb"), QStringLiteral("keep.mdb-journal")}));
+}
+
+namespace {
+
+using Call = SimulatedShare::Call;
+using Then = SimulatedShare::Then;
+using Outcome = SimulatedShare::Outcome;
+
+// The entries of a folder, hidden ones too.
+QStringList entriesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// What the database file holds: "none" (no file, or an empty one), "old" (one without persons,
+// as vesk-setup makes it without --examples) or "new" (one with the example persons).
+QString databaseAt(const QString& path) {
+    if (QFileInfo(path).size() == 0)
+        return QStringLiteral("none");
+    db::Database database;
+    database.open(path);
+    const db::Recordset rows = database.openRecordset(
+        QStringLiteral("SELECT Count(*) AS n FROM Patienten"), db::RecordsetType::ForwardOnly);
+    return rows.value(QStringLiteral("n")).toDouble() > 0 ? QStringLiteral("new")
+                                                          : QStringLiteral("old");
+}
+
+// A practice's data folder on a network share and a program folder of vesk-setup beside it,
+// on the workstation.
+class SetupOnAShare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        ASSERT_TRUE(QDir().mkpath(share_->path(QStringLiteral("data"))));
+        database_ = share_->path(QStringLiteral("data/keep.mdb"));
+    }
+    void TearDown() override {
+        if (share_)
+            share_->clearCallRules();
+    }
+    // The share answers again, without call rules.
+    void shareBack() {
+        share_->fail(SimulatedShare::Fail::Off);
+        share_->clearCallRules();
+    }
+    QStringList dataFolder() const { return entriesIn(share_->path(QStringLiteral("data"))); }
+
+    QTemporaryDir program_;
+    std::unique_ptr<SimulatedShare> share_;
+    QString database_;
+};
+
+}  // namespace
+
+// --force never leaves the practice without its database: the new one replaces the old in one
+// rename, and where that rename fails, its answer is lost or the share drops at it, the name
+// holds the old database or the new one. A failed run (the share dropping as the database is
+// built, too) says what lies where and what it left, and the same command run again finishes
+// the work and leaves nothing of it beside the database.
+TEST_F(SetupOnAShare, AFailedRunTellsWhatLiesWhereAndTheSameCommandFinishesTheWork) {
+    const struct {
+        const char* what;
+        bool existed;  // a database was there
+        Call call;
+        const char* file;
+        int nth;
+        Then then;
+        Outcome outcome;
+        int exitCode;
+        const char* after;  // what the name holds after the failed run
+        const char* told;
+    } cases[] = {
+        {"a write of the build, the share dropping", true, Call::Write, "*/.vesk-setup-", 3,
+         Then::ShareDrops, Outcome::NotCarriedOut, 1, "old", "is the old database, as it was"},
+        {"a write of the build, the share dropping, no database there", false, Call::Write,
+         "*/.vesk-setup-", 3, Then::ShareDrops, Outcome::NotCarriedOut, 1, "none",
+         "Nothing was made under"},
+        {"the rename over the old one, refused", true, Call::Rename, "keep.mdb", 1,
+         Then::ShareStaysUp, Outcome::NotCarriedOut, 1, "old", "is the old database, as it was"},
+        {"the rename over the old one, its answer lost", true, Call::Rename, "keep.mdb", 1,
+         Then::ShareStaysUp, Outcome::CarriedOutAnswerLost, 0, "new", "Created"},
+        {"the rename over the old one, the share dropping", true, Call::Rename, "keep.mdb", 1,
+         Then::ShareDrops, Outcome::NotCarriedOut, 1, "old", "is the old database or the new one"},
+        {"the rename over the old one carried out, the share dropping", true, Call::Rename,
+         "keep.mdb", 1, Then::ShareDrops, Outcome::CarriedOutAnswerLost, 1, "new",
+         "is the old database or the new one"},
+        {"the naming of the new one, the share dropping", false, Call::Rename, "keep.mdb", 1,
+         Then::ShareDrops, Outcome::NotCarriedOut, 1, "none",
+         "is the new database, or no database"},
+    };
+    const QStringList command = {QStringLiteral("--force"), QStringLiteral("--examples"),
+                                 database_};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(database_);
+        if (c.existed) {
+            ASSERT_EQ(
+                runSetup(program_, QStringLiteral("C"), {QStringLiteral("--force"), database_}), 0);
+            ASSERT_EQ(databaseAt(database_), "old");
+        }
+        const int rule =
+            share_->failCall(c.call, QString::fromLatin1(c.file), c.nth, 1, c.then, c.outcome);
+        QString output;
+        EXPECT_EQ(runSetup(program_, QStringLiteral("C"), command, &output), c.exitCode)
+            << output.toStdString();
+        EXPECT_EQ(share_->callsFailed(rule), 1u);
+        shareBack();
+        EXPECT_TRUE(output.contains(QString::fromLatin1(c.told))) << output.toStdString();
+        EXPECT_EQ(databaseAt(database_), QString::fromLatin1(c.after));
+        // What the failed run left beside the database, it names.
+        for (const QString& entry : dataFolder()) {
+            if (entry != QLatin1String("keep.mdb")) {
+                EXPECT_TRUE(output.contains(entry))
+                    << entry.toStdString() << " untold in " << output.toStdString();
+            }
+        }
+        ASSERT_EQ(runSetup(program_, QStringLiteral("C"), command, &output), 0)
+            << output.toStdString();
+        EXPECT_EQ(databaseAt(database_), "new");
+        // A work folder the failed run left goes with a sweep that finds it unclaimed twice,
+        // some time apart (a live one is unclaimed only for a moment): nothing holds it.
+        const std::chrono::milliseconds apart = os::unclaimedApart();
+        os::setUnclaimedApart(std::chrono::milliseconds(0));
+        for (int sweep = 0; sweep < 2; ++sweep)
+            os::removeLeftWorkFiles(share_->path(QStringLiteral("data")), QStringLiteral("setup"));
+        os::setUnclaimedApart(apart);
+        EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("keep.mdb")});
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two runs build the same database at once, from two workstations: the second never takes away
+// the file the first is building, and each puts a whole database under the name; a settings
+// file that the administrator writes beside the first program meanwhile is left as it is (the
+// first was not asked to point it).
+TEST_F(SetupOnAShare, ARunBesideAnotherTakesNothingOfItsWorkAndNoSettingsFileThatAppeared) {
+    const QByteArray installation = "; written meanwhile\r\nDBname=\\\\server\\data\\other.mdb\r\n";
+    // The first run waits at its first write in the data folder: the database it builds.
+    const int building = share_->holdCall(Call::Write, QStringLiteral("*/data/"), 1);
+    SetupRun first(program_.path(), QStringLiteral("C"), {QStringLiteral("--force"), database_});
+    while (first.running() && !share_->callHeld(building))
+        QThread::msleep(1);
+    ASSERT_TRUE(share_->callHeld(building));
+    QTemporaryDir otherProgram;
+    QString output;
+    EXPECT_EQ(
+        runSetup(otherProgram, QStringLiteral("C"),
+                 {QStringLiteral("--force"), QStringLiteral("--examples"), database_}, &output),
+        0)
+        << output.toStdString();
+    EXPECT_EQ(databaseAt(database_), "new");
+    QFile settings(program_.filePath(QStringLiteral("vesk.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(installation);
+    settings.close();
+    share_->releaseCall(building);
+    EXPECT_EQ(first.finish(&output), 0) << output.toStdString();
+    EXPECT_EQ(databaseAt(database_), "old");
+    EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("keep.mdb")});
+    EXPECT_TRUE(output.contains(QStringLiteral("names the database \\\\server\\data\\other.mdb")))
+        << output.toStdString();
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), installation);
+}
+
+// A run whose settings file could not be written or made has made the database: the same command
+// run again keeps that database (no workstation has used it yet) and finishes the settings file,
+// without --force, and nothing of the failed run stays beside either file. A database that a
+// workstation has used, or one the command did not make, is refused as before.
+TEST_F(SetupOnAShare, TheSameCommandRunAgainFinishesASettingsFileThatFailed) {
+    const QByteArray installation = "; the practice's\r\nDBname=old.mdb\r\nChangeLog=1\r\n";
+    const QString program = share_->path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    const QString settingsPath = program + QStringLiteral("/vesk.ini");
+    const struct {
+        const char* what;
+        QByteArray before;  // "" for none
+        QStringList options;
+        Call call;  // the call on vesk.ini that fails once
+        QByteArray after;
+    } cases[] = {
+        {"pointing the installation's",
+         installation,
+         {QStringLiteral("--point-settings")},
+         Call::Rename,
+         "; the practice's\r\nDBname=" + QFile::encodeName(database_) + "\r\nChangeLog=1\r\n"},
+        {"making one", "", {}, Call::Create, "DBname=" + QFile::encodeName(database_) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(database_);
+        QFile::remove(settingsPath);
+        if (!c.before.isEmpty()) {
+            QFile settings(settingsPath);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(c.before);
+        }
+        const QStringList command =
+            c.options + QStringList{QStringLiteral("--examples"), database_};
+        const int rule = share_->failCall(c.call, QStringLiteral("vesk.ini"), 1);
+        QString output;
+        EXPECT_EQ(runSetup(program, QStringLiteral("C"), command, &output), 1);
+        EXPECT_EQ(share_->callsFailed(rule), 1u);
+        shareBack();
+        EXPECT_TRUE(output.contains(QStringLiteral("the same command run again finishes the work")))
+            << output.toStdString();
+        EXPECT_EQ(databaseAt(database_), "new");
+        const auto settingsFile = [&] {
+            QFile settings(settingsPath);
+            return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+        };
+        EXPECT_EQ(settingsFile(), c.before);
+        EXPECT_EQ(entriesIn(program),
+                  QStringList{QStringLiteral("vesk-setup")} +
+                      (c.before.isEmpty() ? QStringList() : QStringList{"vesk.ini"}));
+        const QFileInfo made(database_);
+        ASSERT_EQ(runSetup(program, QStringLiteral("C"), command, &output), 0)
+            << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("it is kept as it is"))) << output.toStdString();
+        EXPECT_EQ(QFileInfo(database_).lastModified(), made.lastModified());
+        EXPECT_EQ(settingsFile(), c.after);
+        EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("keep.mdb")});
+        EXPECT_EQ(entriesIn(program), (QStringList{"vesk-setup", "vesk.ini"}));
+        if (HasFailure())
+            return;
+    }
+    // Made by another command (without the example persons, or in another language), or used
+    // by a workstation since: refused, and kept as it is.
+    const struct {
+        const char* what;
+        QStringList command;
+        bool used;
+    } refused[] = {
+        {"without the examples", {database_}, false},
+        {"in German",
+         {QStringLiteral("--language"), QStringLiteral("de"), QStringLiteral("--examples"),
+          database_},
+         false},
+        {"used by a workstation", {QStringLiteral("--examples"), database_}, true},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        if (r.used) {
+            db::Database used;
+            used.open(database_);
+            used.execute(QStringLiteral("INSERT INTO Stations (MachineName) VALUES ('PC1')"));
+        }
+        QString output;
+        EXPECT_EQ(runSetup(program, QStringLiteral("C"), r.command, &output), 1);
+        EXPECT_TRUE(output.contains(QStringLiteral("exists already; use --force")))
+            << output.toStdString();
+    }
+    EXPECT_EQ(databaseAt(database_), "new");
 }

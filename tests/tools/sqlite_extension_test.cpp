@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "setup_run.h"
+
 namespace {
 
 struct ShellRun {
@@ -30,9 +32,12 @@ class StockShell : public ::testing::Test {
             GTEST_SKIP() << "the sqlite3 shell is not installed (scripts/deps installs it)";
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("vesk.mdb"));
-        const ShellRun setup =
-            runProgram(QStringLiteral(VESK_SETUP_PROGRAM), {QStringLiteral("--examples"), path_});
-        ASSERT_EQ(setup.exitCode, 0) << setup.out.toStdString();
+        // Made by vesk-setup in a program folder of the test's own.
+        QString output;
+        ASSERT_EQ(runSetup(dir_.path(), QStringLiteral("C"), {QStringLiteral("--examples"), path_},
+                           &output),
+                  0)
+            << output.toStdString();
     }
 
     // The shell on the database with the extension loaded.

@@ -5,8 +5,12 @@
 // there is none. The settings file is read before the database is made: one that can't be read
 // stops the setup with nothing made. A vesk.ini that is there is an installation's and is left
 // as it is: the setup says which database it names, or that it names the new one already;
-// --point-settings changes its DBname line (and nothing else) to name the new database. --examples
-// adds example persons and appointments around today; --force replaces an existing database file.
+// --point-settings changes its DBname line (and nothing else) to name the new database; without
+// it, one that appears while the database is made is left as it is too. --examples adds example
+// persons and appointments around today; --force replaces an existing database file in one
+// rename. A run that failed is finished by the same command run again: a database that an earlier
+// run of it made and that no workstation has used yet is kept, and what failed runs left is
+// removed.
 // The interface words, appointment types and example texts are written in the language of the
 // user's locale (German, Spanish, else English), or in the one --language names.
 #include <QCoreApplication>
@@ -91,17 +95,38 @@ int main(int argc, char** argv) {
     // made, so that it can run again without --force.
     core::gAppPath = core::ProgramFolder();
     const QString settingsFile = core::gAppPath + QStringLiteral("vesk.ini");
-    core::SettingsFileOutcome settings;
+    const QString database = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    core::SettingsFileCheck check;
+    core::NewDatabaseMade made{};
     try {
-        const core::SettingsFileCheck check = core::CheckSettingsFileFor(settingsFile, path);
-        core::CreateNewDatabase(path, options);
-        settings = core::WriteSettingsFileFor(check, pointSettings);
+        check = core::CheckSettingsFileFor(settingsFile, path);
+        made = core::CreateNewDatabase(path, options);
     } catch (const std::exception& e) {
         err << "vesk-setup: " << e.what() << "\n";
         return 1;
     }
-    out << "Created " << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
-        << (options.examples ? " with example data" : "") << "\n";
+    switch (made) {
+        case core::NewDatabaseMade::Made:
+        case core::NewDatabaseMade::Replaced:
+            out << "Created " << database << (options.examples ? " with example data" : "")
+                << (made == core::NewDatabaseMade::Replaced ? "; it replaced the file there" : "")
+                << "\n";
+            break;
+        case core::NewDatabaseMade::Kept:
+            out << database
+                << " was made by an earlier run of this command, and no workstation has used it "
+                   "yet: it is kept as it is\n";
+            break;
+    }
+    out.flush();
+    core::SettingsFileOutcome settings;
+    try {
+        settings = core::WriteSettingsFileFor(check, pointSettings);
+    } catch (const std::exception& e) {
+        err << "vesk-setup: " << e.what() << ". The database " << database
+            << " is made; the same command run again finishes the work.\n";
+        return 1;
+    }
     switch (settings.done) {
         case core::SettingsFileOutcome::Done::Written:
             out << "Settings written to " << settingsFile << "\n";

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include "platform/claim/rename_outcome.h"
 #include "platform/claim/work_file_list.h"
 
 namespace claim {
@@ -69,11 +70,8 @@ Claim take(int fd, int* error) {
     return Claim::Failed;
 }
 
-bool namesFile(const QString& path, int fd) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(encoded(path).constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+Place placeOf(const QString& path) {
+    return {AT_FDCWD, path, path};
 }
 
 bool claimedHere(const QString& path) {
@@ -87,8 +85,14 @@ ClaimedFile::~ClaimedFile() {
 
 ClaimedFile::Made ClaimedFile::make(const QString& path, const QStringList& leftBehind,
                                     int* error) {
+    return make(placeOf(path), leftBehind, error);
+}
+
+ClaimedFile::Made ClaimedFile::make(const Place& place, const QStringList& leftBehind, int* error,
+                                    bool lookAgain) {
     letGo(false);
-    const int fd = ::open(encoded(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(place.folder, encoded(place.name).constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST)
             return Made::Taken;
@@ -97,24 +101,27 @@ ClaimedFile::Made ClaimedFile::make(const QString& path, const QStringList& left
         return Made::Failed;
     }
     // The claim is taken at once. A sweep that removed the new file in between, holding its
-    // claim, has left it without its name once the claim is had here.
+    // claim, has left it without its name once the claim is had here: the name is looked at
+    // again (one call on the share), where a sweep can have done so.
     int claimError = 0;
     const Claim claim = take(fd, &claimError);
-    if (claim == Claim::HeldElsewhere || (claim == Claim::Held && !namesFile(path, fd))) {
+    if (claim == Claim::HeldElsewhere ||
+        (claim == Claim::Held && lookAgain &&
+         renamedAt(place.folder, place.name, fd) != Renamed::Yes)) {
         ::close(fd);
         return Made::Taken;
     }
     if (claim == Claim::Failed) {
         // Nobody else may take it for left, and nothing may be written into it unclaimed.
         ::close(fd);
-        ::unlink(encoded(path).constData());
+        ::unlinkat(place.folder, encoded(place.name).constData(), 0);
         if (error)
             *error = claimError;
         return Made::Failed;
     }
     fd_ = fd;
-    path_ = path;
-    noteClaimed(path_);
+    place_ = place;
+    noteClaimed(place_.path);
     if (claim == Claim::NoLocks) {
         listed_ = noteWorkFiles(leftBehind);
         return Made::Unclaimed;
@@ -123,14 +130,18 @@ ClaimedFile::Made ClaimedFile::make(const QString& path, const QStringList& left
 }
 
 Claim ClaimedFile::takeOver(const QString& path, int* error) {
-    letGo(false);
-    if (claimedHere(path))
-        return Claim::HeldElsewhere;
-    return openClaimed(path, false, error);
+    return takeOver(placeOf(path), error);
 }
 
-Claim ClaimedFile::openClaimed(const QString& path, bool keepUnclaimed, int* error) {
-    const int fd = ::open(encoded(path).constData(), O_RDWR | O_CLOEXEC);
+Claim ClaimedFile::takeOver(const Place& place, int* error) {
+    letGo(false);
+    if (claimedHere(place.path))
+        return Claim::HeldElsewhere;
+    return openClaimed(place, -1, false, error);
+}
+
+Claim ClaimedFile::openClaimed(const Place& place, int known, bool keepUnclaimed, int* error) {
+    const int fd = ::openat(place.folder, encoded(place.name).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = errno;
@@ -139,10 +150,23 @@ Claim ClaimedFile::openClaimed(const QString& path, bool keepUnclaimed, int* err
     int claimError = 0;
     Claim claim = take(fd, &claimError);
     const bool kept = claim == Claim::Held || (keepUnclaimed && claim == Claim::NoLocks);
-    // Another removed it meanwhile: nothing is left to hold.
-    if (kept && !namesFile(path, fd)) {
-        claim = Claim::Failed;
-        claimError = ENOENT;
+    if (kept) {
+        // Held, it is looked at by its name once more: another may have removed it meanwhile
+        // (or, where it is known, put another file under that name), and then nothing is left
+        // to hold. A look that failed tells nothing: the file may well be there.
+        int lookError = 0;
+        switch (renamedAt(place.folder, place.name, known >= 0 ? known : fd, &lookError)) {
+            case Renamed::Yes:
+                break;
+            case Renamed::No:
+                claim = Claim::Failed;
+                claimError = ENOENT;
+                break;
+            case Renamed::Unknown:
+                claim = Claim::Failed;
+                claimError = lookError;
+                break;
+        }
     }
     if (!kept || claim == Claim::Failed) {
         ::close(fd);
@@ -151,37 +175,57 @@ Claim ClaimedFile::openClaimed(const QString& path, bool keepUnclaimed, int* err
         return claim;
     }
     fd_ = fd;
-    path_ = path;
-    noteClaimed(path_);
+    place_ = place;
+    noteClaimed(place_.path);
     return claim;
 }
 
 void ClaimedFile::movedTo(const QString& path) {
-    forgetClaimed(path_);
-    path_ = path;
-    noteClaimed(path_);
+    movedTo(placeOf(path));
+}
+
+void ClaimedFile::movedTo(const Place& place) {
+    forgetClaimed(place_.path);
+    place_ = place;
+    if (fd_ >= 0)
+        noteClaimed(place_.path);
 }
 
 void ClaimedFile::suspend() {
     if (fd_ < 0)
         return;
+    // A descriptor that only names the file: the system opens nothing on the share for it.
+    named_ = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd_)).constData(),
+                    O_PATH | O_CLOEXEC);
     ::close(fd_);
     fd_ = -1;
-    forgetClaimed(path_);
+    forgetClaimed(place_.path);
 }
 
-Claim ClaimedFile::resume(const QString& path, int* error) {
+Claim ClaimedFile::resume(const Place& place, int* error) {
     if (fd_ >= 0)
         return Claim::Held;
-    return openClaimed(path, true, error);
+    const Claim claim = openClaimed(place, named_, true, error);
+    if (fd_ >= 0)
+        closeNamed();
+    return claim;
+}
+
+void ClaimedFile::closeNamed() {
+    if (named_ >= 0)
+        ::close(named_);
+    named_ = -1;
 }
 
 void ClaimedFile::letGo(bool gone) {
-    if (fd_ < 0)
+    closeNamed();
+    if (fd_ < 0 && listed_.isEmpty())
         return;
-    ::close(fd_);
-    fd_ = -1;
-    forgetClaimed(path_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        forgetClaimed(place_.path);
+    }
     if (gone && !listed_.isEmpty())
         forgetWorkFiles(listed_);
     listed_.clear();

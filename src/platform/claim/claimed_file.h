@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,8 +38,17 @@ enum class Claim {
 // Takes the claim of the file open as fd, without waiting. Failed sets *error.
 Claim take(int fd, int* error = nullptr);
 
-// Whether path names the file open as fd (the same device and file number).
-bool namesFile(const QString& path, int fd);
+// Where a claimed file lies: `name` in the folder open as the descriptor `folder`, so that a
+// call on it asks the share for that name alone and not for every folder on the way to it
+// (each a call over the network), or, with AT_FDCWD, the path `name`. `path` is its full path,
+// by which it is known. The folder's descriptor stays its owner's: it must outlive the use.
+struct Place {
+    int folder = AT_FDCWD;
+    QString name;
+    QString path;
+};
+// The place of path, looked up whole.
+Place placeOf(const QString& path);
 
 // Whether this process holds path claimed (a ClaimedFile of its own).
 bool claimedHere(const QString& path);
@@ -63,35 +74,54 @@ class ClaimedFile {
     // next start removes where it is still there and the file could not be claimed (the file
     // itself, or the work folder that holds it, and what lies beside it). Failed sets *error
     // (a claim that failed removes the file it made).
+    //
+    // Once the claim is had, it looks whether the file still has its name: a sweep that took
+    // the claim first has removed it. Where no sweep can have taken it in that moment (a work
+    // folder made just before, which no sweep removes before it has seen it unclaimed twice at
+    // a stated time apart), `lookAgain` false leaves that look out: a call on the share saved.
     Made make(const QString& path, const QStringList& leftBehind, int* error);
+    Made make(const Place& place, const QStringList& leftBehind, int* error, bool lookAgain = true);
     // Claims the existing file path, which no other process and no object of this one holds:
-    // Held when this object holds it now. Failed sets *error (ENOENT: there is no such file).
+    // Held when this object holds it now. Failed sets *error (ENOENT: there is no such file, or
+    // it went; another error: the share did not answer, and the file may be there).
     Claim takeOver(const QString& path, int* error);
+    Claim takeOver(const Place& place, int* error);
 
     bool isOpen() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
-    const QString& path() const { return path_; }
+    // A descriptor of the file, open or suspended (one that only names it): what tells whether
+    // a name holds it (rename_outcome.h); -1 where there is none.
+    int identity() const { return fd_ >= 0 ? fd_ : named_; }
+    const QString& path() const { return place_.path; }
     // The file now has the name path (it was renamed, or its folder was).
     void movedTo(const QString& path);
+    void movedTo(const Place& place);
     // Closes the file for a moment, its claim given up, as where a share refuses to rename the
-    // folder that holds an open file; what was noted for the next start stays.
+    // folder that holds an open file; what was noted for the next start stays, and so does a
+    // descriptor that only names the file (no open file on the share), by which resume and
+    // identity know it.
     void suspend();
-    // Opens the suspended file again at path, its name now, and claims it: Held (NoLocks on a
+    bool suspended() const { return fd_ < 0 && named_ >= 0; }
+    // Opens the suspended file again at place, its name now, and claims it: Held (NoLocks on a
     // file system without locks, the file open unclaimed as it was made); HeldElsewhere where
-    // another took it meanwhile; Failed sets *error (ENOENT: no such file there).
-    Claim resume(const QString& path, int* error);
+    // another took it meanwhile; Failed sets *error (ENOENT: it is not there; another error:
+    // the share did not answer, and it may be there).
+    Claim resume(const Place& place, int* error);
     // Gives up the claim and closes the file; what was noted for the next start is forgotten
     // where `gone` (the work is done or removed) and kept otherwise.
     void letGo(bool gone);
 
   private:
-    // Opens the existing file path and claims it, and holds it where the claim is Held (or
-    // NoLocks, where keepUnclaimed). Failed sets *error (ENOENT: no such file, or it went).
-    Claim openClaimed(const QString& path, bool keepUnclaimed, int* error);
+    // Opens the existing file at place and claims it, and holds it where the claim is Held (or
+    // NoLocks, where keepUnclaimed) and place still names the file (the one `known` names,
+    // where given). Failed sets *error (ENOENT: no such file, or it went).
+    Claim openClaimed(const Place& place, int known, bool keepUnclaimed, int* error);
+    void closeNamed();
 
-    QString path_;
+    Place place_;
     QString listed_;
     int fd_ = -1;
+    int named_ = -1;  // while suspended: a descriptor that only names the file (O_PATH)
 };
 
 // Runs remove (true: removed) while holding the claim of the existing file at path, when no

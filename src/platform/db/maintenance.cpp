@@ -282,7 +282,7 @@ void copyPages(sqlite3* from, sqlite3* into, const QString& sourceName,
 // Opens a work file that this process made, to be written through SQLite. SQLite opens a
 // file that it could not open to be written to be read only: a work file made a moment ago
 // that comes back so was refused by the share (a call that failed), not for a right.
-sqlite3* openWorkFile(const WorkFile& work) {
+sqlite3* openWorkFile(const PartFile& work) {
     forgetFailedCallError();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(work.name()).constData(), &handle,
@@ -297,7 +297,7 @@ sqlite3* openWorkFile(const WorkFile& work) {
 }
 
 // Writes a copy of the database of `from` into `work` and checks it.
-void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& work,
+void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& work,
                     const std::function<void()>& betweenSteps = {}) {
     sqlite3* copy = openWorkFile(work);
     sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
@@ -318,7 +318,7 @@ constexpr int kFailedNamingsInARow = 3;
 
 // Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
 // keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
-QString keepUnderFreeName(WorkFile& copy, const QString& name) {
+QString keepUnderFreeName(PartFile& copy, const QString& name) {
     int failedInARow = 0;
     for (int n = 1; n <= kKeptCopyNames; ++n) {
         const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
@@ -359,7 +359,7 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
 // Copies the bytes of a database file that this process holds locked into `to`, which is
 // synced and its close checked. The file is read through SQLite's file layer
 // (file/system_file.h), so that the locks stay; what can't be read at all is kept as zeros.
-void copyLockedFile(const QString& source, WorkFile& to, UnreadableRegions& unreadable) {
+void copyLockedFile(const QString& source, PartFile& to, UnreadableRegions& unreadable) {
     SystemFile from(source);
     const qint64 size = from.size();
     if (size < 0)
@@ -374,7 +374,7 @@ void copyLockedFile(const QString& source, WorkFile& to, UnreadableRegions& unre
 }
 
 // A new, empty database of the program in a work file, for the salvage to fill.
-void makeEmptyDatabase(const WorkFile& work) {
+void makeEmptyDatabase(const PartFile& work) {
     sqlite3* handle = openWorkFile(work);
     const QByteArray setup = QStringLiteral("PRAGMA page_size = %1; PRAGMA application_id = %2;")
                                  .arg(Database::kPageSize)
@@ -689,7 +689,7 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
 
 // Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
 // nothing is written to the live file.
-void salvageInto(Connection& live, const WorkFile& repaired, UnreadableRegions& unreadable,
+void salvageInto(Connection& live, const PartFile& repaired, UnreadableRegions& unreadable,
                  RepairReport& report) {
     makeEmptyDatabase(repaired);
     {
@@ -714,7 +714,7 @@ void salvageInto(Connection& live, const WorkFile& repaired, UnreadableRegions& 
 // that lies in a region that can't be read is kept as `kept` (the copy of the damaged file)
 // holds it, what each sector that could be read held and zeros for the others, so that a
 // rollback puts back every byte that could be read.
-void copyBack(const WorkFile& repaired, Connection& live, const WorkFile& kept,
+void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
               const UnreadableRegions& unreadable) {
     ReadSubstitute fromKeptCopy{[&kept, &unreadable](void* into, int amount, sqlite3_int64 offset) {
         return unreadable.meets(Region{offset, amount}) &&
@@ -754,11 +754,11 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
-    removeLeftWorkFiles(live.path());
-    removeLeftWorkFiles(keptCopy);
+    removeLeftPartFiles(live.path());
+    removeLeftPartFiles(keptCopy);
     QFile::remove(backupMarkerPath(live.path()));
     {
-        WorkFile copy(keptCopy);
+        PartFile copy(keptCopy);
         copyToWorkFile(live.handle(), live.path(), copy);
         copy.renameOver(keptCopy);
     }
@@ -780,7 +780,7 @@ RepairReport repairDatabase(Database& exclusive) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
-    removeLeftWorkFiles(path);
+    removeLeftPartFiles(path);
     QFile::remove(backupMarkerPath(path));
     UnreadableRegions unreadable(path);
     reach(RepairStep::Check);
@@ -795,11 +795,11 @@ RepairReport repairDatabase(Database& exclusive) {
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
-    WorkFile damaged(path + QStringLiteral(".damaged"));
+    PartFile damaged(path + QStringLiteral(".damaged"));
     reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
-        WorkFile repaired(path);
+        PartFile repaired(path);
         salvageInto(live, repaired, unreadable, report);
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
@@ -830,9 +830,9 @@ void backupDatabase(const QString& source, const QString& target) {
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, target));
     Database database;
     database.open(source);
-    removeLeftWorkFiles(source);
-    removeLeftWorkFiles(target);
-    WorkFile copy(target);
+    removeLeftPartFiles(source);
+    removeLeftPartFiles(target);
+    PartFile copy(target);
     {
         BackupMarker marker(source);
         copyToWorkFile(connectionOf(database).handle(), source, copy, [&marker] { marker.beat(); });

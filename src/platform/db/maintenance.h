@@ -77,11 +77,6 @@ struct RepairReport {
 // be read.
 RepairReport repairDatabase(Database& exclusive);
 
-// Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
-// journals and the layer's files beside them (see above); what can't be removed now stays
-// for the next time.
-void removeLeftWorkFiles(const QString& besideFile);
-
 // For tests: the steps of a repair at which a test can place a moment of the share (a failed
 // read) exactly. Nothing happens unless a test sets a hook (nullptr takes it away).
 // A repair that failed once it had begun to write the live file: the file may hold part of

@@ -63,7 +63,7 @@ DbError errorOfFileCall(int error, const QString& path) {
     }
 }
 
-WorkFile::WorkFile(const QString& target) {
+PartFile::PartFile(const QString& target) {
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QString name = QStringLiteral("%1.%2%3").arg(
@@ -84,11 +84,11 @@ WorkFile::WorkFile(const QString& target) {
     throw errorOfFileCall(error, target);
 }
 
-WorkFile::~WorkFile() {
+PartFile::~PartFile() {
     claim_.letGo(renamed_ || removeWorkFile(name_));
 }
 
-void WorkFile::write(const char* data, qint64 size) {
+void PartFile::write(const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t written = ::write(claim_.descriptor(), data, static_cast<size_t>(size));
         if (written < 0 && errno == EINTR)
@@ -100,7 +100,7 @@ void WorkFile::write(const char* data, qint64 size) {
     }
 }
 
-bool WorkFile::read(char* into, qint64 size, qint64 offset) const {
+bool PartFile::read(char* into, qint64 size, qint64 offset) const {
     while (size > 0) {
         const ssize_t got = ::pread(claim_.descriptor(), into, static_cast<size_t>(size), offset);
         if (got < 0 && errno == EINTR)
@@ -114,7 +114,7 @@ bool WorkFile::read(char* into, qint64 size, qint64 offset) const {
     return true;
 }
 
-void WorkFile::finishWriting() {
+void PartFile::finishWriting() {
     if (::fsync(claim_.descriptor()) != 0)
         throw errorOfFileCall(errno, name_);
     // A share client that caches writes may tell a failure only when a descriptor is closed:
@@ -124,17 +124,14 @@ void WorkFile::finishWriting() {
         throw errorOfFileCall(errno, name_);
 }
 
-void WorkFile::renameOver(const QString& target) {
-    if (::rename(QFile::encodeName(name_).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        const int error = errno;
-        if (claim::renamedTo(target, claim_.descriptor()) != claim::Renamed::Yes)
-            throw errorOfFileCall(error, target);
-    }
+void PartFile::renameOver(const QString& target) {
+    int error = 0;
+    if (claim::renameReplacing(claim_.descriptor(), name_, target, &error) != claim::Renamed::Yes)
+        throw errorOfFileCall(error, target);
     renamed_ = true;
 }
 
-bool WorkFile::renameWithoutReplacing(const QString& target, int* error) {
+bool PartFile::renameWithoutReplacing(const QString& target, int* error) {
     const QByteArray from = QFile::encodeName(name_);
     const QByteArray to = QFile::encodeName(target);
     const int fd = claim_.descriptor();
@@ -148,10 +145,11 @@ bool WorkFile::renameWithoutReplacing(const QString& target, int* error) {
             *error = errno;
             return false;
         }
-        if (::close(reservation) == 0 && ::rename(from.constData(), to.constData()) == 0)
-            return renamed_ = true;
-        failed = errno;
-        const claim::Renamed renamed = claim::renamedTo(target, fd);
+        claim::Renamed renamed = claim::Renamed::No;
+        if (::close(reservation) == 0)
+            renamed = claim::renameReplacing(fd, name_, target, &failed);
+        else
+            failed = errno;
         if (renamed == claim::Renamed::Yes)
             return renamed_ = true;
         // The reservation, while it is still empty; one that can't be looked at stays.
@@ -163,15 +161,15 @@ bool WorkFile::renameWithoutReplacing(const QString& target, int* error) {
         return false;
     }
     // A rename whose answer was lost, or that was asked again and then told the name taken by
-    // this very file (its work name is gone), happened.
-    if ((failed != EEXIST || !claim::namesFile(name_, fd)) &&
-        claim::renamedTo(target, fd) == claim::Renamed::Yes)
+    // this very file, happened.
+    if (claim::renamedExclusively(fd, AT_FDCWD, name_, AT_FDCWD, target, failed) ==
+        claim::Renamed::Yes)
         return renamed_ = true;
     *error = failed;
     return false;
 }
 
-void removeLeftWorkFiles(const QString& besideFile) {
+void removeLeftPartFiles(const QString& besideFile) {
     const QDir folder = QFileInfo(besideFile).absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {

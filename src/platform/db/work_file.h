@@ -12,28 +12,28 @@ namespace db {
 // share, the network gone) a file out of reach (3040).
 DbError errorOfFileCall(int error, const QString& path);
 
-// A work file in which the maintenance writes a new file before it takes its name: beside its
-// target, under a name that only work files carry ("<target>.<random>.vesk-part"), and claimed
-// by this process from its making until it is renamed or removed (platform/claim), so that no
-// other workstation's sweep takes it for left. Its journal and the layer's files beside it go
-// with it.
+// A part file: the work file in which the maintenance writes a new file before it takes its
+// name, beside its target, under a name that only part files carry ("<target>.<random>.vesk-part"),
+// and claimed by this process from its making until it is renamed or removed (platform/claim), so
+// that no other workstation's sweep takes it for left. Its journal and the layer's files beside it
+// go with it.
 //
-//   WorkFile work(target);                // made and claimed beside target
+//   PartFile work(target);                // made and claimed beside target
 //   ... write it: SQLite opens work.name(), or work.write(...) ...
 //   work.finishWriting();                 // synced, and what the share tells at a close checked
 //   work.renameOver(target);              // takes the name; or the object goes: it is removed
 //
 // Each function raises DbError as errorOfFileCall tells it.
-class WorkFile {
+class PartFile {
   public:
     // Makes and claims the work file. A claim that fails (the share did not answer the lock
     // call) fails it with 3040, and the file it made goes at once. On a file system without
     // locks it is written unclaimed (see platform/claim/claimed_file.h).
-    explicit WorkFile(const QString& target);
+    explicit PartFile(const QString& target);
     // One not renamed is removed.
-    ~WorkFile();
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
 
     const QString& name() const { return name_; }
 
@@ -44,9 +44,10 @@ class WorkFile {
     bool read(char* into, qint64 size, qint64 offset) const;
     // Syncs the file and checks what the share tells when a descriptor of it is closed.
     void finishWriting();
-    // Renames the work file over `target` in one step: the target is either the old file or
-    // the new one, never missing. A rename whose answer was an error but which happened all the
-    // same (platform/claim/rename_outcome.h) is done. A failure leaves the target as it was.
+    // Renames the part file over `target` in one step: the target is either the old file or
+    // the new one, never missing. Whether a rename whose answer was an error happened all the
+    // same is told by claim::renameReplacing (platform/claim/rename_outcome.h): one that did is
+    // done. A failure leaves the target as it was.
     void renameOver(const QString& target);
     // Gives the work file the name `target` in one step where no file has that name, never
     // replacing one: by the rename that refuses to replace a file, or, where the file system
@@ -63,10 +64,10 @@ class WorkFile {
     bool renamed_ = false;
 };
 
-// Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
-// journals and the layer's files beside them, and what those left where the work file itself
-// is gone. Only names of the exact shape of a work file and of the files beside one are
+// Removes the part files that nobody holds claimed in the folder of `besideFile`, with their
+// journals and the layer's files beside them, and what those left where the part file itself
+// is gone. Only names of the exact shape of a part file and of the files beside one are
 // removed; what can't be removed now stays for the next time.
-void removeLeftWorkFiles(const QString& besideFile);
+void removeLeftPartFiles(const QString& besideFile);
 
 }  // namespace db

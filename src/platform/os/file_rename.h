@@ -31,4 +31,12 @@ enum class RenameResult {
 RenameResult renameWithoutReplacing(QString& from, const QString& to,
                                     FileFailure* failure = nullptr);
 
+// Renames the folder from to the name to (on the same file system), only where to does not
+// exist yet: through the exclusive rename, or, where the share has none, over an empty folder
+// made under to first. Whether a rename whose call answered an error happened is told by the
+// folder's file numbers (platform/claim/rename_outcome.h); where they can't tell it fails, and
+// the reservation stays an empty folder under to.
+RenameResult renameFolderWithoutReplacing(const QString& from, const QString& to,
+                                          FileFailure* failure = nullptr);
+
 }  // namespace os

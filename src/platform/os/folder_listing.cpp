@@ -1,7 +1,9 @@
 #include "platform/os/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <QFile>
@@ -10,7 +12,7 @@ namespace os {
 
 namespace {
 
-FolderEntry::Type typeOf(const QByteArray& path, unsigned char type) {
+FolderEntry::Type typeOf(int folder, const QByteArray& name, unsigned char type) {
     switch (type) {
         case DT_REG:
             return FolderEntry::Type::File;
@@ -25,7 +27,7 @@ FolderEntry::Type typeOf(const QByteArray& path, unsigned char type) {
     }
     // The file system does not tell the type in its listing: the entry is looked at.
     struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return FolderEntry::Type::Other;
     if (S_ISREG(info.st_mode))
         return FolderEntry::Type::File;
@@ -40,14 +42,32 @@ bool listFolder(const QString& folder, QList<FolderEntry>& entries, FileFailure*
     entries.clear();
     QString internal = folder;
     internal.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QByteArray path = QFile::encodeName(internal);
-    DIR* dir = ::opendir(path.constData());
-    if (!dir) {
+    const int open =
+        ::open(QFile::encodeName(internal).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (open < 0) {
         if (failure)
             *failure = fileFailure(internal, errno);
         return false;
     }
-    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+    const bool listed = listFolder(open, internal, entries, failure);
+    ::close(open);
+    return listed;
+}
+
+bool listFolder(int open, const QString& folder, QList<FolderEntry>& entries,
+                FileFailure* failure) {
+    entries.clear();
+    const int own = ::dup(open);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        if (own >= 0)
+            ::close(own);
+        if (failure)
+            *failure = fileFailure(folder, error);
+        return false;
+    }
+    ::rewinddir(dir);
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -56,14 +76,14 @@ bool listFolder(const QString& folder, QList<FolderEntry>& entries, FileFailure*
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        entries.append({QFile::decodeName(name), typeOf(prefix + name, entry->d_type)});
+        entries.append({QFile::decodeName(name), typeOf(open, name, entry->d_type)});
     }
     const int error = errno;
     ::closedir(dir);
     if (error != 0) {
         entries.clear();
         if (failure)
-            *failure = fileFailure(internal, error);
+            *failure = fileFailure(folder, error);
         return false;
     }
     return true;

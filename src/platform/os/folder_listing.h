@@ -19,5 +19,10 @@ struct FolderEntry {
 // with *failure set when given, when the folder can't be opened or its listing fails part
 // way.
 bool listFolder(const QString& folder, QList<FolderEntry>& entries, FileFailure* failure = nullptr);
+// The same for the folder open as the descriptor `open` (not one that only names it), whose path
+// `folder` a failure names: listed through a descriptor of its own that shares the open folder,
+// so that the share is not asked to open it again.
+bool listFolder(int open, const QString& folder, QList<FolderEntry>& entries,
+                FileFailure* failure = nullptr);
 
 }  // namespace os

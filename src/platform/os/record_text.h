@@ -5,8 +5,9 @@
 
 // The bytes of a record that another program hands over, read as text. Programs write it in
 // UTF-8, in their Windows code page or in the code page of an old DOS program. Which code
-// page a record is in can only be told from the letters of the values its reader reads, so
-// this layer reads UTF-8 and leaves the code pages to the reader, with their decoders here.
+// page a record is in is named by the record or by the practice's setting, or told from the
+// letters of the values its reader reads; so this layer reads UTF-8 and leaves the code pages
+// to the reader, with their decoders here.
 namespace os {
 
 struct RecordText {
@@ -16,22 +17,33 @@ struct RecordText {
 
 // Bytes that are valid UTF-8 (a byte-order mark in front or not) are read as UTF-8; a record
 // so read that holds more than ASCII keeps a byte-order mark (U+FEFF) in front, so that its
-// reader can tell its letters from bytes of a code page. Any other bytes (a byte-order mark
-// in front dropped) come one character for each byte, the character of the byte's own
-// number (U+0000 to U+00FF): they are in a code page its reader tells from its values (the
-// decoders below). ASCII alone reads alike in all of them and goes without a mark.
+// reader can tell its letters from bytes of a code page. Any other bytes come one character
+// for each byte, the character of the byte's own number (U+0000 to U+00FF), a byte-order mark
+// in front as its three bytes (U+00EF U+00BB U+00BF): they are in a code page its reader tells
+// (FromCodePage below), or, behind the mark, UTF-8 where its reader reads them. ASCII alone
+// reads alike in all of them and goes without a mark.
 // Refused: a byte-order mark after the first (it would stick to a key or hide in a value),
 // with its line named as a reader counts lines (each CR LF, CR or LF ends one); and UTF-16
 // and UTF-32, told by the byte-order mark or by the zero bytes that stand beside the ASCII
 // characters of the keys, with the encoding and byte order named.
 RecordText ReadRecordText(const QByteArray& bytes);
 
-// The bytes read in Windows-1252. The five bytes that code page leaves unassigned (0x81,
-// 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number.
-QString FromWindows1252(const QByteArray& bytes);
+// The single-byte code pages a record is read in.
+enum class CodePage {
+    Windows1252,  // Western European Windows programs
+    Windows1250,  // Central European Windows programs (Polish, Czech, Hungarian ...)
+    Windows1254,  // Turkish Windows programs
+    Dos850,       // Western European DOS programs
+    Dos437,       // the first DOS code page, of American and many German DOS programs
+    Dos865,       // Danish and Norwegian DOS programs
+    Dos852,       // Central European DOS programs
+    Dos857,       // Turkish DOS programs
+    Latin1,       // ISO 8859-1, of older Unix programs
+};
 
-// The bytes read in DOS code page 850, which agrees with code page 437 on the letters of
-// German, French and Spanish. The bytes below 0x80 are ASCII.
-QString FromDosCodePage850(const QByteArray& bytes);
+// The bytes read in the code page. The bytes below 0x80 are ASCII; a byte that the code page
+// leaves unassigned stands for a control character: in the Windows code pages the one of the
+// same number (0x81 in all three, for instance), in DOS code page 857 SUB (U+001A).
+QString FromCodePage(const QByteArray& bytes, CodePage page);
 
 }  // namespace os

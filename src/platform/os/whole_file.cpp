@@ -49,17 +49,22 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
+void removeNew(const QString& path) {
+    const NearPlace place(path);
+    ::unlinkat(place.folder(), place.name().constData(), 0);
+}
+
 // Syncs and closes fd, the new file path; on a failure removes path.
 bool finishNewFile(int fd, const QString& path, FileFailure* failure) {
     if (::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
-        ::unlink(encoded(path).constData());
+        removeNew(path);
         return fail(path, error, failure);
     }
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(encoded(path).constData());
+        removeNew(path);
         return fail(path, error, failure);
     }
     return true;
@@ -68,7 +73,7 @@ bool finishNewFile(int fd, const QString& path, FileFailure* failure) {
 // Ends a new file path whose writing failed with error.
 bool abandonNewFile(int fd, const QString& path, int error, FileFailure* failure) {
     ::close(fd);
-    ::unlink(encoded(path).constData());
+    removeNew(path);
     return fail(path, error, failure);
 }
 
@@ -89,8 +94,11 @@ int readPieces(int fd, const std::function<bool(const char*, qint64)>& take) {
     }
 }
 
-int createNew(const QString& path, int mode) {
-    return ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+// Creates the new file path, open for `access` (O_WRONLY or O_RDWR).
+int createNew(const QString& path, int mode, int access = O_WRONLY) {
+    const NearPlace place(path);
+    return ::openat(place.folder(), place.name().constData(), access | O_CREAT | O_EXCL | O_CLOEXEC,
+                    mode);
 }
 
 }  // namespace
@@ -170,13 +178,15 @@ bool copyIntoNewFile(const QString& from, const QString& to, FileFailure* failur
 }
 
 bool removeFile(const QString& path, FileFailure* failure) {
-    if (::unlink(encoded(path).constData()) == 0 || errno == ENOENT)
+    const NearPlace place(path);
+    if (::unlinkat(place.folder(), place.name().constData(), 0) == 0 || errno == ENOENT)
         return true;
     return fail(path, errno, failure);
 }
 
 bool syncFile(const QString& path, FileFailure* failure) {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    const NearPlace place(path);
+    const int fd = ::openat(place.folder(), place.name().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(path, errno, failure);
     if (::fsync(fd) != 0) {
@@ -201,19 +211,32 @@ bool replaceFile(const QString& path, const QByteArray& bytes, const QString& wo
             *failure = failed;
         return false;
     };
-    if (!work.make(QFileInfo(path).absolutePath(), workKind, {}, &failed) ||
-        !writeNewFile(work.path(), bytes, &failed, mode))
+    if (!work.make(QFileInfo(path).absolutePath(), workKind, {}, &failed))
         return told();
-    // Known by a descriptor of its own, so that a rename whose answer was lost is told by the
-    // file that path names (platform/claim/rename_outcome.h).
-    const int fd = ::open(encoded(work.path()).constData(), O_RDONLY | O_CLOEXEC);
+    // Written through a descriptor that stays open until the file has its name: it knows the
+    // file whatever its name, so that a rename whose answer was lost is told by the file that
+    // path names (platform/claim/rename_outcome.h), and the file is not opened again for that.
+    const int fd = createNew(work.path(), mode, O_RDWR);
     if (fd < 0) {
-        failed = fileFailure(path, errno);
+        failed = fileFailure(work.path(), errno);
         return told();
     }
-    const bool renamed = ::rename(encoded(work.path()).constData(), encoded(path).constData()) == 0;
-    const int error = errno;
-    const bool named = renamed || claim::renamedTo(path, fd) == claim::Renamed::Yes;
+    if (!writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
+        abandonNewFile(fd, work.path(), errno, &failed);
+        return told();
+    }
+    // A share client that caches writes may tell a failure only when the file is synced or a
+    // descriptor of it closed: one of the same open file is.
+    const int copy = ::dup(fd);
+    if (copy < 0 || ::close(copy) != 0) {
+        abandonNewFile(fd, work.path(), errno, &failed);
+        return told();
+    }
+    const NearPlace from(work.path());
+    const NearPlace to(path);
+    int error = 0;
+    const bool named = claim::renameReplacing(fd, from.folder(), from.name(), to.folder(),
+                                              to.nameText(), &error) == claim::Renamed::Yes;
     ::close(fd);
     if (named)
         return true;

@@ -1,16 +1,22 @@
 #include "platform/os/work_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "platform/os/folder_listing.h"
 
@@ -26,6 +32,12 @@ const QString kFileName = QStringLiteral("file");
 constexpr qint64 kTimeGranularitySeconds = 2;
 // How many new names a work folder tries before it gives up.
 constexpr int kAttempts = 100;
+// A sweep removes a work folder of another process only once it has found it unclaimed twice,
+// at least this long apart. A work folder in use is unclaimed only for a moment: between the
+// folder and its claim file, and while its claim file is closed for the folder's rename on a
+// share that refuses to rename a folder with a file open in it. Far longer than such a call
+// takes, and short enough that what a failure left goes with a sweep of the same day.
+constexpr std::chrono::milliseconds kUnclaimedApart = std::chrono::seconds(30);
 
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
@@ -42,14 +54,146 @@ QString kindOf(const QString& name) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// The work folders of other processes that sweeps of this process found unclaimed, with when
+// each was found so first, and those this process made and left.
+class Sightings {
+  public:
+    // Whether a sweep may remove the unclaimed work folder path now: one this process left, or
+    // one found unclaimed at least apart() before. A first finding is noted.
+    static bool removable(const QString& path) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        if (s.leftHere.contains(path))
+            return true;
+        const qint64 now = s.clock.elapsed();
+        const auto first = s.firstFound.constFind(path);
+        if (first == s.firstFound.constEnd()) {
+            s.firstFound.insert(path, now);
+            return false;
+        }
+        return now - *first >= s.apart.count();
+    }
+    // Found claimed: a finding before no longer counts.
+    static void inUse(const QString& path) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.firstFound.remove(path);
+    }
+    static void gone(const QString& path) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.firstFound.remove(path);
+        s.leftHere.remove(path);
+    }
+    static void leftHere(const QString& path) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.leftHere.insert(path);
+    }
+    // The names of the work folders of the kind in the folder `base` that this process left.
+    static QStringList leftHereIn(const QString& base, const QString& kind) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        QStringList names;
+        for (const QString& path : std::as_const(s.leftHere)) {
+            const QFileInfo left(path);
+            if (left.absolutePath() == base && kindOf(left.fileName()) == kind)
+                names << left.fileName();
+        }
+        return names;
+    }
+    // Whether the folder `base` is to be listed for left work folders of the kind, by a sweep
+    // that may be left out: not where this process listed it less than apart() before, as
+    // nothing found since could be removed yet.
+    static bool listingDue(const QString& base, const QString& kind) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        const auto last = s.lastListed.constFind(kind + QLatin1Char('/') + base);
+        return last == s.lastListed.constEnd() || s.clock.elapsed() - *last >= s.apart.count();
+    }
+    // The folder `base` was listed for work folders of the kind and held `names`: a finding of
+    // one that is no longer there is forgotten.
+    static void listed(const QString& base, const QString& kind, const QStringList& names) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.lastListed.insert(kind + QLatin1Char('/') + base, s.clock.elapsed());
+        s.firstFound.removeIf([&](const QHash<QString, qint64>::iterator& found) {
+            const QFileInfo folder(found.key());
+            return folder.absolutePath() == base && kindOf(folder.fileName()) == kind &&
+                   !names.contains(folder.fileName());
+        });
+    }
+    static std::chrono::milliseconds apart() {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        return s.apart;
+    }
+    static void setApart(std::chrono::milliseconds apart) {
+        State& s = state();
+        const QMutexLocker lock(&s.mutex);
+        s.apart = apart;
+    }
+
+  private:
+    struct State {
+        State() { clock.start(); }
+        QMutex mutex;
+        QElapsedTimer clock;
+        QHash<QString, qint64> firstFound;  // the clock's milliseconds
+        QSet<QString> leftHere;
+        QHash<QString, qint64> lastListed;  // by kind and folder
+        std::chrono::milliseconds apart = kUnclaimedApart;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+};
+
+// The folders that hold the work folders this process made, open (the descriptors the work
+// folders keep), by path: NearPlace looks up names below them.
+class OpenFolders {
+  public:
+    static void add(const QString& base, int folder) {
+        const QMutexLocker lock(&mutex());
+        folders().insert(base, folder);
+    }
+    static void remove(const QString& base, int folder) {
+        const QMutexLocker lock(&mutex());
+        folders().remove(base, folder);
+    }
+    // A descriptor of its own of the deepest open folder that path lies below, and the rest
+    // of path; -1 where it lies below none.
+    static int below(const QString& path, QString& rest) {
+        const QMutexLocker lock(&mutex());
+        QString base = path;
+        for (;;) {
+            const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+            if (slash <= 0)
+                return -1;
+            base.truncate(slash);
+            const auto open = folders().constFind(base);
+            if (open != folders().constEnd()) {
+                rest = path.mid(base.size() + 1);
+                return ::fcntl(*open, F_DUPFD_CLOEXEC, 0);
+            }
+        }
+    }
+
+  private:
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QMultiHash<QString, int>& folders() {
+        static QMultiHash<QString, int> open;
+        return open;
+    }
+};
+
 QString mark(const QString& name) {
     return QString::fromLatin1(
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-}
-
-// 0, or the error number of the failed call.
-int failed(bool ok) {
-    return ok ? 0 : errno;
 }
 
 // Removes path, a folder with everything in it (links are removed, never followed): 0, or the
@@ -98,6 +242,33 @@ int removeReservation(const QString& folder, const QString& marked) {
     return 0;
 }
 
+// Removes the left work folders of the kind in the folder open as `folder` (path `base`) that a
+// sweep may remove now; true when every one of them is gone and the folder could be listed.
+// The folder is listed where `listing` (it is open on the share then); else only the work
+// folders this process left there are looked at, by their names.
+bool sweepIn(int folder, const QString& base, const QString& kind, bool listing) {
+    QStringList names;
+    if (listing) {
+        QList<FolderEntry> entries;
+        if (!listFolder(folder, base, entries))
+            return false;
+        for (const FolderEntry& entry : entries) {
+            if (entry.type == FolderEntry::Type::Folder && isWorkFolderName(entry.name, kind))
+                names << entry.name;
+        }
+        Sightings::listed(base, kind, names);
+    } else {
+        names = Sightings::leftHereIn(base, kind);
+    }
+    bool allGone = true;
+    for (const QString& name : names) {
+        WorkFolder left;
+        if (left.takeOver(folder, base, name) && left.remove() != 0)
+            allGone = false;
+    }
+    return allGone;
+}
+
 }  // namespace
 
 WorkFolder::~WorkFolder() {
@@ -105,42 +276,110 @@ WorkFolder::~WorkFolder() {
     letGo();
 }
 
-bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure) {
+int WorkFolder::at() const {
+    return folder_ >= 0 ? folder_ : AT_FDCWD;
+}
+
+QByteArray WorkFolder::name() const {
+    return nativePath(folder_ >= 0 ? name_ : path_);
+}
+
+claim::Place WorkFolder::claimPlace() const {
+    const QString claimFile = path_ + QLatin1Char('/') + kClaimName;
+    if (folder_ < 0)
+        return claim::placeOf(claimFile);
+    return {folder_, name_ + QLatin1Char('/') + kClaimName, claimFile};
+}
+
+void WorkFolder::closeFolder() {
+    if (folder_ >= 0 && made_)
+        OpenFolders::remove(QFileInfo(path_).absolutePath(), folder_);
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
+}
+
+void WorkFolder::clear() {
+    closeFolder();
+    name_.clear();
+    path_.clear();
+    made_ = false;
+}
+
+bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure,
+                      LeftOnes leftOnes) {
     letGo();
+    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The folder stays open while the work folder lives, so that the calls below, and the
+    // sweep, ask the share for the names in it alone, not for every folder on the way. It is
+    // opened on the share only for a listing (the one a plain work file needs as well, to find
+    // what a failure left); else the descriptor only names it.
+    const bool listing = leftOnes == LeftOnes::Removed && Sightings::listingDue(base, kind);
+    const int parent = ::open(nativePath(base).constData(),
+                              (listing ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        if (failure)
+            *failure = fileFailure(base, errno);
+        return false;
+    }
+    if (leftOnes == LeftOnes::Removed)
+        sweepIn(parent, base, kind, listing);
     // What the last try met: a name taken, or a folder that went before its claim file came.
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QString path = QDir(folder).filePath(
+        const QString name =
             QStringLiteral(".vesk-%1-%2")
                 .arg(kind)
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        if (::mkdir(nativePath(path).constData(), 0777) != 0) {
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString path = base + QLatin1Char('/') + name;
+        QElapsedTimer making;
+        making.start();
+        // Added call: the work folder, which holds what the writer leaves beside its file.
+        if (::mkdirat(parent, nativePath(name).constData(), 0777) != 0) {
             error = errno;
             if (error == EEXIST)
                 continue;
+            ::close(parent);
             if (failure)
                 *failure = fileFailure(path, error);
             return false;
         }
-        switch (claim_.make(path + QLatin1Char('/') + kClaimName, {path}, &error)) {
+        folder_ = parent;
+        name_ = name;
+        path_ = path;
+        // Added calls: the claim file made, and its claim taken (claimed_file.h). Whether it
+        // still has its name once claimed is looked at only where its making took so long that
+        // a sweep might have found the new folder unclaimed twice far enough apart.
+        const bool lookAgain = making.elapsed() >= unclaimedApart().count() / 2;
+        switch (claim_.make(claimPlace(), {path}, &error, lookAgain)) {
             case claim::ClaimedFile::Made::Claimed:
             case claim::ClaimedFile::Made::Unclaimed:
-                path_ = path;
+                made_ = true;
+                OpenFolders::add(base, parent);
                 return true;
             case claim::ClaimedFile::Made::Taken:
                 // A sweep holds it and removes it.
+                folder_ = -1;
                 error = EEXIST;
                 continue;
             case claim::ClaimedFile::Made::Failed:
-                ::rmdir(nativePath(path).constData());
+                folder_ = -1;
+                // One the share keeps is known here to be left, and goes with a later sweep.
+                if (::unlinkat(parent, nativePath(name).constData(), AT_REMOVEDIR) != 0 &&
+                    errno != ENOENT)
+                    Sightings::leftHere(path);
                 // A sweep removed the folder before it had its claim file: it was empty.
                 if (error == ENOENT)
                     continue;
+                ::close(parent);
+                path_.clear();
                 if (failure)
                     *failure = fileFailure(path, error);
                 return false;
         }
     }
+    ::close(parent);
+    clear();
     if (failure)
         *failure = fileFailure(folder, error);
     return false;
@@ -148,106 +387,155 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
 
 bool WorkFolder::takeOver(const QString& path) {
     letGo();
+    const QFileInfo info(path);
+    const QString base = QDir::cleanPath(info.absolutePath());
+    const int folder = ::open(nativePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool held = takeOver(folder, base, info.fileName());
+    ::close(folder);
+    return held;
+}
+
+bool WorkFolder::takeOver(int folder, const QString& base, const QString& name) {
+    letGo();
+    folder_ = ::dup(folder);
+    if (folder_ < 0)
+        return false;
+    name_ = name;
+    path_ = base + QLatin1Char('/') + name;
     int error = 0;
-    const claim::Claim claim = claim_.takeOver(path + QLatin1Char('/') + kClaimName, &error);
-    if (claim == claim::Claim::Held) {
-        path_ = path;
-        return true;
+    switch (claim_.takeOver(claimPlace(), &error)) {
+        case claim::Claim::Held:
+            if (Sightings::removable(path_))
+                return true;
+            claim_.letGo(false);
+            break;
+        case claim::Claim::HeldElsewhere:
+            Sightings::inUse(path_);
+            break;
+        case claim::Claim::NoLocks:
+            break;
+        case claim::Claim::Failed:
+            // A maker that stopped between making the folder and its claim file left it empty;
+            // one that is between the two finds it gone and takes another name.
+            if (error == ENOENT && Sightings::removable(path_) &&
+                (::unlinkat(folder_, nativePath(name_).constData(), AT_REMOVEDIR) == 0 ||
+                 errno == ENOENT))
+                Sightings::gone(path_);
+            break;
     }
-    // A maker that stopped between making the folder and its claim file left it empty; one
-    // that is between the two finds it gone and takes another name.
-    if (claim == claim::Claim::Failed && error == ENOENT)
-        ::rmdir(nativePath(path).constData());
+    clear();
     return false;
 }
 
-QString WorkFolder::claimPath() const {
-    return path_ + QLatin1Char('/') + kClaimName;
+void WorkFolder::movedTo(const QString& path) {
+    closeFolder();
+    name_.clear();
+    path_ = path;
+    claim_.movedTo(claimPlace());
 }
 
-int WorkFolder::renameTo(const QString& path) {
+void WorkFolder::claimAgain() {
+    if (!claim_.suspended())
+        return;
+    int error = 0;
+    // Held again, or not held: another took the claim while it was closed (held() tells), or
+    // the share did not answer.
+    claim_.resume(claimPlace(), &error);
+}
+
+claim::Renamed WorkFolder::renameTo(const QString& path, int* error) {
+    const QByteArray target = nativePath(path);
+    if (::renameat(at(), name().constData(), AT_FDCWD, target.constData()) == 0) {
+        movedTo(path);
+        return claim::Renamed::Yes;
+    }
+    int failed = errno;
     // Windows servers and Samba refuse to rename a folder while a file in it is open: the claim
     // file is closed for the rename and claimed again where the folder is then. For that moment
-    // the folder is unclaimed, and a sweep for left work folders of its kind in that very
-    // folder (another workstation's move into the same place) may take it; the claim taken
-    // again tells so, and the folder is then no longer held.
-    claim_.suspend();
-    const int error =
-        failed(::rename(nativePath(path_).constData(), nativePath(path).constData()) == 0);
-    if (error != 0)
-        return isAt(path) == claim::Renamed::Yes ? 0 : error;
-    path_ = path;
-    int claimError = 0;
-    switch (claim_.resume(claimPath(), &claimError)) {
-        case claim::Claim::Held:
-        case claim::Claim::NoLocks:
-            return 0;
-        case claim::Claim::HeldElsewhere:
-            return EBUSY;
-        case claim::Claim::Failed:
-            break;
+    // the folder is unclaimed; a sweep removes it only where it finds it so twice, at least
+    // kUnclaimedApart apart.
+    if ((failed == EACCES || failed == EBUSY) && held()) {
+        claim_.suspend();
+        if (::renameat(at(), name().constData(), AT_FDCWD, target.constData()) == 0) {
+            movedTo(path);
+            claimAgain();
+            return claim::Renamed::Yes;
+        }
+        failed = errno;
     }
-    return claimError;
+    const claim::Renamed renamed = isAt(path);
+    if (renamed != claim::Renamed::Yes && error)
+        *error = failed;
+    return renamed;
 }
 
 claim::Renamed WorkFolder::isAt(const QString& path) {
-    // The claim file is empty: none but this folder's can lie at that path in a target that was
-    // empty or under a new name.
-    if (held()) {
-        const claim::Renamed renamed =
-            claim::renamedTo(path + QLatin1Char('/') + kClaimName, claim_.descriptor());
-        if (renamed == claim::Renamed::Yes) {
-            path_ = path;
-            claim_.movedTo(claimPath());
-        }
-        return renamed;
-    }
-    // Closed for the rename, the claim file is claimed again where it is.
-    int error = 0;
-    switch (claim_.resume(path + QLatin1Char('/') + kClaimName, &error)) {
-        case claim::Claim::Held:
-        case claim::Claim::NoLocks:
-            path_ = path;
-            return claim::Renamed::Yes;
-        case claim::Claim::HeldElsewhere:
-            return claim::Renamed::Unknown;
-        case claim::Claim::Failed:
-            if (error != ENOENT)
-                return claim::Renamed::Unknown;
-            break;
-    }
-    switch (claim_.resume(claimPath(), &error)) {
-        case claim::Claim::Held:
-        case claim::Claim::NoLocks:
-            return claim::Renamed::No;
-        case claim::Claim::HeldElsewhere:
-        case claim::Claim::Failed:
-            break;
-    }
-    return claim::Renamed::Unknown;
+    // Told by its claim file's descriptor, open or only naming it; where its numbers can't tell,
+    // by the folder's old name (platform/claim/rename_outcome.h). The claim file is empty: none
+    // but this folder's can lie at that path in a target that was empty or under a new name.
+    const int identity = claim_.identity();
+    if (identity < 0)
+        return claim::Renamed::Unknown;
+    const claim::Renamed renamed = claim::folderRenamedTo(path_, path, identity, kClaimName);
+    if (renamed == claim::Renamed::Yes)
+        movedTo(path);
+    // Not renamed, the folder is where it was, and is claimed there again.
+    if (renamed != claim::Renamed::Unknown)
+        claimAgain();
+    return renamed;
 }
 
 int WorkFolder::remove() {
     if (path_.isEmpty())
         return 0;
     if (held()) {
-        struct stat info {};
-        if (::lstat(nativePath(path_).constData(), &info) == 0) {
+        // A left one holds what its maker left; one made here holds only what its work left
+        // there, which is nothing once its file took its name.
+        if (!made_) {
             if (const int error = removeContent(); error != 0)
                 return error;
-        } else if (errno != ENOENT) {
-            return errno;
         }
-        // The claim file is let go before the folder is removed: a share keeps the name of a
-        // deleted file while it is open (an NFS client renames it to ".nfs...", an SMB server
-        // keeps it pending deletion), and the folder would not be empty.
-        claim_.letGo(true);
+        if (const int error = removeClaimAndFolder(); error != ENOTEMPTY && error != EEXIST)
+            return error;
+        // Something else was left in it (a failure of the writer): it is claimed again while
+        // what it holds is removed.
+        int error = 0;
+        switch (claim_.make(claimPlace(), {path_}, &error)) {
+            case claim::ClaimedFile::Made::Claimed:
+            case claim::ClaimedFile::Made::Unclaimed:
+                break;
+            case claim::ClaimedFile::Made::Taken:
+                return EBUSY;
+            case claim::ClaimedFile::Made::Failed:
+                return error;
+        }
+        if (const int contentError = removeContent(); contentError != 0)
+            return contentError;
+        return removeClaimAndFolder();
     }
     // Emptied and let go, the folder is nobody's work any more; where it stays, the next call
-    // or the next sweep removes it.
-    if (::rmdir(nativePath(path_).constData()) != 0 && errno != ENOENT)
+    // or a later sweep removes it.
+    if (::unlinkat(at(), name().constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
         return errno;
-    path_.clear();
+    Sightings::gone(path_);
+    clear();
+    return 0;
+}
+
+int WorkFolder::removeClaimAndFolder() {
+    // Added calls: the claim file removed, closed (its claim given up), and the folder removed.
+    // The claim file is let go before the folder is removed: a share keeps the name of a
+    // deleted file while it is open (an NFS client renames it to ".nfs...", an SMB server keeps
+    // it pending deletion), and the folder would not be empty.
+    if (::unlinkat(at(), nativePath(claimPlace().name).constData(), 0) != 0 && errno != ENOENT)
+        return errno;
+    claim_.letGo(true);
+    if (::unlinkat(at(), name().constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return errno;
+    Sightings::gone(path_);
+    clear();
     return 0;
 }
 
@@ -268,29 +556,45 @@ int WorkFolder::removeContent() {
         if (const int error = removeTree(path); error != 0)
             return error;
     }
-    // The claim file goes last, so that the folder is held until it is empty.
-    return failed(::unlink(nativePath(claimPath()).constData()) == 0 || errno == ENOENT);
+    return 0;
 }
 
 int WorkFolder::placed() {
-    if (::unlink(nativePath(claimPath()).constData()) != 0 && errno != ENOENT)
+    if (::unlink(nativePath(claimPlace().path).constData()) != 0 && errno != ENOENT)
         return errno;
     claim_.letGo(true);
-    path_.clear();
+    clear();
     return 0;
 }
 
 void WorkFolder::letGo() {
+    // One this process made and leaves where it is: a later sweep of its own removes it.
+    if (made_ && !path_.isEmpty() && !kindOf(QFileInfo(path_).fileName()).isEmpty())
+        Sightings::leftHere(path_);
     claim_.letGo(false);
-    path_.clear();
+    clear();
 }
 
 bool WorkFile::make(const QString& folder, const QString& kind, const QString& suffix,
-                    FileFailure* failure) {
+                    FileFailure* failure, const QString& reserving) {
     if (!folder_.make(folder, kind, failure))
         return false;
     path_ = folder_.path() + QLatin1Char('/') + kFileName + suffix;
+    if (!reserving.isEmpty())
+        path_ = workPathReserving(path_, reserving);
     return true;
+}
+
+NearPlace::NearPlace(const QString& path) {
+    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    folder_ = OpenFolders::below(whole, rest);
+    name_ = nativePath(folder_ >= 0 ? rest : path);
+}
+
+NearPlace::~NearPlace() {
+    if (folder_ >= 0)
+        ::close(folder_);
 }
 
 bool isWorkFolderName(const QString& name, const QString& kind) {
@@ -316,18 +620,20 @@ QString workPathReserving(const QString& workPath, const QString& reserved) {
 
 bool removeLeftWorkFiles(const QString& folder, const QString& kind) {
     const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QList<FolderEntry> entries;
-    if (!listFolder(base, entries))
+    const int parent = ::open(nativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
         return false;
-    bool allGone = true;
-    for (const FolderEntry& entry : entries) {
-        if (entry.type != FolderEntry::Type::Folder || !isWorkFolderName(entry.name, kind))
-            continue;
-        WorkFolder left;
-        if (left.takeOver(base + QLatin1Char('/') + entry.name) && left.remove() != 0)
-            allGone = false;
-    }
+    const bool allGone = sweepIn(parent, base, kind, true);
+    ::close(parent);
     return allGone;
+}
+
+std::chrono::milliseconds unclaimedApart() {
+    return Sightings::apart();
+}
+
+void setUnclaimedApart(std::chrono::milliseconds apart) {
+    Sightings::setApart(apart);
 }
 
 }  // namespace os

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <fcntl.h>
+
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <chrono>
 
 #include "platform/claim/claimed_file.h"
 #include "platform/claim/rename_outcome.h"
@@ -13,61 +18,105 @@
 // a claim file, ".vesk-claim", that its maker holds claimed while it works
 // (platform/claim/claimed_file.h): whoever sweeps the folder removes a work folder only while
 // it holds that claim, so a work folder in use is never removed, whatever the clocks or the
-// computers, and one that its maker left (a failure, a process that died) goes with the next
+// computers, and one that its maker left (a failure, a process that died) goes with a later
 // sweep. A file written in a work folder that is to take a reserved name (file_rename.h) is
 // renamed to carry "~" and a mark of that name, so that the empty reservation left with it is
 // removed with the folder.
+//
+// A sweep removes a work folder of another process only once it has found it unclaimed twice,
+// at least kUnclaimedApart apart (work_files.cpp): a work folder whose claim file is closed for
+// a moment (its rename on a share that refuses to rename a folder with an open file in it), or
+// not made yet (right after the folder), is unclaimed for that moment only. One that this
+// process made and left is known to be left, and goes with its next sweep.
+//
+// The calls on the share that a work folder adds to a plain file written beside its target are
+// named where they are made, with what each guards (docs/speed.md counts them): the folder and
+// its claim file made, the claim taken, and both removed; the folder that holds the work folder
+// is kept open while it lives, so that these calls ask the share for the name they concern
+// alone, not for every folder on the way to it.
 namespace os {
 
 // A work folder of this process: made and claimed here, or a left one taken over.
 class WorkFolder {
   public:
+    // Whether a work folder's making first sweeps the folder for the left ones of its kind.
+    enum class LeftOnes { Removed, Kept };
+
     WorkFolder() = default;
     // One still held (or emptied and not yet removed) is removed with everything in it (once;
-    // a share that does not answer keeps it for the next sweep), unless it was let go.
+    // a share that does not answer keeps it for a later sweep), unless it was let go.
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-    // Makes a new work folder of the kind in folder and claims it. False with *failure set
-    // (naming the work folder) where it could not be made or its claim failed; what was made
-    // is removed then. On a file system without locks it is made unclaimed (see claim).
-    bool make(const QString& folder, const QString& kind, FileFailure* failure);
-    // Takes over the work folder path (a name of that shape) that nobody holds: true when this
-    // object holds it now. One that a maker left before it made its claim file, and so holds
-    // nothing, is removed at once.
+    // Makes a new work folder of the kind in folder and claims it, after sweeping the folder
+    // for the work folders of its kind that were left (as removeLeftWorkFiles does), unless
+    // `leftOnes` keeps them. That sweep lists the folder only where this process has not listed
+    // it for the kind within kUnclaimedApart (nothing found since could be removed yet), and
+    // else looks only at the work folders this process left there. False with *failure set (naming
+    // the work folder, or the folder where it can't be opened) where it could not be made or its
+    // claim failed; what was made is removed then. On a file system without locks it is made
+    // unclaimed (see claim).
+    bool make(const QString& folder, const QString& kind, FileFailure* failure,
+              LeftOnes leftOnes = LeftOnes::Removed);
+    // Takes over the work folder path (a name of that shape) that nobody holds, where a sweep
+    // may remove it now (see above): true when this object holds it now. One that a maker left
+    // before it made its claim file, and so holds nothing, is removed where a sweep may.
     bool takeOver(const QString& path);
+    // The same for the work folder `name` in the folder open as `folder` (whose path is `base`).
+    bool takeOver(int folder, const QString& base, const QString& name);
 
     bool held() const { return claim_.isOpen(); }
     const QString& path() const { return path_; }
 
-    // Renames the folder to path (on the same file system): 0, or the error number of the
-    // rename, where it did not happen (isAt). The claim file is closed for the rename and
-    // claimed again where the folder is; where that fails (the share does not answer, or a
-    // sweep took the folder meanwhile) the folder is no longer held, and an error is given.
-    int renameTo(const QString& path);
+    // Renames the folder to path (on the same file system), its claim held across the rename
+    // where the share lets it. Where the share refuses to rename a folder with a file open in
+    // it (Windows servers, Samba), the claim file is closed for the rename and claimed again
+    // where the folder then is; a sweep may have taken the claim in that moment (only where it
+    // lasted kUnclaimedApart), and the folder is then no longer held: held() tells.
+    // Yes: the folder is at path. No: it is where it was, *error says why. Unknown: whether it
+    // happened can't be told yet (the share does not answer, *error): isAt asks again.
+    claim::Renamed renameTo(const QString& path, int* error);
     // Whether a rename of the folder to path whose answer was an error happened, told by its
-    // claim file (platform/claim/rename_outcome.h), claimed again there where it was closed for
-    // the rename; where it did, the folder has that path now.
+    // claim file (platform/claim/rename_outcome.h: the one answer), claimed again where it was
+    // closed for the rename; where it did, the folder has that path now. A look that fails is
+    // Unknown, never No.
     claim::Renamed isAt(const QString& path);
     // Removes the folder with everything in it (and the empty reservation a file of it left)
     // while it is held: 0 once it is gone and let go, else the error number. Where its content
     // could not be removed the folder is still held; where only the emptied folder stayed it is
-    // let go, and the next call (or the next sweep) removes it.
+    // let go, and the next call (or a later sweep) removes it.
     int remove();
     // The folder took the place of its target: its claim file goes, and it is let go. 0, or
     // the error number of the claim file's removal, the folder still held: placed again, or let
     // go, never removed (it is the target now).
     int placed();
-    // Lets go of the folder without removing it (one that was only looked at).
+    // Lets go of the folder without removing it (one that was only looked at, or one this
+    // process made and leaves: a later sweep of this process removes that one).
     void letGo();
 
   private:
-    QString claimPath() const;
+    // The descriptor and the name by which calls reach the folder: the name in the folder that
+    // holds it, kept open, or (AT_FDCWD) its whole path.
+    int at() const;
+    QByteArray name() const;
+    claim::Place claimPlace() const;
+    // The folder was renamed to path, or is there after all.
+    void movedTo(const QString& path);
+    // Claims the claim file again where the folder is, after a rename.
+    void claimAgain();
+    // Removes the claim file and then the emptied folder; 0 or the error number.
+    int removeClaimAndFolder();
     // Removes what the folder holds, the claim file last: 0 or the error.
     int removeContent();
+    // Closes the folder that holds it, where it is open.
+    void closeFolder();
+    void clear();
 
+    int folder_ = -1;  // the folder that holds it, open; -1 where path_ is looked up whole
+    QString name_;     // its name there
     QString path_;
+    bool made_ = false;  // made by this object
     claim::ClaimedFile claim_;
 };
 
@@ -75,9 +124,11 @@ class WorkFolder {
 class WorkFile {
   public:
     // Makes the work folder of the kind in folder (see WorkFolder::make); the file, not made
-    // yet, has suffix (an extension) in its name.
+    // yet, has suffix (an extension) in its name. Where `reserving` names the file name it is
+    // to take first, it carries that name's mark from the start (workPathReserving): its naming
+    // over a reservation (file_rename.h) then needs no rename of it first.
     bool make(const QString& folder, const QString& kind, const QString& suffix,
-              FileFailure* failure);
+              FileFailure* failure, const QString& reserving = QString());
     // Where the file is written. Renaming it without replacing may move it in its folder
     // (file_rename.h), which updates this path.
     QString& path() { return path_; }
@@ -85,6 +136,27 @@ class WorkFile {
   private:
     WorkFolder folder_;
     QString path_;
+};
+
+// A path for the calls on it, as a name below a folder that this process holds open for a work
+// folder it made there (the folder that holds the work folder), so that a call asks the share
+// for the names below that folder alone, not for every folder on the way: the work file and its
+// target beside the work folder. Elsewhere the path is looked up whole (AT_FDCWD). The object
+// holds a descriptor of its own of that folder while it lives.
+class NearPlace {
+  public:
+    explicit NearPlace(const QString& path);
+    ~NearPlace();
+    NearPlace(const NearPlace&) = delete;
+    NearPlace& operator=(const NearPlace&) = delete;
+
+    int folder() const { return folder_ >= 0 ? folder_ : AT_FDCWD; }
+    const QByteArray& name() const { return name_; }
+    QString nameText() const { return QFile::decodeName(name_); }
+
+  private:
+    int folder_ = -1;
+    QByteArray name_;
 };
 
 // True when name (a folder's name) is that of a work folder of the kind.
@@ -97,10 +169,16 @@ bool isInWorkFolder(const QString& path);
 // `reserved`; workPath itself where it lies in no work folder.
 QString workPathReserving(const QString& workPath, const QString& reserved);
 
-// Removes the work folders of the kind directly in folder that nobody holds, with everything
-// in them, and the empty reservations their files left. True when every one found that
-// nobody holds is gone; false when the folder could not be listed or something could not be
-// removed (a folder that does not answer): the next sweep tries again.
+// Removes the work folders of the kind directly in folder that nobody holds and that a sweep
+// may remove now (see above), with everything in them, and the empty reservations their files
+// left. True when every one that was to go is gone; false when the folder could not be listed
+// or something could not be removed (a folder that does not answer): a later sweep tries again.
 bool removeLeftWorkFiles(const QString& folder, const QString& kind);
+
+// How far apart a sweep must have found a work folder unclaimed before it removes it.
+std::chrono::milliseconds unclaimedApart();
+// For tests: another time than kUnclaimedApart (a test holds a rename that long, not half a
+// minute); a test sets it back.
+void setUnclaimedApart(std::chrono::milliseconds apart);
 
 }  // namespace os

@@ -4,17 +4,26 @@
 // socket passes a record's bytes on (os::ReadRecordText, then persons::TakeHandOverRecord, as
 // the program's handler of a hand-over takes it, into a new database in DIR), and checks what
 // comes back:
-// - random bytes, and valid records mutated a few bytes at a time: no crash, no hang (the
-//   slowest input is reported), and a record taken is stored without a control character,
-//   byte-order mark or replacement character in any field, and never fails the database;
-// - valid records as German, Spanish and French programs write them, in DOS code page 850,
-//   Windows-1252 or UTF-8 (with and without a byte-order mark), with CR LF, LF or CR, keys
-//   in any case and order, blank lines and notes under keys the record does not read in any
-//   encoding: each is taken and stored with every field as its sender wrote it.
+// - random bytes, and valid records mutated a few bytes at a time, with and without a setting
+//   of the practice's code page: no crash, no hang (the slowest input is reported), and a
+//   record taken is stored without a control character, byte-order mark or replacement
+//   character in any field, and never fails the database;
+// - valid records as the programs of German, French, Spanish, Portuguese, Italian,
+//   Scandinavian, Turkish and Polish practices write them, their words (in capitals now and
+//   then) holding every letter of these languages: in UTF-8 (with and without a byte-order mark)
+//   and in each code page the program reads that holds the words (Windows-1252, -1250, -1254, DOS
+//   850, 437, 865, 852, 857, ISO-8859-1), named by the record's line ZEICHENSATZ= or by the
+//   practice's setting, or, for the Western code pages that the values tell (not in capitals
+//   alone), by neither; with CR LF, LF or CR, keys in any case and order, blank lines and notes
+//   under keys the record does not read in any encoding: each is taken and stored with every field
+//   as its sender wrote it.
 // Prints its figures; exit status 1 with each finding named when there is one.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -32,175 +41,102 @@
 
 namespace {
 
-// A word as its program writes it and as it reads.
-struct Word {
-    const char* bytes;
-    const char* text;  // UTF-8
-};
-
-// The words of the programs of one code page and country.
+// The words of the programs of one language, and the code pages they write them in.
 struct Vocabulary {
     const char* name;
-    QList<Word> surnames;
-    QList<Word> firstNames;
-    QList<Word> streets;
-    QList<Word> towns;
+    QStringList codePages;  // by the names of the system's converters
+    bool told;              // the values tell these code pages: a record may name none
+    QStringList surnames;
+    QStringList firstNames;
+    QStringList streets;
+    QStringList towns;
 };
 
+QStringList words(const char* list) {
+    return QString::fromUtf8(list).split(QLatin1Char('|'));
+}
+
 const QList<Vocabulary>& vocabularies() {
+    static const QStringList western = {QStringLiteral("windows-1252"), QStringLiteral("IBM850"),
+                                        QStringLiteral("IBM437"), QStringLiteral("ISO-8859-1")};
     static const QList<Vocabulary> all = {
-        {"DOS 850, German",
-         {{"M\x81ller", "Müller"},
-          {"K\x94hler", "Köhler"},
-          {"Wei\xe1", "Weiß"},
-          {"Gro\xe1", "Groß"},
-          {"\x99zdemir", "Özdemir"},
-          {"B\x84"
-           "cker",
-           "Bäcker"},
-          {"Schr\x94"
-           "der",
-           "Schröder"},
-          {"Schmidt", "Schmidt"},
-          {"\x9a"
-           "bel",
-           "Übel"},
-          {"Sch\x84"
-           "fer-M\x81ller",
-           "Schäfer-Müller"}},
-         {{"J\x81rgen", "Jürgen"},
-          {"J\x94rg", "Jörg"},
-          {"Hans-J\x81rgen", "Hans-Jürgen"},
-          {"Ren\x82", "René"},
-          {"Anna", "Anna"}},
-         {{"Gr\x81ner Weg 5", "Grüner Weg 5"},
-          {"Hauptstra\xe1"
-           "e 1",
-           "Hauptstraße 1"},
-          {"Domplatz 1", "Domplatz 1"},
-          {"Am M\x81hlbach 3", "Am Mühlbach 3"},
-          {"K\x94nigsallee 9", "Königsallee 9"},
-          {"Stra\xe1"
-           "burger Str. 4",
-           "Straßburger Str. 4"}},
-         {{"M\x81nchen", "München"},
-          {"K\x94ln", "Köln"},
-          {"Gie\xe1"
-           "en",
-           "Gießen"},
-          {"D\x81sseldorf", "Düsseldorf"},
-          {"\x99hringen", "Öhringen"},
-          {"Bonn", "Bonn"},
-          {"N\x81rnberg", "Nürnberg"},
-          {"L\x81"
-           "beck",
-           "Lübeck"}}},
-        {"DOS 850, Spanish and French",
-         {{"Garc\xa1"
-           "a",
-           "García"},
-          {"Mu\xa4oz", "Muñoz"},
-          {"Ib\xa0\xa4"
-           "ez",
-           "Ibáñez"},
-          {"Lef\x8avre", "Lefèvre"},
-          {"Le\xa2n", "León"},
-          {"Dupont", "Dupont"}},
-         {{"Jos\x82", "José"},
-          {"Fran\x87ois", "François"},
-          {"H\x82l\x8ane", "Hélène"},
-          {"Mar\xa1"
-           "a",
-           "María"}},
-         {{"Calle M\xa0laga 5", "Calle Málaga 5"},
-          {"Rue de l'\x90glise 2", "Rue de l'Église 2"},
-          {"Avenida Espa\xa4"
-           "a 1",
-           "Avenida España 1"}},
-         {{"M\xa0laga", "Málaga"},
-          {"C\xa2rdoba", "Córdoba"},
-          {"Besan\x87on", "Besançon"},
-          {"Orl\x82"
-           "ans",
-           "Orléans"},
-          {"Sevilla", "Sevilla"}}},
-        {"Windows-1252, German",
-         {{"M\xfcller", "Müller"},
-          {"Sch\xe4"
-           "fer",
-           "Schäfer"},
-          {"Wei\xdf", "Weiß"},
-          {"\xd6zdemir", "Özdemir"},
-          {"Schr\xf6"
-           "der",
-           "Schröder"},
-          {"Meier", "Meier"}},
-         {{"J\xfcrgen", "Jürgen"}, {"J\xf6rg", "Jörg"}, {"\xc4nne", "Änne"}, {"Hans", "Hans"}},
-         {{"Hauptstra\xdf"
-           "e 1",
-           "Hauptstraße 1"},
-          {"Gr\xfcner Weg 5", "Grüner Weg 5"},
-          {"\xc4rzteweg 2", "Ärzteweg 2"},
-          {"Domplatz 1", "Domplatz 1"}},
-         {{"M\xfcnchen", "München"},
-          {"K\xf6ln", "Köln"},
-          {"Gie\xdf"
-           "en",
-           "Gießen"},
-          {"\xd6hringen", "Öhringen"},
-          {"Bonn", "Bonn"}}},
-        {"Windows-1252, Spanish",
-         {{"Garc\xed"
-           "a",
-           "García"},
-          {"G\xf3mez", "Gómez"},
-          {"Mu\xf1oz", "Muñoz"},
-          {"Pe\xf1"
-           "a",
-           "Peña"},
-          {"S\xe1nchez", "Sánchez"},
-          {"Ruiz", "Ruiz"}},
-         {{"Jos\xe9", "José"},
-          {"Ana", "Ana"},
-          {"Mar\xed"
-           "a",
-           "María"},
-          {"Ra\xfal", "Raúl"}},
-         {{"Calle \x84Sol\x93 3", "Calle „Sol“ 3"},
-          {"Calle M\xe1laga 5", "Calle Málaga 5"},
-          {"Calle Mayor 5", "Calle Mayor 5"},
-          {"Plaza de Espa\xf1"
-           "a 2",
-           "Plaza de España 2"}},
-         {{"M\xe1laga", "Málaga"},
-          {"C\xf3rdoba", "Córdoba"},
-          {"Sevilla", "Sevilla"},
-          {"Le\xf3n", "León"},
-          {"\xc1vila", "Ávila"}}},
-        {"Windows-1252, French",
-         {{"Lef\xe8vre", "Lefèvre"},
-          {"No\xebl", "Noël"},
-          {"O\x92"
-           "Brien",
-           "O’Brien"},
-          {"Dupont", "Dupont"}},
-         {{"H\xe9l\xe8ne", "Hélène"},
-          {"Fran\xe7ois", "François"},
-          {"Ren\xe9"
-           "e",
-           "Renée"},
-          {"Zo\xe9", "Zoé"}},
-         {{"Rue de l\x92\xc9glise 2", "Rue de l’Église 2"},
-          {"Place du Ch\xe2teau 1", "Place du Château 1"},
-          {"Quai \xab Rive \xbb 4", "Quai « Rive » 4"}},
-         {{"Besan\xe7on", "Besançon"},
-          {"Orl\xe9"
-           "ans",
-           "Orléans"},
-          {"Ch\xe2teau-Thierry", "Château-Thierry"},
-          {"Lyon", "Lyon"}}},
+        {"German", western, true,
+         words("Müller|Schäfer|Weiß|Groß|Köhler|Özdemir|Übel|Äbersold|Strauß|Nußbaum|Jäger|Meier"),
+         words("Jürgen|Jörg|Bärbel|Günter|Käthe|Änne|Björn|Hans"),
+         words("Hauptstraße 1|Grüner Weg 5|Am Mühlbach 3|Königsallee 9|Ärzteweg 2|Domplatz 1|"
+               "Straßburger Str. 4|Am Gasthaus „zur Post“ 2|Lindenweg 3"),
+         words("München|Köln|Gießen|Düsseldorf|Öhringen|Übach-Palenberg|Nürnberg|Lübeck|Bonn")},
+        {"French", western, true,
+         words("Lefèvre|Noël|Garçon|Crèvecœur|Lemaître|Bouché|Dupont|Rousseau"),
+         words("Hélène|François|Benoît|Jérôme|Chloé|Loïc|Anaïs|Gaëlle|Lætitia|Émile|Zoé"),
+         words("Rue de l’Église 2|Place du Château 1|Quai « Rive » 4|Rue du Cœur 6|"
+               "Quai du Rhône 5|Rue de la Forêt 3|Chemin des Prés 3|Rue Pasteur 9"),
+         words("Besançon|Orléans|Château-Thierry|Genève|Vitré|L'Haÿ-les-Roses|Œting|"
+               "Saint-Étienne|Mûr-de-Bretagne|L'Île-Bouchard|Épinal|Pont-à-Mousson|Lyon")},
+        {"Spanish", western, true,
+         words("García|Suárez|Juárez|Muñoz|Ibáñez|Gómez|Núñez|Álvarez|Peña|Argüelles|Ortega"),
+         words("José|María|Raúl|Lucía|Ángel|Óscar|Úrsula|Adrián|Sofía|Jesús|Begoña|Inés|Ana"),
+         words("Calle Mayor 5|Calle „Sol“ 3|Avenida España 1|Plaza de la Constitución 2|"
+               "Calle Ávila 8|Paseo de Gràcia 10|Calle Real 12"),
+         words("Málaga|Córdoba|León|Ávila|Cádiz|Bogotá|Alcalá de Henares|Logroño|Jaén|Écija|"
+               "Sevilla")},
+        {"Portuguese", western, true,
+         words("Simões|Gonçalves|Magalhães|Araújo|Guimarães|Brandão|Conceição|Sá|Câmara|Costa"),
+         words("João|Sebastião|Inês|Estêvão|Antônio|Lúcia|Ângela|Álvaro|Luís|Paulo"),
+         words("Rua Augusta 10|Largo do Paço 1|Rua da Sé 3|Praça do Comércio 2|"
+               "Travessa do Carmo 2"),
+         words("Lisboa|Porto|Coimbra|Évora|Setúbal|Guimarães|São Paulo|Óbidos|Póvoa de Varzim")},
+        {"Italian", western, true, words("Bertè|Rossi|Bianchi|Colombo|Esposito"),
+         words("Niccolò|Nicolò|Mosè|Lucia|Pietro"),
+         words("Via Roma 12|Piazza del Duomo 1|Viale Città di Castello 3|Vicolo dell’Orto 2"),
+         words("Forlì|Cantù|Città di Castello|Mondovì|Sant'Agata|Roma")},
+        {"Scandinavian", western + QStringList{QStringLiteral("IBM865")}, true,
+         words("Næss|Sæther|Sørensen|Jørgensen|Mølgaard|Åkesson|Öberg|Lindström|Håkansson|"
+               "Ødegaard|Berg"),
+         words("Ørjan|Kåre|Bjørn|Søren|Åse|Märta|Göran|Åsa|Per"),
+         words("Storgata 12|Kongens gate 5|Strøget 18|Ærøvej 4|Drottninggatan 9|Östra vägen 3|"
+               "Frederiksberg Allé 8"),
+         words("Oslo|Trondheim|København|Ærøskøbing|Umeå|Malmö|Göteborg|Tromsø|Ålesund|"
+               "Ängelholm")},
+        {"Turkish",
+         {QStringLiteral("windows-1254"), QStringLiteral("IBM857")},
+         false,
+         words("Yılmaz|Şahin|Çelik|Öztürk|Doğan|Kılıç|Aydın|Koç|Güneş|Erdoğan"),
+         words("Ayşe|Gül|Hüseyin|İbrahim|Ömer|Ümit|Şükrü|Tuğba|Çağlar|Özlem"),
+         words("Atatürk Caddesi 12|İnönü Sokak 4|Cumhuriyet Bulvarı 7|Bağdat Caddesi 210"),
+         words("İstanbul|İzmir|Ankara|Eskişehir|Muğla|Şanlıurfa|Çorum|Iğdır")},
+        {"Polish",
+         {QStringLiteral("windows-1250"), QStringLiteral("IBM852")},
+         false,
+         words("Kowalski|Wiśniewska|Wójcik|Kamiński|Zając|Dąbrowski|Kozłowska|Stępień|"
+               "Łukasiewicz|Żak|Ślązak|Ćwik"),
+         words("Łukasz|Małgorzata|Józef|Paweł|Grażyna|Jędrzej|Michał|Agnieszka"),
+         words("ul. Długa 5|ul. Piotrkowska 104|ul. Floriańska 3|al. Jerozolimskie 44|"
+               "ul. Świętokrzyska 2"),
+         words("Gdańsk|Łódź|Kraków|Poznań|Toruń|Wrocław|Częstochowa|Żywiec|Ełk|Gać")},
     };
     return all;
+}
+
+// The names by which a record or the setting names a code page of the system's converters.
+QStringList namesOf(const QString& converter) {
+    if (converter == QLatin1String("UTF-8"))
+        return {QStringLiteral("UTF-8"), QStringLiteral("utf8")};
+    const QString number = QString(converter).remove(QRegularExpression(QStringLiteral("\\D")));
+    if (converter == QLatin1String("ISO-8859-1"))
+        return {QStringLiteral("ISO-8859-1"), QStringLiteral("latin1"), QStringLiteral("Latin-1")};
+    if (converter.startsWith(QLatin1String("windows")))
+        return {number, QStringLiteral("Windows-") + number, QStringLiteral("cp") + number};
+    return {number, QStringLiteral("IBM") + number, QStringLiteral("CP") + number,
+            QStringLiteral("dos-") + number};
+}
+
+// The text in a code page, empty where the code page lacks one of its letters.
+QByteArray encoded(const QString& text, const QString& converter) {
+    QStringEncoder encoder(converter.toLatin1().constData());
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder(converter.toLatin1().constData());
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text ? bytes : QByteArray();
 }
 
 // Notes under keys the record does not read: anything a program writes there but a line
@@ -223,11 +159,10 @@ const QList<QByteArray>& notes() {
     return all;
 }
 
-enum class Encoding { CodePage, Utf8, Utf8WithMark };
-
-// A valid record and what it must store.
+// A valid record, the setting it is handed over with, and what it must store.
 struct ValidRecord {
     QByteArray bytes;
+    QString setting;
     core::PersonRec expected;
 };
 
@@ -237,15 +172,16 @@ class Fuzz {
 
     int pick(int size) { return std::uniform_int_distribution<int>(0, size - 1)(random_); }
     bool chance(int percent) { return pick(100) < percent; }
+    template <typename T>
+    const T& any(const QList<T>& list) {
+        return list[pick(list.size())];
+    }
 
     ValidRecord validRecord(qint32 id) {
-        const Vocabulary& words = vocabularies()[pick(vocabularies().size())];
-        const auto encoding = static_cast<Encoding>(pick(3));
-        const auto word = [&](const QList<Word>& list, QString& text) {
-            const Word& w = list[pick(list.size())];
-            text = QString::fromUtf8(w.text);
-            return encoding == Encoding::CodePage ? QByteArray(w.bytes) : QByteArray(w.text);
-        };
+        const Vocabulary& words = any(vocabularies());
+        // UTF-8 with and without a byte-order mark, or one of the code pages of the language.
+        const int choice = pick(words.codePages.size() + 2);
+        const QString codePage = choice >= 2 ? words.codePages[choice - 2] : QString();
         ValidRecord record;
         core::PersonRec& rec = record.expected;
         QList<QByteArray> lines;
@@ -254,6 +190,19 @@ class Fuzz {
             if (chance(20))
                 k = k.toLower();
             lines << (chance(10) ? " " + k + " = " + value + " " : k + "=" + value);
+        };
+        // A word of the list that the encoding holds.
+        // Some programs write every value in capitals, which hold the letters that never begin
+        // a word (Ã, Ğ, Ę ...).
+        const bool capitals = chance(10);
+        const auto word = [&](const QStringList& list, QString& text) {
+            for (;;) {
+                text = capitals ? any(list).toUpper() : any(list);
+                if (codePage.isEmpty())
+                    return text.toUtf8();
+                if (const QByteArray bytes = encoded(text, codePage); !bytes.isEmpty())
+                    return bytes;
+            }
         };
         rec.PatId = id;
         line("ID", QByteArray::number(id));
@@ -276,12 +225,29 @@ class Fuzz {
             rec.Geschlecht = pick(4);
             line("GESCHLECHT", QByteArray::number(rec.Geschlecht));
         }
+        // A code page is named by the record, by the setting or by both (the record's counts),
+        // or, where the values tell it, by none.
+        // Capitals alone don't tell every Western code page (a Windows-1252 "Ö" reads as a DOS
+        // "Í"): a record in capitals names its code page.
+        const bool told = !codePage.isEmpty() && words.told && !capitals &&
+                          codePage != QLatin1String("ISO-8859-1");
+        const int naming = codePage.isEmpty() ? pick(4) : told ? pick(4) : 1 + pick(3);
+        if (naming == 1 || naming == 3)
+            line("ZEICHENSATZ",
+                 any(namesOf(codePage.isEmpty() ? QStringLiteral("UTF-8") : codePage)).toLatin1());
+        if (naming == 2 || (naming == 3 && chance(50))) {
+            record.setting = codePage.isEmpty() ? any(namesOf(QStringLiteral("windows-1250")))
+                                                : any(namesOf(codePage));
+        } else if (naming == 3) {
+            // A setting that the record's own line overrides.
+            record.setting = QStringLiteral("852");
+        }
         for (int i = pick(3); i > 0; --i)
-            line(chance(50) ? "BEMERKUNG" : "NOTIZ", notes()[pick(notes().size())]);
+            line(chance(50) ? "BEMERKUNG" : "NOTIZ", any(notes()));
         std::shuffle(lines.begin(), lines.end(), random_);
         static const char* const ends[] = {"\r\n", "\n", "\r"};
         const QByteArray end = ends[pick(3)];
-        QByteArray bytes = encoding == Encoding::Utf8WithMark ? "\xEF\xBB\xBF" : "";
+        QByteArray bytes = choice == 1 ? "\xEF\xBB\xBF" : "";
         for (const QByteArray& l : lines) {
             bytes += l + end;
             if (chance(5))
@@ -346,7 +312,7 @@ class Fuzz {
         QString refusal;
         persons::ImportResult stored;
     };
-    Taken take(const QByteArray& bytes) {
+    Taken take(const QByteArray& bytes, const QString& setting) {
         Taken result;
         const os::RecordText text = os::ReadRecordText(bytes);
         if (!text.refusal.isEmpty()) {
@@ -354,7 +320,7 @@ class Fuzz {
             return result;
         }
         const persons::HandOverTaking taking = persons::TakeHandOverRecord(
-            text.text, [this] { return &database_; }, false);
+            text.text, [this] { return &database_; }, false, setting);
         result.refusal = taking.refusal;
         result.taken = taking.refusal.isEmpty();
         result.parsed = taking.rec;
@@ -444,11 +410,16 @@ int main(int argc, char** argv) {
         const QByteArray bytes = kind == 0   ? fuzz.randomBytes()
                                  : kind == 1 ? fuzz.mutated(valid.bytes)
                                              : valid.bytes;
+        // Random bytes with a setting of the practice's code page now and then.
+        static const QStringList settings = {QString(), QStringLiteral("850"),
+                                             QStringLiteral("1250"), QStringLiteral("UTF-8"),
+                                             QStringLiteral("EBCDIC")};
+        const QString setting = kind == 0 ? fuzz.any(settings) : valid.setting;
         QElapsedTimer one;
         one.start();
         Fuzz::Taken result;
         try {
-            result = fuzz.take(bytes);
+            result = fuzz.take(bytes, setting);
         } catch (const std::exception& error) {
             findings << QStringLiteral("threw %1: %2")
                             .arg(QString::fromUtf8(error.what()), shown(bytes));
@@ -478,8 +449,8 @@ int main(int argc, char** argv) {
             QString::number(e.PatId),
             e.Geschlecht == 255 ? QString() : QString::number(e.Geschlecht)};
         if (!result.taken) {
-            findings << QStringLiteral("valid record refused (%1): %2")
-                            .arg(result.refusal, shown(bytes));
+            findings << QStringLiteral("valid record refused (%1), setting \"%2\": %3")
+                            .arg(result.refusal, setting, shown(bytes));
             continue;
         }
         const QStringList stored = fuzz.storedRow(result.stored.Kennummer);
@@ -488,9 +459,9 @@ int main(int argc, char** argv) {
                 continue;
             ++checkedFields;
             if (stored[i] != expected[i]) {
-                findings << QStringLiteral("valid record stored as %1, not %2: %3")
+                findings << QStringLiteral("valid record stored as %1, not %2, setting \"%3\": %4")
                                 .arg(stored.join(QLatin1Char('|')), expected.join(QLatin1Char('|')),
-                                     shown(bytes));
+                                     setting, shown(bytes));
                 break;
             }
         }

@@ -12,6 +12,7 @@
 
 #include "platform/claim/work_file_list.h"
 #include "support/simulated_share.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -66,13 +67,34 @@ class WorkFileListTest : public ::testing::Test {
     QByteArray previous_;
 };
 
+constexpr const char* kUnclaimedPathVariable = "VESK_TEST_UNCLAIMED_PATH";
+constexpr const char* kRemovesItVariable = "VESK_TEST_UNCLAIMED_REMOVED";
+
+// A run of the program that makes a file unclaimed on a file system without locks, with a file
+// beside it, and ends: leaving both, or having removed its file (its work done).
+TEST(UnclaimedMakerProcess, MakesItsFileAndEnds) {
+    const QString path = qEnvironmentVariable(kUnclaimedPathVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as a run that makes an unclaimed file";
+    claim::ClaimedFile file;
+    int error = 0;
+    ASSERT_EQ(file.make(path, {path, path + "-journal"}, &error),
+              claim::ClaimedFile::Made::Unclaimed);
+    if (qEnvironmentVariableIsSet(kRemovesItVariable)) {
+        QFile::remove(path);
+        file.letGo(true);
+    } else {
+        QFile(path + "-journal").open(QIODevice::WriteOnly);
+    }
+}
+
 TEST_F(WorkFileListTest, AClaimThatFailsLeavesNothingAndAFileSystemWithoutLocksIsNoted) {
     if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     SimulatedShare share;
     ASSERT_TRUE(share.mounted());
     const QString path = share.path(QStringLiteral("work"));
-    const QString beside = share.path(QStringLiteral("work-journal"));
+    const QString beside = path + QStringLiteral("-journal");
 
     // One lock call that the share fails: the file goes at once, and nothing is noted.
     share.failCall(SimulatedShare::Call::Lock, QStringLiteral("work"), 1);
@@ -85,9 +107,10 @@ TEST_F(WorkFileListTest, AClaimThatFailsLeavesNothingAndAFileSystemWithoutLocksI
     }
     share.clearCallRules();
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(data_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
-    // A share without locks: made unclaimed and noted, so that the next start removes what is
-    // left of it; a sweep never takes it.
+    // A share without locks: made unclaimed and noted; a sweep never takes it, and a start
+    // while the run that made it goes on leaves it.
     share.offerLocks(false);
     {
         claim::ClaimedFile file;
@@ -97,24 +120,33 @@ TEST_F(WorkFileListTest, AClaimThatFailsLeavesNothingAndAFileSystemWithoutLocksI
             ADD_FAILURE() << "removed where nothing can be claimed";
             return true;
         }));
-    }
-    EXPECT_TRUE(QFile::exists(path));
-    share.offerLocks(true);
-    claim::removeListedWorkFiles();
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(QFile::exists(beside));
-
-    // One whose work removed it is forgotten.
-    share.offerLocks(false);
-    {
-        claim::ClaimedFile file;
-        EXPECT_EQ(file.make(path, {path}, &error), claim::ClaimedFile::Made::Unclaimed);
+        claim::removeListedWorkFiles();
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(QFile::exists(beside));
         QFile::remove(path);
+        QFile::remove(beside);
         file.letGo(true);
     }
-    QFile(path).open(QIODevice::WriteOnly);
-    claim::removeListedWorkFiles();
-    EXPECT_TRUE(QFile::exists(path));
+
+    // Once the run that left it has ended, a start of the computer removes what it left; one
+    // whose work removed it was forgotten, and a file of that name later is none of it.
+    for (const bool removedByItsWork : {false, true}) {
+        SCOPED_TRACE(removedByItsWork ? "removed by its work" : "left");
+        TestProcess run(QStringLiteral("UnclaimedMakerProcess.MakesItsFileAndEnds"));
+        run.setVariable(kUnclaimedPathVariable, path);
+        if (removedByItsWork)
+            run.setVariable(kRemovesItVariable, QStringLiteral("1"));
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.passes());
+        if (removedByItsWork)
+            QFile(path).open(QIODevice::WriteOnly);
+        else
+            ASSERT_TRUE(QFile::exists(beside));
+        claim::removeListedWorkFiles();
+        EXPECT_EQ(QFile::exists(path), removedByItsWork);
+        EXPECT_FALSE(QFile::exists(beside));
+        QFile::remove(path);
+    }
 }
 
 }  // namespace

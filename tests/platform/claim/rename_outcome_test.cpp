@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,23 +75,28 @@ TEST(RenameOutcomeTest, OnAShareThatMayMakeUpFileNumbersTheBytesTellAndADropIsUn
     share.offerHardLinks(true);
     expectOutcomes([&share](const QString& name) { return share.path(name); }, true);
 
-    // The rename's answer lost: the client still knows the work file by its old name.
+    // A rename over an older file whose answer was lost: the client still knows the work file
+    // by its old name. The rename's error is told only where it did not happen.
     using Outcome = SimulatedShare::Outcome;
     for (const Outcome outcome : {Outcome::CarriedOutAnswerLost, Outcome::NotCarriedOut}) {
+        const bool carriedOut = outcome == Outcome::CarriedOutAnswerLost;
+        SCOPED_TRACE(carriedOut ? "carried out" : "not carried out");
         const QString work = share.path(QStringLiteral("work"));
         const QString target = share.path(QStringLiteral("target"));
         writeBytes(work, "work bytes");
+        writeBytes(target, "older bytes");
         const int fd = ::open(QFile::encodeName(work).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         share.failCall(SimulatedShare::Call::Rename, QStringLiteral("target"), 1, 1,
                        SimulatedShare::Then::ShareStaysUp, outcome);
-        EXPECT_NE(
-            ::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()),
-            0);
+        int error = 0;
+        EXPECT_EQ(claim::renameReplacing(fd, work, target, &error),
+                  carriedOut ? claim::Renamed::Yes : claim::Renamed::No);
+        EXPECT_EQ(error, carriedOut ? 0 : EIO);
         share.clearCallRules();
-        EXPECT_EQ(claim::renamedTo(target, fd), outcome == Outcome::CarriedOutAnswerLost
-                                                    ? claim::Renamed::Yes
-                                                    : claim::Renamed::No);
+        QFile named(target);
+        ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+        EXPECT_EQ(named.readAll(), carriedOut ? "work bytes" : "older bytes");
         ::close(fd);
         QFile::remove(work);
         QFile::remove(target);

@@ -189,7 +189,7 @@ TEST_F(WorkFilesOfCopiesOnAShare, AWorkFileIsWrittenSyncedAndCheckedWhileItStays
     const QString target = share_.path("backups/kept.bin");
     const QByteArray bytes(300 * 1024, 'k');
     {
-        WorkFile work(target);
+        PartFile work(target);
         work.write(bytes.constData(), bytes.size());
         work.finishWriting();
         EXPECT_FALSE(claimableElsewhere(work.name()));
@@ -210,7 +210,7 @@ TEST_F(WorkFilesOfCopiesOnAShare, AWorkFileIsWrittenSyncedAndCheckedWhileItStays
         SCOPED_TRACE(failure.what);
         share_.failCall(failure.call, "*/backups/other.bin.", 1);
         EXPECT_EQ(errorNumber([&] {
-                      WorkFile work(share_.path("backups/other.bin"));
+                      PartFile work(share_.path("backups/other.bin"));
                       work.write(bytes.constData(), bytes.size());
                       work.finishWriting();
                   }),

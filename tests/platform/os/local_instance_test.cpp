@@ -107,7 +107,7 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
         {"a code page", "A=M\xfcller \x80\x9f", QStringLiteral("A=Müller \u0080\u009f"), {}},
         {"a code page after a UTF-8 mark",
          utf8Mark + "A=\x81\xe1",
-         QStringLiteral("A=\u0081\u00e1"),
+         QStringLiteral("\u00ef\u00bb\u00bfA=\u0081\u00e1"),
          {}},
         {"two UTF-8 marks",
          utf8Mark + utf8Mark + "A=1",

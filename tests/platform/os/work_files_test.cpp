@@ -8,11 +8,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <initializer_list>
 
 #include "support/simulated_share.h"
 
@@ -54,12 +59,40 @@ int claimAsAnother(const QString& path) {
     return -1;
 }
 
-TEST(WorkFilesTest, OnlyWorkFoldersOfTheKindThatNobodyHoldsAreRemoved) {
+// A work folder with its claim file that no process holds: what a maker that died left.
+QString leftByAnother(const QString& folder, const QString& name) {
+    const QString path = folder + '/' + name;
+    makeFile(path + QStringLiteral("/file.xlsx"));
+    makeFile(path + QStringLiteral("/.vesk-claim"), "");
+    return path;
+}
+
+// The stated time apart, short for a test, and back at the end.
+class SweepsApart {
+  public:
+    SweepsApart() : before_(os::unclaimedApart()) { os::setUnclaimedApart(kApart); }
+    ~SweepsApart() { os::setUnclaimedApart(before_); }
+    // Lets the stated time pass: what is found unclaimed now and again after it may go.
+    static void letPass() {
+        QElapsedTimer passed;
+        passed.start();
+        while (passed.elapsed() <= kApart.count())
+            QThread::msleep(10);
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kApart{300};
+    std::chrono::milliseconds before_;
+};
+
+TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceFoundSoTwiceFarApart) {
     QTemporaryDir dir;
     const QString folder = dir.path();
+    const SweepsApart apart;
     os::WorkFolder ownLive;
     ASSERT_TRUE(ownLive.make(folder, QStringLiteral("export"), nullptr));
-    const QString othersLive = leftWorkFolder(folder, QStringLiteral("export"));
+    const QString othersLive =
+        leftByAnother(folder, QStringLiteral(".vesk-export-00000000000000a1"));
     const int othersClaim = claimAsAnother(othersLive);
     ASSERT_GE(othersClaim, 0);
     const QString emptyUnclaimed = folder + QStringLiteral("/.vesk-export-00000000000000ff");
@@ -69,33 +102,51 @@ TEST(WorkFilesTest, OnlyWorkFoldersOfTheKindThatNobodyHoldsAreRemoved) {
     const QString link = folder + QStringLiteral("/.vesk-export-00000000000000fd");
     ASSERT_TRUE(QFile::link(
         leftWorkFolder(dir.filePath(QStringLiteral("elsewhere")), QStringLiteral("export")), link));
+    enum class Goes { AtOnce, OnceFoundTwiceApart, Never };
     struct Entry {
         const char* what;
         QString path;
-        bool removed;
+        Goes goes;
     };
     const Entry entries[] = {
-        {"left", leftWorkFolder(folder, QStringLiteral("export")), true},
-        {"held here", ownLive.path(), false},
-        {"held by another process", othersLive, false},
-        {"left before its claim file was made", emptyUnclaimed, true},
-        {"not made by a work folder", fullUnclaimed, false},
-        {"a link to a left one", link, false},
-        {"of another kind", leftWorkFolder(folder, QStringLiteral("attach")), false},
-        {"a user's folder", folder + QStringLiteral("/.vesk-export-notes"), false},
-        {"a user's file", folder + QStringLiteral("/.vesk-export-00000000000000fc"), false},
+        {"left here", leftWorkFolder(folder, QStringLiteral("export")), Goes::AtOnce},
+        {"left by another process",
+         leftByAnother(folder, QStringLiteral(".vesk-export-00000000000000a2")),
+         Goes::OnceFoundTwiceApart},
+        {"left before its claim file was made", emptyUnclaimed, Goes::OnceFoundTwiceApart},
+        {"held here", ownLive.path(), Goes::Never},
+        {"held by another process", othersLive, Goes::Never},
+        {"not made by a work folder", fullUnclaimed, Goes::Never},
+        {"a link to a left one", link, Goes::Never},
+        {"of another kind", leftWorkFolder(folder, QStringLiteral("attach")), Goes::Never},
+        {"a user's folder", folder + QStringLiteral("/.vesk-export-notes"), Goes::Never},
+        {"a user's file", folder + QStringLiteral("/.vesk-export-00000000000000fc"), Goes::Never},
     };
-    ASSERT_TRUE(QDir().mkpath(entries[7].path));
-    makeFile(entries[8].path);
+    ASSERT_TRUE(QDir().mkpath(entries[8].path));
+    makeFile(entries[9].path);
+    const auto expectLeft = [&](const char* when, std::initializer_list<Goes> gone) {
+        for (const Entry& entry : entries)
+            EXPECT_EQ(QFileInfo::exists(entry.path) || QFileInfo(entry.path).isSymLink(),
+                      std::find(gone.begin(), gone.end(), entry.goes) == gone.end())
+                << entry.what << ", " << when;
+    };
 
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
-    for (const Entry& entry : entries)
-        EXPECT_EQ(QFileInfo::exists(entry.path) || QFileInfo(entry.path).isSymLink(),
-                  !entry.removed)
-            << entry.what;
+    expectLeft("first sweep", {Goes::AtOnce});
+    // Found unclaimed again at once, they stay: they may be in use, unclaimed for a moment.
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
+    expectLeft("second sweep at once", {Goes::AtOnce});
+    SweepsApart::letPass();
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
+    expectLeft("a sweep the stated time later", {Goes::AtOnce, Goes::OnceFoundTwiceApart});
     EXPECT_TRUE(QFileInfo::exists(ownLive.path() + QStringLiteral("/.vesk-claim")));
+
+    // One its holder lets go of was found held: it goes once it was found unclaimed twice, the
+    // stated time apart, since.
     ::close(othersClaim);
-    // Let go by its holder, it goes with the next sweep.
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
+    EXPECT_TRUE(QFileInfo::exists(othersLive));
+    SweepsApart::letPass();
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
     EXPECT_FALSE(QFileInfo::exists(othersLive));
 }
@@ -116,7 +167,7 @@ TEST(WorkFilesTest, AWorkFolderGoesWithItsObjectUnlessItWasLetGoOrTookItsTargets
     ASSERT_TRUE(placed.make(dir.path(), QStringLiteral("move"), nullptr));
     makeFile(placed.path() + QStringLiteral("/program"));
     const QString target = dir.filePath(QStringLiteral("target"));
-    ASSERT_EQ(placed.renameTo(target), 0);
+    ASSERT_EQ(placed.renameTo(target, nullptr), claim::Renamed::Yes);
     EXPECT_EQ(placed.path(), target);
     EXPECT_EQ(placed.placed(), 0);
     EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

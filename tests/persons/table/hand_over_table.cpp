@@ -1,0 +1,86 @@
+#include "hand_over_table.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "core/person_helpers.h"
+#include "persons/person_import.h"
+#include "platform/db/database.h"
+#include "platform/os/record_text.h"
+#include "platform/vb/conversions.h"
+
+namespace handover_table {
+
+QList<Person> readPersons(const QString& path) {
+    QList<Person> persons;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return persons;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
+        if (f.size() == 8)
+            persons.append({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+    }
+    return persons;
+}
+
+QStringList encodingsOf(const QString& origin) {
+    QStringList encodings = {QStringLiteral("UTF-8"), QStringLiteral("UTF-8 with byte-order mark")};
+    if (origin == QLatin1String("tr"))
+        return encodings << QStringLiteral("windows-1254") << QStringLiteral("IBM857");
+    if (origin == QLatin1String("pl"))
+        return encodings << QStringLiteral("windows-1250") << QStringLiteral("IBM852");
+    encodings << QStringLiteral("windows-1252") << QStringLiteral("IBM850");
+    const bool nordic = origin == QLatin1String("no") || origin == QLatin1String("dk") ||
+                        origin == QLatin1String("se");
+    return encodings << (nordic ? QStringLiteral("IBM865") : QStringLiteral("IBM437"));
+}
+
+QByteArray recordOf(const Person& person, const QString& encoding, int id) {
+    const QString text = QStringLiteral(
+                             "ID=%1\r\nNACHNAME=%2\r\nVORNAME=%3\r\nGEBURTSDATUM=%4\r\n"
+                             "STRASSE=%5\r\nPLZ=%6\r\nORT=%7\r\nTELEFON=%8\r\n")
+                             .arg(id)
+                             .arg(person.surname, person.firstName, person.birthDate, person.street,
+                                  person.postcode, person.town, person.telephone);
+    if (encoding.startsWith(QLatin1String("UTF-8")))
+        return (encoding.size() > 5 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    const QByteArray bytes = encoder.encode(text);
+    // A letter the code page lacks comes back as another character.
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text ? bytes : QByteArray();
+}
+
+Result handOver(const QByteArray& record, const Person& person, db::Database* database) {
+    const os::RecordText text = os::ReadRecordText(record);
+    if (!text.refusal.isEmpty())
+        return {Outcome::Refused, text.refusal};
+    const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+        text.text, [database] { return database; }, false);
+    if (!taking.refusal.isEmpty())
+        return {Outcome::Refused, taking.refusal};
+    QStringList got = {taking.rec.Nachname, taking.rec.Vorname, taking.rec.Strasse,
+                       taking.rec.PLZ,      taking.rec.Ort,     taking.rec.Telefon};
+    if (database != nullptr) {
+        if (!taking.stored || taking.stored->Kennummer <= 0)
+            return {Outcome::Refused,
+                    taking.stored ? taking.stored->reason : QStringLiteral("no database")};
+        const db::Recordset row = database->openRecordset(
+            QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
+            db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(taking.stored->Kennummer)});
+        got.clear();
+        for (const char* column : {"Nachname", "Vorname", "Strasse", "PLZ", "Ort", "Telefon"})
+            got << vb::Nz(row.value(QLatin1String(column)), QString()).toString();
+    }
+    const QStringList sent = {person.surname,  person.firstName, person.street,
+                              person.postcode, person.town,      person.telephone};
+    if (got == sent)
+        return {Outcome::AsSent, {}};
+    return {Outcome::OtherLetters, got.join(QLatin1String(" | "))};
+}
+
+}  // namespace handover_table

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/program_place.h"
 #include "app/subsystem_wiring.h"
 #include "booking/booking_state.h"
 #include "calendar/calendar_services.h"
@@ -42,6 +43,7 @@
 #include "platform/os/file_patterns.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/network_path.h"
+#include "platform/os/program_copy.h"
 #include "platform/os/system_info.h"
 #include "platform/ui/error_boundary.h"
 #include "platform/ui/form_registry.h"
@@ -178,7 +180,7 @@ QString CleanCommandLine(const QString& commandLine) {
 QString ProcessCommandLine() {
     if (!commandLineOverride().isEmpty())
         return commandLineOverride();
-    return QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    return os::programArguments(QCoreApplication::arguments()).join(QLatin1Char(' '));
 }
 
 void setProcessCommandLine(const QString& commandLine) {
@@ -228,6 +230,7 @@ void startWithTheDatabase() {
     core::CheckBackupReminder();
     startReads.end();
     core::ShowStartView();
+    SettleProgramPlace();
     if (!commandLineDone()) {
         commandLineDone() = true;
         calendar::ExecuteCommandLine(gStartCommandLine);
@@ -316,6 +319,7 @@ void resetProgram() {
 }
 
 void resetProgramStart() {
+    resetProgramPlace();
     runningInstance().reset();
     keyOverride().clear();
     gStartCommandLine.clear();

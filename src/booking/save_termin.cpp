@@ -32,10 +32,7 @@ QString PersonGoneText(db::Database& database, qint32 personId) {
 }
 
 QString ModifiedElsewhereText() {
-    return QStringLiteral(
-               "Der Termin wurde zwischenzeitlich an einem anderen Arbeitsplatz "
-               "bearbeitet.") +
-           kLineFeed + kLineFeed + QStringLiteral("Speichern nicht möglich.");
+    return core::LoadText(4342);
 }
 
 QString WriteFailureText(const QString& error) {

@@ -20,7 +20,7 @@ class DbError;
 namespace booking {
 
 // The refusal when another workstation changed or deleted the appointment since it was
-// loaded (a fixed text, the same in every language).
+// loaded, in the user's language.
 QString ModifiedElsewhereText();
 
 struct SaveRequest {

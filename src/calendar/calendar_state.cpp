@@ -38,6 +38,7 @@ CellMap::CellMap() {
 }
 
 void CellMap::recreate(int rows, int cols) {
+    ++changes_;
     rows_ = std::max(rows, 0) + 1;
     cols_ = std::max(cols, 0) + 1;
     values_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_) * kValues, 0);
@@ -45,6 +46,7 @@ void CellMap::recreate(int rows, int cols) {
 }
 
 void CellMap::grow(int rows, int cols) {
+    ++changes_;
     const int newRows = std::max(rows, 0) + 1;
     const int newCols = std::max(cols, 0) + 1;
     std::vector<qint32> grown(static_cast<size_t>(newRows) * static_cast<size_t>(newCols) * kValues,
@@ -72,6 +74,7 @@ size_t CellMap::index(int row, int col, int value) const {
 }
 
 qint32& CellMap::at(int row, int col, int value) {
+    ++changes_;
     return values_[index(row, col, value)];
 }
 

@@ -68,6 +68,10 @@ class CellMap {
     qint32& at(int row, int col, int value);
     qint32 value(int row, int col, int value) const;
 
+    // How often the map may have changed: each re-creation or growth and each value taken
+    // for writing (at). While the count stays, every value is what it was.
+    quint64 changes() const { return changes_; }
+
     // Records the edit stamp (0 for Null) an appointment had when the fill read it.
     void keepStamp(qint32 id, vb::OleDate stamp) { stamps_.insert(id, stamp); }
     // True when the fill showed appointment id; its stamp then goes into `stamp`.
@@ -82,6 +86,7 @@ class CellMap {
 
     int rows_ = 0;
     int cols_ = 0;
+    quint64 changes_ = 0;
     std::vector<qint32> values_;
     QHash<qint32, vb::OleDate> stamps_;
 };

@@ -246,7 +246,6 @@ void FrmTerminliste::createControls() {
     imgAttention->hide();
     listInkonsistenteTermine = new QListWidget(body);
     listInkonsistenteTermine->setObjectName(QStringLiteral("listInkonsistenteTermine"));
-    listInkonsistenteTermine->setGeometry(2, 86, 300, 80);
     listInkonsistenteTermine->hide();
 
     TabStrip1 = new PageTabs(body);
@@ -891,14 +890,15 @@ void FrmTerminliste::Form_Resize() {
     if (TimeSlotViews* views = timeSlotViews()) {
         // Fitting shortens or breaks the headers to the width: the picture read stays the one
         // read.
-        const quint64 read = GridPicture(g, TableCells);
+        const GridPicture read = PictureOf(g, TableCells);
         views->FitTableToForm(*this);
-        reading_.refitted(read, GridPicture(g, TableCells));
+        reading_.refitted(read, PictureOf(g, TableCells));
     } else {
         MSFlexGrid1->resize(std::max(std::abs(w - MSFlexGrid1->x() - 7), 1),
-                            std::max(std::abs(h - MSFlexGrid1->y() - 40), 1));
+                            std::max(std::abs(h - MSFlexGrid1->y() - GridRoomBelow()), 1));
     }
     g.setRedraw(redraw);
+    PlaceInconsistentList();
     TabStrip1->resize(MSFlexGrid1->width(), TabStrip1->height());
     shapeButtonBarBg->setGeometry(0, 0, w, 27);
     shapeButtonBarBg->lower();
@@ -1139,6 +1139,11 @@ bool FrmTerminliste::eventFilter(QObject* watched, QEvent* event) {
     if (watched == listInkonsistenteTermine->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         ListRowAtPress = listInkonsistenteTermine->currentRow();
+    }
+    // The fills show and hide the list: the grid makes room for it below, or takes it back.
+    if (watched == listInkonsistenteTermine &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        InconsistentListShownOrHidden();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -105,6 +105,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // The day whose note the label shows (the day it was loaded for); 0 while the label
     // shows no day's note. A save writes there, whatever CellDate says by then.
     vb::OleDate DayNoteDay = 0;
+    // The label shows no note because the note of the day shown could not be read (rather
+    // than because no day is chosen): what the status line says when the label is clicked.
+    bool DayNoteUnread = false;
     QString TerminTableName = QStringLiteral("Termine");
     bool PrintAsText = false;
     // Set when a poll of the shutdown request fails for good (not for a lock, a lost
@@ -435,11 +438,12 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void MSFlexGrid1_MouseUp(int Button, int Shift, const QPoint& Pos);
 
     // --- Day note --------------------------------------------------------------------------
-    // Loads the note of Day into the label and DayNoteTerminId.
+    // Loads the note of Day into the label and DayNoteTerminId; a Day of 0 or less shows none.
     void GetTagesnotiz(vb::OleDate Day);
     // Reads the note of Day; false when it could not be read (the failure is told as the
-    // refresh tells it), and the label keeps what it shows. `unreachable`, where given, says
-    // whether the failure was the file out of reach.
+    // refresh tells it): the label then shows no note and a save has no day to write to, so
+    // that the note of the day shown before is neither shown as this day's nor saved over.
+    // `unreachable`, where given, says whether the failure was the file out of reach.
     bool ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable = nullptr);
     // Shows the note read for Day in the label: a save writes there.
     void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
@@ -447,7 +451,11 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // plan (whose fill loads its note itself); 0 otherwise. Its fill reads the note with its
     // appointments.
     vb::OleDate ShownDayNoteDay() const;
-    // Opens the editor over the label (not on a read-only workstation).
+    // The label shows no day's note and a save has none to write to; `unread`: the note of
+    // the day shown could not be read (otherwise no day is chosen).
+    void ClearTagesnotiz(bool unread);
+    // Opens the editor over the label, the cursor after the note (not on a read-only
+    // workstation). While the label shows no day's note, the status line says why it can't.
     void lblTagesnotiz_Click();
     // Saves when the editor is open, otherwise opens it.
     void lbTagesnotizCaption_Click();
@@ -468,6 +476,15 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void listInkonsistenteTermine_Click();
     // The list's current row when a mouse button last went down on it.
     int ListRowAtPress = -1;
+    // The room the window keeps below the grid: the bottom row of check boxes and, while it
+    // shows, the list of appointments with missing resources.
+    int GridRoomBelow() const;
+    // Puts the list of appointments with missing resources below the grid, as wide as the
+    // grid: it covers no control.
+    void PlaceInconsistentList();
+    // The grid shortened by the list's room while it shows, or given it back, and the list
+    // put below it.
+    void InconsistentListShownOrHidden();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

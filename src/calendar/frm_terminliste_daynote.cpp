@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "core/program_state.h"
 #include "core/refresh_failures.h"
 #include "core/station_registration.h"
+#include "core/texts.h"
 #include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/ui/error_boundary.h"
@@ -76,12 +78,18 @@ void FrmTerminliste::mousePressEvent(QMouseEvent* event) {
     QMainWindow::mousePressEvent(event);
 }
 
+namespace {
+
+// The status line's word on a click on the label while it shows no day's note.
+constexpr int kTextDayNoteUnread = 4320;
+constexpr int kTextNoDayChosen = 4321;
+
+}  // namespace
+
 void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
     DayNoteChanged = false;
     if (Day <= 0) {
-        DayNoteTerminId = -1;
-        DayNoteDay = 0;
-        lblTagesnotiz->clear();
+        ClearTagesnotiz(false);
         return;
     }
     DayNote note;
@@ -92,6 +100,7 @@ void FrmTerminliste::GetTagesnotiz(vb::OleDate Day) {
 
 bool FrmTerminliste::ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable) {
     if (!core::gDB_Open_Temp()) {
+        ClearTagesnotiz(true);
         return false;
     }
     try {
@@ -106,6 +115,7 @@ bool FrmTerminliste::ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreac
             const ui::ErrorDetails details = ui::errorDetails(std::current_exception());
             ui::MsgBox(QStringLiteral("Error in GetTagesnotiz :\r\n") + details.text, ui::vbOKOnly);
         }
+        ClearTagesnotiz(true);
         return false;
     }
 }
@@ -114,7 +124,16 @@ void FrmTerminliste::ShowTagesnotiz(vb::OleDate Day, const DayNote& note) {
     DayNoteChanged = false;
     DayNoteTerminId = note.terminId;
     DayNoteDay = std::floor(Day);
+    DayNoteUnread = false;
     lblTagesnotiz->setText(note.text);
+}
+
+void FrmTerminliste::ClearTagesnotiz(bool unread) {
+    DayNoteChanged = false;
+    DayNoteTerminId = -1;
+    DayNoteDay = 0;
+    DayNoteUnread = unread;
+    lblTagesnotiz->clear();
 }
 
 vb::OleDate FrmTerminliste::ShownDayNoteDay() const {
@@ -130,10 +149,19 @@ void FrmTerminliste::lblTagesnotiz_Click() {
     if (core::gReadOnly || !lbTagesnotizCaption->isVisible()) {
         return;
     }
+    // Without a day's note read there is no day to save a text to: the editor stays closed,
+    // so that nothing typed is shown as a note and dropped.
+    if (DayNoteDay <= 0) {
+        StatusBar1->showMessage(
+            core::LoadText(DayNoteUnread ? kTextDayNoteUnread : kTextNoDayChosen));
+        return;
+    }
     tbTagesnotiz->setGeometry(lblTagesnotiz->geometry());
     core::gIgnoreEvents = true;
     tbTagesnotiz->setPlainText(lblTagesnotiz->text());
     core::gIgnoreEvents = false;
+    // What is typed goes after the note.
+    tbTagesnotiz->moveCursor(QTextCursor::End);
     tbTagesnotiz->show();
     tbTagesnotiz->raise();
     tbTagesnotiz->setFocus();

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+#include <cstdlib>
 
 #include "calendar/calendar_services.h"
 #include "calendar/frm_terminliste.h"
@@ -21,12 +23,45 @@ void FrmTerminliste::ConnectDoubleBookings() {
     // The fill selects the first entry, so a click on it changes no row: the click itself
     // opens an entry that was already selected when the button went down.
     listInkonsistenteTermine->viewport()->installEventFilter(this);
+    listInkonsistenteTermine->installEventFilter(this);
     connect(listInkonsistenteTermine, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) {
                 if (listInkonsistenteTermine->row(item) == ListRowAtPress) {
                     ui::guarded([this] { listInkonsistenteTermine_Click(); });
                 }
             });
+}
+
+namespace {
+
+// The row of check boxes below the grid.
+constexpr int kBottomRowHeight = 40;
+// The list shows this many appointments at a time and scrolls to the others.
+constexpr int kListRows = 4;
+constexpr int kListGap = 2;
+
+int listHeight(const QListWidget& list) {
+    const int row = std::max(list.sizeHintForRow(0), list.fontMetrics().height());
+    return row * kListRows + 2 * list.frameWidth();
+}
+
+}  // namespace
+
+int FrmTerminliste::GridRoomBelow() const {
+    const QListWidget& list = *listInkonsistenteTermine;
+    return kBottomRowHeight + (list.isVisibleTo(centralWidget()) ? listHeight(list) + kListGap : 0);
+}
+
+void FrmTerminliste::InconsistentListShownOrHidden() {
+    const int gridHeight = centralWidget()->height() - MSFlexGrid1->y() - GridRoomBelow();
+    MSFlexGrid1->resize(MSFlexGrid1->width(), std::max(std::abs(gridHeight), 1));
+    PlaceInconsistentList();
+}
+
+void FrmTerminliste::PlaceInconsistentList() {
+    listInkonsistenteTermine->setGeometry(
+        MSFlexGrid1->x(), MSFlexGrid1->geometry().bottom() + 1 + kListGap, MSFlexGrid1->width(),
+        listHeight(*listInkonsistenteTermine));
 }
 
 void FrmTerminliste::imgAttention_Click() {
@@ -42,7 +77,7 @@ void FrmTerminliste::imgAttention_Click() {
     ShowSQL(core::SqlCondition{tag, {}}, 0, title);
     imgAttention->setProperty("Tag", QString());
     // The label now explains the list; it shows no day's note to be saved.
-    DayNoteDay = 0;
+    ClearTagesnotiz(false);
     lblTagesnotiz->setText(core::LoadText(506) + QStringLiteral("\r\n") + core::LoadText(507));
     lblTagesnotiz->show();
 }

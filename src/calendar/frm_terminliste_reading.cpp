@@ -18,23 +18,23 @@ QString readView(const QString& query) {
 }  // namespace
 
 bool FrmTerminliste::ShowsReadView(const QString& query) const {
-    return reading_.shows(readView(query), GridPicture(MSFlexGrid1->model(), TableCells));
+    return reading_.shows(readView(query), PictureOf(MSFlexGrid1->model(), TableCells));
 }
 
 void FrmTerminliste::ViewRead(const QString& query) {
-    reading_.read(readView(query), vb::Now(), GridPicture(grid(), TableCells));
+    reading_.read(readView(query), vb::Now(), PictureOf(grid(), TableCells));
     lbRefreshState->clear();
     lbRefreshState->hide();
 }
 
 void FrmTerminliste::ViewPartRead() {
-    reading_.partRead(GridPicture(grid(), TableCells));
+    reading_.partRead(PictureOf(grid(), TableCells));
 }
 
 void FrmTerminliste::ViewNotRead(bool kept) {
     reading_.failed(kept);
     if (!kept) {
-        GetTagesnotiz(0);
+        ClearTagesnotiz(true);
     }
     lbRefreshState->setText(reading_.notice());
     lbRefreshState->setToolTip(lbRefreshState->text());

@@ -1,7 +1,5 @@
 #include "calendar/view_reading.h"
 
-#include <QHash>
-
 #include "calendar/calendar_state.h"
 #include "core/date_formats.h"
 #include "core/texts.h"
@@ -18,36 +16,28 @@ constexpr int kTextNothingRead = 4101;
 
 }  // namespace
 
-quint64 GridPicture(const ui::GridModel& grid, const CellMap& cells) {
-    size_t seed = qHashMulti(0, grid.rows(), grid.cols());
-    for (int r = 0; r < grid.rows(); ++r) {
-        for (int c = 0; c < grid.cols(); ++c) {
-            const qint32 id =
-                r < cells.rowCount() && c < cells.colCount() ? cells.value(r, c, 0) : 0;
-            seed = qHashMulti(seed, grid.textMatrix(r, c), id);
-        }
-    }
-    return seed;
+GridPicture PictureOf(const ui::GridModel& grid, const CellMap& cells) {
+    return GridPicture{grid.textChanges(), cells.changes()};
 }
 
-void ViewReading::read(const QString& view, vb::OleDate at, quint64 picture) {
+void ViewReading::read(const QString& view, vb::OleDate at, GridPicture picture) {
     view_ = view;
     at_ = at;
     picture_ = picture;
     state_ = State::Read;
 }
 
-void ViewReading::partRead(quint64 picture) {
+void ViewReading::partRead(GridPicture picture) {
     picture_ = picture;
 }
 
-void ViewReading::refitted(quint64 before, quint64 after) {
+void ViewReading::refitted(GridPicture before, GridPicture after) {
     if (before == picture_) {
         picture_ = after;
     }
 }
 
-bool ViewReading::shows(const QString& view, quint64 picture) const {
+bool ViewReading::shows(const QString& view, GridPicture picture) const {
     return !view_.isEmpty() && view == view_ && picture == picture_;
 }
 

@@ -13,9 +13,16 @@ namespace calendar {
 
 class CellMap;
 
-// A fingerprint of what the calendar grid shows: its rows and columns, every cell's text and
-// the appointment of every cell of the cell map.
-quint64 GridPicture(const ui::GridModel& grid, const CellMap& cells);
+// What the calendar grid shows, as the counts of changes of its cells' texts, rows and
+// columns and of the cell map. Two equal pictures of one grid: nothing was written into it
+// between them, so it shows what it showed. Taken after every fill, it costs no more than
+// reading two numbers, however many cells the view has.
+struct GridPicture {
+    quint64 texts = 0;
+    quint64 cells = 0;
+    bool operator==(const GridPicture&) const = default;
+};
+GridPicture PictureOf(const ui::GridModel& grid, const CellMap& cells);
 
 // What the calendar grid shows of the database: the view a fill read whole last (its mode
 // and its query), when, and the picture the fill left. A fill that cannot read the file
@@ -26,15 +33,15 @@ quint64 GridPicture(const ui::GridModel& grid, const CellMap& cells);
 class ViewReading {
   public:
     // A fill read `view` whole at `at` and left `picture`.
-    void read(const QString& view, vb::OleDate at, quint64 picture);
+    void read(const QString& view, vb::OleDate at, GridPicture picture);
     // A fill read one part of the view again (one appointment, one column): the grid shows
     // `picture` now, the rest of it as read before.
-    void partRead(quint64 picture);
+    void partRead(GridPicture picture);
     // The grid was fitted to the window, which changes no more than the headers' forms: where
     // it showed the picture of the last read (`before`), it shows that read as `after`.
-    void refitted(quint64 before, quint64 after);
+    void refitted(GridPicture before, GridPicture after);
     // Whether the grid, showing `picture`, shows what the last whole read of `view` left.
-    bool shows(const QString& view, quint64 picture) const;
+    bool shows(const QString& view, GridPicture picture) const;
     // A fill could not read the file: `kept`, the grid keeps what it showed, the picture of the
     // last whole read or, after a fill that read nothing, nothing read; otherwise it shows the
     // view without anything read.
@@ -47,7 +54,7 @@ class ViewReading {
   private:
     QString view_;
     vb::OleDate at_ = 0;
-    quint64 picture_ = 0;
+    GridPicture picture_;
     enum class State { Read, Kept, NothingRead } state_ = State::Read;
 };
 

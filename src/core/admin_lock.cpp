@@ -21,7 +21,18 @@ constexpr int kIterations = 120000;
 constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-constexpr int kPasswordLength = 16;
+
+// An entry as the stored form keeps a password: its first 16 characters, and, when it was
+// longer, without the blanks that the cut leaves at its end. What is typed beyond the 16th
+// character was never part of the password.
+QString storedPart(const QString& entry) {
+    if (entry.size() <= kAdminPasswordLength)
+        return entry;
+    QString part = entry.left(kAdminPasswordLength);
+    while (part.endsWith(QLatin1Char(' ')))
+        part.chop(1);
+    return part;
+}
 
 QByteArray derive(const QString& entry, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, entry.toUpper().toUtf8(),
@@ -53,7 +64,7 @@ bool matchesMasterCode(const QString& entry) {
 }  // namespace
 
 QString EncodeAdminPW(const QString& Password) {
-    const QString password = Password.trimmed().left(kPasswordLength).trimmed();
+    const QString password = Password.trimmed().left(kAdminPasswordLength).trimmed();
     if (password.isEmpty())
         return {};
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
@@ -83,7 +94,7 @@ bool AdminPasswordMatches(const QString& entry, const QString& stored) {
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (salt.isEmpty() || expected.size() != kHashBytes)
         return false;
-    return sameBytes(derive(entry, salt, iterations), expected);
+    return sameBytes(derive(storedPart(entry), salt, iterations), expected);
 }
 
 bool CheckAdminPassword() {

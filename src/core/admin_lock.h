@@ -7,6 +7,10 @@
 // memory holds it in a readable or reversible form.
 namespace core {
 
+// The characters of a password that the stored form keeps; the field in which the
+// password is set takes no more.
+inline constexpr int kAdminPasswordLength = 16;
+
 // A correct password was entered in this run; it lasts until the program ends, also
 // across repeated starts.
 extern bool gAdminGiven;
@@ -29,7 +33,9 @@ QString EncodeAdminPW(const QString& Password);
 QString DecodeAdminPW(const QString& Stored);
 
 // True when entry, compared in upper case, is the password that the stored form was
-// made of. A stored value that is not of the form above matches nothing.
+// made of. An entry longer than 16 characters is read as the stored form keeps a password:
+// its first 16, without the blanks the cut leaves at their end. A stored value that is not
+// of the form above matches nothing.
 bool AdminPasswordMatches(const QString& entry, const QString& stored);
 
 // Clears gAdminGiven.

@@ -1,6 +1,5 @@
 #include "core/help_topics.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -8,6 +7,7 @@
 #include "core/file_utils.h"
 #include "core/help_window.h"
 #include "platform/os/file_patterns.h"
+#include "platform/os/folders.h"
 #include "platform/ui/prompts.h"
 
 namespace core {
@@ -47,12 +47,13 @@ QString pageInFolder(const QString& folder, const QString& page) {
 }  // namespace
 
 QString DefaultHelpFolder() {
-    const QString exe = QCoreApplication::applicationDirPath();
-    // Only the program's own installation: a build puts the pages beside the program, an
-    // installation under share/.
+    const QString folder = os::programFolder();
+    // Only the program's own installation (where the program runs from a local copy, the
+    // folder it was copied from): a build puts the pages beside the program, an installation
+    // under share/.
     const QStringList candidates = {
-        exe + QStringLiteral("/help"),
-        exe + QStringLiteral("/../share/vesk/help"),
+        folder + QStringLiteral("help"),
+        folder + QStringLiteral("../share/vesk/help"),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate + QStringLiteral("/index.htm")).isFile()) {

@@ -10,8 +10,9 @@ namespace core {
 // not hold the page asked for, the pages shipped with the program are used.
 extern QString gHelpFolder;
 
-// The folder of the pages shipped with the program: "help" beside the executable, or
-// "share/vesk/help" of the installation; "" when none exists.
+// The folder of the pages shipped with the program: "help" in the installation's program
+// folder (os::programFolder), or "share/vesk/help" of a system installation; "" when none
+// exists.
 QString DefaultHelpFolder();
 
 // The full path of the page of topic (the anchor ignored), "" when there is no such

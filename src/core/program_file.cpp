@@ -1,7 +1,9 @@
 #include "core/program_file.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+
+#include "platform/os/network_path.h"
+#include "platform/os/program_copy.h"
 
 namespace core {
 
@@ -12,12 +14,16 @@ QString& overridePath() {
     return path;
 }
 
+QString folderWithoutSlash(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
+
 }  // namespace
 
 QString ProgramFilePath() {
     if (!overridePath().isEmpty())
         return overridePath();
-    return QCoreApplication::applicationFilePath();
+    return os::programPlace().program;
 }
 
 QString ProgramBaseName() {
@@ -33,6 +39,26 @@ QString ProgramFolder() {
 
 void setProgramFilePath(const QString& path) {
     overridePath() = path;
+}
+
+LauncherTarget ProgramLauncherTarget() {
+    const os::ProgramPlace& place = os::programPlace();
+    const QString program = ProgramFilePath();
+    if (place.launcher == place.program)
+        return {program, {}, folderWithoutSlash(program)};
+    return {place.launcher, place.launcherArguments, folderWithoutSlash(place.launcher)};
+}
+
+LauncherTarget LauncherTargetFor(const QString& program) {
+    if (!os::IsOnLocalDisk(program)) {
+        const QString copy = os::MakeLocalCopy(program, nullptr);
+        if (!copy.isEmpty())
+            return {copy,
+                    {QString::fromLatin1(os::kInstallationOption),
+                     folderWithoutSlash(program) + QLatin1Char('/')},
+                    folderWithoutSlash(copy)};
+    }
+    return {program, {}, folderWithoutSlash(program)};
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QVector>
+#include <utility>
 
 #include "core/string_table.h"
 
@@ -22,6 +23,14 @@ QString gSalutationMrShort;
 QString gSalutationMrsShort;
 
 namespace {
+
+// The database layer's errors that a user reads when the file can't be used, and their texts:
+// the file out of reach, a save whose outcome the network hid, the file moved away.
+constexpr std::pair<int, int> kUserErrorTexts[] = {
+    {db::kErrUnreachable, 4340},
+    {db::kErrSaveOutcomeUnknown, 3206},
+    {db::kErrFileMoved, 4341},
+};
 
 QString& fixedLanguage() {
     static QString code;
@@ -127,9 +136,10 @@ void InitGlobalTexts() {
     gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
     gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
     ui::setDefaultTitle(gTitle);
-    // Whatever shows a database error shows a save whose outcome the network hid in the
-    // user's language.
-    db::setSaveOutcomeUnknownText(LoadText(3206));
+    // Whatever shows a database error shows a file out of reach, a save whose outcome the
+    // network hid and a file moved away in the user's language.
+    for (const auto& [number, text] : kUserErrorTexts)
+        db::setUserErrorText(number, LoadText(text));
     // Qt's own buttons and dialogs speak the language of the string table.
     const QString code = textLanguage();
     ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
@@ -143,7 +153,8 @@ void resetTexts() {
           &gSalutationMrs, &gSalutationMrShort, &gSalutationMrsShort})
         text->clear();
     resetDateFormats();
-    db::setSaveOutcomeUnknownText(QString());
+    for (const auto& [number, text] : kUserErrorTexts)
+        db::setUserErrorText(number, QString());
     ui::installQtTranslations(QStringLiteral("en"));
     fixedLanguage().clear();
 }

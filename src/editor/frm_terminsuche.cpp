@@ -870,22 +870,12 @@ bool isDocumentationCellEditor(const QWidget* focused) {
 
 void FrmTerminsuche::Form_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift, QWidget* target) {
     const Qt::KeyboardModifiers held = heldModifiers(Shift);
-    const QWidget* focused = target;
-    const bool editorFocused = isDocumentationCellEditor(focused);
-    if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) {
-        const bool ownMeaning = focused == tbInfo || focused == tbDatum[0] ||
-                                focused == tbDatum[1] || focused == tbZeit[0] ||
-                                focused == tbZeit[1] || focused == tbDauer ||
-                                focused == tbPatient || editorFocused;
-        if (SSTab1->currentIndex() == 0 && !ownMeaning) {
-            emit saveKeyPressed();
-        }
+    if (savesWindow(KeyCode, held, target)) {
+        emit saveKeyPressed();
     } else if (closesWindow(KeyCode, held, target)) {
         close();
     } else if (KeyCode == Qt::Key_Q && held == Qt::ControlModifier) {
         core::StartControlProgram(core::gSelectedPatId);
-    } else if (KeyCode == Qt::Key_S && held == Qt::ControlModifier) {
-        emit saveKeyPressed();
     }
 }
 
@@ -897,6 +887,22 @@ bool FrmTerminsuche::closesWindow(int KeyCode, Qt::KeyboardModifiers held, const
 
 bool FrmTerminsuche::closesWindow(const QKeyEvent& key) const {
     return closesWindow(key.key(), heldModifiers(key.modifiers()), focusWidget());
+}
+
+bool FrmTerminsuche::savesWindow(int KeyCode, Qt::KeyboardModifiers held,
+                                 const QWidget* focused) const {
+    if (KeyCode == Qt::Key_Return || KeyCode == Qt::Key_Enter) {
+        const bool ownMeaning = focused == tbInfo || focused == tbDatum[0] ||
+                                focused == tbDatum[1] || focused == tbZeit[0] ||
+                                focused == tbZeit[1] || focused == tbDauer ||
+                                focused == tbPatient || isDocumentationCellEditor(focused);
+        return SSTab1->currentIndex() == 0 && !ownMeaning;
+    }
+    return KeyCode == Qt::Key_S && held == Qt::ControlModifier;
+}
+
+bool FrmTerminsuche::savesWindow(const QKeyEvent& key) const {
+    return savesWindow(key.key(), heldModifiers(key.modifiers()), focusWidget());
 }
 
 void FrmTerminsuche::menuClose_Click() {

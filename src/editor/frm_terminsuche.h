@@ -234,6 +234,11 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // the control that has the focus; the second form for a key pressed now.
     static bool closesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused);
     bool closesWindow(const QKeyEvent& key) const;
+    // Whether the key saves (Enter on the booking tab outside the fields where Enter has a
+    // meaning of its own, Ctrl+S), with the control that has the focus; the second form for
+    // a key pressed now.
+    bool savesWindow(int KeyCode, Qt::KeyboardModifiers held, const QWidget* focused) const;
+    bool savesWindow(const QKeyEvent& key) const;
     void menuClose_Click();
 
     // --- Loading (frm_terminsuche_load.cpp) --------------------------------------------------
@@ -263,6 +268,11 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void tbPatient_LostFocus();
     void tbPatient_Click();
     void SearchPat();
+    // Before a save: true when the person field names the appointment's person, is empty, or
+    // holds free text (person management off). A name that is no person's is looked up again
+    // (asking again whether to create it); false, with the focus in the field, when that gives
+    // no person.
+    bool PersonFieldSettled();
     qint32 CreateNewPat(const QString& Nachname, const QString& Vorname, QString& NameLine);
     void ShowPat();
     void AddMainAdress(qint32 Pat_id, int Mode);

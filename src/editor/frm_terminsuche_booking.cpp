@@ -158,6 +158,8 @@ void FrmTerminsuche::StartReservierung(bool Force) {
 
 bool FrmTerminsuche::ReserveTermin(bool HideWhenDone) {
     BookingDone = false;
+    if (!PersonFieldSettled())
+        return false;
     const QString title = core::LoadText(1101);
     if (!textHoldsDate(tbDatum[0]->text()) || !textHoldsDate(tbDatum[1]->text())) {
         ui::MsgBox(core::LoadText(1082), ui::vbCritical, title);

@@ -232,6 +232,9 @@ void FrmTerminsuche::SearchPat() {
                                          QStringLiteral("%s3"), refdata::gTermPersons}),
                    ui::vbOKCancel | ui::vbQuestion, core::LoadText(1072, personPair()));
     if (answer != ui::vbOK) {
+        // The name stays for the user to correct or confirm: the focus goes back to it, where
+        // Enter looks it up again rather than saving the appointment without its person.
+        tbPatient->setFocus();
         return;
     }
     QString nameLine;
@@ -239,6 +242,20 @@ void FrmTerminsuche::SearchPat() {
     lbPatId->setText(QString::number(TerminPatId));
     tbPatient->setText(nameLine);
     TerminPatName = nameLine;
+}
+
+bool FrmTerminsuche::PersonFieldSettled() {
+    if (core::gPatsDisabled || TerminPatId > 0 || tbPatient->text().trimmed().isEmpty()) {
+        return true;
+    }
+    // A name that is no person's: the user declined to create it or left it unresolved. It is
+    // looked up again, which asks again; without a person from it nothing is saved.
+    SearchPat();
+    if (TerminPatId > 0) {
+        return true;
+    }
+    tbPatient->setFocus();
+    return false;
 }
 
 qint32 FrmTerminsuche::CreateNewPat(const QString& Nachname, const QString& Vorname,

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <cmath>
 
 #include "booking/collision_check.h"
@@ -212,15 +213,17 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         return;
     }
 
-    // While the search lets window events run, neither a second search nor a save nor an
-    // edit of the fields it writes may start; closing the window stops it. Of the user's
-    // input only the request to close the window is taken meanwhile: other keys and clicks
-    // wait for the search's end.
+    // While the search lets window events run, neither a second search nor a save (the save
+    // buttons, the follow-up command) nor an edit of the fields it writes may start; closing
+    // the window stops it. Of the user's input only the request to close the window is taken
+    // meanwhile; a click on a locked control is dropped, and so is a save key: other keys and
+    // clicks wait for the search's end, and go with the window when the user closes it.
     QPointer<FrmTerminsuche> self(this);
     const QList<QWidget*> locked{cmdFindNextFreeTermin[0],
                                  cmdFindNextFreeTermin[1],
                                  btnReservierung[0],
                                  btnReservierung[1],
+                                 cmdAnschlusstermin,
                                  SSTab1->widget(1),
                                  tbDatum[0],
                                  tbDatum[1],
@@ -247,7 +250,9 @@ void FrmTerminsuche::cmdFindNextFreeTermin_Click(int Index) {
         }
     });
     booking::FreeSlotResult result;
-    core::ClosingCancels closing(this, [this](const QKeyEvent& key) { return closesWindow(key); });
+    core::ClosingCancels closing(
+        this, [this](const QKeyEvent& key) { return closesWindow(key); },
+        [this](const QKeyEvent& key) { return savesWindow(key); });
     {
         const ui::WaitCursor busy;
         result = booking::FindNextFreeSlot(core::gDB, request, [&] {

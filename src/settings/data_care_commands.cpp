@@ -103,11 +103,46 @@ void reportCareFailure(const CareResult& result, const QString& P, const QString
         core::gDB_Open(core::gDBPath, false);
 }
 
+// The appointments marked for purging could not be deleted (`error`): the compacted file
+// would keep them, so nothing is compacted, and the box says why. Where the purge could not
+// open the connection, the open's own box has told why already, and the engine's bare
+// "object closed" words would say nothing more.
+void showPurgeFailure(const db::DbError& error, const QString& P) {
+    const CareResult result = CareFailure(error, P);
+    QString text = core::LoadText(4023, {QStringLiteral("%s"), P});
+    const bool openToldWhy = error.number() == db::kErrObjectClosed &&
+                             error.text() == db::jetErrorText(db::kErrObjectClosed);
+    if (result.outcome == CareOutcome::Unreachable)
+        text += QStringLiteral("\r\n\r\n") + core::LoadText(4020, {QStringLiteral("%s"), P});
+    else if (!openToldWhy)
+        text += QStringLiteral("\r\n\r\n") + result.detail;
+    ui::MsgBox(text, ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+}
+
 // Stores a date preference and gives it back.
 vb::OleDate storeNow(const QString& name) {
     const vb::OleDate now = vb::Now();
     core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
     return now;
+}
+
+// The tables of which a repair could not save every row, each with the rows kept and lost, and
+// where the file as it was is kept.
+QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString& keptCopy) {
+    const auto count = [](qint64 rows) {
+        return vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
+                          QStringLiteral("#,##0"));
+    };
+    QStringList lines;
+    for (const db::SalvagedTable& table : tables)
+        lines << (table.lost < 0
+                      ? core::LoadText(4221, {QStringLiteral("%s1"), table.name,
+                                              QStringLiteral("%s2"), count(table.kept)})
+                      : core::LoadText(
+                            4220, {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"),
+                                   count(table.kept), QStringLiteral("%s3"), count(table.lost)}));
+    return core::LoadText(4021, {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
+                                 QStringLiteral("%s2"), keptCopy});
 }
 
 }  // namespace
@@ -117,7 +152,13 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
     if (!askOkCancel(careQuestion(535, P), title))
         return 0;
     QString recordedCopy;
-    if (core::gDBOpenOK && core::gDB_Open_Temp()) {
+    if (core::gDBOpenOK) {
+        // The appointments marked for purging go first: where the database can't be opened for
+        // that (its box told why), the compacted file would keep them.
+        if (!core::gDB_Open_Temp()) {
+            showPurgeFailure(db::DbError(db::kErrObjectClosed), P);
+            return 0;
+        }
         // Refused before anything is closed or deleted, also where the logins can't be read;
         // the check is made again on the file alone.
         const CareResult refusal = NobodyElseLoggedIn(core::gDB, core::gStationName);
@@ -142,14 +183,7 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
         try {
             core::DeleteMarkedTermine();
         } catch (const db::DbError& error) {
-            // The compacted file would keep them: nothing is compacted, and the box says why.
-            const CareResult result = CareFailure(error, P);
-            ui::MsgBox(core::LoadText(4023, {QStringLiteral("%s"), P}) +
-                           QStringLiteral("\r\n\r\n") +
-                           (result.outcome == CareOutcome::Unreachable
-                                ? core::LoadText(4020, {QStringLiteral("%s"), P})
-                                : result.detail),
-                       ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+            showPurgeFailure(error, P);
             return 0;
         }
     }
@@ -193,11 +227,8 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     }
     // What the repair of a damaged file could not save, and why.
     QString message = core::LoadText(531, {QStringLiteral("%s"), P});
-    if (!result.tablesCutShort.isEmpty())
-        message += QStringLiteral("\r\n\r\n") +
-                   core::LoadText(4021, {QStringLiteral("%s1"),
-                                         result.tablesCutShort.join(QLatin1String(", ")),
-                                         QStringLiteral("%s2"), result.detail});
+    if (!result.damagedTables.empty())
+        message += QStringLiteral("\r\n\r\n") + salvageText(result.damagedTables, result.detail);
     if (result.diskFailed)
         message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
     ui::MsgBox(message, ui::vbInformation, title);

@@ -166,7 +166,7 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
             throw db::RepairInterrupted(error, report.keptCopy);
         }
         CareResult done{CareOutcome::Done, 0, report.keptCopy};
-        done.tablesCutShort = report.tablesCutShort;
+        done.damagedTables = report.damagedTables;
         done.diskFailed = report.unreadableRegions;
         return done;
     } catch (const db::RepairInterrupted& error) {

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "platform/db/maintenance.h"
 
 namespace db {
 class Database;
@@ -48,9 +51,10 @@ struct CareResult {
     CareOutcome outcome = CareOutcome::Done;
     int errorNumber = 0;  // the database error that stopped the command, 0 for none
     QString detail;
-    // A repair of a damaged file: the tables saved only up to the damage, and whether parts of
-    // the file could not be read at all (the disk under the network folder failed there).
-    QStringList tablesCutShort = {};
+    // A repair of a damaged file: the tables of which rows could not be read, with the rows
+    // kept and lost, and whether parts of the file could not be read at all (the disk under the
+    // network folder failed there).
+    std::vector<db::SalvagedTable> damagedTables = {};
     bool diskFailed = false;
     // A repair that failed once it had begun to write the file: the copy of the file as it
     // was before, which stays.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/file_failure_text.h"
 #include "core/texts.h"
@@ -59,6 +60,8 @@ QString GetSpecialFolderPath(int csidl) {
             return withoutTrailingSlash(os::desktopFolder());
         case kFolderStartup:
             return withoutTrailingSlash(os::autostartFolder());
+        case kFolderPrograms:
+            return withoutTrailingSlash(os::applicationsFolder());
         default:
             return QString();
     }
@@ -114,6 +117,52 @@ bool CreateShortcut(int CsIdl, const QString& sLinkCaption, const QString& sTarg
     return false;
 }
 
+namespace {
+
+// Calls `visit` with the name, path and entry of each launcher in folder whose description
+// equals description (case matters), after removing the saves that failures left there. A
+// launcher that can't be read may be one of the program's: its failure goes to *error; a file
+// that is no launcher is passed over. False, with *error set, where the folder can't be listed.
+bool forEachLauncher(
+    const QString& folder, const QString& description,
+    const std::function<void(const QString&, const QString&, DesktopEntry&)>& visit,
+    QString* error) {
+    QStringList names;
+    os::FileFailure failure;
+    // A folder that can't be listed is a failure, not a folder without launchers.
+    if (!ListFiles(folder, QStringLiteral("*.desktop"), names, &failure)) {
+        *error = core::FileFailureText(failure);
+        return false;
+    }
+    os::removeLeftWorkFiles(folder, kLauncherWorkKind);
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QByteArray bytes;
+        if (!os::readWholeFile(path, bytes, &failure)) {
+            *error = core::FileFailureText(failure);
+            continue;
+        }
+        DesktopEntry entry;
+        if (!entry.parse(QString::fromUtf8(bytes)))
+            continue;
+        if (entry.value(QString::fromLatin1(kDescriptionKey)) != description)
+            continue;
+        visit(name, path, entry);
+    }
+    return true;
+}
+
+// Sets the command and the working folder of a launcher and writes it.
+void pointLauncher(DesktopEntry& entry, const QString& path, const QString& program,
+                   const QStringList& arguments, const QString& workingDir, QString& error) {
+    entry.setValue(QStringLiteral("Exec"), desktopCommandLine(program, arguments));
+    if (!workingDir.isEmpty())
+        entry.setValue(QStringLiteral("Path"), workingDir);
+    writeLauncher(path, entry.text(), error);
+}
+
+}  // namespace
+
 void ModifyShortcut(int CsIdl, const QString& sLinkDescription, int Mode,
                     const QString& sTargetFile, const QStringList& sArguments,
                     const QString& sWorkingDir) {
@@ -125,48 +174,47 @@ void ModifyShortcut(int CsIdl, const QString& sLinkDescription, int Mode,
         return;
     }
     QString error;
-    QStringList names;
-    os::FileFailure failure;
-    // A folder that can't be listed is a failure, not a folder without launchers.
-    if (!ListFiles(folder, QStringLiteral("*.desktop"), names, &failure)) {
-        showFailure(core::FileFailureText(failure), "Error while editing a link");
-        return;
-    }
-    os::removeLeftWorkFiles(folder, kLauncherWorkKind);
-    for (const QString& name : names) {
-        const QString path = folder + QLatin1Char('/') + name;
-        QByteArray bytes;
-        // A launcher that can't be read may be one of the program's: that is a failure. A
-        // file that is no launcher is passed over.
-        if (!os::readWholeFile(path, bytes, &failure)) {
-            error = core::FileFailureText(failure);
-            continue;
-        }
-        DesktopEntry entry;
-        if (!entry.parse(QString::fromUtf8(bytes)))
-            continue;
-        if (entry.value(QString::fromLatin1(kDescriptionKey)) != sLinkDescription)
-            continue;
+    const auto modify = [&](const QString& name, const QString& path, DesktopEntry& entry) {
         if (Mode == 1) {
             const QString question =
                 core::LoadText(1811, {QStringLiteral("%s1"), name, QStringLiteral("%s2"),
                                       core::LoadText(CsIdl == kFolderStartup ? 1813 : 1812)});
+            os::FileFailure failure;
             if (ui::MsgBox(question, ui::vbQuestion + ui::vbOKCancel + ui::vbDefaultButton1,
                            core::LoadText(1810)) == ui::vbOK &&
                 !os::removeFile(path, &failure))
                 error = core::FileFailureText(failure);
-            continue;
+            return;
         }
         const QStringList words = splitDesktopCommandLine(entry.value(QStringLiteral("Exec")));
-        const QString program = sTargetFile.isEmpty() ? words.value(0) : sTargetFile;
-        const QStringList arguments = sArguments.isEmpty() ? words.mid(1) : sArguments;
-        entry.setValue(QStringLiteral("Exec"), desktopCommandLine(program, arguments));
-        if (!sWorkingDir.isEmpty())
-            entry.setValue(QStringLiteral("Path"), sWorkingDir);
-        writeLauncher(path, entry.text(), error);
-    }
+        pointLauncher(entry, path, sTargetFile.isEmpty() ? words.value(0) : sTargetFile,
+                      sArguments.isEmpty() ? words.mid(1) : sArguments, sWorkingDir, error);
+    };
+    forEachLauncher(folder, sLinkDescription, modify, &error);
     if (!error.isEmpty())
         showFailure(error, "Error while editing a link");
+}
+
+QString RepointLaunchers(int CsIdl, const QString& sLinkDescription, const QString& from,
+                         const QString& program, const QStringList& arguments,
+                         const QString& workingDir) {
+    const QString folder = GetSpecialFolderPath(CsIdl);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    QString error;
+    forEachLauncher(
+        folder, sLinkDescription,
+        [&](const QString&, const QString& path, DesktopEntry& entry) {
+            const QStringList words = splitDesktopCommandLine(entry.value(QStringLiteral("Exec")));
+            const QString started = words.value(0);
+            // The same file under another path (a link on the way) counts too.
+            const QString canonical = QFileInfo(started).canonicalFilePath();
+            if (started == from ||
+                (!canonical.isEmpty() && canonical == QFileInfo(from).canonicalFilePath()))
+                pointLauncher(entry, path, program, arguments, workingDir, error);
+        },
+        &error);
+    return error;
 }
 
 }  // namespace settings

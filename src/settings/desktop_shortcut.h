@@ -12,6 +12,7 @@ namespace settings {
 // The folders of launchers, by the numbers the settings window uses for them.
 enum SpecialFolder : int {
     kFolderDesktop = 0,
+    kFolderPrograms = 2,  // the desktop's application menu
     kFolderStartup = 7,
 };
 
@@ -44,6 +45,14 @@ bool CreateShortcut(int CsIdl, const QString& sLinkCaption, const QString& sTarg
 void ModifyShortcut(int CsIdl, const QString& sLinkDescription, int Mode,
                     const QString& sTargetFile, const QStringList& sArguments,
                     const QString& sWorkingDir);
+
+// Points every launcher in folder CsIdl whose description equals sLinkDescription (case
+// matters) and whose command runs the program file `from` at program, with arguments and the
+// working folder workingDir, asking nothing; its other keys stay. "" when each was written (or
+// none was there), else the failure, to be told by the caller.
+QString RepointLaunchers(int CsIdl, const QString& sLinkDescription, const QString& from,
+                         const QString& program, const QStringList& arguments,
+                         const QString& workingDir);
 
 // The key that carries a launcher's description.
 inline constexpr const char* kDescriptionKey = "X-Vesk-Description";

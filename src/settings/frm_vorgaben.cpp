@@ -152,6 +152,9 @@ void FrmVorgaben::buildGeneralTab() {
     addLabel(1, grid, 5, 0);
     tbPassword = named<QLineEdit>(tab, "tbPassword");
     tbPassword->setEchoMode(QLineEdit::Password);
+    // The stored form keeps no more of a password: a longer one would be set as typed and
+    // asked for as cut.
+    tbPassword->setMaxLength(core::kAdminPasswordLength);
     grid->addWidget(tbPassword, 5, 1);
     addLabel(3, grid, 5, 2);
 

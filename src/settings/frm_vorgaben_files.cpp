@@ -26,10 +26,6 @@ namespace settings {
 
 namespace {
 
-QString programFolderPath() {
-    return QFileInfo(core::ProgramFilePath()).absolutePath();
-}
-
 // The target folder as typed or chosen, with "/" as separator and at its end.
 QString targetFolder(const QString& text) {
     QString folder = core::ToInternalSeparators(text.trimmed());
@@ -76,8 +72,9 @@ void FrmVorgaben::launcherBoxClicked(QCheckBox* box, int folder) {
     const QString title = desktop ? core::LoadText(1840) : QStringLiteral("Autostart aktivieren");
     if (ui::MsgBox(question, ui::vbQuestion + ui::vbOKCancel + ui::vbDefaultButton1, title) ==
         ui::vbOK) {
-        CreateShortcut(folder, core::gTitle, core::ProgramFilePath(), {}, core::gTitle,
-                       programFolderPath());
+        const core::LauncherTarget target = core::ProgramLauncherTarget();
+        CreateShortcut(folder, core::gTitle, target.program, target.arguments, core::gTitle,
+                       target.workingFolder);
         return;
     }
     // Clearing the box must not remove anything.
@@ -172,11 +169,12 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
     QString closing;
     if (ui::MsgBox(core::LoadText(1824), ui::vbQuestion + ui::vbOKCancel + ui::vbDefaultButton1,
                    title) == ui::vbOK) {
-        QString workingDir = target;
-        workingDir.chop(1);
+        // Where the new installation lies in a network folder, the launchers start its copy
+        // on this computer's disk, made now.
+        const core::LauncherTarget launcher = core::LauncherTargetFor(target + programName);
         for (int folder : {kFolderDesktop, kFolderStartup})
-            CreateShortcut(folder, core::gTitle, target + programName, {}, core::gTitle,
-                           workingDir);
+            CreateShortcut(folder, core::gTitle, launcher.program, launcher.arguments, core::gTitle,
+                           launcher.workingFolder);
         closing = core::LoadText(1827, {QStringLiteral("%s"), core::gTitle});
     } else {
         closing = core::LoadText(1826, {QStringLiteral("%s"), programName});

@@ -4,6 +4,7 @@
 // openbox; the keys go in through the X server (XTEST), so they queue behind a handler that keeps
 // the program busy.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -188,32 +189,46 @@ class WindowInput : public QObject {
 
 // The next-free search of the appointment window lets the program's events run from day to
 // day: Escape and the close box still stop it and close the window, and keys typed into
-// the window meanwhile wait for its end and then arrive in order. Nothing in the test hands
-// the user's input to the program: only the search's own steps do, so a search that let no
-// input run would neither stop nor see the keys before its end.
+// the window meanwhile wait for its end and then arrive in order. Return, the save key, is
+// dropped while the search keeps saving locked: the appointment's time is free, and nothing
+// is saved, whether the search runs to its end or Escape stops it and closes the window.
+// Nothing in the test hands the user's input to the program: only the search's own steps do,
+// so a search that let no input run would neither stop nor see the keys before its end.
 TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitForIt) {
     start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendarWindow()));
     int resource = 1;
     while (!refdata::isDefinedResource(resource))
         ++resource;
-    // The resource is booked all day for the next 120 days; the 121st is free. The search
-    // lets the events run once a day.
+    // The resource is booked all day for the next 120 days but today from 10:00 to 10:30,
+    // the appointment's time; the 121st day is free. The search lets the events run once a
+    // day.
     constexpr int kBookedDays = 120;
     const vb::OleDate today = vb::Date();
+    const auto book = [resource](vb::OleDate from, vb::OleDate to) {
+        core::gDB.execute(
+            QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, "
+                           "Resources, Status_Id, Patient_Id) VALUES (?, ?, ?, 1, 7)"),
+            {vb::Variant::fromDate(from), vb::Variant::fromDate(to),
+             QStringLiteral("D%1;").arg(resource)});
+    };
     {
         db::Transaction transaction(core::gDB);
-        for (int day = 0; day < kBookedDays; ++day)
-            core::gDB.execute(
-                QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Resources, "
-                               "Status_Id, Patient_Id) VALUES (?, ?, ?, 1, 7)"),
-                {vb::Variant::fromDate(today + day), vb::Variant::fromDate(today + day + 0.999),
-                 QStringLiteral("D%1;").arg(resource)});
+        book(today, today + 10.0 / 24);
+        book(today + 10.5 / 24, today + 0.999);
+        for (int day = 1; day < kBookedDays; ++day)
+            book(today + day, today + day + 0.999);
         transaction.commit();
     }
     core::gSearchDays = 180;
+    const auto stored = [] {
+        return core::gDB.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine"))
+            .value(QStringLiteral("n"))
+            .toDouble();
+    };
+    const double rows = stored();
 
-    enum class During { Escape, CloseBox, Typing };
+    enum class During { Escape, CloseBox, Typing, Return, ReturnThenEscape };
     const struct {
         const char* name;
         During during;
@@ -221,6 +236,8 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
         {"Escape", During::Escape},
         {"the close box", During::CloseBox},
         {"keys typed into the notes", During::Typing},
+        {"Return", During::Return},
+        {"Return, then Escape", During::ReturnThenEscape},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +248,11 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         w.tbInfo->clear();
-        w.tbInfo->setFocus();
+        // Return saves where the focus is on the type list.
+        const bool saveKey = c.during == During::Return || c.during == During::ReturnThenEscape;
+        QWidget* focus = saveKey ? static_cast<QWidget*>(w.listTerminType) : w.tbInfo;
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([focus] { return focus->hasFocus(); }));
         const QString dateBefore = w.tbDatum[0]->text();
         const PromptScript noBox;
         XServerInput input;
@@ -247,6 +268,10 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
                     return seen->closes == 1;
                 case During::Typing:
                     return seen->keys >= 10;  // "Call back", Shift included
+                case During::Return:
+                    return seen->keys == 1;
+                case During::ReturnThenEscape:
+                    return seen->keys == 2 && seen->escapes == 1;
             }
             return false;
         };
@@ -262,14 +287,25 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
                 return;
             if (!seen) {
                 seen.emplace(&w);
-                if (c.during == During::Escape) {
-                    input.pressEscape();
-                } else if (c.during == During::CloseBox) {
-                    input.closeWindow(static_cast<std::uint32_t>(w.winId()));
-                } else {
-                    ASSERT_TRUE(
-                        input.type(QStringLiteral("Call back"), std::chrono::milliseconds(5)));
-                    input.finish();
+                switch (c.during) {
+                    case During::Escape:
+                        input.pressEscape();
+                        break;
+                    case During::CloseBox:
+                        input.closeWindow(static_cast<std::uint32_t>(w.winId()));
+                        break;
+                    case During::Typing:
+                        ASSERT_TRUE(
+                            input.type(QStringLiteral("Call back"), std::chrono::milliseconds(5)));
+                        input.finish();
+                        break;
+                    case During::Return:
+                        input.pressReturn();
+                        break;
+                    case During::ReturnThenEscape:
+                        input.pressReturn();
+                        input.pressEscape();
+                        break;
                 }
                 return;
             }
@@ -286,7 +322,8 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
         QTest::mouseClick(w.cmdFindNextFreeTermin[0], Qt::LeftButton);
         duringSearch.stop();
         EXPECT_FALSE(w.FreeSlotSearchRunning);
-        if (c.during == During::Typing) {
+        EXPECT_EQ(stored(), rows) << "saved";
+        if (c.during == During::Typing || c.during == During::Return) {
             // The search's steps took the keys from the queue and held them; the search ran
             // to its end, and the keys came after it.
             EXPECT_TRUE(seenDuringSearch) << "the search's steps let no input run (" << stepsWaited
@@ -294,9 +331,11 @@ TEST_F(TypeAheadProcess, TheNextFreeSearchStopsAtEscapeOrTheCloseBoxAndKeysWaitF
             EXPECT_EQ(notesKeysDuringSearch, 0);
             EXPECT_TRUE(w.isVisible());
             EXPECT_NE(w.tbDatum[0]->text(), dateBefore);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&w] { return w.tbInfo->toPlainText() == QStringLiteral("Call back"); }, 10000))
-                << w.tbInfo->toPlainText().toStdString();
+            if (c.during == During::Typing) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&w] { return w.tbInfo->toPlainText() == QStringLiteral("Call back"); }, 10000))
+                    << w.tbInfo->toPlainText().toStdString();
+            }
         } else {
             // Stopped where it was, at a step that took the request, and the window closed.
             EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 10000));

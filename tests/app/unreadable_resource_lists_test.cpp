@@ -2,7 +2,8 @@
 // is a number beyond 16 bits) cost the receptionist one box per thing she does, none
 // while the calendar refreshes itself, and every such appointment can be opened from the
 // day it lies on and mended. On a real display (a virtual X server with a window manager),
-// the day's list of them lies over what it covers, and a click where a row shows opens it.
+// the day's list of them lies below the grid, covering no control, and a click where a row
+// shows opens it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -141,7 +143,7 @@ class UnreadableResourceListsTest : public RunningProgram {
     };
 };
 
-TEST(UnreadableListsOnScreen, TheDaysListLiesOverWhatItCoversAndARowOpensWhereItShows) {
+TEST(UnreadableListsOnScreen, TheDaysListCoversNoControlAndARowOpensWhereItShows) {
     WindowManagerDisplay display;
     const WindowManagerDisplay::Start started = display.start(1024, 768);
     if (started == WindowManagerDisplay::Start::Missing)
@@ -185,19 +187,29 @@ class UnreadableListsOnScreenProcess : public UnreadableResourceListsTest {
                                  .convertToFormat(QImage::Format_RGB32);
         return shown == drawn;
     }
-    // A click of the left button where the list's first row shows, as the calendar window
-    // gets it: the window hands it to whatever lies on top there.
-    void clickFirstRow() {
+    // A click of the left button at a place of the screen, as the calendar window gets it:
+    // the window hands it to whatever lies on top there.
+    void clickOnScreen(const QPoint& place) {
         QWindow* window = calendarWindow().windowHandle();
-        const QPoint at = window->mapFromGlobal(firstRowOnScreen().center());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(place));
+    }
+    void clickFirstRow() { clickOnScreen(firstRowOnScreen().center()); }
+    // Clicks the page tab named `name` where it shows.
+    void clickTab(const QString& name) {
+        QTabBar* tabs = calendarWindow().TabStrip1;
+        int tab = 0;
+        while (tab < tabs->count() && tabs->tabText(tab) != name)
+            ++tab;
+        ASSERT_LT(tab, tabs->count()) << name.toStdString();
+        clickOnScreen(tabs->mapToGlobal(tabs->tabRect(tab).center()));
+        EXPECT_EQ(tabs->currentIndex(), tab);
     }
 };
 
 // The three rows lie on the day shown; two name none of the page's resources. Each in turn
 // (the first row of the list) is opened by a click where it shows, given a resource of its
 // own (3, 4, 5: they lie at the same time) and saved: the list, filled again, lists the
-// others, again over what it covers.
+// others, again where nothing covers it.
 TEST_F(UnreadableListsOnScreenProcess, EachRowOpensByAClickWhereItShowsAndASaveMendsIt) {
     start();
     addRows();
@@ -210,7 +222,7 @@ TEST_F(UnreadableListsOnScreenProcess, EachRowOpensByAClickWhereItShowsAndASaveM
         QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
     }
     // A person's appointments (Ida Kurz's, from her cell), the appointments found by her name
-    // and, back at the start page, the day plan show the list over what it covers too.
+    // and, back at the start page, the day plan show the list where nothing covers it too.
     const std::pair<const char*, std::function<void(PromptScript&)>> lists[] = {
         {"a person's appointments",
          [&](PromptScript& prompts) {
@@ -239,6 +251,25 @@ TEST_F(UnreadableListsOnScreenProcess, EachRowOpensByAClickWhereItShowsAndASaveM
         SCOPED_TRACE(name);
         PromptScript prompts;
         show(prompts);
+        ASSERT_TRUE(w.listInkonsistenteTermine->isVisible());
+        EXPECT_TRUE(firstRowShown());
+    }
+    // The list covers no control of the window: the others lie beside it, and a click on the
+    // page tab "Week" reaches the tab. Back on the day plan, the list shows again.
+    for (QWidget* control : w.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != w.listInkonsistenteTermine && control->isVisible()) {
+            EXPECT_FALSE(control->geometry().intersects(w.listInkonsistenteTermine->geometry()))
+                << control->objectName().toStdString();
+        }
+    }
+    {
+        // The week's fill names Ida Kurz's list too (it books resource 2).
+        PromptScript prompts;
+        prompts.expectMessage(heading);
+        clickTab(QStringLiteral("Week"));
+        EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+        prompts.expectMessage(heading);
+        clickTab(QStringLiteral("Day plan"));
         ASSERT_TRUE(w.listInkonsistenteTermine->isVisible());
         EXPECT_TRUE(firstRowShown());
     }

@@ -3,7 +3,10 @@
 #include "booking/grid_writes.h"
 #include "booking/save_termin.h"
 #include "booking_fixture.h"
+#include "core/db_connection.h"
 #include "core/marked_termine.h"
+#include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
 #include "support/prompt_script.h"
@@ -180,9 +183,29 @@ TEST_F(DoubleTermineTest, TheCommandAsksFirstAndReportsTheCount) {
     EXPECT_EQ(prompts.shown().at(1).icon, ui::vbInformation);
 }
 
+// The rows marked for purging go. On a workstation that keeps the database closed, an open that
+// fails is told by its box, and the purge that could not run is raised: nothing takes the rows
+// for gone.
 TEST_F(DoubleTermineTest, MarkedRowsArePurged) {
     addTermin(at("10:00"), at("11:00"), 17, QStringLiteral("D1;"), 1, {{"Anwesend", 254}});
     const int stays = addTermin(at("12:00"), at("13:00"), 17, QStringLiteral("D1;"), 1);
+    core::gDBPath = path();
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();
+    const QString away = path() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(path(), away));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(523, {QStringLiteral("%s"), path()}));
+        int raised = 0;
+        try {
+            core::DeleteMarkedTermine();
+        } catch (const db::DbError& error) {
+            raised = error.number();
+        }
+        EXPECT_EQ(raised, db::kErrObjectClosed);
+    }
+    ASSERT_TRUE(QFile::rename(away, path()));
     core::DeleteMarkedTermine();
     EXPECT_EQ(count(QStringLiteral("Termine")), 1);
     EXPECT_TRUE(exists(stays));

@@ -57,6 +57,29 @@ TEST(CellMap, GrowingKeepsTheValuesAlreadyWritten) {
     EXPECT_EQ(map.value(20, 3, 2), 0);
 }
 
+// A value taken for writing, a re-creation and a growth count as changes of the map; reading
+// does not.
+TEST(CellMap, CountsTheChangesThatMayHaveBeenMade) {
+    CellMap map;
+    quint64 count = map.changes();
+    const auto changed = [&map, &count] {
+        const quint64 now = map.changes();
+        const bool moved = now != count;
+        count = now;
+        return moved;
+    };
+    map.value(0, 0, 0);
+    EXPECT_FALSE(changed());
+    map.recreate(2, 2);
+    EXPECT_TRUE(changed());
+    map.at(1, 1, 0) = 4711;
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(map.value(1, 1, 0), 4711);
+    EXPECT_FALSE(changed());
+    map.grow(3, 3);
+    EXPECT_TRUE(changed());
+}
+
 TEST(PrintBuffer, WritingBeyondTheCapacityKeepsEveryLine) {
     // A person's week starts with room for 1001 lines, a person's list with 2001 and
     // every other view with 5001; a longer view must not lose its last lines.

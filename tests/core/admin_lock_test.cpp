@@ -46,8 +46,13 @@ TEST_F(AdminLockTest, MatchingFollowsCaseTrimmingAndLengthRules) {
         {"Geheim", "Gehei", false},
         {"  Geheim  ", "Geheim", true},
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP", true},
-        {"ABCDEFGHIJKLMNOPQRST", "abcdefghijklmnopqrst", false},
+        // An entry longer than the stored form is read as the store reads a password.
+        {"ABCDEFGHIJKLMNOPQRST", "abcdefghijklmnopqrst", true},
+        {"ABCDEFGHIJKLMNOPQRST", "abcdefghijklmnopXYZ", true},
+        {"ABCDEFGHIJKLMNOPQRST", "abcdefghijklmno", false},
         {"ABCDEFGHIJKLMNO QRS", "abcdefghijklmno", true},  // the 16th character is a blank
+        {"ABCDEFGHIJKLMNO QRS", "abcdefghijklmno qrs", true},
+        {"ABCDEFGHIJKLMNO", "abcdefghijklmno ", false},
         {"Ärztin", "äRZTIN", true},
         {"Geheim", "", false},
     };

@@ -11,6 +11,7 @@
 #include <QPointingDevice>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +37,20 @@ class Arrivals : public QObject {
     QEvent::Type type_;
 };
 
+// Hands `event` to the window as the window system does: spontaneous, to its QWindow.
+void fromWindowSystem(QWidget& window, QEvent& event) {
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(window.windowHandle(), &event);
+}
+
+// A key pressed and released in the window, as the window system hands it over.
+void typeKey(QWidget& window, Qt::Key key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    fromWindowSystem(window, press);
+    fromWindowSystem(window, release);
+}
+
 // A window with a text field that has the focus, shown, while a long operation that the user
 // may stop by closing the window runs (`operation`).
 class InputDuringAnOperation : public ::testing::Test {
@@ -51,9 +66,19 @@ class InputDuringAnOperation : public ::testing::Test {
         startOperation();
     }
 
+    // Escape closes the window; Return is locked while the operation runs.
     void startOperation() {
         operation = std::make_unique<core::ClosingCancels>(
-            &window, [](const QKeyEvent& key) { return key.key() == Qt::Key_Escape; });
+            &window, [](const QKeyEvent& key) { return key.key() == Qt::Key_Escape; },
+            [](const QKeyEvent& key) { return key.key() == Qt::Key_Return; });
+    }
+
+    // Lets the operation's waiting events run, in which the window system hands `deliver`'s
+    // input over (the user's input reaches the program only then); false once the user asked
+    // to close the window.
+    bool runWhile(const std::function<void()>& deliver) {
+        QTimer::singleShot(0, qApp, deliver);
+        return operation->runPendingEvents();
     }
 
     // How often `event` reached the window while the operation ran (its waiting events let
@@ -66,13 +91,12 @@ class InputDuringAnOperation : public ::testing::Test {
     };
     Arrived deliverToTheWindow(QEvent& event, bool spontaneous) {
         Arrivals arrivals(window.windowHandle(), event.type());
-        if (spontaneous) {
-            QSpontaneKeyEvent::setSpontaneous(&event);
-            QApplication::instance()->notify(window.windowHandle(), &event);
-        } else {
-            QApplication::sendEvent(window.windowHandle(), &event);
-        }
-        EXPECT_TRUE(operation->runPendingEvents());
+        EXPECT_TRUE(runWhile([&] {
+            if (spontaneous)
+                fromWindowSystem(window, event);
+            else
+                QApplication::sendEvent(window.windowHandle(), &event);
+        }));
         Arrived arrived{arrivals.count, 0};
         operation.reset();
         arrived.after = arrivals.count - arrived.during;
@@ -138,12 +162,60 @@ TEST_F(InputDuringAnOperation, TextOfAnInputMethodWaitsUntilTheOperationEnds) {
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("\u00FC"));
     // The input method sends it to the field itself, not to the window.
-    QApplication::sendEvent(field, &composed);
-    EXPECT_EQ(field->text(), QString());
-    EXPECT_TRUE(operation->runPendingEvents());
+    EXPECT_TRUE(runWhile([&] { QApplication::sendEvent(field, &composed); }));
     EXPECT_EQ(field->text(), QString());
     operation.reset();
     EXPECT_EQ(field->text(), QStringLiteral("\u00FC"));
+}
+
+// The program closes the window itself (the operation has stopped, and its caller closes
+// the window): the close is the program's, not the user's, and is done at once.
+TEST_F(InputDuringAnOperation, TheProgramsOwnCloseIsDoneAtOnce) {
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(operation->cancelled());
+}
+
+// Keys typed into the field, a locked Return among them, and a key typed into another
+// window; then the operation ends by itself, or the user closes the window. The locked key
+// is dropped, press and release; the others reach the field in order once the operation has
+// ended, unless the user closed the window, whose keys go with it; the other window's key
+// arrives whatever happens.
+TEST_F(InputDuringAnOperation, ALockedKeyIsDroppedAndTheKeysOfAClosedWindowGoWithIt) {
+    QLineEdit other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the window closed" : "the operation ended");
+        field->clear();
+        other.clear();
+        int returns = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(field, &QLineEdit::returnPressed, [&returns] { ++returns; });
+        Arrivals releases(window.windowHandle(), QEvent::KeyRelease);
+        EXPECT_EQ(runWhile([&] {
+                      typeKey(window, Qt::Key_A, QStringLiteral("a"));
+                      typeKey(window, Qt::Key_Return, QStringLiteral("\r"));
+                      typeKey(window, Qt::Key_B, QStringLiteral("b"));
+                      typeKey(other, Qt::Key_C, QStringLiteral("c"));
+                      if (closed) {
+                          QCloseEvent request;
+                          fromWindowSystem(window, request);
+                      }
+                  }),
+                  !closed);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_EQ(other.text(), QString());
+        operation.reset();
+        EXPECT_EQ(field->text(), closed ? QString() : QStringLiteral("ab"));
+        EXPECT_EQ(other.text(), QStringLiteral("c"));
+        EXPECT_EQ(returns, 0);
+        EXPECT_EQ(releases.count, closed ? 0 : 2);
+        QObject::disconnect(counted);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        startOperation();
+    }
 }
 
 }  // namespace

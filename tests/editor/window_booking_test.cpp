@@ -90,7 +90,7 @@ TEST_F(WindowBookingTest, ChangedElsewhereIsRefusedAndTheWindowStaysOpen) {
         {vb::Variant::fromDate(at(11, "09:59")), id});
     w.tbInfo->setPlainText(QStringLiteral("mine"));
     PromptScript prompts;
-    prompts.expectMessage("anderen Arbeitsplatz");
+    prompts.expectMessage("edited at another workstation");
     w.btnReservierung[1]->click();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(value(id, "Info").toString(), QStringLiteral("theirs"));

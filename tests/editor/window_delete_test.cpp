@@ -66,7 +66,7 @@ TEST_F(WindowDeleteTest, ShownAppointmentChangedElsewhereIsNotDeleted) {
     stamp(id, vb::Variant::fromDate(at(11, "09:59")));  // another workstation saved it
     PromptScript prompts;
     prompts.expectMessage("Do you really want to delete this appointment?")
-        .expectMessage("anderen Arbeitsplatz");
+        .expectMessage("edited at another workstation");
     w.menuDelete1->trigger();
     EXPECT_TRUE(exists(id));
     EXPECT_EQ(w.TerminId, id);  // the window keeps what it shows

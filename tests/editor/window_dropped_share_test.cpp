@@ -18,7 +18,6 @@
 #include "calendar/frm_terminliste.h"
 #include "calendar/overview_views.h"
 #include "calendar/time_slot_views.h"
-#include "platform/ui/scope_guard.h"
 #include "support/share_returns_at_prompt.h"
 #include "support/simulated_share.h"
 #include "views/overview/overview_view_set.h"
@@ -40,8 +39,25 @@ class EditorOnADroppedShare : public EditorWindowTest {
         ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
     }
     void TearDown() override {
+        calendar::setOverviewViews(nullptr);
+        calendar::setTimeSlotViews(nullptr);
         EditorWindowTest::TearDown();
         share_.reset();
+    }
+
+    // The calendar window with the views as the program has them, showing the day plan of
+    // its one page (Dr. Adler and Dr. Berg).
+    calendar::FrmTerminliste& showDayPlan() {
+        calendar::setTimeSlotViews(&timeSlots_);
+        calendar::setOverviewViews(&overviews_);
+        refdata::PageRec day = dayPlanPage(QStringLiteral("Day"), QStringLiteral("D1;D2;"));
+        day.Visible = refdata::kTrue;
+        refdata::gPages = {day};
+        calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
+        calendarWindow.resize(1200, 800);
+        calendarWindow.show();
+        calendarWindow.Show_PageArrayPage(0);
+        return calendarWindow;
     }
 
     int storedRows() {
@@ -53,6 +69,8 @@ class EditorOnADroppedShare : public EditorWindowTest {
     }
 
     std::unique_ptr<SimulatedShare> share_;
+    timeslot::TimeSlotViewSet timeSlots_;
+    overview::OverviewViewSet overviews_;
 };
 
 // A single save and a split run, the one's journal left in place, the other's deleted: the
@@ -93,21 +111,7 @@ TEST_F(EditorOnADroppedShare, ASaveWhoseEndTheDropHidIsToldAsOneThatMayOrMayNotB
 // the calendar window: one that reads the file takes back what the status line said of a
 // refresh that failed before it, and one that cannot read it says that it shows nothing read.
 TEST_F(EditorOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
-    timeslot::TimeSlotViewSet timeSlots;
-    overview::OverviewViewSet overviews;
-    calendar::setTimeSlotViews(&timeSlots);
-    calendar::setOverviewViews(&overviews);
-    const ui::ScopeExit noViews([] {
-        calendar::setOverviewViews(nullptr);
-        calendar::setTimeSlotViews(nullptr);
-    });
-    refdata::PageRec day = dayPlanPage(QStringLiteral("Day"), QStringLiteral("D1;D2;"));
-    day.Visible = refdata::kTrue;
-    refdata::gPages = {day};
-    calendar::FrmTerminliste& calendarWindow = calendar::frmTerminliste();
-    calendarWindow.resize(1200, 800);
-    calendarWindow.show();
-    calendarWindow.Show_PageArrayPage(0);
+    calendar::FrmTerminliste& calendarWindow = showDayPlan();
     const auto said = [&calendarWindow] {
         QStringList parts{calendarWindow.StatusBar1->currentMessage()};
         for (const QLabel* label : calendarWindow.StatusBar1->findChildren<QLabel*>())
@@ -142,6 +146,49 @@ TEST_F(EditorOnADroppedShare, AFreeSlotSearchSaysWhetherItReadTheFile) {
     }
     EXPECT_TRUE(said().contains(QStringLiteral("The view shows nothing read from it.")))
         << said().toStdString();
+}
+
+// The calendar window refilled while the share is down, and after the file was replaced
+// under the program: the boxes that tell it speak the user's language and name the file.
+TEST_F(EditorOnADroppedShare, TheBoxesThatTellADropSpeakTheUsersLanguage) {
+    calendar::FrmTerminliste& calendarWindow = showDayPlan();
+    const QString file = share_->path(QStringLiteral("vesk.mdb"));
+    const struct {
+        const char* language;
+        const char* unreachable;
+        const char* moved;
+    } languages[] = {
+        {"DE", "ist im Moment nicht erreichbar; vielleicht ist das Netzwerk unterbrochen",
+         "wurde gelöscht, umbenannt oder ersetzt, während sie geöffnet war"},
+        {"SP", "No se puede acceder en este momento al archivo de base de datos",
+         "se borró, se cambió de nombre o se sustituyó mientras estaba abierto"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        core::setTextLanguage(QString::fromLatin1(l.language));
+        core::InitGlobalTexts();
+        ASSERT_TRUE(core::gDB_Open(file, true));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(QString::fromUtf8(l.unreachable));
+            share_->fail(SimulatedShare::Fail::Eio);
+            QTest::mouseClick(calendarWindow.btnRefresh, Qt::LeftButton);
+            share_->fail(SimulatedShare::Fail::Off);
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            EXPECT_TRUE(prompts.shown()[0].text.contains(file));
+        }
+        // Another copy of the file put in its place.
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".old")));
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral(".old"), file));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(QString::fromUtf8(l.moved));
+            QTest::mouseClick(calendarWindow.btnRefresh, Qt::LeftButton);
+            ASSERT_EQ(prompts.shown().size(), 1u);
+            EXPECT_TRUE(prompts.shown()[0].text.contains(file));
+        }
+        ASSERT_TRUE(QFile::remove(file + QStringLiteral(".old")));
+    }
 }
 
 }  // namespace

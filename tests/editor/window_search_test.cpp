@@ -4,12 +4,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
 
 #include "calendar/calendar_services.h"
 #include "calendar/calendar_state.h"
 #include "calendar/frm_terminliste.h"
 #include "editor/frm_matching_days_list.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/grid_model.h"
 #include "views/overview/overview_view_set.h"
 #include "window_fixture.h"
@@ -123,6 +129,50 @@ TEST_F(WindowSearchTest, SearchLocksSaveAndSearchAndClosingStopsIt) {
     EXPECT_EQ(fields(), (QStringList{"11.03.2026", "10:00", "11.03.2026", "10:30"}));
 }
 
+// A click on a save command while the next-free search runs, as the window system hands it
+// to the window: the save buttons are locked then, and the follow-up command saves too. The
+// click is dropped as a locked control drops it; the search's find is shown and not saved,
+// nor saved once the search has unlocked the buttons.
+TEST_F(WindowSearchTest, AClickOnASaveCommandDuringTheSearchSavesNothing) {
+    for (int day = 11; day <= 13; ++day) {
+        addTermin(at(day, "07:30"), at(day, "18:00"), "D1;", 1, 7);
+    }
+    const auto stored = [] {
+        return core::gDB.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine"))
+            .value(QStringLiteral("n"))
+            .toDouble();
+    };
+    const double rows = stored();
+    const std::pair<const char*, std::function<QWidget*(editor::FrmTerminsuche&)>> commands[] = {
+        {"the save button of the tool bar", [](auto& w) { return w.btnReservierung[0]; }},
+        {"the save button of the booking tab", [](auto& w) { return w.btnReservierung[1]; }},
+        {"the follow-up command", [](auto& w) { return w.cmdAnschlusstermin; }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        editor::FrmTerminsuche& w = appointment("10:00", "10:30", {1});
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QWidget* clicked = command(w);
+        const QPoint where = clicked->mapTo(&w, clicked->rect().center());
+        ASSERT_EQ(w.childAt(where), clicked);
+        // The pointer goes to the command first, as the user's does.
+        QTest::mouseMove(w.windowHandle(), where);
+        const PromptScript noBox;
+        bool clickedDuringSearch = false;
+        QTimer::singleShot(0, &w, [&] {
+            clickedDuringSearch = w.FreeSlotSearchRunning;
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, where);
+        });
+        QTest::mouseClick(w.cmdFindNextFreeTermin[0], Qt::LeftButton);
+        EXPECT_TRUE(clickedDuringSearch);
+        EXPECT_EQ(fields(), (QStringList{"16.03.2026", "07:30", "16.03.2026", "08:00"}));
+        EXPECT_EQ(stored(), rows) << "saved";
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(clicked->isEnabled());
+    }
+}
+
 TEST_F(WindowSearchTest, PlaceholderAndAppointmentListsAndGaps) {
     addTermin(at(12, "09:00"), at(12, "09:30"), "D1;", 4);
     addTermin(at(12, "10:00"), at(12, "10:30"), "D1;D2;", 4);
@@ -227,7 +277,7 @@ TEST_F(WindowSearchTest, PlaceholderDaysAloneAndTakenOverPlaceholders) {
         "UPDATE Termine SET Datum_Bearbeitung = ?, Patient_Id = 7 WHERE Kennummer = ?",
         {vb::Variant::fromDate(at(11, "09:59")), second});
     PromptScript prompts;
-    prompts.expectMessage("anderen Arbeitsplatz");
+    prompts.expectMessage("edited at another workstation");
     w.btnReservierung[1]->click();
     EXPECT_TRUE(w.isVisible());
 }

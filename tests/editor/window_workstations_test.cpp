@@ -429,7 +429,7 @@ TEST_F(WorkstationsWindowTest, HandBackNeverReplacesABookingOfThePlaceholder) {
         ASSERT_EQ(w.TerminId, placeholder);
         PromptScript prompts;
         if (other != Other::None)
-            prompts.expectMessage("an einem anderen Arbeitsplatz bearbeitet");
+            prompts.expectMessage("edited at another workstation in the meantime");
         QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(rows(QStringLiteral("Kennummer = %1 AND Patient_Id = %2")
@@ -462,6 +462,43 @@ TEST_F(WorkstationsWindowTest, LockHeldPastTheBusyTimeoutTellsToTryAgain) {
     releaseLock();
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(w.isVisible());
+}
+
+// The appointment shown in the window was saved by another workstation since it was loaded:
+// the save is refused in the user's language, and the row keeps the other's change.
+TEST_F(WorkstationsWindowTest, ASaveOverAnotherWorkstationsChangeIsRefusedInTheUsersLanguage) {
+    const struct {
+        const char* language;
+        const char* time;  // each its own appointment, at a time of its own
+        const char* refusal;
+    } languages[] = {
+        {"EN", "09:00",
+         "The appointment has been edited at another workstation in the meantime.\n\nSaving is "
+         "not possible."},
+        {"DE", "10:00",
+         "Der Termin wurde zwischenzeitlich an einem anderen Arbeitsplatz bearbeitet.\n\n"
+         "Speichern nicht möglich."},
+        {"SP", "11:00",
+         "La cita ha sido modificada entretanto en otro puesto de trabajo.\n\nNo es posible "
+         "guardarla."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        core::setTextLanguage(QString::fromLatin1(l.language));
+        core::InitGlobalTexts();
+        const vb::OleDate begin = onDay(11, QString::fromLatin1(l.time));
+        const int id = addTermin(begin, begin + 30.0 / 1440, "D1;");
+        editor::FrmTerminsuche& w = window();
+        w.ShowTermin(id, 0);
+        runElsewhere("give", QStringLiteral("%1 7").arg(id));
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(QString::fromUtf8(l.refusal)));
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown()[0].icon, ui::vbCritical);
+        EXPECT_EQ(rows(QStringLiteral("Kennummer = %1 AND Patient_Id = 7").arg(id)), 1);
+        EXPECT_TRUE(w.isVisible());
+    }
 }
 
 TEST_F(WorkstationsWindowTest, FailedLoadLeavesTheCollisionCheckWorking) {

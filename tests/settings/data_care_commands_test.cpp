@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
@@ -182,28 +183,32 @@ class DataCareCommandsOnAShare : public DataCareCommandsTest {
             vb::CDbl(core::gDB.openRecordset("SELECT Count(*) AS n FROM Patienten").value("n")));
     }
 
-    // Adds appointments over several pages and makes every read of one of those pages fail,
-    // as a disk under the share that failed there: a repair rebuilds the file around it.
-    void failEveryReadOfAnAppointmentPage() {
+    // 800 appointments over several pages, and every read of one of those pages failing, as a
+    // disk under the share that failed there: a repair rebuilds the file around it. The
+    // appointments on that page in *onThePage.
+    void failEveryReadOfAnAppointmentPage(int* onThePage = nullptr) {
         {
             db::Transaction transaction(core::gDB);
+            core::gDB.execute("DELETE FROM Termine");
             for (int i = 0; i < 800; ++i)
                 core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
                                   {QString(250, QLatin1Char('a' + i % 26))});
             transaction.commit();
         }
-        QList<qint64> leaves;
+        QList<std::pair<qint64, int>> leaves;
         {
             db::Statement pages(db::connectionOf(core::gDB),
-                                "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
-                                "'leaf' ORDER BY pageno");
+                                "SELECT pageno, ncell FROM dbstat WHERE name = 'Termine' AND "
+                                "pagetype = 'leaf' ORDER BY pageno");
             while (pages.step())
-                leaves << pages.column(0).integer;
+                leaves << std::pair(pages.column(0).integer, int(pages.column(1).integer));
         }
         ASSERT_GT(leaves.size(), 4);
-        share_->failReadsOf(QStringLiteral("vesk.mdb"),
-                            (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize,
+        const auto [page, rows] = leaves.at(leaves.size() / 2);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), (page - 1) * db::Database::kPageSize,
                             db::Database::kPageSize);
+        if (onThePage)
+            *onThePage = rows;
     }
 
     std::unique_ptr<SimulatedShare> share_;
@@ -265,24 +270,63 @@ TEST_F(DataCareCommandsOnAShare, AFailedPurgeFailsTheCompactionTold) {
     EXPECT_EQ(marked(), 0);
 }
 
+// On a workstation that keeps the database closed, the open with which the compaction begins
+// fails (the share fails it once): the open's box says why, and the purge of the appointments
+// marked for deletion could not run, which is told in the user's language, with no words of the
+// database engine that no engine said; nothing is compacted, the marked appointments stay for
+// the next compaction, and "defragmented successfully" is never said.
+TEST_F(DataCareCommandsOnAShare, APurgeThatCouldNotRunOnAKeepClosedWorkstationIsTold) {
+    core::gDB.execute(
+        "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Anwesend) VALUES "
+        "(#06/02/2027 10:00#, #06/02/2027 10:30#, 254)");
+    core::gDB_keep_closed = true;
+    core::gDB_Close_Temp();  // as after a view's refresh
+    core::setTextLanguage(QStringLiteral("DE"));
+    const int rule = share_->failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb"), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(core::LoadText(523, {QStringLiteral("%s"), path_}));
+        prompts.expectMessage(
+            PromptScript::exactly(core::LoadText(4023, {QStringLiteral("%s"), path_})));
+        EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+        EXPECT_EQ(prompts.shown().back().icon, ui::vbCritical);
+    }
+    share_->clearCallRules();
+    EXPECT_EQ(share_->callsFailed(rule), 1u);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+    ASSERT_TRUE(core::gDB_Open_Temp());
+    EXPECT_EQ(vb::CDbl(core::gDB
+                           .openRecordset("SELECT Count(*) AS n FROM Termine WHERE Anwesend "
+                                          "= 254")
+                           .value("n")),
+              1);
+}
+
 // A repair that meets a region of the file that the disk under the share can't read, while
-// the share answers everything else, repairs around it and says in the user's language which
-// tables it cut short, where the file as it was is kept, and that the disk failed, not the
-// network.
-TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItCutShortAndWhy) {
+// the share answers everything else, repairs around it and says in the user's language how many
+// records of which table it saved and lost, where the file as it was is kept, and that the disk
+// failed, not the network.
+TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLostAndWhy) {
     int run = 0;
     for (const char* language : {"EN", "DE", "SP"}) {
         SCOPED_TRACE(language);
         core::setTextLanguage(QLatin1String(language));
-        ASSERT_NO_FATAL_FAILURE(failEveryReadOfAnAppointmentPage());
+        int lost = 0;
+        ASSERT_NO_FATAL_FAILURE(failEveryReadOfAnAppointmentPage(&lost));
+        ASSERT_GT(lost, 0);
         const QString kept = path_ + QStringLiteral(".damaged") +
                              (run > 0 ? QStringLiteral(".%1").arg(run + 1) : "");
         PromptScript prompts;
         prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
         prompts.expectMessage(PromptScript::exactly(
             core::LoadText(531, {QStringLiteral("%s"), path_}) + QStringLiteral("\r\n\r\n") +
-            core::LoadText(4021, {QStringLiteral("%s1"), QStringLiteral("Termine"),
-                                  QStringLiteral("%s2"), kept}) +
+            core::LoadText(
+                4021, {QStringLiteral("%s1"),
+                       core::LoadText(4220, {QStringLiteral("%s1"), "Termine",
+                                             QStringLiteral("%s2"), QString::number(800 - lost),
+                                             QStringLiteral("%s3"), QString::number(lost)}),
+                       QStringLiteral("%s2"), kept}) +
             QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
         EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
         EXPECT_GT(share_->badReads(), 0u);

@@ -4,16 +4,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "core/new_database.h"
 #include "platform/db/base/db_error.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
+#include "support/database_contents.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
 #include "support/test_process.h"
@@ -303,6 +308,177 @@ TEST(DataCareOnAShare, LoginsThatCantBeReadRefuseCompactionAndRepair) {
             ASSERT_LT(nth, 200);
         }
         EXPECT_GT(refusedAsTheShare, 0) << c.command;
+    }
+}
+
+// --- a repair of a file damaged among its appointments -------------------------------------
+
+constexpr int kBookings = 3000;
+
+// The database of makeBookedDatabase below, made at `path`.
+void makeBookedDatabaseAt(const QString& path) {
+    core::CreateNewDatabase(path, {});
+    db::Database database;
+    database.open(path);
+    db::Transaction transaction(database);
+    for (int p = 1; p <= 40; ++p)
+        database.execute("INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)",
+                         {QStringLiteral("Person %1").arg(p), QStringLiteral("Vorname")});
+    const double minute = 1.0 / 1440;
+    for (int i = 0; i < kBookings; ++i) {
+        const double begin = 46000 + i / 40 + (480 + (i % 40) * 15) * minute;
+        database.execute(
+            "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, Resources, Status_Id, "
+            "Info, Datum_Bearbeitung) VALUES (?, ?, ?, ?, 1, ?, ?)",
+            {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + 15 * minute),
+             vb::Variant::fromLong(1 + i % 40), QStringLiteral("D%1;").arg(1 + i % 3),
+             QStringLiteral("Booking %1 ").arg(i) + QString(120, QLatin1Char('a' + i % 26)),
+             vb::Variant::fromDate(begin - 3)});
+    }
+    transaction.commit();
+}
+
+// A database of the program at `path` with kBookings appointments, 40 a day on three resources
+// over persons of its own, on some 40 pages of the table: a copy of one made once.
+void makeBookedDatabase(const QString& path) {
+    static QTemporaryDir folder;
+    static const QString made = folder.filePath(QStringLiteral("booked.mdb"));
+    if (!QFile::exists(made))
+        makeBookedDatabaseAt(made);
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(made, path));
+}
+
+// A leaf page of the appointments: where it lies in the file, and the appointments it holds.
+struct Leaf {
+    qint64 offset;
+    QList<qint64> ids;
+};
+
+// The leaf pages of the appointments in the order of their ids.
+QList<Leaf> appointmentLeaves(const QString& path) {
+    db::Database database;
+    database.open(path);
+    db::Connection& connection = db::connectionOf(database);
+    QList<qint64> ids;
+    db::Statement rows(connection, "SELECT Kennummer FROM Termine ORDER BY Kennummer");
+    while (rows.step())
+        ids << rows.column(0).integer;
+    QList<Leaf> leaves;
+    qsizetype at = 0;
+    db::Statement pages(connection,
+                        "SELECT pageno, ncell FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                        "'leaf' ORDER BY path");
+    while (pages.step()) {
+        const qsizetype cells = pages.column(1).integer;
+        leaves.push_back(
+            {(pages.column(0).integer - 1) * db::Database::kPageSize, ids.mid(at, cells)});
+        at += cells;
+    }
+    EXPECT_EQ(at, ids.size());
+    return leaves;
+}
+
+// What the file at `path` holds, every table with its columns, indexes and rows, without the
+// appointments `left`.
+QString contentsWithout(const QString& path, const QList<qint64>& left) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("expected.mdb"));
+    EXPECT_TRUE(QFile::copy(path, copy));
+    db::Database database;
+    database.open(copy);
+    for (const qint64 id : left)
+        database.execute("DELETE FROM Termine WHERE Kennummer = ?", {vb::Variant::fromLong(id)});
+    return DatabaseContents(database);
+}
+
+QString contentsOf(const QString& path) {
+    db::Database database;
+    database.open(path);
+    EXPECT_EQ(database.integrityCheck(), QStringList{"ok"});
+    return DatabaseContents(database);
+}
+
+// The pages to damage, by their place among the leaves of the appointments: a leaf at a part
+// of the way through them (0 the first, 0.5 the one in the middle), and that many leaves on.
+struct DamagedPages {
+    const char* what;
+    QList<std::pair<double, int>> at;
+};
+
+// Damages the leaves of the appointments that `pages` names with `damage` (the file, where the
+// leaf lies, its size), repairs the file and checks that it holds every row it held but those
+// of the damaged leaves, row by row, and that the repair told how many it kept and lost.
+void repairAroundDamagedPages(const QString& path, const DamagedPages& pages,
+                              const std::function<void(qint64 offset, int size)>& damage) {
+    SCOPED_TRACE(pages.what);
+    const QList<Leaf> leaves = appointmentLeaves(path);
+    ASSERT_GT(leaves.size(), 20);
+    QList<const Leaf*> damaged;
+    QList<qint64> lost;
+    for (const auto& [part, on] : pages.at) {
+        damaged << &leaves.at(qsizetype(part * double(leaves.size() - 1)) + on);
+        lost << damaged.back()->ids;
+    }
+    const QString expected = contentsWithout(path, lost);
+    for (const Leaf* leaf : damaged)
+        damage(leaf->offset, db::Database::kPageSize);
+    const settings::CareResult result = settings::RepairDatabaseFile(path, "HERE");
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    ASSERT_EQ(result.damagedTables.size(), 1u);
+    EXPECT_EQ(result.damagedTables[0].name, "Termine");
+    EXPECT_EQ(result.damagedTables[0].kept, kBookings - lost.size());
+    EXPECT_EQ(result.damagedTables[0].lost, lost.size());
+    EXPECT_EQ(contentsOf(path), expected);
+}
+
+const DamagedPages kDamagedPages[] = {
+    {"a page in the middle", {{0.5, 0}}},
+    {"the first page", {{0.0, 0}}},
+    {"two pages far apart", {{0.2, 0}, {0.8, 0}}},
+    {"two damaged runs with a readable page between, shorter than the run before it",
+     {{0.5, 0}, {0.5, 1}, {0.5, 2}, {0.5, 4}}},
+};
+
+// A repair reads around the damage in a table: every row of the damaged file that can be read
+// is in the repaired file as it was (each table, its columns, its indexes built again, row by
+// row), wherever the damage lies among the rows; the rows of the damaged pages alone are lost,
+// and the repair tells how many rows it kept and lost.
+TEST(RepairAroundDamage, KeepsEveryRowOutsideTheDamagedPages) {
+    for (const DamagedPages& pages : kDamagedPages) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+        makeBookedDatabase(path);
+        // Random bytes over the page, as a disk or a program writes garbage.
+        QRandomGenerator garbage(75);
+        repairAroundDamagedPages(path, pages, [&](qint64 offset, int size) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = static_cast<char>(garbage.bounded(256));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(offset);
+            file.write(bytes);
+        });
+    }
+}
+
+// The same where the disk under the network folder can't read the page, while the share answers
+// every other read.
+TEST(RepairAroundDamage, KeepsEveryRowOutsideARegionTheDiskCantRead) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    for (const DamagedPages& pages : kDamagedPages) {
+        if (pages.at.size() > 1)
+            continue;  // the share has one region that can't be read
+        SimulatedShare share;
+        ASSERT_TRUE(share.mounted());
+        const QString path = share.path(QStringLiteral("vesk.mdb"));
+        makeBookedDatabase(path);
+        repairAroundDamagedPages(path, pages, [&](qint64 offset, int size) {
+            share.failReadsOf(QStringLiteral("vesk.mdb"), offset, size);
+        });
+        EXPECT_GT(share.badReads(), 0u);
     }
 }
 

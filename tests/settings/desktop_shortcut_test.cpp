@@ -143,6 +143,47 @@ TEST_F(DesktopShortcutTest, RepointingChangesTheCommandAndFolderAndKeepsTheRest)
     EXPECT_EQ(validationErrors(desktop() + "Vesk.desktop"), QString());
 }
 
+// Only the program's launchers that start the program file named are pointed at the new
+// command, also one that names the file through a link; the others stay as they are.
+TEST_F(DesktopShortcutTest, RepointingTheLaunchersOfOneProgramFileLeavesTheOthers) {
+    const QString program = home_.filePath(QStringLiteral("share/vesk"));
+    QDir().mkpath(home_.filePath(QStringLiteral("share")));
+    QFile(program).open(QIODevice::WriteOnly);
+    QFile::link(home_.filePath(QStringLiteral("share")), home_.filePath(QStringLiteral("linked")));
+    struct Launcher {
+        const char* caption;
+        QString program;
+        const char* description;
+        bool pointed;
+    };
+    const Launcher launchers[] = {
+        {"Vesk", program, "Vesk", true},
+        {"Vesk linked", home_.filePath(QStringLiteral("linked/vesk")), "Vesk", true},
+        {"Vesk elsewhere", QStringLiteral("/opt/vesk"), "Vesk", false},
+        {"Other", program, "VESK", false},
+    };
+    PromptScript prompts;
+    for (const Launcher& launcher : launchers)
+        ASSERT_TRUE(settings::CreateShortcut(settings::kFolderDesktop, launcher.caption,
+                                             launcher.program, {}, launcher.description, "/opt"));
+    EXPECT_EQ(settings::RepointLaunchers(settings::kFolderDesktop, "Vesk", program, "/local/vesk",
+                                         {"--installation", "/srv/a b/"}, "/srv/a b"),
+              QString());
+    for (const Launcher& launcher : launchers) {
+        SCOPED_TRACE(launcher.caption);
+        const settings::DesktopEntry entry =
+            entryOf(desktop() + settings::ShortcutFileName(launcher.caption));
+        EXPECT_EQ(settings::splitDesktopCommandLine(entry.value("Exec")),
+                  launcher.pointed ? QStringList({"/local/vesk", "--installation", "/srv/a b/"})
+                                   : QStringList({launcher.program}));
+        EXPECT_EQ(entry.value("Path"), launcher.pointed ? "/srv/a b" : "/opt");
+    }
+    // A folder that holds no launchers yet is no failure.
+    EXPECT_EQ(settings::RepointLaunchers(settings::kFolderStartup, "Vesk", program, "/local/vesk",
+                                         {}, "/srv"),
+              QString());
+}
+
 TEST(DesktopEntryText, CaptionsValuesAndCommandLinesAreWrittenAndReadBack) {
     const std::pair<QString, QString> names[] = {
         {"Vesk", "Vesk.desktop"},

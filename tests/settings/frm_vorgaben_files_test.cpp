@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "file_tree.h"
 #include "platform/os/share_retry.h"
 #include "platform/ui/form_registry.h"
+#include "platform/ui/scope_guard.h"
 #include "settings/desktop_entry.h"
 #include "settings/desktop_shortcut.h"
 #include "settings/frm_vorgaben.h"
@@ -316,6 +318,47 @@ TEST_F(SettingsFilesOnShareTest, ALauncherThatCantBeSavedIsNamedInItsBox) {
         PromptScript prompts;
         QTest::mouseClick(w.chkCreateDesktopLink, Qt::LeftButton);
     }
+}
+
+// A move into a network folder lets the launchers start the moved program's copy on this
+// computer's disk, made at once, told the network folder; the copy holds the moved program.
+TEST_F(SettingsFilesOnShareTest, AMoveIntoTheNetworkFolderLetsTheLaunchersStartTheLocalCopy) {
+    QTemporaryDir data;
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    const ui::ScopeExit restore([wasSet, before] {
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", before);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    settings::FrmVorgaben& w = window();
+    const QString target = share_->path("net");
+    QDir().mkpath(target);
+    chooseTarget(w, target);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to move");
+        prompts.expectMessage("create the desktop and autostart shortcuts", ui::vbOK);
+        prompts.expectMessage("You can restart Vesk with the shortcut on your desktop.");
+        QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
+    }
+    const QString copy = data.path() + "/vesk/programs/vesk";
+    for (const int folder : {settings::kFolderDesktop, settings::kFolderStartup}) {
+        QFile file(settings::GetSpecialFolderPath(folder) + "/Vesk.desktop");
+        settings::DesktopEntry entry;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly) &&
+                    entry.parse(QString::fromUtf8(file.readAll())));
+        EXPECT_EQ(settings::splitDesktopCommandLine(entry.value("Exec")),
+                  QStringList({copy, "--installation", target + '/'}));
+        // The desktop changes into the launcher's folder first: one on this computer's disk.
+        EXPECT_EQ(entry.value("Path"), data.path() + "/vesk/programs");
+    }
+    QFile moved(copy);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "program");
+    EXPECT_EQ(ends_, 1);
 }
 
 // A move whose copied database can't be written on the share names the database where the

@@ -334,6 +334,39 @@ TEST_F(SettingsValuesTest, ThePasswordBoxKeepsSetsOrRemovesTheStoredHash) {
     }
 }
 
+// A password of 16 characters typed into the box with one more: the box takes the 16, and
+// after the settings are saved and the program started anew, the administrator gets in with
+// what was typed, as with the 16; not with fewer.
+TEST_F(SettingsValuesTest, APasswordTypedLongerThanTheBoxTakesGetsInAfterARestart) {
+    core::gAdminGiven = true;
+    settings::FrmVorgaben& w = open();
+    w.tbPassword->setFocus();
+    QTest::keyClicks(w.tbPassword, QStringLiteral("Praxis-Am-Markt-7"));
+    EXPECT_EQ(w.tbPassword->text(), QStringLiteral("Praxis-Am-Markt-"));
+    {
+        PromptScript prompts;
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    }
+    core::LoadPreferences();
+    const struct {
+        const char* entry;
+        bool getsIn;
+    } entries[] = {
+        {"Praxis-Am-Markt-7", true},
+        {"PRAXIS-AM-MARKT-", true},
+        {"Praxis-Am-Markt", false},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.entry);
+        core::resetAdminLock();
+        PromptScript prompts;
+        prompts.expectPassword("", QString::fromLatin1(e.entry));
+        if (!e.getsIn)
+            prompts.expectMessage("limited access");
+        EXPECT_EQ(core::CheckAdminPassword(), e.getsIn);
+    }
+}
+
 TEST_F(SettingsValuesTest, AProfileSwitchTakesAFreeRowAndRefusesOneInUse) {
     const qint32 own = core::gStationId;
     {

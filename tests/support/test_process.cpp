@@ -27,10 +27,16 @@ void TestProcess::startThrough(const QString& program, const QStringList& argume
     launcherArguments_ = arguments;
 }
 
+void TestProcess::runAs(const QString& program, const QStringList& arguments) {
+    program_ = program;
+    programArguments_ = arguments;
+}
+
 ::testing::AssertionResult TestProcess::start() {
     process_.setProcessEnvironment(environment_);
-    const QStringList own = {QCoreApplication::applicationFilePath(),
-                             QStringLiteral("--gtest_filter=") + filter_};
+    const QStringList own =
+        QStringList{program_.isEmpty() ? QCoreApplication::applicationFilePath() : program_} +
+        programArguments_ + QStringList{QStringLiteral("--gtest_filter=") + filter_};
     if (launcher_.isEmpty())
         process_.start(own[0], own.mid(1));
     else

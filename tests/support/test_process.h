@@ -36,6 +36,10 @@ class TestProcess {
     // Before start: a program that starts it, with these arguments before the test program's
     // own command line (a workstation in namespaces of its own: `unshare ...`).
     void startThrough(const QString& program, const QStringList& arguments);
+    // Before start: runs `program`, a copy of this test program elsewhere (in a network
+    // folder, or the local copy the program makes of it), with these arguments before the
+    // filter, in place of this test program's own file.
+    void runAs(const QString& program, const QStringList& arguments = {});
 
     // Starts it (again, once it has ended); a failure names the filter and the reason.
     ::testing::AssertionResult start();
@@ -63,6 +67,8 @@ class TestProcess {
     QProcessEnvironment environment_;
     QString launcher_;
     QStringList launcherArguments_;
+    QString program_;
+    QStringList programArguments_;
     QProcess process_;
     bool started_ = false;
 };

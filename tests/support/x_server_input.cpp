@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kShiftKeysym = 0xffe1;   // Shift_L
 constexpr std::uint32_t kEscapeKeysym = 0xff1b;  // Escape
+constexpr std::uint32_t kReturnKeysym = 0xff0d;  // Return
 
 xcb_window_t rootOf(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -118,6 +119,12 @@ void XServerInput::finish() {
 void XServerInput::pressEscape() {
     finish();
     press(keyOf(kEscapeKeysym));
+    sync();
+}
+
+void XServerInput::pressReturn() {
+    finish();
+    press(keyOf(kReturnKeysym));
     sync();
 }
 

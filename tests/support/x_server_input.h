@@ -31,8 +31,9 @@ class XServerInput {
     bool type(const QString& text, std::chrono::milliseconds interval);
     // Waits until the typing started last has sent its keys and the server has taken them.
     void finish();
-    // Presses and releases Escape now.
+    // Presses and releases Escape, or Return, now.
     void pressEscape();
+    void pressReturn();
     // Asks the window manager to close the top-level X window, as its close box does.
     void closeWindow(std::uint32_t window);
 

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "platform/os/local_instance.h"
+#include "program_in_share.h"
 
 namespace {
 
@@ -15,10 +19,15 @@ struct ClientRun {
     QString out;
 };
 
-// Runs the client and keeps this process's event loop going, so the copy answers.
-ClientRun runClient(const QStringList& args, const QByteArray& input = {}) {
+// Runs the client (the build's, or another file of it) and keeps this process's event loop
+// going, so the copy answers.
+ClientRun runClient(
+    const QStringList& args, const QByteArray& input = {},
+    const QString& program = QStringLiteral(VESK_HANDOVER_PROGRAM),
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess client;
-    client.start(QStringLiteral(VESK_HANDOVER_PROGRAM), args);
+    client.setProcessEnvironment(environment);
+    client.start(program, args);
     EXPECT_TRUE(client.waitForStarted(10000));
     client.write(input);
     client.closeWriteChannel();
@@ -93,6 +102,27 @@ TEST_F(HandOverClient, ReportsABusyProgramAndAMissingOne) {
     EXPECT_EQ(run.exitCode, 1);
     run = runClient({QStringLiteral("--key")});
     EXPECT_EQ(run.exitCode, 1);
+}
+
+// A client lying in a network folder, as a companion program there starts it, runs from its
+// copy on this computer's disk and takes its arguments as they were given.
+TEST_F(HandOverClient, SendsARecordFromANetworkFolder) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString client =
+        placeInShare(share, QStringLiteral(VESK_HANDOVER_PROGRAM), QStringLiteral("vesk-handover"));
+    QTemporaryDir data;
+    const ClientRun run =
+        runClient({QStringLiteral("--key"), key}, "NAME=Berg\n", client, withDataFolder(data));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(received, QStringList{QStringLiteral("NAME=Berg\n")});
+    QFile copy(data.filePath(QStringLiteral("vesk/programs/vesk-handover")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    QFile original(QStringLiteral(VESK_HANDOVER_PROGRAM));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == original.readAll());
 }
 
 // A program that runs but does not answer (its window held, say) is told apart from one that

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "program_in_share.h"
 #include "support/simulated_share.h"
 
 namespace {
@@ -23,7 +26,10 @@ int runSetup(const QString& folder, const QString& locale, const QStringList& ar
         EXPECT_TRUE(QFile::copy(QStringLiteral(VESK_SETUP_PROGRAM), program));
     }
     QProcess setup;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Run from a network folder, the setup copies itself into a data folder of this test
+    // program's own.
+    static QTemporaryDir data;
+    QProcessEnvironment environment = withDataFolder(data);
     environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LC_ALL"), locale);
     environment.insert(QStringLiteral("LANG"), locale);
@@ -205,4 +211,43 @@ TEST(SetupProgram, ASettingsFileThatCantBeReadStopsTheSetupBeforeTheDatabaseIsMa
     EXPECT_TRUE(QFile::exists(database));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(settings.readAll(), installation);
+}
+
+// The setup lying in the practice's network folder, started from there, meets a drop of the
+// folder while it makes the database there: it says so and ends with status 1, as a setup on a
+// local disk does, never by the system's signal for a program file that can't be read. It
+// runs from its copy on this computer's disk, whose folder is told where its installation is.
+TEST(SetupProgram, ADropOfTheFolderItLiesInIsToldAsAFailure) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString program =
+        placeInShare(share, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
+    QTemporaryDir data;
+    QProcessEnvironment environment = withDataFolder(data);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QProcess setup;
+    setup.setProcessEnvironment(environment);
+    setup.setProcessChannelMode(QProcess::MergedChannels);
+    // The first write into the folder waits; the folder drops while it does.
+    const int held = share.holdCall(SimulatedShare::Call::Write, QStringLiteral("*practice/"), 1);
+    setup.start(program, {share.path(QStringLiteral("practice/vesk.mdb"))});
+    ASSERT_TRUE(setup.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!share.callHeld(held) && setup.state() != QProcess::NotRunning &&
+           waited.elapsed() < 60000)
+        setup.waitForFinished(5);
+    ASSERT_TRUE(share.callHeld(held)) << setup.readAll().toStdString();
+    share.fail(SimulatedShare::Fail::Eio);
+    share.releaseCall(held);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    share.fail(SimulatedShare::Fail::Off);
+    const QString output = QString::fromLocal8Bit(setup.readAll());
+    EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(setup.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("vesk-setup: "))) << output.toStdString();
+    EXPECT_TRUE(
+        QFileInfo(data.filePath(QStringLiteral("vesk/programs/vesk-setup"))).isExecutable());
 }

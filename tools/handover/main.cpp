@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "platform/os/local_instance.h"
+#include "platform/os/program_copy.h"
 
 namespace {
 
@@ -40,9 +41,14 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // Lying in a network folder, the client runs from its copy on this computer's disk, so that
+    // a drop of the folder does not end it halfway through a hand-over. It needs nothing of its
+    // folder: where that does not answer, the copy runs as it is.
+    os::StartFromLocalDisk();
+
     QString key = QString::fromLatin1(kDefaultKey);
     QString file;
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = os::programArguments(app.arguments());
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--key")) {

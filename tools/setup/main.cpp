@@ -20,6 +20,7 @@
 #include "core/new_database.h"
 #include "core/program_file.h"
 #include "core/program_state.h"
+#include "platform/os/program_copy.h"
 
 namespace {
 
@@ -43,11 +44,20 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // Lying in a network folder, the setup runs from its copy on this computer's disk, as the
+    // program does, so that a drop of the folder does not end it.
+    const os::LocalStart start = os::StartFromLocalDisk();
+    if (start.outcome == os::LocalStart::InstallationAway) {
+        err << "vesk-setup: the program folder " << QFileInfo(start.program).absolutePath()
+            << " can't be reached: " << start.reason << "\n";
+        return 1;
+    }
+
     core::NewDatabaseOptions options;
     options.language = localeLanguage();
     bool pointSettings = false;
     QString path;
-    const QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = os::programArguments(app.arguments());
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--language")) {

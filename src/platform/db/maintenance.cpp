@@ -2,17 +2,21 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
@@ -20,6 +24,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/companion_files.h"
+#include "platform/db/file/read_substitute.h"
 #include "platform/db/file/system_file.h"
 #include "platform/db/file/system_handle.h"
 #include "platform/db/work_file.h"
@@ -127,7 +132,11 @@ class UnreadableRegions {
     }
 
     bool any() const { return !regions_.empty(); }
-    const std::vector<Region>& regions() const { return regions_; }
+    // Whether `region` lies in part in a region that can't be read.
+    bool meets(const Region& region) const {
+        return std::any_of(regions_.begin(), regions_.end(),
+                           [&region](const Region& r) { return overlap(r, region); });
+    }
     bool known(const Region& region) const {
         return std::any_of(regions_.begin(), regions_.end(), [&region](const Region& r) {
             return r.offset <= region.offset &&
@@ -302,12 +311,25 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const WorkFile& wo
     checkWrittenFile(work.name());
 }
 
-// The first of name, name.2, name.3 ... that no file has, for a file the program keeps.
-QString freeName(const QString& name) {
-    QString candidate = name;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = name + QStringLiteral(".%1").arg(n);
-    return candidate;
+// How many names a kept copy tries, and how many whose naming failed in a row (the share gone)
+// fail it.
+constexpr int kKeptCopyNames = 10000;
+constexpr int kFailedNamingsInARow = 3;
+
+// Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
+// keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
+QString keepUnderFreeName(WorkFile& copy, const QString& name) {
+    int failedInARow = 0;
+    for (int n = 1; n <= kKeptCopyNames; ++n) {
+        const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+        int error = 0;
+        if (copy.renameWithoutReplacing(candidate, &error))
+            return candidate;
+        failedInARow = error == EEXIST ? 0 : failedInARow + 1;
+        if (failedInARow == kFailedNamingsInARow)
+            throw errorOfFileCall(error, candidate);
+    }
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, name));
 }
 
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
@@ -315,8 +337,9 @@ QString freeName(const QString& name) {
 constexpr int kSector = 4096;
 
 // Reads `length` bytes at `at` of `from` into `block`. Where that fails, each sector on its
-// own: those of `unreadable`'s regions, or that it finds can't be read, are zeros; any other
-// failure raises the file out of reach.
+// own: one whose read fails too is zeros where it lies in `unreadable`'s regions or is found to
+// be one that can't be read; any other failure raises the file out of reach. A sector of those
+// regions that reads now is kept as it reads.
 void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
                 UnreadableRegions& unreadable, const QString& source) {
     if (from.read(block.data(), length, at))
@@ -324,8 +347,7 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
     std::vector<Region> failed;
     for (int done = 0; done < length; done += kSector) {
         const Region sector{at + done, std::min(kSector, length - done)};
-        if (unreadable.known(sector) ||
-            !from.read(block.data() + done, sector.length, sector.offset)) {
+        if (!from.read(block.data() + done, sector.length, sector.offset)) {
             std::memset(block.data() + done, 0, static_cast<size_t>(sector.length));
             failed.push_back(sector);
         }
@@ -380,16 +402,209 @@ struct SchemaEntry {
     QString sql;
 };
 
+// An error of a read of the damaged file since `before`: damage returns (the read goes on
+// around it), any other error is raised; an error of the new file's transaction is always
+// raised.
+using DamageOnly = std::function<void(const DbError& error, const FailedCalls& before)>;
+
+constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
+
+// Copies the rows of a table of the damaged file that can be read into the same table of the
+// new one, with their row ids, in the order of those ids. Where damage stops the read, the
+// read goes on at the first id from which the rows read again: found by seeking forward from
+// the id where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row
+// or finds the table's end, and from there back by halves to the first id from which it does.
+// The rows between lie in the damage, but for a run of rows that reads where no seek landed
+// (one shorter than the damage before it): where damage was met, such rows are read one by one
+// by the ids that an index of the table holds (readPassedOver).
+class TableSalvage {
+  public:
+    TableSalvage(Connection& from, Connection& to, const QString& table,
+                 const DamageOnly& damageOnly)
+        : from_(from), to_(to), table_(table), damageOnly_(damageOnly) {}
+
+    // Copies every row that can be read.
+    void copy() {
+        std::optional<qint64> next = std::numeric_limits<qint64>::min();
+        while (next && !copyFrom(*next))
+            next = readableAfter(*next);
+    }
+
+    qint64 kept() const { return kept_; }
+    bool metDamage() const { return metDamage_; }
+
+    // Reads by its id each row that an index of the table names and that copy() passed over,
+    // where it can be read, and gives how many rows the table of the damaged file holds: the
+    // ids of an index that reads whole (each holds an entry for every row, and its row ids read
+    // from the index alone); -1 where none does. An index that damage stops still names rows
+    // up to it.
+    qint64 readPassedOver() {
+        QStringList indexes;
+        try {
+            Statement list(from_, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE "
+                                                 "partial = 0"));
+            list.bind(1, SqlValue::fromText(table_));
+            while (list.step())
+                indexes << list.column(0).text;
+        } catch (const DbError& error) {
+            raiseFrom(error, from_);
+        }
+        for (const QString& index : indexes) {
+            const FailedCalls before = failedCalls(from_);
+            qint64 held = 0;
+            std::vector<qint64> passedOver;
+            try {
+                Statement ids(from_, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
+                                         .arg(quoteName(table_), quoteName(index)));
+                for (; ids.step(); ++held)
+                    if (!copied(ids.column(0).integer))
+                        passedOver.push_back(ids.column(0).integer);
+            } catch (const DbError& error) {
+                damageOnly_(error, before);
+                held = -1;
+            }
+            std::sort(passedOver.begin(), passedOver.end());
+            for (const qint64 id : passedOver)
+                copyRow(id);
+            if (held >= 0)
+                return held;
+        }
+        return -1;
+    }
+
+  private:
+    // The rows from an id on (the parameter), whole, in the order of their ids; the first of
+    // them alone where `firstOnly`.
+    QString rowsFrom(bool firstOnly) const {
+        return QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY rowid%2")
+            .arg(quoteName(table_), firstOnly ? QStringLiteral(" LIMIT 1") : QString());
+    }
+
+    // Copies the rows from the id `next` on, up to the table's end (true) or damage (false);
+    // `next` is then the id after the last row copied.
+    bool copyFrom(qint64& next) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement rows(from_, rowsFrom(false));
+            rows.bind(1, SqlValue::fromInteger(next));
+            while (rows.step()) {
+                insertRow(rows);
+                const qint64 id = rows.column(0).integer;
+                if (id == kLastRowId)
+                    return true;
+                next = id + 1;
+            }
+            return true;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+            metDamage_ = true;
+            return false;
+        }
+    }
+
+    // Whether the first row whose id is `id` or more reads whole (or the table ends before it).
+    bool readsFrom(qint64 id) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement row(from_, rowsFrom(true));
+            row.bind(1, SqlValue::fromInteger(id));
+            row.step();
+            return true;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+            return false;
+        }
+    }
+
+    // After damage at the first row whose id is `failed` or more: the first id after it from
+    // which the rows read again; none where none do. Ids are counted without sign here, so that
+    // a step may span every id there is.
+    std::optional<qint64> readableAfter(qint64 failed) {
+        const auto plus = [](qint64 id, quint64 step) { return qint64(quint64(id) + step); };
+        const auto span = [](qint64 from, qint64 to) { return quint64(to) - quint64(from); };
+        qint64 bad = failed;
+        qint64 good = kLastRowId;
+        for (quint64 step = 1; step != 0 && step < span(failed, kLastRowId); step *= 2) {
+            if (readsFrom(plus(failed, step))) {
+                good = plus(failed, step);
+                break;
+            }
+            bad = plus(failed, step);
+        }
+        if (good == kLastRowId && !readsFrom(kLastRowId))
+            return std::nullopt;
+        while (span(bad, good) > 1) {
+            const qint64 middle = plus(bad, span(bad, good) / 2);
+            (readsFrom(middle) ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    // Copies the row whose id is `id`, where it can be read.
+    void copyRow(qint64 id) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement row(
+                from_,
+                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(quoteName(table_)));
+            row.bind(1, SqlValue::fromInteger(id));
+            if (row.step())
+                insertRow(row);
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+        }
+    }
+
+    // Inserts the row that `rows` has read into the new file, and notes its id as copied.
+    void insertRow(const Statement& rows) {
+        Statement& insert = insertOf(rows);
+        for (int i = 0; i < rows.columnCount(); ++i)
+            insert.bind(i + 1, rows.column(i));
+        kept_ += insert.run();
+        insert.reset();
+        const qint64 id = rows.column(0).integer;
+        copied_.insert(std::upper_bound(copied_.begin(), copied_.end(), id), id);
+    }
+
+    bool copied(qint64 id) const { return std::binary_search(copied_.begin(), copied_.end(), id); }
+
+    // The insert of a row as `rows` reads it: its id first, then its columns.
+    Statement& insertOf(const Statement& rows) {
+        if (!insert_) {
+            QStringList columns{QStringLiteral("rowid")};
+            QStringList marks{QStringLiteral("?")};
+            for (int i = 1; i < rows.columnCount(); ++i) {
+                columns << quoteName(rows.columnName(i));
+                marks << QStringLiteral("?");
+            }
+            insert_ = std::make_unique<Statement>(
+                to_, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                         .arg(quoteName(table_), columns.join(QLatin1String(", ")),
+                              marks.join(QLatin1String(", "))));
+        }
+        return *insert_;
+    }
+
+    Connection& from_;
+    Connection& to_;
+    QString table_;
+    const DamageOnly& damageOnly_;
+    std::unique_ptr<Statement> insert_;
+    qint64 kept_ = 0;
+    // The ids of the rows copied, in their order.
+    std::vector<qint64> copied_;
+    bool metDamage_ = false;
+};
+
 // Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (each table up to the damage, or the region that can't be read, that ends it;
-// noted in `report`), then indexes and triggers, which check the rows as they are made. An
-// index that the rows no longer allow is left out. A failure that is no damage (a read the
-// share failed) ends the salvage: a table is never kept in part for it.
+// their rows (read around the damage, or the regions that can't be read, that they meet; the
+// rows kept and lost of each such table noted in `report`), then indexes and triggers, which
+// are built from the rows kept and check them as they are made. An index that the rows no
+// longer allow is left out. A failure that is no damage (a read the share failed) ends the
+// salvage: a table is never kept in part for it.
 void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
              RepairReport& report) {
-    // An error of a read of the damaged file since `before`: damage ends what is read of it,
-    // any other error the salvage; an error of the new file's transaction always ends it.
-    const auto damageOnly = [&](const DbError& error, const FailedCalls& before) {
+    const DamageOnly damageOnly = [&](const DbError& error, const FailedCalls& before) {
         if (to.transactionFailed())
             raiseFrom(error, to);
         if (error.number() == kErrUnrecognizedFormat)
@@ -407,39 +622,28 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
     } catch (const DbError& error) {
         raiseFrom(error, from);
     }
+    const auto isTable = [](const SchemaEntry& e) {
+        return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"));
+    };
     to.begin();
     try {
         for (const SchemaEntry& e : entries) {
-            if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_")))
+            if (!isTable(e))
                 continue;
             to.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(e.name)));
             to.exec(e.sql);
         }
         for (const SchemaEntry& e : entries) {
-            if (e.type != QLatin1String("table") || e.name == QLatin1String("sqlite_sequence"))
+            if (!isTable(e))
                 continue;
-            const FailedCalls before = failedCalls(from);
-            try {
-                Statement rows(from, QStringLiteral("SELECT * FROM %1").arg(quoteName(e.name)));
-                bool hasRow = rows.step();
-                if (!hasRow)
-                    continue;
-                QStringList marks;
-                for (int i = 0; i < rows.columnCount(); ++i)
-                    marks << QStringLiteral("?");
-                Statement insert(to, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)")
-                                         .arg(quoteName(e.name), marks.join(QLatin1String(", "))));
-                for (; hasRow; hasRow = rows.step()) {
-                    for (int i = 0; i < rows.columnCount(); ++i)
-                        insert.bind(i + 1, rows.column(i));
-                    insert.run();
-                    insert.reset();
-                }
-            } catch (const DbError& error) {
-                // Damage ends the table here; the rows read before it stay.
-                damageOnly(error, before);
-                report.tablesCutShort << e.name;
-            }
+            TableSalvage table(from, to, e.name, damageOnly);
+            table.copy();
+            if (!table.metDamage())
+                continue;
+            const qint64 held = table.readPassedOver();
+            const qint64 lost = held < 0 ? -1 : std::max<qint64>(held - table.kept(), 0);
+            if (lost != 0)
+                report.damagedTables.push_back({e.name, table.kept(), lost});
         }
         // The AutoNumber counters, so that numbers given before are not given again.
         const FailedCalls before = failedCalls(from);
@@ -504,39 +708,31 @@ void salvageInto(Connection& live, const WorkFile& repaired, UnreadableRegions& 
     checkWrittenFile(repaired.name());
 }
 
-// Writes zeros over the regions of the live file that can't be read, through SQLite's file
-// layer (the locks stay), and syncs them: the copy back keeps each page in the journal before
-// it writes over it, which a page that can't be read can't be; a disk puts a sector that is
-// written elsewhere.
-void overwriteUnreadable(const QString& path, const UnreadableRegions& unreadable) {
-    if (!unreadable.any())
-        return;
-    SystemFile file(path, SystemFile::Access::ReadWrite);
-    for (const Region& region : unreadable.regions()) {
-        const QByteArray zeros(region.length, '\0');
-        if (!file.write(zeros.constData(), region.length, region.offset))
-            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
-    }
-    if (!file.sync())
-        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
-}
-
 // Writes the salvaged pages back into the live file in one journalled transaction, so that
-// the file never disappears and an interruption leaves the damaged file as it was.
-void copyBack(const WorkFile& repaired, Connection& live) {
+// the file never disappears and an interruption leaves the damaged file as it was: nothing
+// else writes the live file. The journal keeps each page before it is written over; a page
+// that lies in a region that can't be read is kept as `kept` (the copy of the damaged file)
+// holds it, what each sector that could be read held and zeros for the others, so that a
+// rollback puts back every byte that could be read.
+void copyBack(const WorkFile& repaired, Connection& live, const WorkFile& kept,
+              const UnreadableRegions& unreadable) {
+    ReadSubstitute fromKeptCopy{[&kept, &unreadable](void* into, int amount, sqlite3_int64 offset) {
+        return unreadable.meets(Region{offset, amount}) &&
+               kept.read(static_cast<char*>(into), amount, offset);
+    }};
+    sqlite3* into = live.handle();
     sqlite3* from = nullptr;
-    try {
-        forgetFailedCallError();
-        if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
-                                           SQLITE_OPEN_READONLY, nullptr);
-            rc != SQLITE_OK)
-            throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
-        copyPages(from, live.handle(), live.path());
-    } catch (...) {
+    const auto end = qScopeGuard([&] {
         sqlite3_close_v2(from);
-        throw;
-    }
-    sqlite3_close_v2(from);
+        sqlite3_file_control(into, "main", kReadSubstituteControl, nullptr);
+    });
+    forgetFailedCallError();
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(repaired.name()).constData(), &from,
+                                       SQLITE_OPEN_READONLY, nullptr);
+        rc != SQLITE_OK)
+        throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_file_control(into, "main", kReadSubstituteControl, &fromKeptCopy);
+    copyPages(from, into, live.path());
 }
 
 }  // namespace
@@ -600,6 +796,7 @@ RepairReport repairDatabase(Database& exclusive) {
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
     WorkFile damaged(path + QStringLiteral(".damaged"));
+    reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
         WorkFile repaired(path);
@@ -607,11 +804,9 @@ RepairReport repairDatabase(Database& exclusive) {
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
-        report.keptCopy = freeName(path + QStringLiteral(".damaged"));
-        damaged.renameOver(report.keptCopy);
+        report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
         try {
-            overwriteUnreadable(path, unreadable);
-            copyBack(repaired, live);
+            copyBack(repaired, live, damaged, unreadable);
         } catch (const DbError& error) {
             throw RepairInterrupted(error, report.keptCopy);
         }

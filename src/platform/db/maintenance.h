@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <utility>
+#include <vector>
 
 #include "platform/db/base/db_error.h"
 
@@ -34,34 +35,46 @@ class Database;
 // left by one that the share dropped, and goes, as it does before a repair.
 void compactDatabase(Database& exclusive, const QString& keptCopy);
 
+// A table of a damaged file of which rows could not be read.
+struct SalvagedTable {
+    QString name;
+    qint64 kept = 0;   // its rows in the repaired file
+    qint64 lost = -1;  // its rows in the damaged file that could not be read; -1 where no index
+                       // of the table could count the rows the file held
+};
+
 // What a repair did to a damaged file.
 struct RepairReport {
-    QStringList tablesCutShort;  // salvaged only up to the damage, or the region, that ends them
+    std::vector<SalvagedTable> damagedTables;  // in the order of the schema
     bool unreadableRegions = false;  // parts of the file could not be read at all (see below)
     QString keptCopy;                // the copy of the file as it was; empty for a sound file
 };
 
-// Repairs the database in place on `exclusive`. A sound file only gets its indexes
-// rebuilt. A damaged one (damage that the integrity check reports, or that stops it: 3343)
-// is rebuilt from what can still be read: the tables, indexes and rows that SQLite reads are
-// copied into a new file, which, once it checks sound, is written back over the damaged one
-// through the journal; a table is salvaged up to the damage that ends it. First a copy of the
-// damaged file is written as a work file beside it, synced and its close checked. Once the
-// salvage has ended well, before anything of the live file is written, the copy takes the name
-// "<name>.damaged" (an earlier kept copy stays: the new one then takes the first free of
-// "<name>.damaged.2", ".3" ...), and keeps it whatever happens after: from then on it may be
-// the only copy of what the salvage could not read. Any other failure, in the check or in the
-// salvage (a read the share failed, a lock), is no damage: the repair fails at once with the
-// live file as it was, and the copy goes with its work file (or, where the share is gone
-// then, with the next compaction, repair or backup beside the file, as every work file that
-// nobody holds claimed).
+// Repairs the database in place on `exclusive`. A sound file only gets its indexes rebuilt. A
+// damaged one (damage that the integrity check reports, or that stops it: 3343) is rebuilt from
+// what can still be read: the tables and every row of them that SQLite reads (read around the
+// damage in each table, and by the row ids that its indexes hold) are copied into a new file with
+// their row ids, the indexes built again from them, and the new file, once it checks sound, is
+// written back over the damaged one through the journal. The report names each table that lost
+// rows, with the rows kept and lost (counted on an index of the table that reads whole). First a
+// copy of the damaged file is written as a work file beside it, synced and its close checked. Once
+// the salvage has ended well, before anything of the live file is written, the copy takes the name
+// "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step that
+// never replaces a file (an earlier repair's kept copy stays; a name whose naming failed counts as
+// taken), and keeps it whatever happens after: from then on it may be the only copy of what the
+// salvage could not read. Any other failure, in the check or in the salvage (a read the share
+// failed, a lock), is no damage: the repair fails at once with the live file as it was, and the
+// copy goes with its work file (or, where the share is gone then, with the next compaction, repair
+// or backup beside the file, as every work file that nobody holds claimed).
 //
 // A region of the file whose reads fail, and fail again once the share has answered a read of
 // another region, can't be read at all (the disk under the share failed there): it is damage
-// too. The salvage reads around it, the kept copy holds zeros in its place, and the live file
-// gets zeros there before the salvaged pages are written back (a page is kept in the journal
-// before it is written over, and a disk puts a sector that is written elsewhere). One that
-// reads again is the network gone for a moment.
+// too. The salvage reads around it, and the kept copy holds zeros for each sector of it whose
+// read fails again as the copy is made (what reads then is kept as it reads). One that reads
+// again is the network gone for a moment. The live file is written only by the journalled
+// write-back of the salvaged pages: a page of such a region goes into the journal as the kept
+// copy holds it (file/read_substitute.h), so that a rollback puts back every byte that could
+// be read.
 RepairReport repairDatabase(Database& exclusive);
 
 // Removes the work files that nobody holds claimed in the folder of `besideFile`, with their
@@ -85,6 +98,7 @@ class RepairInterrupted : public DbError {
 
 enum class RepairStep {
     Check,    // the integrity check of the live file begins
+    Copy,     // the copy of a damaged file, which the repair keeps, begins
     Salvage,  // the salvage of a damaged file begins to read its rows
     Recheck,  // the salvaged pages are written back, and the check of the file begins
 };

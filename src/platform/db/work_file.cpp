@@ -1,8 +1,10 @@
 #include "platform/db/work_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +100,20 @@ void WorkFile::write(const char* data, qint64 size) {
     }
 }
 
+bool WorkFile::read(char* into, qint64 size, qint64 offset) const {
+    while (size > 0) {
+        const ssize_t got = ::pread(claim_.descriptor(), into, static_cast<size_t>(size), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
 void WorkFile::finishWriting() {
     if (::fsync(claim_.descriptor()) != 0)
         throw errorOfFileCall(errno, name_);
@@ -116,6 +132,43 @@ void WorkFile::renameOver(const QString& target) {
             throw errorOfFileCall(error, target);
     }
     renamed_ = true;
+}
+
+bool WorkFile::renameWithoutReplacing(const QString& target, int* error) {
+    const QByteArray from = QFile::encodeName(name_);
+    const QByteArray to = QFile::encodeName(target);
+    const int fd = claim_.descriptor();
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return renamed_ = true;
+    int failed = errno;
+    if (failed == EINVAL || failed == ENOSYS || failed == ENOTSUP) {
+        const int reservation =
+            ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (reservation < 0) {
+            *error = errno;
+            return false;
+        }
+        if (::close(reservation) == 0 && ::rename(from.constData(), to.constData()) == 0)
+            return renamed_ = true;
+        failed = errno;
+        const claim::Renamed renamed = claim::renamedTo(target, fd);
+        if (renamed == claim::Renamed::Yes)
+            return renamed_ = true;
+        // The reservation, while it is still empty; one that can't be looked at stays.
+        struct stat reserved {};
+        if (renamed == claim::Renamed::No && ::stat(to.constData(), &reserved) == 0 &&
+            reserved.st_size == 0)
+            ::unlink(to.constData());
+        *error = failed;
+        return false;
+    }
+    // A rename whose answer was lost, or that was asked again and then told the name taken by
+    // this very file (its work name is gone), happened.
+    if ((failed != EEXIST || !claim::namesFile(name_, fd)) &&
+        claim::renamedTo(target, fd) == claim::Renamed::Yes)
+        return renamed_ = true;
+    *error = failed;
+    return false;
 }
 
 void removeLeftWorkFiles(const QString& besideFile) {

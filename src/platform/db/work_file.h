@@ -39,12 +39,23 @@ class WorkFile {
 
     // Writes size bytes at the end of what this object wrote.
     void write(const char* data, qint64 size);
+    // Reads size bytes at offset of the file, whatever its name now; false unless all of them
+    // were read.
+    bool read(char* into, qint64 size, qint64 offset) const;
     // Syncs the file and checks what the share tells when a descriptor of it is closed.
     void finishWriting();
     // Renames the work file over `target` in one step: the target is either the old file or
     // the new one, never missing. A rename whose answer was an error but which happened all the
     // same (platform/claim/rename_outcome.h) is done. A failure leaves the target as it was.
     void renameOver(const QString& target);
+    // Gives the work file the name `target` in one step where no file has that name, never
+    // replacing one: by the rename that refuses to replace a file, or, where the file system
+    // has none (a network share), by a rename over an empty file made under `target` first
+    // with an exclusive create. True when the work file has the name now, also where a call
+    // whose answer was an error happened all the same. False where it has not: the name is
+    // taken (*error EEXIST), or a call failed with *error, after which the name counts as
+    // taken as well (nothing says it is free); an empty file it made goes where it can.
+    bool renameWithoutReplacing(const QString& target, int* error);
 
   private:
     QString name_;

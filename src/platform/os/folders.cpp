@@ -1,8 +1,10 @@
 #include "platform/os/folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include "platform/os/program_copy.h"
 
 namespace os {
 
@@ -14,7 +16,7 @@ QString withTrailingSlash(const QString& path) {
 }
 
 QString programFolder() {
-    return withTrailingSlash(QCoreApplication::applicationDirPath());
+    return withTrailingSlash(QFileInfo(programPlace().program).absolutePath());
 }
 
 QString tempFolder() {
@@ -33,6 +35,11 @@ QString autostartFolder() {
     return withTrailingSlash(
                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
            QStringLiteral("autostart/");
+}
+
+QString applicationsFolder() {
+    return withTrailingSlash(
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
 }
 
 }  // namespace os

@@ -34,17 +34,22 @@ bool holds(const QString& mountPoint, const QString& path) {
     return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
 }
 
-// The deepest folder of path that exists, with links resolved.
+// path with the links of its deepest part that exists resolved, and the rest (names not
+// there yet, or on a mount that does not answer) as it stands.
 QString existingCanonicalPath(const QString& path) {
     QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(path)));
     QString candidate = info.absoluteFilePath();
+    QString rest;
     while (!candidate.isEmpty()) {
         const QFileInfo here(candidate);
-        if (here.exists())
-            return here.canonicalFilePath();
+        if (here.exists()) {
+            const QString resolved = here.canonicalFilePath();
+            return resolved == QLatin1String("/") && !rest.isEmpty() ? rest : resolved + rest;
+        }
         const QString parent = here.absolutePath();
         if (parent == candidate)
             break;
+        rest.prepend(QLatin1Char('/') + here.fileName());
         candidate = parent;
     }
     return QString();
@@ -87,19 +92,50 @@ bool isNetworkFileSystem(const QString& type) {
     return network.contains(type.toLower());
 }
 
+bool isLocalFileSystem(const QString& type) {
+    static const QStringList local = {
+        QStringLiteral("ext2"),     QStringLiteral("ext3"),     QStringLiteral("ext4"),
+        QStringLiteral("xfs"),      QStringLiteral("btrfs"),    QStringLiteral("f2fs"),
+        QStringLiteral("jfs"),      QStringLiteral("reiserfs"), QStringLiteral("zfs"),
+        QStringLiteral("bcachefs"), QStringLiteral("nilfs2"),   QStringLiteral("tmpfs"),
+        QStringLiteral("ramfs"),    QStringLiteral("overlay"),  QStringLiteral("vfat"),
+        QStringLiteral("exfat"),    QStringLiteral("ntfs3"),    QStringLiteral("hfsplus")};
+    return local.contains(type.toLower());
+}
+
+namespace {
+
+// The type of the file system that holds path, "" where it can't be told.
+QString fileSystemTypeOfPath(const QString& path) {
+    const QString canonical = existingCanonicalPath(path);
+    if (canonical.isEmpty())
+        return QString();
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return fileSystemTypeOf(canonical, QString::fromUtf8(table.readAll()));
+}
+
+bool isServerPath(const QString& path) {
+    return path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"));
+}
+
+}  // namespace
+
 bool IsNetworkPath(const QString& path) {
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         return false;
-    if (trimmed.startsWith(QLatin1String("\\\\")) || trimmed.startsWith(QLatin1String("//")))
+    if (isServerPath(trimmed))
         return true;
-    const QString canonical = existingCanonicalPath(trimmed);
-    if (canonical.isEmpty())
+    return isNetworkFileSystem(fileSystemTypeOfPath(trimmed));
+}
+
+bool IsOnLocalDisk(const QString& path) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || isServerPath(trimmed))
         return false;
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    return isNetworkFileSystem(fileSystemTypeOf(canonical, QString::fromUtf8(table.readAll())));
+    return isLocalFileSystem(fileSystemTypeOfPath(trimmed));
 }
 
 }  // namespace os

@@ -17,4 +17,15 @@ QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo);
 // True for the types of network file systems ("nfs4", "cifs", "fuse.sshfs" ...).
 bool isNetworkFileSystem(const QString& type);
 
+// True for the types of file systems that lie on a disk (or in the memory) of this computer
+// ("ext4", "xfs", "btrfs", "tmpfs" ...). Every other type may lie elsewhere: a network file
+// system, and every FUSE mount (a desktop's share browser, sshfs, rclone), whose files a
+// process elsewhere serves.
+bool isLocalFileSystem(const QString& type);
+
+// True when path (or, for a path that does not exist yet, the deepest folder of it that does)
+// lies on a file system of this computer (isLocalFileSystem). False for every other, for a
+// "\\server\share" path, and on any error.
+bool IsOnLocalDisk(const QString& path);
+
 }  // namespace os

@@ -201,6 +201,7 @@ int GridModel::defaultRowHeightTwips() const {
 // Structure
 
 void GridModel::resizeRows(int count) {
+    ++textChanges_;
     const size_t n = static_cast<size_t>(count);
     const size_t oldCount = cells_.size();
     cells_.resize(n);
@@ -213,6 +214,7 @@ void GridModel::resizeRows(int count) {
 }
 
 void GridModel::resizeCols(int count) {
+    ++textChanges_;
     const size_t n = static_cast<size_t>(count);
     for (auto& cells : cells_) {
         cells.resize(n);
@@ -316,6 +318,7 @@ void GridModel::setFormatString(const QString& format) {
         fixedCols_ = 0;
     }
     formatString_ = format;
+    ++textChanges_;
     invalidateSizes();
     invalidateMerges();
     clampCurrentCell();
@@ -337,6 +340,7 @@ void GridModel::addRow(const QStringList& parts, int index) {
         cells[c].text = parts[static_cast<qsizetype>(c)];
     }
     cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at), std::move(cells));
+    ++textChanges_;
     rowInfo_.insert(rowInfo_.begin() + static_cast<std::ptrdiff_t>(at), RowInfo());
     invalidateSizes();
     invalidateMerges();
@@ -352,6 +356,7 @@ void GridModel::removeItem(int index) {
                           QStringLiteral("Cannot remove a fixed row"));
     }
     cells_.erase(cells_.begin() + index);
+    ++textChanges_;
     rowInfo_.erase(rowInfo_.begin() + index);
     invalidateSizes();
     invalidateMerges();
@@ -368,6 +373,7 @@ void GridModel::clear() {
             cell.extra.reset();
         }
     }
+    ++textChanges_;
     invalidateMerges();
     changed();
 }
@@ -383,6 +389,7 @@ QString GridModel::textMatrix(int row, int col) const {
 void GridModel::setTextMatrix(int row, int col, const QString& text) {
     checkCell(row, col);
     cellAt(row, col).text = text;
+    ++textChanges_;
     invalidateMerges();
     changed();
 }
@@ -393,6 +400,7 @@ QString GridModel::text() const {
 
 void GridModel::setText(const QString& text) {
     forEachTarget([&](Cell& cell) { cell.text = text; });
+    ++textChanges_;
     invalidateMerges();
     changed();
 }

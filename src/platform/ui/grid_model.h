@@ -162,6 +162,11 @@ class GridModel : public QObject {
     // Empties every cell: text, formatting and picture. Sizes and data stay.
     void clear();
 
+    // How often what the cells say has changed: each text set (also to the text it had), the
+    // cells emptied, rows or columns added or taken away. Formatting, sizes, the current cell
+    // and scrolling do not count. While the count stays, every cell says what it said.
+    quint64 textChanges() const { return textChanges_; }
+
     // --- Cell texts ----------------------------------------------------------------
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
@@ -460,6 +465,7 @@ class GridModel : public QObject {
     int toPxY(int twips) const;
 
     std::vector<std::vector<Cell>> cells_;
+    quint64 textChanges_ = 0;
     std::vector<RowInfo> rowInfo_;
     std::vector<ColInfo> colInfo_;
     int fixedRows_ = 0;

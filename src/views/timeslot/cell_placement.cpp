@@ -125,10 +125,8 @@ void ShowInconsistentResWarning(calendar::FrmTerminliste& w) {
     core::gIgnoreEvents = true;
     w.ResWarningText = core::LoadText(528);
     list->setCurrentRow(0);
-    // The list lies over the page tabs and the top of the grid, which the window made after
-    // it: it is raised over them, so that it shows and takes the clicks where it lies.
+    // The window makes room for it below the grid.
     list->setVisible(true);
-    list->raise();
     list->setToolTip(w.ResWarningText);
     if (w.imgAttention != nullptr) {
         w.imgAttention->setToolTip(w.ResWarningText);

@@ -354,6 +354,7 @@ namespace {
 // appointments of the plan and those of the day outside it whose lists can't be read.
 struct DayReads {
     calendar::DayNote note;
+    bool noteRead = false;
     db::Recordset rs;
     db::Recordset others;
 };
@@ -361,16 +362,17 @@ struct DayReads {
 // Reads the day note, the plan's query `sql` and, with `listsSql`, the day's appointments
 // outside the plan whose resource lists can't be read, and the persons of all of them into
 // the person cache, in one read transaction (on a network share each read is a round trip
-// for the lock and the file's state). False when something could not be read: each failure
+// for the lock and the file's state). False when the plan could not be read: each failure
 // has been told (a lost connection once per refresh). A note that can't be read because the
 // file is out of reach ends the reads: on a share that dropped, each further read would wait
-// out its own retries. Another failure of the note's read (a damaged file) lets the plan's
-// reads go on and tell what they meet.
+// out its own retries. Another failure of the note's read (another workstation's write that
+// held the file too long, a damaged file) has been told and lets the plan's reads go on: the
+// plan read is shown, without a note (`noteRead` false).
 bool readDay(calendar::FrmTerminliste& w, const QString& sql, const QString& listsSql,
              DayReads& reads) {
     db::SharedRead shared(core::gDB);
     bool noteUnreachable = false;
-    const bool noteRead = w.ReadTagesnotiz(core::gCurrentDate, reads.note, &noteUnreachable);
+    reads.noteRead = w.ReadTagesnotiz(core::gCurrentDate, reads.note, &noteUnreachable);
     if (noteUnreachable || !core::gDB_Open_Temp())
         return false;
     try {
@@ -414,7 +416,7 @@ bool readDay(calendar::FrmTerminliste& w, const QString& sql, const QString& lis
         }
         gPersonCellCache.load(core::gDB, personIds);
         shared.end();
-        return noteRead;
+        return true;
     } catch (const db::DbError& error) {
         shared.end();
         if (core::ShowInRefresh(std::current_exception())) {
@@ -510,7 +512,8 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
     }
     if (keepsPicture)
         startFill();
-    w.ShowTagesnotiz(core::gCurrentDate, reads.note);
+    if (reads.noteRead)
+        w.ShowTagesnotiz(core::gCurrentDate, reads.note);
     db::Recordset& rs = reads.rs;
     db::Recordset& others = reads.others;
 

@@ -28,9 +28,9 @@ namespace {
 constexpr int kFreeTwips = 350;
 // Each data column is this much narrower than StdColWidth.
 constexpr int kColumnGap = 5;
-// The grid reaches this many pixels before the window's right and bottom edges.
+// The grid reaches this many pixels before the window's right edge; below it the window keeps
+// its own room (GridRoomBelow).
 constexpr int kRightMarginPx = 7;
-constexpr int kBottomMarginPx = 40;
 
 // The width rule of a view: the fixed columns' widths before the factor, the column from
 // which data columns start (-1: LayoutFixedCols), and whether the rest is shared among
@@ -290,7 +290,7 @@ qint16 FitTableToForm(calendar::FrmTerminliste& w) {
     ui::GridView* view = w.MSFlexGrid1;
     const QWidget* area = view->parentWidget() != nullptr ? view->parentWidget() : &w;
     const int width = std::abs(area->width() - view->x() - kRightMarginPx);
-    const int height = std::abs(area->height() - view->y() - kBottomMarginPx);
+    const int height = std::abs(area->height() - view->y() - w.GridRoomBelow());
     view->resize(width, height);
     ui::GridModel& grid = view->model();
     const int widthTwips = static_cast<int>(width * grid.twipsPerPixelX());

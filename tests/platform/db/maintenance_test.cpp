@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "open_descriptors.h"
 #include "platform/db/connection.h"
@@ -171,6 +172,59 @@ TEST_F(MaintenanceTest, RepairRebuildsADamagedFileFromWhatCanBeRead) {
               kErrFieldTooSmall);
 }
 
+// A repair tells how many rows of each damaged table it kept and lost, in the order of the
+// schema: the rows the file held are counted on an index of the table; where a table has none,
+// it tells the rows kept alone.
+TEST_F(MaintenanceTest, ARepairCountsTheRowsOfEachTableItKeptAndLost) {
+    db_.execute("CREATE TABLE Notizen (Kennummer COUNTER, Notiz MEMO)");
+    {
+        Transaction transaction(db_);
+        for (int i = 0; i < 300; ++i)
+            db_.execute("INSERT INTO Notizen (Notiz) VALUES (?)", {QString(500, QLatin1Char('n'))});
+        transaction.commit();
+    }
+    // A leaf in the middle of each table, and the rows it holds.
+    const auto middleLeaf = [this](const char* table) {
+        Statement leaves(connectionOf(db_),
+                         "SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf' "
+                         "ORDER BY path");
+        leaves.bind(1, SqlValue::fromText(QLatin1String(table)));
+        QList<std::pair<qint64, qint64>> pages;
+        while (leaves.step())
+            pages << std::pair(leaves.column(0).integer, leaves.column(1).integer);
+        return pages.size() > 2 ? pages.at(pages.size() / 2) : std::pair<qint64, qint64>{0, 0};
+    };
+    const auto [termine, lostTermine] = middleLeaf("Termine");
+    const auto [notizen, lostNotizen] = middleLeaf("Notizen");
+    ASSERT_GT(termine, 0);
+    ASSERT_GT(notizen, 0);
+    db_.close();
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const qint64 page : {termine, notizen}) {
+            file.seek((page - 1) * Database::kPageSize);
+            file.write(QByteArray(Database::kPageSize, '\x5A'));
+        }
+    }
+    RepairReport report;
+    {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        report = repairDatabase(exclusive);
+    }
+    ASSERT_EQ(report.damagedTables.size(), 2u);
+    EXPECT_EQ(report.damagedTables[0].name, "Termine");
+    EXPECT_EQ(report.damagedTables[0].kept, 400 - lostTermine);
+    EXPECT_EQ(report.damagedTables[0].lost, lostTermine);
+    EXPECT_EQ(report.damagedTables[1].name, "Notizen");
+    EXPECT_EQ(report.damagedTables[1].kept, 300 - lostNotizen);
+    EXPECT_EQ(report.damagedTables[1].lost, -1);
+    EXPECT_EQ(rows(path_, "Termine"), 400 - lostTermine);
+    EXPECT_EQ(rows(path_, "Notizen"), 300 - lostNotizen);
+    EXPECT_EQ(rows(path_, "Farben"), 3);
+}
+
 TEST_F(MaintenanceTest, FilesTheMaintenanceDidNotMakeStayAndKeptCopiesAreNotReplaced) {
     // Files of the user's under the names that work files once had.
     const QString target = dir_.filePath("backup.mdb");
@@ -270,6 +324,14 @@ void dropTheShareAtTheArmedStep(RepairStep step) {
         armedShare->fail(SimulatedShare::Fail::Eio);
 }
 
+// What runs once when a repair reaches armedStep instead.
+std::function<void()> armedAction;
+
+void runTheArmedActionAtTheArmedStep(RepairStep step) {
+    if (step == armedStep && armedAction)
+        std::exchange(armedAction, nullptr)();
+}
+
 // A database of 400 appointments on the simulated share.
 class CareOnAShare : public ::testing::Test {
   protected:
@@ -292,6 +354,14 @@ class CareOnAShare : public ::testing::Test {
     void TearDown() override {
         setRepairHook(nullptr);
         armedShare = nullptr;
+        armedAction = nullptr;
+    }
+
+    // Once the repair reaches `step`, `action` runs.
+    void atStep(RepairStep step, std::function<void()> action) {
+        armedStep = step;
+        armedAction = std::move(action);
+        setRepairHook(runTheArmedActionAtTheArmedStep);
     }
 
     // Once the repair reaches `step`, the share fails the `nth` read of the file from there on
@@ -334,6 +404,23 @@ class CareOnAShare : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.seek(file.size() - Database::kPageSize);
         file.write(QByteArray(Database::kPageSize, '\x5A'));
+    }
+
+    // Where the pages of a table or an index (of one type: "leaf", "internal"; or all) lie in
+    // the file, in the order of the file.
+    QList<qint64> offsetsOf(const QString& name, const QString& type = QString()) const {
+        Database db;
+        db.open(path_);
+        Statement pages(connectionOf(db),
+                        "SELECT pageno FROM dbstat WHERE name = ? AND (? = '' OR pagetype = ?) "
+                        "ORDER BY pageno");
+        pages.bind(1, SqlValue::fromText(name));
+        pages.bind(2, SqlValue::fromText(type));
+        pages.bind(3, SqlValue::fromText(type));
+        QList<qint64> offsets;
+        while (pages.step())
+            offsets << (pages.column(0).integer - 1) * Database::kPageSize;
+        return offsets;
     }
 
     int repair() {
@@ -495,26 +582,142 @@ TEST_F(CareOnAShare, TheCopyOfTheDamagedFileStaysOnceTheFileIsWritten) {
     EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
 }
 
+// A repair never replaces the copy of the file that an earlier repair kept (it may be the only
+// copy of what that salvage could not read): its own copy takes the first name that no file
+// has, in one step that refuses to replace a file, whichever way the share offers one. A name
+// whose naming failed (a look at it, the rename) counts as taken; a rename whose answer was
+// lost is done where it happened; where the naming fails again and again (the share gone), the
+// repair fails before it writes the file, and leaves no copy.
+TEST_F(CareOnAShare, ARepairNeverReplacesTheCopyAnEarlierRepairKept) {
+    damage();
+    ASSERT_EQ(repair(), 0);
+    const QString first = QStringLiteral("vesk.mdb.damaged");
+    QFile firstFile(share_.backingPath(first));
+    ASSERT_TRUE(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray firstCopy = firstFile.readAll();
+    using Call = SimulatedShare::Call;
+    using Outcome = SimulatedShare::Outcome;
+    const struct {
+        const char* what;
+        bool exclusiveRename;
+        Call call;
+        QStringList failing;  // the names whose naming fails once
+        int count;            // calls failed per name (a look of the program's is two)
+        Outcome outcome;
+        const char* kept;  // the name the copy takes; none where the repair fails
+    } cases[] = {
+        {"a look at the kept copy's name failed",
+         false,
+         Call::Lookup,
+         {first},
+         2,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.2"},
+        {"a look at it failed where the share renames exclusively",
+         true,
+         Call::Lookup,
+         {first},
+         2,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.2"},
+        {"the rename over a reservation failed",
+         false,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.3"},
+        {"the rename over a reservation done, its answer lost",
+         false,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::CarriedOutAnswerLost,
+         "vesk.mdb.damaged.2"},
+        {"the exclusive rename failed",
+         true,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::NotCarriedOut,
+         "vesk.mdb.damaged.3"},
+        {"the exclusive rename done, its answer lost",
+         true,
+         Call::Rename,
+         {first + ".2"},
+         1,
+         Outcome::CarriedOutAnswerLost,
+         "vesk.mdb.damaged.2"},
+        {"every free name failed",
+         false,
+         Call::Lookup,
+         {first + ".2", first + ".3", first + ".4"},
+         2,
+         Outcome::NotCarriedOut,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        share_.offerExclusiveRename(c.exclusiveRename);
+        damage();
+        const QByteArray damaged = bytes();
+        // Armed once the copy of the damaged file is written, as the salvage begins: the names
+        // are given after it.
+        QList<int> rules;
+        atStep(RepairStep::Salvage, [&] {
+            for (const QString& name : c.failing)
+                rules << share_.failCall(c.call, name, 1, c.count,
+                                         SimulatedShare::Then::ShareStaysUp, c.outcome);
+        });
+        RepairReport report;
+        const int error = errorNumber([&] {
+            Database exclusive;
+            exclusive.open(path_, OpenMode::Exclusive);
+            report = repairDatabase(exclusive);
+        });
+        ASSERT_EQ(rules.size(), c.failing.size());
+        for (const int rule : rules)
+            EXPECT_EQ(share_.callsFailed(rule), static_cast<quint64>(c.count));
+        share_.clearCallRules();
+        EXPECT_TRUE(holds(first, firstCopy));
+        if (c.kept) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(report.keptCopy, share_.path(QLatin1String(c.kept)));
+            EXPECT_TRUE(holds(QLatin1String(c.kept), damaged));
+        } else {
+            EXPECT_EQ(error, kErrUnreachable);
+            EXPECT_TRUE(bytes() == damaged);
+        }
+        // Nothing else: no reservation, no work file.
+        QStringList kept{first, QStringLiteral("vesk.mdb-journal")};
+        if (c.kept)
+            kept << QLatin1String(c.kept);
+        EXPECT_EQ(filesBeside(kept), QStringList());
+        if (c.kept)
+            QFile::remove(share_.backingPath(QLatin1String(c.kept)));
+    }
+}
+
 // A region of the file that the disk under the share can't read, while every other call
 // answers, is damage: the repair reads around it, cutting short the table it holds, and says
 // so; the copy of the file as it was holds what could be read, and the file ends sound. One
 // failure over the same region that reads again a moment later is the network: the repair
 // fails with its text and changes nothing.
 TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAgainIsNot) {
-    qint64 offset = 0;
+    // A leaf page of the table in the middle of its rows.
+    const QList<qint64> leaves = offsetsOf(QStringLiteral("Termine"), QStringLiteral("leaf"));
+    ASSERT_GT(leaves.size(), 4);
+    const qint64 offset = leaves.at(leaves.size() / 2);
+    qint64 rowsOnThePage = 0;
     {
-        // A leaf page of the table in the middle of its rows.
         Database db;
         db.open(path_);
-        Statement leaves(connectionOf(db),
-                         "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
-                         "'leaf' ORDER BY pageno");
-        QList<qint64> pages;
-        while (leaves.step())
-            pages << leaves.column(0).integer;
-        ASSERT_GT(pages.size(), 4);
-        offset = (pages.at(pages.size() / 2) - 1) * Database::kPageSize;
+        rowsOnThePage = connectionOf(db)
+                            .scalar("SELECT ncell FROM dbstat WHERE pageno = ?",
+                                    {SqlValue::fromInteger(offset / Database::kPageSize + 1)})
+                            .integer;
     }
+    ASSERT_GT(rowsOnThePage, 0);
     const QByteArray before = bytes();
 
     share_.failReadsOf(QStringLiteral("vesk.mdb"), offset, Database::kPageSize, 1);
@@ -531,21 +734,98 @@ TEST_F(CareOnAShare, ARegionThatCanNeverBeReadIsRepairedAroundAndOneThatReadsAga
         report = repairDatabase(exclusive);
     }
     EXPECT_GT(share_.badReads(), 2u);
-    EXPECT_EQ(report.tablesCutShort, QStringList{"Termine"});
+    ASSERT_EQ(report.damagedTables.size(), 1u);
+    EXPECT_EQ(report.damagedTables[0].name, "Termine");
+    EXPECT_EQ(report.damagedTables[0].kept, 400 - rowsOnThePage);
+    EXPECT_EQ(report.damagedTables[0].lost, rowsOnThePage);
     EXPECT_TRUE(report.unreadableRegions);
     EXPECT_EQ(report.keptCopy, path_ + ".damaged");
     Database repaired;
     repaired.open(path_);
     EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
-    const int kept = static_cast<int>(
-        repaired.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble());
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 400);
+    EXPECT_EQ(repaired.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(),
+              400 - rowsOnThePage);
     QFile copy(share_.backingPath(QStringLiteral("vesk.mdb.damaged")));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     QByteArray expected = before;
     expected.replace(offset, Database::kPageSize, QByteArray(Database::kPageSize, '\0'));
     EXPECT_TRUE(copy.readAll() == expected);
+}
+
+// A repair writes the file only through the journalled write-back of the salvaged pages. A
+// page of a region that the disk can't read goes into the journal as the copy of the file holds
+// it: what each sector of it held where it could be read, zeros for the others. So where the
+// write-back fails (here its sync), the rollback puts back every byte that could be read, also
+// where a region was taken for unreadable that reads again later (a server that timed out on
+// it while it answered others); and the copy holds what each sector held where it could be read.
+// Where it does not fail, the file ends sound with every row.
+TEST_F(CareOnAShare, AWriteBackPutsBackEveryByteThatCouldBeReadWhereItFails) {
+    // The second sector of the first page of the index, which the rebuilt file holds too.
+    constexpr int kSector = 4096;
+    QString index;
+    {
+        Database db;
+        db.open(path_);
+        index = connectionOf(db)
+                    .scalar(
+                        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                        "'Termine'")
+                    .text;
+    }
+    const QList<qint64> pages = offsetsOf(index);
+    ASSERT_FALSE(pages.isEmpty());
+    const qint64 sector = pages.first() + kSector;
+    const QByteArray before = bytes();
+    const struct {
+        const char* what;
+        bool readsFromTheCopyOn;  // else it can't be read until it is written
+        bool writeBackFails;
+    } regions[] = {
+        {"a sector that can't be read", false, true},
+        {"a sector that the check took for unreadable and that reads again", true, true},
+        {"a sector that can't be read, the write-back done", false, false},
+    };
+    for (const auto& region : regions) {
+        SCOPED_TRACE(region.what);
+        share_.failReadsOf(QStringLiteral("vesk.mdb"), sector, kSector);
+        int rule = -1;
+        atStep(RepairStep::Copy, [&] {
+            if (region.readsFromTheCopyOn)
+                share_.failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+            if (region.writeBackFails)
+                rule = share_.failCall(SimulatedShare::Call::Sync, QStringLiteral("vesk.mdb"), 1);
+        });
+        QByteArray expected = before;
+        if (!region.readsFromTheCopyOn)
+            expected.replace(sector, kSector, QByteArray(kSector, '\0'));
+        if (region.writeBackFails) {
+            EXPECT_EQ(repair(), kErrUnreachable);
+            ASSERT_GE(rule, 0);
+            EXPECT_EQ(share_.callsFailed(rule), 1u);
+        } else {
+            EXPECT_EQ(repair(), 0);
+        }
+        share_.clearCallRules();
+        share_.failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+        EXPECT_TRUE(holds(QStringLiteral("vesk.mdb.damaged"), expected));
+        {
+            Database db;  // rolls back what a write-back that failed left
+            db.open(path_);
+            if (!region.writeBackFails) {
+                EXPECT_EQ(db.integrityCheck(), QStringList{"ok"});
+                EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Termine").value("n"),
+                          vb::Variant::fromLong(400));
+            }
+        }
+        if (region.writeBackFails) {
+            EXPECT_TRUE(bytes() == expected);
+        }
+        // As it was, for the next region.
+        QFile::remove(share_.backingPath(QStringLiteral("vesk.mdb.damaged")));
+        QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
 }
 
 // The share drops while a backup, a compaction or a repair writes its work file: what it

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/os/network_path.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -41,6 +42,34 @@ TEST(NetworkPath, TheMountHoldingAPathGivesItsFileSystem) {
         EXPECT_TRUE(os::isNetworkFileSystem(type)) << type;
     for (const char* type : {"tmpfs", "btrfs", "xfs", "overlay", "fuse"})
         EXPECT_FALSE(os::isNetworkFileSystem(type)) << type;
+}
+
+// A program runs from a file system of this computer only where the type is known to be one:
+// every FUSE mount may be served from elsewhere, and so may a type not known at all.
+TEST(NetworkPath, OnlyKnownFileSystemsCountAsLocal) {
+    for (const char* type : {"ext4", "XFS", "btrfs", "f2fs", "tmpfs", "overlay", "vfat"})
+        EXPECT_TRUE(os::isLocalFileSystem(type)) << type;
+    for (const char* type : {"cifs", "nfs4", "fuse", "fuseblk", "fuse.sshfs", "fuse.delayfs",
+                             "fuse.gvfsd-fuse", "9p", "somefs", ""})
+        EXPECT_FALSE(os::isLocalFileSystem(type)) << type;
+}
+
+// A path on a FUSE mount is not on a local disk, also while the mount does not answer and
+// for a file not there yet; the temporary folder of the test machine is.
+TEST(NetworkPath, APathOnAFuseMountIsNotOnALocalDisk) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    QDir().mkpath(share.backingPath("practice"));
+    EXPECT_TRUE(os::IsOnLocalDisk(QDir::tempPath() + "/no/such/folder/vesk"));
+    EXPECT_FALSE(os::IsOnLocalDisk("//server/praxis/vesk"));
+    for (const SimulatedShare::Fail fail : {SimulatedShare::Fail::Off, SimulatedShare::Fail::Eio}) {
+        share.fail(fail);
+        EXPECT_FALSE(os::IsOnLocalDisk(share.path("practice/vesk")));
+        EXPECT_FALSE(os::IsOnLocalDisk(share.path("practice/new/vesk")));
+    }
+    share.fail(SimulatedShare::Fail::Off);
 }
 
 TEST(NetworkPath, ServerSharesAreNetworkPathsAndLocalFoldersAreNot) {

@@ -236,6 +236,73 @@ TEST(GridStructure, ClearEmptiesCellsButKeepsSizesAndData) {
     EXPECT_EQ(grid->rows(), 3);
 }
 
+// Whatever changes what a cell says, or which cells there are, moves the count of text
+// changes, also a text set to the one it had; formatting, sizes, data, merging, the current
+// cell and scrolling leave it, so that a view whose cells were only looked at or scrolled
+// still counts as showing what its fill wrote.
+TEST(GridStructure, TheCountOfTextChangesMovesWithTextsAndCellsOnly) {
+    struct Step {
+        const char* name;
+        std::function<void(GridModel&)> step;
+        bool counted;
+    };
+    const Step steps[] = {
+        {"a text", [](GridModel& g) { g.setTextMatrix(2, 2, "new"); }, true},
+        {"the same text", [](GridModel& g) { g.setTextMatrix(1, 1, "1,1"); }, true},
+        {"the selection's text",
+         [](GridModel& g) {
+             g.setFillStyle(ui::flexFillRepeat);
+             g.setText("all");
+         },
+         true},
+        {"emptied", [](GridModel& g) { g.clear(); }, true},
+        {"a row more", [](GridModel& g) { g.setRows(5); }, true},
+        {"a column less", [](GridModel& g) { g.setCols(3); }, true},
+        {"a row added", [](GridModel& g) { g.addItem("a\tb"); }, true},
+        {"a row removed", [](GridModel& g) { g.removeItem(2); }, true},
+        {"headings", [](GridModel& g) { g.setFormatString("A|B|C|D"); }, true},
+        {"colours and fonts",
+         [](GridModel& g) {
+             g.setRow(2);
+             g.setCol(2);
+             g.setCellBackColor(0xFF);
+             g.setCellFontBold(true);
+             g.setForeColor(0xFF00);
+         },
+         false},
+        {"sizes and data",
+         [](GridModel& g) {
+             g.setColWidth(1, 1500);
+             g.setRowHeight(1, 600);
+             g.setColData(1, 9);
+             g.setRowData(1, 9);
+         },
+         false},
+        {"merging", [](GridModel& g) { g.setMergeCells(ui::flexMergeFree); }, false},
+        {"selected and scrolled",
+         [](GridModel& g) {
+             g.userSelectCell(2, 2, false);
+             g.userExtendTo(3, 3);
+             g.setTopRow(2);
+             g.setLeftCol(2);
+         },
+         false},
+        {"redrawn",
+         [](GridModel& g) {
+             g.setRedraw(false);
+             g.setRedraw(true);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto grid = makeGrid(4, 4, true);
+        const quint64 before = grid->textChanges();
+        step.step(*grid);
+        EXPECT_EQ(grid->textChanges() != before, step.counted);
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // Cells
 

@@ -456,7 +456,6 @@ TEST_F(GridWritesWindow, TheDayNoteIsSavedToTheDayItWasLoadedFor) {
     EXPECT_EQ(window().lblTagesnotiz->text(), "first");
     QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
     ASSERT_TRUE(window().tbTagesnotiz->isVisible());
-    window().tbTagesnotiz->moveCursor(QTextCursor::End);
     QTest::keyClicks(window().tbTagesnotiz, " more");
     QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
     EXPECT_EQ(noteOf(0), "first more");

@@ -3,7 +3,9 @@
 // cells it showed (also behind the box that tells the drop), the status line says when the
 // view was read last, and the next refresh shows what another workstation (this test
 // program run again as a second process) changed meanwhile. A drop made into a cell that
-// looked free after such a refresh is refused by the collision check.
+// looked free after such a refresh is refused by the collision check. A day note that can't
+// be read, by a refresh or by a click on a day, leaves no note shown and none to type and
+// save; the plan read with it is shown.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/clock.h"
 #include "refdata/reference_model.h"
 #include "support/file_barrier.h"
@@ -230,6 +233,49 @@ class RefreshOnADroppedShare : public CalendarWindowTest {
         parts.removeAll(QString());
         return parts;
     }
+    // A click on a cell of the grid, scrolled into view.
+    void clickCell(int row, int col) {
+        ui::GridModel& g = window().grid();
+        g.ensureVisible(row, col);
+        QTest::mouseClick(window().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2,
+                                 g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    }
+    // The cell of a day in the year plans (the day in value 2 of the cell map).
+    QPoint cellOfDay(vb::OleDate day) {
+        const ui::GridModel& g = window().grid();
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            for (int c = g.fixedCols(); c < g.cols(); ++c)
+                if (window().TableCells.value(r, c, 2) == static_cast<qint32>(day))
+                    return QPoint(c, r);
+        ADD_FAILURE() << "no cell shows day " << day;
+        return QPoint(g.fixedCols(), g.fixedRows());
+    }
+    // The row of the day plan whose time is `hhmm`.
+    int rowAt(const QString& hhmm) {
+        const ui::GridModel& g = window().grid();
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.textMatrix(r, 0) == hhmm)
+                return r;
+        return -1;
+    }
+    static QString noteOf(vb::OleDate day) { return calendar::LoadDayNote(core::gDB, day).text; }
+    // A click on the note's label (or its heading) while the shown day's note is not read: no
+    // editor opens, and the status line says why. Where one opens all the same, `typed` is
+    // typed into it and saved with Escape.
+    void typeUnderAnUnreadNote(QLabel* clicked, const QString& typed) {
+        window().StatusBar1->clearMessage();
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        EXPECT_FALSE(window().tbTagesnotiz->isVisible()) << clicked->objectName().toStdString();
+        EXPECT_TRUE(statusLine().contains(QStringLiteral(
+            "The note of this day could not be read from the file, so it can't be edited now. "
+            "Refresh the view to read it again.")))
+            << statusLine().join(QLatin1Char('|')).toStdString();
+        if (window().tbTagesnotiz->isVisible()) {
+            QTest::keyClicks(window().tbTagesnotiz, typed);
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        }
+    }
     static QString keptNotice(const QDateTime& lastRead) {
         return QStringLiteral(
                    "The file could not be read. The view shows the state of the last "
@@ -361,13 +407,19 @@ TEST_F(RefreshOnADroppedShare, AnotherDayThatCannotBeReadShowsNothingOfTheDayBef
 }
 
 // A step to another day whose read fails after the grid was cleared for it: the note of the
-// day before goes with the rest of that day, and a note typed now is not saved to it. The
-// day plan and the sequence of one day, which reads as the overview views do.
-TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedToTheDayBefore) {
+// day before goes with the rest of that day. Until a refresh reads the day's note, a click on
+// the label or its heading opens no editor (a note typed there would be stored nowhere) and
+// the status line says why; the note of the day before is not changed. Once read, the note
+// opens with the cursor after its text. The day plan and the sequence of one day, which reads
+// as the overview views do. In the year plan, a click on a heading, which names no day, lets
+// no note be typed either.
+TEST_F(RefreshOnADroppedShare, NoNoteCanBeTypedUntilTheShownDaysNoteIsRead) {
     const QString earlier = QStringLiteral("Call the lab");
+    const vb::OleDate nextDay = shownDay() + 1;
     for (const int page : {0, 8}) {
         SCOPED_TRACE(testing::Message() << "page " << page);
         ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), earlier, shownDay()).saved());
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, nextDay, "Closed at 3", shownDay()).saved());
         core::gCurrentDate = shownDay();
         window().tbFormDate->setText(QStringLiteral("11.03.2026"));
         window().Show_PageArrayPage(page);
@@ -375,12 +427,72 @@ TEST_F(RefreshOnADroppedShare, ANoteTypedAfterAFailedStepToAnotherDayIsNotSavedT
         stepToTheNextDayWhileTheShareIsDown();
         ASSERT_EQ(window().tbFormDate->text(), QStringLiteral("12.03.2026"));
         EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        for (QLabel* label : {window().lblTagesnotiz, window().lbTagesnotizCaption})
+            typeUnderAnUnreadNote(label, QStringLiteral(" moved"));
+        EXPECT_EQ(noteOf(shownDay()), earlier);
+        EXPECT_EQ(noteOf(nextDay), QStringLiteral("Closed at 3"));
+
+        refresh();
+        ASSERT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Closed at 3"));
         QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
-        if (window().tbTagesnotiz->isVisible()) {
-            QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" moved"));
-            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" until 5"));
+        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        EXPECT_EQ(noteOf(nextDay), QStringLiteral("Closed at 3 until 5"));
+    }
+
+    window().Show_PageArrayPage(5);
+    clickCell(0, window().grid().fixedCols());
+    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+    QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+    EXPECT_FALSE(window().tbTagesnotiz->isVisible());
+    EXPECT_TRUE(statusLine().contains(QStringLiteral("Select a day to edit its note.")))
+        << statusLine().join(QLatin1Char('|')).toStdString();
+}
+
+// The note of a day that can't be read, because the share drops as a day of a year plan is
+// clicked or as the day plan is refreshed: the label shows no note (not the one of the day
+// shown before, "Dr. Berg away" of the 11th), a click on it opens no editor and says why, and
+// no day's note is changed: neither the 11th's nor the 13th's.
+TEST_F(RefreshOnADroppedShare, ANoteThatCannotBeReadLeavesNoNoteShownAndNoneToSaveTo) {
+    const QString away = QStringLiteral("Dr. Berg away");
+    const vb::OleDate clickedDay = shownDay() + 2;
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), away, shownDay()).saved());
+    struct Read {
+        const char* name;
+        int page;
+        bool click;  // a click on the 13th in the plan; otherwise a refresh of the day plan
+    };
+    for (const Read& read : {Read{"year plan by weeks", 5, true},
+                             Read{"year plan by months", 6, true}, Read{"day plan", 0, false}}) {
+        SCOPED_TRACE(read.name);
+        window().Show_PageArrayPage(read.page);
+        if (read.click) {
+            const QPoint shown = cellOfDay(shownDay());
+            clickCell(shown.y(), shown.x());
         }
-        EXPECT_EQ(calendar::LoadDayNote(core::gDB, shownDay()).text, earlier);
+        ASSERT_EQ(window().lblTagesnotiz->text(), away);
+        {
+            PromptScript prompts;
+            prompts.expectMessage("Error in GetTagesnotiz");
+            if (read.click) {
+                // The move into the cell and the press each select it and read its note.
+                prompts.expectMessage("Error in GetTagesnotiz");
+                const QPoint clicked = cellOfDay(clickedDay);
+                share_->fail(SimulatedShare::Fail::Eio);
+                clickCell(clicked.y(), clicked.x());
+            } else {
+                share_->failCall(SimulatedShare::Call::Read, QStringLiteral("*vesk.mdb"), 1, 1,
+                                 SimulatedShare::Then::ShareDrops);
+                refresh();
+                share_->clearCallRules();
+            }
+            share_->fail(SimulatedShare::Fail::Off);
+        }
+        EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+        typeUnderAnUnreadNote(window().lblTagesnotiz, QStringLiteral("Holiday"));
+        EXPECT_EQ(noteOf(shownDay()), away);
+        EXPECT_EQ(calendar::LoadDayNote(core::gDB, clickedDay).terminId, -1);
     }
 }
 
@@ -437,18 +549,54 @@ TEST_F(RefreshOnADroppedShare, ARefreshWhoseDayNoteCannotBeReadReadsNothingMore)
     share_->clearCallRules();
 }
 
+// The other workstation's write holds the file (its write to the database waits on the share)
+// while the day plan's refresh reads the day's note, longer than this workstation waits for
+// it: the note can't be read, and its box says so. The share lets the write go on while the
+// box is shown, and the plan's reads after it show the other's move; the label shows no note
+// until a refresh reads it.
+TEST_F(RefreshOnADroppedShare, APlanReadIsShownWhenOnlyItsDayNoteCouldNotBeRead) {
+    const ui::ScopeExit waitAgainAsLong(
+        [busyTimeout = db::Database::busyTimeout()] { db::Database::setBusyTimeout(busyTimeout); });
+    db::Database::setBusyTimeout(200);
+    ASSERT_TRUE(core::gDB_Open(share_->path(QStringLiteral("vesk.mdb")), true));
+    ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), "Call the lab", shownDay()).saved());
+    window().Show_PageArrayPage(0);
+    ASSERT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Call the lab"));
+    const int col = refdata::gResources[1].GridCol;
+    ASSERT_EQ(window().TableCells.value(rowAt(QStringLiteral("14:00")), col, 0), kTheirs);
+
+    std::unique_ptr<TestProcess> other = startOtherWorkstation();
+    const int write = share_->holdCall(SimulatedShare::Call::Write, QStringLiteral("vesk.mdb"), 1);
+    touch(sync_.path() + QStringLiteral("/move-1"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!share_->callHeld(write) && waited.elapsed() < 60000)
+        QThread::msleep(1);
+    ASSERT_TRUE(share_->callHeld(write)) << "the other workstation did not write";
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in GetTagesnotiz").whenShown([&] {
+            share_->releaseCall(write);
+            waitFor(sync_.path() + QStringLiteral("/moved-1"));
+        });
+        refresh();
+    }
+    EXPECT_EQ(window().TableCells.value(rowAt(QStringLiteral("11:30")), col, 0), kTheirs);
+    EXPECT_EQ(window().lblTagesnotiz->text(), QString());
+    EXPECT_FALSE(statusLine().join(QLatin1Char('|')).contains(QStringLiteral("could not be read")));
+    typeUnderAnUnreadNote(window().lblTagesnotiz, QStringLiteral("Closed"));
+
+    refresh();
+    EXPECT_EQ(window().lblTagesnotiz->text(), QStringLiteral("Call the lab"));
+    otherEnds(*other);
+}
+
 // The other workstation moved its appointment to 11:30 on resource 1; the refresh after it
 // failed, so 11:30 looks free. Dragging Muster's appointment there is refused, and nothing
 // is written.
 TEST_F(RefreshOnADroppedShare, ADropIntoACellThatLookedFreeAfterAFailedRefreshIsRefused) {
     window().Show_PageArrayPage(0);
     ui::GridModel& g = window().grid();
-    const auto rowAt = [&g](const QString& hhmm) {
-        for (int r = g.fixedRows(); r < g.rows(); ++r)
-            if (g.textMatrix(r, 0) == hhmm)
-                return r;
-        return -1;
-    };
     const int col = refdata::gResources[1].GridCol;
     const int from = rowAt(QStringLiteral("09:00"));
     const int to = rowAt(QStringLiteral("11:30"));

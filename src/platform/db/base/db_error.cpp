@@ -1,21 +1,45 @@
 #include "platform/db/base/db_error.h"
 
+#include <QHash>
+#include <mutex>
+
 namespace db {
 
 namespace {
 
-QString& saveOutcomeUnknownText() {
-    static QString text;
-    return text;
+// The user's texts, read by whatever thread meets the error.
+struct UserTexts {
+    std::mutex mutex;
+    QHash<int, QString> texts;
+};
+
+UserTexts& userTexts() {
+    static UserTexts texts;
+    return texts;
+}
+
+// The user's text of the error, its file's name in place; "" when the program gave none.
+QString userText(int number, const QString& name) {
+    UserTexts& user = userTexts();
+    const std::lock_guard lock(user.mutex);
+    QString text = user.texts.value(number);
+    return text.replace(QLatin1String("%s"), name);
 }
 
 }  // namespace
 
-void setSaveOutcomeUnknownText(const QString& text) {
-    saveOutcomeUnknownText() = text;
+void setUserErrorText(int number, const QString& text) {
+    UserTexts& user = userTexts();
+    const std::lock_guard lock(user.mutex);
+    if (text.isEmpty())
+        user.texts.remove(number);
+    else
+        user.texts.insert(number, text);
 }
 
 QString jetErrorText(int number, const QString& name) {
+    if (const QString user = userText(number, name); !user.isEmpty())
+        return user;
     switch (number) {
         case kErrNoCurrentRecord:
             return QStringLiteral("No current record.");
@@ -117,8 +141,6 @@ QString jetErrorText(int number, const QString& name) {
                        "the network is back.")
                 .arg(name);
         case kErrSaveOutcomeUnknown:
-            if (!saveOutcomeUnknownText().isEmpty())
-                return saveOutcomeUnknownText();
             return QStringLiteral(
                        "The network connection to the database file '%1' dropped while a save "
                        "was being finished, before the file could be asked whether it holds the "

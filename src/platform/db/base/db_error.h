@@ -55,9 +55,10 @@ enum JetErrorNumber : int {
 // file name where the text has one.
 QString jetErrorText(int number, const QString& name = QString());
 
-// The text of 3042 in the user's language, given by the program once it has loaded its texts
-// (an empty text gives the engine's own back).
-void setSaveOutcomeUnknownText(const QString& text);
+// The text of an error that a user reads when the file can't be used (3040, 3042, 3043) in
+// the user's language, given by the program once it has loaded its texts; "%s" in it stands
+// for the file's name. An empty text gives the engine's own back.
+void setUserErrorText(int number, const QString& text);
 
 // The message with which our triggers and functions fail a statement, "jet:" and the error
 // number, and the number such a message carries (0 for any other message).

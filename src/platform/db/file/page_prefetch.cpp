@@ -3,6 +3,7 @@
 #include "platform/db/file/change_record.h"
 #include "platform/db/file/journal_deletion.h"
 #include "platform/db/file/parallel_calls.h"
+#include "platform/db/file/read_substitute.h"
 #include "platform/db/file/system_handle.h"
 #include "platform/db/file/wrapped_file.h"
 
@@ -132,6 +133,9 @@ struct Prefetch {
     // A release of a lock failed since kLockLeftControl was last asked.
     bool lockLeft = false;
 
+    // What answers a read that failed, for the write transaction under way (read_substitute.h).
+    const ReadSubstitute* substitute = nullptr;
+
     std::string path;                      // of the database file
     int recordFd = -1;                     // the file of change records beside it, once opened
     std::unique_ptr<SystemHandle> system;  // the system layer's file behind this one
@@ -147,7 +151,8 @@ PrefetchingFile* prefetchingOf(sqlite3_file* file) {
     return reinterpret_cast<PrefetchingFile*>(file);
 }
 
-// A read that failed with EIO is told as a failed read (forwardRead).
+// A read that failed with EIO is told as a failed read (forwardRead), unless a substitute
+// answers it.
 int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset) {
     const auto start = std::chrono::steady_clock::now();
     reach(LayerMoment::TimedReadStarts);
@@ -156,6 +161,9 @@ int timedRead(PrefetchingFile* p, void* buffer, int amount, sqlite3_int64 offset
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     p->state->slowReads =
         (p->state->slowReads << 1 | (micro >= kSlowReadMicroseconds ? 1u : 0u)) & kAllSlow;
+    if ((rc & 0xFF) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ && p->state->substitute &&
+        p->state->substitute->answer(buffer, amount, offset))
+        return SQLITE_OK;
     return rc;
 }
 
@@ -726,6 +734,11 @@ int prefetchingFileControl(sqlite3_file* file, int op, void* argument) {
     }
     if (op == kLockLeftControl) {
         *static_cast<int*>(argument) = std::exchange(prefetchingOf(file)->state->lockLeft, false);
+        return SQLITE_OK;
+    }
+    if (op == kReadSubstituteControl) {
+        finishFetch(prefetchingOf(file));
+        prefetchingOf(file)->state->substitute = static_cast<const ReadSubstitute*>(argument);
         return SQLITE_OK;
     }
     if (const int rc = settle(prefetchingOf(file)); rc != SQLITE_OK)

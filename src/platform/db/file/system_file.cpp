@@ -5,7 +5,7 @@
 
 namespace db {
 
-SystemFile::SystemFile(const QString& path, Access access) {
+SystemFile::SystemFile(const QString& path) {
     sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
     // The file under the name SQLite gives it, so that its handles count together.
     std::vector<char> name(static_cast<size_t>(system->mxPathname) + 1);
@@ -15,14 +15,8 @@ SystemFile::SystemFile(const QString& path, Access access) {
         return;
     int flags = 0;
     int rc = SQLITE_OK;
-    handle_ =
-        SystemHandle::open(system, name.data(),
-                           (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                               SQLITE_OPEN_MAIN_DB,
-                           &flags, rc);
-    // The system layer opens a file to be read where it could not open it to be written.
-    if (handle_ && access == Access::ReadWrite && (flags & SQLITE_OPEN_READONLY))
-        SystemHandle::close(std::move(handle_));
+    handle_ = SystemHandle::open(system, name.data(), SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
+                                 &flags, rc);
 }
 
 SystemFile::~SystemFile() {
@@ -39,16 +33,6 @@ qint64 SystemFile::size() {
 bool SystemFile::read(char* into, int length, qint64 offset) {
     return handle_ &&
            handle_->file()->pMethods->xRead(handle_->file(), into, length, offset) == SQLITE_OK;
-}
-
-bool SystemFile::write(const char* from, int length, qint64 offset) {
-    return handle_ &&
-           handle_->file()->pMethods->xWrite(handle_->file(), from, length, offset) == SQLITE_OK;
-}
-
-bool SystemFile::sync() {
-    return handle_ &&
-           handle_->file()->pMethods->xSync(handle_->file(), SQLITE_SYNC_FULL) == SQLITE_OK;
 }
 
 }  // namespace db

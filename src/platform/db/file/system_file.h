@@ -10,7 +10,7 @@
 
 namespace db {
 
-// A file opened for reading (or writing) through SQLite's own file layer of the system. Closing any
+// A file opened for reading through SQLite's own file layer of the system. Closing any
 // descriptor of a file ends every lock this process holds on it, so a database file that
 // connections of this process may hold locked is never read through a descriptor of the
 // program's own: SQLite closes a handle of such a file only once their locks are gone, as
@@ -22,8 +22,7 @@ namespace db {
 // once.
 class SystemFile {
   public:
-    enum class Access { Read, ReadWrite };
-    explicit SystemFile(const QString& path, Access access = Access::Read);
+    explicit SystemFile(const QString& path);
     ~SystemFile();
     SystemFile(const SystemFile&) = delete;
     SystemFile& operator=(const SystemFile&) = delete;
@@ -33,11 +32,6 @@ class SystemFile {
     qint64 size();
     // Reads `length` bytes at `offset`; false unless all of them were read.
     bool read(char* into, int length, qint64 offset);
-    // Writes `length` bytes at `offset` of a file opened to be written; false unless all of
-    // them were written.
-    bool write(const char* from, int length, qint64 offset);
-    // Syncs what was written; false where that failed.
-    bool sync();
 
   private:
     std::unique_ptr<SystemHandle> handle_;

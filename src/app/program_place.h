@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the program runs from. A program file in a network folder runs from a copy on this
+// computer's disk (platform/os/program_copy.h), so that a drop of the folder never ends it;
+// the installation (settings file, database, help, launchers' folder) stays in the network
+// folder.
+namespace app {
+
+// The first step of the program's start, before anything else: where the program file lies
+// in a network folder, its local copy runs in this process's place (and this call does not
+// return). Where this process is a local copy whose installation folder does not answer, a
+// box (text 4200, Try again and Quit) waits for it: Try again looks again, and once the folder
+// answers the start goes on (with a newer program placed there meanwhile, that program's
+// copy runs in this process's place); Quit ends the program at once, having written
+// nothing, and the call returns false.
+bool RunFromLocalDisk();
+
+// Once a run, after the start view shows: where the program in a network folder runs from
+// there, the status line says why its copy was not made (text 4201); where it runs from a
+// local copy, the program's launchers on the desktop, in the session start and in the
+// desktop's application menu that still start the program in the network folder (made by an
+// earlier version, or copied from one into the menu) are pointed at the local copy,
+// and a launcher that could not be written is named in the status line (text 4202).
+void SettleProgramPlace();
+
+// Lets the next start settle the place again (tests).
+void resetProgramPlace();
+
+}  // namespace app

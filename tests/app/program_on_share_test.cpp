@@ -1,0 +1,542 @@
+// The program whose installation lies in a network folder (the simulated share), started as a
+// workstation starts it: from the folder, or through the launcher it made. It runs from its
+// copy on the workstation's disk, so that a drop of the folder ends nothing; a start while the
+// folder does not answer waits with its box; a newer program placed in the folder runs from
+// the next start on; two workstations copying at once, or one killed while it copies, never
+// run a copy that is not whole. The program is this test program, copied into the folder as
+// "vesk": each workstation is a process started from there (or from its launcher), which runs
+// the start as main() runs it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "app/program_place.h"
+#include "app/program_start.h"
+#include "app/subsystem_wiring.h"
+#include "calendar/frm_terminliste.h"
+#include "calendar/start_view.h"
+#include "core/db_connection.h"
+#include "core/new_database.h"
+#include "core/program_end.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "editor/frm_terminsuche.h"
+#include "platform/os/network_path.h"
+#include "platform/os/program_copy.h"
+#include "platform/ui/grid_model.h"
+#include "platform/vb/conversions.h"
+#include "settings/desktop_entry.h"
+#include "settings/desktop_shortcut.h"
+#include "settings/frm_vorgaben.h"
+#include "support/file_barrier.h"
+#include "support/prompt_script.h"
+#include "support/simulated_share.h"
+#include "support/test_process.h"
+
+namespace {
+
+// What the test tells the workstation processes.
+constexpr const char* kPlaceSync = "VESK_PLACE_SYNC";      // their barrier folder
+constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";    // what the start is to meet
+constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";  // "retry" or "quit" at the box
+constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";      // the end of the program it runs
+
+QByteArray hashOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+QString runningFile() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString barrier(const char* name) {
+    return qEnvironmentVariable(kPlaceSync) + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The start in this process as main() runs it: the copy on this computer's disk first, then
+// the start. False where it ended at the box of a program folder that does not answer; `ends`
+// counts the ends of the program.
+bool startAsTheProgram(int& ends) {
+    core::setTextLanguage(QStringLiteral("EN"));
+    app::InstallSubsystems();
+    calendar::InstallStartView();
+    core::setProcessEnd([&ends] { ++ends; });
+    if (!app::RunFromLocalDisk())
+        return false;
+    app::RunMain();
+    return true;
+}
+
+// The program runs from a file on this computer's disk (where its installation lies in the
+// network folder, its copy there), which holds what the installation's program file holds, and
+// works with the installation.
+void expectItRunsFromThisComputersDisk() {
+    const QString program = os::programPlace().program;
+    EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
+    if (!os::IsOnLocalDisk(program)) {
+        EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder()))
+            << runningFile().toStdString();
+    }
+    EXPECT_EQ(hashOf(runningFile()), hashOf(program));
+    EXPECT_EQ(core::gAppPath, QFileInfo(program).absolutePath() + QLatin1Char('/'));
+    EXPECT_TRUE(calendar::frmTerminlisteLoaded() && calendar::frmTerminliste().isVisible());
+}
+
+// A workstation: the start meets what its phase names.
+// - "plain": the folder answers; no box. "together": the same, once all are ready to go.
+// - "autostart": as plain, then the Workstation tab's autostart box is ticked.
+// - "away": the folder does not answer; the one box is answered as kPlaceAnswer says once
+//   the test brought the folder back. A newer program placed meanwhile runs in the process's
+//   place after Try again, which starts this test again: it finds the box answered.
+// - "network": the local folder can't take a copy; the program runs from the network folder
+//   and says so in the status line.
+// With kPlaceTail set, the program file it runs ends with that text.
+TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
+    const QString phase = qEnvironmentVariable(kPlacePhase);
+    if (phase.isEmpty())
+        GTEST_SKIP() << "runs as a workstation of the tests below";
+    if (phase == QLatin1String("together")) {
+        touch(barrier("ready-") + QString::number(QCoreApplication::applicationPid()));
+        waitFor(barrier("go"));
+    }
+    const bool boxAnswered = QFile::exists(barrier("answered"));
+    PromptScript prompts;
+    if (phase == QLatin1String("away") && !boxAnswered) {
+        const bool retry = qEnvironmentVariable(kPlaceAnswer) == QLatin1String("retry");
+        prompts.expectMessage("can't be reached at the moment", retry ? ui::vbRetry : ui::vbCancel)
+            .whenShown([] {
+                meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("box"),
+                     QStringLiteral("back"));
+                touch(barrier("answered"));
+            });
+    }
+    int ends = 0;
+    const bool started = startAsTheProgram(ends);
+    EXPECT_EQ(prompts.pending(), 0u);
+    if (!started) {
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(qEnvironmentVariable(kPlaceAnswer), QStringLiteral("quit"));
+        EXPECT_FALSE(core::gDBIsOpen);
+        return;
+    }
+    EXPECT_EQ(ends, 0);
+    if (phase == QLatin1String("network")) {
+        EXPECT_EQ(runningFile(), os::programPlace().program);
+        const QString said = calendar::frmTerminliste().StatusBar1->currentMessage();
+        EXPECT_TRUE(said.startsWith(core::LoadText(4201).section(QStringLiteral("%s"), 0, 0)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
+    } else {
+        expectItRunsFromThisComputersDisk();
+    }
+    if (const QString tail = qEnvironmentVariable(kPlaceTail); !tail.isEmpty()) {
+        QFile running(runningFile());
+        ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+        running.seek(running.size() - tail.size());
+        EXPECT_EQ(running.readAll(), tail.toLatin1());
+    }
+    if (phase == QLatin1String("autostart")) {
+        settings::ShowSettingsWindow(settings::kTabWorkstation);
+        settings::FrmVorgaben& window = settings::frmVorgaben();
+        prompts.expectMessage("to start automatically when the computer starts", ui::vbOK);
+        QCheckBox* box = window.chkCreateAutostartLink;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
+    }
+    app::resetProgram();
+}
+
+// A workstation that works while the network folder drops: it started from the folder, and
+// then, while the folder does not answer, opens the appointment window for the first time
+// (so that the program's code for it is read from the program file now) and saves; it is
+// told that the file can't be reached, and the same save works once the folder is back.
+TEST(ProgramOnShareProcess, WorksThroughADrop) {
+    if (qEnvironmentVariable(kPlacePhase) != QLatin1String("drop"))
+        GTEST_SKIP() << "runs as the workstation of the test below";
+    int ends = 0;
+    PromptScript prompts;
+    ASSERT_TRUE(startAsTheProgram(ends));
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    calendar::FrmTerminliste& w = calendar::frmTerminliste();
+    w.resize(1000, 700);
+    QApplication::processEvents();
+    meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("started"), QStringLiteral("down"));
+
+    // An empty cell of the first resource.
+    ui::GridModel& g = w.grid();
+    int row = g.fixedRows();
+    while (row < g.rows() && w.TableCells.value(row, 1, 0) > 0)
+        ++row;
+    ASSERT_LT(row, g.rows());
+    g.setTopRow(row);
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(row) + 3);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    // The window's list of text blocks can't be read.
+    prompts.expectMessage("can't be reached");
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(editor::frmTerminsucheLoaded());
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    ASSERT_TRUE(appointment.isVisible());
+    const QString note = QStringLiteral("Kontrolle %1").arg(QCoreApplication::applicationPid());
+    QTest::keyClicks(appointment.tbInfo, note);
+    prompts.expectMessage("can't be reached");
+    QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+    EXPECT_EQ(prompts.pending(), 0u) << prompts.messages().join("|").toStdString();
+    meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("told"), QStringLiteral("back"));
+
+    QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+    const db::Recordset rows =
+        core::gDB.openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine WHERE Info = ?"),
+                                db::RecordsetType::Snapshot, {vb::Variant(note)});
+    EXPECT_EQ(vb::CLng(rows.value(QStringLiteral("n"))), 1);
+    expectItRunsFromThisComputersDisk();
+    EXPECT_EQ(ends, 0);
+    app::resetProgram();
+}
+
+// An installation in the network folder as the move leaves it: the program (this test
+// program, as "vesk"), its settings file and its database in one folder of the share.
+class ProgramOnShare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        ASSERT_TRUE(QDir().mkpath(share_->backingPath(QStringLiteral("practice"))));
+        // Without its debugging information, which the program never reads, the copy is a
+        // tenth of the size.
+        program_ = build_.filePath(QStringLiteral("vesk"));
+        const QString self = QCoreApplication::applicationFilePath();
+        if (QProcess::execute(QStringLiteral("objcopy"),
+                              {QStringLiteral("--strip-debug"), self, program_}) != 0) {
+            QFile::remove(program_);
+            ASSERT_TRUE(QFile::copy(self, program_));
+        }
+        placeProgram();
+        core::CreateNewDatabase(share_->backingPath(QStringLiteral("practice/vesk.mdb")), {});
+        QFile settings(share_->backingPath(QStringLiteral("practice/vesk.ini")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("DBname=vesk.mdb\r\n");
+    }
+
+    QString installation() const { return share_->path(QStringLiteral("practice/")); }
+    QString program() const { return installation() + QStringLiteral("vesk"); }
+
+    // Places the program in the installation as the pages tell the administrator to: written
+    // beside it and renamed over it. A newer program ends with `tail`.
+    void placeProgram(const QByteArray& tail = {}) {
+        const QString placed = share_->backingPath(QStringLiteral("practice/vesk"));
+        QFile::remove(placed + QStringLiteral(".new"));
+        ASSERT_TRUE(QFile::copy(program_, placed + QStringLiteral(".new")));
+        QFile file(placed + QStringLiteral(".new"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(tail);
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(placed + QStringLiteral(".new")).constData(),
+                           QFile::encodeName(placed).constData()),
+                  0);
+    }
+
+    // A workstation's own folders: its home with desktop, data and configuration folders.
+    struct Home {
+        QTemporaryDir dir;
+        QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+        QString local() const { return path("data") + QStringLiteral("/vesk/programs/"); }
+        // The launcher in the folder ("Desktop", "config/autostart").
+        settings::DesktopEntry launcherEntry(const char* folder) const {
+            QFile file(path(folder) + QStringLiteral("/Vesk.desktop"));
+            settings::DesktopEntry entry;
+            if (!file.open(QIODevice::ReadOnly) || !entry.parse(QString::fromUtf8(file.readAll())))
+                return {};
+            return entry;
+        }
+        // Its command.
+        QStringList launcher(const char* folder) const {
+            return settings::splitDesktopCommandLine(
+                launcherEntry(folder).value(QStringLiteral("Exec")));
+        }
+    };
+
+    // A start of the workstation whose folders `home` holds, running `command` (the program
+    // and its arguments): the process, with a barrier folder of its own.
+    std::unique_ptr<TestProcess> workstation(
+        const Home& home, const QStringList& command, const QString& phase,
+        const char* filter = "ProgramOnShareProcess.StartsAsItsPhaseSays") {
+        auto process = std::make_unique<TestProcess>(QString::fromLatin1(filter));
+        syncs_.push_back(std::make_unique<QTemporaryDir>());
+        QDir().mkpath(home.path("run"));
+        QFile::setPermissions(home.path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+        process->setVariable(QStringLiteral("HOME"), home.dir.path());
+        process->setVariable(QStringLiteral("XDG_DATA_HOME"), home.path("data"));
+        process->setVariable(QStringLiteral("XDG_CONFIG_HOME"), home.path("config"));
+        process->setVariable(QStringLiteral("XDG_RUNTIME_DIR"), home.path("run"));
+        process->setVariable(QString::fromLatin1(kPlaceSync), syncs_.back()->path());
+        process->setVariable(QString::fromLatin1(kPlacePhase), phase);
+        process->runAs(command.value(0), command.mid(1));
+        return process;
+    }
+    // A start through the launcher in the folder of `home` as the desktop starts it: in the
+    // launcher's working folder, which the desktop changes into first (a folder it can't change
+    // into starts nothing), with its command.
+    std::unique_ptr<TestProcess> throughLauncher(const Home& home, const char* folder,
+                                                 const QString& phase) {
+        auto process = workstation(home, home.launcher(folder), phase);
+        process->process().setWorkingDirectory(
+            home.launcherEntry(folder).value(QStringLiteral("Path")));
+        return process;
+    }
+    QString syncOf(const std::unique_ptr<QTemporaryDir>& dir, const char* name) const {
+        return dir->filePath(QLatin1String(name));
+    }
+    QString lastSync(const char* name) const { return syncOf(syncs_.back(), name); }
+
+    // Waits for the file while the process runs; a process that ended first fails the test
+    // at once, naming how it ended.
+    static void waitWhileRunning(const QString& path, TestProcess& process) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(path)) {
+            if (!process.running()) {
+                ADD_FAILURE() << "the workstation ended before " << path.toStdString() << ": "
+                              << process.passes(0).message();
+                return;
+            }
+            if (waited.elapsed() > 60000) {
+                ADD_FAILURE() << "waited a minute for " << path.toStdString();
+                return;
+            }
+            QThread::msleep(2);
+        }
+    }
+
+    // The copies of the program in a workstation's local folder.
+    static QStringList copiesIn(const Home& home) {
+        return QDir(home.local() + QStringLiteral("copies/vesk"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // The folder's files with their sizes and modification times.
+    static QStringList snapshot(const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            files << QStringLiteral("%1 %2 %3")
+                         .arg(info.filePath())
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        files.sort();
+        return files;
+    }
+
+    std::unique_ptr<SimulatedShare> share_;
+    QTemporaryDir build_;
+    QString program_;
+    std::vector<std::unique_ptr<QTemporaryDir>> syncs_;
+};
+
+// The same drop for a workstation started from the installation in the network folder and for
+// one whose program lies on its own disk, its settings file naming the database in the folder.
+TEST_F(ProgramOnShare, AWorkstationKeepsWorkingWhileTheFolderDrops) {
+    QTemporaryDir local;
+    ASSERT_TRUE(QFile::copy(program_, local.filePath(QStringLiteral("vesk"))));
+    QFile settings(local.filePath(QStringLiteral("vesk.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("DBname=" + QFile::encodeName(installation()) + "vesk.mdb\r\n");
+    settings.close();
+    for (const QString& started : {program(), local.filePath(QStringLiteral("vesk"))}) {
+        SCOPED_TRACE(started.toStdString());
+        Home home;
+        const auto station = workstation(home, {started}, QStringLiteral("drop"),
+                                         "ProgramOnShareProcess.WorksThroughADrop");
+        ASSERT_TRUE(station->start());
+        waitWhileRunning(lastSync("started"), *station);
+        share_->fail(SimulatedShare::Fail::Eio);
+        touch(lastSync("down"));
+        waitWhileRunning(lastSync("told"), *station);
+        share_->fail(SimulatedShare::Fail::Off);
+        touch(lastSync("back"));
+        EXPECT_TRUE(station->passes());
+    }
+}
+
+TEST_F(ProgramOnShare, AStartThroughItsLauncherWaitsForTheFolderAndTakesUpANewerProgram) {
+    Home home;
+    // A launcher that an earlier version made, and its copy in the desktop's application menu:
+    // they start the program in the network folder.
+    for (const char* folder : {"Desktop", "data/applications"}) {
+        QDir().mkpath(home.path(folder));
+        QFile old(home.path(folder) + QStringLiteral("/Vesk.desktop"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(settings::ShortcutText(QStringLiteral("Vesk"), program(), {},
+                                         QStringLiteral("Vesk"),
+                                         share_->path(QStringLiteral("practice")))
+                      .toUtf8());
+    }
+
+    // Started from it, the program runs from its copy and makes it start the copy from now on,
+    // as the autostart launcher ticked on the Workstation tab does.
+    const QStringList toTheCopy = {home.local() + QStringLiteral("vesk"),
+                                   QString::fromLatin1(os::kInstallationOption), installation()};
+    {
+        const auto first = throughLauncher(home, "Desktop", QStringLiteral("autostart"));
+        ASSERT_TRUE(first->start());
+        EXPECT_TRUE(first->passes());
+    }
+    EXPECT_EQ(home.launcher("Desktop"), toTheCopy);
+    EXPECT_EQ(home.launcher("data/applications"), toTheCopy);
+    EXPECT_EQ(home.launcher("config/autostart"), toTheCopy);
+    const QStringList copies = copiesIn(home);
+    ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+
+    // Started through the launcher while the folder does not answer: one box, then the start
+    // once the folder is back, or the end with nothing written.
+    for (const char* answer : {"retry", "quit"}) {
+        SCOPED_TRACE(answer);
+        const QStringList before = snapshot(share_->backingPath(QStringLiteral("practice")));
+        share_->fail(SimulatedShare::Fail::Eio);
+        // Through the desktop's launcher, and through the menu's.
+        const auto start = throughLauncher(
+            home, QLatin1String(answer) == QLatin1String("retry") ? "Desktop" : "data/applications",
+            QStringLiteral("away"));
+        start->setVariable(QString::fromLatin1(kPlaceAnswer), QString::fromLatin1(answer));
+        ASSERT_TRUE(start->start());
+        waitWhileRunning(lastSync("box"), *start);
+        if (QLatin1String(answer) == QLatin1String("retry"))
+            share_->fail(SimulatedShare::Fail::Off);
+        touch(lastSync("back"));
+        EXPECT_TRUE(start->passes());
+        share_->fail(SimulatedShare::Fail::Off);
+        if (QLatin1String(answer) == QLatin1String("quit")) {
+            EXPECT_EQ(snapshot(share_->backingPath(QStringLiteral("practice"))), before);
+        }
+        EXPECT_EQ(copiesIn(home), copies);
+    }
+
+    // A newer program placed in the folder while it does not answer runs after Try again,
+    // started with the computer.
+    share_->fail(SimulatedShare::Fail::Eio);
+    placeProgram("newer program");
+    const auto newer = throughLauncher(home, "config/autostart", QStringLiteral("away"));
+    newer->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
+    newer->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("newer program"));
+    ASSERT_TRUE(newer->start());
+    waitWhileRunning(lastSync("box"), *newer);
+    share_->fail(SimulatedShare::Fail::Off);
+    touch(lastSync("back"));
+    EXPECT_TRUE(newer->passes());
+    // The local folder holds the newer copy, which the stable name starts, and the one before.
+    const QStringList now = copiesIn(home);
+    EXPECT_EQ(now.size(), 2) << now.join(' ').toStdString();
+    EXPECT_TRUE(now.contains(copies.first()));
+    EXPECT_EQ(hashOf(home.local() + QStringLiteral("vesk")),
+              hashOf(share_->backingPath(QStringLiteral("practice/vesk"))));
+}
+
+TEST_F(ProgramOnShare, TwoWorkstationsCopyAtOnceAndACopyCutByAKillIsNeverRun) {
+    Home first;
+    Home second;
+    {
+        const auto start = workstation(first, {program()}, QStringLiteral("plain"));
+        ASSERT_TRUE(start->start());
+        EXPECT_TRUE(start->passes());
+    }
+    const QStringList old = copiesIn(first);
+    ASSERT_EQ(old.size(), 1);
+    const QStringList launcher = {first.local() + QStringLiteral("vesk"),
+                                  QString::fromLatin1(os::kInstallationOption), installation()};
+
+    // A newer program, whose copy the first workstation's next start makes; the start is
+    // killed while it reads the program from the folder.
+    placeProgram("newer program");
+    const int held =
+        share_->holdCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), 3);
+    {
+        const auto killed = workstation(first, launcher, QStringLiteral("plain"));
+        ASSERT_TRUE(killed->start());
+        QElapsedTimer waited;
+        waited.start();
+        while (!share_->callHeld(held) && killed->running() && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        ASSERT_TRUE(share_->callHeld(held));
+        // Half written, the copy has no name a start would run, and the stable name still
+        // starts the copy before.
+        QStringList half = copiesIn(first);
+        half.removeAll(old.first());
+        ASSERT_EQ(half.size(), 1);
+        EXPECT_TRUE(half.first().startsWith(QLatin1Char('.'))) << half.first().toStdString();
+        EXPECT_EQ(QFileInfo(first.local() + QStringLiteral("vesk")).canonicalFilePath(),
+                  QFileInfo(first.local() + QStringLiteral("copies/vesk/") + old.first() +
+                            QStringLiteral("/vesk"))
+                      .canonicalFilePath());
+        // The read it waits for goes on once the process is killed.
+        ::kill(pid_t(killed->process().processId()), SIGKILL);
+        share_->releaseCall(held);
+        ASSERT_TRUE(killed->process().waitForFinished(60000));
+        EXPECT_EQ(killed->process().exitStatus(), QProcess::CrashExit);
+    }
+
+    // Both workstations start together: the one from its launcher, the other from the folder.
+    QTemporaryDir together;
+    std::vector<std::unique_ptr<TestProcess>> starts;
+    starts.push_back(workstation(first, launcher, QStringLiteral("together")));
+    starts.push_back(workstation(second, {program()}, QStringLiteral("together")));
+    for (const auto& start : starts) {
+        start->setVariable(QString::fromLatin1(kPlaceSync), together.path());
+        start->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("newer program"));
+        ASSERT_TRUE(start->start());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(together.path()).entryList({QStringLiteral("ready-*")}).size() < 2 &&
+           starts[0]->running() && starts[1]->running() && waited.elapsed() < 60000)
+        QThread::msleep(2);
+    touch(together.filePath(QStringLiteral("go")));
+    for (auto& start : starts)
+        EXPECT_TRUE(start->passes());
+    for (const Home* home : {&first, &second}) {
+        const QStringList copies = copiesIn(*home);
+        for (const QString& copy : copies)
+            EXPECT_FALSE(copy.startsWith(QLatin1Char('.'))) << copy.toStdString();
+        EXPECT_EQ(hashOf(home->local() + QStringLiteral("vesk")),
+                  hashOf(share_->backingPath(QStringLiteral("practice/vesk"))));
+    }
+}
+
+TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy) {
+    Home home;
+    // The user's data folder lies in the network folder itself.
+    const auto start = workstation(home, {program()}, QStringLiteral("network"));
+    start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
+    ASSERT_TRUE(start->start());
+    EXPECT_TRUE(start->passes());
+    EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+}
+
+}  // namespace

@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "core/program_end.h"
 #include "core/program_file.h"
 #include "editor/frm_terminsuche.h"
+#include "output/frm_print_options.h"
 #include "persons/frm_adressen.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
@@ -167,7 +170,20 @@ void takeWindows() {
     calendar.menuPreferences->trigger();
     settings::FrmVorgaben& preferences = settings::frmVorgaben();
     shoot(&preferences, QStringLiteral("program-preferences"));
+    // The Data care tab, chosen with the mouse.
+    QTabBar* tabs = preferences.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabRect(settings::kTabDataCare).center());
+    shoot(&preferences, QStringLiteral("data-care"));
     preferences.close();
+    QTest::qWait(300);
+
+    // Print options on the day plan, with its preview.
+    calendar.activateWindow();
+    calendar.menuPrint->trigger();
+    output::FrmPrintOptions& print = output::frmPrintOptions();
+    shoot(&print, QStringLiteral("print-options"));
+    print.close();
 }
 
 // The start on a database whose network folder does not answer shows its box inside the

@@ -1,0 +1,134 @@
+// The master week of a new practice, as the pages tell the administrator and the receptionist:
+// until it is chosen it is the week of the first start, every appointment booked in it is a
+// pattern appointment that Delete frees instead of deleting, a second Delete removes the
+// placeholder as Alt+Delete removes a pattern appointment, and a master week chosen before the
+// first booking leaves Delete deleting.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "calendar/calendar_state.h"
+#include "core/db_connection.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/texts.h"
+#include "editor/frm_terminsuche.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/conversions.h"
+#include "running_program.h"
+#include "support/prompt_script.h"
+
+namespace {
+
+class MasterWeek : public RunningProgram {
+  protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        // A Wednesday: the day plan of a working day, whatever day the test runs on.
+        vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(8, 0)); });
+    }
+    void TearDown() override {
+        vb::resetClock();
+        RunningProgram::TearDown();
+    }
+
+    // The centre of the first slot of the first resource column in the day plan.
+    QPoint firstCell() {
+        const ui::GridModel& g = calendarWindow().grid();
+        const int row = g.fixedRows();
+        const int col = g.fixedCols();
+        return {g.colPosPx(col) + g.colWidthPx(col) / 2, g.rowPosPx(row) + g.rowHeightPx(row) / 2};
+    }
+
+    // Books a new person into the first cell as the receptionist does: a double-click, the
+    // name typed into Client with Enter, the new entry confirmed, Save. Tells whether the
+    // appointment window had ticked the basic pattern box.
+    bool book(const QString& name) {
+        calendar::FrmTerminliste& w = calendarWindow();
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+        editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+        QApplication::processEvents();
+        const bool pattern = appointment.chkBasicPattern->isChecked();
+        PromptScript prompts;
+        prompts.expectMessage("create the new entry", ui::vbOK);
+        appointment.tbPatient->setFocus();
+        QTest::keyClicks(appointment.tbPatient, name);
+        QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
+        QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+        QApplication::processEvents();
+        return pattern;
+    }
+
+    // Selects the first cell and presses Delete, answering its question with OK; `told` is
+    // the box expected after it, if any.
+    void deleteFirstCell(const QString& told = QString()) {
+        calendar::FrmTerminliste& w = calendarWindow();
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+        PromptScript prompts;
+        prompts.expectMessage("Do you really want to delete this appointment?", ui::vbOK);
+        if (!told.isEmpty())
+            prompts.expectMessage(told, ui::vbOK);
+        QTest::keyClick(w.MSFlexGrid1, Qt::Key_Delete);
+        QApplication::processEvents();
+    }
+
+    // The appointments with a resource (the day notes left out): person id each.
+    QList<qint32> appointments() {
+        QList<qint32> persons;
+        db::Recordset rs = core::gDB.openRecordset(
+            QStringLiteral("SELECT Patient_Id FROM Termine WHERE Resources <> '' "
+                           "ORDER BY Kennummer"));
+        for (; !rs.eof(); rs.moveNext())
+            persons << vb::CLng(rs.value(QStringLiteral("Patient_Id")));
+        return persons;
+    }
+};
+
+TEST_F(MasterWeek, UntilItIsChosenDeleteFreesTheFirstWeeksBookingsAndASecondDeleteRemovesThem) {
+    start();
+    EXPECT_TRUE(book(QStringLiteral("Zander, Ida"))) << "the first week is the master week";
+    ASSERT_EQ(appointments().size(), 1);
+    ASSERT_GT(appointments().first(), 1);
+
+    deleteFirstCell(core::LoadText(1144));
+    EXPECT_EQ(appointments(), QList<qint32>{-1}) << "freed, kept as a placeholder";
+
+    deleteFirstCell();
+    EXPECT_TRUE(appointments().isEmpty()) << "the placeholder deleted";
+
+    // Alt+Delete deletes a pattern appointment for good, without asking.
+    EXPECT_TRUE(book(QStringLiteral("Yilmaz, Ada")));
+    ASSERT_EQ(appointments().size(), 1);
+    calendar::FrmTerminliste& w = calendarWindow();
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+    PromptScript prompts;
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_TRUE(appointments().isEmpty());
+}
+
+TEST_F(MasterWeek, AMasterWeekChosenBeforeTheFirstBookingLeavesDeleteDeleting) {
+    start();
+    calendar::FrmTerminliste& w = calendarWindow();
+    const vb::OleDate today = core::gCurrentDate;
+    QTest::mouseClick(w.btnDateAddWeek[0], Qt::LeftButton);
+    QTRY_COMPARE(core::gCurrentDate, today - 7);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("as master week?", ui::vbOK);
+        w.menuSetMusterwoche->trigger();
+    }
+    QTest::mouseClick(w.btnDateAddWeek[1], Qt::LeftButton);
+    QTRY_COMPARE(core::gCurrentDate, today);
+
+    EXPECT_FALSE(book(QStringLiteral("Zander, Ida")));
+    ASSERT_EQ(appointments().size(), 1);
+    deleteFirstCell();
+    EXPECT_TRUE(appointments().isEmpty());
+}
+
+}  // namespace

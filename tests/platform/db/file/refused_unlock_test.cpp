@@ -96,6 +96,13 @@ class ARefusedUnlock : public ::testing::Test {
         db_.close();
         Database::setBusyTimeout(busyTimeout_);
     }
+    // The other workstation, a process of its own on this database, told when to save through
+    // the files of sync_; what it writes on its error channel shows in this test's output.
+    void prepareOther(TestProcess& other) {
+        other.setVariable(kRefusedUnlockPath, path_);
+        other.setVariable(kRefusedUnlockSync, sync_.path());
+        other.setChannelMode(QProcess::ForwardedErrorChannel);
+    }
 
     const int busyTimeout_ = Database::busyTimeout();
     std::unique_ptr<SimulatedShare> share_;
@@ -186,9 +193,7 @@ TEST_F(ARefusedUnlock, OfABusyWorkstationKeepsNobodyOutOnceTheShareAnswers) {
     });
 
     TestProcess other(QStringLiteral("RefusedUnlockStationProcess.SavesWhenToldEachRound"));
-    other.setVariable(kRefusedUnlockPath, path_);
-    other.setVariable(kRefusedUnlockSync, sync_.path());
-    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    prepareOther(other);
     ASSERT_TRUE(other.start());
 
     QList<qint64> othersSaved;
@@ -267,9 +272,7 @@ TEST_F(ARefusedUnlock, OfASaveRolledBackLetsTheOthersInDuringALongRead) {
         transaction.commit();
     }
     TestProcess other(QStringLiteral("RefusedUnlockStationProcess.BeginsASaveWhenTold"));
-    other.setVariable(kRefusedUnlockPath, path_);
-    other.setVariable(kRefusedUnlockSync, sync_.path());
-    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    prepareOther(other);
     ASSERT_TRUE(other.start());
     waitFor(sync_.filePath(QStringLiteral("open")));
 
@@ -355,9 +358,7 @@ TEST_F(ARefusedUnlock, OfTheWriteLockKeepsNobodyOutOnceTheShareAnswers) {
     EXPECT_EQ(second.openRecordset("SELECT Count(*) AS n FROM Termine").value("n").toDouble(), 0);
 
     TestProcess other(QStringLiteral("RefusedUnlockStationProcess.SavesWhenTold"));
-    other.setVariable(kRefusedUnlockPath, path_);
-    other.setVariable(kRefusedUnlockSync, sync_.path());
-    other.setChannelMode(QProcess::ForwardedErrorChannel);
+    prepareOther(other);
     ASSERT_TRUE(other.start());
     waitFor(sync_.filePath(QStringLiteral("open")));
 

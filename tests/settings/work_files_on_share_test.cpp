@@ -45,6 +45,9 @@ constexpr const char* kWorkstationVariable = "VESK_TEST_WORKSTATION";
 // Where set, the workstation does its work twice, under a second name, its sweeps this many
 // milliseconds apart (the stated time apart of its sweeps).
 constexpr const char* kSweepsApartVariable = "VESK_TEST_SWEEPS_APART_MS";
+// Where set, the stated time (milliseconds) that a left work folder's time on the share must lie
+// back before a sweep removes it, for the workstation's work from the start.
+constexpr const char* kStatedTimeVariable = "VESK_TEST_STATED_TIME_MS";
 
 const QStringList kWorkKinds = {"export", "attach", "save", "move"};
 
@@ -147,6 +150,9 @@ TEST_F(WorkFileStationProcess, DoesItsWork) {
         GTEST_SKIP() << "runs as a workstation of WorkFilesOnAShare";
     const QString station = qEnvironmentVariable(kWorkstationVariable);
     const QStringList kinds = qEnvironmentVariable(kWorkKindsVariable).split(',');
+    if (qEnvironmentVariableIsSet(kStatedTimeVariable))
+        os::setUnclaimedApart(
+            std::chrono::milliseconds(qEnvironmentVariableIntValue(kStatedTimeVariable)));
     for (const QString& kind : kinds)
         carryOut(kind, root, station);
     if (!qEnvironmentVariableIsSet(kSweepsApartVariable))
@@ -446,6 +452,36 @@ TEST_F(WorkFilesOnAShare, AKilledWorkstationsWorkGoesWhereTheShareDropsItsLocksA
         share_.reset();
         SetUp();
     }
+}
+
+// What a killed maker left goes with the next work of its kind in its folder, its own next start
+// among them, once its time on the share lies the stated time back: one sweep, by a workstation
+// that never saw it before. One whose time is newer stays for a later sweep.
+TEST_F(WorkFilesOnAShare, AKilledMakersWorkGoesWithTheNextWorkOfItsKind) {
+    constexpr qint64 kStatedTime = 300;
+    ASSERT_TRUE(startHeldMakers());
+    killHeldMakers();
+    QElapsedTimer killed;
+    killed.start();
+    const QStringList left = outermost(workEntries(root_));
+    ASSERT_EQ(left.size(), kWorkKinds.size()) << left.join(", ").toStdString();
+    // Each maker's next start, the time stated far longer than has passed: nothing goes.
+    const auto nextStarts = [&](qint64 statedTime, const QString& round) {
+        for (const QString& kind : kWorkKinds) {
+            const std::unique_ptr<TestProcess> maker = station("maker-" + kind + round, {kind});
+            maker->setVariable(kStatedTimeVariable, QString::number(statedTime));
+            EXPECT_TRUE(maker->start());
+            EXPECT_TRUE(maker->passes()) << kind.toStdString();
+            EXPECT_TRUE(whole(kind, resultOf(kind, root_, "maker-" + kind + round),
+                              "maker-" + kind + round));
+        }
+    };
+    nextStarts(60 * 60 * 1000, "-early");
+    EXPECT_EQ(outermost(workEntries(root_)), left);
+    while (killed.elapsed() <= kStatedTime)
+        QThread::msleep(10);
+    nextStarts(kStatedTime, "-again");
+    EXPECT_EQ(workEntries(root_), QStringList());
 }
 
 // A share without locks: nothing can be claimed, so no sweep of another workstation removes a

@@ -171,9 +171,8 @@ const ReadKey* readKey(const QString& key) {
 
 // A value holding ";" and right after it a key of the record in capitals with its "=" (one
 // it reads, the line that names the encoding, or one it passes over that the command line
-// writes): several KEY=value in one
-// line, as the command line writes them, which would store as one value. A ";" that a blank
-// or another word follows is part of the value.
+// writes): several KEY=value in one line, as the command line writes them, which would store
+// as one value. A ";" that a blank or another word follows is part of the value.
 bool holdsFurtherKeyValue(const QString& value) {
     static const QRegularExpression further([] {
         QStringList keys = {QStringLiteral("NOPOPUP"), QStringLiteral("SILENT"), kEncodingKey};

@@ -26,6 +26,7 @@ TEST(RecordCodePages, ReadEachByteAsTheSystemsConvertersRead) {
         {os::CodePage::Dos852, "IBM852"},
         {os::CodePage::Dos857, "IBM857"},
         {os::CodePage::Latin1, "ISO-8859-1"},
+        {os::CodePage::Latin9, "ISO-8859-15"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.converter);

@@ -350,7 +350,9 @@ void judge(const ReadValue& read, Test test, Faults& faults) {
             fault =
                 (test == Test::Western ? !isWesternLetter(c) : c.script() != QChar::Script_Latin) ||
                 (test != Test::Names && isWesternLetter(c) && misplacedLetter(c, before, after)) ||
-                amongOtherScript(text, i) ||
+                // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
+                // none
+                (c == u'ß' && !isVowel(before)) || amongOtherScript(text, i) ||
                 // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
                 // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
                 (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||

@@ -78,12 +78,13 @@ struct DecodedValues {
 // in every encoding. In a code page named or set it counts against a reading: a letter of
 // another script than the Latin one or among letters of another script in its word, a capital
 // inside a word in lower case ("KoÜice"; "Öztürk" and "ÖZTÜRK" pass), a lower-case letter but
-// "ß" in a word in capitals, a name or town beginning with a lower-case letter, a control or
-// format character, a box-drawing sign anywhere, and a sign where it never stands: in a name
-// anything but an apostrophe or hyphen between letters; elsewhere a sign touching a letter (a dash,
-// a currency sign, a bullet ...), with the apostrophes free, the middle dot at home in "l·l", an
-// opening quotation mark before a word and a closing one after it, each with its partner in the
-// value, and a no-break space beside a digit or between a full stop and a word ("Dr. med.").
+// "ß" in a word in capitals, "ß" after anything but a vowel, a name or town beginning with a
+// lower-case letter, a control or format character, a box-drawing sign anywhere, and a sign
+// where it never stands: in a name anything but an apostrophe or hyphen between letters;
+// elsewhere a sign touching a letter (a dash, a currency sign, a bullet ...), with the
+// apostrophes free, the middle dot at home in "l·l", an opening quotation mark before a word and
+// a closing one after it, each with its partner in the value, and a no-break space beside a
+// digit or between a full stop and a word ("Dr. med.").
 // In UTF-8 it counts only a letter among letters of another script in its word (bytes of a code
 // page that happen to be UTF-8: a Windows-1250 "RÓŻYCKI" reads "RӯYCKI"), a box-drawing sign,
 // and a bullet or quotation mark inside a word.

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <map>
 
 #include "core/settings_file.h"
 
@@ -214,8 +215,77 @@ bool joinsLetters(QChar c, QChar before, QChar after) {
            (c == u'\u00B4' && after.isUpper());
 }
 
+// The words of a text (runs of letters and marks) and its quotation marks, each looked at
+// once, so that judging every character of a long value takes a time in proportion to it.
+class TextShape {
+  public:
+    explicit TextShape(const QString& text) : wordAt_(text.size(), -1) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quotationMark(c) != nullptr) {
+                first_.try_emplace(c.unicode(), i);
+                last_[c.unicode()] = i;
+            }
+            if (!c.isLetter() && !c.isMark())
+                continue;
+            if (i == 0 || wordAt_[i - 1] < 0)
+                words_.append(Word());
+            wordAt_[i] = words_.size() - 1;
+            Word& word = words_.last();
+            word.upper += c.isUpper() ? 1 : 0;
+            word.lower += c.isLower() ? 1 : 0;
+            const QChar::Script script = scriptOf(c);
+            if (script == QChar::Script_Common)
+                continue;
+            word.mixed =
+                word.mixed || (word.script != QChar::Script_Common && word.script != script);
+            word.script = script;
+        }
+    }
+
+    // The letters of the word at i in upper case and in lower case, i's own but.
+    int upperBeside(const QString& text, qsizetype i) const {
+        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].upper - (text[i].isUpper() ? 1 : 0);
+    }
+    int lowerBeside(const QString& text, qsizetype i) const {
+        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].lower - (text[i].isLower() ? 1 : 0);
+    }
+    // A letter of a script among letters of another in its word ("RӯYCKI", a Cyrillic letter
+    // among Latin ones).
+    bool amongOtherScript(const QString& text, qsizetype i) const {
+        return wordAt_[i] >= 0 && words_[wordAt_[i]].mixed &&
+               scriptOf(text[i]) != QChar::Script_Common;
+    }
+    // Whether one of the marks stands before position i, or after it.
+    bool anyBefore(QStringView marks, qsizetype i) const {
+        return std::any_of(marks.begin(), marks.end(), [&](QChar q) {
+            const auto at = first_.find(q.unicode());
+            return at != first_.end() && at->second < i;
+        });
+    }
+    bool anyAfter(QStringView marks, qsizetype i) const {
+        return std::any_of(marks.begin(), marks.end(), [&](QChar q) {
+            const auto at = last_.find(q.unicode());
+            return at != last_.end() && at->second > i;
+        });
+    }
+
+  private:
+    struct Word {
+        int upper = 0;
+        int lower = 0;
+        QChar::Script script = QChar::Script_Common;  // of its last letter of a script
+        bool mixed = false;                           // it holds letters of two scripts
+    };
+    QList<qsizetype> wordAt_;  // the word of each character, -1 for none
+    QList<Word> words_;
+    std::map<char16_t, qsizetype> first_;  // where each quotation mark stands first
+    std::map<char16_t, qsizetype> last_;   // and last
+};
+
 // A sign (no letter) at position i of the text where it never stands in an address.
-bool misplacedSign(const QString& text, qsizetype i, QChar before, QChar after) {
+bool misplacedSign(const TextShape& shape, const QString& text, qsizetype i, QChar before,
+                   QChar after) {
     const QChar c = text[i];
     if (isBoxDrawing(c))
         return true;
@@ -231,15 +301,7 @@ bool misplacedSign(const QString& text, qsizetype i, QChar before, QChar after) 
         if ((mark->opens && before.isLetter()) || (mark->closes && after.isLetter()) ||
             (before.isLetter() && after.isLetter()))
             return true;
-        const QStringView closers(mark->closedBy);
-        const QStringView openers(mark->openedBy);
-        const QStringView rest = QStringView(text).sliced(i + 1);
-        const QStringView ahead = QStringView(text).first(i);
-        const bool closed =
-            std::any_of(closers.begin(), closers.end(), [&](QChar q) { return rest.contains(q); });
-        const bool opened =
-            std::any_of(openers.begin(), openers.end(), [&](QChar q) { return ahead.contains(q); });
-        return !closed && !opened;
+        return !shape.anyAfter(mark->closedBy, i) && !shape.anyBefore(mark->openedBy, i);
     }
     // Dashes, ellipses, daggers, currency, superscripts, fractions ...: beside numbers only.
     return before.isLetter() || after.isLetter();
@@ -271,43 +333,6 @@ enum class Test {
     Other,
 };
 
-// The letters of the word around position i: those in upper and in lower case but i's own.
-struct WordCase {
-    int upper = 0;
-    int lower = 0;
-};
-WordCase wordCaseAround(const QString& text, qsizetype i) {
-    qsizetype begin = i;
-    while (begin > 0 && text[begin - 1].isLetter())
-        --begin;
-    WordCase word;
-    for (qsizetype j = begin; j < text.size() && text[j].isLetter(); ++j) {
-        if (j != i) {
-            word.upper += text[j].isUpper() ? 1 : 0;
-            word.lower += text[j].isLower() ? 1 : 0;
-        }
-    }
-    return word;
-}
-
-// A letter whose word holds a letter of another script ("RӯYCKI", a Cyrillic letter among Latin
-// ones).
-bool amongOtherScript(const QString& text, qsizetype i) {
-    const QChar::Script own = scriptOf(text[i]);
-    if (own == QChar::Script_Common)
-        return false;
-    const auto inWord = [](QChar c) { return c.isLetter() || c.isMark(); };
-    qsizetype begin = i;
-    while (begin > 0 && inWord(text[begin - 1]))
-        --begin;
-    for (qsizetype j = begin; j < text.size() && inWord(text[j]); ++j) {
-        const QChar::Script script = scriptOf(text[j]);
-        if (script != QChar::Script_Common && script != own)
-            return true;
-    }
-    return false;
-}
-
 // The text of a value in one reading, with the characters that bytes beyond ASCII gave: all
 // but ASCII read alike in every encoding and decide nothing.
 struct ReadValue {
@@ -326,6 +351,7 @@ struct ReadValue {
 // ASCII give.
 void judge(const ReadValue& read, Test test, Faults& faults) {
     const QString& text = read.text;
+    const TextShape shape(text);
     const qsizetype n = text.size();
     const auto at = [&](qsizetype i) { return i >= 0 && i < n ? text[i] : QChar(u' '); };
     const bool name = read.value.kind == ValueKind::Name;
@@ -346,25 +372,25 @@ void judge(const ReadValue& read, Test test, Faults& faults) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
             fault = true;
         } else if (c.isLetter() && !isSignLetter(c)) {
-            const WordCase word = wordCaseAround(text, i);
             fault =
                 (test == Test::Western ? !isWesternLetter(c) : c.script() != QChar::Script_Latin) ||
                 (test != Test::Names && isWesternLetter(c) && misplacedLetter(c, before, after)) ||
                 // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
                 // none
-                (c == u'ß' && !isVowel(before)) || amongOtherScript(text, i) ||
+                (c == u'ß' && !isVowel(before)) || shape.amongOtherScript(text, i) ||
                 // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
                 // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
                 (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||
                 (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||
-                (c.isLower() && c != u'ß' && word.upper >= 2 && word.lower == 0) ||
+                (c.isLower() && c != u'ß' && shape.upperBeside(text, i) >= 2 &&
+                 shape.lowerBeside(text, i) == 0) ||
                 (i == 0 && c.isLower() && startsWithCapital);
         } else if (c.isMark()) {
             fault = true;  // a code page's bytes give none
         } else if (name) {
             fault = !joinsLetters(c, before, after);
         } else {
-            fault = misplacedSign(text, i, before, after);
+            fault = misplacedSign(shape, text, i, before, after);
         }
         if (fault)
             faults.add(line);
@@ -378,13 +404,14 @@ void judge(const ReadValue& read, Test test, Faults& faults) {
 int firstLineNotNames(const QList<EncodedValue>& values, const QStringList& texts) {
     for (qsizetype v = 0; v < values.size(); ++v) {
         const QString& text = texts[v];
+        const TextShape shape(text);
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
             if (c.unicode() < 0x80)
                 continue;
             const bool inWord =
                 i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
-            if (amongOtherScript(text, i) || isBoxDrawing(c) ||
+            if (shape.amongOtherScript(text, i) || isBoxDrawing(c) ||
                 ((isBullet(c) || quotationMark(c) != nullptr) && inWord))
                 return values[v].line;
         }
@@ -497,22 +524,22 @@ constexpr Cue kCues[] = {
     {CuePlace::Start, "soka cadde bulvar mahalle", Turkish},
 };
 
-bool cueIn(const QByteArray& word, CuePlace place, const char* words) {
-    for (const QByteArray& cue : QByteArray(words).split(' ')) {
-        switch (place) {
-            case CuePlace::Word:
-                if (word == cue)
-                    return true;
-                break;
-            case CuePlace::Ending:
-                if (word.size() >= cue.size() + 2 && word.endsWith(cue))
-                    return true;
-                break;
-            case CuePlace::Start:
-                if (word.startsWith(cue))
-                    return true;
-                break;
-        }
+// Whether a word is one of the cue's words, ends with one or starts with one.
+bool cueIn(const QByteArray& word, const Cue& cue) {
+    // The words of each cue, split once.
+    static const std::map<const char*, QList<QByteArray>> split = [] {
+        std::map<const char*, QList<QByteArray>> words;
+        for (const Cue& each : kCues)
+            words[each.words] = QByteArray(each.words).split(' ');
+        return words;
+    }();
+    for (const QByteArray& cueWord : split.at(cue.words)) {
+        const bool found = cue.place == CuePlace::Word ? word == cueWord
+                           : cue.place == CuePlace::Ending
+                               ? word.size() >= cueWord.size() + 2 && word.endsWith(cueWord)
+                               : word.startsWith(cueWord);
+        if (found)
+            return true;
     }
     return false;
 }
@@ -542,7 +569,7 @@ unsigned languagesOf(const QByteArray& bytes) {
             const bool applies = cue.place == CuePlace::Word     ? boundedStart && boundedEnd
                                  : cue.place == CuePlace::Ending ? boundedEnd
                                                                  : boundedStart && !boundedEnd;
-            if (applies && cueIn(word, cue.place, cue.words))
+            if (applies && cueIn(word, cue))
                 languages |= cue.languages;
         }
     }
@@ -838,12 +865,14 @@ DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes 
     }
     if (ascii)
         return readNamed(values, NamedEncoding{true}, QString());
-    std::optional<DecodedValues> utf8;
     if (notUtf8 == 0) {
-        utf8 = readNamed(values, NamedEncoding{true}, QString());
         // The byte-order mark of UTF-8 names UTF-8; else UTF-8 that reads as names is UTF-8.
-        if (bytes == RecordBytes::MarkedUtf8 || utf8->refusal.isEmpty())
-            return *utf8;
+        if (bytes == RecordBytes::MarkedUtf8)
+            return readNamed(values, NamedEncoding{true},
+                             QStringLiteral("the byte-order mark at the record's start"));
+        if (DecodedValues utf8 = readNamed(values, NamedEncoding{true}, QString());
+            utf8.refusal.isEmpty())
+            return utf8;
     } else if (bytes == RecordBytes::MarkedUtf8) {
         return refused(QStringLiteral("the record begins with the byte-order mark of UTF-8, but "
                                       "line %1 is not UTF-8")

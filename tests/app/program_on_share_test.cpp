@@ -697,25 +697,23 @@ TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt
         EXPECT_TRUE(start->passes());
         share_->clearCallRules();
     }
-    // A later start from the folder whose copy is whole: the share drops as it reads its own
-    // pages (what it reads last before it runs its copy), and the start waits for it.
+    // A later start from the folder whose copy is whole: the share drops at one of the reads of
+    // its own pages (what it reads last before it runs its copy), and the start waits for it.
     const quint64 laterReads = readsOfAStart(home);
-    ASSERT_GT(laterReads, 8u);
-    const int held = share_->holdCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"),
-                                      int(laterReads) - 5);
+    ASSERT_GT(laterReads, 12u);
+    share_->failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"),
+                     int(laterReads) - 10, 1, SimulatedShare::Then::ShareDrops);
     const auto start = workstation(home, {program()}, QStringLiteral("plain"));
     start->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("newer program"));
-    ASSERT_TRUE(start->start());
-    waitUntilHeld(held, *start);
     const quint64 failedBefore = share_->callsFailedInAll();
-    share_->fail(SimulatedShare::Fail::Eio);
-    share_->releaseCall(held);
+    ASSERT_TRUE(start->start());
     QElapsedTimer waited;
     waited.start();
     while (share_->callsFailedInAll() < failedBefore + 3 && start->running() &&
            waited.elapsed() < 60000)
         QThread::msleep(2);
     share_->fail(SimulatedShare::Fail::Off);
+    share_->clearCallRules();
     EXPECT_GE(share_->callsFailedInAll(), failedBefore + 3);
     EXPECT_TRUE(start->passes());
 }

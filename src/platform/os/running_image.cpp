@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -30,6 +34,9 @@ namespace {
 // before it gives up: drops of a few seconds pass unnoticed.
 constexpr int kImageWaitMilliseconds = 10000;
 constexpr int kImagePauseMilliseconds = 100;
+// The pages are read in pieces of this size by this many threads.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+constexpr int kReaders = 4;
 
 // What the bus error handler uses: plain memory of the process, never a page of the file.
 int heldFile = -1;
@@ -96,6 +103,37 @@ int populate(const Range& range) {
     return errno == EFAULT ? EIO : errno;
 }
 
+// Reads the ranges into memory, in pieces on a few threads at once: a share answers several
+// reads at a time, and the start waits for the slowest. 0, or an error of populate.
+int populateAll(const std::vector<Range>& ranges) {
+    std::vector<Range> pieces;
+    for (const Range& range : ranges) {
+        for (size_t offset = 0; offset < range.length; offset += kPieceBytes)
+            pieces.push_back({range.start + offset, std::min(kPieceBytes, range.length - offset)});
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    const auto work = [&pieces, &next, &failed] {
+        for (size_t i = next++; i < pieces.size() && failed.load() == 0; i = next++) {
+            int none = 0;
+            if (const int error = populate(pieces[i]))
+                failed.compare_exchange_strong(none, error);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < kReaders; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads there are do the work
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return failed.load();
+}
+
 // The pages of the handler itself come first: a SIGBUS that it caught while they were not in
 // memory would end the process before it says anything.
 void populateHandler() {
@@ -143,16 +181,11 @@ int KeepRunningImage(const QString& running) {
         return errno;
     const std::vector<Range> ranges = mappingsOf(status);
     for (int waited = 0;; waited += kImagePauseMilliseconds) {
-        int error = 0;
-        for (const Range& range : ranges) {
-            error = populate(range);
-            // Where the system can't do it, the watch alone tells a drop.
-            if (error == EINVAL)
-                return 0;
-            if (error != 0)
-                break;
-        }
-        if (error == 0 || waited >= kImageWaitMilliseconds)
+        const int error = populateAll(ranges);
+        // Where the system can't do it, the watch alone tells a drop.
+        if (error == 0 || error == EINVAL)
+            return 0;
+        if (waited >= kImageWaitMilliseconds)
             return error;
         waitBeforeTryingAgain();
     }

@@ -23,10 +23,6 @@ bool& settled() {
     return done;
 }
 
-}  // namespace
-
-namespace {
-
 // The box of a start that can't go on: Try again or Quit.
 QString startStoppedText(const os::LocalStart& start) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(start.program).absolutePath());

@@ -18,13 +18,12 @@ namespace app {
 bool RunFromLocalDisk();
 
 // Once a run, after the start view shows: where the program in a network folder runs from
-// there, the status line says why its copy was not made (text 4201), and its tooltip holds the
-// text whole; where it runs from a
+// there, the status line says why its copy was not made (text 4201); where it runs from a
 // local copy, the program's launchers on the desktop, in the session start and in the
 // desktop's application menu that still start the program in the network folder (made by an
-// earlier version, or copied from one into the menu) are pointed at the local copy,
-// and a launcher that could not be written is named in the status line (text 4202, whole in
-// its tooltip too).
+// earlier version, or copied from one into the menu) are pointed at the local copy, and a
+// launcher that could not be written is named in the status line (text 4202). The status
+// line's tooltip holds the text whole for the rest of the run.
 void SettleProgramPlace();
 
 // Lets the next start settle the place again (tests).

@@ -1,9 +1,11 @@
 // The program whose installation lies in a network folder (the simulated share), started as a
 // workstation starts it: from the folder, or through the launcher it made. It runs from its
 // copy on the workstation's disk, so that a drop of the folder ends nothing; a start while the
-// folder does not answer waits with its box; a newer program placed in the folder runs from
-// the next start on; two workstations copying at once, or one killed while it copies, never
-// run a copy that is not whole. The program is this test program, copied into the folder as
+// folder does not answer, hangs, or drops while the start copies the program waits with its box
+// (never an end by a signal); a newer program placed in the folder, also by pointing a link at
+// it, runs from the next start on; two workstations copying at once, one killed while it
+// copies, a program written while it is copied or a copy that reads back wrong never run a
+// copy that is not whole. The program is this test program, copied into the folder as
 // "vesk": each workstation is a process started from there (or from its launcher), which runs
 // the start as main() runs it.
 #include <gtest/gtest.h>
@@ -32,7 +34,6 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
-#include <algorithm>
 #include <memory>
 #include <vector>
 

@@ -26,9 +26,12 @@ namespace {
 // The database layer's errors that reach a user, and their texts: the file out of reach, a save
 // whose outcome the network hid, the file moved away, a part of the file that can't be read, a
 // lock of another workstation, a full disk or a file that may not be written, a query stopped,
-// a transaction the engine ended, and a file that can't be opened: in use, without the right to
-// it, or not a database. A text with a reason names the file "%s1" and takes the reason's text
-// in place of "%s2"; any other names the file "%s".
+// a transaction the engine ended, a file that can't be opened: in use, without the right to
+// it, or not a database, or that is not there; and what a value typed into a table refuses: a
+// value that another row holds already, one too long, too large or of another type, an empty
+// value where one is required, and a row that another workstation changed or deleted meanwhile.
+// A text with a reason names the file "%s1" and takes the reason's text in place of "%s2"; any
+// other names the file (or the field) "%s".
 struct UserErrorText {
     int number;
     int text;
@@ -49,6 +52,14 @@ constexpr UserErrorText kUserErrorTexts[] = {
     {db::kErrFileInUse, 4357},
     {db::kErrCannotOpen, 4358},
     {db::kErrUnrecognizedFormat, 4359},
+    {db::kErrFileNotFound, 4343},
+    {db::kErrDuplicateKey, 4344},
+    {db::kErrFieldTooSmall, 4345},
+    {db::kErrRequired, 4346},
+    {db::kErrNumericOverflow, 4347},
+    {db::kErrConversion, 4348},
+    {db::kErrDataChanged, 4349},
+    {db::kErrRecordDeleted, 4350},
 };
 
 // The text of an entry as the database layer takes it, "%s" standing for the file.

@@ -152,6 +152,14 @@ TEST_F(TextsTest, TheDatabaseLayersErrorsThatReachAUserAreInTheUsersLanguage) {
         {db::kErrUnrecognizedFormat, "Unrecognized database format", true},
         {db::kErrUnreachable, "can't be reached at the moment", true},
         {db::kErrFileMoved, "was deleted, renamed or replaced", true},
+        {db::kErrFileNotFound, "Could not find file", true},
+        {db::kErrDuplicateKey, "would create duplicate values", false},
+        {db::kErrFieldTooSmall, "The field is too small", false},
+        {db::kErrRequired, "cannot contain a Null value", true},
+        {db::kErrNumericOverflow, "Numeric field overflow.", false},
+        {db::kErrConversion, "Data type conversion error.", false},
+        {db::kErrDataChanged, "Data has changed; operation stopped.", false},
+        {db::kErrRecordDeleted, "Record is deleted.", false},
     };
     for (const char* language : {"DE", "SP", "EN"}) {
         core::setTextLanguage(QString::fromLatin1(language));

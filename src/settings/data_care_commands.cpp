@@ -83,6 +83,10 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
             // that the network folder can't be reached and to try again once it is back.
             ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
             break;
+        case CareOutcome::UnreadablePart:
+            // Nor are they where the disk under the network folder can't read a part of it.
+            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
             ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
@@ -124,6 +128,26 @@ vb::OleDate storeNow(const QString& name) {
     const vb::OleDate now = vb::Now();
     core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
     return now;
+}
+
+// Why a backup failed, in the user's language: the backup's folder or the database out of
+// reach; a database that is damaged or that the disk can't read in part, with what a repair
+// keeps; or the reason of another failure.
+QString backupFailureText(const CareResult& result, const QString& database) {
+    if (!result.unreachableBackupFolder.isEmpty())
+        return core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
+    switch (result.outcome) {
+        case CareOutcome::Unreachable:
+            return core::LoadText(4020, {QStringLiteral("%s"), database});
+        case CareOutcome::UnreadablePart:
+            return result.detail + QStringLiteral("\r\n\r\n") + core::LoadText(4232) +
+                   QLatin1Char(' ') + core::LoadText(4233);
+        case CareOutcome::UnrecognizedFormat:
+            return core::LoadText(4231, {QStringLiteral("%s"), database}) + QLatin1Char(' ') +
+                   core::LoadText(4232);
+        default:
+            return result.detail;
+    }
 }
 
 // The tables of which a repair could not save every row, each with the rows kept and lost, and
@@ -269,16 +293,9 @@ BackupDone BackupDatabaseCommand(bool withDate) {
     if (core::gDBOpenOK)
         core::gDB_Open(core::gDBPath, true);
     if (result.outcome != CareOutcome::Done) {
-        // What failed: the backup's folder, or the database, out of reach (in the user's
-        // language), or the reason of another failure.
-        QString why = result.detail;
-        if (!result.unreachableBackupFolder.isEmpty())
-            why = core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
-        else if (result.outcome == CareOutcome::Unreachable)
-            why = core::LoadText(4020, {QStringLiteral("%s"), core::gDBPath});
-        ui::MsgBox(
-            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why}),
-            ui::vbCritical, title);
+        ui::MsgBox(core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"),
+                                         backupFailureText(result, core::gDBPath)}),
+                   ui::vbCritical, title);
         return {};
     }
     BackupDone done;

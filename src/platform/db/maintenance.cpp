@@ -40,6 +40,11 @@ void reach(RepairStep step) {
         hook(step);
 }
 
+// A part of the file at `path` that the disk under the share can't read (3044).
+DbError unreadablePartOf(const QString& path) {
+    return DbError(kErrUnreadablePart, jetErrorText(kErrUnreadablePart, path));
+}
+
 // The error of an SQLite result code met while the maintenance read or wrote `path`.
 DbError errorOfResult(int rc, const QString& path, const QString& message) {
     switch (rc & 0xFF) {
@@ -47,6 +52,10 @@ DbError errorOfResult(int rc, const QString& path, const QString& message) {
         case SQLITE_LOCKED:
             return DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
         case SQLITE_IOERR:
+            // A read that failed again at a place whose read failed before, while the share
+            // answered a read elsewhere: the disk under the share, as the connection tells it.
+            if (failedCallReadUnreadablePart())
+                return unreadablePartOf(path);
             return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
         case SQLITE_FULL:
             return DbError(kErrDiskFull);
@@ -166,6 +175,17 @@ class UnreadableRegions {
     std::vector<Region> regions_;
 };
 
+// Where `error`, met while a copy or a compaction read the file of `connection`, came from a
+// part of the file that the disk under the share can't read, raises that (3044): the
+// connection tells it so, or every call of the file that failed since `before` read a region
+// that fails again while the share answers reads elsewhere (found as a repair finds one).
+void raiseAnUnreadablePart(const DbError& error, Connection& connection,
+                           const FailedCalls& before) {
+    UnreadableRegions unreadable(connection.path());
+    if (error.isUnreadablePart() || unreadable.explain(connection, before))
+        throw unreadablePartOf(connection.path());
+}
+
 // The integrity check of the file of `connection`: its lines, {"ok"} for a sound file. Damage
 // that stops the check (3343) is a line of it; any other failure says nothing of the file and
 // is raised. SQLite tells a page it could not read as a line of the check, too: where a call
@@ -189,8 +209,14 @@ QStringList checkLines(Connection& connection, UnreadableRegions* unreadable = n
     return lines;
 }
 
+// A file written by the maintenance that SQLite does not find sound.
+class UnsoundFile : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // Checks a file written by the maintenance: a database of the program that SQLite finds
-// sound. Raises 3040 where it could not be read to the end.
+// sound (else UnsoundFile). Raises 3040 where it could not be read to the end.
 void checkWrittenFile(const QString& path) {
     QStringList problems;
     {
@@ -208,8 +234,8 @@ void checkWrittenFile(const QString& path) {
     // Nobody else writes a work file: nobody waits for its turn or reads its records.
     removeCompanionFiles(path);
     if (!sound(problems))
-        throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
-                                       .arg(problems.join(QLatin1String("; "))));
+        throw UnsoundFile(kErrGeneral, QStringLiteral("The new file is not sound: %1")
+                                           .arg(problems.join(QLatin1String("; "))));
 }
 
 // Pages copied by one step of the online backup.
@@ -308,7 +334,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
         throw;
     }
     sqlite3_close_v2(copy);
-    checkWrittenFile(work.name());
+    try {
+        checkWrittenFile(work.name());
+    } catch (const UnsoundFile&) {
+        // The copy holds the pages of the file as they read: the file is damaged.
+        throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, sourceName));
+    }
 }
 
 // How many names a kept copy tries, and how many whose naming failed in a row (the share gone)
@@ -757,9 +788,15 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     removeLeftPartFiles(live.path());
     removeLeftPartFiles(keptCopy);
     QFile::remove(backupMarkerPath(live.path()));
+    const FailedCalls before = failedCalls(live);
     {
         PartFile copy(keptCopy);
-        copyToWorkFile(live.handle(), live.path(), copy);
+        try {
+            copyToWorkFile(live.handle(), live.path(), copy);
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, live, before);
+            throw;
+        }
         copy.renameOver(keptCopy);
     }
     try {
@@ -767,6 +804,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
         live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
         live.exec(QStringLiteral("VACUUM"));
     } catch (const DbError& error) {
+        raiseAnUnreadablePart(error, live, before);
         raiseFrom(error, live);
     }
     live.schemaChanged();
@@ -835,7 +873,14 @@ void backupDatabase(const QString& source, const QString& target) {
     PartFile copy(target);
     {
         BackupMarker marker(source);
-        copyToWorkFile(connectionOf(database).handle(), source, copy, [&marker] { marker.beat(); });
+        Connection& from = connectionOf(database);
+        const FailedCalls before = failedCalls(from);
+        try {
+            copyToWorkFile(from.handle(), source, copy, [&marker] { marker.beat(); });
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, from, before);
+            throw;
+        }
     }
     database.close();
     copy.renameOver(target);

@@ -12,9 +12,11 @@ namespace db {
 class Database;
 
 // Care of a database file as a whole. Each function raises DbError: 3343 for a file that is
-// not a database of the program, 3045 while another connection holds the file, 3051 when a
-// file can't be written, 3040 when a read or write of a file failed (on a share, the network
-// gone for a moment), and SQLite's message for other failures. None of them renames or
+// not a database of the program or is damaged, 3045 while another connection holds the file,
+// 3051 when a file can't be written, 3040 when a read or write of a file failed (on a share,
+// the network gone for a moment), 3044 where a read of the database file fails again while the
+// share answers reads elsewhere (a part that the disk under the share can't read; a repair
+// reads around it), and SQLite's message for other failures. None of them renames or
 // deletes the live file, removes the only sound copy of the data, or leaves a half-written
 // file under a name that counts: every new file is written as a work file, checked, and
 // renamed over its target in one step.

@@ -124,9 +124,10 @@ void showPurgeFailure(const db::DbError& error, const QString& P) {
 }
 
 // Stores a date preference and gives it back.
-vb::OleDate storeNow(const QString& name) {
+vb::OleDate storeNow(const QString& name,
+                     core::Unreachable unreachable = core::Unreachable::Shown) {
     const vb::OleDate now = vb::Now();
-    core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
+    core::SavePreference(name, vb::Variant::fromDate(now), kDateType, false, unreachable);
     return now;
 }
 
@@ -284,29 +285,48 @@ BackupDone BackupDatabaseCommand(bool withDate) {
                    ui::vbCritical);
         return {};
     }
+    // The connection that this run made is opened again silently: after a failed backup once its
+    // box has been read, so that a network that dropped has had the time to come back; after one
+    // that succeeded before its record, and where that failed, once more after the box. A drop
+    // is told in that one box and leaves the program with its database.
+    const bool connected = core::gDBOpenOK;
+    const auto reopen = [connected] {
+        return connected && (core::gDBIsOpen || core::gDB_Open(core::gDBPath, true));
+    };
     core::CloseAllFormsAndDB();
     CareResult result;
     {
         ui::WaitCursor wait;
         result = BackupDatabaseFile(core::gDBPath, target);
     }
-    if (core::gDBOpenOK)
-        core::gDB_Open(core::gDBPath, true);
     if (result.outcome != CareOutcome::Done) {
         ui::MsgBox(core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"),
                                          backupFailureText(result, core::gDBPath)}),
                    ui::vbCritical, title);
+        reopen();
         return {};
     }
+    const bool reopened = reopen();
     BackupDone done;
     done.target = target;
-    if (core::gDBOpenOK) {
-        core::SavePreference(QStringLiteral("BackupPath"), target, kTextType);
-        done.date = storeNow(QStringLiteral("LastBackupSavedDate"));
-        core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
-                             kTextType);
+    if (reopened) {
+        constexpr auto raised = core::Unreachable::Raised;
+        try {
+            core::SavePreference(QStringLiteral("BackupPath"), target, kTextType, false, raised);
+            done.date = storeNow(QStringLiteral("LastBackupSavedDate"), raised);
+            core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
+                                 kTextType, false, raised);
+        } catch (const db::DbError&) {
+            // A record that could not reach the file: not recorded whole, told in the box below.
+            done.date = 0;
+        }
     }
-    ui::MsgBox(core::LoadText(1817, {QStringLiteral("%s"), target}), ui::vbInformation, title);
+    QString message = core::LoadText(1817, {QStringLiteral("%s"), target});
+    if (connected && done.date == 0)
+        message += QStringLiteral("\r\n\r\n") +
+                   core::LoadText(4234, {QStringLiteral("%s"), core::gDBPath});
+    ui::MsgBox(message, ui::vbInformation, title);
+    reopen();
     return done;
 }
 

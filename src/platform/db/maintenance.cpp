@@ -1,7 +1,9 @@
 #include "platform/db/maintenance.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <QDir>
@@ -347,12 +349,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
 constexpr int kKeptCopyNames = 10000;
 constexpr int kFailedNamingsInARow = 3;
 
-// Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
-// keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
-QString keepUnderFreeName(PartFile& copy, const QString& name) {
+// Gives `copy` the first name of a kept copy of `file` that no file has, and returns it. No
+// file is ever replaced: a name whose naming failed counts as taken.
+QString keepUnderFreeName(PartFile& copy, const QString& file) {
     int failedInARow = 0;
     for (int n = 1; n <= kKeptCopyNames; ++n) {
-        const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+        const QString candidate = keptCopyName(file, n);
         int error = 0;
         if (copy.renameWithoutReplacing(candidate, &error))
             return candidate;
@@ -360,7 +362,7 @@ QString keepUnderFreeName(PartFile& copy, const QString& name) {
         if (failedInARow == kFailedNamingsInARow)
             throw errorOfFileCall(error, candidate);
     }
-    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, name));
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopyName(file)));
 }
 
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
@@ -766,6 +768,39 @@ void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
     copyPages(from, into, live.path());
 }
 
+// The bytes at the start of a rollback journal that SQLite zeroes to end a transaction where it
+// keeps the file (its header): no roll-back reads a journal whose header is zero.
+constexpr qint64 kJournalHeader = 28;
+
+// Whether the journal at `path` is one that no roll-back reads: empty, or its header zeroed, as
+// read whole now.
+bool endedJournal(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ended = false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        const qint64 length = std::min<qint64>(info.st_size, kJournalHeader);
+        char header[kJournalHeader] = {};
+        ended = ::pread(fd, header, static_cast<size_t>(length), 0) == length &&
+                std::all_of(header, header + length, [](char byte) { return byte == 0; });
+    }
+    ::close(fd);
+    return ended;
+}
+
+// Removes what a repair can leave beside the database of `exclusive`, a connection that holds
+// the file alone and has read it, so that SQLite has rolled back a journal that a roll-back
+// needed and no other workstation can have begun a save: a journal that SQLite ended but could
+// not delete (its header zeroed, or nothing written to it yet), and an empty kept copy.
+void removeLeftRepairFiles(Connection& exclusive) {
+    const QString journal = exclusive.path() + QStringLiteral("-journal");
+    if (endedJournal(journal))
+        QFile::remove(journal);
+    removeEmptyKeptCopies(exclusive.path());
+}
+
 }  // namespace
 
 void setRepairHook(RepairHook hook) {
@@ -785,6 +820,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(live.path());
     removeLeftPartFiles(keptCopy);
     QFile::remove(backupMarkerPath(live.path()));
@@ -818,6 +854,7 @@ RepairReport repairDatabase(Database& exclusive) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(path);
     QFile::remove(backupMarkerPath(path));
     UnreadableRegions unreadable(path);
@@ -833,7 +870,7 @@ RepairReport repairDatabase(Database& exclusive) {
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
-    PartFile damaged(path + QStringLiteral(".damaged"));
+    PartFile damaged(keptCopyName(path));
     reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
@@ -842,7 +879,7 @@ RepairReport repairDatabase(Database& exclusive) {
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
-        report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
+        report.keptCopy = keepUnderFreeName(damaged, path);
         try {
             copyBack(repaired, live, damaged, unreadable);
         } catch (const DbError& error) {

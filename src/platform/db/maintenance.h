@@ -27,6 +27,10 @@ class Database;
 // gone) or one that died left behind is removed by the next compaction, repair or backup
 // beside it: every work file that nobody holds claimed, with its journal and the layer's files
 // beside it. A copy that still runs elsewhere holds its work file claimed and keeps it.
+// A compaction or a repair, which hold the file alone, removes first what a repair left beside
+// it: the database's journal where SQLite ended it but could not delete it (its header zeroed,
+// or nothing written to it), and an empty kept copy (a name reserved by a naming that failed).
+// A journal that a roll-back reads is never touched: SQLite rolled it back as the file opened.
 
 // Compacts the database in place on `exclusive`, a connection opened with
 // OpenMode::Exclusive: first a copy of the file as it stands is written to keptCopy, then

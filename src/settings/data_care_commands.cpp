@@ -151,23 +151,38 @@ QString backupFailureText(const CareResult& result, const QString& database) {
     }
 }
 
+// A count of records with its words, in the singular for one: `many` with the count, `one`.
+QString recordCount(qint64 rows, int many, int one) {
+    if (rows == 1)
+        return core::LoadText(one);
+    return core::LoadText(
+        many, {QStringLiteral("%s"), vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
+                                                QStringLiteral("#,##0"))});
+}
+
 // The tables of which a repair could not save every row, each with the rows kept and lost, and
-// where the file as it was is kept.
+// where the file as it was is kept: where the repair could not reach every part of a table, as
+// the place where records of it may still be.
 QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString& keptCopy) {
-    const auto count = [](qint64 rows) {
-        return vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
-                          QStringLiteral("#,##0"));
-    };
     QStringList lines;
-    for (const db::SalvagedTable& table : tables)
-        lines << (table.lost < 0
-                      ? core::LoadText(4221, {QStringLiteral("%s1"), table.name,
-                                              QStringLiteral("%s2"), count(table.kept)})
-                      : core::LoadText(
-                            4220, {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"),
-                                   count(table.kept), QStringLiteral("%s3"), count(table.lost)}));
-    return core::LoadText(4021, {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
-                                 QStringLiteral("%s2"), keptCopy});
+    bool unreached = false;
+    for (const db::SalvagedTable& table : tables) {
+        const QString saved = recordCount(table.kept, 4222, 4223);
+        QString line =
+            table.lost < 0
+                ? core::LoadText(4221,
+                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved})
+                : core::LoadText(4220,
+                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved,
+                                  QStringLiteral("%s3"), recordCount(table.lost, 4224, 4225)});
+        if (table.unreached)
+            line += QLatin1Char(' ') + core::LoadText(4227);
+        unreached = unreached || table.unreached;
+        lines << line;
+    }
+    return core::LoadText(unreached ? 4226 : 4021,
+                          {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
+                           QStringLiteral("%s2"), keptCopy});
 }
 
 }  // namespace

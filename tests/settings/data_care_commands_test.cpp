@@ -163,6 +163,84 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
     EXPECT_TRUE(request.askedBy.startsWith("HERE / "));
 }
 
+// A repair report counts one record in the singular in every language. Where the repair could
+// not reach every part of a table (the root page of its tree is damaged), the report says so and
+// names the kept file as where records of it may still be, and never that every record that
+// could be read was saved.
+TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotReach) {
+    // A page of the tree of a table in the file: "/" its root, "/001/" its second child.
+    const auto pageOf = [](const char* table, const char* place) {
+        db::Statement page(db::connectionOf(core::gDB),
+                           "SELECT pageno FROM dbstat WHERE name = ? AND path = ?");
+        page.bind(1, db::SqlValue::fromText(QLatin1String(table)));
+        page.bind(2, db::SqlValue::fromText(QLatin1String(place)));
+        return page.step() ? page.column(0).integer : 0;
+    };
+    struct Told {
+        const char* language;
+        const char* oneLost;
+        const char* unreached;
+        const char* everyRecordSaved;
+    };
+    const Told told[] = {
+        {"EN", "Table \"Notizen\": 1 record saved, 1 record lost.",
+         "Table \"Memos\": 0 records saved, 40 records lost. Not every part of it could be "
+         "reached: records of it may still be in the kept file.",
+         "every record that could be read was saved"},
+        {"DE", "Tabelle \"Notizen\": 1 Datensatz gerettet, 1 Datensatz verloren.",
+         "Tabelle \"Memos\": 0 Datensätze gerettet, 40 Datensätze verloren. Nicht jeder Teil "
+         "davon ließ sich erreichen: Datensätze daraus können noch in der aufbewahrten Datei "
+         "stehen.",
+         "jeder Datensatz, der gelesen werden konnte, wurde gerettet"},
+        {"SP", "Tabla \"Notizen\": 1 registro recuperado, 1 registro perdido.",
+         "Tabla \"Memos\": 0 registros recuperados, 40 registros perdidos. No se ha podido llegar "
+         "a todas sus partes: puede haber registros suyos en el archivo conservado.",
+         "se han recuperado todos los registros que se podían leer"},
+    };
+    int run = 0;
+    for (const Told& expected : told) {
+        SCOPED_TRACE(expected.language);
+        core::setTextLanguage(QLatin1String(expected.language));
+        // Two notes, each on a leaf of its own, counted by an index; free texts on some leaves.
+        if (run > 0)
+            core::gDB.execute("DROP TABLE Notizen");
+        core::gDB.execute("CREATE TABLE Notizen (Kennummer COUNTER, Kurz TEXT(10), Notiz MEMO)");
+        core::gDB.execute("CREATE INDEX NotizKurz ON Notizen (Kurz)");
+        core::gDB.execute("DELETE FROM Memos");
+        for (int i = 1; i <= 2; ++i)
+            core::gDB.execute("INSERT INTO Notizen (Kurz, Notiz) VALUES (?, ?)",
+                              {QStringLiteral("N%1").arg(i), QString(9000, QLatin1Char('n'))});
+        for (int i = 1; i <= 40; ++i)
+            core::gDB.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)",
+                              {i, QString(1000, QLatin1Char('m'))});
+        const qint64 secondNote = pageOf("Notizen", "/001/");
+        const qint64 memosRoot = pageOf("Memos", "/");
+        ASSERT_GT(secondNote, 0);
+        ASSERT_GT(pageOf("Memos", "/000/"), 0);  // the root is an interior page
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            for (const qint64 page : {secondNote, memosRoot}) {
+                file.seek((page - 1) * db::Database::kPageSize);
+                file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+            }
+        }
+        const QString kept = path_ + QStringLiteral(".damaged") +
+                             (run > 0 ? QStringLiteral(".%1").arg(run + 1) : QString());
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
+        EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+        const QString text = prompts.shown().back().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected.oneLost))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected.unreached))) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"" + kept + "\"")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(expected.everyRecordSaved)));
+        EXPECT_TRUE(QFile::exists(kept));
+        ++run;
+    }
+}
+
 // The same with the database on the simulated share.
 class DataCareCommandsOnAShare : public DataCareCommandsTest {
   protected:
@@ -325,11 +403,15 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
         prompts.expectMessage(PromptScript::exactly(
             core::LoadText(531, {QStringLiteral("%s"), path_}) + QStringLiteral("\r\n\r\n") +
             core::LoadText(
-                4021, {QStringLiteral("%s1"),
-                       core::LoadText(4220, {QStringLiteral("%s1"), "Termine",
-                                             QStringLiteral("%s2"), QString::number(800 - lost),
-                                             QStringLiteral("%s3"), QString::number(lost)}),
-                       QStringLiteral("%s2"), kept}) +
+                4021,
+                {QStringLiteral("%s1"),
+                 core::LoadText(
+                     4220,
+                     {QStringLiteral("%s1"), "Termine", QStringLiteral("%s2"),
+                      core::LoadText(4222, {QStringLiteral("%s"), QString::number(800 - lost)}),
+                      QStringLiteral("%s3"),
+                      core::LoadText(4224, {QStringLiteral("%s"), QString::number(lost)})}),
+                 QStringLiteral("%s2"), kept}) +
             QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
         EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
         EXPECT_GT(share_->badReads(), 0u);

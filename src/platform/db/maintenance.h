@@ -47,6 +47,10 @@ struct SalvagedTable {
     qint64 kept = 0;   // its rows in the repaired file
     qint64 lost = -1;  // its rows in the damaged file that could not be read; -1 where no index
                        // of the table could count the rows the file held
+    // Rows of it may lie where the repair could not reach them (below a damaged page of the
+    // table's tree, or between two damaged parts of a table without row ids): they may still be
+    // in the copy of the file as it was.
+    bool unreached = false;
 };
 
 // What a repair did to a damaged file.
@@ -59,8 +63,10 @@ struct RepairReport {
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes rebuilt. A
 // damaged one (damage that the integrity check reports, or that stops it: 3343) is rebuilt from
 // what can still be read: the tables and every row of them that SQLite reads (read around the
-// damage in each table, and by the row ids that its indexes hold) are copied into a new file with
-// their row ids, the indexes built again from them, and the new file, once it checks sound, is
+// damage in each table, then leaf by leaf where that passed over rows, and by the row ids that
+// its indexes hold where a damaged page of the table's tree keeps its leaves from being found;
+// a table without row ids in the order of its key, from both ends) are copied into a new file
+// with their row ids, the indexes built again from them, and the new file, once it checks sound, is
 // written back over the damaged one through the journal. The report names each table that lost
 // rows, with the rows kept and lost (counted on an index of the table that reads whole). First a
 // copy of the damaged file is written as a work file beside it, synced and its close checked. Once

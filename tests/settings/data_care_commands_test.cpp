@@ -568,6 +568,8 @@ TEST_F(DataCareCommandsOnAShare, AFailedBackupNamesTheFolderOrTheFileThatFailed)
     } failures[] = {
         {"a lock call at the backup's work file", Call::Lock, "*.vesk-part", true},
         {"the creation of the backup's work file", Call::Create, "*.vesk-part", true},
+        {"a write of the backup's work file as the pages are copied", Call::Write, "*.vesk-part",
+         true},
         {"a read of the database", Call::Read, "vesk.mdb", false},
     };
     for (const char* language : {"EN", "DE", "SP"}) {

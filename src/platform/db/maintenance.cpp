@@ -1255,6 +1255,9 @@ void backupDatabase(const QString& source, const QString& target) {
             copyToWorkFile(from.handle(), source, copy, [&marker] { marker.beat(); });
         } catch (const DbError& error) {
             raiseAnUnreadablePart(error, from, before);
+            // A copy whose calls of the database all answered failed at its own file.
+            if (error.isUnreachable() && failedCalls(from).count() == before.count())
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy.name()));
             throw;
         }
     }

@@ -83,6 +83,10 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
             // that the network folder can't be reached and to try again once it is back.
             ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
             break;
+        case CareOutcome::UnreadablePart:
+            // Nor are they where the disk under the network folder can't read a part of it.
+            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
             ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
@@ -120,10 +124,31 @@ void showPurgeFailure(const db::DbError& error, const QString& P) {
 }
 
 // Stores a date preference and gives it back.
-vb::OleDate storeNow(const QString& name) {
+vb::OleDate storeNow(const QString& name,
+                     core::Unreachable unreachable = core::Unreachable::Shown) {
     const vb::OleDate now = vb::Now();
-    core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
+    core::SavePreference(name, vb::Variant::fromDate(now), kDateType, false, unreachable);
     return now;
+}
+
+// Why a backup failed, in the user's language: the backup's folder or the database out of
+// reach; a database that is damaged or that the disk can't read in part, with what a repair
+// keeps; or the reason of another failure.
+QString backupFailureText(const CareResult& result, const QString& database) {
+    if (!result.unreachableBackupFolder.isEmpty())
+        return core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
+    switch (result.outcome) {
+        case CareOutcome::Unreachable:
+            return core::LoadText(4020, {QStringLiteral("%s"), database});
+        case CareOutcome::UnreadablePart:
+            return result.detail + QStringLiteral("\r\n\r\n") + core::LoadText(4232) +
+                   QLatin1Char(' ') + core::LoadText(4233);
+        case CareOutcome::UnrecognizedFormat:
+            return core::LoadText(4231, {QStringLiteral("%s"), database}) + QLatin1Char(' ') +
+                   core::LoadText(4232);
+        default:
+            return result.detail;
+    }
 }
 
 // A count of records with its words, in the singular for one: `many` with the count, `one`.
@@ -275,36 +300,48 @@ BackupDone BackupDatabaseCommand(bool withDate) {
                    ui::vbCritical);
         return {};
     }
+    // The connection that this run made is opened again silently: after a failed backup once its
+    // box has been read, so that a network that dropped has had the time to come back; after one
+    // that succeeded before its record, and where that failed, once more after the box. A drop
+    // is told in that one box and leaves the program with its database.
+    const bool connected = core::gDBOpenOK;
+    const auto reopen = [connected] {
+        return connected && (core::gDBIsOpen || core::gDB_Open(core::gDBPath, true));
+    };
     core::CloseAllFormsAndDB();
     CareResult result;
     {
         ui::WaitCursor wait;
         result = BackupDatabaseFile(core::gDBPath, target);
     }
-    if (core::gDBOpenOK)
-        core::gDB_Open(core::gDBPath, true);
     if (result.outcome != CareOutcome::Done) {
-        // What failed: the backup's folder, or the database, out of reach (in the user's
-        // language), or the reason of another failure.
-        QString why = result.detail;
-        if (!result.unreachableBackupFolder.isEmpty())
-            why = core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
-        else if (result.outcome == CareOutcome::Unreachable)
-            why = core::LoadText(4020, {QStringLiteral("%s"), core::gDBPath});
-        ui::MsgBox(
-            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why}),
-            ui::vbCritical, title);
+        ui::MsgBox(core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"),
+                                         backupFailureText(result, core::gDBPath)}),
+                   ui::vbCritical, title);
+        reopen();
         return {};
     }
+    const bool reopened = reopen();
     BackupDone done;
     done.target = target;
-    if (core::gDBOpenOK) {
-        core::SavePreference(QStringLiteral("BackupPath"), target, kTextType);
-        done.date = storeNow(QStringLiteral("LastBackupSavedDate"));
-        core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
-                             kTextType);
+    if (reopened) {
+        constexpr auto raised = core::Unreachable::Raised;
+        try {
+            core::SavePreference(QStringLiteral("BackupPath"), target, kTextType, false, raised);
+            done.date = storeNow(QStringLiteral("LastBackupSavedDate"), raised);
+            core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
+                                 kTextType, false, raised);
+        } catch (const db::DbError&) {
+            // A record that could not reach the file: not recorded whole, told in the box below.
+            done.date = 0;
+        }
     }
-    ui::MsgBox(core::LoadText(1817, {QStringLiteral("%s"), target}), ui::vbInformation, title);
+    QString message = core::LoadText(1817, {QStringLiteral("%s"), target});
+    if (connected && done.date == 0)
+        message += QStringLiteral("\r\n\r\n") +
+                   core::LoadText(4234, {QStringLiteral("%s"), core::gDBPath});
+    ui::MsgBox(message, ui::vbInformation, title);
+    reopen();
     return done;
 }
 

@@ -204,6 +204,7 @@ void FrmVorgaben::Form_Load() {
 
     showInstallStatus();
     offerInstallationMove();
+    openedWithADatabase_ = core::gDBOpenOK;
     if (!core::gDBOpenOK) {
         // Without a database the configured name is offered whole, so that a save that
         // changes nothing keeps it.

@@ -261,18 +261,21 @@ class DataCareCommandsOnAShare : public DataCareCommandsTest {
             vb::CDbl(core::gDB.openRecordset("SELECT Count(*) AS n FROM Patienten").value("n")));
     }
 
-    // 800 appointments over several pages, and every read of one of those pages failing, as a
-    // disk under the share that failed there: a repair rebuilds the file around it. The
-    // appointments on that page in *onThePage.
+    // 800 appointments over several pages of the table and of its index of texts.
+    void bookAppointments() {
+        db::Transaction transaction(core::gDB);
+        core::gDB.execute("DELETE FROM Termine");
+        for (int i = 0; i < 800; ++i)
+            core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
+                              {QString(250, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+
+    // 800 appointments, and every read of one of their pages failing, as a disk under the
+    // share that failed there: a repair rebuilds the file around it. The appointments on that
+    // page in *onThePage.
     void failEveryReadOfAnAppointmentPage(int* onThePage = nullptr) {
-        {
-            db::Transaction transaction(core::gDB);
-            core::gDB.execute("DELETE FROM Termine");
-            for (int i = 0; i < 800; ++i)
-                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
-                                  {QString(250, QLatin1Char('a' + i % 26))});
-            transaction.commit();
-        }
+        bookAppointments();
         QList<std::pair<qint64, int>> leaves;
         {
             db::Statement pages(db::connectionOf(core::gDB),
@@ -419,6 +422,89 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
     }
 }
 
+// Where a leaf page in the middle of the appointments' largest index (that of their texts) lies
+// in the file: no purge of marked appointments and no look at the logins reads it, a copy of
+// the file does.
+qint64 middleLeafOfTheTextIndex() {
+    db::Statement leaves(db::connectionOf(core::gDB),
+                         "SELECT pageno FROM dbstat WHERE name = (SELECT name FROM dbstat WHERE "
+                         "name IN (SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                         "tbl_name = 'Termine') GROUP BY name ORDER BY count(*) DESC LIMIT 1) AND "
+                         "pagetype = 'leaf' ORDER BY pageno");
+    QList<qint64> pages;
+    while (leaves.step())
+        pages << leaves.column(0).integer;
+    EXPECT_GT(pages.size(), 4);
+    return pages.isEmpty() ? 0 : (pages.at(pages.size() / 2) - 1) * db::Database::kPageSize;
+}
+
+// A backup or a compaction that meets a part of the database that the disk under the network
+// folder can't read, while the share answers every other call, says so in the user's language:
+// the disk, not the network, with what the repair says of such parts; the backup adds that the
+// repair keeps the file as it is and that the file is best copied to another disk first. A
+// backup of a file damaged there says that it is damaged and what the repair keeps. Nothing is
+// recorded, nothing stays in the backup's folder, and the database is open again.
+TEST_F(DataCareCommandsOnAShare, ABackupOrCompactionOverAPartTheDiskCantReadTellsTheDisk) {
+    bookAppointments();
+    const qint64 page = middleLeafOfTheTextIndex();
+    const QString backups = share_->path(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString target = backups + QStringLiteral("/vesk_Backup.MDB");
+    const auto backupFails = [&](const QString& why) {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(1815, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectSaveFile(core::LoadText(1816), target);
+        prompts.expectMessage(PromptScript::exactly(
+            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why})));
+        EXPECT_EQ(settings::BackupDatabaseCommand(false).date, 0);
+        EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_TRUE(core::gDBIsOpen);
+        EXPECT_EQ(preference("BackupPath", 10).toString(), "");
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        core::InitGlobalTexts();
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), page, db::Database::kPageSize);
+        const QString disk = core::LoadText(
+            4240, {QStringLiteral("%s1"), path_, QStringLiteral("%s2"), core::LoadText(4022)});
+        backupFails(disk + QStringLiteral("\r\n\r\n") + core::LoadText(4232) + QLatin1Char(' ') +
+                    core::LoadText(4233));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
+            prompts.expectMessage(PromptScript::exactly(disk));
+            EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+            EXPECT_EQ(prompts.shown().back().title, "Error 3044 while defragmenting the database");
+        }
+        EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+        EXPECT_TRUE(core::gDBIsOpen);
+        EXPECT_GT(share_->badReads(), 0u);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+    }
+    // Garbage over the page, as a disk or a program writes it.
+    core::gDB_Release();
+    {
+        QFile file(share_->backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(page);
+        file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+    }
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    core::setTextLanguage(QStringLiteral("DE"));
+    backupFails(core::LoadText(4231, {QStringLiteral("%s"), path_}) + QLatin1Char(' ') +
+                core::LoadText(4232));
+    // The compaction of the damaged file says that it is damaged, as the engine does when it
+    // meets the damage itself, never that other workstations hold it.
+    PromptScript prompts;
+    prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
+    prompts.expectMessage(core::LoadText(530, {QStringLiteral("%s"), path_}));
+    EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+}
+
 SimulatedShare* checkedShare = nullptr;
 
 // A repair whose check can't read the file is told as the network folder out of reach, not as
@@ -482,6 +568,8 @@ TEST_F(DataCareCommandsOnAShare, AFailedBackupNamesTheFolderOrTheFileThatFailed)
     } failures[] = {
         {"a lock call at the backup's work file", Call::Lock, "*.vesk-part", true},
         {"the creation of the backup's work file", Call::Create, "*.vesk-part", true},
+        {"a write of the backup's work file as the pages are copied", Call::Write, "*.vesk-part",
+         true},
         {"a read of the database", Call::Read, "vesk.mdb", false},
     };
     for (const char* language : {"EN", "DE", "SP"}) {

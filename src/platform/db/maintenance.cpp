@@ -1,7 +1,9 @@
 #include "platform/db/maintenance.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <QDir>
@@ -43,6 +45,11 @@ void reach(RepairStep step) {
         hook(step);
 }
 
+// A part of the file at `path` that the disk under the share can't read (3044).
+DbError unreadablePartOf(const QString& path) {
+    return DbError(kErrUnreadablePart, jetErrorText(kErrUnreadablePart, path));
+}
+
 // The error of an SQLite result code met while the maintenance read or wrote `path`.
 DbError errorOfResult(int rc, const QString& path, const QString& message) {
     switch (rc & 0xFF) {
@@ -50,6 +57,10 @@ DbError errorOfResult(int rc, const QString& path, const QString& message) {
         case SQLITE_LOCKED:
             return DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
         case SQLITE_IOERR:
+            // A read that failed again at a place whose read failed before, while the share
+            // answered a read elsewhere: the disk under the share, as the connection tells it.
+            if (failedCallReadUnreadablePart())
+                return unreadablePartOf(path);
             return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
         case SQLITE_FULL:
             return DbError(kErrDiskFull);
@@ -169,6 +180,17 @@ class UnreadableRegions {
     std::vector<Region> regions_;
 };
 
+// Where `error`, met while a copy or a compaction read the file of `connection`, came from a
+// part of the file that the disk under the share can't read, raises that (3044): the
+// connection tells it so, or every call of the file that failed since `before` read a region
+// that fails again while the share answers reads elsewhere (found as a repair finds one).
+void raiseAnUnreadablePart(const DbError& error, Connection& connection,
+                           const FailedCalls& before) {
+    UnreadableRegions unreadable(connection.path());
+    if (error.isUnreadablePart() || unreadable.explain(connection, before))
+        throw unreadablePartOf(connection.path());
+}
+
 // The integrity check of the file of `connection`: its lines, {"ok"} for a sound file. Damage
 // that stops the check (3343) is a line of it; any other failure says nothing of the file and
 // is raised. SQLite tells a page it could not read as a line of the check, too: where a call
@@ -192,8 +214,14 @@ QStringList checkLines(Connection& connection, UnreadableRegions* unreadable = n
     return lines;
 }
 
+// A file written by the maintenance that SQLite does not find sound.
+class UnsoundFile : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // Checks a file written by the maintenance: a database of the program that SQLite finds
-// sound. Raises 3040 where it could not be read to the end.
+// sound (else UnsoundFile). Raises 3040 where it could not be read to the end.
 void checkWrittenFile(const QString& path) {
     QStringList problems;
     {
@@ -211,8 +239,8 @@ void checkWrittenFile(const QString& path) {
     // Nobody else writes a work file: nobody waits for its turn or reads its records.
     removeCompanionFiles(path);
     if (!sound(problems))
-        throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
-                                       .arg(problems.join(QLatin1String("; "))));
+        throw UnsoundFile(kErrGeneral, QStringLiteral("The new file is not sound: %1")
+                                           .arg(problems.join(QLatin1String("; "))));
 }
 
 // Pages copied by one step of the online backup.
@@ -311,7 +339,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
         throw;
     }
     sqlite3_close_v2(copy);
-    checkWrittenFile(work.name());
+    try {
+        checkWrittenFile(work.name());
+    } catch (const UnsoundFile&) {
+        // The copy holds the pages of the file as they read: the file is damaged.
+        throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, sourceName));
+    }
 }
 
 // How many names a kept copy tries, and how many whose naming failed in a row (the share gone)
@@ -319,12 +352,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
 constexpr int kKeptCopyNames = 10000;
 constexpr int kFailedNamingsInARow = 3;
 
-// Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
-// keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
-QString keepUnderFreeName(PartFile& copy, const QString& name) {
+// Gives `copy` the first name of a kept copy of `file` that no file has, and returns it. No
+// file is ever replaced: a name whose naming failed counts as taken.
+QString keepUnderFreeName(PartFile& copy, const QString& file) {
     int failedInARow = 0;
     for (int n = 1; n <= kKeptCopyNames; ++n) {
-        const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+        const QString candidate = keptCopyName(file, n);
         int error = 0;
         if (copy.renameWithoutReplacing(candidate, &error))
             return candidate;
@@ -332,7 +365,7 @@ QString keepUnderFreeName(PartFile& copy, const QString& name) {
         if (failedInARow == kFailedNamingsInARow)
             throw errorOfFileCall(error, candidate);
     }
-    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, name));
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopyName(file)));
 }
 
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
@@ -1074,6 +1107,39 @@ void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
     copyPages(from, into, live.path());
 }
 
+// The bytes at the start of a rollback journal that SQLite zeroes to end a transaction where it
+// keeps the file (its header): no roll-back reads a journal whose header is zero.
+constexpr qint64 kJournalHeader = 28;
+
+// Whether the journal at `path` is one that no roll-back reads: empty, or its header zeroed, as
+// read whole now.
+bool endedJournal(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ended = false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        const qint64 length = std::min<qint64>(info.st_size, kJournalHeader);
+        char header[kJournalHeader] = {};
+        ended = ::pread(fd, header, static_cast<size_t>(length), 0) == length &&
+                std::all_of(header, header + length, [](char byte) { return byte == 0; });
+    }
+    ::close(fd);
+    return ended;
+}
+
+// Removes what a repair can leave beside the database of `exclusive`, a connection that holds
+// the file alone and has read it, so that SQLite has rolled back a journal that a roll-back
+// needed and no other workstation can have begun a save: a journal that SQLite ended but could
+// not delete (its header zeroed, or nothing written to it yet), and an empty kept copy.
+void removeLeftRepairFiles(Connection& exclusive) {
+    const QString journal = exclusive.path() + QStringLiteral("-journal");
+    if (endedJournal(journal))
+        QFile::remove(journal);
+    removeEmptyKeptCopies(exclusive.path());
+}
+
 }  // namespace
 
 void setRepairHook(RepairHook hook) {
@@ -1093,12 +1159,19 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(live.path());
     removeLeftPartFiles(keptCopy);
     QFile::remove(backupMarkerPath(live.path()));
+    const FailedCalls before = failedCalls(live);
     {
         PartFile copy(keptCopy);
-        copyToWorkFile(live.handle(), live.path(), copy);
+        try {
+            copyToWorkFile(live.handle(), live.path(), copy);
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, live, before);
+            throw;
+        }
         copy.renameOver(keptCopy);
     }
     try {
@@ -1106,6 +1179,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
         live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
         live.exec(QStringLiteral("VACUUM"));
     } catch (const DbError& error) {
+        raiseAnUnreadablePart(error, live, before);
         raiseFrom(error, live);
     }
     live.schemaChanged();
@@ -1119,6 +1193,7 @@ RepairReport repairDatabase(Database& exclusive) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(path);
     QFile::remove(backupMarkerPath(path));
     UnreadableRegions unreadable(path);
@@ -1134,7 +1209,7 @@ RepairReport repairDatabase(Database& exclusive) {
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
-    PartFile damaged(path + QStringLiteral(".damaged"));
+    PartFile damaged(keptCopyName(path));
     reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
@@ -1143,7 +1218,7 @@ RepairReport repairDatabase(Database& exclusive) {
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
-        report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
+        report.keptCopy = keepUnderFreeName(damaged, path);
         try {
             copyBack(repaired, live, damaged, unreadable);
         } catch (const DbError& error) {
@@ -1174,7 +1249,17 @@ void backupDatabase(const QString& source, const QString& target) {
     PartFile copy(target);
     {
         BackupMarker marker(source);
-        copyToWorkFile(connectionOf(database).handle(), source, copy, [&marker] { marker.beat(); });
+        Connection& from = connectionOf(database);
+        const FailedCalls before = failedCalls(from);
+        try {
+            copyToWorkFile(from.handle(), source, copy, [&marker] { marker.beat(); });
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, from, before);
+            // A copy whose calls of the database all answered failed at its own file.
+            if (error.isUnreachable() && failedCalls(from).count() == before.count())
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy.name()));
+            throw;
+        }
     }
     database.close();
     copy.renameOver(target);

@@ -12,9 +12,11 @@ namespace db {
 class Database;
 
 // Care of a database file as a whole. Each function raises DbError: 3343 for a file that is
-// not a database of the program, 3045 while another connection holds the file, 3051 when a
-// file can't be written, 3040 when a read or write of a file failed (on a share, the network
-// gone for a moment), and SQLite's message for other failures. None of them renames or
+// not a database of the program or is damaged, 3045 while another connection holds the file,
+// 3051 when a file can't be written, 3040 when a read or write of a file failed (on a share,
+// the network gone for a moment), 3044 where a read of the database file fails again while the
+// share answers reads elsewhere (a part that the disk under the share can't read; a repair
+// reads around it), and SQLite's message for other failures. None of them renames or
 // deletes the live file, removes the only sound copy of the data, or leaves a half-written
 // file under a name that counts: every new file is written as a work file, checked, and
 // renamed over its target in one step.
@@ -25,6 +27,10 @@ class Database;
 // gone) or one that died left behind is removed by the next compaction, repair or backup
 // beside it: every work file that nobody holds claimed, with its journal and the layer's files
 // beside it. A copy that still runs elsewhere holds its work file claimed and keeps it.
+// A compaction or a repair, which hold the file alone, removes first what a repair left beside
+// it: the database's journal where SQLite ended it but could not delete it (its header zeroed,
+// or nothing written to it), and an empty kept copy (a name reserved by a naming that failed).
+// A journal that a roll-back reads is never touched: SQLite rolled it back as the file opened.
 
 // Compacts the database in place on `exclusive`, a connection opened with
 // OpenMode::Exclusive: first a copy of the file as it stands is written to keptCopy, then

@@ -1,8 +1,10 @@
 #include "app/program_place.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <cstdio>
 
 #include "calendar/frm_terminliste.h"
 #include "core/program_end.h"
@@ -21,6 +23,20 @@ bool& settled() {
     return done;
 }
 
+// The box of a start that can't go on: Try again or Quit.
+QString startStoppedText(const os::LocalStart& start) {
+    const QString folder = QDir::toNativeSeparators(QFileInfo(start.program).absolutePath());
+    if (start.outcome == os::LocalStart::ProgramGone)
+        return core::LoadText(4203, {QStringLiteral("%s1"), QFileInfo(start.program).fileName(),
+                                     QStringLiteral("%s2"), folder});
+    const QString reason =
+        start.reason.isEmpty()
+            ? core::LoadText(4204,
+                             {QStringLiteral("%s"), QString::number(os::kInstallationLookSeconds)})
+            : start.reason;
+    return core::LoadText(4200, {QStringLiteral("%s1"), folder, QStringLiteral("%s2"), reason});
+}
+
 }  // namespace
 
 bool RunFromLocalDisk() {
@@ -28,9 +44,12 @@ bool RunFromLocalDisk() {
         const os::LocalStart start = os::StartFromLocalDisk();
         if (start.outcome == os::LocalStart::Runs)
             return true;
-        const QString folder = QDir::toNativeSeparators(QFileInfo(start.program).absolutePath());
-        if (!core::AskTryAgainOrQuit(core::LoadText(
-                4200, {QStringLiteral("%s1"), folder, QStringLiteral("%s2"), start.reason}))) {
+        if (!core::AskTryAgainOrQuit(startStoppedText(start))) {
+            // A look at the folder that still hangs would hold an orderly end.
+            if (os::InstallationLookPending()) {
+                std::fflush(nullptr);
+                ::_exit(0);
+            }
             core::EndProgramAtOnce();
             return false;
         }
@@ -58,8 +77,13 @@ void SettleProgramPlace() {
                 said = core::LoadText(4202, {QStringLiteral("%s"), failure});
         }
     }
-    if (!said.isEmpty())
-        output::ShowStatusUntilNextAction(calendar::frmTerminliste().StatusBar1, said);
+    if (said.isEmpty())
+        return;
+    // The status line shows one line and cuts a long reason at the window's edge: its tooltip
+    // holds the whole text, wrapped, for the rest of the run.
+    QStatusBar* bar = calendar::frmTerminliste().StatusBar1;
+    bar->setToolTip(QStringLiteral("<p>") + said.toHtmlEscaped() + QStringLiteral("</p>"));
+    output::ShowStatusUntilNextAction(bar, said);
 }
 
 void resetProgramPlace() {

@@ -8,19 +8,22 @@ namespace app {
 
 // The first step of the program's start, before anything else: where the program file lies
 // in a network folder, its local copy runs in this process's place (and this call does not
-// return). Where this process is a local copy whose installation folder does not answer, a
-// box (text 4200, Try again and Quit) waits for it: Try again looks again, and once the folder
-// answers the start goes on (with a newer program placed there meanwhile, that program's
-// copy runs in this process's place); Quit ends the program at once, having written
-// nothing, and the call returns false.
+// return). Where the installation's network folder does not answer (the first look of a local
+// copy at it, within a time limit, or the copy's read of the program), a box (text 4200, Try
+// again and Quit) waits for it; where the folder answers without the program, the box says so
+// (text 4203). Try again looks again (or waits again for the look still pending), and once
+// the folder answers the start goes on (with a newer program placed there meanwhile, that
+// program's copy runs in this process's place); Quit ends the program at once, having written
+// nothing (with a look still pending, by _exit), and the call returns false.
 bool RunFromLocalDisk();
 
 // Once a run, after the start view shows: where the program in a network folder runs from
 // there, the status line says why its copy was not made (text 4201); where it runs from a
 // local copy, the program's launchers on the desktop, in the session start and in the
 // desktop's application menu that still start the program in the network folder (made by an
-// earlier version, or copied from one into the menu) are pointed at the local copy,
-// and a launcher that could not be written is named in the status line (text 4202).
+// earlier version, or copied from one into the menu) are pointed at the local copy, and a
+// launcher that could not be written is named in the status line (text 4202). The status
+// line's tooltip holds the text whole for the rest of the run.
 void SettleProgramPlace();
 
 // Lets the next start settle the place again (tests).

@@ -269,6 +269,9 @@ void Main() {
     // What this user's work files left where nothing could be claimed: this is its only copy.
     claim::removeListedWorkFiles();
     core::gAppPath = core::ProgramFolder();
+    // Whatever shows an error of the database layer that reaches a user shows it in the user's
+    // language, from the first open of the database on.
+    core::InitDatabaseTexts();
     // A settings file that can't be read is never replaced by defaults: the user ends.
     if (!core::ReadIniFile(core::SettingsFilePath())) {
         core::EndProgramAtOnce();

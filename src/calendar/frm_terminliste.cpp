@@ -60,6 +60,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/ui/single_window.h"
+#include "platform/ui/status_text.h"
 #include "platform/ui/text_row.h"
 #include "platform/vb/val.h"
 #include "refdata/reference_model.h"
@@ -67,6 +68,24 @@
 namespace calendar {
 
 namespace {
+
+// The window's interior: its controls are laid out again whenever its size changes, with the
+// window's and as the status line grows or shrinks for the lines of its texts.
+class Body : public QWidget {
+  public:
+    explicit Body(FrmTerminliste* window) : QWidget(window), window_(window) {}
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (core::gMainWindowLoaded) {
+            ui::guarded([this] { window_->Form_Resize(); });
+        }
+    }
+
+  private:
+    FrmTerminliste* window_;
+};
 
 QToolButton* makeBarButton(QWidget* parent, const char* name, const QString& text,
                            QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
@@ -133,7 +152,7 @@ ui::GridModel& FrmTerminliste::grid() {
 }
 
 void FrmTerminliste::createControls() {
-    auto* body = new QWidget(this);
+    auto* body = new Body(this);
     body->setObjectName(QStringLiteral("body"));
     setCentralWidget(body);
 
@@ -287,13 +306,17 @@ void FrmTerminliste::createControls() {
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    lbRefreshState = makeLabel(StatusBar1, "lbRefreshState");
+    // The status line's message and the notice of a view not read share its width, three to
+    // two while both show; each is broken onto as many lines as it needs there, the status
+    // line growing for them, rather than cut or widening the window.
+    ui::showMessagesWhole(StatusBar1, 3);
+    lbRefreshState = new ui::StatusText(StatusBar1);
+    lbRefreshState->setObjectName(QStringLiteral("lbRefreshState"));
     QFont notice = lbRefreshState->font();
     notice.setBold(true);
     lbRefreshState->setFont(notice);
-    // A narrow window cuts the notice rather than growing for it.
-    lbRefreshState->setMinimumWidth(1);
-    StatusBar1->addPermanentWidget(lbRefreshState);
+    lbRefreshState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBar1->addPermanentWidget(lbRefreshState, 2);
     lbRefreshState->hide();
 
     Timer1 = new ui::GuardedTimer(this);
@@ -1082,13 +1105,6 @@ void FrmTerminliste::Form_Unload() {
 
 void FrmTerminliste::menuProgrammende_Click() {
     core::QuitProgram();
-}
-
-void FrmTerminliste::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (core::gMainWindowLoaded) {
-        ui::guarded([this] { Form_Resize(); });
-    }
 }
 
 void FrmTerminliste::changeEvent(QEvent* event) {

@@ -487,7 +487,6 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void InconsistentListShownOrHidden();
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,10 +23,15 @@ QString gSalutationMrsShort;
 
 namespace {
 
-// The database layer's errors that a user reads when the file can't be used, and their texts:
-// the file out of reach, a save whose outcome the network hid, the file moved away, a part of
-// the file that can't be read. A text with a reason names the file "%s1" and takes the reason's
-// text in place of "%s2".
+// The database layer's errors that reach a user, and their texts: the file out of reach, a save
+// whose outcome the network hid, the file moved away, a part of the file that can't be read, a
+// lock of another workstation, a full disk or a file that may not be written, a query stopped,
+// a transaction the engine ended, a file that can't be opened: in use, without the right to
+// it, or not a database, or that is not there; and what a value typed into a table refuses: a
+// value that another row holds already, one too long, too large or of another type, an empty
+// value where one is required, and a row that another workstation changed or deleted meanwhile.
+// A text with a reason names the file "%s1" and takes the reason's text in place of "%s2"; any
+// other names the file (or the field) "%s".
 struct UserErrorText {
     int number;
     int text;
@@ -38,6 +43,23 @@ constexpr UserErrorText kUserErrorTexts[] = {
     {db::kErrFileMoved, 4341},
     // With what the repair in data care says where it finds such a part.
     {db::kErrUnreadablePart, 4240, 4022},
+    {db::kErrLocked, 4351},
+    {db::kErrCouldNotUpdateLocked, 4352},
+    {db::kErrDiskFull, 4353},
+    {db::kErrReadOnly, 4354},
+    {db::kErrCanceled, 4355},
+    {db::kErrTransactionFailed, 4356},
+    {db::kErrFileInUse, 4357},
+    {db::kErrCannotOpen, 4358},
+    {db::kErrUnrecognizedFormat, 4359},
+    {db::kErrFileNotFound, 4343},
+    {db::kErrDuplicateKey, 4344},
+    {db::kErrFieldTooSmall, 4345},
+    {db::kErrRequired, 4346},
+    {db::kErrNumericOverflow, 4347},
+    {db::kErrConversion, 4348},
+    {db::kErrDataChanged, 4349},
+    {db::kErrRecordDeleted, 4350},
 };
 
 // The text of an entry as the database layer takes it, "%s" standing for the file.
@@ -152,16 +174,17 @@ void InitGlobalTexts() {
     gDateTimeSecFormat = gDateFormat + QStringLiteral(" hh:nn:ss");
     gDateTimeFormat = gDateFormat + QStringLiteral(" hh:nn");
     ui::setDefaultTitle(gTitle);
-    // Whatever shows a database error shows a file out of reach, a save whose outcome the
-    // network hid, a file moved away and a part of the file that can't be read in the user's
-    // language.
-    for (const UserErrorText& entry : kUserErrorTexts)
-        db::setUserErrorText(entry.number, userErrorText(entry));
+    InitDatabaseTexts();
     // Qt's own buttons and dialogs speak the language of the string table.
     const QString code = textLanguage();
     ui::installQtTranslations(code == QLatin1String("DE")   ? QStringLiteral("de")
                               : code == QLatin1String("SP") ? QStringLiteral("es")
                                                             : QStringLiteral("en"));
+}
+
+void InitDatabaseTexts() {
+    for (const UserErrorText& entry : kUserErrorTexts)
+        db::setUserErrorText(entry.number, userErrorText(entry));
 }
 
 void resetTexts() {

@@ -40,8 +40,13 @@ QString textLanguage();
 void setTextLanguage(const QString& languageCode);
 
 // Loads the program-wide texts above, the version text and the date and time patterns
-// (date_formats.h), and makes the program title the default title of message boxes.
+// (date_formats.h), and makes the program title the default title of message boxes; and
+// gives the database layer its texts (InitDatabaseTexts).
 void InitGlobalTexts();
+
+// Gives the database layer the texts of its errors that reach a user in the language of
+// LoadText, from the string tables. The start does so before it first opens the database.
+void InitDatabaseTexts();
 
 // Empties the program-wide texts and patterns and returns LoadText to the table of the
 // interface language, as before the first start.

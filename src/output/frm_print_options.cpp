@@ -558,7 +558,11 @@ void FrmPrintOptions::reject() {
 
 void FrmPrintOptions::unload() {
     ui::SingleWindow<FrmPrintOptions>::forget();
-    close();
+    // Not close(): its close event makes the dialog call reject(), which lands here again
+    // inside that close, where a second close() does nothing, and the dialog then refuses
+    // the close for being still shown. done() hides the dialog first and closes it, from
+    // Cancel, Esc and printing as from the close box.
+    QDialog::done(QDialog::Rejected);
 }
 
 FrmPrintOptions& frmPrintOptions() {

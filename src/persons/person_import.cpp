@@ -48,27 +48,41 @@ struct FieldReading {
     QString refusal;
 };
 
-// A date of a year, month and day, 0 where they name no real day. A two-digit year is of this
-// century; the birth date below moves one ahead of today back a century.
-vb::OleDate dayOf(int year, int month, int day, qsizetype yearDigits) {
-    const QDate date(yearDigits == 2 ? 2000 + year : year, month, day);
-    return date.isValid() ? vb::toOleDate(date) : 0;
+// A day that a form of a birth date reads, and whether its year was written with two digits.
+struct DayReading {
+    QDate date;  // invalid where the form reads the value but no real day
+    bool twoDigitYear = false;
+};
+
+// A day of a year, month and day as written; a two-digit year is of this century here.
+DayReading dayOf(int year, int month, int day, qsizetype yearDigits) {
+    return {QDate(yearDigits == 2 ? 2000 + year : year, month, day), yearDigits == 2};
+}
+
+// The digits of the year of a date typed as the program takes it: the last run of digits, or
+// of digits alone (ddmmyy, ddmmyyyy) all but the first four.
+qsizetype typedYearDigits(const QString& value) {
+    qsizetype digits = 0;
+    while (digits < value.size() && value[value.size() - 1 - digits].isDigit())
+        ++digits;
+    return digits == value.size() ? digits - 4 : digits;
 }
 
 // A value's birth date read as its form says:
-// - yyyy-mm-dd (ISO 8601) on every workstation;
-// - with dots day.month.year on every workstation, as every program that writes dots means it;
+// - yyyy-mm-dd (ISO 8601) and yyyymmdd on every workstation;
+// - with dots day.month.year on every workstation, as every program that writes dots means it,
+//   blanks after the dots allowed ("2. 11. 1947");
 // - with slashes as a date typed into the program, in the workstation's regional order;
 // - in any other form (digits alone as ddmmyyyy or ddmmyy, dashes with the year last) as a
 //   date typed into the program, and as day, month, year; where both read a day, the same.
-// The dates read, none where the form reads none; a form that reads the value but no real day
-// gives 0.
-QList<vb::OleDate> birthDateReadings(const QString& value) {
+// The days read, none where the form reads none.
+QList<DayReading> birthDateReadings(const QString& value) {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     static const QRegularExpression dotted(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+        QStringLiteral("^(\\d{1,2}) *\\. *(\\d{1,2}) *\\. *(\\d{2}|\\d{4})$"));
     static const QRegularExpression dayFirst(
         QStringLiteral("^(?:(\\d{1,2})-(\\d{1,2})-|(\\d{2})(\\d{2}))(\\d{2}|\\d{4})$"));
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const auto number = [](const QRegularExpressionMatch& match, int group) {
         return match.captured(group).toInt();
     };
@@ -77,47 +91,56 @@ QList<vb::OleDate> birthDateReadings(const QString& value) {
     if (const QRegularExpressionMatch match = dotted.match(value); match.hasMatch())
         return {
             dayOf(number(match, 3), number(match, 2), number(match, 1), match.capturedLength(3))};
-    QList<vb::OleDate> readings;
+    QList<DayReading> readings;
     if (value.contains(QLatin1Char('/')) || !value.contains(QLatin1Char('.'))) {
         const QString typed = core::FormatDateInput(value);
         vb::OleDate date = 0;
         if (!typed.isEmpty() && vb::parseDateText(typed, date))
-            readings << std::floor(date);
+            readings.append({vb::oleToDate(std::floor(date)), typedYearDigits(value) == 2});
     }
     if (const QRegularExpressionMatch match = dayFirst.match(value); match.hasMatch()) {
         const bool dashes = match.capturedLength(1) > 0;
-        const vb::OleDate date = dayOf(number(match, 5), number(match, dashes ? 2 : 4),
-                                       number(match, dashes ? 1 : 3), match.capturedLength(5));
-        if (date > 0)
-            readings << date;
+        readings << dayOf(number(match, 5), number(match, dashes ? 2 : 4),
+                          number(match, dashes ? 1 : 3), match.capturedLength(5));
     }
+    if (const QRegularExpressionMatch match = yearFirst.match(value); match.hasMatch())
+        readings << dayOf(number(match, 1), number(match, 2), number(match, 3), 4);
     return readings;
 }
 
 // The birth date of a value, 0 for none: an empty value, one without digits and one whose
 // digits are all zero ("00.00.0000", as programs write an unknown date) hand none over.
-// Refused, naming the line: a value that no form reads as a real day, or that two forms read
-// as different days.
+// Refused, naming the line: a value that no form reads as a real day, that two forms read as
+// different days, or whose day lies after today or before the first day kept (31.12.1899).
+// A two-digit year read into this century that lies ahead is of the century before; one of
+// four digits is as written.
 vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
     if (!std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit() && c != u'0'; }))
         return 0;
-    QList<vb::OleDate> days = birthDateReadings(value);
-    // A two-digit year read into this century may lie ahead: nobody is born in the future.
-    for (vb::OleDate& day : days) {
-        if (day > vb::Date())
-            day = vb::DateAdd(QStringLiteral("yyyy"), -100, day);
+    const QDate today = vb::oleToDate(vb::Date());
+    QList<QDate> days;
+    for (DayReading day : birthDateReadings(value)) {
+        if (!day.date.isValid())
+            continue;
+        if (day.twoDigitYear && day.date > today)
+            day.date = day.date.addYears(-100);
+        if (!days.contains(day.date))
+            days << day.date;
     }
-    days.removeIf([](vb::OleDate day) { return day <= 0; });
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    if (days.size() == 1)
-        return days.front();
-    reading.refusal =
-        QStringLiteral("line %1 holds the birth date \"%2\", which %3: write it as yyyy-mm-dd")
-            .arg(line)
-            .arg(value, days.isEmpty() ? QStringLiteral("names no day")
-                                       : QStringLiteral("reads as different days"));
-    return 0;
+    const QString refused =
+        QStringLiteral("line %1 holds the birth date \"%2\", which ").arg(line).arg(value);
+    const QLatin1String asIso(": write it as yyyy-mm-dd");
+    static const QDate firstKept = vb::oleToDate(1);
+    if (days.isEmpty())
+        reading.refusal = refused + QStringLiteral("names no day") + asIso;
+    else if (days.size() > 1)
+        reading.refusal = refused + QStringLiteral("reads as different days") + asIso;
+    else if (days.front() > today)
+        reading.refusal = refused + QStringLiteral("lies after today");
+    else if (days.front() < firstKept)
+        reading.refusal = refused + QStringLiteral("lies before %1, the first day kept here")
+                                        .arg(firstKept.toString(Qt::ISODate));
+    return reading.refusal.isEmpty() ? vb::toOleDate(days.front()) : 0;
 }
 
 // The keys the record reads, with what their values stand for.
@@ -147,12 +170,12 @@ const ReadKey* readKey(const QString& key) {
 }
 
 // A value holding ";" and right after it a key of the record in capitals with its "=" (one
-// it reads, or one it passes over that the command line writes): several KEY=value in one
-// line, as the command line writes them, which would store as one value. A ";" that a blank
-// or another word follows is part of the value.
+// it reads, the line that names the encoding, or one it passes over that the command line
+// writes): several KEY=value in one line, as the command line writes them, which would store
+// as one value. A ";" that a blank or another word follows is part of the value.
 bool holdsFurtherKeyValue(const QString& value) {
     static const QRegularExpression further([] {
-        QStringList keys = {QStringLiteral("NOPOPUP"), QStringLiteral("SILENT")};
+        QStringList keys = {QStringLiteral("NOPOPUP"), QStringLiteral("SILENT"), kEncodingKey};
         for (const ReadKey& read : kReadKeys)
             keys << read.key;
         return QStringLiteral(";(%1)=").arg(keys.join(QLatin1Char('|')));
@@ -184,6 +207,31 @@ QChar controlCharacter(const QString& value) {
     return QChar();
 }
 
+// The program number of an ID: a whole number written as one (digits, a sign in front or not).
+// An empty value, 0 and a negative number hand none over. Refused, naming the line: anything
+// else ("4711/1", "12-345", "815A", "12.345"), which would hand over the number of a part of it,
+// and a number beyond the numbers kept.
+qint32 programNumber(const QString& value, int line, FieldReading& reading) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (value.isEmpty())
+        return 0;
+    const QString refused = QStringLiteral("line %1 holds the ID \"%2\", ").arg(line).arg(value);
+    if (!whole.match(value).hasMatch()) {
+        reading.refusal =
+            refused + QStringLiteral("which is no whole number: write the number alone, in digits");
+        return 0;
+    }
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<qint32>::min() ||
+        number > std::numeric_limits<qint32>::max()) {
+        reading.refusal =
+            refused + QStringLiteral("beyond the program numbers kept here (1 to 2147483647)");
+        return 0;
+    }
+    return static_cast<qint32>(number);
+}
+
 // Sets the field of a key from its value; false with the refusal where the value can't be
 // taken.
 bool applyLine(const QString& key, const QString& value, int line, HandOverPerson& person) {
@@ -191,16 +239,7 @@ bool applyLine(const QString& key, const QString& value, int line, HandOverPerso
     double number = 0;
     FieldReading reading;
     if (key == QLatin1String("ID")) {
-        // No number, 0 or a negative one hands no program number over; one beyond the numbers
-        // kept would be lost.
-        if (!wholeNumber(value, std::numeric_limits<qint32>::min(),
-                         std::numeric_limits<qint32>::max(), number))
-            reading.refusal = QStringLiteral(
-                                  "line %1 holds the ID \"%2\", beyond the program "
-                                  "numbers kept here (1 to 2147483647)")
-                                  .arg(line)
-                                  .arg(value);
-        rec.PatId = static_cast<qint32>(number);
+        rec.PatId = programNumber(value, line, reading);
     } else if (key == QLatin1String("NACHNAME")) {
         rec.Nachname = value.left(30);
         person.hasNachname = true;
@@ -243,17 +282,37 @@ QString storedFirstName(const core::PersonRec& rec) {
     return rec.Vorname;
 }
 
+// A name as a condition on its column: the name composed, as a hand-over stores it, or
+// decomposed, as earlier versions stored a name sent so.
+Criterion sameName(const QString& column, const QStringList& names) {
+    QStringList forms;
+    for (const QString& name : names) {
+        for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+            if (const QString text = name.normalized(form); !forms.contains(text))
+                forms << text;
+        }
+    }
+    QStringList alternatives;
+    QList<vb::Variant> params;
+    for (const QString& form : forms) {
+        alternatives << column + QStringLiteral(" = ?");
+        params << form;
+    }
+    return {QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+            params};
+}
+
 // The stored first name is the handed-over one, bare or as a hand-over with the same title
 // stored it. An empty first name is Null or '' alike.
 Criterion sameFirstName(const core::PersonRec& rec) {
     const QString V = rec.Vorname.trimmed();
     if (V.isEmpty())
         return {QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
-    return {QStringLiteral("(Vorname = ? OR Vorname = ?)"), {V, storedFirstName(rec).trimmed()}};
+    return sameName(QStringLiteral("Vorname"), {V, storedFirstName(rec).trimmed()});
 }
 
 QList<Criterion> criteriaFor(const core::PersonRec& rec) {
-    const QString N = rec.Nachname.trimmed();
+    const Criterion surname = sameName(QStringLiteral("Nachname"), {rec.Nachname.trimmed()});
     const bool withFirstName = !rec.Vorname.trimmed().isEmpty();
     const bool withDate = rec.Geburtsdatum > 0;
     const vb::Variant D = vb::Variant::fromDate(rec.Geburtsdatum);
@@ -274,16 +333,16 @@ QList<Criterion> criteriaFor(const core::PersonRec& rec) {
     if (rec.PatId >= 1)
         criteria.append({QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}});
     if (withDate) {
-        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND ") + firstName.where +
+        criteria.append({unnumbered + surname.where + QStringLiteral(" AND ") + firstName.where +
                              QStringLiteral(" AND Geburtsdatum = ?"),
-                         QList<vb::Variant>{N} + firstName.params + QList<vb::Variant>{D}});
-        criteria.append({unnumbered + QStringLiteral("Nachname = ? AND Geburtsdatum = ?") +
+                         surname.params + firstName.params + QList<vb::Variant>{D}});
+        criteria.append({unnumbered + surname.where + QStringLiteral(" AND Geburtsdatum = ?") +
                              sameOrNoFirstName.where,
-                         QList<vb::Variant>{N, D} + sameOrNoFirstName.params});
+                         surname.params + QList<vb::Variant>{D} + sameOrNoFirstName.params});
     }
     criteria.append(
-        {unnumbered + QStringLiteral("Nachname = ? AND ") + firstName.where + noOtherBirthDate,
-         QList<vb::Variant>{N} + firstName.params});
+        {unnumbered + surname.where + QStringLiteral(" AND ") + firstName.where + noOtherBirthDate,
+         surname.params + firstName.params});
     return criteria;
 }
 
@@ -408,8 +467,10 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
         person.refusal = decoded.refusal;
         return person;
     }
+    // One Unicode form for every text, composed: a letter written decomposed ("u" and U+0308)
+    // is stored, and finds a person, as the composed one ("ü").
     for (qsizetype i = 0; i < read.size(); ++i)
-        read[i].value = decoded.texts[i].trimmed();
+        read[i].value = decoded.texts[i].normalized(QString::NormalizationForm_C).trimmed();
     // An invisible character in a name would keep the person from being found again.
     for (const Read& value : read) {
         if (const QChar control = controlCharacter(value.value); !control.isNull()) {

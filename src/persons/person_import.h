@@ -37,13 +37,15 @@ struct HandOverPerson {
 // encoding that the record's line ZEICHENSATZ= names, else in UTF-8 where they are UTF-8, else
 // in the code page that codePageSetting (the practice's setting) names, else in the one that
 // they tell (DecodeRecordValues); the record is refused where that fails.
-// No value is dropped without a word: refused as well, naming the line, an ID that is a number
-// beyond the 32-bit range (0, a negative number and one that is no number hand none over),
-// and a birth date with digits that reads as no real day or as different days. A birth date
-// is read as yyyy-mm-dd, and with dots as day.month.year, on every workstation; with slashes
-// in the workstation's regional order; in another form (ddmmyyyy, dd-mm-yyyy) in that order
-// and as day, month, year, which must agree. An empty one, one without digits and one of
-// zeros ("00.00.0000") hand none over.
+// Every text is stored composed (NFC). No value is dropped without a word: refused as well,
+// naming the line, an ID that is not a whole number written as one ("4711/1", "815A", "12.345")
+// or is beyond the 32-bit range (an empty one, 0 and a negative number hand none over), and a
+// birth date with digits that reads as no real day or as different days, or whose day lies
+// after today or before 31.12.1899. A birth date is read as yyyy-mm-dd, yyyymmdd, and with dots
+// as day.month.year, on every workstation; with slashes in the workstation's regional order; in
+// another form (ddmmyyyy, dd-mm-yyyy) in that order and as day, month, year, which must agree.
+// A two-digit year that would lie ahead is of the century before. An empty one, one without
+// digits and one of zeros ("00.00.0000") hand none over.
 HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePageSetting = {});
 
 // What the hand-over did with a person.
@@ -66,7 +68,9 @@ struct ImportResult {
 // number, a person carrying another program number is never taken by name. A name match
 // is skipped when its stored birth date differs from the handed-over one, and a match by
 // surname and birth date when its stored first name differs: a new person is added
-// instead. Without a program number the stored numbers stay as they are. A read-only
+// instead. Names are compared composed and decomposed alike, so that a person stored
+// decomposed by an earlier version is found. Without a program number the stored numbers stay
+// as they are. A read-only
 // workstation only looks the person up. A person with neither surname nor first name
 // is refused.
 ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly);

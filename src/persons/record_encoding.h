@@ -12,15 +12,14 @@
 //
 // In this order:
 // 1. A record may name its encoding in a line ZEICHENSATZ= of its own (EncodingNamed); its
-//    values are read in it. A name the program does not read refuses the record.
-// 2. Values that are UTF-8 are UTF-8 (a record that reads whole as UTF-8 has them so); in a
-//    record that begins with the byte-order mark of UTF-8 they must be.
+//    values are read in it, also where their bytes happen to be UTF-8. A name the program does
+//    not read refuses the record.
+// 2. Values that are UTF-8 and read as names in it are UTF-8; in a record that begins with the
+//    byte-order mark of UTF-8 they must be UTF-8.
 // 3. The practice's setting (HandOverCodePage in the settings file) names the code page of
-//    its sending program.
-// 4. Only where nothing names it, it is told from the values: the reading, Windows-1252 (of
-//    Western Windows programs) or DOS code page 850 (of Western DOS programs; 437 and 865
-//    agree with it on the letters of Western names), that makes the letters of Western names
-//    where letters stand wins. See DecodeRecordValues.
+//    its sending program: it decides values that are not UTF-8 or do not read as names in it.
+// 4. Only where nothing names it, it is told from the values, where they are certain. See
+//    DecodeRecordValues.
 namespace persons {
 
 // What a value stands for, as far as its letters go.
@@ -46,7 +45,8 @@ struct NamedEncoding {
 // The encoding a name names, without regard to case, blanks, "-" and "_": "UTF-8"; a code page
 // by its number ("1252", "1250", "1254", "850", "437", "865", "852", "857"), alone or with
 // "CP" in front, a Windows one with "Windows" ("Windows-1252"), a DOS one with "IBM" or "DOS"
-// ("IBM850"); ISO 8859-1 as "ISO-8859-1" or "Latin-1". None for any other name.
+// ("IBM850"); ISO 8859-1 as "ISO-8859-1" or "Latin-1", ISO 8859-15 as "ISO-8859-15" or
+// "Latin-9". None for any other name.
 std::optional<NamedEncoding> EncodingNamed(const QString& name);
 
 // What names the encoding of a record's values, where anything does.
@@ -71,41 +71,41 @@ struct DecodedValues {
 // The values read in their encoding (see above); `bytes` tells how the record read as a whole.
 // Refused, naming the line and what named the encoding: a name the program does not read;
 // values that are not UTF-8 where UTF-8 is named or the record begins with the byte-order mark
-// of UTF-8; a code page named by a record that begins with that mark, or whose values beyond
-// ASCII read as UTF-8 (it can't be both).
+// of UTF-8; a code page named by a record that begins with that mark; and values that do not
+// read as names in the encoding named or set (the test of names).
 //
-// Told from the values: at each character that a byte beyond ASCII gives, a reading counts
-// against itself for what no name or address of the Western languages (German, French,
-// Spanish, Portuguese, Italian, Dutch, Danish, Norwegian, Swedish) holds there:
-// - a control character, or a letter of no Western name (ƒ, ˆ, µ, Š/š, Ž/ž but "š" and "ž"
-//   after a lower-case letter, as in the Central European "Košice", Icelandic ð, þ, ý, the
-//   Turkish ı);
-// - a letter where it never stands: an upper-case letter after a lower-case one or before
-//   one inside a word, a lower-case one between two upper-case ones, an upper-case one before
-//   an upper-case one followed by a lower-case one; a name beginning with anything but an
-//   upper-case letter, a town with a lower-case letter; "ß", "ë", "ï" after anything but a
-//   vowel, "ÿ" after anything but a, o, u; "ä", "ö", "ü" after a vowel, "ä", "ö" before a, e,
-//   i, o; "ñ", and "œ" inside a word, before anything but a vowel; "õ" but between a letter
-//   and "e"; "ã" at the start of a word or before a letter but o, e, s; "ì", "ò", "ù" but at
-//   the end of a word after no vowel; "è" before a vowel; "â", "ê", "ô" beside a vowel; "æ"
-//   after a vowel; "ø" after a vowel or before a, o, u; "ç" before e, i; "Ê", "Ë", "Ì", "Ï",
-//   "Ò", "Ù", "Û" at the start of a word;
-// - a sign where it never stands: in a name anything but an apostrophe or hyphen between
-//   letters; elsewhere a sign touching a letter (a dash, an ellipsis, a currency sign ...),
-//   with the apostrophes free, the middle dot at home in "l·l", an opening quotation mark
-//   before a word and a closing one after it, each with its partner in the value; a no-break
-//   space anywhere but beside a digit or between a full stop and a word ("Dr. med."); and
-//   box-drawing signs anywhere.
-// The reading with fewer of these wins where it has none; a record whose better reading still
-// has one is refused, naming its first such line and the setting. So is a record whose street
-// or town names a language whose letters neither reading holds (Polish "ul.", Turkish
-// "Sokak"), where a value holds a byte beyond ASCII.
-// Where both readings are clean, the language that the words of street and town tell decides:
-// the reading with fewer letters beyond that language's wins ("Su\xe1rez" in a "Calle" is
-// "Suárez", in a "Hauptstr." "Sußrez"). Then the reading with fewer letters that names hardly
-// hold (rareLetter in the source). Then the byte 0xE1 after a vowel, "á" in Windows-1252 and
-// "ß" in DOS: after a vowel alone "á" before "n" or "r" ("Adrián", "Suárez"), else "ß"
-// ("Weiß", "Straße"). Else DOS.
+// The test of names looks at the characters that bytes beyond ASCII give, as ASCII reads alike
+// in every encoding. In a code page named or set it counts against a reading: a letter of
+// another script than the Latin one or among letters of another script in its word, a capital
+// inside a word in lower case ("KoÜice"; "Öztürk" and "ÖZTÜRK" pass), a lower-case letter but
+// "ß" in a word in capitals, "ß" after anything but a vowel, a name or town beginning with a
+// lower-case letter, a control or format character, a box-drawing sign anywhere, and a sign
+// where it never stands: in a name anything but an apostrophe or hyphen between letters;
+// elsewhere a sign touching a letter (a dash, a currency sign, a bullet ...), with the
+// apostrophes free, the middle dot at home in "l·l", an opening quotation mark before a word and
+// a closing one after it, each with its partner in the value, and a no-break space beside a
+// digit or between a full stop and a word ("Dr. med.").
+// In UTF-8 it counts only a letter among letters of another script in its word (bytes of a code
+// page that happen to be UTF-8: a Windows-1250 "RÓŻYCKI" reads "RӯYCKI"), a box-drawing sign,
+// and a bullet or quotation mark inside a word.
+//
+// Told from the values, where nothing names the encoding: Windows-1252 (of Western Windows
+// programs) or DOS code page 850 (of Western DOS programs; 437 and 865 agree with it on the
+// letters of Western names). Each reading is tested as above and besides counts against itself
+// a letter of no Western name (ƒ, ð, þ, ý, the Turkish ı ...; Windows-1252
+// "Š", "š", "Ž", "ž" pass), and a letter where Western names never hold it (misplacedLetter in
+// the source: "ß" after a consonant, "ç" before a consonant, "ÿ" but after a, o, u ...). The
+// reading without any of these is taken; where neither is without, the record is refused naming
+// the first such line. Where both are, the evidence decides, and where it points both ways or
+// nowhere the record is refused: a name's own letters first (the byte 0xE1 "ß" in "Weiß" and
+// "Straße", "á" in "Suárez" and "Adrián"; an upper-case letter alone in a value in lower case),
+// then the letters of street and town, which may confirm the names' reading but never choose
+// against it; a street or town that reads two ways is told by its letters, then by the
+// language of its words: the reading with fewer letters beyond the language. Where names, streets
+// or towns show a Central European or Turkish language (by their words, endings and starts: "ul.",
+// "-ski", "Sz-", "Caddesi", "Bulvar-" ...; or by a Windows-1252 "Š", "š", "Ž", "ž"), a code page of
+// that language (Windows-1250 and DOS 852, Windows-1254 and DOS 857) that reads the values as other
+// names refuses the record.
 DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes bytes,
                                  const EncodingNaming& naming);
 

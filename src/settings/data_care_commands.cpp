@@ -83,6 +83,10 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
             // that the network folder can't be reached and to try again once it is back.
             ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
             break;
+        case CareOutcome::UnreadablePart:
+            // Nor are they where the disk under the network folder can't read a part of it.
+            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            break;
         default: {
             const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
             ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
@@ -120,29 +124,65 @@ void showPurgeFailure(const db::DbError& error, const QString& P) {
 }
 
 // Stores a date preference and gives it back.
-vb::OleDate storeNow(const QString& name) {
+vb::OleDate storeNow(const QString& name,
+                     core::Unreachable unreachable = core::Unreachable::Shown) {
     const vb::OleDate now = vb::Now();
-    core::SavePreference(name, vb::Variant::fromDate(now), kDateType);
+    core::SavePreference(name, vb::Variant::fromDate(now), kDateType, false, unreachable);
     return now;
 }
 
+// Why a backup failed, in the user's language: the backup's folder or the database out of
+// reach; a database that is damaged or that the disk can't read in part, with what a repair
+// keeps; or the reason of another failure.
+QString backupFailureText(const CareResult& result, const QString& database) {
+    if (!result.unreachableBackupFolder.isEmpty())
+        return core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
+    switch (result.outcome) {
+        case CareOutcome::Unreachable:
+            return core::LoadText(4020, {QStringLiteral("%s"), database});
+        case CareOutcome::UnreadablePart:
+            return result.detail + QStringLiteral("\r\n\r\n") + core::LoadText(4232) +
+                   QLatin1Char(' ') + core::LoadText(4233);
+        case CareOutcome::UnrecognizedFormat:
+            return core::LoadText(4231, {QStringLiteral("%s"), database}) + QLatin1Char(' ') +
+                   core::LoadText(4232);
+        default:
+            return result.detail;
+    }
+}
+
+// A count of records with its words, in the singular for one: `many` with the count, `one`.
+QString recordCount(qint64 rows, int many, int one) {
+    if (rows == 1)
+        return core::LoadText(one);
+    return core::LoadText(
+        many, {QStringLiteral("%s"), vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
+                                                QStringLiteral("#,##0"))});
+}
+
 // The tables of which a repair could not save every row, each with the rows kept and lost, and
-// where the file as it was is kept.
+// where the file as it was is kept: where the repair could not reach every part of a table, as
+// the place where records of it may still be.
 QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString& keptCopy) {
-    const auto count = [](qint64 rows) {
-        return vb::Format(vb::Variant::fromDouble(static_cast<double>(rows)),
-                          QStringLiteral("#,##0"));
-    };
     QStringList lines;
-    for (const db::SalvagedTable& table : tables)
-        lines << (table.lost < 0
-                      ? core::LoadText(4221, {QStringLiteral("%s1"), table.name,
-                                              QStringLiteral("%s2"), count(table.kept)})
-                      : core::LoadText(
-                            4220, {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"),
-                                   count(table.kept), QStringLiteral("%s3"), count(table.lost)}));
-    return core::LoadText(4021, {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
-                                 QStringLiteral("%s2"), keptCopy});
+    bool unreached = false;
+    for (const db::SalvagedTable& table : tables) {
+        const QString saved = recordCount(table.kept, 4222, 4223);
+        QString line =
+            table.lost < 0
+                ? core::LoadText(4221,
+                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved})
+                : core::LoadText(4220,
+                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved,
+                                  QStringLiteral("%s3"), recordCount(table.lost, 4224, 4225)});
+        if (table.unreached)
+            line += QLatin1Char(' ') + core::LoadText(4227);
+        unreached = unreached || table.unreached;
+        lines << line;
+    }
+    return core::LoadText(unreached ? 4226 : 4021,
+                          {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
+                           QStringLiteral("%s2"), keptCopy});
 }
 
 }  // namespace
@@ -260,36 +300,48 @@ BackupDone BackupDatabaseCommand(bool withDate) {
                    ui::vbCritical);
         return {};
     }
+    // The connection that this run made is opened again silently: after a failed backup once its
+    // box has been read, so that a network that dropped has had the time to come back; after one
+    // that succeeded before its record, and where that failed, once more after the box. A drop
+    // is told in that one box and leaves the program with its database.
+    const bool connected = core::gDBOpenOK;
+    const auto reopen = [connected] {
+        return connected && (core::gDBIsOpen || core::gDB_Open(core::gDBPath, true));
+    };
     core::CloseAllFormsAndDB();
     CareResult result;
     {
         ui::WaitCursor wait;
         result = BackupDatabaseFile(core::gDBPath, target);
     }
-    if (core::gDBOpenOK)
-        core::gDB_Open(core::gDBPath, true);
     if (result.outcome != CareOutcome::Done) {
-        // What failed: the backup's folder, or the database, out of reach (in the user's
-        // language), or the reason of another failure.
-        QString why = result.detail;
-        if (!result.unreachableBackupFolder.isEmpty())
-            why = core::LoadText(4300, {QStringLiteral("%s"), result.unreachableBackupFolder});
-        else if (result.outcome == CareOutcome::Unreachable)
-            why = core::LoadText(4020, {QStringLiteral("%s"), core::gDBPath});
-        ui::MsgBox(
-            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why}),
-            ui::vbCritical, title);
+        ui::MsgBox(core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"),
+                                         backupFailureText(result, core::gDBPath)}),
+                   ui::vbCritical, title);
+        reopen();
         return {};
     }
+    const bool reopened = reopen();
     BackupDone done;
     done.target = target;
-    if (core::gDBOpenOK) {
-        core::SavePreference(QStringLiteral("BackupPath"), target, kTextType);
-        done.date = storeNow(QStringLiteral("LastBackupSavedDate"));
-        core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
-                             kTextType);
+    if (reopened) {
+        constexpr auto raised = core::Unreachable::Raised;
+        try {
+            core::SavePreference(QStringLiteral("BackupPath"), target, kTextType, false, raised);
+            done.date = storeNow(QStringLiteral("LastBackupSavedDate"), raised);
+            core::SavePreference(QStringLiteral("LastBackupSavedOnStation"), core::gStationName,
+                                 kTextType, false, raised);
+        } catch (const db::DbError&) {
+            // A record that could not reach the file: not recorded whole, told in the box below.
+            done.date = 0;
+        }
     }
-    ui::MsgBox(core::LoadText(1817, {QStringLiteral("%s"), target}), ui::vbInformation, title);
+    QString message = core::LoadText(1817, {QStringLiteral("%s"), target});
+    if (connected && done.date == 0)
+        message += QStringLiteral("\r\n\r\n") +
+                   core::LoadText(4234, {QStringLiteral("%s"), core::gDBPath});
+    ui::MsgBox(message, ui::vbInformation, title);
+    reopen();
     return done;
 }
 

@@ -64,6 +64,8 @@ CareResult CareFailure(const db::DbError& error, const QString& path) {
         result.outcome = CareOutcome::UnrecognizedFormat;
     else if (error.isLocked())
         result.outcome = CareOutcome::FileInUse;
+    else if (error.isUnreadablePart())
+        result.outcome = CareOutcome::UnreadablePart;
     else if (error.isUnreachable() || os::lookUpFile(path).unreachable())
         result = unreachable(path);
     else

@@ -44,6 +44,7 @@ enum class CareOutcome {
     SameFile,               // the backup target is the database itself
     UnrecognizedFormat,     // not a database of the program (3343)
     Unreachable,            // detail: the text of a file out of reach (the network, 3040)
+    UnreadablePart,         // detail: the text of a part that the disk can't read (3044)
     Failed,                 // detail: the error's text
 };
 
@@ -65,8 +66,8 @@ struct CareResult {
 };
 
 // What a database error of a command on the file at `path` tells: damage (3343), a file in
-// use, or the file out of reach (also where the error came while the file could not be looked
-// up); any other its own text.
+// use, a part of it that the disk can't read, or the file out of reach (also where the error
+// came while the file could not be looked up); any other its own text.
 CareResult CareFailure(const db::DbError& error, const QString& path);
 
 // Done when the logins of `database` are read whole and name no workstation but

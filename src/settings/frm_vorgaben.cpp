@@ -509,7 +509,11 @@ void FrmVorgaben::Form_Unload() {
         ui::SingleWindow<FrmVorgaben>::forget();
     hide();
     deleteLater();
-    if (SettingsSaved) {
+    // Where data care closed the database that this run had opened and could not open it again
+    // (the network gone meanwhile), the start runs again, as after a save: it opens the database
+    // with its own messages and shows the start view, instead of ending the program.
+    const bool closedByDataCare = openedWithADatabase_ && !core::gDBOpenOK;
+    if (SettingsSaved || closedByDataCare) {
         if (startRunner())
             startRunner()();
     } else if (core::gDBOpenOK) {

@@ -263,6 +263,9 @@ class FrmVorgaben : public QDialog {
     void release();
     bool unloaded_ = false;
     bool restrictedToBackup_ = false;
+    // Whether the database was open when the window opened: a command of its data care may
+    // close it and be unable to open it again (the network gone meanwhile).
+    bool openedWithADatabase_ = false;
     SettingsValues loaded_;
 };
 

@@ -26,6 +26,7 @@
 #include "core/workstation_name.h"
 #include "editor/control_colors.h"
 #include "platform/os/network_path.h"
+#include "platform/os/program_copy.h"
 #include "platform/ui/scope_guard.h"
 #include "platform/vb/format.h"
 #include "platform/vb/ole_date.h"
@@ -176,17 +177,24 @@ void FrmVorgaben::setCaptions() {
 }
 
 void FrmVorgaben::showInstallStatus() {
-    const bool onNetwork = os::IsNetworkPath(core::gAppPath);
+    // The start's own rule: an installation that is not known to lie on this computer's disk
+    // runs from a copy here (platform/os/program_copy.h), and is told as lying in the network.
+    const bool onNetwork = !os::IsOnLocalDisk(core::gAppPath);
     lbInstallStatus->setText(
         LoadText(1800, {QStringLiteral("%s"), LoadText(onNetwork ? 1801 : 1802)}));
     const QFileInfo program(core::ProgramFilePath());
-    const QDateTime built = program.lastModified();
+    // The version line tells the program that runs: the local copy where it runs from one.
+    const QFileInfo running(os::runningProgramFile());
+    const QDateTime built = running.lastModified();
     if (!program.exists() || !built.isValid())
         return;  // the first line alone
-    lbInstallStatus->setText(lbInstallStatus->text() + QStringLiteral("\r\n") +
-                             program.absoluteFilePath() + QStringLiteral("\r\nVersion ") +
-                             core::gVersion + QStringLiteral(" erstellt am ") +
-                             vb::Variant::fromDate(vb::toOleDate(built)).toString());
+    QString text = lbInstallStatus->text() + QStringLiteral("\r\n") + program.absoluteFilePath() +
+                   QStringLiteral("\r\nVersion ") + core::gVersion +
+                   QStringLiteral(" erstellt am ") +
+                   vb::Variant::fromDate(vb::toOleDate(built)).toString();
+    if (running.canonicalFilePath() != program.canonicalFilePath())
+        text += QStringLiteral("\r\n") + running.absoluteFilePath();
+    lbInstallStatus->setText(text);
 }
 
 void FrmVorgaben::Form_Load() {
@@ -196,6 +204,7 @@ void FrmVorgaben::Form_Load() {
 
     showInstallStatus();
     offerInstallationMove();
+    openedWithADatabase_ = core::gDBOpenOK;
     if (!core::gDBOpenOK) {
         // Without a database the configured name is offered whole, so that a save that
         // changes nothing keeps it.

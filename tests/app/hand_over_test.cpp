@@ -372,6 +372,58 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
     EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*Zweimal*' OR PatId = 4711")), 0);
 }
 
+// An ID is a whole number written as one: two records whose IDs share the number of a part
+// ("4711/1", "4711/2") are refused, so no person is written over by another; the code page that
+// the practice sets in vesk.ini decides bytes that happen to be UTF-8 (a Windows-1250 "RÓŻYCKI"),
+// and a record it does not read as names is refused naming the line and the setting. Nothing of
+// a refused record is stored.
+TEST_F(HandOverTest, TheIdAndTheSetCodePageDecideWhatIsStored) {
+    writeSettings("DBname=vesk.mdb\r\nHandOverCodePage=1250\r\n");
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    struct Case {
+        const char* name;
+        QByteArray record;
+        const char* answer;  // the whole answer
+    };
+    const Case cases[] = {
+        {"an ID with a slash", "ID=4711/1\r\nNACHNAME=Meier\r\nVORNAME=Hans\r\n",
+         "REFUSED line 1 holds the ID \"4711/1\", which is no whole number: write the number "
+         "alone, in digits"},
+        {"the same number with another part",
+         "ID=4711/2\r\nNACHNAME=Schulz\r\nVORNAME=Eva\r\nORT=Bonn\r\n",
+         "REFUSED line 1 holds the ID \"4711/2\", which is no whole number: write the number "
+         "alone, in digits"},
+        {"an ID with a letter", "NACHNAME=Roth\r\nID=815A\r\n",
+         "REFUSED line 2 holds the ID \"815A\", which is no whole number: write the number "
+         "alone, in digits"},
+        {"Windows-1250 bytes that are UTF-8", "ID=4711\r\nNACHNAME=R\xd3\xafYCKI\r\n", "OK"},
+        {"Windows-1250", "ID=4712\r\nNACHNAME=Kowalski\r\nVORNAME=\xa3ukasz\r\n", "OK"},
+        {"UTF-8 that reads as names",
+         "ID=4713\r\nNACHNAME=\xc5\x9e"
+         "ahin\r\n",
+         "OK"},
+        {"DOS under the setting", "ID=4714\r\nNACHNAME=Gr\x84\xe1le\r\n",
+         "REFUSED line 2 does not read as the letters of a name in Windows-1250, which "
+         "HandOverCodePage=1250 in vesk.ini names: set the code page its sending program writes, "
+         "or name it in a line ZEICHENSATZ= of the record"},
+        {"a birth year ahead", "ID=4715\r\nNACHNAME=Lang\r\nGEBURTSDATUM=01.01.2100\r\n",
+         "REFUSED line 3 holds the birth date \"01.01.2100\", which lies after today"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = send(c.record);
+        EXPECT_EQ(answer.text, QString::fromUtf8(c.answer));
+        EXPECT_EQ(answer.exitCode, answer.text == QLatin1String("OK") ? 0 : 4);
+    }
+    // One person each for the three stored, with the letters their sender wrote.
+    EXPECT_EQ(persons(QStringLiteral("1=1")), 3);
+    EXPECT_EQ(persons(QStringLiteral("PatId = 4711 AND Nachname = 'RÓŻYCKI'")), 1);
+    EXPECT_EQ(persons(QStringLiteral("PatId = 4712 AND Vorname = 'Łukasz'")), 1);
+    EXPECT_EQ(persons(QStringLiteral("PatId = 4713 AND Nachname = 'Şahin'")), 1);
+}
+
 // The person's appointment selected in the calendar: the hand-over's appointment can't go
 // there, and the program says so in a box. The sender has its answer before the box shows;
 // once the box is answered the desk goes on and opens the appointment for the person on the

@@ -109,4 +109,10 @@ QRect managedFrame(const QWidget* window) {
                  size->height + 2 * border);
 }
 
+bool viewable(unsigned int window) {
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 }  // namespace managed_frames

@@ -17,4 +17,8 @@ void syncWithWindowManager();
 // pop-up's own place. Empty when the window manager has not framed the window.
 QRect managedFrame(const QWidget* window);
 
+// Whether the X server shows the X window `window` (mapped, and each window that holds it):
+// false for one unmapped or destroyed.
+bool viewable(unsigned int window);
+
 }  // namespace managed_frames

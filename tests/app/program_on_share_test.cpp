@@ -1,14 +1,18 @@
 // The program whose installation lies in a network folder (the simulated share), started as a
 // workstation starts it: from the folder, or through the launcher it made. It runs from its
 // copy on the workstation's disk, so that a drop of the folder ends nothing; a start while the
-// folder does not answer waits with its box; a newer program placed in the folder runs from
-// the next start on; two workstations copying at once, or one killed while it copies, never
-// run a copy that is not whole. The program is this test program, copied into the folder as
+// folder does not answer, hangs, or drops while the start copies the program waits with its box
+// (never an end by a signal); a newer program placed in the folder, also by pointing a link at
+// it, runs from the next start on; two workstations copying at once, one killed while it
+// copies, a program written while it is copied or a copy that reads back wrong never run a
+// copy that is not whole. The program is this test program, copied into the folder as
 // "vesk": each workstation is a process started from there (or from its launcher), which runs
 // the start as main() runs it.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <signal.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -18,13 +22,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
+#include <QToolTip>
 #include <memory>
 #include <vector>
 
@@ -95,24 +104,65 @@ bool startAsTheProgram(int& ends) {
 // works with the installation.
 void expectItRunsFromThisComputersDisk() {
     const QString program = os::programPlace().program;
-    EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
-    if (!os::IsOnLocalDisk(program)) {
+    if (os::IsOnLocalDisk(program)) {
+        EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
+    } else {
         EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder()))
-            << runningFile().toStdString();
+            << runningFile().toStdString() << ": " << os::programPlace().notCopied.toStdString();
     }
     EXPECT_EQ(hashOf(runningFile()), hashOf(program));
     EXPECT_EQ(core::gAppPath, QFileInfo(program).absolutePath() + QLatin1Char('/'));
     EXPECT_TRUE(calendar::frmTerminlisteLoaded() && calendar::frmTerminliste().isVisible());
 }
 
+// The tooltip that the widget shows where the mouse rests on it holds `text` whole: wrapped
+// within the screen.
+void expectShownWholeInTooltip(QWidget* widget, const QString& text) {
+    widget->window()->show();
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    QLabel* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            tip = qobject_cast<QLabel*>(window);
+    }
+    ASSERT_NE(tip, nullptr) << "no tooltip shows";
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    EXPECT_EQ(shown.toPlainText(), text);
+    EXPECT_TRUE(tip->wordWrap());
+    EXPECT_LE(tip->width(), widget->screen()->availableGeometry().width());
+    QToolTip::hideText();
+}
+
+// The General tab of the settings says that the installation lies in the network, names the
+// installation's program and the file that runs.
+void expectTheGeneralTabTellsTheNetworkAndTheProgramThatRuns() {
+    settings::ShowSettingsWindow(settings::kTabGeneral);
+    const QString status = settings::frmVorgaben().lbInstallStatus->text();
+    EXPECT_TRUE(status.contains(core::LoadText(1801))) << status.toStdString();
+    EXPECT_TRUE(status.contains(os::programPlace().program)) << status.toStdString();
+    EXPECT_TRUE(status.contains(runningFile())) << status.toStdString();
+}
+
 // A workstation: the start meets what its phase names.
 // - "plain": the folder answers; no box. "together": the same, once all are ready to go.
+//   "quiet": the same, without a look at the program in the folder afterwards.
 // - "autostart": as plain, then the Workstation tab's autostart box is ticked.
 // - "away": the folder does not answer; the one box is answered as kPlaceAnswer says once
 //   the test brought the folder back. A newer program placed meanwhile runs in the process's
 //   place after Try again, which starts this test again: it finds the box answered.
 // - "network": the local folder can't take a copy; the program runs from the network folder
-//   and says so in the status line.
+//   and says so in the status line, whole in its tooltip; the General tab of the settings
+//   tells the installation as lying in the network.
+// - "copied": as plain, and the General tab tells the installation as lying in the network and
+//   names the copy that runs.
+// - "gone": the program is no longer in the installation's folder, which answers: its box is
+//   answered with Quit.
+// - "hang": the folder does not answer at all (every call waits): the box shows all the same,
+//   Try again shows it again while the folder still hangs, and that box is answered as
+//   kPlaceAnswer says once the test let the folder answer again (retry) or not (quit).
 // With kPlaceTail set, the program file it runs ends with that text.
 TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
     const QString phase = qEnvironmentVariable(kPlacePhase);
@@ -124,6 +174,19 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
     }
     const bool boxAnswered = QFile::exists(barrier("answered"));
     PromptScript prompts;
+    if (phase == QLatin1String("gone"))
+        prompts.expectMessage("is no longer in its folder", ui::vbCancel);
+    if (phase == QLatin1String("hang")) {
+        const bool retry = qEnvironmentVariable(kPlaceAnswer) == QLatin1String("retry");
+        prompts.expectMessage("can't be reached at the moment", ui::vbRetry).whenShown([] {
+            touch(barrier("first-box"));
+        });
+        prompts.expectMessage("can't be reached at the moment", retry ? ui::vbRetry : ui::vbCancel)
+            .whenShown([] {
+                meet(qEnvironmentVariable(kPlaceSync), QStringLiteral("box"),
+                     QStringLiteral("back"));
+            });
+    }
     if (phase == QLatin1String("away") && !boxAnswered) {
         const bool retry = qEnvironmentVariable(kPlaceAnswer) == QLatin1String("retry");
         prompts.expectMessage("can't be reached at the moment", retry ? ui::vbRetry : ui::vbCancel)
@@ -138,20 +201,28 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
     EXPECT_EQ(prompts.pending(), 0u);
     if (!started) {
         EXPECT_EQ(ends, 1);
-        EXPECT_EQ(qEnvironmentVariable(kPlaceAnswer), QStringLiteral("quit"));
+        EXPECT_TRUE(phase == QLatin1String("gone") ||
+                    qEnvironmentVariable(kPlaceAnswer) == QLatin1String("quit"));
         EXPECT_FALSE(core::gDBIsOpen);
         return;
     }
     EXPECT_EQ(ends, 0);
-    if (phase == QLatin1String("network")) {
+    if (phase == QLatin1String("quiet")) {
+        // Reads nothing more of the program in the folder (the test counts the start's reads).
+        EXPECT_TRUE(calendar::frmTerminlisteLoaded() && calendar::frmTerminliste().isVisible());
+    } else if (phase == QLatin1String("network")) {
         EXPECT_EQ(runningFile(), os::programPlace().program);
-        const QString said = calendar::frmTerminliste().StatusBar1->currentMessage();
+        QStatusBar* bar = calendar::frmTerminliste().StatusBar1;
+        const QString said = bar->currentMessage();
         EXPECT_TRUE(said.startsWith(core::LoadText(4201).section(QStringLiteral("%s"), 0, 0)))
             << said.toStdString();
         EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
+        expectShownWholeInTooltip(bar, said);
     } else {
         expectItRunsFromThisComputersDisk();
     }
+    if (phase == QLatin1String("network") || phase == QLatin1String("copied"))
+        expectTheGeneralTabTellsTheNetworkAndTheProgramThatRuns();
     if (const QString tail = qEnvironmentVariable(kPlaceTail); !tail.isEmpty()) {
         QFile running(runningFile());
         ASSERT_TRUE(running.open(QIODevice::ReadOnly));
@@ -214,6 +285,40 @@ TEST(ProgramOnShareProcess, WorksThroughADrop) {
     expectItRunsFromThisComputersDisk();
     EXPECT_EQ(ends, 0);
     app::resetProgram();
+}
+
+// The state of the process as the system lists it ('Z' for one whose threads have ended
+// but the one still in a call), 0 where it is gone.
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype name = text.lastIndexOf(") ");
+    return name < 0 || name + 2 >= text.size() ? 0 : text.at(name + 2);
+}
+
+// Where the program file has 32 bytes of padding after its first loaded segment, which a
+// process maps but never uses (and a copy reads at its start): -1 where it has none.
+qint64 paddingAfterFirstSegment(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    Elf64_Ehdr header{};
+    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+        return -1;
+    std::vector<Elf64_Phdr> loaded;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seek(qint64(header.e_phoff) + qint64(i) * header.e_phentsize);
+        if (file.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
+            return -1;
+        if (segment.p_type == PT_LOAD)
+            loaded.push_back(segment);
+    }
+    if (loaded.size() < 2 || loaded[0].p_offset + loaded[0].p_filesz + 32 > loaded[1].p_offset)
+        return -1;
+    return qint64(loaded[0].p_offset + loaded[0].p_filesz);
 }
 
 // An installation in the network folder as the move leaves it: the program (this test
@@ -353,6 +458,35 @@ class ProgramOnShare : public ::testing::Test {
         }
         files.sort();
         return files;
+    }
+
+    // The reads of the program file that a start of the workstation from the folder makes:
+    // its own pages first, then, where it makes its copy, the copy's, which come last.
+    quint64 readsOfAStart(const Home& home) {
+        const int counted =
+            share_->failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), 0);
+        const auto start = workstation(home, {program()}, QStringLiteral("quiet"));
+        EXPECT_TRUE(start->start());
+        EXPECT_TRUE(start->passes());
+        const quint64 reads = share_->callsSeen(counted);
+        share_->clearCallRules();
+        return reads;
+    }
+    quint64 readsOfAFirstStart() {
+        const Home home;
+        return readsOfAStart(home);
+    }
+
+    // Waits until the call of the rule (of the share, by default the installation's) is held
+    // while the process runs.
+    void waitUntilHeld(int rule, TestProcess& process, SimulatedShare* share = nullptr) {
+        if (share == nullptr)
+            share = share_.get();
+        QElapsedTimer waited;
+        waited.start();
+        while (!share->callHeld(rule) && process.running() && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        ASSERT_TRUE(share->callHeld(rule)) << process.passes(0).message();
     }
 
     std::unique_ptr<SimulatedShare> share_;
@@ -537,6 +671,204 @@ TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy
     ASSERT_TRUE(start->start());
     EXPECT_TRUE(start->passes());
     EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+}
+
+TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt) {
+    const quint64 reads = readsOfAFirstStart();
+    ASSERT_GT(reads, 4u);
+    Home home;
+    // The first start of the workstation, then a later one that copies a newer program: the
+    // share drops at one of the last reads of the copy and is back once the box shows.
+    for (const char* tail : {"", "newer program"}) {
+        SCOPED_TRACE(tail);
+        if (*tail != 0)
+            placeProgram(tail);
+        const int held = share_->holdCall(SimulatedShare::Call::Read,
+                                          QStringLiteral("practice/vesk"), int(reads) - 2);
+        const auto start = workstation(home, {program()}, QStringLiteral("away"));
+        start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
+        start->setVariable(QString::fromLatin1(kPlaceTail), QString::fromLatin1(tail));
+        ASSERT_TRUE(start->start());
+        waitUntilHeld(held, *start);
+        share_->fail(SimulatedShare::Fail::Eio);
+        share_->releaseCall(held);
+        waitWhileRunning(lastSync("box"), *start);
+        share_->fail(SimulatedShare::Fail::Off);
+        touch(lastSync("back"));
+        EXPECT_TRUE(start->passes());
+        share_->clearCallRules();
+    }
+    // A later start from the folder whose copy is whole: the share drops at one of the reads of
+    // its own pages (what it reads last before it runs its copy), and the start waits for it.
+    const quint64 laterReads = readsOfAStart(home);
+    ASSERT_GT(laterReads, 12u);
+    share_->failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"),
+                     int(laterReads) - 10, 1, SimulatedShare::Then::ShareDrops);
+    const auto start = workstation(home, {program()}, QStringLiteral("plain"));
+    start->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("newer program"));
+    const quint64 failedBefore = share_->callsFailedInAll();
+    ASSERT_TRUE(start->start());
+    QElapsedTimer waited;
+    waited.start();
+    while (share_->callsFailedInAll() < failedBefore + 3 && start->running() &&
+           waited.elapsed() < 60000)
+        QThread::msleep(2);
+    share_->fail(SimulatedShare::Fail::Off);
+    share_->clearCallRules();
+    EXPECT_GE(share_->callsFailedInAll(), failedBefore + 3);
+    EXPECT_TRUE(start->passes());
+}
+
+// The copy's checks against its source: a program written while it is copied (a byte already
+// copied and one not yet) is copied again as it lies there then; a copy that, read back, does
+// not hold what was read (a disk that changed a byte) never runs. The user's data folder lies
+// on a FUSE file system of this computer (as an encrypted home folder), which takes the copy.
+TEST_F(ProgramOnShare, ACopyRunsOnlyWhereItHoldsTheProgramAsItLies) {
+    const quint64 reads = readsOfAFirstStart();
+    QFile placed(share_->backingPath(QStringLiteral("practice/vesk")));
+    const qint64 size = placed.size();
+    // The padding after the first segment, which the program never uses.
+    const qint64 padding = paddingAfterFirstSegment(placed.fileName());
+    ASSERT_GT(padding, 0) << "no padding after the program file's first segment";
+    SimulatedShare homeDisk;
+    ASSERT_TRUE(homeDisk.mounted());
+    Home home;
+    {
+        const int held = share_->holdCall(SimulatedShare::Call::Read,
+                                          QStringLiteral("practice/vesk"), int(reads) - 2);
+        const auto start = workstation(home, {program()}, QStringLiteral("copied"));
+        start->setVariable(QStringLiteral("XDG_DATA_HOME"), homeDisk.path(QStringLiteral("data")));
+        ASSERT_TRUE(start->start());
+        waitUntilHeld(held, *start);
+        ASSERT_TRUE(placed.open(QIODevice::ReadWrite));
+        for (const qint64 at : {padding, size - 16}) {
+            placed.seek(at);
+            placed.write("written in place");
+        }
+        placed.close();
+        share_->releaseCall(held);
+        EXPECT_TRUE(start->passes());
+        share_->clearCallRules();
+    }
+    const QString copies = homeDisk.backingPath(QStringLiteral("data/vesk/programs/copies/vesk"));
+    const QStringList made = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    EXPECT_EQ(hashOf(copies + QLatin1Char('/') + made.first() + QStringLiteral("/vesk")),
+              hashOf(placed.fileName()));
+
+    // A newer program, whose copy is read back from the disk after it changed a byte.
+    placeProgram("newer program");
+    const int held = homeDisk.holdCall(SimulatedShare::Call::Read, QStringLiteral("*/.work-"), 1);
+    const auto start = workstation(home, {program()}, QStringLiteral("network"));
+    start->setVariable(QStringLiteral("XDG_DATA_HOME"), homeDisk.path(QStringLiteral("data")));
+    ASSERT_TRUE(start->start());
+    waitUntilHeld(held, *start, &homeDisk);
+    const QStringList work =
+        QDir(copies).entryList({QStringLiteral(".work-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(work.size(), 1);
+    QFile copy(copies + QLatin1Char('/') + work.first() + QStringLiteral("/vesk"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    copy.seek(copy.size() - 1);
+    const char last = copy.read(1).at(0);
+    copy.seek(copy.size() - 1);
+    copy.write(QByteArray(1, char(last ^ 1)));
+    copy.close();
+    homeDisk.releaseCall(held);
+    EXPECT_TRUE(start->passes());
+    EXPECT_EQ(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot), made);
+}
+
+// The installation's program placed as a link to a versioned file, as an administrator keeps
+// versions apart: the copy and the launchers take the link's name, an update placed by
+// pointing the link at a newer file runs from the next start through a launcher on, also once
+// the old file is removed; and a program removed from the folder is told as such.
+TEST_F(ProgramOnShare, AnUpdatePlacedByPointingALinkIsTakenUp) {
+    const QString link = share_->backingPath(QStringLiteral("practice/vesk"));
+    const auto pointAt = [&link](const char* target) {
+        const QByteArray made = QFile::encodeName(link + QStringLiteral(".new"));
+        ASSERT_EQ(::symlink(target, made.constData()), 0);
+        ASSERT_EQ(::rename(made.constData(), QFile::encodeName(link).constData()), 0);
+    };
+    ASSERT_TRUE(QFile::rename(link, link + QStringLiteral("-1")));
+    pointAt("vesk-1");
+    Home home;
+    {
+        const auto first = workstation(home, {program()}, QStringLiteral("autostart"));
+        ASSERT_TRUE(first->start());
+        EXPECT_TRUE(first->passes());
+    }
+    EXPECT_EQ(home.launcher("config/autostart"),
+              QStringList({home.local() + QStringLiteral("vesk"),
+                           QString::fromLatin1(os::kInstallationOption), installation()}));
+    EXPECT_EQ(copiesIn(home).size(), 1);
+
+    // Version 2 placed beside it, and the link pointed at it; then version 1 removed.
+    ASSERT_TRUE(QFile::copy(program_, link + QStringLiteral("-2")));
+    {
+        QFile newer(link + QStringLiteral("-2"));
+        ASSERT_TRUE(newer.open(QIODevice::Append));
+        newer.write("version 2");
+    }
+    pointAt("vesk-2");
+    for (const bool oldRemoved : {false, true}) {
+        SCOPED_TRACE(oldRemoved);
+        if (oldRemoved) {
+            ASSERT_TRUE(QFile::remove(link + QStringLiteral("-1")));
+        }
+        const auto start = throughLauncher(home, "config/autostart", QStringLiteral("plain"));
+        start->setVariable(QString::fromLatin1(kPlaceTail), QStringLiteral("version 2"));
+        ASSERT_TRUE(start->start());
+        EXPECT_TRUE(start->passes());
+    }
+
+    // The program removed from the folder, which answers.
+    ASSERT_TRUE(QFile::remove(link));
+    const auto gone = throughLauncher(home, "config/autostart", QStringLiteral("gone"));
+    ASSERT_TRUE(gone->start());
+    EXPECT_TRUE(gone->passes());
+}
+
+// A start through its launcher while the folder does not answer at all (a hard mount whose
+// server is gone): its box shows all the same, and again at Try again while the folder still
+// hangs; Try again once it answers starts the program, Quit ends it at once.
+TEST_F(ProgramOnShare, AStartWhileTheFolderHangsShowsItsBox) {
+    Home home;
+    {
+        const auto first = workstation(home, {program()}, QStringLiteral("autostart"));
+        ASSERT_TRUE(first->start());
+        EXPECT_TRUE(first->passes());
+    }
+    for (const char* answer : {"retry", "quit"}) {
+        SCOPED_TRACE(answer);
+        const bool retry = QLatin1String(answer) == QLatin1String("retry");
+        share_->fail(SimulatedShare::Fail::Hang);
+        const auto start = throughLauncher(home, "config/autostart", QStringLiteral("hang"));
+        start->setVariable(QString::fromLatin1(kPlaceAnswer), QString::fromLatin1(answer));
+        ASSERT_TRUE(start->start());
+        waitWhileRunning(lastSync("box"), *start);
+        EXPECT_TRUE(QFile::exists(lastSync("first-box")));
+        if (retry) {
+            share_->fail(SimulatedShare::Fail::Off);
+            touch(lastSync("back"));
+            EXPECT_TRUE(start->passes());
+            continue;
+        }
+        // Quit ends the process while its look at the folder still waits: its main thread
+        // ends at once; the system reaps the process only once the look's call returns (the
+        // simulated share's calls can't be broken off, as a hard mount's can).
+        touch(lastSync("back"));
+        QProcess& process = start->process();
+        QElapsedTimer waited;
+        waited.start();
+        while (processState(process.processId()) != 'Z' && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        EXPECT_EQ(processState(process.processId()), 'Z');
+        share_->fail(SimulatedShare::Fail::Off);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(lastSync("answered")));
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/program_end.h"
 #include "core/program_file.h"
 #include "core/texts.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
 
 void RunningProgram::SetUp() {
     ASSERT_TRUE(dir_.isValid());
@@ -45,6 +47,15 @@ void RunningProgram::start(const QString& language, bool examples) {
 
 calendar::FrmTerminliste& RunningProgram::calendarWindow() {
     return calendar::frmTerminliste();
+}
+
+editor::FrmTerminsuche& RunningProgram::newAppointmentInTheFirstCell() {
+    calendar::FrmTerminliste& w = calendarWindow();
+    const ui::GridModel& g = w.grid();
+    const QPoint cell(g.colPosPx(1) + 3, g.rowPosPx(g.fixedRows()) + 3);
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    return editor::frmTerminsuche();
 }
 
 void RunningProgram::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "calendar/frm_terminliste.h"
+#include "editor/frm_terminsuche.h"
 
 // The program started as a user starts it, over a new installation's database in a
 // folder of its own: the subsystems wired as the program wires them, the start run to
@@ -20,6 +21,9 @@ class RunningProgram : public ::testing::Test {
     // around today when `examples` is set.
     void start(const QString& language = QStringLiteral("EN"), bool examples = false);
     calendar::FrmTerminliste& calendarWindow();
+    // A click on the first cell of the calendar window's grid and a double-click on it, as the
+    // user opens a new appointment there: the appointment window.
+    editor::FrmTerminsuche& newAppointmentInTheFirstCell();
     // Presses a key at the focused control of the calendar window, as the user does.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

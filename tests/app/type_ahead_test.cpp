@@ -30,25 +30,15 @@
 #include "refdata/reference_model.h"
 #include "running_program.h"
 #include "support/prompt_script.h"
-#include "support/test_process.h"
-#include "support/window_manager_display.h"
 #include "support/x_server_input.h"
+#include "window_manager_process.h"
 
 namespace {
 
 constexpr const char* kTypeAheadDisplay = "VESK_TEST_TYPE_AHEAD_DISPLAY";
 
 TEST(TypeAhead, KeysTypedWhileTheProgramIsBusyArriveInOrder) {
-    WindowManagerDisplay display;
-    const WindowManagerDisplay::Start started = display.start(1024, 768);
-    if (started == WindowManagerDisplay::Start::Missing)
-        GTEST_SKIP() << display.why().toStdString();
-    ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
-    QProcessEnvironment environment = display.programEnvironment();
-    environment.insert(QString::fromLatin1(kTypeAheadDisplay), display.name());
-    TestProcess program(QStringLiteral("TypeAheadProcess.*"), environment);
-    ASSERT_TRUE(program.start());
-    EXPECT_TRUE(program.passes(240000));
+    RunOnWindowManagerDisplay(QStringLiteral("TypeAheadProcess.*"), kTypeAheadDisplay, 240000);
 }
 
 // Set while the handler that keeps the program busy runs.

@@ -35,8 +35,7 @@
 #include "platform/vb/format.h"
 #include "running_program.h"
 #include "support/prompt_script.h"
-#include "support/test_process.h"
-#include "support/window_manager_display.h"
+#include "window_manager_process.h"
 
 namespace {
 
@@ -144,16 +143,8 @@ class UnreadableResourceListsTest : public RunningProgram {
 };
 
 TEST(UnreadableListsOnScreen, TheDaysListCoversNoControlAndARowOpensWhereItShows) {
-    WindowManagerDisplay display;
-    const WindowManagerDisplay::Start started = display.start(1024, 768);
-    if (started == WindowManagerDisplay::Start::Missing)
-        GTEST_SKIP() << display.why().toStdString();
-    ASSERT_TRUE(started == WindowManagerDisplay::Start::Running) << display.why().toStdString();
-    QProcessEnvironment environment = display.programEnvironment();
-    environment.insert(QString::fromLatin1(kListDisplayVariable), display.name());
-    TestProcess onScreen(QStringLiteral("UnreadableListsOnScreenProcess.*"), environment);
-    ASSERT_TRUE(onScreen.start());
-    EXPECT_TRUE(onScreen.passes(180000));
+    RunOnWindowManagerDisplay(QStringLiteral("UnreadableListsOnScreenProcess.*"),
+                              kListDisplayVariable, 180000);
 }
 
 class UnreadableListsOnScreenProcess : public UnreadableResourceListsTest {

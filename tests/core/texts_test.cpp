@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "platform/db/base/db_error.h"
 #include "platform/ui/prompts.h"
 #include "support/prompt_script.h"
 
@@ -129,6 +130,52 @@ TEST_F(TextsTest, InitGlobalTextsLoadsTheProgramWideTexts) {
     EXPECT_EQ(core::gTimeFormat, QStringLiteral("h:nn A/P"));
     EXPECT_EQ(core::gSalutationMr, QStringLiteral("Mr."));
     EXPECT_EQ(core::gLabelAll, QStringLiteral("     all"));
+}
+
+// Each error of the database layer that reaches a user reads in the user's language once the
+// texts are given, naming the file where it names one, and in English again after a reset.
+TEST_F(TextsTest, TheDatabaseLayersErrorsThatReachAUserAreInTheUsersLanguage) {
+    const QString file = QStringLiteral("/praxis/vesk.mdb");
+    const struct {
+        int number;
+        const char* english;
+        bool namesTheFile;
+    } errors[] = {
+        {db::kErrLocked, "Couldn't update; currently locked by another workstation.", false},
+        {db::kErrCouldNotUpdateLocked, "Could not update; currently locked.", false},
+        {db::kErrDiskFull, "Not enough space on disk.", false},
+        {db::kErrReadOnly, "Cannot update. Database or object is read-only.", false},
+        {db::kErrCanceled, "The query was stopped", false},
+        {db::kErrTransactionFailed, "The transaction was ended by an error", false},
+        {db::kErrFileInUse, "file already in use", true},
+        {db::kErrCannotOpen, "The database engine cannot open the file", true},
+        {db::kErrUnrecognizedFormat, "Unrecognized database format", true},
+        {db::kErrUnreachable, "can't be reached at the moment", true},
+        {db::kErrFileMoved, "was deleted, renamed or replaced", true},
+        {db::kErrFileNotFound, "Could not find file", true},
+        {db::kErrDuplicateKey, "would create duplicate values", false},
+        {db::kErrFieldTooSmall, "The field is too small", false},
+        {db::kErrRequired, "cannot contain a Null value", true},
+        {db::kErrNumericOverflow, "Numeric field overflow.", false},
+        {db::kErrConversion, "Data type conversion error.", false},
+        {db::kErrDataChanged, "Data has changed; operation stopped.", false},
+        {db::kErrRecordDeleted, "Record is deleted.", false},
+    };
+    for (const char* language : {"DE", "SP", "EN"}) {
+        core::setTextLanguage(QString::fromLatin1(language));
+        core::InitGlobalTexts();
+        for (const auto& e : errors) {
+            SCOPED_TRACE(testing::Message() << language << " " << e.number);
+            const QString text = db::jetErrorText(e.number, file);
+            EXPECT_EQ(text.contains(QLatin1String(e.english)),
+                      QLatin1String(language) == QLatin1String("EN"))
+                << text.toStdString();
+            EXPECT_EQ(text.contains(file), e.namesTheFile) << text.toStdString();
+        }
+    }
+    core::resetTexts();
+    for (const auto& e : errors)
+        EXPECT_TRUE(db::jetErrorText(e.number, file).contains(QLatin1String(e.english)));
 }
 
 // The buttons of Qt's own boxes speak the interface language too.

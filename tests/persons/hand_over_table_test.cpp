@@ -11,41 +11,134 @@
 
 namespace {
 
-// Every record is read with the letters its sender wrote, to be stored so, or refused: Western
-// records in UTF-8, Windows-1252 and DOS 850, 437, 865 stored as sent; Turkish and Polish ones in
-// their code pages, which the values can't tell, refused, never stored with other letters.
-TEST(HandOverTable, EveryRecordIsStoredAsSentOrRefusedNeverWithOtherLetters) {
-    core::setDateFormatFromSample(QStringLiteral("22.11.3333"));
-    vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 0)); });
-    const QList<handover_table::Person> persons =
-        handover_table::readPersons(QStringLiteral(VESK_HAND_OVER_TABLE));
-    ASSERT_GE(persons.size(), 100);
-    int id = 0;
-    int records = 0;
-    int refused = 0;
-    for (const handover_table::Person& person : persons) {
-        const bool western =
-            person.origin != QLatin1String("tr") && person.origin != QLatin1String("pl");
-        for (const QString& encoding : handover_table::encodingsOf(person.origin)) {
-            const QByteArray record = handover_table::recordOf(person, encoding, ++id);
-            if (record.isEmpty())
-                continue;
-            ++records;
-            SCOPED_TRACE((encoding + QLatin1Char(' ') + person.surname).toStdString());
-            const handover_table::Result result = handover_table::handOver(record, person, nullptr);
-            if (western || encoding.startsWith(QLatin1String("UTF-8"))) {
-                EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
-                    << result.detail.toStdString();
-            } else {
-                EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
-                    << result.detail.toStdString();
+class HandOverTable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::setDateFormatFromSample(QStringLiteral("22.11.3333"));
+        vb::setClock([] { return QDateTime(QDate(2026, 3, 11), QTime(10, 0)); });
+        persons = handover_table::readPersons(QStringLiteral(VESK_HAND_OVER_TABLE));
+        ASSERT_GE(persons.size(), 160);
+    }
+    void TearDown() override { vb::resetClock(); }
+
+    // Each record of the table, in each encoding its origin's programs write that holds its
+    // letters, with its encoding.
+    template <typename Check>
+    int forEachRecord(Check check) {
+        int id = 0;
+        int records = 0;
+        for (const handover_table::Person& person : persons) {
+            for (const QString& encoding : handover_table::encodingsOf(person.origin)) {
+                const QByteArray record = handover_table::recordOf(person, encoding, ++id);
+                if (record.isEmpty())
+                    continue;
+                ++records;
+                SCOPED_TRACE((encoding + QLatin1Char(' ') + person.surname).toStdString());
+                check(person, encoding, record);
             }
-            refused += result.outcome == handover_table::Outcome::Refused ? 1 : 0;
+        }
+        return records;
+    }
+
+    QList<handover_table::Person> persons;
+};
+
+bool isUtf8(const QString& encoding) {
+    return encoding.startsWith(QLatin1String("UTF-8"));
+}
+
+// Where nothing names the code page, every record is read with the letters its sender wrote, to
+// be stored so, or refused; never stored with other letters. Stored as sent: every record in
+// UTF-8, composed or decomposed, and every Western one whose letters read one way only (in
+// Windows-1252, DOS 850, 437, 865). Refused where the letters read two ways: Western persons
+// whose name and address come from different languages, in capitals or with one letter beyond
+// ASCII, and Central European and Turkish ones, whose code pages the values can't tell.
+TEST_F(HandOverTable, EveryRecordIsStoredAsSentOrRefusedNeverWithOtherLetters) {
+    int refused = 0;
+    const int records = forEachRecord([&](const handover_table::Person& person,
+                                          const QString& encoding, const QByteArray& record) {
+        const handover_table::Result result = handover_table::handOver(record, person, nullptr);
+        if (isUtf8(encoding) ||
+            (!handover_table::centralEuropeanOrTurkish(encoding) && person.twoWays.isEmpty())) {
+            EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
+                << result.detail.toStdString();
+        } else {
+            EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
+                << result.detail.toStdString();
+        }
+        refused += result.outcome == handover_table::Outcome::Refused ? 1 : 0;
+    });
+    EXPECT_GE(records, 900);
+    EXPECT_LE(refused, 90);
+}
+
+// Where the record names its code page in ZEICHENSATZ=, or the practice sets it in
+// HandOverCodePage=, every record is stored as sent, also where its bytes happen to be UTF-8;
+// records in UTF-8 stay UTF-8 under the setting of the origin's Windows code page.
+TEST_F(HandOverTable, ACodePageNamedOrSetStoresEveryRecordAsSent) {
+    forEachRecord([&](const handover_table::Person& person, const QString& encoding,
+                      const QByteArray& record) {
+        const QString windows = handover_table::encodingsOf(person.origin).value(3);
+        const handover_table::Result set = handover_table::handOver(
+            record, person, nullptr,
+            handover_table::codePageSetting(isUtf8(encoding) ? windows : encoding));
+        EXPECT_EQ(set.outcome, handover_table::Outcome::AsSent) << set.detail.toStdString();
+        if (isUtf8(encoding))
+            return;
+        const handover_table::Result named = handover_table::handOver(
+            "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
+        EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
+    });
+}
+
+// What a wrong code page would make of letters that no name or address holds: a box-drawing
+// sign, a bullet or control character, a quotation mark between letters, or a sign inside a
+// name.
+bool holdsWhatNoNameHolds(const QStringList& fields) {
+    for (qsizetype f = 0; f < fields.size(); ++f) {
+        const QString& text = fields[f];
+        const bool name = f < 2;  // surname and first name
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            const bool betweenLetters =
+                i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
+            if ((c.unicode() >= 0x2500 && c.unicode() <= 0x25FF) || c == u'\u2022' ||
+                c.category() == QChar::Other_Control)
+                return true;
+            if (betweenLetters && QStringView(u"„“”‚‘«»‹›").contains(c))
+                return true;
+            if (name && c.unicode() >= 0x80 && !c.isLetter() && !c.isMark() &&
+                !QStringView(u"\u2019\u00B4\u2010\u2011").contains(c))
+                return true;
         }
     }
-    EXPECT_GE(records, 600);
-    EXPECT_LE(refused, 44);  // of the 44 Turkish and Polish records in their code pages
-    vb::resetClock();
+    return false;
+}
+
+// A code page set wrong (the DOS one for a Windows program, the Windows one for a DOS program)
+// never stores what no name holds: such a record is refused naming the line and the setting,
+// which is so found wrong.
+TEST_F(HandOverTable, ACodePageSetWrongStoresNoSignInAName) {
+    int refused = 0;
+    int records = 0;
+    forEachRecord([&](const handover_table::Person& person, const QString& encoding,
+                      const QByteArray& record) {
+        if (isUtf8(encoding))
+            return;
+        ++records;
+        QStringList stored;
+        const QString setting = handover_table::wrongCodePageSetting(encoding);
+        const handover_table::Result result =
+            handover_table::handOver(record, person, nullptr, setting, &stored);
+        if (result.outcome == handover_table::Outcome::Refused) {
+            EXPECT_TRUE(result.detail.contains(QStringLiteral("HandOverCodePage=") + setting))
+                << result.detail.toStdString();
+            ++refused;
+            return;
+        }
+        EXPECT_FALSE(holdsWhatNoNameHolds(stored)) << stored.join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_GE(refused * 10, records * 8);  // most of them
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(HandOverRecordTest, SeveralKeyValueInOneLineRefuseTheRecord) {
         {"NACHNAME=Semi;VORNAMEN=Ana", 0},
         {"NACHNAME=A\r\nSTRASSE=Weg 1;Hof=2", 0},
         {"NACHNAME=A\r\nTELEFON=0221 1;2", 0},
+        {"NACHNAME=Meier;ZEICHENSATZ=850", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
@@ -100,7 +101,7 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
         vb::toOleDate(QDate(1928, 5, 5)));
     const persons::HandOverPerson bad = ParseHandOverRecord(
         record({QStringLiteral("GEBURTSDATUM=soon"), QStringLiteral("GESCHLECHT=300"),
-                QStringLiteral("GESCHLECHT=1E999"), QStringLiteral("ID=A-1234")}));
+                QStringLiteral("GESCHLECHT=1E999")}));
     EXPECT_EQ(bad.refusal, QString());
     EXPECT_EQ(bad.rec.Geburtsdatum, 0);
     EXPECT_EQ(bad.rec.Geschlecht, 255);
@@ -108,26 +109,37 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
     EXPECT_FALSE(bad.hasNachname);
 }
 
-// An ID that is a number beyond the numbers kept is refused naming its line, not dropped; 0,
-// a negative number, an empty value and one that is no number hand no number over.
-TEST_F(HandOverRecordTest, AnIdBeyondTheNumbersKeptIsRefused) {
+// An ID is a whole number written as one: anything else, which would hand over the number of a
+// part of it, and a number beyond the numbers kept are refused naming their line, and nothing
+// is stored; 0, a negative number and an empty value hand no number over.
+TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     struct Case {
         const char* id;
-        qint32 patId;  // the number handed over, 0 for none
-        bool refused;
+        qint32 patId;         // the number handed over, 0 for none
+        const char* refused;  // the end of the refusal, nullptr for none
     };
+    const char* beyond = "beyond the program numbers kept here (1 to 2147483647)";
+    const char* notWhole = "which is no whole number: write the number alone, in digits";
     const Case cases[] = {
-        {"2147483647", 2147483647, false},
-        {"4711.4", 4711, false},
-        {"0", 0, false},
-        {"-5", 0, false},
-        {"", 0, false},
-        {"A-1234", 0, false},
-        {"2147483648", 0, true},
-        {"12345678901", 0, true},
-        {"-2147483649", 0, true},
-        {"1E999", 0, true},
-        {"15D938", 0, true},
+        {"2147483647", 2147483647, nullptr},
+        {"007", 7, nullptr},
+        {"+12", 12, nullptr},
+        {"0", 0, nullptr},
+        {"-5", 0, nullptr},
+        {"", 0, nullptr},
+        {"2147483648", 0, beyond},
+        {"12345678901", 0, beyond},
+        {"-2147483649", 0, beyond},
+        {"4711/1", 0, notWhole},
+        {"4711/2", 0, notWhole},
+        {"12-345", 0, notWhole},
+        {"815A", 0, notWhole},
+        {"12.345", 0, notWhole},
+        {"4711.4", 0, notWhole},
+        {"12 345", 0, notWhole},
+        {"A-1234", 0, notWhole},
+        {"1E999", 0, notWhole},
+        {"15D938", 0, notWhole},
     };
     int stored = 0;
     for (const Case& c : cases) {
@@ -136,10 +148,8 @@ TEST_F(HandOverRecordTest, AnIdBeyondTheNumbersKeptIsRefused) {
             record({QStringLiteral("NACHNAME=Meier%1").arg(stored), QStringLiteral("ID=") + c.id}),
             [this] { return &db(); }, false);
         if (c.refused) {
-            EXPECT_EQ(taking.refusal, QStringLiteral("line 2 holds the ID \"%1\", beyond the "
-                                                     "program numbers kept here (1 to "
-                                                     "2147483647)")
-                                          .arg(QLatin1String(c.id)));
+            EXPECT_EQ(taking.refusal, QStringLiteral("line 2 holds the ID \"%1\", %2")
+                                          .arg(QLatin1String(c.id), QLatin1String(c.refused)));
             EXPECT_FALSE(taking.stored);
             continue;
         }
@@ -174,6 +184,12 @@ TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
         {"1960-02-30", "refused", "refused", "refused"},
         {"30/02/1960", "refused", "refused", "refused"},
         {"ca. 1960", "refused", "refused", "refused"},
+        {"19471102", "1947-11-02", "1947-11-02", "1947-11-02"},
+        {"2. 11. 1947", "1947-11-02", "1947-11-02", "1947-11-02"},
+        {"01.01.1899", "refused", "refused", "refused"},
+        {"01.01.2030", "refused", "refused", "refused"},
+        {"2031-05-05", "refused", "refused", "refused"},
+        {"2100-01-01", "refused", "refused", "refused"},
         {"00.00.0000", "", "", ""},
         {"unbekannt", "", "", ""},
         {"", "", "", ""},
@@ -208,6 +224,34 @@ TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
                           : QString(),
                       stored);
         }
+    }
+}
+
+// A refused birth date says truly why: a four-digit year ahead of today is as written and lies
+// after today; a day before the first day kept names a day all the same.
+TEST_F(HandOverRecordTest, ARefusedBirthDateSaysWhy) {
+    const struct {
+        const char* value;
+        const char* why;
+    } cases[] = {
+        {"01.01.2030", "lies after today"},
+        {"2031-05-05", "lies after today"},
+        {"2100-01-01", "lies after today"},
+        {"11.03.2026", nullptr},  // today
+        {"12.03.2026", "lies after today"},
+        {"01.01.1899", "lies before 1899-12-31, the first day kept here"},
+        {"31.12.1899", nullptr},
+        {"31.02.1960", "names no day: write it as yyyy-mm-dd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const persons::HandOverPerson person =
+            ParseHandOverRecord(record({QStringLiteral("NACHNAME=Meier"),
+                                        QStringLiteral("GEBURTSDATUM=") + QLatin1String(c.value)}));
+        EXPECT_EQ(person.refusal,
+                  c.why ? QStringLiteral("line 2 holds the birth date \"%1\", which %2")
+                              .arg(QLatin1String(c.value), QLatin1String(c.why))
+                        : QString());
     }
 }
 
@@ -435,6 +479,30 @@ TEST_F(HandOverMatchTest, AFoundPersonTakesTheFieldsHandedOverAndKeepsTheRest) {
         EXPECT_EQ(column(id, QStringLiteral("PatId")).toDouble(), 300);
     }
     EXPECT_EQ(count(QStringLiteral("1=1")), 6);
+}
+
+// Names are stored composed and compared so on both sides: a name written decomposed ("u" and
+// U+0308) finds the person a composed one made and the other way round, and a person that an
+// earlier version stored decomposed is found by either; one row each.
+TEST_F(HandOverMatchTest, ALetterWrittenDecomposedFindsTheSamePerson) {
+    const QString composed = QStringLiteral("M\u00fcller");
+    const QString decomposed = QStringLiteral("Mu\u0308ller");
+    const qint32 earlier = addPerson({{"Nachname", "Scho\u0308n"}, {"Vorname", "Jo\u0308rg"}});
+    const auto take = [this](const QString& surname, const QString& firstName) {
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            QChar(QChar::ByteOrderMark) + record({QStringLiteral("NACHNAME=") + surname,
+                                                  QStringLiteral("VORNAME=") + firstName}),
+            [this] { return &db(); }, false);
+        EXPECT_EQ(taking.refusal, QString());
+        return taking.stored ? taking.stored->Kennummer : 0;
+    };
+    const qint32 first = take(decomposed, QStringLiteral("Jo\u0308rg"));
+    EXPECT_EQ(column(first, QStringLiteral("Nachname")).toString(), composed);
+    EXPECT_EQ(column(first, QStringLiteral("Vorname")).toString(), QStringLiteral("J\u00f6rg"));
+    EXPECT_EQ(take(composed, QStringLiteral("J\u00f6rg")), first);
+    EXPECT_EQ(take(decomposed, QStringLiteral("Jo\u0308rg")), first);
+    EXPECT_EQ(take(QStringLiteral("Sch\u00f6n"), QStringLiteral("J\u00f6rg")), earlier);
+    EXPECT_EQ(count(QStringLiteral("1=1")), 7);  // the five of the fixture, earlier and first
 }
 
 TEST_F(HandOverMatchTest, AReadOnlyWorkstationOnlyLooksUp) {

@@ -26,6 +26,7 @@ TEST(RecordCodePages, ReadEachByteAsTheSystemsConvertersRead) {
         {os::CodePage::Dos852, "IBM852"},
         {os::CodePage::Dos857, "IBM857"},
         {os::CodePage::Latin1, "ISO-8859-1"},
+        {os::CodePage::Latin9, "ISO-8859-15"},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.converter);
@@ -78,6 +79,26 @@ class RecordEncodingTest : public PersonDataTest {
                           .trimmed();
         return stored.join(QLatin1Char('|'));
     }
+    // Expects the record, taken with the setting, to store or be refused as given.
+    void expectTaken(const QString& what, const QByteArray& record, const QString& stored,
+                     const QString& setting = {}) {
+        SCOPED_TRACE(what.toStdString());
+        EXPECT_EQ(take(record, setting), stored);
+    }
+};
+
+// A record and what it stores as "Nachname|Vorname|Strasse|Ort", or its refusal.
+struct Case {
+    const char* what;
+    QByteArray record;
+    QString stored;
+};
+
+// The same taken with the practice's code-page setting.
+struct SetCase {
+    const char* setting;
+    QByteArray record;
+    QString stored;
 };
 
 QString guessRefused(int line) {
@@ -88,14 +109,23 @@ QString guessRefused(int line) {
         .arg(line);
 }
 
+// The refusal of a record whose letters read two ways, in the code pages given.
+QString twoWays(int line, const char* one = "Windows-1252",
+                const char* other = "DOS code page 850") {
+    return QStringLiteral(
+               "line %1 reads as different letters in %2 and in %3, and the values can't tell "
+               "which: name the encoding in a line ZEICHENSATZ= of the record or set "
+               "HandOverCodePage= in vesk.ini")
+        .arg(line)
+        .arg(QLatin1String(one), QLatin1String(other));
+}
+
+const QString kEncodingsRead =
+    QStringLiteral("UTF-8, 1252, 1250, 1254, 850, 437, 865, 852, 857, ISO-8859-1 or ISO-8859-15");
+
 // Each record in the code page its program writes is stored with the letters its sender wrote,
 // or refused naming the line and how to name the encoding; never stored with other letters.
 TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
-    struct Case {
-        const char* what;
-        QByteArray record;
-        QString stored;  // Nachname|Vorname|Strasse|Ort, or the refusal
-    };
     const QList<Case> cases = {
         {"UTF-8", "NACHNAME=M\xc3\xbcller\r\nORT=M\xc3\xa1laga\r\n", "Müller|||Málaga"},
         {"UTF-8 with byte-order mark",
@@ -118,7 +148,13 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"1252 quoted lower-case word",
          "NACHNAME=Kuhn\r\nSTRASSE=Am Gasthaus \x84zur Post\x93 2\r\n",
          "Kuhn||Am Gasthaus „zur Post“ 2|"},
-        {"1252 name beginning with Ö", "NACHNAME=\xd6zdemir\r\n", "Özdemir|||"},
+        // "Ö" at a word's start is the DOS "Í": the street's language tells it, or nothing.
+        {"1252 name beginning with Ö, a German street",
+         "NACHNAME=\xd6zdemir\r\nSTRASSE=Bergmannstr. 4\r\n", twoWays(1)},
+        {"1252 town beginning with Ö, a German street",
+         "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
+         "Meier||Lindenweg 3|Öhringen"},
+        {"1252 name beginning with Ö alone", "NACHNAME=\xd6zdemir\r\n", twoWays(1)},
         {"1252 ä",
          "NACHNAME=Sch\xe4"
          "fer\r\nVORNAME=J\xfcrgen\r\n",
@@ -129,7 +165,7 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "NACHNAME=Nov\xe1k\r\nVORNAME=Bo\x9e"
          "ena\r\nORT=Ko\x9aice\r\n",
          "Novák|Božena||Košice"},
-        {"1252 Š in capitals", "NACHNAME=NOV\xc1K\r\nORT=KO\x8aICE\r\n", guessRefused(2)},
+        {"1252 Š in capitals", "NACHNAME=NOV\xc1K\r\nORT=KO\x8aICE\r\n", "NOVÁK|||KOŠICE"},
         // DOS code page 850 (and 437, 865) of Western programs, one letter each.
         {"850 ê", "NACHNAME=For\x88t\r\n", "Forêt|||"},
         {"850 â", "NACHNAME=Dubois\r\nSTRASSE=Place du Ch\x83teau 1\r\n",
@@ -137,10 +173,12 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"850 é at a word's end", "NACHNAME=Faure\r\nSTRASSE=Rue de la Libert\x82 8\r\n",
          "Faure||Rue de la Liberté 8|"},
         {"850 é of a town", "NACHNAME=Rousseau\r\nORT=Vitr\x82\r\n", "Rousseau|||Vitré"},
-        {"850 Ä",
+        {"850 Ä in a German street", "NACHNAME=Meier\r\nSTRASSE=\x8erzteweg 2\r\n",
+         "Meier||Ärzteweg 2|"},
+        {"850 Ä alone, Windows-1252 Ž",
          "NACHNAME=\x8e"
          "bersold\r\n",
-         "Äbersold|||"},
+         twoWays(1)},
         {"850 Á", "NACHNAME=Torres\r\nORT=\xb5vila\r\n", "Torres|||Ávila"},
         {"850 á before a blank", "NACHNAME=Ruiz\r\nORT=Alcal\xa0 de Henares\r\n",
          "Ruiz|||Alcalá de Henares"},
@@ -181,8 +219,7 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "d\xab\r\n",
          guessRefused(2)},
         {"Polish street refused", "NACHNAME=W\xf3jcik\r\nSTRASSE=ul. Floria\xf1ska 3\r\n",
-         "line 1 is written in a code page whose letters can't be told from the values: name "
-         "the encoding in a line ZEICHENSATZ= of the record or set HandOverCodePage= in vesk.ini"},
+         guessRefused(2)},
         {"named 1254",
          "ZEICHENSATZ=1254\r\nNACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
          "e\r\nORT=\xddstanbul\r\n",
@@ -207,28 +244,20 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"named, the record ASCII", "ZEICHENSATZ=852\r\nNACHNAME=Nowak\r\n", "Nowak|||"},
         {"named nothing", "ZEICHENSATZ=\r\nNACHNAME=Ju\xe1rez\r\n", "Juárez|||"},
         {"named, not read", "NACHNAME=Meier\r\nZEICHENSATZ=EBCDIC\r\n",
-         "line 2 names the encoding \"EBCDIC\", which is not read here: name UTF-8, 1252, "
-         "1250, 1254, 850, 437, 865, 852, 857 or ISO-8859-1"},
+         "line 2 names the encoding \"EBCDIC\", which is not read here: name " + kEncodingsRead},
         {"named UTF-8, not UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xfcller\r\n",
          "line 2 is not UTF-8, which line 1 names"},
         {"named a code page, UTF-8", "ZEICHENSATZ=1252\r\nNACHNAME=M\xc3\xbcller\r\n",
-         "line 1 names Windows-1252, but line 2 reads as UTF-8"},
+         "line 2 does not read as the letters of a name in Windows-1252, which line 1 names"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(take(c.record), c.stored);
-    }
+    for (const Case& c : cases)
+        expectTaken(QLatin1String(c.what), c.record, c.stored);
 }
 
 // The practice's setting names the code page of the records that are not UTF-8 and do not
 // name their own.
 TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
-    struct Case {
-        const char* setting;
-        QByteArray record;
-        QString stored;
-    };
-    const QList<Case> cases = {
+    const QList<SetCase> cases = {
         {"1250", "NACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n", "Kowalski|||Gdańsk"},
         {"IBM852",
          "NACHNAME=Nowak\r\nORT=\x9d\xa2"
@@ -241,15 +270,142 @@ TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
         {"UTF-8", "NACHNAME=Meier\r\nVORNAME=J\xfcrgen\r\n",
          "line 2 is not UTF-8, which HandOverCodePage=UTF-8 in vesk.ini names"},
         {"Polish", "NACHNAME=Gda\xf1sk\r\n",
-         "HandOverCodePage=Polish in vesk.ini names an encoding that is not read here: set "
-         "UTF-8, 1252, 1250, 1254, 850, 437, 865, 852, 857 or ISO-8859-1"},
+         "HandOverCodePage=Polish in vesk.ini names an encoding that is not read here: set " +
+             kEncodingsRead},
         {"Polish", "NACHNAME=Meier\r\n", "Meier|||"},  // ASCII needs no code page
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(
-            (c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record)).toStdString());
-        EXPECT_EQ(take(c.record, QLatin1String(c.setting)), c.stored);
-    }
+    for (const SetCase& c : cases)
+        expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,
+                    c.stored, QLatin1String(c.setting));
+}
+
+// Where nothing names the code page, the values decide only where they are certain: a name's
+// own letters before its street and town, which never choose against it; capitals as the
+// letters they stand for; a Central European or Turkish record that reads as Western letters
+// refused where its words show its language. Never stored with other letters.
+TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStored) {
+    const QList<Case> cases = {
+        // A name and an address of different languages.
+        {"1252 Spanish name at a German address",
+         "NACHNAME=Su\xe1rez\r\nVORNAME=Adri\xe1n\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+         "Suárez|Adrián|Hauptstr. 5|Berlin"},
+        {"DOS German name at a Spanish address",
+         "NACHNAME=Wei\xe1\r\nVORNAME=Dieter\r\nSTRASSE=Calle Mayor 7\r\nORT=Madrid\r\n",
+         "Weiß|Dieter|Calle Mayor 7|Madrid"},
+        {"1252 á in a German street against the name's",
+         "NACHNAME=Su\xe1rez\r\nSTRASSE=Hauptstra\xe1"
+         "e 1\r\n",
+         twoWays(1)},
+        {"1252 Noáin alone", "NACHNAME=No\xe1in\r\n", twoWays(1)},
+        {"1252 Noáin in a Spanish street", "NACHNAME=No\xe1in\r\nSTRASSE=Calle Mayor 1\r\n",
+         twoWays(1)},
+        {"1252 the town Noáin", "NACHNAME=Larrea\r\nSTRASSE=Plaza Mayor 1\r\nORT=No\xe1in\r\n",
+         "Larrea||Plaza Mayor 1|Noáin"},
+        {"1252 Noáin at a German address", "NACHNAME=No\xe1in\r\nSTRASSE=Lindenweg 7\r\n",
+         twoWays(1)},
+        // Capitals, judged by the letters they stand for.
+        {"1252 KÖNIG alone", "NACHNAME=K\xd6NIG\r\nVORNAME=ANNA\r\n", twoWays(1)},
+        {"1252 KÖNIG in a German street", "NACHNAME=K\xd6NIG\r\nSTRASSE=LINDENWEG 3\r\n",
+         twoWays(1)},
+        {"1252 KÖLN in capitals", "NACHNAME=MEIER\r\nSTRASSE=DOMPLATZ 1\r\nORT=K\xd6LN\r\n",
+         "MEIER||DOMPLATZ 1|KÖLN"},
+        {"1252 LEFRANÇOIS", "NACHNAME=LEFRAN\xc7OIS\r\n", twoWays(1)},
+        {"1252 ASUNCIÓN", "NACHNAME=ASUNCI\xd3N\r\n", twoWays(1)},
+        {"1252 LOURENÇO in RUA DO CARMO", "NACHNAME=LOUREN\xc7O\r\nSTRASSE=RUA DO CARMO 5\r\n",
+         twoWays(1)},
+        {"DOS HÆGSTAD in TRONDHEIM", "NACHNAME=H\x92GSTAD\r\nORT=TRONDHEIM\r\n", twoWays(1)},
+        {"DOS STRAßE in capitals",
+         "NACHNAME=GRO\xe1\r\nSTRASSE=HAUPTSTRA\xe1"
+         "E 2\r\n",
+         "GROß||HAUPTSTRAßE 2|"},
+        // Central European and Turkish records that read as Western letters.
+        {"857 Balcı in a Turkish street", "NACHNAME=Balc\x8d\r\nSTRASSE=Atat\x81rk Caddesi 5\r\n",
+         twoWays(1, "DOS code page 850", "DOS code page 857")},
+        {"857 Bulvarı", "NACHNAME=Kaya\r\nSTRASSE=Cumhuriyet Bulvar\x8d 7\r\n",
+         twoWays(2, "DOS code page 850", "DOS code page 857")},
+        {"852 Kościelny",
+         "NACHNAME=Ko\x98"
+         "cielny\r\n",
+         guessRefused(1)},
+        {"852 Hruška", "NACHNAME=Hru\xe7ka\r\n", guessRefused(1)},
+        {"852 Szűcs",
+         "NACHNAME=Sz\xfb"
+         "cs\r\n",
+         twoWays(1, "Windows-1252", "Windows-1250")},
+        {"852 Ćwik in a Polish street", "NACHNAME=\x8fwik\r\nSTRASSE=ul. Polna 8\r\n",
+         twoWays(1, "DOS code page 850", "DOS code page 852")},
+        {"1250 ř in a Czech town",
+         "NACHNAME=P\xf8"
+         "emysl\r\nORT=Praha\r\n",
+         twoWays(1, "Windows-1252", "Windows-1250")},
+        // Letters that every code page of the language reads alike are stored.
+        {"1252 Škodová, Žilinská 4, Košice",
+         "NACHNAME=\x8akodov\xe1\r\nSTRASSE=\x8eilinsk\xe1 4\r\nORT=Ko\x9aice\r\n",
+         "Škodová||Žilinská 4|Košice"},
+        {"1254 KOÇAK, ÇANKAYA CAD.",
+         "NACHNAME=KO\xc7"
+         "AK\r\nVORNAME=SERKAN\r\nSTRASSE=\xc7"
+         "ANKAYA CAD. 12\r\n",
+         "KOÇAK|SERKAN|ÇANKAYA CAD. 12|"},
+        {"1250 Górecka, ul. Mickiewicza",
+         "NACHNAME=G\xf3recka\r\nVORNAME=Anna\r\nSTRASSE=ul. Mickiewicza 1\r\nORT=Krakow\r\n",
+         "Górecka|Anna|ul. Mickiewicza 1|Krakow"},
+        {"852 Górecka, ul. Mickiewicza", "NACHNAME=G\xa2recka\r\nSTRASSE=ul. Mickiewicza 1\r\n",
+         "Górecka||ul. Mickiewicza 1|"},
+        // Code-page bytes that happen to be UTF-8 but do not read as names in it.
+        {"DOS 850 Íñigo", "NACHNAME=Garcia\r\nVORNAME=\xd6\xa4igo\r\n", "Garcia|Íñigo||"},
+        {"1250 RÓŻYCKI", "NACHNAME=R\xd3\xafYCKI\r\n", guessRefused(1)},
+        {"UTF-8 decomposed", "NACHNAME=Mu\xcc\x88ller\r\n", "Müller|||"},
+    };
+    for (const Case& c : cases)
+        expectTaken(QLatin1String(c.what), c.record, c.stored);
+}
+
+// The code page that the record names in ZEICHENSATZ=, or else the practice's setting, decides
+// its bytes, also where they happen to be UTF-8 (a setting where their UTF-8 does not read as
+// names); a reading that does not read as names is refused naming the line and what named it,
+// so that a wrong setting is found on its first record. ISO-8859-15 can be named.
+TEST_F(RecordEncodingTest, WhatNamesTheCodePageDecidesAndAWrongOneIsRefused) {
+    const auto setWrong = [](int line, const char* page, const char* setting) {
+        return QStringLiteral(
+                   "line %1 does not read as the letters of a name in %2, which "
+                   "HandOverCodePage=%3 in vesk.ini names: set the code page its sending program "
+                   "writes, or name it in a line ZEICHENSATZ= of the record")
+            .arg(line)
+            .arg(QLatin1String(page), QLatin1String(setting));
+    };
+    const QList<SetCase> cases = {
+        {"", "ZEICHENSATZ=1250\r\nNACHNAME=R\xd3\xafYCKI\r\n", "RÓŻYCKI|||"},
+        {"1250", "NACHNAME=R\xd3\xafYCKI\r\n", "RÓŻYCKI|||"},
+        {"", "ZEICHENSATZ=850\r\nNACHNAME=Garcia\r\nVORNAME=\xd6\xa4igo\r\n", "Garcia|Íñigo||"},
+        {"1252",
+         "NACHNAME=\xc5\x9e"
+         "ahin\r\n",
+         "Şahin|||"},  // UTF-8 that reads as names
+        {"",
+         "ZEICHENSATZ=ISO-8859-15\r\nNACHNAME=C\xbd"
+         "uret\r\nSTRASSE=rue du B\xbd"
+         "uf 3\r\n",
+         "Cœuret||rue du Bœuf 3|"},
+        {"latin9", "NACHNAME=\xa6koda\r\n", "Škoda|||"},
+        // Set wrong: a Windows-1252 record read in DOS 850, a DOS one in Windows-1252.
+        {"850",
+         "NACHNAME=Meier\r\nSTRASSE=Kirchstra\xdf"
+         "e 1\r\n",
+         setWrong(2, "DOS code page 850", "850")},
+        {"850", "NACHNAME=Herrera\r\nVORNAME=\xc1ngel\r\n",
+         setWrong(2, "DOS code page 850", "850")},
+        {"1252", "NACHNAME=Gr\x84\xe1le\r\n", setWrong(1, "Windows-1252", "1252")},
+        {"1252", "NACHNAME=Costa\r\nORT=Falc\x95\r\n", setWrong(2, "Windows-1252", "1252")},
+        {"1252", "NACHNAME=Balc\x8d\r\n", setWrong(1, "Windows-1252", "1252")},
+        {"UTF-8", "NACHNAME=Garcia\r\nVORNAME=\xd6\xa4igo\r\n", setWrong(2, "UTF-8", "UTF-8")},
+        // Named wrong in the record.
+        {"", "ZEICHENSATZ=1252\r\nNACHNAME=Balc\x8d\r\n",
+         "line 2 does not read as the letters of a name in Windows-1252, which line 1 names"},
+    };
+    for (const SetCase& c : cases)
+        expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,
+                    c.stored, QLatin1String(c.setting));
 }
 
 }  // namespace

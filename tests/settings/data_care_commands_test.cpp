@@ -163,6 +163,84 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
     EXPECT_TRUE(request.askedBy.startsWith("HERE / "));
 }
 
+// A repair report counts one record in the singular in every language. Where the repair could
+// not reach every part of a table (the root page of its tree is damaged), the report says so and
+// names the kept file as where records of it may still be, and never that every record that
+// could be read was saved.
+TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotReach) {
+    // A page of the tree of a table in the file: "/" its root, "/001/" its second child.
+    const auto pageOf = [](const char* table, const char* place) {
+        db::Statement page(db::connectionOf(core::gDB),
+                           "SELECT pageno FROM dbstat WHERE name = ? AND path = ?");
+        page.bind(1, db::SqlValue::fromText(QLatin1String(table)));
+        page.bind(2, db::SqlValue::fromText(QLatin1String(place)));
+        return page.step() ? page.column(0).integer : 0;
+    };
+    struct Told {
+        const char* language;
+        const char* oneLost;
+        const char* unreached;
+        const char* everyRecordSaved;
+    };
+    const Told told[] = {
+        {"EN", "Table \"Notizen\": 1 record saved, 1 record lost.",
+         "Table \"Memos\": 0 records saved, 40 records lost. Not every part of it could be "
+         "reached: records of it may still be in the kept file.",
+         "every record that could be read was saved"},
+        {"DE", "Tabelle \"Notizen\": 1 Datensatz gerettet, 1 Datensatz verloren.",
+         "Tabelle \"Memos\": 0 Datensätze gerettet, 40 Datensätze verloren. Nicht jeder Teil "
+         "davon ließ sich erreichen: Datensätze daraus können noch in der aufbewahrten Datei "
+         "stehen.",
+         "jeder Datensatz, der gelesen werden konnte, wurde gerettet"},
+        {"SP", "Tabla \"Notizen\": 1 registro recuperado, 1 registro perdido.",
+         "Tabla \"Memos\": 0 registros recuperados, 40 registros perdidos. No se ha podido llegar "
+         "a todas sus partes: puede haber registros suyos en el archivo conservado.",
+         "se han recuperado todos los registros que se podían leer"},
+    };
+    int run = 0;
+    for (const Told& expected : told) {
+        SCOPED_TRACE(expected.language);
+        core::setTextLanguage(QLatin1String(expected.language));
+        // Two notes, each on a leaf of its own, counted by an index; free texts on some leaves.
+        if (run > 0)
+            core::gDB.execute("DROP TABLE Notizen");
+        core::gDB.execute("CREATE TABLE Notizen (Kennummer COUNTER, Kurz TEXT(10), Notiz MEMO)");
+        core::gDB.execute("CREATE INDEX NotizKurz ON Notizen (Kurz)");
+        core::gDB.execute("DELETE FROM Memos");
+        for (int i = 1; i <= 2; ++i)
+            core::gDB.execute("INSERT INTO Notizen (Kurz, Notiz) VALUES (?, ?)",
+                              {QStringLiteral("N%1").arg(i), QString(9000, QLatin1Char('n'))});
+        for (int i = 1; i <= 40; ++i)
+            core::gDB.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)",
+                              {i, QString(1000, QLatin1Char('m'))});
+        const qint64 secondNote = pageOf("Notizen", "/001/");
+        const qint64 memosRoot = pageOf("Memos", "/");
+        ASSERT_GT(secondNote, 0);
+        ASSERT_GT(pageOf("Memos", "/000/"), 0);  // the root is an interior page
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            for (const qint64 page : {secondNote, memosRoot}) {
+                file.seek((page - 1) * db::Database::kPageSize);
+                file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+            }
+        }
+        const QString kept = path_ + QStringLiteral(".damaged") +
+                             (run > 0 ? QStringLiteral(".%1").arg(run + 1) : QString());
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
+        EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+        const QString text = prompts.shown().back().text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected.oneLost))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected.unreached))) << text.toStdString();
+        EXPECT_TRUE(text.contains("\"" + kept + "\"")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(expected.everyRecordSaved)));
+        EXPECT_TRUE(QFile::exists(kept));
+        ++run;
+    }
+}
+
 // The same with the database on the simulated share.
 class DataCareCommandsOnAShare : public DataCareCommandsTest {
   protected:
@@ -183,18 +261,21 @@ class DataCareCommandsOnAShare : public DataCareCommandsTest {
             vb::CDbl(core::gDB.openRecordset("SELECT Count(*) AS n FROM Patienten").value("n")));
     }
 
-    // 800 appointments over several pages, and every read of one of those pages failing, as a
-    // disk under the share that failed there: a repair rebuilds the file around it. The
-    // appointments on that page in *onThePage.
+    // 800 appointments over several pages of the table and of its index of texts.
+    void bookAppointments() {
+        db::Transaction transaction(core::gDB);
+        core::gDB.execute("DELETE FROM Termine");
+        for (int i = 0; i < 800; ++i)
+            core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
+                              {QString(250, QLatin1Char('a' + i % 26))});
+        transaction.commit();
+    }
+
+    // 800 appointments, and every read of one of their pages failing, as a disk under the
+    // share that failed there: a repair rebuilds the file around it. The appointments on that
+    // page in *onThePage.
     void failEveryReadOfAnAppointmentPage(int* onThePage = nullptr) {
-        {
-            db::Transaction transaction(core::gDB);
-            core::gDB.execute("DELETE FROM Termine");
-            for (int i = 0; i < 800; ++i)
-                core::gDB.execute("INSERT INTO Termine (Info) VALUES (?)",
-                                  {QString(250, QLatin1Char('a' + i % 26))});
-            transaction.commit();
-        }
+        bookAppointments();
         QList<std::pair<qint64, int>> leaves;
         {
             db::Statement pages(db::connectionOf(core::gDB),
@@ -322,11 +403,15 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
         prompts.expectMessage(PromptScript::exactly(
             core::LoadText(531, {QStringLiteral("%s"), path_}) + QStringLiteral("\r\n\r\n") +
             core::LoadText(
-                4021, {QStringLiteral("%s1"),
-                       core::LoadText(4220, {QStringLiteral("%s1"), "Termine",
-                                             QStringLiteral("%s2"), QString::number(800 - lost),
-                                             QStringLiteral("%s3"), QString::number(lost)}),
-                       QStringLiteral("%s2"), kept}) +
+                4021,
+                {QStringLiteral("%s1"),
+                 core::LoadText(
+                     4220,
+                     {QStringLiteral("%s1"), "Termine", QStringLiteral("%s2"),
+                      core::LoadText(4222, {QStringLiteral("%s"), QString::number(800 - lost)}),
+                      QStringLiteral("%s3"),
+                      core::LoadText(4224, {QStringLiteral("%s"), QString::number(lost)})}),
+                 QStringLiteral("%s2"), kept}) +
             QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
         EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
         EXPECT_GT(share_->badReads(), 0u);
@@ -335,6 +420,89 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
         EXPECT_EQ(core::gDB.integrityCheck(), QStringList{"ok"});
         ++run;
     }
+}
+
+// Where a leaf page in the middle of the appointments' largest index (that of their texts) lies
+// in the file: no purge of marked appointments and no look at the logins reads it, a copy of
+// the file does.
+qint64 middleLeafOfTheTextIndex() {
+    db::Statement leaves(db::connectionOf(core::gDB),
+                         "SELECT pageno FROM dbstat WHERE name = (SELECT name FROM dbstat WHERE "
+                         "name IN (SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                         "tbl_name = 'Termine') GROUP BY name ORDER BY count(*) DESC LIMIT 1) AND "
+                         "pagetype = 'leaf' ORDER BY pageno");
+    QList<qint64> pages;
+    while (leaves.step())
+        pages << leaves.column(0).integer;
+    EXPECT_GT(pages.size(), 4);
+    return pages.isEmpty() ? 0 : (pages.at(pages.size() / 2) - 1) * db::Database::kPageSize;
+}
+
+// A backup or a compaction that meets a part of the database that the disk under the network
+// folder can't read, while the share answers every other call, says so in the user's language:
+// the disk, not the network, with what the repair says of such parts; the backup adds that the
+// repair keeps the file as it is and that the file is best copied to another disk first. A
+// backup of a file damaged there says that it is damaged and what the repair keeps. Nothing is
+// recorded, nothing stays in the backup's folder, and the database is open again.
+TEST_F(DataCareCommandsOnAShare, ABackupOrCompactionOverAPartTheDiskCantReadTellsTheDisk) {
+    bookAppointments();
+    const qint64 page = middleLeafOfTheTextIndex();
+    const QString backups = share_->path(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString target = backups + QStringLiteral("/vesk_Backup.MDB");
+    const auto backupFails = [&](const QString& why) {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(1815, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectSaveFile(core::LoadText(1816), target);
+        prompts.expectMessage(PromptScript::exactly(
+            core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why})));
+        EXPECT_EQ(settings::BackupDatabaseCommand(false).date, 0);
+        EXPECT_EQ(QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_TRUE(core::gDBIsOpen);
+        EXPECT_EQ(preference("BackupPath", 10).toString(), "");
+    };
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        core::InitGlobalTexts();
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), page, db::Database::kPageSize);
+        const QString disk = core::LoadText(
+            4240, {QStringLiteral("%s1"), path_, QStringLiteral("%s2"), core::LoadText(4022)});
+        backupFails(disk + QStringLiteral("\r\n\r\n") + core::LoadText(4232) + QLatin1Char(' ') +
+                    core::LoadText(4233));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
+            prompts.expectMessage(PromptScript::exactly(disk));
+            EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+            EXPECT_EQ(prompts.shown().back().title, "Error 3044 while defragmenting the database");
+        }
+        EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
+        EXPECT_TRUE(core::gDBIsOpen);
+        EXPECT_GT(share_->badReads(), 0u);
+        share_->failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+    }
+    // Garbage over the page, as a disk or a program writes it.
+    core::gDB_Release();
+    {
+        QFile file(share_->backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(page);
+        file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+    }
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    core::setTextLanguage(QStringLiteral("DE"));
+    backupFails(core::LoadText(4231, {QStringLiteral("%s"), path_}) + QLatin1Char(' ') +
+                core::LoadText(4232));
+    // The compaction of the damaged file says that it is damaged, as the engine does when it
+    // meets the damage itself, never that other workstations hold it.
+    PromptScript prompts;
+    prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
+    prompts.expectMessage(core::LoadText(530, {QStringLiteral("%s"), path_}));
+    EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
+    EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
 }
 
 SimulatedShare* checkedShare = nullptr;
@@ -400,6 +568,8 @@ TEST_F(DataCareCommandsOnAShare, AFailedBackupNamesTheFolderOrTheFileThatFailed)
     } failures[] = {
         {"a lock call at the backup's work file", Call::Lock, "*.vesk-part", true},
         {"the creation of the backup's work file", Call::Create, "*.vesk-part", true},
+        {"a write of the backup's work file as the pages are copied", Call::Write, "*.vesk-part",
+         true},
         {"a read of the database", Call::Read, "vesk.mdb", false},
     };
     for (const char* language : {"EN", "DE", "SP"}) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,11 +12,14 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
+#include "core/db_connection.h"
 #include "core/workstation_name.h"
 #include "settings/settings_window_fixture.h"
 #include "support/prompt_script.h"
+#include "support/simulated_share.h"
 
 namespace {
 
@@ -149,6 +153,106 @@ TEST_F(DataCareWindowTest, CompactingIsRefusedWhileAnotherWorkstationIsLoggedIn)
     EXPECT_FALSE(w.chkCheckForOnlineComputer->isChecked());  // switched off first
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(w.lbLastDefragDate->text(), before);
+}
+
+// The settings window of a program whose database lies on the simulated share.
+class DataCareWindowOnAShare : public DataCareWindowTest {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        DataCareWindowTest::SetUp();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        database_ = share_->path(QStringLiteral("vesk.mdb"));
+        db::Database::create(database_);
+        openDatabase();
+        core::gStationName = QStringLiteral("HERE");
+        // An open that the share fails is tried again at once, not after the pauses of a start.
+        core::setOpenRetryPause([] {});
+    }
+    // The window opened on its data care tab.
+    settings::FrmVorgaben& openDataCare() {
+        settings::ShowSettingsWindow();
+        settings::FrmVorgaben& w = settings::frmVorgaben();
+        QTabBar* tabs = w.SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        EXPECT_EQ(w.SSTab1->currentWidget(), w.tabDataCare);
+        return w;
+    }
+    std::unique_ptr<SimulatedShare> share_;
+};
+
+// A backup through the data care tab during which the share drops at one of its calls, each in
+// turn, and is back while the box that tells how the backup ended is read: that one box is told,
+// a failure as the network folder out of reach, and closing the window with Cancel shows the
+// calendar in the start view again, with the database open; the program is not ended.
+TEST_F(DataCareWindowOnAShare, ABackupThatMetADropLeavesTheProgramWithItsWindows) {
+    const QString target = share_->path(QStringLiteral("vesk_Backup.MDB"));
+    const auto failedFor = [&](const QString& why) {
+        return core::LoadText(1862, {QStringLiteral("%s1"), target, QStringLiteral("%s2"), why});
+    };
+    const QStringList failures = {
+        failedFor(core::LoadText(4020, {QStringLiteral("%s"), database_})),
+        failedFor(core::LoadText(4300, {QStringLiteral("%s"), QFileInfo(target).absolutePath()}))};
+    const QString done = core::LoadText(1817, {QStringLiteral("%s"), target});
+    int dropped = 0;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "the share dropped at call " << nth);
+        settings::FrmVorgaben& w = openDataCare();
+        const int startViews = startViews_;
+        bool failed = false;
+        {
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(1815).section(QStringLiteral("%s"), 0, 0),
+                                  ui::vbOK);
+            prompts.expectSaveFile(core::LoadText(1816), target);
+            prompts.expectMessage(QString()).whenShown(
+                [this] { share_->fail(SimulatedShare::Fail::Off); });
+            const int rule = share_->failCall(SimulatedShare::Call::Any, QStringLiteral("*/"), nth,
+                                              1, SimulatedShare::Then::ShareDrops);
+            QTest::mouseClick(w.btnDoBackup, Qt::LeftButton);
+            failed = share_->callsFailed(rule) > 0;
+            share_->fail(SimulatedShare::Fail::Off);
+            share_->clearCallRules();
+            ASSERT_EQ(prompts.messages().size(), 2U);
+            const QString told = prompts.messages().at(1);
+            EXPECT_TRUE(failures.contains(told) || told.startsWith(done)) << told.toStdString();
+        }
+        QTest::mouseClick(w.btnClose, Qt::LeftButton);
+        EXPECT_EQ(ends_, 0);
+        EXPECT_EQ(starts_, 0);
+        EXPECT_EQ(startViews_, startViews + 1);
+        ASSERT_TRUE(core::gDBIsOpen);
+        QFile::remove(share_->backingPath(QStringLiteral("vesk_Backup.MDB")));
+        if (!failed)
+            break;
+        ++dropped;
+        ASSERT_LT(nth, 2000);
+    }
+    EXPECT_GT(dropped, 10);
+}
+
+// Where the share is still down once that box has been read, Cancel runs the start again, which
+// opens the database with its own messages and shows the start view, instead of ending the
+// program.
+TEST_F(DataCareWindowOnAShare, CancelAfterABackupWhoseDropLastsRunsTheStartAgain) {
+    settings::FrmVorgaben& w = openDataCare();
+    {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(1815).section(QStringLiteral("%s"), 0, 0), ui::vbOK);
+        prompts.expectSaveFile(core::LoadText(1816), share_->path(QStringLiteral("x.MDB")))
+            .whenShown([this] { share_->fail(SimulatedShare::Fail::Eio); });
+        prompts.expectMessage(PromptScript::exactly(core::LoadText(
+            1862,
+            {QStringLiteral("%s1"), share_->path(QStringLiteral("x.MDB")), QStringLiteral("%s2"),
+             core::LoadText(4020, {QStringLiteral("%s"), database_})})));
+        QTest::mouseClick(w.btnDoBackup, Qt::LeftButton);
+    }
+    QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    share_->fail(SimulatedShare::Fail::Off);
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(starts_, 1);
 }
 
 }  // namespace

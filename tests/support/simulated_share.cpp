@@ -172,7 +172,9 @@ void SimulatedShare::setDelay(int microseconds, bool meta) {
 }
 
 void SimulatedShare::fail(Fail how) {
-    control_->fail.store(how == Fail::Eio ? DFS_FAIL_EIO : DFS_FAIL_OFF);
+    control_->fail.store(how == Fail::Eio    ? DFS_FAIL_EIO
+                         : how == Fail::Hang ? DFS_FAIL_HANG
+                                             : DFS_FAIL_OFF);
 }
 
 void SimulatedShare::failNextWrites(int count, const QString& name) {
@@ -328,11 +330,18 @@ quint64 SimulatedShare::calls(Calls which) const {
     return 0;
 }
 
+quint64 SimulatedShare::callsFailedInAll() const {
+    return control_->failed.load();
+}
+
 #else
 
 SimulatedShare::SimulatedShare() = default;
 SimulatedShare::SimulatedShare(OtherClient, const SimulatedShare&) {}
 SimulatedShare::~SimulatedShare() = default;
+quint64 SimulatedShare::callsFailedInAll() const {
+    return 0;
+}
 qint64 SimulatedShare::daemonProcessId() const {
     return 0;
 }

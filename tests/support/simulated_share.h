@@ -19,7 +19,9 @@ struct delayfs_ctl;
 //   share.fail(SimulatedShare::Fail::Eio);
 class SimulatedShare {
   public:
-    enum class Fail { Off, Eio };  // Eio: every call answers EIO, as a dropped connection
+    // Eio: every call answers EIO, as a dropped connection; Hang: every call waits until the
+    // share is back (Off), as on a hard mount whose server is gone.
+    enum class Fail { Off, Eio, Hang };
     // The calls counted by the share.
     enum class Calls { Writes, Syncs, Meta, Unlinks };
 
@@ -155,6 +157,8 @@ class SimulatedShare {
     // Lock requests that waited and were ended by their client's interrupt.
     quint64 lockWaitsInterrupted() const;
     quint64 calls(Calls which) const;
+    // The calls that failed or waited because the share was down (fail) or a rule failed them.
+    quint64 callsFailedInAll() const;
     // The process that serves the share, for the test of the share's own end.
     qint64 daemonProcessId() const;
 

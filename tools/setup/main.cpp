@@ -51,11 +51,24 @@ int main(int argc, char** argv) {
     // Lying in a network folder, the setup runs from its copy on this computer's disk, as the
     // program does, so that a drop of the folder does not end it.
     const os::LocalStart start = os::StartFromLocalDisk();
-    if (start.outcome == os::LocalStart::InstallationAway) {
-        err << "vesk-setup: the program folder " << QFileInfo(start.program).absolutePath()
-            << " can't be reached: " << start.reason << "\n";
-        return 1;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(start.program).absolutePath());
+    switch (start.outcome) {
+        case os::LocalStart::InstallationAway:
+            err << "vesk-setup: the program folder " << folder << " can't be reached: "
+                << (start.reason.isEmpty() ? QStringLiteral("no answer within %1 seconds")
+                                                 .arg(os::kInstallationLookSeconds)
+                                           : start.reason)
+                << "; nothing was made. Run it again once the folder answers.\n";
+            return 1;
+        case os::LocalStart::ProgramGone:
+            err << "vesk-setup: the program " << QFileInfo(start.program).fileName()
+                << " is no longer in its folder " << folder << "; nothing was made\n";
+            return 1;
+        case os::LocalStart::Runs:
+            break;
     }
+    if (const QString report = os::NotCopiedReport(); !report.isEmpty())
+        err << "vesk-setup: " << report << "\n";
 
     core::NewDatabaseOptions options;
     options.language = localeLanguage();

@@ -1,12 +1,15 @@
 #include "platform/db/maintenance.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
@@ -17,6 +20,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_set>
 
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
@@ -40,6 +45,11 @@ void reach(RepairStep step) {
         hook(step);
 }
 
+// A part of the file at `path` that the disk under the share can't read (3044).
+DbError unreadablePartOf(const QString& path) {
+    return DbError(kErrUnreadablePart, jetErrorText(kErrUnreadablePart, path));
+}
+
 // The error of an SQLite result code met while the maintenance read or wrote `path`.
 DbError errorOfResult(int rc, const QString& path, const QString& message) {
     switch (rc & 0xFF) {
@@ -47,6 +57,10 @@ DbError errorOfResult(int rc, const QString& path, const QString& message) {
         case SQLITE_LOCKED:
             return DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
         case SQLITE_IOERR:
+            // A read that failed again at a place whose read failed before, while the share
+            // answered a read elsewhere: the disk under the share, as the connection tells it.
+            if (failedCallReadUnreadablePart())
+                return unreadablePartOf(path);
             return DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
         case SQLITE_FULL:
             return DbError(kErrDiskFull);
@@ -166,6 +180,17 @@ class UnreadableRegions {
     std::vector<Region> regions_;
 };
 
+// Where `error`, met while a copy or a compaction read the file of `connection`, came from a
+// part of the file that the disk under the share can't read, raises that (3044): the
+// connection tells it so, or every call of the file that failed since `before` read a region
+// that fails again while the share answers reads elsewhere (found as a repair finds one).
+void raiseAnUnreadablePart(const DbError& error, Connection& connection,
+                           const FailedCalls& before) {
+    UnreadableRegions unreadable(connection.path());
+    if (error.isUnreadablePart() || unreadable.explain(connection, before))
+        throw unreadablePartOf(connection.path());
+}
+
 // The integrity check of the file of `connection`: its lines, {"ok"} for a sound file. Damage
 // that stops the check (3343) is a line of it; any other failure says nothing of the file and
 // is raised. SQLite tells a page it could not read as a line of the check, too: where a call
@@ -189,8 +214,14 @@ QStringList checkLines(Connection& connection, UnreadableRegions* unreadable = n
     return lines;
 }
 
+// A file written by the maintenance that SQLite does not find sound.
+class UnsoundFile : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // Checks a file written by the maintenance: a database of the program that SQLite finds
-// sound. Raises 3040 where it could not be read to the end.
+// sound (else UnsoundFile). Raises 3040 where it could not be read to the end.
 void checkWrittenFile(const QString& path) {
     QStringList problems;
     {
@@ -208,8 +239,8 @@ void checkWrittenFile(const QString& path) {
     // Nobody else writes a work file: nobody waits for its turn or reads its records.
     removeCompanionFiles(path);
     if (!sound(problems))
-        throw DbError(kErrGeneral, QStringLiteral("The new file is not sound: %1")
-                                       .arg(problems.join(QLatin1String("; "))));
+        throw UnsoundFile(kErrGeneral, QStringLiteral("The new file is not sound: %1")
+                                           .arg(problems.join(QLatin1String("; "))));
 }
 
 // Pages copied by one step of the online backup.
@@ -308,7 +339,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
         throw;
     }
     sqlite3_close_v2(copy);
-    checkWrittenFile(work.name());
+    try {
+        checkWrittenFile(work.name());
+    } catch (const UnsoundFile&) {
+        // The copy holds the pages of the file as they read: the file is damaged.
+        throw DbError(kErrUnrecognizedFormat, jetErrorText(kErrUnrecognizedFormat, sourceName));
+    }
 }
 
 // How many names a kept copy tries, and how many whose naming failed in a row (the share gone)
@@ -316,12 +352,12 @@ void copyToWorkFile(sqlite3* from, const QString& sourceName, const PartFile& wo
 constexpr int kKeptCopyNames = 10000;
 constexpr int kFailedNamingsInARow = 3;
 
-// Gives `copy` the first of name, name.2, name.3 ... that no file has, for a file the program
-// keeps, and returns it. No file is ever replaced: a name whose naming failed counts as taken.
-QString keepUnderFreeName(PartFile& copy, const QString& name) {
+// Gives `copy` the first name of a kept copy of `file` that no file has, and returns it. No
+// file is ever replaced: a name whose naming failed counts as taken.
+QString keepUnderFreeName(PartFile& copy, const QString& file) {
     int failedInARow = 0;
     for (int n = 1; n <= kKeptCopyNames; ++n) {
-        const QString candidate = n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+        const QString candidate = keptCopyName(file, n);
         int error = 0;
         if (copy.renameWithoutReplacing(candidate, &error))
             return candidate;
@@ -329,7 +365,7 @@ QString keepUnderFreeName(PartFile& copy, const QString& name) {
         if (failedInARow == kFailedNamingsInARow)
             throw errorOfFileCall(error, candidate);
     }
-    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, name));
+    throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopyName(file)));
 }
 
 // The bytes a disk reads in one piece: a region of a file that can't be read is kept as
@@ -400,6 +436,7 @@ struct SchemaEntry {
     QString type;
     QString name;
     QString sql;
+    qint64 rootPage = 0;
 };
 
 // An error of a read of the damaged file since `before`: damage returns (the read goes on
@@ -407,38 +444,208 @@ struct SchemaEntry {
 // raised.
 using DamageOnly = std::function<void(const DbError& error, const FailedCalls& before)>;
 
+constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
 constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
 
+// The pages of the damaged file as its kept copy holds them (zeros where the disk could not
+// read), for the salvage to find the leaves of a table's tree: SQLite gives no page by its
+// number (Debian's build has no sqlite_dbpage).
+class DamagedPages {
+  public:
+    DamagedPages(const PartFile& copy, int pageSize, const UnreadableRegions& unreadable)
+        : copy_(copy), pageSize_(pageSize), unreadable_(unreadable) {
+        size_ = QFileInfo(copy.name()).size();
+        if (size_ <= 0)
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy.name()));
+    }
+
+    qint64 pageCount() const { return size_ / pageSize_; }
+
+    // The page `number`; empty where the file has no such page or where it lies in part in a
+    // region that can't be read (SQLite reads a page whole or not at all).
+    QByteArray page(qint64 number) const {
+        const Region where{(number - 1) * pageSize_, pageSize_};
+        if (number < 1 || where.offset + pageSize_ > size_ || unreadable_.meets(where))
+            return {};
+        QByteArray bytes(pageSize_, Qt::Uninitialized);
+        if (!copy_.read(bytes.data(), pageSize_, where.offset))
+            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy_.name()));
+        return bytes;
+    }
+
+  private:
+    const PartFile& copy_;
+    int pageSize_;
+    const UnreadableRegions& unreadable_;
+    qint64 size_ = 0;
+};
+
+// A page of a table's tree as the file holds it: an interior page with the child page and the
+// highest row id below it of each cell (the rest under its right child), or a leaf with the row
+// id of each cell; Other for any page that is none of these whole (damage).
+struct TablePage {
+    enum class Kind { Interior, Leaf, Other };
+    struct Cell {
+        quint32 child = 0;  // 0 on a leaf
+        qint64 id = 0;
+    };
+    Kind kind = Kind::Other;
+    std::vector<Cell> cells;
+    quint32 rightChild = 0;
+};
+
+quint32 bigEndianAt(const QByteArray& bytes, int at, int length) {
+    quint32 value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+// The variable-length integer of SQLite's file format at `at`, and where it ends; none where
+// it runs past the page.
+std::optional<std::pair<qint64, int>> varintAt(const QByteArray& bytes, int at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9 && at + i < bytes.size(); ++i) {
+        const auto byte = static_cast<quint8>(bytes[at + i]);
+        if (i == 8)
+            return std::pair(static_cast<qint64>(value << 8 | byte), at + 9);
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return std::pair(static_cast<qint64>(value), at + i + 1);
+    }
+    return std::nullopt;
+}
+
+// Reads the page `number` of a table's tree whose row ids lie from `first` to `last` (of a file
+// of `pageCount` pages): its cells lie within the page, their ids ascend within those bounds,
+// and its child pages are in the file and not page 1 (the schema's).
+TablePage tablePageOf(const QByteArray& bytes, qint64 number, qint64 pageCount, qint64 first,
+                      qint64 last) {
+    constexpr quint8 kInterior = 0x05;
+    constexpr quint8 kLeaf = 0x0D;
+    const int header = number == 1 ? 100 : 0;
+    if (bytes.size() < header + 12)
+        return {};
+    const auto type = static_cast<quint8>(bytes[header]);
+    if (type != kInterior && type != kLeaf)
+        return {};
+    const bool interior = type == kInterior;
+    const int count = static_cast<int>(bigEndianAt(bytes, header + 3, 2));
+    const int pointers = header + (interior ? 12 : 8);
+    const int content = pointers + 2 * count;
+    if (content > bytes.size())
+        return {};
+    const auto inFile = [pageCount](quint32 child) { return child >= 2 && child <= pageCount; };
+    TablePage page;
+    for (int i = 0; i < count; ++i) {
+        const int at = static_cast<int>(bigEndianAt(bytes, pointers + 2 * i, 2));
+        if (at < content || at + (interior ? 4 : 1) > bytes.size())
+            return {};
+        TablePage::Cell cell;
+        std::optional<std::pair<qint64, int>> id;
+        if (interior) {
+            cell.child = bigEndianAt(bytes, at, 4);
+            id = varintAt(bytes, at + 4);
+        } else if (const auto payload = varintAt(bytes, at)) {
+            id = varintAt(bytes, payload->second);
+        }
+        if (!id || id->first < first || id->first > last ||
+            (!page.cells.empty() && id->first <= page.cells.back().id) ||
+            (interior && !inFile(cell.child)))
+            return {};
+        cell.id = id->first;
+        page.cells.push_back(cell);
+    }
+    if (interior) {
+        page.rightChild = bigEndianAt(bytes, header + 8, 4);
+        if (!inFile(page.rightChild))
+            return {};
+    }
+    page.kind = interior ? TablePage::Kind::Interior : TablePage::Kind::Leaf;
+    return page;
+}
+
+// The ids of the rows a salvage copied. The read in the order of the ids copies them ascending;
+// the rows read after it lie between.
+class CopiedIds {
+  public:
+    void add(qint64 id) {
+        if (ascending_.empty() || id > ascending_.back())
+            ascending_.push_back(id);
+        else
+            between_.insert(id);
+    }
+    bool has(qint64 id) const {
+        return std::binary_search(ascending_.begin(), ascending_.end(), id) ||
+               between_.contains(id);
+    }
+
+  private:
+    std::vector<qint64> ascending_;
+    std::set<qint64> between_;
+};
+
+// SQLite's cursors go no deeper into a tree.
+constexpr int kDeepestTree = 20;
+
 // Copies the rows of a table of the damaged file that can be read into the same table of the
-// new one, with their row ids, in the order of those ids. Where damage stops the read, the
-// read goes on at the first id from which the rows read again: found by seeking forward from
-// the id where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row
-// or finds the table's end, and from there back by halves to the first id from which it does.
-// The rows between lie in the damage, but for a run of rows that reads where no seek landed
-// (one shorter than the damage before it): where damage was met, such rows are read one by one
-// by the ids that an index of the table holds (readPassedOver).
+// new one, with their row ids. First in the order of those ids: where damage stops the read, it
+// goes on at the first id from which the rows read again, found by seeking forward from the id
+// where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row or finds
+// the table's end, and from there back by halves to the first id from which it does. The ids
+// between are passed over: the damage, and any run of rows that reads where no seek landed.
+// Those spans are read again leaf by leaf (never id by id: ids may lie far apart): the interior
+// pages of the table's tree, as the kept copy holds them, give the row ids of each leaf, and
+// each leaf in a span is read once, by SQLite, from its first row id to its last; a leaf that
+// is damaged or lies where the disk can't read is not read at all. Below an interior page that
+// is damaged no row can be reached: the rows that an index of the table names there are read by
+// their ids where they can be (readPassedOver), and the table is told as not reached whole.
+//
+// A table without row ids (which another tool may have made) is read in the order of its key,
+// whole; where damage stops that, also from its end back to the damage, and what lies between
+// is told as not reached.
 class TableSalvage {
   public:
-    TableSalvage(Connection& from, Connection& to, const QString& table,
-                 const DamageOnly& damageOnly)
-        : from_(from), to_(to), table_(table), damageOnly_(damageOnly) {}
+    TableSalvage(Connection& from, Connection& to, const SchemaEntry& table,
+                 const DamagedPages& pages, const DamageOnly& damageOnly)
+        : from_(from),
+          to_(to),
+          table_(table.name),
+          root_(table.rootPage),
+          pages_(pages),
+          damageOnly_(damageOnly) {}
 
     // Copies every row that can be read.
     void copy() {
-        std::optional<qint64> next = std::numeric_limits<qint64>::min();
-        while (next && !copyFrom(*next))
-            next = readableAfter(*next);
+        keyed_ = withoutRowid();
+        if (keyed_) {
+            copyByKey();
+            return;
+        }
+        std::optional<qint64> next = kFirstRowId;
+        while (next && !copyFrom(*next)) {
+            const qint64 failed = *next;
+            next = readableAfter(failed);
+            passedOver_.push_back({failed, next ? *next - 1 : kLastRowId});
+        }
+        if (!passedOver_.empty())
+            readLeavesPassedOver();
     }
 
     qint64 kept() const { return kept_; }
     bool metDamage() const { return metDamage_; }
+    // Whether the salvage reached every part of the table that it passed over: what it did not
+    // keep can't be read at all.
+    bool reachedAll() const { return reachedAll_; }
 
-    // Reads by its id each row that an index of the table names and that copy() passed over,
-    // where it can be read, and gives how many rows the table of the damaged file holds: the
-    // ids of an index that reads whole (each holds an entry for every row, and its row ids read
-    // from the index alone); -1 where none does. An index that damage stops still names rows
-    // up to it.
+    // Gives how many rows the table of the damaged file holds: the ids of an index that reads
+    // whole (each holds an entry for every row, and its row ids read from the index alone); -1
+    // where none does, and for a table without row ids. Where the salvage did not reach every
+    // leaf it passed over, each row that an index names and that was not copied is read by its id
+    // first, where it can be read. An index that damage stops still names rows up to it.
     qint64 readPassedOver() {
+        if (keyed_)
+            return -1;
         QStringList indexes;
         try {
             Statement list(from_, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE "
@@ -457,7 +664,7 @@ class TableSalvage {
                 Statement ids(from_, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
                                          .arg(quoteName(table_), quoteName(index)));
                 for (; ids.step(); ++held)
-                    if (!copied(ids.column(0).integer))
+                    if (!reachedAll_ && !copied_.has(ids.column(0).integer))
                         passedOver.push_back(ids.column(0).integer);
             } catch (const DbError& error) {
                 damageOnly_(error, before);
@@ -473,11 +680,16 @@ class TableSalvage {
     }
 
   private:
-    // The rows from an id on (the parameter), whole, in the order of their ids; the first of
-    // them alone where `firstOnly`.
-    QString rowsFrom(bool firstOnly) const {
+    struct Span {
+        qint64 first;
+        qint64 last;
+    };
+
+    // The rows from an id on (the first parameter), whole, in the order of their ids; as many of
+    // them as the second parameter says where `limited`.
+    QString rowsFrom(bool limited) const {
         return QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY rowid%2")
-            .arg(quoteName(table_), firstOnly ? QStringLiteral(" LIMIT 1") : QString());
+            .arg(quoteName(table_), limited ? QStringLiteral(" LIMIT ?") : QString());
     }
 
     // Copies the rows from the id `next` on, up to the table's end (true) or damage (false);
@@ -508,6 +720,7 @@ class TableSalvage {
         try {
             Statement row(from_, rowsFrom(true));
             row.bind(1, SqlValue::fromInteger(id));
+            row.bind(2, SqlValue::fromInteger(1));
             row.step();
             return true;
         } catch (const DbError& error) {
@@ -540,6 +753,94 @@ class TableSalvage {
         return good;
     }
 
+    bool passedOverMeets(qint64 first, qint64 last) const {
+        return std::any_of(passedOver_.begin(), passedOver_.end(), [&](const Span& span) {
+            return span.first <= last && first <= span.last;
+        });
+    }
+
+    // Reads the leaves of the spans passed over, and notes whether every part of the tree in
+    // them was reached: the damage met lies in leaves alone.
+    void readLeavesPassedOver() {
+        walk(root_, kFirstRowId, kLastRowId, 0);
+        if (shallowestDamage_ && !leafDepth_)
+            leafDepth_ = depthOfLeaves();
+        reachedAll_ = !shallowestDamage_ || (leafDepth_ && *shallowestDamage_ >= *leafDepth_);
+    }
+
+    // Reads the leaves below the page `number` of the table's tree, whose row ids lie from
+    // `first` to `last`, that hold ids passed over. A page met a second time is damage too.
+    void walk(qint64 number, qint64 first, qint64 last, int depth) {
+        if (!passedOverMeets(first, last))
+            return;
+        const TablePage page =
+            depth < kDeepestTree && visited_.insert(number).second
+                ? tablePageOf(pages_.page(number), number, pages_.pageCount(), first, last)
+                : TablePage{};
+        switch (page.kind) {
+            case TablePage::Kind::Interior: {
+                qint64 lowest = first;
+                for (const TablePage::Cell& cell : page.cells) {
+                    walk(cell.child, lowest, cell.id, depth + 1);
+                    if (cell.id == kLastRowId)
+                        return;
+                    lowest = cell.id + 1;
+                }
+                walk(page.rightChild, lowest, last, depth + 1);
+                return;
+            }
+            case TablePage::Kind::Leaf:
+                leafDepth_ = depth;
+                readLeaf(page);
+                return;
+            case TablePage::Kind::Other:
+                shallowestDamage_ = std::min(shallowestDamage_.value_or(depth), depth);
+                return;
+        }
+    }
+
+    // The depth of the leaves of the table's tree, found down the first child of each page; none
+    // where a page on the way is damaged.
+    std::optional<int> depthOfLeaves() const {
+        qint64 number = root_;
+        qint64 last = kLastRowId;
+        for (int depth = 0; depth < kDeepestTree; ++depth) {
+            const TablePage page =
+                tablePageOf(pages_.page(number), number, pages_.pageCount(), kFirstRowId, last);
+            if (page.kind != TablePage::Kind::Interior)
+                return page.kind == TablePage::Kind::Leaf ? std::optional(depth) : std::nullopt;
+            number = page.cells.empty() ? page.rightChild : page.cells.front().child;
+            last = page.cells.empty() ? last : page.cells.front().id;
+        }
+        return std::nullopt;
+    }
+
+    // Copies the rows of a leaf that are not copied yet: at once, in the order of their ids, as
+    // many as the leaf holds from the first of them on (so that the read ends with the leaf);
+    // where damage in the leaf (a cell, a row's overflow pages) stops that, each of its other
+    // rows by its id.
+    void readLeaf(const TablePage& leaf) {
+        const auto first =
+            std::find_if(leaf.cells.begin(), leaf.cells.end(),
+                         [this](const TablePage::Cell& c) { return !copied_.has(c.id); });
+        if (first == leaf.cells.end())
+            return;
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement rows(from_, rowsFrom(true));
+            rows.bind(1, SqlValue::fromInteger(first->id));
+            rows.bind(2, SqlValue::fromInteger(leaf.cells.end() - first));
+            while (rows.step())
+                insertRow(rows);
+            return;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+        }
+        for (auto cell = first; cell != leaf.cells.end(); ++cell)
+            if (!copied_.has(cell->id))
+                copyRow(cell->id);
+    }
+
     // Copies the row whose id is `id`, where it can be read.
     void copyRow(qint64 id) {
         const FailedCalls before = failedCalls(from_);
@@ -555,26 +856,85 @@ class TableSalvage {
         }
     }
 
-    // Inserts the row that `rows` has read into the new file, and notes its id as copied.
+    // Whether the table is one without row ids.
+    bool withoutRowid() {
+        try {
+            Statement list(from_, QStringLiteral("SELECT wr FROM pragma_table_list WHERE schema = "
+                                                 "'main' AND name = ?"));
+            list.bind(1, SqlValue::fromText(table_));
+            return list.step() && list.column(0).integer != 0;
+        } catch (const DbError& error) {
+            raiseFrom(error, from_);
+        }
+    }
+
+    void copyByKey() {
+        if (copyInOrder(keyOrder(false)))
+            return;
+        metDamage_ = true;
+        reachedAll_ = false;
+        copyInOrder(keyOrder(true));
+    }
+
+    // The order of the table's key, or the reverse: its columns with their collations.
+    QString keyOrder(bool reverse) {
+        QStringList terms;
+        try {
+            Statement key(from_, QStringLiteral(
+                                     "SELECT x.name, x.coll, x.desc FROM pragma_index_list(?) AS "
+                                     "l, pragma_index_xinfo(l.name) AS x WHERE l.origin = 'pk' AND "
+                                     "x.key = 1 ORDER BY x.seqno"));
+            key.bind(1, SqlValue::fromText(table_));
+            while (key.step())
+                terms << QStringLiteral("%1 COLLATE %2 %3")
+                             .arg(quoteName(key.column(0).text), quoteName(key.column(1).text),
+                                  (key.column(2).integer != 0) != reverse ? QStringLiteral("DESC")
+                                                                          : QStringLiteral("ASC"));
+        } catch (const DbError& error) {
+            raiseFrom(error, from_);
+        }
+        return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
+    }
+
+    // Copies the rows of a table without row ids in `order`, up to the table's end (true) or
+    // damage (false).
+    bool copyInOrder(const QString& order) {
+        const FailedCalls before = failedCalls(from_);
+        try {
+            Statement rows(from_,
+                           QStringLiteral("SELECT * FROM %1%2").arg(quoteName(table_), order));
+            while (rows.step())
+                insertRow(rows);
+            return true;
+        } catch (const DbError& error) {
+            damageOnly_(error, before);
+            return false;
+        }
+    }
+
+    // Inserts the row that `rows` has read into the new file, each value as the damaged file
+    // holds it, and notes its id as copied.
     void insertRow(const Statement& rows) {
         Statement& insert = insertOf(rows);
         for (int i = 0; i < rows.columnCount(); ++i)
-            insert.bind(i + 1, rows.column(i));
+            if (const int rc = sqlite3_bind_value(insert.handle(), i + 1,
+                                                  sqlite3_column_value(rows.handle(), i));
+                rc != SQLITE_OK)
+                throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
         kept_ += insert.run();
         insert.reset();
-        const qint64 id = rows.column(0).integer;
-        copied_.insert(std::upper_bound(copied_.begin(), copied_.end(), id), id);
+        if (!keyed_)
+            copied_.add(rows.column(0).integer);
     }
 
-    bool copied(qint64 id) const { return std::binary_search(copied_.begin(), copied_.end(), id); }
-
-    // The insert of a row as `rows` reads it: its id first, then its columns.
+    // The insert of a row as `rows` reads it: its id first, where it has one, then its columns.
     Statement& insertOf(const Statement& rows) {
         if (!insert_) {
-            QStringList columns{QStringLiteral("rowid")};
-            QStringList marks{QStringLiteral("?")};
-            for (int i = 1; i < rows.columnCount(); ++i) {
-                columns << quoteName(rows.columnName(i));
+            QStringList columns;
+            QStringList marks;
+            for (int i = 0; i < rows.columnCount(); ++i) {
+                columns << (i == 0 && !keyed_ ? QStringLiteral("rowid")
+                                              : quoteName(rows.columnName(i)));
                 marks << QStringLiteral("?");
             }
             insert_ = std::make_unique<Statement>(
@@ -588,22 +948,31 @@ class TableSalvage {
     Connection& from_;
     Connection& to_;
     QString table_;
+    qint64 root_;
+    const DamagedPages& pages_;
     const DamageOnly& damageOnly_;
     std::unique_ptr<Statement> insert_;
+    bool keyed_ = false;
     qint64 kept_ = 0;
-    // The ids of the rows copied, in their order.
-    std::vector<qint64> copied_;
+    CopiedIds copied_;
     bool metDamage_ = false;
+    bool reachedAll_ = true;
+    // The spans of ids that the read in their order passed over.
+    std::vector<Span> passedOver_;
+    std::unordered_set<qint64> visited_;
+    std::optional<int> leafDepth_;
+    std::optional<int> shallowestDamage_;
 };
 
 // Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (read around the damage, or the regions that can't be read, that they meet; the
-// rows kept and lost of each such table noted in `report`), then indexes and triggers, which
+// their rows (read around the damage, or the regions that can't be read, that they meet, with
+// the leaves of each table's tree found on the pages of `keptCopy`; the rows kept and lost of
+// each such table noted in `report`), then indexes and triggers, which
 // are built from the rows kept and check them as they are made. An index that the rows no
 // longer allow is left out. A failure that is no damage (a read the share failed) ends the
 // salvage: a table is never kept in part for it.
-void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
-             RepairReport& report) {
+void salvage(Connection& from, Connection& to, const PartFile& keptCopy,
+             UnreadableRegions& unreadable, RepairReport& report) {
     const DamageOnly damageOnly = [&](const DbError& error, const FailedCalls& before) {
         if (to.transactionFailed())
             raiseFrom(error, to);
@@ -613,15 +982,18 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
             raiseFrom(error, from);
     };
     std::vector<SchemaEntry> entries;
+    int pageSize = 0;
     try {
-        Statement schema(from, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE "
-                                              "sql IS NOT NULL ORDER BY rowid"));
+        Statement schema(from, QStringLiteral("SELECT type, name, sql, rootpage FROM sqlite_master "
+                                              "WHERE sql IS NOT NULL ORDER BY rowid"));
         while (schema.step())
-            entries.push_back(
-                {schema.column(0).text, schema.column(1).text, schema.column(2).text});
+            entries.push_back({schema.column(0).text, schema.column(1).text, schema.column(2).text,
+                               schema.column(3).integer});
+        pageSize = static_cast<int>(from.scalar(QStringLiteral("PRAGMA page_size")).integer);
     } catch (const DbError& error) {
         raiseFrom(error, from);
     }
+    const DamagedPages pages(keptCopy, pageSize, unreadable);
     const auto isTable = [](const SchemaEntry& e) {
         return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"));
     };
@@ -636,14 +1008,14 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
         for (const SchemaEntry& e : entries) {
             if (!isTable(e))
                 continue;
-            TableSalvage table(from, to, e.name, damageOnly);
+            TableSalvage table(from, to, e, pages, damageOnly);
             table.copy();
             if (!table.metDamage())
                 continue;
             const qint64 held = table.readPassedOver();
             const qint64 lost = held < 0 ? -1 : std::max<qint64>(held - table.kept(), 0);
             if (lost != 0)
-                report.damagedTables.push_back({e.name, table.kept(), lost});
+                report.damagedTables.push_back({e.name, table.kept(), lost, !table.reachedAll()});
         }
         // The AutoNumber counters, so that numbers given before are not given again.
         const FailedCalls before = failedCalls(from);
@@ -689,8 +1061,8 @@ void salvage(Connection& from, Connection& to, UnreadableRegions& unreadable,
 
 // Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
 // nothing is written to the live file.
-void salvageInto(Connection& live, const PartFile& repaired, UnreadableRegions& unreadable,
-                 RepairReport& report) {
+void salvageInto(Connection& live, const PartFile& repaired, const PartFile& keptCopy,
+                 UnreadableRegions& unreadable, RepairReport& report) {
     makeEmptyDatabase(repaired);
     {
         Database target;
@@ -703,7 +1075,7 @@ void salvageInto(Connection& live, const PartFile& repaired, UnreadableRegions& 
         // once, and its copy fills a memory of its own.
         sqlite3_db_release_memory(live.handle());
         reach(RepairStep::Salvage);
-        salvage(live, connectionOf(target), unreadable, report);
+        salvage(live, connectionOf(target), keptCopy, unreadable, report);
     }
     checkWrittenFile(repaired.name());
 }
@@ -735,6 +1107,39 @@ void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
     copyPages(from, into, live.path());
 }
 
+// The bytes at the start of a rollback journal that SQLite zeroes to end a transaction where it
+// keeps the file (its header): no roll-back reads a journal whose header is zero.
+constexpr qint64 kJournalHeader = 28;
+
+// Whether the journal at `path` is one that no roll-back reads: empty, or its header zeroed, as
+// read whole now.
+bool endedJournal(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ended = false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        const qint64 length = std::min<qint64>(info.st_size, kJournalHeader);
+        char header[kJournalHeader] = {};
+        ended = ::pread(fd, header, static_cast<size_t>(length), 0) == length &&
+                std::all_of(header, header + length, [](char byte) { return byte == 0; });
+    }
+    ::close(fd);
+    return ended;
+}
+
+// Removes what a repair can leave beside the database of `exclusive`, a connection that holds
+// the file alone and has read it, so that SQLite has rolled back a journal that a roll-back
+// needed and no other workstation can have begun a save: a journal that SQLite ended but could
+// not delete (its header zeroed, or nothing written to it yet), and an empty kept copy.
+void removeLeftRepairFiles(Connection& exclusive) {
+    const QString journal = exclusive.path() + QStringLiteral("-journal");
+    if (endedJournal(journal))
+        QFile::remove(journal);
+    removeEmptyKeptCopies(exclusive.path());
+}
+
 }  // namespace
 
 void setRepairHook(RepairHook hook) {
@@ -754,12 +1159,19 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
     Connection& live = connectionOf(exclusive);
     if (sameFile(live.path(), keptCopy))
         throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopy));
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(live.path());
     removeLeftPartFiles(keptCopy);
     QFile::remove(backupMarkerPath(live.path()));
+    const FailedCalls before = failedCalls(live);
     {
         PartFile copy(keptCopy);
-        copyToWorkFile(live.handle(), live.path(), copy);
+        try {
+            copyToWorkFile(live.handle(), live.path(), copy);
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, live, before);
+            throw;
+        }
         copy.renameOver(keptCopy);
     }
     try {
@@ -767,6 +1179,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
         live.exec(QStringLiteral("PRAGMA page_size = %1").arg(Database::kPageSize));
         live.exec(QStringLiteral("VACUUM"));
     } catch (const DbError& error) {
+        raiseAnUnreadablePart(error, live, before);
         raiseFrom(error, live);
     }
     live.schemaChanged();
@@ -780,6 +1193,7 @@ RepairReport repairDatabase(Database& exclusive) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
+    removeLeftRepairFiles(live);
     removeLeftPartFiles(path);
     QFile::remove(backupMarkerPath(path));
     UnreadableRegions unreadable(path);
@@ -795,16 +1209,16 @@ RepairReport repairDatabase(Database& exclusive) {
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
-    PartFile damaged(path + QStringLiteral(".damaged"));
+    PartFile damaged(keptCopyName(path));
     reach(RepairStep::Copy);
     copyLockedFile(path, damaged, unreadable);
     {
         PartFile repaired(path);
-        salvageInto(live, repaired, unreadable, report);
+        salvageInto(live, repaired, damaged, unreadable, report);
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
-        report.keptCopy = keepUnderFreeName(damaged, path + QStringLiteral(".damaged"));
+        report.keptCopy = keepUnderFreeName(damaged, path);
         try {
             copyBack(repaired, live, damaged, unreadable);
         } catch (const DbError& error) {
@@ -835,7 +1249,17 @@ void backupDatabase(const QString& source, const QString& target) {
     PartFile copy(target);
     {
         BackupMarker marker(source);
-        copyToWorkFile(connectionOf(database).handle(), source, copy, [&marker] { marker.beat(); });
+        Connection& from = connectionOf(database);
+        const FailedCalls before = failedCalls(from);
+        try {
+            copyToWorkFile(from.handle(), source, copy, [&marker] { marker.beat(); });
+        } catch (const DbError& error) {
+            raiseAnUnreadablePart(error, from, before);
+            // A copy whose calls of the database all answered failed at its own file.
+            if (error.isUnreachable() && failedCalls(from).count() == before.count())
+                throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy.name()));
+            throw;
+        }
     }
     database.close();
     copy.renameOver(target);

@@ -12,9 +12,11 @@ namespace db {
 class Database;
 
 // Care of a database file as a whole. Each function raises DbError: 3343 for a file that is
-// not a database of the program, 3045 while another connection holds the file, 3051 when a
-// file can't be written, 3040 when a read or write of a file failed (on a share, the network
-// gone for a moment), and SQLite's message for other failures. None of them renames or
+// not a database of the program or is damaged, 3045 while another connection holds the file,
+// 3051 when a file can't be written, 3040 when a read or write of a file failed (on a share,
+// the network gone for a moment), 3044 where a read of the database file fails again while the
+// share answers reads elsewhere (a part that the disk under the share can't read; a repair
+// reads around it), and SQLite's message for other failures. None of them renames or
 // deletes the live file, removes the only sound copy of the data, or leaves a half-written
 // file under a name that counts: every new file is written as a work file, checked, and
 // renamed over its target in one step.
@@ -25,6 +27,10 @@ class Database;
 // gone) or one that died left behind is removed by the next compaction, repair or backup
 // beside it: every work file that nobody holds claimed, with its journal and the layer's files
 // beside it. A copy that still runs elsewhere holds its work file claimed and keeps it.
+// A compaction or a repair, which hold the file alone, removes first what a repair left beside
+// it: the database's journal where SQLite ended it but could not delete it (its header zeroed,
+// or nothing written to it), and an empty kept copy (a name reserved by a naming that failed).
+// A journal that a roll-back reads is never touched: SQLite rolled it back as the file opened.
 
 // Compacts the database in place on `exclusive`, a connection opened with
 // OpenMode::Exclusive: first a copy of the file as it stands is written to keptCopy, then
@@ -41,6 +47,10 @@ struct SalvagedTable {
     qint64 kept = 0;   // its rows in the repaired file
     qint64 lost = -1;  // its rows in the damaged file that could not be read; -1 where no index
                        // of the table could count the rows the file held
+    // Rows of it may lie where the repair could not reach them (below a damaged page of the
+    // table's tree, or between two damaged parts of a table without row ids): they may still be
+    // in the copy of the file as it was.
+    bool unreached = false;
 };
 
 // What a repair did to a damaged file.
@@ -53,8 +63,10 @@ struct RepairReport {
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes rebuilt. A
 // damaged one (damage that the integrity check reports, or that stops it: 3343) is rebuilt from
 // what can still be read: the tables and every row of them that SQLite reads (read around the
-// damage in each table, and by the row ids that its indexes hold) are copied into a new file with
-// their row ids, the indexes built again from them, and the new file, once it checks sound, is
+// damage in each table, then leaf by leaf where that passed over rows, and by the row ids that
+// its indexes hold where a damaged page of the table's tree keeps its leaves from being found;
+// a table without row ids in the order of its key, from both ends) are copied into a new file
+// with their row ids, the indexes built again from them, and the new file, once it checks sound, is
 // written back over the damaged one through the journal. The report names each table that lost
 // rows, with the rows kept and lost (counted on an index of the table that reads whole). First a
 // copy of the damaged file is written as a work file beside it, synced and its close checked. Once

@@ -169,6 +169,27 @@ bool PartFile::renameWithoutReplacing(const QString& target, int* error) {
     return false;
 }
 
+QString keptCopyName(const QString& file, int n) {
+    const QString name = file + QStringLiteral(".damaged");
+    return n == 1 ? name : name + QStringLiteral(".%1").arg(n);
+}
+
+void removeEmptyKeptCopies(const QString& file) {
+    const QFileInfo info(file);
+    const QDir folder = info.absoluteDir();
+    const QRegularExpression kept(
+        QStringLiteral("^%1(\\.[0-9]+)?$")
+            .arg(QRegularExpression::escape(keptCopyName(info.fileName()))));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!kept.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat copy {};
+        if (::stat(path.constData(), &copy) == 0 && S_ISREG(copy.st_mode) && copy.st_size == 0)
+            ::unlink(path.constData());
+    }
+}
+
 void removeLeftPartFiles(const QString& besideFile) {
     const QDir folder = QFileInfo(besideFile).absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);

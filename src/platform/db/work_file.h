@@ -64,6 +64,16 @@ class PartFile {
     bool renamed_ = false;
 };
 
+// The name that a repair gives the copy of a damaged database file that it keeps beside it:
+// "<file>.damaged" (n 1), or where that is taken "<file>.damaged.<n>", the first that no file has
+// (PartFile::renameWithoutReplacing names it).
+QString keptCopyName(const QString& file, int n = 1);
+
+// Removes the kept copies of `file` that are empty: a name that a naming which failed reserved
+// and could not take away again (the share gone as it answered). A copy that holds anything
+// stays. Only while the caller holds the database alone: no repair names its copy meanwhile.
+void removeEmptyKeptCopies(const QString& file);
+
 // Removes the part files that nobody holds claimed in the folder of `besideFile`, with their
 // journals and the layer's files beside them, and what those left where the part file itself
 // is gone. Only names of the exact shape of a part file and of the files beside one are

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -18,6 +22,7 @@
 
 #include "platform/os/folders.h"
 #include "platform/os/network_path.h"
+#include "platform/os/running_image.h"
 
 namespace os {
 
@@ -182,12 +187,14 @@ struct Copied {
     bool writeFailed = false;  // the failed call was a write to the copy
 };
 
-// Reads fd to its end, hashing what it reads and writing it to `to` where that is given.
+// Reads fd from its start to its end, hashing what it reads and writing it to `to` where that
+// is given. The file's offset is left as it is (the descriptor of the running file serves every
+// copy of a run).
 Copied readHashing(int fd, QCryptographicHash& hash, int to = -1) {
     std::vector<char> buffer(kChunk);
     Copied result;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), off_t(result.bytes));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -215,39 +222,59 @@ void removeCopyTree(const QString& path) {
         QFile::remove(path);
 }
 
+// Why a copy was not made, "" where it was.
+struct CopyFailure {
+    QString text;
+    // A call on the installation's program failed (its errno): the network folder does not
+    // answer, which is no reason to run from it.
+    int sourceError = 0;
+    // The program was written or replaced while it was copied: a copy of the file there now is
+    // made instead.
+    bool sourceChanged = false;
+
+    static CopyFailure ofSource(const QString& path, int error) {
+        return {failureText(path, error), error, false};
+    }
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
 // Copies the open program file `source` (of the identity `before`) to `to`, a new file, and
 // checks the copy: every byte of the source read once, the source unchanged meanwhile, and
-// the copy, read back through a descriptor of its own, of the same size and hash. "" or why
-// not.
-QString copyChecked(int source, const QString& sourcePath, const Identity& before,
-                    const QString& to) {
+// the copy, read back through a descriptor of its own, of the same size and hash. The copy
+// keeps the source's modification time: it tells which program runs.
+CopyFailure copyChecked(int source, const QString& sourcePath, const Identity& before,
+                        const QString& to) {
     Descriptor target(
         ::open(localName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
     if (target.get() < 0)
-        return failureText(to, errno);
+        return {failureText(to, errno)};
     QCryptographicHash read(kHash);
     const Copied copied = readHashing(source, read, target.get());
+    if (copied.error != 0 && copied.writeFailed)
+        return {failureText(to, copied.error)};
     if (copied.error != 0)
-        return failureText(copied.writeFailed ? to : sourcePath, copied.error);
+        return CopyFailure::ofSource(sourcePath, copied.error);
     struct stat after {};
     if (::fstat(source, &after) != 0)
-        return failureText(sourcePath, errno);
+        return CopyFailure::ofSource(sourcePath, errno);
     if (!(Identity::of(after) == before) || copied.bytes != before.size)
-        return failureText(sourcePath, QStringLiteral("the file changed while it was copied"));
-    if (::fsync(target.get()) != 0)
-        return failureText(to, errno);
+        return {failureText(sourcePath, QStringLiteral("the file changed while it was copied")), 0,
+                true};
+    const timespec times[2] = {{0, UTIME_OMIT}, before.modified};
+    if (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0)
+        return {failureText(to, errno)};
     if (const int error = target.close())
-        return failureText(to, error);
+        return {failureText(to, error)};
     Descriptor back(::open(localName(to).constData(), O_RDONLY | O_CLOEXEC));
     if (back.get() < 0)
-        return failureText(to, errno);
+        return {failureText(to, errno)};
     QCryptographicHash written(kHash);
     const Copied readBack = readHashing(back.get(), written);
     if (readBack.error != 0)
-        return failureText(to, readBack.error);
+        return {failureText(to, readBack.error)};
     if (readBack.bytes != copied.bytes || written.result() != read.result())
-        return failureText(to, QStringLiteral("the copy does not hold what was read"));
-    return QString();
+        return {failureText(to, QStringLiteral("the copy does not hold what was read"))};
+    return {};
 }
 
 QString syncFolder(const QString& folder) {
@@ -287,37 +314,77 @@ void removeFromCopies(const QString& copies, const std::function<bool(const QStr
 struct MadeCopy {
     QString file;      // the whole copy
     QString identity;  // the name of its folder
-    QString failure;
+    CopyFailure failure;
 };
+
+// The device of the file system that holds path, or of the deepest folder of it that exists;
+// 0 where none can be looked at.
+dev_t deviceOf(const QString& path) {
+    QString candidate = QDir::cleanPath(path);
+    for (;;) {
+        struct stat status {};
+        if (::stat(localName(candidate).constData(), &status) == 0)
+            return status.st_dev;
+        const QString parent = QFileInfo(candidate).absolutePath();
+        if (parent == candidate)
+            return 0;
+        candidate = parent;
+    }
+}
+
+// The installation's program open for reading: the descriptor of the running file where it is
+// that file (a new open of it could drop its pages from memory, running_image.h), else the file
+// opened now. -1 with errno set where it can't be opened.
+int openProgram(const QString& program, const struct stat& status) {
+    const int running = runningImageDescriptor();
+    struct stat held {};
+    if (running >= 0 && ::fstat(running, &held) == 0 && held.st_dev == status.st_dev &&
+        held.st_ino == status.st_ino)
+        return ::fcntl(running, F_DUPFD_CLOEXEC, 0);
+    return ::open(localName(program).constData(), O_RDONLY | O_CLOEXEC);
+}
 
 // Makes (or finds) the copy of program under the local folder's turn, and points the stable
 // name at it. The copy the stable name pointed at before is kept besides; older ones go.
-MadeCopy makeCopy(const QString& program) {
+// The local folder takes no copy where it lies in a known network file system, or on the file
+// system of the program itself (the copy would gain nothing); any other counts as this
+// computer's own, an encrypted or FUSE home folder too.
+MadeCopy makeCopyOnce(const QString& program) {
     MadeCopy made;
     const QString local = localProgramFolder();
     if (local.isEmpty()) {
-        made.failure = QStringLiteral("the user has no home folder for program data");
+        made.failure.text = QStringLiteral("the user has no home folder for program data");
         return made;
     }
-    if (!IsOnLocalDisk(local)) {
-        made.failure = failureText(local, QStringLiteral("the folder lies in a network folder"));
+    if (IsNetworkPath(local)) {
+        made.failure.text =
+            failureText(local, QStringLiteral("the folder lies in a network folder"));
+        return made;
+    }
+    struct stat status {};
+    if (::stat(localName(program).constData(), &status) != 0) {
+        made.failure = CopyFailure::ofSource(program, errno);
+        return made;
+    }
+    if (deviceOf(local) == status.st_dev) {
+        made.failure.text = failureText(
+            local, QStringLiteral("the folder lies on the same file system as the program"));
         return made;
     }
     const QString name = QFileInfo(program).fileName();
     const QString copies = local + kCopies + name + QLatin1Char('/');
     if (!QDir().mkpath(copies)) {
-        made.failure = failureText(copies, QStringLiteral("the folder can't be made"));
+        made.failure.text = failureText(copies, QStringLiteral("the folder can't be made"));
         return made;
     }
     const FolderTurn turn(local);
     if (turn.error() != 0) {
-        made.failure = failureText(local + kLockName, turn.error());
+        made.failure.text = failureText(local + kLockName, turn.error());
         return made;
     }
-    Descriptor source(::open(localName(program).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
+    Descriptor source(openProgram(program, status));
     if (source.get() < 0 || ::fstat(source.get(), &status) != 0) {
-        made.failure = failureText(program, errno);
+        made.failure = CopyFailure::ofSource(program, errno);
         return made;
     }
     const Identity identity = Identity::of(status);
@@ -331,23 +398,23 @@ MadeCopy makeCopy(const QString& program) {
         const QString work =
             copies + kWorkPrefix + QString::number(QCoreApplication::applicationPid());
         if (!QDir().mkpath(work)) {
-            made.failure = failureText(work, QStringLiteral("the folder can't be made"));
+            made.failure.text = failureText(work, QStringLiteral("the folder can't be made"));
             return made;
         }
         made.failure = copyChecked(source.get(), program, identity, work + QLatin1Char('/') + name);
         if (made.failure.isEmpty() && ::rename(localName(work).constData(),
                                                localName(copies + made.identity).constData()) != 0)
-            made.failure = failureText(copies + made.identity, errno);
+            made.failure.text = failureText(copies + made.identity, errno);
         if (!made.failure.isEmpty()) {
             removeCopyTree(work);
             return made;
         }
-        made.failure = syncFolder(copies);
+        made.failure.text = syncFolder(copies);
         if (!made.failure.isEmpty())
             return made;
     }
     if (QFileInfo(previous).canonicalFilePath() != QFileInfo(made.file).canonicalFilePath()) {
-        made.failure = pointLink(
+        made.failure.text = pointLink(
             link, kCopies + name + QLatin1Char('/') + made.identity + QLatin1Char('/') + name);
         if (!made.failure.isEmpty())
             return made;
@@ -355,6 +422,18 @@ MadeCopy makeCopy(const QString& program) {
         removeFromCopies(copies, [&made, &before](const QString& entry) {
             return entry != made.identity && entry != before;
         });
+    }
+    return made;
+}
+
+// makeCopyOnce; a program replaced while it was copied is copied again as it lies there now, a
+// few times at most.
+MadeCopy makeCopy(const QString& program) {
+    MadeCopy made;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        made = makeCopyOnce(program);
+        if (!made.failure.sourceChanged)
+            break;
     }
     return made;
 }
@@ -384,12 +463,137 @@ QList<QByteArray> wordsAfterOptions(const QList<QByteArray>& words) {
 // Makes the copy of program and runs it in this process's place for the installation folder,
 // with the words after the program's name; returns only where that could not be done, with the
 // reason.
-QString runLocalCopy(const QString& program, const QList<QByteArray>& rest) {
+CopyFailure runLocalCopy(const QString& program, const QList<QByteArray>& rest) {
     const MadeCopy made = makeCopy(program);
     if (!made.failure.isEmpty())
         return made.failure;
-    return runInstead(made.file,
-                      QList<QByteArray>{kInstallationOption, localName(folderOf(program))} + rest);
+    return {runInstead(
+        made.file, QList<QByteArray>{kInstallationOption, localName(folderOf(program))} + rest)};
+}
+
+// The installation's program of a start from its file. The file this process runs, unless it
+// was started through a link to a file of the same folder (`vesk -> vesk-1`): then the link, so
+// that the copy and the launchers take its name and an update placed by pointing it elsewhere
+// is taken up. The name the process was started by counts only where it holds a slash and
+// names the file that runs.
+QString programStarted(const QList<QByteArray>& words, const QString& running) {
+    const QByteArray first = words.value(0);
+    struct stat named {};
+    struct stat runs {};
+    if (!first.contains('/') || ::lstat(first.constData(), &named) != 0 ||
+        !S_ISLNK(named.st_mode) || ::stat(first.constData(), &named) != 0 ||
+        ::stat(localName(running).constData(), &runs) != 0 || named.st_dev != runs.st_dev ||
+        named.st_ino != runs.st_ino)
+        return running;
+    const QFileInfo link(QFile::decodeName(first));
+    const QString folder = QFileInfo(link.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || folder != QFileInfo(running).absolutePath())
+        return running;
+    return withTrailingSlash(folder) + link.fileName();
+}
+
+// The first look of a local copy at its installation's program, on a thread of its own that
+// is never joined: a folder that hangs (a hard mount whose server is gone) holds the look, not
+// the start.
+struct ProgramLook {
+    QByteArray program;
+    QByteArray folder;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int error = 0;             // of the look at the program
+    bool folderThere = false;  // where the program is not there: its folder is
+    struct stat status {};
+};
+
+std::shared_ptr<ProgramLook>& pendingLook() {
+    static std::shared_ptr<ProgramLook> look;
+    return look;
+}
+
+// The look at program that is still pending, else a new one; null where it has not ended within
+// the limit (it goes on, and the next call waits for it again).
+std::shared_ptr<ProgramLook> lookAtProgram(const QString& program) {
+    std::shared_ptr<ProgramLook>& pending = pendingLook();
+    if (!pending) {
+        auto look = std::make_shared<ProgramLook>();
+        look->program = localName(program);
+        look->folder = localName(folderOf(program));
+        std::thread([look] {
+            struct stat status {};
+            const int error = ::stat(look->program.constData(), &status) == 0 ? 0 : errno;
+            struct stat folder {};
+            const bool folderThere = error == ENOENT &&
+                                     ::stat(look->folder.constData(), &folder) == 0 &&
+                                     S_ISDIR(folder.st_mode);
+            const std::lock_guard<std::mutex> lock(look->mutex);
+            look->status = status;
+            look->error = error;
+            look->folderThere = folderThere;
+            look->done = true;
+            look->finished.notify_all();
+        }).detach();
+        pending = look;
+    }
+    const std::shared_ptr<ProgramLook> look = pending;
+    std::unique_lock<std::mutex> lock(look->mutex);
+    if (!look->finished.wait_for(lock, std::chrono::seconds(kInstallationLookSeconds),
+                                 [&look] { return look->done; }))
+        return nullptr;
+    pending.reset();
+    return look;
+}
+
+LocalStart startFromProgramFile(const QList<QByteArray>& words, const QString& running) {
+    if (IsOnLocalDisk(running)) {
+        const QString program = programStarted(words, running);
+        runsWhereItLies(program);
+        return {LocalStart::Runs, program, {}};
+    }
+    // Nothing more is read of the network folder before the program's own pages are in memory.
+    if (const int error = KeepRunningImage(running)) {
+        runsWhereItLies(running, failureText(running, error));
+        return {LocalStart::InstallationAway, running, systemReason(error)};
+    }
+    const QString program = programStarted(words, running);
+    const CopyFailure failure = runLocalCopy(program, wordsAfterOptions(words));
+    runsWhereItLies(program, failure.text);
+    if (failure.sourceError != 0)
+        return {LocalStart::InstallationAway, program, systemReason(failure.sourceError)};
+    EndBusErrorWatch();
+    return {LocalStart::Runs, program, {}};
+}
+
+LocalStart startAsCopy(const QList<QByteArray>& words, const QString& running) {
+    const QString folder = withTrailingSlash(QFile::decodeName(words.at(2)));
+    const QString name = QFileInfo(running).fileName();
+    const QString program = folder + name;
+    const std::shared_ptr<ProgramLook> look = lookAtProgram(program);
+    if (!look)
+        return {LocalStart::InstallationAway, program, {}};
+    if (look->error == ENOENT && look->folderThere)
+        return {LocalStart::ProgramGone, program, systemReason(look->error)};
+    if (look->error != 0)
+        return {LocalStart::InstallationAway, program, systemReason(look->error)};
+    const QString copy = localProgramFolder() + kCopies + name + QLatin1Char('/') +
+                         Identity::of(look->status).name() + QLatin1Char('/') + name;
+    if (QFileInfo(copy).canonicalFilePath() != QFileInfo(running).canonicalFilePath()) {
+        // Another program lies in the installation now: its copy runs; where the folder does not
+        // answer as it is read, the start waits for it; where no copy can be made, the program
+        // itself runs, which says why it runs from the network folder; where that can't be
+        // started either, this copy, saying why.
+        const CopyFailure failure = runLocalCopy(program, wordsAfterOptions(words));
+        if (failure.sourceError != 0)
+            return {LocalStart::InstallationAway, program, systemReason(failure.sourceError)};
+        runInstead(program, wordsAfterOptions(words));
+        runsWhereItLies(program, failure.text);
+        return {LocalStart::Runs, program, {}};
+    }
+    place() = {program,
+               localProgramFolder() + name,
+               {QString::fromLatin1(kInstallationOption), folder},
+               QString()};
+    return {LocalStart::Runs, program, {}};
 }
 
 }  // namespace
@@ -421,7 +625,7 @@ QStringList programArguments(const QStringList& arguments) {
 
 QString MakeLocalCopy(const QString& program, QString* failure) {
     const MadeCopy made = makeCopy(program);
-    QString why = made.failure;
+    QString why = made.failure.text;
     // A folder whose file system starts no programs (mounted noexec) takes copies it can't run.
     if (why.isEmpty() && ::access(localName(made.file).constData(), X_OK) != 0)
         why = failureText(made.file, errno);
@@ -435,38 +639,31 @@ QString MakeLocalCopy(const QString& program, QString* failure) {
 
 LocalStart StartFromLocalDisk() {
     const QList<QByteArray> words = startWords();
-    const QList<QByteArray> rest = wordsAfterOptions(words);
     const QString running = runningFile();
-    if (!startedAsCopy(words)) {
-        if (IsOnLocalDisk(running)) {
-            runsWhereItLies(running);
-            return {LocalStart::Runs, running, {}};
-        }
-        runsWhereItLies(running, runLocalCopy(running, rest));
-        return {LocalStart::Runs, running, {}};
-    }
-    const QString folder = withTrailingSlash(QFile::decodeName(words.at(2)));
-    const QString name = QFileInfo(running).fileName();
-    const QString program = folder + name;
-    struct stat status {};
-    if (::stat(localName(program).constData(), &status) != 0)
-        return {LocalStart::InstallationAway, program, systemReason(errno)};
-    const QString copy = localProgramFolder() + kCopies + name + QLatin1Char('/') +
-                         Identity::of(status).name() + QLatin1Char('/') + name;
-    if (QFileInfo(copy).canonicalFilePath() != QFileInfo(running).canonicalFilePath()) {
-        // Another program lies in the installation now: its copy runs; where that can't be
-        // made, the program itself, which says why it runs from the network folder; where
-        // that can't be started either, this copy, saying why.
-        const QString failure = runLocalCopy(program, rest);
-        runInstead(program, rest);
-        runsWhereItLies(program, failure);
-        return {LocalStart::Runs, program, {}};
-    }
-    place() = {program,
-               localProgramFolder() + name,
-               {QString::fromLatin1(kInstallationOption), folder},
-               QString()};
-    return {LocalStart::Runs, program, {}};
+    return startedAsCopy(words) ? startAsCopy(words, running)
+                                : startFromProgramFile(words, running);
+}
+
+bool InstallationLookPending() {
+    const std::shared_ptr<ProgramLook> look = pendingLook();
+    if (!look)
+        return false;
+    const std::lock_guard<std::mutex> lock(look->mutex);
+    return !look->done;
+}
+
+QString runningProgramFile() {
+    return runningFile();
+}
+
+QString NotCopiedReport() {
+    const QString& why = programPlace().notCopied;
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "runs from the network folder and ends when the folder drops: no copy could be "
+               "made on this computer's disk (%1)")
+        .arg(why);
 }
 
 }  // namespace os

@@ -7,9 +7,10 @@
 //
 // The system reads the pages of a running program from its file when it first needs them,
 // and again after it dropped them; where the file lies in a network folder that does not
-// answer at that moment, the program ends (SIGBUS), and no handler can answer that. So the
-// start copies the program file into a folder of the user's own on a local disk, checks the
-// copy whole, and runs the copy in its place, with the installation's folder passed on
+// answer at that moment, the program ends (SIGBUS). So the start keeps the pages it runs from
+// in memory (running_image.h), copies the program file into a folder of the user's own on this
+// computer's disk, checks the copy whole (and keeps the program's modification time on it), and
+// runs the copy in its place, with the installation's folder passed on
 // (kInstallationOption): the installation (the settings file beside the program, the
 // database, the help, the companion programs) stays in the network folder, and only the
 // running file lies on the local disk.
@@ -42,32 +43,56 @@ struct ProgramPlace {
 // launchers start as it is.
 const ProgramPlace& programPlace();
 
+// How long a local copy waits for the first look at its installation's program.
+inline constexpr int kInstallationLookSeconds = 2;
+
 struct LocalStart {
     enum Outcome {
         Runs,              // this process goes on: it runs where it should, or where it must
-        InstallationAway,  // a local copy whose installation's program can't be looked at
+        InstallationAway,  // the network folder of the installation does not answer
+        ProgramGone,       // the folder answers, but the program is no longer in it
     };
     Outcome outcome = Runs;
     QString program;  // the installation's program file
-    QString reason;   // the system's reason, for InstallationAway
+    QString reason;   // the system's reason; "" where the folder gave no answer in time
 };
 
 // The first step of a program's start, with the arguments the process was started with.
-// - Started as a local copy (kInstallationOption and a folder after the program's name):
-//   where the program file of the same name in that folder can't be looked at,
-//   InstallationAway; where it is another file than the one this copy was made of (a newer
-//   program was placed there), that file's copy is made (or found) and runs in this process's
-//   place; else Runs.
+// - Started as a local copy (kInstallationOption and a folder after the program's name): the
+//   program file of the same name in that folder is looked at, on a thread of its own, for
+//   kInstallationLookSeconds at most. Where it gives no answer in time or can't be looked at,
+//   InstallationAway (a look still pending is waited for by the next call instead of a new
+//   one); where the folder answers without it, ProgramGone. Where it is another file than the
+//   one this copy was made of (a newer program was placed there), that file's copy is made (or
+//   found) and runs in this process's place: where the folder fails as it is read,
+//   InstallationAway; where no copy can be made, the program in the folder runs in this
+//   process's place. Else Runs.
 // - Started from a file on a local disk (IsOnLocalDisk): Runs, the installation being the
 //   file's folder.
-// - Started from a file elsewhere: its copy is made (or found) and runs in this process's
-//   place; where that can't be done (the local folder can't be written or lies in a network
-//   folder itself, the copy can't be started there), Runs from the file where it lies, with
+// - Started from a file elsewhere: the process first keeps its own pages in memory
+//   (running_image.h); then its copy is made (or found) and runs in this process's place.
+//   Where the folder fails meanwhile, InstallationAway; where no copy can be made (the local
+//   folder can't be written or lies in a network folder or on the program's own file system,
+//   the copy can't be started there), Runs from the file where it lies, with
 //   programPlace().notCopied saying why.
+// The installation's program is the file that runs, or the link it was started through where
+// that points at a file of its own folder (`vesk -> vesk-1`): the copy and the launchers take
+// the link's name, and each start looks at what the link points at then.
 // A copy runs in this process's place (exec) with the arguments that came after the
 // installation option, or after the program's name, all of them as they were given; a start
 // that does so never returns.
 LocalStart StartFromLocalDisk();
+
+// True while the look of a local copy at its installation has not ended: the process can only
+// end at once (_exit), without waiting for it.
+bool InstallationLookPending();
+
+// The program file this process runs (a local copy's, where it runs from one).
+QString runningProgramFile();
+
+// What a program without windows says once on stderr where it runs from the network folder,
+// with the reason (programPlace().notCopied); "" where it does not.
+QString NotCopiedReport();
 
 // The arguments after the program's name, without the installation option and its folder.
 QStringList programArguments(const QStringList& arguments);

@@ -121,19 +121,34 @@ constexpr Difference kWindows1254From1252[] = {
     {0x8E, u'\u008E'}, {0x9E, u'\u009E'}, {0xD0, u'\u011E'}, {0xDD, u'\u0130'},
     {0xDE, u'\u015E'}, {0xF0, u'\u011F'}, {0xFD, u'\u0131'}, {0xFE, u'\u015F'}};
 
+// ISO 8859-15 is ISO 8859-1 (each byte the character of its own number) but for these.
+constexpr Difference kLatin9FromLatin1[] = {{0xA4, u'\u20AC'}, {0xA6, u'\u0160'}, {0xA8, u'\u0161'},
+                                            {0xB4, u'\u017D'}, {0xB8, u'\u017E'}, {0xBC, u'\u0152'},
+                                            {0xBD, u'\u0153'}, {0xBE, u'\u0178'}};
+
 using HighHalf = std::array<char16_t, 128>;
 
 template <std::size_t N>
-HighHalf differing(const char16_t (&base)[128], const Difference (&differences)[N]) {
+HighHalf differing(const char16_t* base, const Difference (&differences)[N]) {
     HighHalf table;
-    std::copy(std::begin(base), std::end(base), table.begin());
+    std::copy(base, base + table.size(), table.begin());
     for (const Difference& difference : differences)
         table[difference.byte - 0x80] = difference.character;
     return table;
 }
 
+// The bytes 0x80 to 0xFF as ISO 8859-1 reads them: each the character of its own number.
+constexpr HighHalf latin1HighHalf() {
+    HighHalf table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<char16_t>(0x80 + i);
+    return table;
+}
+
 // The table of a code page's bytes 0x80 to 0xFF; none for Latin-1, which is their own number.
 const char16_t* highHalf(CodePage page) {
+    static constexpr HighHalf kLatin1 = latin1HighHalf();
+    static const HighHalf latin9 = differing(kLatin1.data(), kLatin9FromLatin1);
     static const HighHalf dos865 = differing(kDos437, kDos865From437);
     static const HighHalf dos857 = differing(kDos850, kDos857From850);
     static const HighHalf windows1254 = differing(kWindows1252, kWindows1254From1252);
@@ -154,6 +169,8 @@ const char16_t* highHalf(CodePage page) {
             return kDos852;
         case CodePage::Dos857:
             return dos857.data();
+        case CodePage::Latin9:
+            return latin9.data();
         case CodePage::Latin1:
             break;
     }

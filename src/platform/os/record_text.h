@@ -39,6 +39,7 @@ enum class CodePage {
     Dos852,       // Central European DOS programs
     Dos857,       // Turkish DOS programs
     Latin1,       // ISO 8859-1, of older Unix programs
+    Latin9,       // ISO 8859-15: ISO 8859-1 with the euro sign, Š, š, Ž, ž, Œ, œ and Ÿ
 };
 
 // The bytes read in the code page. The bytes below 0x80 are ASCII; a byte that the code page

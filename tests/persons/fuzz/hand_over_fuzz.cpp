@@ -10,13 +10,20 @@
 //   character in any field, and never fails the database;
 // - valid records as the programs of German, French, Spanish, Portuguese, Italian,
 //   Scandinavian, Turkish and Polish practices write them, their words (in capitals now and
-//   then) holding every letter of these languages: in UTF-8 (with and without a byte-order mark)
-//   and in each code page the program reads that holds the words (Windows-1252, -1250, -1254, DOS
-//   850, 437, 865, 852, 857, ISO-8859-1), named by the record's line ZEICHENSATZ= or by the
-//   practice's setting, or, for the Western code pages that the values tell (not in capitals
-//   alone), by neither; with CR LF, LF or CR, keys in any case and order, blank lines and notes
-//   under keys the record does not read in any encoding: each is taken and stored with every field
-//   as its sender wrote it.
+//   then, a name now and then of another Western language than the address) holding every
+//   letter of these languages: in UTF-8 (composed or decomposed, with and without a byte-order
+//   mark) and in each code page the program reads that holds the words (Windows-1252, -1250,
+//   -1254, DOS 850, 437, 865, 852, 857, ISO-8859-1), named by the record's line ZEICHENSATZ=,
+//   by the practice's setting, by both or by neither (a Turkish or Polish record named by
+//   neither carries a street of its language), or set wrong (the DOS code page of a Windows
+//   program, the Windows one of a DOS program); with CR LF, LF or CR, keys in any case and order,
+//   blank lines and notes under keys the record does not read in any encoding. Each named or set
+//   right, and each in UTF-8, is taken and stored with every field as its sender wrote it; one
+//   named by neither is stored so or refused, never stored with other letters; one set wrong is
+//   refused or stored without what no name holds (a box-drawing sign, a bullet or control
+//   character, a quotation mark between letters, a sign in a name). A valid record whose ID is
+//   written with a separator ("4711/1") or whose birth year of four digits lies ahead is
+//   refused.
 // Prints its figures; exit status 1 with each finding named when there is one.
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +82,8 @@ const QList<Vocabulary>& vocabularies() {
                "Saint-Étienne|Mûr-de-Bretagne|L'Île-Bouchard|Épinal|Pont-à-Mousson|Lyon")},
         {"Spanish", western, true,
          words("García|Suárez|Juárez|Muñoz|Ibáñez|Gómez|Núñez|Álvarez|Peña|Argüelles|Ortega"),
-         words("José|María|Raúl|Lucía|Ángel|Óscar|Úrsula|Adrián|Sofía|Jesús|Begoña|Inés|Ana"),
+         words("José|María|Raúl|Lucía|Ángel|Óscar|Úrsula|Adrián|Sofía|Jesús|Begoña|Inés|Ana|"
+               "Íñigo"),
          words("Calle Mayor 5|Calle „Sol“ 3|Avenida España 1|Plaza de la Constitución 2|"
                "Calle Ávila 8|Paseo de Gràcia 10|Calle Real 12"),
          words("Málaga|Córdoba|León|Ávila|Cádiz|Bogotá|Alcalá de Henares|Logroño|Jaén|Écija|"
@@ -101,7 +109,7 @@ const QList<Vocabulary>& vocabularies() {
         {"Turkish",
          {QStringLiteral("windows-1254"), QStringLiteral("IBM857")},
          false,
-         words("Yılmaz|Şahin|Çelik|Öztürk|Doğan|Kılıç|Aydın|Koç|Güneş|Erdoğan"),
+         words("Yılmaz|Şahin|Çelik|Öztürk|Doğan|Kılıç|Aydın|Koç|Güneş|Erdoğan|Balcı"),
          words("Ayşe|Gül|Hüseyin|İbrahim|Ömer|Ümit|Şükrü|Tuğba|Çağlar|Özlem"),
          words("Atatürk Caddesi 12|İnönü Sokak 4|Cumhuriyet Bulvarı 7|Bağdat Caddesi 210"),
          words("İstanbul|İzmir|Ankara|Eskişehir|Muğla|Şanlıurfa|Çorum|Iğdır")},
@@ -109,7 +117,7 @@ const QList<Vocabulary>& vocabularies() {
          {QStringLiteral("windows-1250"), QStringLiteral("IBM852")},
          false,
          words("Kowalski|Wiśniewska|Wójcik|Kamiński|Zając|Dąbrowski|Kozłowska|Stępień|"
-               "Łukasiewicz|Żak|Ślązak|Ćwik"),
+               "Łukasiewicz|Żak|Ślązak|Ćwik|Różycki|Kościelny"),
          words("Łukasz|Małgorzata|Józef|Paweł|Grażyna|Jędrzej|Michał|Agnieszka"),
          words("ul. Długa 5|ul. Piotrkowska 104|ul. Floriańska 3|al. Jerozolimskie 44|"
                "ul. Świętokrzyska 2"),
@@ -159,12 +167,38 @@ const QList<QByteArray>& notes() {
     return all;
 }
 
+// How a valid record's encoding is named.
+enum class Naming {
+    Unicode,   // UTF-8, named or not
+    Right,     // a code page named by the record or the setting
+    Nowhere,   // a code page that nothing names
+    SetWrong,  // a code page that the setting names wrong
+};
+
 // A valid record, the setting it is handed over with, and what it must store.
 struct ValidRecord {
     QByteArray bytes;
     QString setting;
     core::PersonRec expected;
+    Naming naming = Naming::Unicode;
+    bool refused = false;  // its ID or birth date must refuse it
 };
+
+// A code page that a practice might set wrong for a program's: the DOS one of the same letters
+// for a Windows one, the Windows one for a DOS one.
+QString wrongSetting(const QString& converter) {
+    if (converter == QLatin1String("windows-1252") || converter == QLatin1String("ISO-8859-1"))
+        return QStringLiteral("850");
+    if (converter == QLatin1String("windows-1250"))
+        return QStringLiteral("852");
+    if (converter == QLatin1String("windows-1254"))
+        return QStringLiteral("857");
+    if (converter == QLatin1String("IBM852"))
+        return QStringLiteral("1250");
+    if (converter == QLatin1String("IBM857"))
+        return QStringLiteral("1254");
+    return QStringLiteral("1252");
+}
 
 class Fuzz {
   public:
@@ -179,9 +213,12 @@ class Fuzz {
 
     ValidRecord validRecord(qint32 id) {
         const Vocabulary& words = any(vocabularies());
-        // UTF-8 with and without a byte-order mark, or one of the code pages of the language.
-        const int choice = pick(words.codePages.size() + 2);
-        const QString codePage = choice >= 2 ? words.codePages[choice - 2] : QString();
+        // The address of another Western language now and then.
+        const Vocabulary& address =
+            words.told && chance(30) ? any(vocabularies().mid(0, 6)) : words;
+        // UTF-8 composed, decomposed or with a byte-order mark, or a code page of the language.
+        const int choice = pick(words.codePages.size() + 3);
+        const QString codePage = choice >= 3 ? words.codePages[choice - 3] : QString();
         ValidRecord record;
         core::PersonRec& rec = record.expected;
         QList<QByteArray> lines;
@@ -198,21 +235,36 @@ class Fuzz {
         const auto word = [&](const QStringList& list, QString& text) {
             for (;;) {
                 text = capitals ? any(list).toUpper() : any(list);
-                if (codePage.isEmpty())
-                    return text.toUtf8();
+                if (codePage.isEmpty()) {
+                    return choice == 1 ? text.normalized(QString::NormalizationForm_D).toUtf8()
+                                       : text.toUtf8();
+                }
                 if (const QByteArray bytes = encoded(text, codePage); !bytes.isEmpty())
                     return bytes;
             }
         };
+        // A code page is named by the record, by the setting or by both (the record's counts),
+        // by neither, or set wrong. A Turkish or Polish record named by neither carries a street
+        // of its language.
+        const int naming = pick(10);
+        record.naming = codePage.isEmpty() ? Naming::Unicode
+                        : naming < 3       ? Naming::Nowhere
+                        : naming == 3      ? Naming::SetWrong
+                                           : Naming::Right;
         rec.PatId = id;
-        line("ID", QByteArray::number(id));
+        if (chance(3)) {
+            line("ID", QByteArray::number(id) + (chance(50) ? "/1" : "-2"));
+            record.refused = true;
+        } else {
+            line("ID", QByteArray::number(id));
+        }
         line("NACHNAME", word(words.surnames, rec.Nachname));
         if (chance(70))
             line("VORNAME", word(words.firstNames, rec.Vorname));
+        if (chance(70) || (record.naming == Naming::Nowhere && !words.told))
+            line("STRASSE", word(address.streets, rec.Strasse));
         if (chance(70))
-            line("STRASSE", word(words.streets, rec.Strasse));
-        if (chance(70))
-            line("ORT", word(words.towns, rec.Ort));
+            line("ORT", word(address.towns, rec.Ort));
         if (chance(50)) {
             rec.PLZ = QString::number(10000 + pick(89999));
             line("PLZ", rec.PLZ.toLatin1());
@@ -225,29 +277,32 @@ class Fuzz {
             rec.Geschlecht = pick(4);
             line("GESCHLECHT", QByteArray::number(rec.Geschlecht));
         }
-        // A code page is named by the record, by the setting or by both (the record's counts),
-        // or, where the values tell it, by none.
-        // Capitals alone don't tell every Western code page (a Windows-1252 "Ö" reads as a DOS
-        // "Í"): a record in capitals names its code page.
-        const bool told = !codePage.isEmpty() && words.told && !capitals &&
-                          codePage != QLatin1String("ISO-8859-1");
-        const int naming = codePage.isEmpty() ? pick(4) : told ? pick(4) : 1 + pick(3);
-        if (naming == 1 || naming == 3)
-            line("ZEICHENSATZ",
-                 any(namesOf(codePage.isEmpty() ? QStringLiteral("UTF-8") : codePage)).toLatin1());
-        if (naming == 2 || (naming == 3 && chance(50))) {
-            record.setting = codePage.isEmpty() ? any(namesOf(QStringLiteral("windows-1250")))
-                                                : any(namesOf(codePage));
-        } else if (naming == 3) {
-            // A setting that the record's own line overrides.
-            record.setting = QStringLiteral("852");
+        if (chance(3)) {
+            line("GEBURTSDATUM", QByteArray::number(2027 + pick(80)) + "-05-05");
+            record.refused = true;
+        }
+        if (record.naming == Naming::SetWrong) {
+            record.setting = wrongSetting(codePage);
+        } else if (record.naming != Naming::Nowhere) {
+            const int by = pick(3);  // the record, the setting, both
+            if (by != 1)
+                line("ZEICHENSATZ",
+                     any(namesOf(codePage.isEmpty() ? QStringLiteral("UTF-8") : codePage))
+                         .toLatin1());
+            if (by == 1 || (by == 2 && chance(50))) {
+                record.setting = codePage.isEmpty() ? any(namesOf(QStringLiteral("windows-1250")))
+                                                    : any(namesOf(codePage));
+            } else if (by == 2) {
+                // A setting that the record's own line overrides.
+                record.setting = QStringLiteral("852");
+            }
         }
         for (int i = pick(3); i > 0; --i)
             line(chance(50) ? "BEMERKUNG" : "NOTIZ", any(notes()));
         std::shuffle(lines.begin(), lines.end(), random_);
         static const char* const ends[] = {"\r\n", "\n", "\r"};
         const QByteArray end = ends[pick(3)];
-        QByteArray bytes = choice == 1 ? "\xEF\xBB\xBF" : "";
+        QByteArray bytes = choice == 2 ? "\xEF\xBB\xBF" : "";
         for (const QByteArray& l : lines) {
             bytes += l + end;
             if (chance(5))
@@ -362,6 +417,26 @@ bool holdsForeignCharacter(const core::PersonRec& rec) {
     return false;
 }
 
+// What a wrong code page makes of letters that no name or address holds: a box-drawing sign, a
+// bullet or control character, a quotation mark between letters, a sign in a name.
+bool holdsWhatNoNameHolds(const QStringList& fields, int names) {
+    for (qsizetype f = 0; f < fields.size(); ++f) {
+        const QString& text = fields[f];
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            const bool betweenLetters =
+                i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
+            if ((c.unicode() >= 0x2500 && c.unicode() <= 0x25FF) || c == u'\u2022' ||
+                c.category() == QChar::Other_Control ||
+                (betweenLetters && QStringView(u"„“”‚‘«»‹›").contains(c)) ||
+                (f < names && c.unicode() >= 0x80 && !c.isLetter() && !c.isMark() &&
+                 !QStringView(u"\u2019\u00B4\u2010\u2011").contains(c)))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString shown(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
 }
@@ -397,6 +472,9 @@ int main(int argc, char** argv) {
     qint64 counts[3] = {0, 0, 0};  // random, mutated, valid
     qint64 taken = 0;
     qint64 checkedFields = 0;
+    // Valid records refused and stored with other letters, by how their encoding is named.
+    qint64 refusedValid[4] = {0, 0, 0, 0};
+    qint64 otherLetters[4] = {0, 0, 0, 0};
     QStringList findings;
     qint64 slowest = 0;
     QByteArray slowestInput;
@@ -448,28 +526,48 @@ int main(int argc, char** argv) {
             e.Telefon,
             QString::number(e.PatId),
             e.Geschlecht == 255 ? QString() : QString::number(e.Geschlecht)};
+        if (valid.refused) {
+            if (result.taken)
+                findings << QStringLiteral(
+                                "valid record with a separated ID or a birth year ahead "
+                                "taken, setting \"%1\": %2")
+                                .arg(setting, shown(bytes));
+            continue;
+        }
+        const int naming = static_cast<int>(valid.naming);
         if (!result.taken) {
-            findings << QStringLiteral("valid record refused (%1), setting \"%2\": %3")
-                            .arg(result.refusal, setting, shown(bytes));
+            ++refusedValid[naming];
+            // Refused only where nothing names the code page and its letters read two ways, or
+            // where it is set wrong.
+            if (valid.naming == Naming::Unicode || valid.naming == Naming::Right)
+                findings << QStringLiteral("valid record refused (%1), setting \"%2\": %3")
+                                .arg(result.refusal, setting, shown(bytes));
             continue;
         }
         const QStringList stored = fuzz.storedRow(result.stored.Kennummer);
+        bool asSent = true;
         for (qsizetype i = 0; i < expected.size(); ++i) {
             if (expected[i].isEmpty())
                 continue;
             ++checkedFields;
-            if (stored[i] != expected[i]) {
-                findings << QStringLiteral("valid record stored as %1, not %2, setting \"%3\": %4")
-                                .arg(stored.join(QLatin1Char('|')), expected.join(QLatin1Char('|')),
-                                     setting, shown(bytes));
-                break;
-            }
+            asSent = asSent && stored[i] == expected[i];
         }
+        if (asSent)
+            continue;
+        ++otherLetters[naming];
+        if (valid.naming != Naming::SetWrong || holdsWhatNoNameHolds(stored.mid(0, 4), 2))
+            findings << QStringLiteral("valid record stored as %1, not %2, setting \"%3\": %4")
+                            .arg(stored.join(QLatin1Char('|')), expected.join(QLatin1Char('|')),
+                                 setting, shown(bytes));
     }
     out << "seed " << seed << ", inputs " << (counts[0] + counts[1] + counts[2])
         << " (random bytes " << counts[0] << ", mutated records " << counts[1] << ", valid records "
         << counts[2] << "), taken and stored " << taken << ", fields of valid records checked "
         << checkedFields << ", findings " << findings.size() << "\n"
+        << "valid records refused / stored with other letters: in UTF-8 " << refusedValid[0]
+        << " / " << otherLetters[0] << ", a code page named or set " << refusedValid[1] << " / "
+        << otherLetters[1] << ", named nowhere " << refusedValid[2] << " / " << otherLetters[2]
+        << ", set wrong " << refusedValid[3] << " / " << otherLetters[3] << "\n"
         << "time " << total.elapsed() / 1000.0 << " s, slowest input " << slowest / 1e6 << " ms ("
         << slowestInput.size() << " bytes)\n";
     for (const QString& finding : findings)

@@ -1,6 +1,7 @@
 #include "hand_over_table.h"
 
 #include <QFile>
+#include <QMap>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -21,17 +22,19 @@ QList<Person> readPersons(const QString& path) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
-        if (f.size() == 8)
-            persons.append({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+        if (f.size() == 8 || f.size() == 9)
+            persons.append({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f.value(8)});
     }
     return persons;
 }
 
 QStringList encodingsOf(const QString& origin) {
-    QStringList encodings = {QStringLiteral("UTF-8"), QStringLiteral("UTF-8 with byte-order mark")};
+    QStringList encodings = {QStringLiteral("UTF-8"), QStringLiteral("UTF-8 with byte-order mark"),
+                             QStringLiteral("UTF-8 decomposed")};
     if (origin == QLatin1String("tr"))
         return encodings << QStringLiteral("windows-1254") << QStringLiteral("IBM857");
-    if (origin == QLatin1String("pl"))
+    if (origin == QLatin1String("pl") || origin == QLatin1String("cz") ||
+        origin == QLatin1String("hu"))
         return encodings << QStringLiteral("windows-1250") << QStringLiteral("IBM852");
     encodings << QStringLiteral("windows-1252") << QStringLiteral("IBM850");
     const bool nordic = origin == QLatin1String("no") || origin == QLatin1String("dk") ||
@@ -46,6 +49,8 @@ QByteArray recordOf(const Person& person, const QString& encoding, int id) {
                              .arg(id)
                              .arg(person.surname, person.firstName, person.birthDate, person.street,
                                   person.postcode, person.town, person.telephone);
+    if (encoding == QLatin1String("UTF-8 decomposed"))
+        return text.normalized(QString::NormalizationForm_D).toUtf8();
     if (encoding.startsWith(QLatin1String("UTF-8")))
         return (encoding.size() > 5 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     QStringEncoder encoder(encoding.toLatin1().constData());
@@ -55,12 +60,37 @@ QByteArray recordOf(const Person& person, const QString& encoding, int id) {
     return !encoder.hasError() && QString(decoder.decode(bytes)) == text ? bytes : QByteArray();
 }
 
-Result handOver(const QByteArray& record, const Person& person, db::Database* database) {
+bool centralEuropeanOrTurkish(const QString& encoding) {
+    return QStringList{QStringLiteral("windows-1250"), QStringLiteral("IBM852"),
+                       QStringLiteral("windows-1254"), QStringLiteral("IBM857")}
+        .contains(encoding);
+}
+
+QString codePageSetting(const QString& encoding) {
+    return QString(encoding).remove(QStringLiteral("windows-")).remove(QStringLiteral("IBM"));
+}
+
+QString wrongCodePageSetting(const QString& encoding) {
+    static const QMap<QString, QString> wrong = {
+        {QStringLiteral("windows-1252"), QStringLiteral("850")},
+        {QStringLiteral("IBM850"), QStringLiteral("1252")},
+        {QStringLiteral("IBM437"), QStringLiteral("1252")},
+        {QStringLiteral("IBM865"), QStringLiteral("1252")},
+        {QStringLiteral("windows-1250"), QStringLiteral("852")},
+        {QStringLiteral("IBM852"), QStringLiteral("1250")},
+        {QStringLiteral("windows-1254"), QStringLiteral("857")},
+        {QStringLiteral("IBM857"), QStringLiteral("1254")},
+    };
+    return wrong.value(encoding);
+}
+
+Result handOver(const QByteArray& record, const Person& person, db::Database* database,
+                const QString& setting, QStringList* stored) {
     const os::RecordText text = os::ReadRecordText(record);
     if (!text.refusal.isEmpty())
         return {Outcome::Refused, text.refusal};
     const persons::HandOverTaking taking = persons::TakeHandOverRecord(
-        text.text, [database] { return database; }, false);
+        text.text, [database] { return database; }, false, setting);
     if (!taking.refusal.isEmpty())
         return {Outcome::Refused, taking.refusal};
     QStringList got = {taking.rec.Nachname, taking.rec.Vorname, taking.rec.Strasse,
@@ -76,6 +106,8 @@ Result handOver(const QByteArray& record, const Person& person, db::Database* da
         for (const char* column : {"Nachname", "Vorname", "Strasse", "PLZ", "Ort", "Telefon"})
             got << vb::Nz(row.value(QLatin1String(column)), QString()).toString();
     }
+    if (stored != nullptr)
+        *stored = got;
     const QStringList sent = {person.surname,  person.firstName, person.street,
                               person.postcode, person.town,      person.telephone};
     if (got == sent)

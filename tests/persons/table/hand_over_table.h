@@ -15,16 +15,32 @@ class Database;
 namespace handover_table {
 
 struct Person {
-    QString origin;  // de, at, ch, fr, es, pt, it, no, dk, se, tr, pl
+    QString origin;  // de, at, ch, fr, es, pt, it, no, dk, se, tr, pl, cz, hu
     QString surname, firstName, birthDate, street, postcode, town, telephone;
+    // Why the letters of a Western person may read two ways where nothing names the code page
+    // (a name and an address of different languages, capitals, one letter only); empty for
+    // none.
+    QString twoWays;
 };
 
 // The persons of the table file.
 QList<Person> readPersons(const QString& path);
 
-// The encodings that programs of an origin write: "UTF-8", "UTF-8 with byte-order mark" and
-// the code pages by the names of the system's converters ("windows-1252", "IBM850").
+// The encodings that programs of an origin write: "UTF-8", "UTF-8 with byte-order mark",
+// "UTF-8 decomposed" (each letter with its accent as a letter and a combining mark) and the code
+// pages by the names of the system's converters ("windows-1252", "IBM850").
 QStringList encodingsOf(const QString& origin);
+
+// Whether an encoding is one of the code pages of Central European or Turkish programs.
+bool centralEuropeanOrTurkish(const QString& encoding);
+
+// A code page by the name of the system's converters as HandOverCodePage= and ZEICHENSATZ=
+// name it ("windows-1252" is "1252", "IBM850" "850").
+QString codePageSetting(const QString& encoding);
+
+// A code page that a practice might set wrong for a sending program's code page: the DOS one of
+// the same letters for a Windows one, and the other way round.
+QString wrongCodePageSetting(const QString& encoding);
 
 // The record of a person (ID, NACHNAME, VORNAME, GEBURTSDATUM, STRASSE, PLZ, ORT, TELEFON, each
 // line ended by CR LF) in an encoding, encoded by the system's converters; empty where the
@@ -38,9 +54,10 @@ struct Result {
     QString detail;  // the refusal, or the fields stored where they differ
 };
 
-// Hands the record over as the program takes it and compares the surname, first name, street,
-// postcode, town and telephone with the person's: those stored in database, or, without one,
-// those read to be stored.
-Result handOver(const QByteArray& record, const Person& person, db::Database* database);
+// Hands the record over as the program takes it, with the practice's code-page setting, and
+// compares the surname, first name, street, postcode, town and telephone with the person's:
+// those stored in database, or, without one, those read to be stored. `stored` gets them.
+Result handOver(const QByteArray& record, const Person& person, db::Database* database,
+                const QString& setting = {}, QStringList* stored = nullptr);
 
 }  // namespace handover_table

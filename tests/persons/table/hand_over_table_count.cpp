@@ -1,10 +1,13 @@
-// hand_over_table [--list] [--named] [--language de|en|es] [--table FILE]
+// hand_over_table [--list] [--named | --set | --set-wrong] [--language de|en|es] [--table FILE]
 //
 // Hands every person of the table (data/hand_over_persons.txt, or FILE) over in each encoding that
 // programs of its origin write, through the program's own reading and storing, into a new
 // database, and prints for each encoding how many records were stored as sent, stored with
 // other letters, or refused. --list names each record not stored as sent; --named hands the
-// records of code pages over with a first line ZEICHENSATZ= that names the code page.
+// records of code pages over with a first line ZEICHENSATZ= that names the code page; --set with
+// HandOverCodePage= set to it (and the records in UTF-8 with it set to the origin's Windows code
+// page); --set-wrong with it set to the DOS code page of the same letters for a Windows one and
+// the other way round.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const bool list = args.contains(QLatin1String("--list"));
     const bool named = args.contains(QLatin1String("--named"));
+    const bool set = args.contains(QLatin1String("--set"));
+    const bool setWrong = args.contains(QLatin1String("--set-wrong"));
     const qsizetype language = args.indexOf(QLatin1String("--language"));
     const QString sample = language > 0 && args.value(language + 1) == QLatin1String("en")
                                ? QStringLiteral("11/22/3333")
@@ -49,16 +54,22 @@ int main(int argc, char** argv) {
     QStringList encodings;
     int id = 0;
     for (const handover_table::Person& person : handover_table::readPersons(tablePath)) {
-        for (const QString& encoding : handover_table::encodingsOf(person.origin)) {
+        const QStringList written = handover_table::encodingsOf(person.origin);
+        for (const QString& encoding : written) {
             QByteArray record = handover_table::recordOf(person, encoding, ++id);
             if (record.isEmpty())
                 continue;
-            if (named && !encoding.startsWith(QLatin1String("UTF-8")))
+            const bool utf8 = encoding.startsWith(QLatin1String("UTF-8"));
+            if (named && !utf8)
                 record.prepend("ZEICHENSATZ=" + encoding.toLatin1() + "\r\n");
+            const QString setting =
+                set ? handover_table::codePageSetting(utf8 ? written.value(3) : encoding)
+                : setWrong && !utf8 ? handover_table::wrongCodePageSetting(encoding)
+                                    : QString();
             if (!encodings.contains(encoding))
                 encodings << encoding;
             const handover_table::Result result =
-                handover_table::handOver(record, person, &database);
+                handover_table::handOver(record, person, &database, setting);
             Counts& c = counts[encoding];
             ++c.records;
             switch (result.outcome) {

@@ -879,6 +879,119 @@ TEST_F(CareOnAShare, WhatACopyLeftWhenTheShareDroppedGoesWithTheNextOne) {
     }
 }
 
+// A repair that the share fails at its end leaves files beside the database: its journal, ended
+// (its header zeroed) but not deleted, or never written to (the share dropped as it wrote the
+// journal's first bytes), and an empty kept copy (the name reserved for the copy, which the
+// share dropped as the copy was to take it). A backup, which does not hold the file alone,
+// leaves them; the next compaction or repair, which does, removes them once SQLite has opened
+// the file, also one that fails before it writes the file, and only them: a kept copy that
+// holds the damaged file stays.
+TEST_F(CareOnAShare, WhatARepairLeftGoesWithTheNextCompactionOrRepair) {
+    using Call = SimulatedShare::Call;
+    using Then = SimulatedShare::Then;
+    const QString journal = QStringLiteral("vesk.mdb-journal");
+    const QString keptCopy = QStringLiteral("vesk.mdb.damaged");
+    const struct {
+        const char* what;
+        Call call;
+        const QString& file;
+        int nth;
+        Then then;
+        bool repaired;        // else the repair fails
+        const QString& left;  // what it leaves
+        bool empty;           // else it holds the journal, its header zeroed
+    } leftovers[] = {
+        {"the journal's deletion failed", Call::Unlink, journal, 1, Then::ShareStaysUp, true,
+         journal, false},
+        {"the share dropped at the journal's first write", Call::Write, journal, 1,
+         Then::ShareDrops, false, journal, true},
+        // The first rename is the exclusive one, which the share refuses; the second is the one
+        // over the name reserved for the copy.
+        {"the share dropped as the kept copy took its reserved name", Call::Rename, keptCopy, 2,
+         Then::ShareDrops, false, keptCopy, true},
+    };
+    const auto compact = [&] {
+        Database exclusive;
+        exclusive.open(path_, OpenMode::Exclusive);
+        compactDatabase(exclusive, share_.path(QStringLiteral("vesk2.MDB")));
+    };
+    const struct {
+        const char* name;
+        std::function<int()> run;  // its error
+        int error;
+        QStringList leaves;  // the files it makes
+    } nextRuns[] = {
+        {"a compaction", [&] { return errorNumber(compact); }, 0, {QStringLiteral("vesk2.MDB")}},
+        {"a repair", [&] { return repair(); }, 0, {}},
+        // Runs that fail before they write the file.
+        {"a compaction whose copy of the file fails",
+         [&] {
+             share_.failCall(Call::Write, QStringLiteral("*/vesk2.MDB."), 1);
+             return errorNumber(compact);
+         },
+         kErrUnreachable,
+         {}},
+        {"a repair whose check fails",
+         [&] {
+             armAt(RepairStep::Check, 1, kAllReads);
+             return repair();
+         },
+         kErrUnreachable,
+         {}},
+    };
+    const QByteArray sound = bytes();
+    const auto writeSound = [&] {
+        QFile file(share_.backingPath(QStringLiteral("vesk.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sound);
+    };
+    const QString backup = share_.path(QStringLiteral("backup.mdb"));
+    for (const auto& leftover : leftovers) {
+        for (const auto& next : nextRuns) {
+            SCOPED_TRACE(std::string(leftover.what) + ", then " + next.name);
+            writeSound();
+            damage();
+            const int rule =
+                share_.failCall(leftover.call, leftover.file, leftover.nth, 1, leftover.then);
+            EXPECT_EQ(repair() == 0, leftover.repaired);
+            EXPECT_EQ(share_.callsFailed(rule), 1u);
+            share_.fail(SimulatedShare::Fail::Off);
+            share_.clearCallRules();
+            // The copy of the damaged file, where it took its name whole.
+            const bool copyKept = QFileInfo(share_.backingPath(keptCopy)).size() > 0;
+            QStringList kept;
+            if (copyKept)
+                kept << keptCopy;
+            ASSERT_TRUE(QFile::exists(share_.backingPath(leftover.left)));
+            QFile left(share_.backingPath(leftover.left));
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            const QByteArray header = left.read(28);
+            EXPECT_EQ(header.isEmpty(), leftover.empty);
+            EXPECT_EQ(header.count('\0'), header.size());
+            left.close();
+            // Sound again, as after a repair that ended well.
+            writeSound();
+            EXPECT_EQ(errorNumber([&] { backupDatabase(path_, backup); }), 0);
+            EXPECT_TRUE(QFile::exists(share_.backingPath(leftover.left)));
+            QFile::remove(share_.backingPath(QStringLiteral("backup.mdb")));
+
+            EXPECT_EQ(next.run(), next.error);
+            setRepairHook(nullptr);
+            share_.clearCallRules();
+            EXPECT_EQ(filesBeside(next.leaves), kept);
+            {
+                Database db;
+                db.open(path_);
+                EXPECT_EQ(db.integrityCheck(), QStringList{"ok"});
+                EXPECT_EQ(db.openRecordset("SELECT Count(*) AS n FROM Termine").value("n"),
+                          vb::Variant::fromLong(400));
+            }
+            for (const QString& file : next.leaves + kept)
+                QFile::remove(share_.backingPath(file));
+        }
+    }
+}
+
 // --- another workstation during a repair ---------------------------------------------------
 
 // The other workstation is this test program run again with this variable set.

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QToolButton>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_state.h"
@@ -632,5 +634,129 @@ TEST_F(RefreshOnADroppedShare, ADropIntoACellThatLookedFreeAfterAFailedRefreshIs
     EXPECT_NEAR(mine.value("Datum_Beginn").toDouble(), shownDay() + 9 / 24.0, 1e-6);
     otherEnds(*other);
 }
+
+// The status line's texts where a click on the note of a day that was not read says why no
+// editor opens, beside the notice of a view that read nothing, in each language and at the
+// widths the calendar is used at: each text shown whole, broken onto more lines where one line
+// does not hold it, and the grid still wholly above the status line.
+using LanguageAndWidth = std::tuple<const char*, int>;
+
+class StatusTextsOfAnUnreadNote : public RefreshOnADroppedShare,
+                                  public ::testing::WithParamInterface<LanguageAndWidth> {
+  protected:
+    void installModel() override {
+        RefreshOnADroppedShare::installModel();
+        core::setTextLanguage(QString::fromLatin1(std::get<0>(GetParam())));
+        core::InitGlobalTexts();
+    }
+
+    // What a label of the status line needs to show its text whole, measured on a label of
+    // its own with the same text, font, wrapping and margins: a wrapped text its lines at the
+    // label's width, any other its one line.
+    static QSize needs(const QLabel* label) {
+        QLabel measure(label->text());
+        measure.setFont(label->font());
+        measure.setWordWrap(label->wordWrap());
+        measure.setMargin(label->margin());
+        measure.setIndent(label->indent());
+        measure.setContentsMargins(label->contentsMargins());
+        if (label->wordWrap())
+            return {label->width(), measure.heightForWidth(label->width())};
+        return measure.sizeHint();
+    }
+    static QList<const QLabel*> shownLabels(const QStatusBar* bar) {
+        QList<const QLabel*> labels;
+        for (const QLabel* label : bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->isVisible() && !label->text().isEmpty())
+                labels << label;
+        }
+        return labels;
+    }
+
+    // The texts of the status line that it shows cut: its message where it paints the message
+    // itself (on one line, left of its first widget), and each label in it that is lower or
+    // narrower than its text needs or that reaches out of the status line.
+    static QStringList cutStatusTexts(const QStatusBar* bar) {
+        QStringList cut;
+        bool messageInLabel = false;
+        for (const QLabel* label : shownLabels(bar)) {
+            messageInLabel = messageInLabel || label->text() == bar->currentMessage();
+            const QSize needed = needs(label);
+            if (label->width() < needed.width() || label->height() < needed.height() ||
+                !bar->rect().contains(label->geometry()))
+                cut << QStringLiteral("%1 (%2x%3, needs %4x%5)")
+                           .arg(label->text())
+                           .arg(label->width())
+                           .arg(label->height())
+                           .arg(needed.width())
+                           .arg(needed.height());
+        }
+        int firstWidget = bar->width();
+        for (const QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                firstWidget = std::min(firstWidget, child->x());
+        }
+        // The status line paints its own message from 6 pixels in to 2 before its first widget.
+        const QString message = bar->currentMessage();
+        const int room = firstWidget - 2 - 6;
+        const int advance = bar->fontMetrics().horizontalAdvance(message);
+        if (!message.isEmpty() && !messageInLabel && advance > room)
+            cut << QStringLiteral("%1 (message in %2 px, needs %3)")
+                       .arg(message)
+                       .arg(room)
+                       .arg(advance);
+        return cut;
+    }
+    // The height of the status line's tallest text.
+    static int tallestText(const QStatusBar* bar) {
+        int tallest = bar->fontMetrics().height();
+        for (const QLabel* label : shownLabels(bar))
+            tallest = std::max(tallest, needs(label).height());
+        return tallest;
+    }
+};
+
+TEST_P(StatusTextsOfAnUnreadNote, AreShownWhole) {
+    calendar::FrmTerminliste& w = window();
+    w.showNormal();
+    QApplication::processEvents();
+    w.resize(std::get<1>(GetParam()), 580);
+    QApplication::processEvents();
+    ASSERT_EQ(w.width(), std::get<1>(GetParam()));
+    w.Show_PageArrayPage(0);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("vesk.mdb");
+        share_->fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
+        EXPECT_TRUE(w.Timer1->fire());
+        share_->fail(SimulatedShare::Fail::Off);
+    }
+    w.StatusBar1->clearMessage();
+    QTest::mouseClick(w.lblTagesnotiz, Qt::LeftButton);
+    ASSERT_FALSE(w.tbTagesnotiz->isVisible());
+    const QStringList shown = statusLine();
+    for (const int text : {4101, 4320})
+        ASSERT_TRUE(shown.contains(core::LoadText(text)))
+            << text << ": " << shown.join('|').toStdString();
+    // The status line takes its height for its texts in the event loop: no more than its
+    // tallest text needs, with its margins.
+    const QStatusBar* bar = w.StatusBar1;
+    const bool whole = QTest::qWaitFor(
+        [bar] { return cutStatusTexts(bar).isEmpty() && bar->height() <= tallestText(bar) + 8; },
+        2000);
+    EXPECT_TRUE(whole) << cutStatusTexts(bar).join('\n').toStdString() << "\nstatus line "
+                       << bar->height() << " px high, its tallest text " << tallestText(bar);
+    EXPECT_LE(w.MSFlexGrid1->geometry().bottom(), w.centralWidget()->rect().bottom())
+        << "the grid reaches under the status line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatusTextsOfAnUnreadNote,
+                         ::testing::Combine(::testing::Values("EN", "DE", "SP"),
+                                            ::testing::Values(1024, 640)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

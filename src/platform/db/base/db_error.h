@@ -58,9 +58,9 @@ enum JetErrorNumber : int {
 // file name where the text has one.
 QString jetErrorText(int number, const QString& name = QString());
 
-// The text of an error that a user reads when the file can't be used (3040, 3042, 3043, 3044)
-// in the user's language, given by the program once it has loaded its texts; "%s" in it
-// stands for the file's name. An empty text gives the engine's own back.
+// The text of an error that reaches a user (the file out of reach, locked, full, not to be
+// opened, ...) in the user's language, given by the program from its texts; "%s" in it stands
+// for the file's name. An empty text gives the engine's own back.
 void setUserErrorText(int number, const QString& text);
 
 // The message with which our triggers and functions fail a statement, "jet:" and the error

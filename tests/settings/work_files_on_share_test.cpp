@@ -43,7 +43,7 @@ constexpr const char* kSharedRootVariable = "VESK_TEST_WORK_SHARE";
 constexpr const char* kWorkKindsVariable = "VESK_TEST_WORK_KINDS";
 constexpr const char* kWorkstationVariable = "VESK_TEST_WORKSTATION";
 // Where set, the workstation does its work twice, under a second name, its sweeps this many
-// milliseconds apart (the stated time apart of its sweeps).
+// milliseconds apart (the stated time, set for its second work).
 constexpr const char* kSweepsApartVariable = "VESK_TEST_SWEEPS_APART_MS";
 // Where set, the stated time (milliseconds) that a left work folder's time on the share must lie
 // back before a sweep removes it, for the workstation's work from the start.
@@ -157,12 +157,13 @@ TEST_F(WorkFileStationProcess, DoesItsWork) {
         carryOut(kind, root, station);
     if (!qEnvironmentVariableIsSet(kSweepsApartVariable))
         return;
-    // Its sweeps find what they found unclaimed before so again only that much later.
+    // Its second sweeps come that much later (and a tenth of a second, for the share's coarse
+    // clock), when what had not changed at its first has not changed for that long.
     const std::chrono::milliseconds apart(qEnvironmentVariableIntValue(kSweepsApartVariable));
     os::setUnclaimedApart(apart);
     QElapsedTimer passed;
     passed.start();
-    while (passed.elapsed() <= apart.count())
+    while (passed.elapsed() <= apart.count() + 100)
         QThread::msleep(10);
     for (const QString& kind : kinds)
         carryOut(kind, root, station + "-again");
@@ -478,7 +479,9 @@ TEST_F(WorkFilesOnAShare, AKilledMakersWorkGoesWithTheNextWorkOfItsKind) {
     };
     nextStarts(60 * 60 * 1000, "-early");
     EXPECT_EQ(outermost(workEntries(root_)), left);
-    while (killed.elapsed() <= kStatedTime)
+    // The share stamps its times from a coarse clock, up to a tick behind: a tenth of a second
+    // more is waited.
+    while (killed.elapsed() <= kStatedTime + 100)
         QThread::msleep(10);
     nextStarts(kStatedTime, "-again");
     EXPECT_EQ(workEntries(root_), QStringList());

@@ -72,11 +72,12 @@ class SweepsApart {
   public:
     SweepsApart() : before_(os::unclaimedApart()) { os::setUnclaimedApart(kApart); }
     ~SweepsApart() { os::setUnclaimedApart(before_); }
-    // Lets the stated time pass: what is found unclaimed now and again after it may go.
+    // Lets the stated time pass: what has not changed since may go. The file system stamps its
+    // times from a coarse clock, up to a tick behind: a tenth of a second more is waited.
     static void letPass() {
         QElapsedTimer passed;
         passed.start();
-        while (passed.elapsed() <= kApart.count())
+        while (passed.elapsed() <= kApart.count() + 100)
             QThread::msleep(10);
     }
 

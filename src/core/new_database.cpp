@@ -1,6 +1,7 @@
 #include "core/new_database.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "platform/db/database.h"
 #include "platform/os/file_lookup.h"
 #include "platform/os/file_rename.h"
+#include "platform/os/share_retry.h"
 #include "platform/os/whole_file.h"
 #include "platform/os/work_files.h"
 #include "platform/vb/clock.h"
@@ -290,8 +292,31 @@ void insertAppointment(db::Database& database, vb::OleDate begin, vb::OleDate en
          status, 1, date(stamp), presence, false});
 }
 
-// The kind of the work folders in which databases are built (platform/os/work_files.h).
+// The kind of the work folders in which databases are built (platform/os/work_files.h). Only
+// this code makes them, never closes their claim and always looks whether it kept its name: what
+// earlier runs left goes with the next run as soon as nobody holds it.
 const QString kWorkKind = QStringLiteral("setup");
+constexpr os::Leaving kLeaving = os::Leaving::Unclaimed;
+
+// What lies under a name, as the system answers a look at it.
+struct NameLook {
+    enum class Holds { Nothing, EmptyFile, File, Other, Unknown };
+    Holds holds = Holds::Nothing;
+    QString reason;  // the system's text, for Unknown: the network folder did not answer
+};
+
+NameLook lookAt(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {};
+        return {NameLook::Holds::Unknown, QString::fromLocal8Bit(std::strerror(error))};
+    }
+    if (!S_ISREG(info.st_mode))
+        return {NameLook::Holds::Other, {}};
+    return {info.st_size == 0 ? NameLook::Holds::EmptyFile : NameLook::Holds::File, {}};
+}
 
 // Builds the new database in the file `building`, which must not exist yet.
 void buildDatabase(const QString& building, const NewDatabaseOptions& options) {
@@ -320,27 +345,20 @@ struct Placed {
     QString reason;  // the failure
 };
 
-// Puts the new database `from` in the place of the file `to` in one rename, so that `to` always
-// holds the old database or the new one. Where the rename answered an error, the file under
-// `to` tells whether it happened (platform/claim/rename_outcome.h).
-Placed renameOver(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {Placing::NotDone, QString::fromLocal8Bit(std::strerror(errno))};
+// Puts the new database `from` (open as fd) in the place of the file `to` in one rename, so that
+// `to` always holds the old database or the new one. Where the rename answered an error, the file
+// under `to` tells whether it happened (platform/claim/rename_outcome.h).
+Placed renameOver(int fd, const QString& from, const QString& to) {
     int error = 0;
-    const claim::Renamed outcome = claim::renameReplacing(fd, from, to, &error);
-    ::close(fd);
-    const QString reason = QString::fromLocal8Bit(std::strerror(error));
-    switch (outcome) {
+    switch (claim::renameReplacing(fd, from, to, &error)) {
         case claim::Renamed::Yes:
             return {Placing::Done, {}};
         case claim::Renamed::No:
-            return {Placing::NotDone, reason};
+            return {Placing::NotDone, QString::fromLocal8Bit(std::strerror(error))};
         case claim::Renamed::Unknown:
             break;
     }
-    return {Placing::Unknown, reason};
+    return {Placing::Unknown, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 // Gives the new database `from` the name `to`, which no file has, without replacing one that
@@ -360,47 +378,131 @@ Placed renameToFreeName(QString& from, const QString& to) {
     return {failure.unreachable ? Placing::Unknown : Placing::NotDone, failure.reason};
 }
 
+// Gives the new database `from` the name `to`: with `force` over the file there (renameOver), else
+// without replacing one (renameToFreeName). Where the network folder did not answer whether that
+// happened, the name is asked again while the folder does not answer, for a stated time
+// (platform/os/share_retry.h): after a drop of a moment the outcome is known, and where the name
+// did not take the database, the empty file that reserved it goes with the work folder.
+Placed placeDatabase(QString& from, const QString& to, bool force) {
+    // Known by a descriptor of its own, whatever its name (platform/claim/rename_outcome.h).
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const os::FileFailure failure = os::fileFailure(from, errno);
+        return {failure.unreachable ? Placing::Unknown : Placing::NotDone, failure.reason};
+    }
+    Placed placed = force ? renameOver(fd, from, to) : renameToFreeName(from, to);
+    if (placed.placing == Placing::Unknown) {
+        claim::Renamed renamed = claim::Renamed::Unknown;
+        os::retryWhileUnreachable([&] {
+            int error = 0;
+            renamed = claim::renamedAt(AT_FDCWD, to, fd, &error);
+            return renamed == claim::Renamed::Unknown ? error : 0;
+        });
+        if (renamed == claim::Renamed::Yes)
+            placed = {Placing::Done, {}};
+        else if (renamed == claim::Renamed::No)
+            placed.placing = Placing::NotDone;
+    }
+    // Closed before the work folder goes: a share keeps the name of a deleted open file.
+    ::close(fd);
+    return placed;
+}
+
+// The sentence on the work folder of a run where a look after its removal finds it left, or can't
+// tell (the network folder does not answer); "" where it is gone. A later run removes it as soon
+// as nobody holds it, and this run holds it no longer once it has ended.
+QString leftWorkFolderNote(const QString& workFolder) {
+    const os::FileLookup left = os::lookUpFile(workFolder);
+    if (left.missing())
+        return QString();
+    return QStringLiteral(
+               " The work folder %1 %2; the next run of vesk-setup for a database in that folder "
+               "removes it.")
+        .arg(workFolder, left.found() ? QStringLiteral("is left")
+                                      : QStringLiteral("may be left (the network folder does not "
+                                                       "answer)"));
+}
+
 // The message of a new database that did not take its name: what went wrong, what the name
-// `path` holds now, the work folder where it could not be removed, and how the work is
-// finished.
-QString whatLiesWhere(const Placed& placed, const QString& path, bool existed,
+// `path` holds now (`before`: what it held before the run), the work folder where it is left, and
+// how the work is finished. Each is told as a look at it after the failure finds it, or, where the
+// network folder does not answer that look, as what it may be.
+QString whatLiesWhere(const Placed& placed, const QString& path, NameLook::Holds before,
                       const QString& workFolder) {
+    using Holds = NameLook::Holds;
+    // The reason is the system's text or the database layer's, which may end its sentence itself.
+    const QString reason =
+        placed.reason.endsWith(QLatin1Char('.')) ? placed.reason.chopped(1) : placed.reason;
     QString text;
     switch (placed.placing) {
         case Placing::Done:
             break;
         case Placing::NotBuilt:
-            text = QStringLiteral("Cannot build the new database: %1.").arg(placed.reason);
+            text = QStringLiteral("Cannot build the new database: %1.").arg(reason);
             break;
         case Placing::Taken:
-            return QStringLiteral(
-                       "%1 was made by another meanwhile and is left as it is; use "
-                       "--force to replace it")
-                .arg(path);
-        case Placing::NotDone:
-            text = QStringLiteral("Cannot give the new database the name %1: %2.")
-                       .arg(path, placed.reason);
-            break;
-        case Placing::Unknown:
             text = QStringLiteral(
-                       "Cannot tell whether the new database took the name %1 (%2): "
-                       "the network folder may have carried the rename out.")
-                       .arg(path, placed.reason);
+                       "%1 was made by another meanwhile and is left as it is; use --force to "
+                       "replace it.")
+                       .arg(path);
+            break;
+        case Placing::NotDone:
+        case Placing::Unknown:
+            text =
+                QStringLiteral("Cannot give the new database the name %1: %2.").arg(path, reason);
             break;
     }
-    if (placed.placing == Placing::Unknown) {
-        text += existed ? QStringLiteral(" %1 is the old database or the new one.").arg(path)
-                        : QStringLiteral(" %1 is the new database, or no database yet.").arg(path);
+    // With --force the name is replaced in one rename: it holds what it held, or the new database.
+    const bool empty = before == Holds::EmptyFile;
+    if (placed.placing == Placing::Taken) {
+    } else if (before != Holds::Nothing && placed.placing == Placing::Unknown) {
+        text += QStringLiteral(" The network folder may have carried the rename out: %1 is %2.")
+                    .arg(path, empty ? QStringLiteral("an empty file or the new database")
+                                     : QStringLiteral("the old database or the new one"));
+    } else if (before != Holds::Nothing) {
+        text += QStringLiteral(" %1 is %2, as it was.")
+                    .arg(path, empty ? QStringLiteral("an empty file")
+                                     : QStringLiteral("the old database"));
+    } else if (placed.placing == Placing::NotBuilt) {
+        text += QStringLiteral(" Nothing was made under %1.").arg(path);
     } else {
-        text += existed ? QStringLiteral(" %1 is the old database, as it was.").arg(path)
-                        : QStringLiteral(" Nothing was made under %1.").arg(path);
+        // The name was reserved by an empty file first where the share can't give it otherwise.
+        const NameLook now = lookAt(path);
+        switch (now.holds) {
+            case Holds::Nothing:
+                text += QStringLiteral(" Nothing was made under %1.").arg(path);
+                break;
+            case Holds::EmptyFile:
+                text += QStringLiteral(
+                            " %1 is an empty file that reserved the name for the new database.")
+                            .arg(path);
+                break;
+            case Holds::File:
+                text += placed.placing == Placing::Unknown
+                            ? QStringLiteral(
+                                  " %1 holds the new database: the network folder carried the "
+                                  "rename out.")
+                                  .arg(path)
+                            : QStringLiteral(" %1 was made by another meanwhile.").arg(path);
+                break;
+            case Holds::Other:
+                text += QStringLiteral(" %1 was made by another meanwhile.").arg(path);
+                break;
+            case Holds::Unknown:
+                text += QStringLiteral(" The network folder does not answer (%2): %1 holds %3.")
+                            .arg(path, now.reason,
+                                 placed.placing == Placing::Unknown
+                                     ? QStringLiteral("the new database, an empty file that "
+                                                      "reserved the name for it, or nothing")
+                                     : QStringLiteral("an empty file that reserved the name for "
+                                                      "the new database, or nothing"));
+                break;
+        }
     }
-    if (!os::lookUpFile(workFolder).missing()) {
-        text +=
-            QStringLiteral(" The work folder %1 is left; the next run of vesk-setup removes it.")
-                .arg(workFolder);
-    }
-    return text + QStringLiteral(" The same command run again finishes the work.");
+    text += leftWorkFolderNote(workFolder);
+    if (placed.placing != Placing::Taken)
+        text += QStringLiteral(" The same command run again finishes the work.");
+    return text;
 }
 
 // Whether the database at path is one that this command made before and that no workstation
@@ -568,23 +670,32 @@ SettingsFileOutcome WriteSettingsFileFor(const SettingsFileCheck& check, bool po
     fail(QStringLiteral("Cannot write %1: %2").arg(check.iniPath, failure.reason));
 }
 
-NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
+NewDatabaseOutcome CreateNewDatabase(const QString& path, const NewDatabaseOptions& options) {
+    using Holds = NameLook::Holds;
     const QString target = QFileInfo(path).absoluteFilePath();
     const QString folder = QFileInfo(target).absolutePath();
-    // What runs that failed left here (the network folder dropped, the process died): a work
-    // folder that another run holds is its live work and stays.
-    os::removeLeftWorkFiles(folder, kWorkKind);
-    const os::FileLookup there = os::lookUpFile(target);
-    if (there.unreachable())
-        fail(QStringLiteral("Cannot look up %1: %2. Nothing was made.").arg(path, there.reason));
-    const bool existed = there.found();
-    if (existed && !QFileInfo(target).isFile())
-        fail(QStringLiteral("%1 is not a file").arg(path));
-    if (existed && !options.force) {
-        if (madeByThisCommand(target, options))
-            return NewDatabaseMade::Kept;
-        fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
+    // What runs that failed left here (the network folder dropped, the process died), with the
+    // empty file one may have left under the name: a work folder that another run holds is its
+    // live work and stays.
+    os::removeLeftWorkFiles(folder, kWorkKind, kLeaving);
+    const NameLook there = lookAt(target);
+    switch (there.holds) {
+        case Holds::Nothing:
+            break;
+        case Holds::Unknown:
+            fail(
+                QStringLiteral("Cannot look up %1: %2. Nothing was made.").arg(path, there.reason));
+        case Holds::Other:
+            fail(QStringLiteral("%1 is not a file").arg(path));
+        case Holds::EmptyFile:
+        case Holds::File:
+            if (options.force)
+                break;
+            if (there.holds == Holds::File && madeByThisCommand(target, options))
+                return {NewDatabaseMade::Kept, {}};
+            fail(QStringLiteral("%1 exists already; use --force to replace it").arg(path));
     }
+    const bool existed = there.holds != Holds::Nothing;
     // A journal beside the old database holds a save of it that is not finished (a workstation
     // saving now, or one that stopped during a save): whoever opens the file under that name
     // next would roll it back into the new database and damage it. It belongs to the old file,
@@ -608,23 +719,38 @@ NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions&
     {
         os::WorkFile work;
         os::FileFailure failure;
-        if (!work.make(folder, kWorkKind, QStringLiteral(".mdb"), &failure)) {
-            fail(QStringLiteral("Cannot build the new database in %1: %2. Nothing was made.")
-                     .arg(folder, failure.reason));
+        // The database carries the mark of its name from the start, so that an empty file that
+        // reserves the name (platform/os/file_rename.h) goes with the work folder where it stays.
+        if (!work.make(folder, kWorkKind, QStringLiteral(".mdb"), &failure,
+                       QFileInfo(target).fileName(), kLeaving)) {
+            // What was made of the work folder is removed where the folder answers.
+            fail(QStringLiteral("Cannot build the new database in %1: %2. Nothing was made under "
+                                "%3.%4")
+                     .arg(folder, failure.reason, path,
+                          os::isInWorkFolder(failure.path) ? leftWorkFolderNote(failure.path)
+                                                           : QString()));
         }
         workFolder = QFileInfo(work.path()).absolutePath();
         try {
             buildDatabase(work.path(), options);
             // With force, a file that appeared meanwhile is replaced as well.
-            placed = options.force ? renameOver(work.path(), target)
-                                   : renameToFreeName(work.path(), target);
+            placed = placeDatabase(work.path(), target, options.force);
         } catch (const db::DbError& error) {
             placed = {Placing::NotBuilt, error.text()};
         }
-    }  // the work folder goes here, where its folder answers
-    if (placed.placing == Placing::Done)
-        return existed ? NewDatabaseMade::Replaced : NewDatabaseMade::Made;
-    fail(whatLiesWhere(placed, path, existed, workFolder));
+        // Tried again while the folder does not answer: after a drop of a moment nothing of the
+        // run stays beside the database. Where the folder has not answered the look at the name
+        // for the stated time already, it is tried once.
+        if (placed.placing == Placing::Unknown)
+            work.remove();
+        else
+            os::retryWhileUnreachable([&work] { return work.remove(); });
+    }
+    if (placed.placing == Placing::Done) {
+        return {existed ? NewDatabaseMade::Replaced : NewDatabaseMade::Made,
+                leftWorkFolderNote(workFolder).trimmed()};
+    }
+    fail(whatLiesWhere(placed, path, there.holds, workFolder));
 }
 
 }  // namespace core

@@ -29,6 +29,14 @@ enum class NewDatabaseMade {
                // it is kept as it is
 };
 
+// What CreateNewDatabase did.
+struct NewDatabaseOutcome {
+    NewDatabaseMade made;
+    // A sentence on the work folder it could not remove where the network folder did not answer
+    // (a later run removes it); "" where nothing is left.
+    QString leftNote;
+};
+
 // Creates the database file `path` for a new installation: every table of the current
 // schema, the reference rows a practice starts with (appointment types, colours,
 // weekdays, interface words, resources, services, an operator, calendar pages ...) and,
@@ -38,11 +46,12 @@ enum class NewDatabaseMade {
 // with `force` over the file there in one rename, so that the name always holds the old database
 // or the new one. Whether a rename whose answer was lost happened is told by the file under the
 // name (platform/claim/rename_outcome.h). Work folders that earlier runs left (the network folder
-// dropped, the process died) are removed first where nobody holds them. Throws
-// std::runtime_error when the file exists and `force` is not set (unless it is kept, see above),
-// and when the database can't be built or take its name: the message says what lies where, the
-// target as it was, and a work folder that could not be removed.
-NewDatabaseMade CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
+// dropped, the process died) are removed first as soon as nobody holds them, with the empty file
+// that reserved the name where one was left. Throws std::runtime_error when the file exists and
+// `force` is not set (unless it is kept, see above), and when the database can't be built or take
+// its name: the message says what lies where as a look after the failure finds it, the target and
+// a work folder that could not be removed.
+NewDatabaseOutcome CreateNewDatabase(const QString& path, const NewDatabaseOptions& options);
 
 // The reference rows of a new installation, added to a database that has the schema, with
 // their texts in `language`.

@@ -43,8 +43,11 @@ constexpr const char* kSharedRootVariable = "VESK_TEST_WORK_SHARE";
 constexpr const char* kWorkKindsVariable = "VESK_TEST_WORK_KINDS";
 constexpr const char* kWorkstationVariable = "VESK_TEST_WORKSTATION";
 // Where set, the workstation does its work twice, under a second name, its sweeps this many
-// milliseconds apart (the stated time apart of its sweeps).
+// milliseconds apart (the stated time, set for its second work).
 constexpr const char* kSweepsApartVariable = "VESK_TEST_SWEEPS_APART_MS";
+// Where set, the stated time (milliseconds) that a left work folder's time on the share must lie
+// back before a sweep removes it, for the workstation's work from the start.
+constexpr const char* kStatedTimeVariable = "VESK_TEST_STATED_TIME_MS";
 
 const QStringList kWorkKinds = {"export", "attach", "save", "move"};
 
@@ -147,16 +150,20 @@ TEST_F(WorkFileStationProcess, DoesItsWork) {
         GTEST_SKIP() << "runs as a workstation of WorkFilesOnAShare";
     const QString station = qEnvironmentVariable(kWorkstationVariable);
     const QStringList kinds = qEnvironmentVariable(kWorkKindsVariable).split(',');
+    if (qEnvironmentVariableIsSet(kStatedTimeVariable))
+        os::setUnclaimedApart(
+            std::chrono::milliseconds(qEnvironmentVariableIntValue(kStatedTimeVariable)));
     for (const QString& kind : kinds)
         carryOut(kind, root, station);
     if (!qEnvironmentVariableIsSet(kSweepsApartVariable))
         return;
-    // Its sweeps find what they found unclaimed before so again only that much later.
+    // Its second sweeps come that much later (and a tenth of a second, for the share's coarse
+    // clock), when what had not changed at its first has not changed for that long.
     const std::chrono::milliseconds apart(qEnvironmentVariableIntValue(kSweepsApartVariable));
     os::setUnclaimedApart(apart);
     QElapsedTimer passed;
     passed.start();
-    while (passed.elapsed() <= apart.count())
+    while (passed.elapsed() <= apart.count() + 100)
         QThread::msleep(10);
     for (const QString& kind : kinds)
         carryOut(kind, root, station + "-again");
@@ -446,6 +453,38 @@ TEST_F(WorkFilesOnAShare, AKilledWorkstationsWorkGoesWhereTheShareDropsItsLocksA
         share_.reset();
         SetUp();
     }
+}
+
+// What a killed maker left goes with the next work of its kind in its folder, its own next start
+// among them, once its time on the share lies the stated time back: one sweep, by a workstation
+// that never saw it before. One whose time is newer stays for a later sweep.
+TEST_F(WorkFilesOnAShare, AKilledMakersWorkGoesWithTheNextWorkOfItsKind) {
+    constexpr qint64 kStatedTime = 300;
+    ASSERT_TRUE(startHeldMakers());
+    killHeldMakers();
+    QElapsedTimer killed;
+    killed.start();
+    const QStringList left = outermost(workEntries(root_));
+    ASSERT_EQ(left.size(), kWorkKinds.size()) << left.join(", ").toStdString();
+    // Each maker's next start, the time stated far longer than has passed: nothing goes.
+    const auto nextStarts = [&](qint64 statedTime, const QString& round) {
+        for (const QString& kind : kWorkKinds) {
+            const std::unique_ptr<TestProcess> maker = station("maker-" + kind + round, {kind});
+            maker->setVariable(kStatedTimeVariable, QString::number(statedTime));
+            EXPECT_TRUE(maker->start());
+            EXPECT_TRUE(maker->passes()) << kind.toStdString();
+            EXPECT_TRUE(whole(kind, resultOf(kind, root_, "maker-" + kind + round),
+                              "maker-" + kind + round));
+        }
+    };
+    nextStarts(60 * 60 * 1000, "-early");
+    EXPECT_EQ(outermost(workEntries(root_)), left);
+    // The share stamps its times from a coarse clock, up to a tick behind: a tenth of a second
+    // more is waited.
+    while (killed.elapsed() <= kStatedTime + 100)
+        QThread::msleep(10);
+    nextStarts(kStatedTime, "-again");
+    EXPECT_EQ(workEntries(root_), QStringList());
 }
 
 // A share without locks: nothing can be claimed, so no sweep of another workstation removes a

@@ -266,11 +266,14 @@ QStringList entriesIn(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-// What the database file holds: "none" (no file, or an empty one), "old" (one without persons,
-// as vesk-setup makes it without --examples) or "new" (one with the example persons).
+// What the database file holds: "none" (no file), "empty" (an empty file), "old" (one without
+// persons, as vesk-setup makes it without --examples) or "new" (one with the example persons).
 QString databaseAt(const QString& path) {
-    if (QFileInfo(path).size() == 0)
+    const QFileInfo file(path);
+    if (!file.exists())
         return QStringLiteral("none");
+    if (file.size() == 0)
+        return QStringLiteral("empty");
     db::Database database;
     database.open(path);
     const db::Recordset rows = database.openRecordset(
@@ -301,6 +304,19 @@ class SetupOnAShare : public ::testing::Test {
         share_->clearCallRules();
     }
     QStringList dataFolder() const { return entriesIn(share_->path(QStringLiteral("data"))); }
+    // Runs vesk-setup with `command` while the call rule `rule` stands, which makes the share drop
+    // (Then::ShareDrops): the share answers again as soon as the call failed, as after a drop of a
+    // moment, where `back`, else once the run has ended. Its exit code, and what it printed.
+    int runDropping(const QStringList& command, int rule, bool back, QString* output) {
+        SetupRun run(program_.path(), QStringLiteral("C"), command);
+        while (back && share_->callsFailed(rule) == 0 && run.running()) {
+        }
+        if (back)
+            share_->fail(SimulatedShare::Fail::Off);
+        const int exitCode = run.finish(output);
+        share_->fail(SimulatedShare::Fail::Off);
+        return exitCode;
+    }
 
     QTemporaryDir program_;
     std::unique_ptr<SimulatedShare> share_;
@@ -311,42 +327,62 @@ class SetupOnAShare : public ::testing::Test {
 
 // --force never leaves the practice without its database: the new one replaces the old in one
 // rename, and where that rename fails, its answer is lost or the share drops at it, the name
-// holds the old database or the new one. A failed run (the share dropping as the database is
-// built, too) says what lies where and what it left, and the same command run again finishes
-// the work and leaves nothing of it beside the database.
+// holds the old database or the new one. Without --force the name holds the new database or
+// nothing, or, where the share stays away until the run has ended, the empty file that reserved
+// the name, which the run says. A failed run (the share dropping as the database is built, too)
+// says what lies where and what it left, and the same command run again finishes the work and
+// leaves nothing of it beside the database.
 TEST_F(SetupOnAShare, AFailedRunTellsWhatLiesWhereAndTheSameCommandFinishesTheWork) {
     const struct {
         const char* what;
         bool existed;  // a database was there
+        bool force;
         Call call;
         const char* file;
         int nth;
         Then then;
         Outcome outcome;
+        bool back;  // the share answers again once the call failed, while the run goes on
         int exitCode;
         const char* after;  // what the name holds after the failed run
         const char* told;
     } cases[] = {
-        {"a write of the build, the share dropping", true, Call::Write, "*/.vesk-setup-", 3,
-         Then::ShareDrops, Outcome::NotCarriedOut, 1, "old", "is the old database, as it was"},
-        {"a write of the build, the share dropping, no database there", false, Call::Write,
-         "*/.vesk-setup-", 3, Then::ShareDrops, Outcome::NotCarriedOut, 1, "none",
-         "Nothing was made under"},
-        {"the rename over the old one, refused", true, Call::Rename, "keep.mdb", 1,
-         Then::ShareStaysUp, Outcome::NotCarriedOut, 1, "old", "is the old database, as it was"},
-        {"the rename over the old one, its answer lost", true, Call::Rename, "keep.mdb", 1,
-         Then::ShareStaysUp, Outcome::CarriedOutAnswerLost, 0, "new", "Created"},
-        {"the rename over the old one, the share dropping", true, Call::Rename, "keep.mdb", 1,
-         Then::ShareDrops, Outcome::NotCarriedOut, 1, "old", "is the old database or the new one"},
-        {"the rename over the old one carried out, the share dropping", true, Call::Rename,
-         "keep.mdb", 1, Then::ShareDrops, Outcome::CarriedOutAnswerLost, 1, "new",
+        {"a write of the build, the share dropping for a moment", true, true, Call::Write,
+         "*/.vesk-setup-", 3, Then::ShareDrops, Outcome::NotCarriedOut, true, 1, "old",
+         "is the old database, as it was"},
+        {"a write of the build, the share dropping until the run ends, no database there", false,
+         false, Call::Write, "*/.vesk-setup-", 3, Then::ShareDrops, Outcome::NotCarriedOut, false,
+         1, "none", "Nothing was made under"},
+        {"the rename over the old one, refused", true, true, Call::Rename, "keep.mdb", 1,
+         Then::ShareStaysUp, Outcome::NotCarriedOut, false, 1, "old",
+         "is the old database, as it was"},
+        {"the rename over the old one, its answer lost", true, true, Call::Rename, "keep.mdb", 1,
+         Then::ShareStaysUp, Outcome::CarriedOutAnswerLost, false, 0, "new", "Created"},
+        {"the rename over the old one, the share dropping until the run ends", true, true,
+         Call::Rename, "keep.mdb", 1, Then::ShareDrops, Outcome::NotCarriedOut, false, 1, "old",
          "is the old database or the new one"},
-        {"the naming of the new one, the share dropping", false, Call::Rename, "keep.mdb", 1,
-         Then::ShareDrops, Outcome::NotCarriedOut, 1, "none",
-         "is the new database, or no database"},
+        {"the rename over the old one, the share dropping for a moment", true, true, Call::Rename,
+         "keep.mdb", 1, Then::ShareDrops, Outcome::NotCarriedOut, true, 1, "old",
+         "is the old database, as it was"},
+        {"the rename over the old one carried out, the share dropping for a moment", true, true,
+         Call::Rename, "keep.mdb", 1, Then::ShareDrops, Outcome::CarriedOutAnswerLost, true, 0,
+         "new", "Created"},
+        {"the new one in place, the share dropping after it until the run ends", true, true,
+         Call::Flush, "keep.mdb", 1, Then::ShareDrops, Outcome::NotCarriedOut, false, 0, "new",
+         "may be left (the network folder does not answer)"},
+        {"the naming of the new one, the share dropping for a moment", false, true, Call::Rename,
+         "keep.mdb", 1, Then::ShareDrops, Outcome::NotCarriedOut, true, 1, "none",
+         "Nothing was made under"},
+        // The share has neither the exclusive rename nor hard links: the name is reserved by an
+        // empty file first, and the second rename is the one over it.
+        {"the naming of the new one over its reservation, the share dropping until the run ends",
+         false, false, Call::Rename, "keep.mdb", 2, Then::ShareDrops, Outcome::NotCarriedOut, false,
+         1, "empty",
+         "holds the new database, an empty file that reserved the name for it, or nothing"},
     };
     const QStringList command = {QStringLiteral("--force"), QStringLiteral("--examples"),
                                  database_};
+    const QStringList withoutForce = command.mid(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(database_);
@@ -355,11 +391,11 @@ TEST_F(SetupOnAShare, AFailedRunTellsWhatLiesWhereAndTheSameCommandFinishesTheWo
                 runSetup(program_, QStringLiteral("C"), {QStringLiteral("--force"), database_}), 0);
             ASSERT_EQ(databaseAt(database_), "old");
         }
+        const QStringList& run = c.force ? command : withoutForce;
         const int rule =
             share_->failCall(c.call, QString::fromLatin1(c.file), c.nth, 1, c.then, c.outcome);
         QString output;
-        EXPECT_EQ(runSetup(program_, QStringLiteral("C"), command, &output), c.exitCode)
-            << output.toStdString();
+        EXPECT_EQ(runDropping(run, rule, c.back, &output), c.exitCode) << output.toStdString();
         EXPECT_EQ(share_->callsFailed(rule), 1u);
         shareBack();
         EXPECT_TRUE(output.contains(QString::fromLatin1(c.told))) << output.toStdString();
@@ -371,19 +407,71 @@ TEST_F(SetupOnAShare, AFailedRunTellsWhatLiesWhereAndTheSameCommandFinishesTheWo
                     << entry.toStdString() << " untold in " << output.toStdString();
             }
         }
-        ASSERT_EQ(runSetup(program_, QStringLiteral("C"), command, &output), 0)
-            << output.toStdString();
+        // The same command run again finishes the work, and removes what the failed run left.
+        ASSERT_EQ(runSetup(program_, QStringLiteral("C"), run, &output), 0) << output.toStdString();
         EXPECT_EQ(databaseAt(database_), "new");
-        // A work folder the failed run left goes with a sweep that finds it unclaimed twice,
-        // some time apart (a live one is unclaimed only for a moment): nothing holds it.
-        const std::chrono::milliseconds apart = os::unclaimedApart();
-        os::setUnclaimedApart(std::chrono::milliseconds(0));
-        for (int sweep = 0; sweep < 2; ++sweep)
-            os::removeLeftWorkFiles(share_->path(QStringLiteral("data")), QStringLiteral("setup"));
-        os::setUnclaimedApart(apart);
         EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("keep.mdb")});
         if (HasFailure())
             return;
+    }
+}
+
+// A drop of the share at any call on the database's name, with and without --force: the name
+// holds a whole database or nothing afterwards (never the empty file that reserved it), the run
+// says which, nothing of it stays beside the database, and the same command run again ends with
+// the new database. The share answers again as soon as the call failed, while the run goes on.
+TEST_F(SetupOnAShare, ADropAtAnyCallOnTheDatabasesNameLeavesAWholeDatabaseOrNothing) {
+    const QStringList withoutForce = {QStringLiteral("--examples"), database_};
+    for (const bool force : {false, true}) {
+        const QStringList command =
+            force ? QStringList{QStringLiteral("--force")} + withoutForce : withoutForce;
+        // Call after call, until a run makes no more calls on the name than those before.
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(::testing::Message() << (force ? "--force, " : "") << "call " << nth);
+            ASSERT_LE(nth, 40) << "a run makes more calls on the name than a run of it should";
+            QFile::remove(database_);
+            if (force) {
+                ASSERT_EQ(runSetup(program_, QStringLiteral("C"), {database_}), 0);
+            }
+            const int rule =
+                share_->failCall(Call::Any, QStringLiteral("keep.mdb"), nth, 1, Then::ShareDrops);
+            QString output;
+            const int exitCode = runDropping(command, rule, true, &output);
+            const bool dropped = share_->callsFailed(rule) == 1;
+            shareBack();
+            const QString after = databaseAt(database_);
+            // Told as it is.
+            if (exitCode == 0) {
+                EXPECT_EQ(after, "new") << output.toStdString();
+                EXPECT_TRUE(output.contains(QStringLiteral("Created"))) << output.toStdString();
+            } else if (force) {
+                EXPECT_EQ(after, "old") << output.toStdString();
+                EXPECT_TRUE(output.contains(QStringLiteral("is the old database, as it was")) ||
+                            output.contains(QStringLiteral("Nothing was made")))
+                    << output.toStdString();
+            } else {
+                EXPECT_EQ(after, "none") << output.toStdString();
+                EXPECT_TRUE(output.contains(QStringLiteral("Nothing was made")))
+                    << output.toStdString();
+            }
+            // A drop is never told as a missing file.
+            EXPECT_FALSE(output.contains(QStringLiteral("Could not find")) ||
+                         output.contains(QStringLiteral("No such file")))
+                << output.toStdString();
+            EXPECT_EQ(dataFolder(),
+                      after == "none" ? QStringList() : QStringList{QStringLiteral("keep.mdb")})
+                << output.toStdString();
+            if (!dropped) {
+                EXPECT_EQ(exitCode, 0) << output.toStdString();
+                break;
+            }
+            ASSERT_EQ(runSetup(program_, QStringLiteral("C"), command, &output), 0)
+                << output.toStdString();
+            EXPECT_EQ(databaseAt(database_), "new");
+            EXPECT_EQ(dataFolder(), QStringList{QStringLiteral("keep.mdb")});
+            if (HasFailure())
+                return;
+        }
     }
 }
 

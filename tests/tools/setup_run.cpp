@@ -27,7 +27,7 @@ SetupRun::SetupRun(const QString& folder, const QString& locale, const QStringLi
 }
 
 int SetupRun::finish(QString* output) {
-    EXPECT_TRUE(process_.waitForFinished(60000));
+    EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(60000));
     if (output)
         *output = QString::fromLocal8Bit(process_.readAll());
     return process_.exitCode();

@@ -13,7 +13,10 @@ class SetupRun {
     SetupRun(const QString& folder, const QString& locale, const QStringList& args);
     // Waits for its end: its exit code, and what it printed on either channel into *output.
     int finish(QString* output = nullptr);
-    bool running() const { return process_.state() != QProcess::NotRunning; }
+    // Whether it still runs, waiting a millisecond for its end.
+    bool running() {
+        return process_.state() != QProcess::NotRunning && !process_.waitForFinished(1);
+    }
 
   private:
     QProcess process_;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     const QString settingsFile = core::gAppPath + QStringLiteral("vesk.ini");
     const QString database = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     core::SettingsFileCheck check;
-    core::NewDatabaseMade made{};
+    core::NewDatabaseOutcome made{};
     try {
         check = core::CheckSettingsFileFor(settingsFile, path);
         made = core::CreateNewDatabase(path, options);
@@ -118,11 +118,12 @@ int main(int argc, char** argv) {
         err << "vesk-setup: " << e.what() << "\n";
         return 1;
     }
-    switch (made) {
+    switch (made.made) {
         case core::NewDatabaseMade::Made:
         case core::NewDatabaseMade::Replaced:
             out << "Created " << database << (options.examples ? " with example data" : "")
-                << (made == core::NewDatabaseMade::Replaced ? "; it replaced the file there" : "")
+                << (made.made == core::NewDatabaseMade::Replaced ? "; it replaced the file there"
+                                                                 : "")
                 << "\n";
             break;
         case core::NewDatabaseMade::Kept:
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
                    "yet: it is kept as it is\n";
             break;
     }
+    if (!made.leftNote.isEmpty())
+        out << made.leftNote << "\n";
     out.flush();
     core::SettingsFileOutcome settings;
     try {

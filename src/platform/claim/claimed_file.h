@@ -77,8 +77,8 @@ class ClaimedFile {
     //
     // Once the claim is had, it looks whether the file still has its name: a sweep that took
     // the claim first has removed it. Where no sweep can have taken it in that moment (a work
-    // folder made just before, which no sweep removes before it has seen it unclaimed twice at
-    // a stated time apart), `lookAgain` false leaves that look out: a call on the share saved.
+    // folder made just before, which no sweep removes while its time on the share is new),
+    // `lookAgain` false leaves that look out: a call on the share saved.
     Made make(const QString& path, const QStringList& leftBehind, int* error);
     Made make(const Place& place, const QStringList& leftBehind, int* error, bool lookAgain = true);
     // Claims the existing file path, which no other process and no object of this one holds:

@@ -1,6 +1,8 @@
 #include "platform/db/database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <cerrno>
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,9 +175,17 @@ void Database::create(const QString& path) {
 
 void Database::open(const QString& path, OpenMode mode) {
     close();
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw DbError(kErrFileNotFound, jetErrorText(kErrFileNotFound, path));
+        if (error == EACCES || error == EPERM)
+            throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, path));
+        // A look that the folder did not answer (a network folder that drops) is no missing file.
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, path));
+    }
     const QFileInfo file(path);
-    if (!file.exists())
-        throw DbError(kErrFileNotFound, jetErrorText(kErrFileNotFound, path));
     // The journal is written beside the file, so its folder must be writable too.
     if (file.isDir() || !file.isReadable() || !file.isWritable() ||
         !QFileInfo(file.absolutePath()).isWritable())

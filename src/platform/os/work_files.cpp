@@ -32,11 +32,12 @@ const QString kFileName = QStringLiteral("file");
 constexpr qint64 kTimeGranularitySeconds = 2;
 // How many new names a work folder tries before it gives up.
 constexpr int kAttempts = 100;
-// A sweep removes a work folder of another process only once it has found it unclaimed twice,
-// at least this long apart. A work folder in use is unclaimed only for a moment: between the
-// folder and its claim file, and while its claim file is closed for the folder's rename on a
-// share that refuses to rename a folder with a file open in it. Far longer than such a call
-// takes, and short enough that what a failure left goes with a sweep of the same day.
+// A sweep removes a work folder that nobody holds (Leaving::Quiet) only where its time on the
+// share lies at least this long back. A work folder in use is unclaimed only for a moment:
+// between the folder and its claim file, and while its claim file is closed for the folder's
+// rename on a share that refuses to rename a folder with a file open in it; its time on the share
+// is new then. Far longer than such a call takes, and short enough that what a failure left goes
+// with the next sweep of its kind, the maker's next work there among them.
 constexpr std::chrono::milliseconds kUnclaimedApart = std::chrono::seconds(30);
 
 QByteArray nativePath(const QString& path) {
@@ -54,35 +55,18 @@ QString kindOf(const QString& name) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// The work folders of other processes that sweeps of this process found unclaimed, with when
-// each was found so first, and those this process made and left.
+// The work folders that this process made and left, and when it last listed a folder for the
+// left work folders of a kind.
 class Sightings {
   public:
-    // Whether a sweep may remove the unclaimed work folder path now: one this process left, or
-    // one found unclaimed at least apart() before. A first finding is noted.
-    static bool removable(const QString& path) {
+    static bool isLeftHere(const QString& path) {
         State& s = state();
         const QMutexLocker lock(&s.mutex);
-        if (s.leftHere.contains(path))
-            return true;
-        const qint64 now = s.clock.elapsed();
-        const auto first = s.firstFound.constFind(path);
-        if (first == s.firstFound.constEnd()) {
-            s.firstFound.insert(path, now);
-            return false;
-        }
-        return now - *first >= s.apart.count();
-    }
-    // Found claimed: a finding before no longer counts.
-    static void inUse(const QString& path) {
-        State& s = state();
-        const QMutexLocker lock(&s.mutex);
-        s.firstFound.remove(path);
+        return s.leftHere.contains(path);
     }
     static void gone(const QString& path) {
         State& s = state();
         const QMutexLocker lock(&s.mutex);
-        s.firstFound.remove(path);
         s.leftHere.remove(path);
     }
     static void leftHere(const QString& path) {
@@ -103,25 +87,18 @@ class Sightings {
         return names;
     }
     // Whether the folder `base` is to be listed for left work folders of the kind, by a sweep
-    // that may be left out: not where this process listed it less than apart() before, as
-    // nothing found since could be removed yet.
+    // that may be left out: not where this process listed it less than apart() before. What that
+    // listing found too new to go, the next one finds, at most apart() later.
     static bool listingDue(const QString& base, const QString& kind) {
         State& s = state();
         const QMutexLocker lock(&s.mutex);
         const auto last = s.lastListed.constFind(kind + QLatin1Char('/') + base);
         return last == s.lastListed.constEnd() || s.clock.elapsed() - *last >= s.apart.count();
     }
-    // The folder `base` was listed for work folders of the kind and held `names`: a finding of
-    // one that is no longer there is forgotten.
-    static void listed(const QString& base, const QString& kind, const QStringList& names) {
+    static void listed(const QString& base, const QString& kind) {
         State& s = state();
         const QMutexLocker lock(&s.mutex);
         s.lastListed.insert(kind + QLatin1Char('/') + base, s.clock.elapsed());
-        s.firstFound.removeIf([&](const QHash<QString, qint64>::iterator& found) {
-            const QFileInfo folder(found.key());
-            return folder.absolutePath() == base && kindOf(folder.fileName()) == kind &&
-                   !names.contains(folder.fileName());
-        });
     }
     static std::chrono::milliseconds apart() {
         State& s = state();
@@ -139,7 +116,6 @@ class Sightings {
         State() { clock.start(); }
         QMutex mutex;
         QElapsedTimer clock;
-        QHash<QString, qint64> firstFound;  // the clock's milliseconds
         QSet<QString> leftHere;
         QHash<QString, qint64> lastListed;  // by kind and folder
         std::chrono::milliseconds apart = kUnclaimedApart;
@@ -149,6 +125,54 @@ class Sightings {
         return s;
     }
 };
+
+// The milliseconds of the share's clock at which the entry that info describes last changed,
+// its content or its status (a new name, new times), as the share's server stamps them.
+qint64 changedAt(const struct stat& info) {
+    const auto milliseconds = [](const struct timespec& time) {
+        return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    };
+    return std::max(milliseconds(info.st_mtim), milliseconds(info.st_ctim));
+}
+
+// A new name of a work folder of the kind.
+QString newWorkFolderName(const QString& kind) {
+    return QStringLiteral(".vesk-%1-%2")
+        .arg(kind)
+        .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// The share's clock now, asked once, where a sweep first needs it (ShareNow).
+class ShareClock {
+  public:
+    explicit ShareClock(ShareNow ask) : ask_(std::move(ask)) {}
+    std::optional<qint64> operator()() {
+        if (!asked_)
+            now_ = ask_();
+        asked_ = true;
+        return now_;
+    }
+
+  private:
+    ShareNow ask_;
+    bool asked_ = false;
+    std::optional<qint64> now_;
+};
+
+// The share's clock now, as the server stamps a folder made for the look in the folder open as
+// `folder` (path `base`) and removed again: an empty work folder of the kind, which a later sweep
+// removes where this removal fails. Nothing where it can't be made.
+std::optional<qint64> shareNowIn(int folder, const QString& base, const QString& kind) {
+    const QString name = newWorkFolderName(kind);
+    const QByteArray native = nativePath(name);
+    if (::mkdirat(folder, native.constData(), 0700) != 0)
+        return std::nullopt;
+    struct stat info {};
+    const bool told = ::fstatat(folder, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::unlinkat(folder, native.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        Sightings::leftHere(base + QLatin1Char('/') + name);
+    return told ? std::optional<qint64>(changedAt(info)) : std::nullopt;
+}
 
 // The folders that hold the work folders this process made, open (the descriptors the work
 // folders keep), by path: NearPlace looks up names below them.
@@ -243,10 +267,12 @@ int removeReservation(const QString& folder, const QString& marked) {
 }
 
 // Removes the left work folders of the kind in the folder open as `folder` (path `base`) that a
-// sweep may remove now; true when every one of them is gone and the folder could be listed.
-// The folder is listed where `listing` (it is open on the share then); else only the work
-// folders this process left there are looked at, by their names.
-bool sweepIn(int folder, const QString& base, const QString& kind, bool listing) {
+// sweep may remove now (as `leaving` says, the share's clock asked of `now`); true when every one
+// of them is gone and the folder could be listed. The folder is listed where `listing` (it is open
+// on the share then); else only the work folders this process left there are looked at, by their
+// names.
+bool sweepIn(int folder, const QString& base, const QString& kind, bool listing, Leaving leaving,
+             const ShareNow& now) {
     QStringList names;
     if (listing) {
         QList<FolderEntry> entries;
@@ -256,14 +282,16 @@ bool sweepIn(int folder, const QString& base, const QString& kind, bool listing)
             if (entry.type == FolderEntry::Type::Folder && isWorkFolderName(entry.name, kind))
                 names << entry.name;
         }
-        Sightings::listed(base, kind, names);
+        Sightings::listed(base, kind);
     } else {
         names = Sightings::leftHereIn(base, kind);
     }
     bool allGone = true;
+    ShareClock clock(now);
+    const ShareNow askedOnce = [&clock] { return clock(); };
     for (const QString& name : names) {
         WorkFolder left;
-        if (left.takeOver(folder, base, name) && left.remove() != 0)
+        if (left.takeOver(folder, base, name, leaving, askedOnce) && left.remove() != 0)
             allGone = false;
     }
     return allGone;
@@ -307,7 +335,7 @@ void WorkFolder::clear() {
 }
 
 bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* failure,
-                      LeftOnes leftOnes) {
+                      LeftOnes leftOnes, Leaving leaving) {
     letGo();
     const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     // The folder stays open while the work folder lives, so that the calls below, and the
@@ -322,15 +350,10 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
             *failure = fileFailure(base, errno);
         return false;
     }
-    if (leftOnes == LeftOnes::Removed)
-        sweepIn(parent, base, kind, listing);
     // What the last try met: a name taken, or a folder that went before its claim file came.
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QString name =
-            QStringLiteral(".vesk-%1-%2")
-                .arg(kind)
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString name = newWorkFolderName(kind);
         const QString path = base + QLatin1Char('/') + name;
         QElapsedTimer making;
         making.start();
@@ -348,14 +371,28 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
         name_ = name;
         path_ = path;
         // Added calls: the claim file made, and its claim taken (claimed_file.h). Whether it
-        // still has its name once claimed is looked at only where its making took so long that
-        // a sweep might have found the new folder unclaimed twice far enough apart.
-        const bool lookAgain = making.elapsed() >= unclaimedApart().count() / 2;
+        // still has its name once claimed is looked at where a sweep may have removed the new
+        // folder in the moment before: always for a kind whose left work folders go once
+        // unclaimed, else only where its making took so long that its time on the share might
+        // lie far enough back.
+        const bool lookAgain =
+            leaving == Leaving::Unclaimed || making.elapsed() >= unclaimedApart().count() / 2;
         switch (claim_.make(claimPlace(), {path}, &error, lookAgain)) {
             case claim::ClaimedFile::Made::Claimed:
             case claim::ClaimedFile::Made::Unclaimed:
                 made_ = true;
                 OpenFolders::add(base, parent);
+                // The sweep comes once the work folder is made: the time its claim file was made
+                // at is the share's clock now.
+                if (leftOnes == LeftOnes::Removed) {
+                    const int own = claim_.descriptor();
+                    sweepIn(parent, base, kind, listing, leaving, [own]() -> std::optional<qint64> {
+                        struct stat info {};
+                        if (::fstat(own, &info) != 0)
+                            return std::nullopt;
+                        return changedAt(info);
+                    });
+                }
                 return true;
             case claim::ClaimedFile::Made::Taken:
                 // A sweep holds it and removes it.
@@ -385,19 +422,23 @@ bool WorkFolder::make(const QString& folder, const QString& kind, FileFailure* f
     return false;
 }
 
-bool WorkFolder::takeOver(const QString& path) {
+bool WorkFolder::takeOver(const QString& path, Leaving leaving) {
     letGo();
     const QFileInfo info(path);
     const QString base = QDir::cleanPath(info.absolutePath());
     const int folder = ::open(nativePath(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    const bool held = takeOver(folder, base, info.fileName());
+    const QString kind = kindOf(info.fileName());
+    ShareClock clock([folder, &base, &kind] { return shareNowIn(folder, base, kind); });
+    const bool held =
+        takeOver(folder, base, info.fileName(), leaving, [&clock] { return clock(); });
     ::close(folder);
     return held;
 }
 
-bool WorkFolder::takeOver(int folder, const QString& base, const QString& name) {
+bool WorkFolder::takeOver(int folder, const QString& base, const QString& name, Leaving leaving,
+                          const ShareNow& now) {
     letGo();
     folder_ = ::dup(folder);
     if (folder_ < 0)
@@ -407,19 +448,17 @@ bool WorkFolder::takeOver(int folder, const QString& base, const QString& name) 
     int error = 0;
     switch (claim_.takeOver(claimPlace(), &error)) {
         case claim::Claim::Held:
-            if (Sightings::removable(path_))
+            if (mayGo(leaving, now))
                 return true;
             claim_.letGo(false);
             break;
         case claim::Claim::HeldElsewhere:
-            Sightings::inUse(path_);
-            break;
         case claim::Claim::NoLocks:
             break;
         case claim::Claim::Failed:
             // A maker that stopped between making the folder and its claim file left it empty;
             // one that is between the two finds it gone and takes another name.
-            if (error == ENOENT && Sightings::removable(path_) &&
+            if (error == ENOENT && mayGo(leaving, now) &&
                 (::unlinkat(folder_, nativePath(name_).constData(), AT_REMOVEDIR) == 0 ||
                  errno == ENOENT))
                 Sightings::gone(path_);
@@ -427,6 +466,24 @@ bool WorkFolder::takeOver(int folder, const QString& base, const QString& name) 
     }
     clear();
     return false;
+}
+
+bool WorkFolder::mayGo(Leaving leaving, const ShareNow& now) const {
+    if (leaving == Leaving::Unclaimed || Sightings::isLeftHere(path_))
+        return true;
+    // The folder's time on the share, and its claim file's where it has one: a maker in the moment
+    // it holds no claim has changed one of them just now.
+    struct stat info {};
+    if (::fstatat(at(), name().constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    qint64 changed = changedAt(info);
+    if (claim_.isOpen()) {
+        if (::fstat(claim_.descriptor(), &info) != 0)
+            return false;
+        changed = std::max(changed, changedAt(info));
+    }
+    const std::optional<qint64> shareNow = now();
+    return shareNow && *shareNow - changed >= unclaimedApart().count();
 }
 
 void WorkFolder::movedTo(const QString& path) {
@@ -454,9 +511,10 @@ claim::Renamed WorkFolder::renameTo(const QString& path, int* error) {
     int failed = errno;
     // Windows servers and Samba refuse to rename a folder while a file in it is open: the claim
     // file is closed for the rename and claimed again where the folder is then. For that moment
-    // the folder is unclaimed; a sweep removes it only where it finds it so twice, at least
-    // kUnclaimedApart apart.
+    // the folder is unclaimed; a sweep removes it only where its time on the share lies
+    // kUnclaimedApart back, and that time is made new first (an added call, only here).
     if ((failed == EACCES || failed == EBUSY) && held()) {
+        ::futimens(claim_.descriptor(), nullptr);
         claim_.suspend();
         if (::renameat(at(), name().constData(), AT_FDCWD, target.constData()) == 0) {
             movedTo(path);
@@ -576,8 +634,8 @@ void WorkFolder::letGo() {
 }
 
 bool WorkFile::make(const QString& folder, const QString& kind, const QString& suffix,
-                    FileFailure* failure, const QString& reserving) {
-    if (!folder_.make(folder, kind, failure))
+                    FileFailure* failure, const QString& reserving, Leaving leaving) {
+    if (!folder_.make(folder, kind, failure, WorkFolder::LeftOnes::Removed, leaving))
         return false;
     path_ = folder_.path() + QLatin1Char('/') + kFileName + suffix;
     if (!reserving.isEmpty())
@@ -618,12 +676,13 @@ QString workPathReserving(const QString& workPath, const QString& reserved) {
            suffix;
 }
 
-bool removeLeftWorkFiles(const QString& folder, const QString& kind) {
+bool removeLeftWorkFiles(const QString& folder, const QString& kind, Leaving leaving) {
     const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const int parent = ::open(nativePath(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return false;
-    const bool allGone = sweepIn(parent, base, kind, true);
+    const bool allGone = sweepIn(parent, base, kind, true, leaving,
+                                 [parent, &base, &kind] { return shareNowIn(parent, base, kind); });
     ::close(parent);
     return allGone;
 }

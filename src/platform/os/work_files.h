@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include "platform/claim/claimed_file.h"
 #include "platform/claim/rename_outcome.h"
@@ -23,11 +25,17 @@
 // renamed to carry "~" and a mark of that name, so that the empty reservation left with it is
 // removed with the folder.
 //
-// A sweep removes a work folder of another process only once it has found it unclaimed twice,
-// at least kUnclaimedApart apart (work_files.cpp): a work folder whose claim file is closed for
-// a moment (its rename on a share that refuses to rename a folder with an open file in it), or
-// not made yet (right after the folder), is unclaimed for that moment only. One that this
-// process made and left is known to be left, and goes with its next sweep.
+// A sweep removes a work folder of another process that nobody holds only where its time on the
+// share (the last change of the folder and of its claim file, as the share's server stamps them)
+// lies kUnclaimedApart or more before the share's clock now (work_files.cpp): a work folder whose
+// claim file is closed for a moment (its rename on a share that refuses to rename a folder with an
+// open file in it, for which its time is made new first), or not made yet (right after the folder),
+// is unclaimed for that moment only, and its time is new then. The share's clock is read from the
+// claim file of the work folder the sweeping process has just made there, or, for a sweep without
+// one, from a folder made for that look. A kind whose makers never close their claim file and
+// always look whether it kept its name (Leaving::Unclaimed) has its left work folders removed as
+// soon as nobody holds them. One that this process made and left is known to be left, and goes
+// with its next sweep.
 //
 // The calls on the share that a work folder adds to a plain file written beside its target are
 // named where they are made, with what each guards (docs/speed.md counts them): the folder and
@@ -35,6 +43,20 @@
 // is kept open while it lives, so that these calls ask the share for the name they concern
 // alone, not for every folder on the way to it.
 namespace os {
+
+// How the work folders of a kind that their makers left go, beside those this process left itself.
+enum class Leaving {
+    // Once nobody holds them and their time on the share lies unclaimedApart() back or more.
+    Quiet,
+    // As soon as nobody holds them: for a kind whose makers never close their claim file while
+    // they work (no WorkFolder::renameTo) and look, once they hold the claim of a new work folder,
+    // whether its claim file still has its name (a sweep may have removed it the moment before).
+    Unclaimed,
+};
+
+// The share's clock now, in milliseconds, as its server stamps a file made there; nothing where
+// it can't be told.
+using ShareNow = std::function<std::optional<qint64>()>;
 
 // A work folder of this process: made and claimed here, or a left one taken over.
 class WorkFolder {
@@ -49,22 +71,24 @@ class WorkFolder {
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-    // Makes a new work folder of the kind in folder and claims it, after sweeping the folder
-    // for the work folders of its kind that were left (as removeLeftWorkFiles does), unless
-    // `leftOnes` keeps them. That sweep lists the folder only where this process has not listed
-    // it for the kind within kUnclaimedApart (nothing found since could be removed yet), and
-    // else looks only at the work folders this process left there. False with *failure set (naming
-    // the work folder, or the folder where it can't be opened) where it could not be made or its
-    // claim failed; what was made is removed then. On a file system without locks it is made
-    // unclaimed (see claim).
+    // Makes a new work folder of the kind in folder and claims it, and then sweeps the folder for
+    // the work folders of its kind that were left (as removeLeftWorkFiles does, the share's clock
+    // read from the new claim file), unless `leftOnes` keeps them. That sweep lists the folder only
+    // where this process has not listed it for the kind within kUnclaimedApart, and else looks only
+    // at the work folders this process left there. `leaving` is the kind's, for its makers and its
+    // sweeps alike. False with *failure set (naming the work folder, or the folder where it can't
+    // be opened) where it could not be made or its claim failed; what was made is removed then. On
+    // a file system without locks it is made unclaimed (see claim).
     bool make(const QString& folder, const QString& kind, FileFailure* failure,
-              LeftOnes leftOnes = LeftOnes::Removed);
+              LeftOnes leftOnes = LeftOnes::Removed, Leaving leaving = Leaving::Quiet);
     // Takes over the work folder path (a name of that shape) that nobody holds, where a sweep
     // may remove it now (see above): true when this object holds it now. One that a maker left
     // before it made its claim file, and so holds nothing, is removed where a sweep may.
-    bool takeOver(const QString& path);
-    // The same for the work folder `name` in the folder open as `folder` (whose path is `base`).
-    bool takeOver(int folder, const QString& base, const QString& name);
+    bool takeOver(const QString& path, Leaving leaving = Leaving::Quiet);
+    // The same for the work folder `name` in the folder open as `folder` (whose path is `base`),
+    // the share's clock asked of `now` where its time on the share is to tell.
+    bool takeOver(int folder, const QString& base, const QString& name, Leaving leaving,
+                  const ShareNow& now);
 
     bool held() const { return claim_.isOpen(); }
     const QString& path() const { return path_; }
@@ -96,6 +120,9 @@ class WorkFolder {
     void letGo();
 
   private:
+    // Whether the folder, which nobody holds (its claim held here, or no claim file in it), may
+    // be removed now (see above).
+    bool mayGo(Leaving leaving, const ShareNow& now) const;
     // The descriptor and the name by which calls reach the folder: the name in the folder that
     // holds it, kept open, or (AT_FDCWD) its whole path.
     int at() const;
@@ -128,10 +155,14 @@ class WorkFile {
     // to take first, it carries that name's mark from the start (workPathReserving): its naming
     // over a reservation (file_rename.h) then needs no rename of it first.
     bool make(const QString& folder, const QString& kind, const QString& suffix,
-              FileFailure* failure, const QString& reserving = QString());
+              FileFailure* failure, const QString& reserving = QString(),
+              Leaving leaving = Leaving::Quiet);
     // Where the file is written. Renaming it without replacing may move it in its folder
     // (file_rename.h), which updates this path.
     QString& path() { return path_; }
+    // Removes the work folder with what is left in it (WorkFolder::remove): 0, or the error
+    // number, for a later call to try again.
+    int remove() { return folder_.remove(); }
 
   private:
     WorkFolder folder_;
@@ -170,12 +201,15 @@ bool isInWorkFolder(const QString& path);
 QString workPathReserving(const QString& workPath, const QString& reserved);
 
 // Removes the work folders of the kind directly in folder that nobody holds and that a sweep
-// may remove now (see above), with everything in them, and the empty reservations their files
-// left. True when every one that was to go is gone; false when the folder could not be listed
-// or something could not be removed (a folder that does not answer): a later sweep tries again.
-bool removeLeftWorkFiles(const QString& folder, const QString& kind);
+// may remove now (see above, `leaving` as the kind's makers have it), with everything in them, and
+// the empty reservations their files left. True when every one that was to go is gone; false when
+// the folder could not be listed or something could not be removed (a folder that does not
+// answer): a later sweep tries again.
+bool removeLeftWorkFiles(const QString& folder, const QString& kind,
+                         Leaving leaving = Leaving::Quiet);
 
-// How far apart a sweep must have found a work folder unclaimed before it removes it.
+// How far back the time on the share of a work folder that nobody holds must lie before a sweep
+// removes it (Leaving::Quiet).
 std::chrono::milliseconds unclaimedApart();
 // For tests: another time than kUnclaimedApart (a test holds a rename that long, not half a
 // minute); a test sets it back.

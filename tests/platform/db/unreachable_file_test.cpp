@@ -46,6 +46,15 @@ TEST_F(UnreachableFile, AReadInTheDropFailsAsUnreachableAndTheNextOneReads) {
     EXPECT_EQ(rows(), 1);
 }
 
+// An open in the drop is told as the file out of reach, never as a file that is not there.
+TEST_F(UnreachableFile, AnOpenInTheDropFailsAsUnreachableAndTheNextOneOpens) {
+    share_.fail(SimulatedShare::Fail::Eio);
+    Database other;
+    EXPECT_EQ(errorNumber([&] { other.open(path_); }), kErrUnreachable);
+    share_.fail(SimulatedShare::Fail::Off);
+    EXPECT_EQ(errorNumber([&] { other.open(path_); }), 0);
+}
+
 TEST_F(UnreachableFile, ACommitInTheDropIsReportedAndNothingOfItIsSaved) {
     // Cases: the share drops before the commit, and in the middle of the transaction.
     for (const bool beforeCommit : {true, false}) {

@@ -72,11 +72,12 @@ class SweepsApart {
   public:
     SweepsApart() : before_(os::unclaimedApart()) { os::setUnclaimedApart(kApart); }
     ~SweepsApart() { os::setUnclaimedApart(before_); }
-    // Lets the stated time pass: what is found unclaimed now and again after it may go.
+    // Lets the stated time pass: what has not changed since may go. The file system stamps its
+    // times from a coarse clock, up to a tick behind: a tenth of a second more is waited.
     static void letPass() {
         QElapsedTimer passed;
         passed.start();
-        while (passed.elapsed() <= kApart.count())
+        while (passed.elapsed() <= kApart.count() + 100)
             QThread::msleep(10);
     }
 
@@ -85,7 +86,12 @@ class SweepsApart {
     std::chrono::milliseconds before_;
 };
 
-TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceFoundSoTwiceFarApart) {
+// Sets the times of the entry at path to now, as the share stamps them.
+void touch(const QString& path) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0), 0);
+}
+
+TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceTheirTimeLiesBack) {
     QTemporaryDir dir;
     const QString folder = dir.path();
     const SweepsApart apart;
@@ -102,7 +108,7 @@ TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceFoundSoTw
     const QString link = folder + QStringLiteral("/.vesk-export-00000000000000fd");
     ASSERT_TRUE(QFile::link(
         leftWorkFolder(dir.filePath(QStringLiteral("elsewhere")), QStringLiteral("export")), link));
-    enum class Goes { AtOnce, OnceFoundTwiceApart, Never };
+    enum class Goes { AtOnce, OnceItsTimeLiesBack, Never };
     struct Entry {
         const char* what;
         QString path;
@@ -112,8 +118,8 @@ TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceFoundSoTw
         {"left here", leftWorkFolder(folder, QStringLiteral("export")), Goes::AtOnce},
         {"left by another process",
          leftByAnother(folder, QStringLiteral(".vesk-export-00000000000000a2")),
-         Goes::OnceFoundTwiceApart},
-        {"left before its claim file was made", emptyUnclaimed, Goes::OnceFoundTwiceApart},
+         Goes::OnceItsTimeLiesBack},
+        {"left before its claim file was made", emptyUnclaimed, Goes::OnceItsTimeLiesBack},
         {"held here", ownLive.path(), Goes::Never},
         {"held by another process", othersLive, Goes::Never},
         {"not made by a work folder", fullUnclaimed, Goes::Never},
@@ -131,23 +137,59 @@ TEST(WorkFilesTest, OnlyWorkFoldersThatNobodyHoldsGoAndAnothersOnlyOnceFoundSoTw
                 << entry.what << ", " << when;
     };
 
+    // Made just now, their times are new: they may be in use, unclaimed for a moment.
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
     expectLeft("first sweep", {Goes::AtOnce});
-    // Found unclaimed again at once, they stay: they may be in use, unclaimed for a moment.
-    EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
-    expectLeft("second sweep at once", {Goes::AtOnce});
     SweepsApart::letPass();
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
-    expectLeft("a sweep the stated time later", {Goes::AtOnce, Goes::OnceFoundTwiceApart});
+    expectLeft("a sweep the stated time later", {Goes::AtOnce, Goes::OnceItsTimeLiesBack});
     EXPECT_TRUE(QFileInfo::exists(ownLive.path() + QStringLiteral("/.vesk-claim")));
+    // Nothing of the sweeps' own looks at the share's clock stays: what is there is what stays.
+    QStringList staying = {QStringLiteral("elsewhere")};
+    for (const Entry& entry : entries) {
+        if (entry.goes == Goes::Never && QFileInfo(entry.path).absolutePath() == folder)
+            staying << QFileInfo(entry.path).fileName();
+    }
+    staying.sort();
+    EXPECT_EQ(
+        QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        staying);
 
-    // One its holder lets go of was found held: it goes once it was found unclaimed twice, the
-    // stated time apart, since.
+    // One its holder lets go of goes with the next sweep where its time lies back; a holder that
+    // closes its claim for a moment makes its time new first, and it stays until that lies back.
+    touch(othersLive + QStringLiteral("/.vesk-claim"));
     ::close(othersClaim);
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
     EXPECT_TRUE(QFileInfo::exists(othersLive));
     SweepsApart::letPass();
     EXPECT_TRUE(os::removeLeftWorkFiles(folder, QStringLiteral("export")));
+    EXPECT_FALSE(QFileInfo::exists(othersLive));
+}
+
+// A kind whose left work folders go as soon as nobody holds them: those of another process go
+// with the first sweep, whatever their time; held ones stay.
+TEST(WorkFilesTest, AKindLeftUnclaimedHasItsLeftWorkFoldersRemovedAtOnce) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString kind = QStringLiteral("setup");
+    os::WorkFolder ownLive;
+    ASSERT_TRUE(ownLive.make(folder, kind, nullptr, os::WorkFolder::LeftOnes::Removed,
+                             os::Leaving::Unclaimed));
+    const QString othersLive =
+        leftByAnother(folder, QStringLiteral(".vesk-setup-00000000000000a1"));
+    const int othersClaim = claimAsAnother(othersLive);
+    ASSERT_GE(othersClaim, 0);
+    const QString left = leftByAnother(folder, QStringLiteral(".vesk-setup-00000000000000a2"));
+    const QString empty = folder + QStringLiteral("/.vesk-setup-00000000000000a3");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, kind, os::Leaving::Unclaimed));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+    EXPECT_TRUE(QFileInfo::exists(ownLive.path() + QStringLiteral("/.vesk-claim")));
+    EXPECT_TRUE(QFileInfo::exists(othersLive + QStringLiteral("/file.xlsx")));
+    ::close(othersClaim);
+    EXPECT_TRUE(os::removeLeftWorkFiles(folder, kind, os::Leaving::Unclaimed));
     EXPECT_FALSE(QFileInfo::exists(othersLive));
 }
 

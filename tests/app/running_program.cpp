@@ -12,6 +12,8 @@
 #include "core/program_end.h"
 #include "core/program_file.h"
 #include "core/texts.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
 
 void RunningProgram::SetUp() {
     ASSERT_TRUE(dir_.isValid());
@@ -45,6 +47,21 @@ void RunningProgram::start(const QString& language, bool examples) {
 
 calendar::FrmTerminliste& RunningProgram::calendarWindow() {
     return calendar::frmTerminliste();
+}
+
+QPoint RunningProgram::freeCell() {
+    calendar::FrmTerminliste& w = calendarWindow();
+    const ui::GridModel& g = w.grid();
+    const QSize shown = w.MSFlexGrid1->viewport()->size();
+    for (int row = g.topRow(); row < g.rows() && g.rowPosPx(row) < shown.height(); ++row) {
+        for (int col = g.fixedCols(); col < g.cols() && g.colPosPx(col) < shown.width(); ++col) {
+            if (g.colWidthPx(col) > 0 && w.TableCells.value(row, col, 0) <= 0)
+                return {g.colPosPx(col) + g.colWidthPx(col) / 2,
+                        g.rowPosPx(row) + g.rowHeightPx(row) / 2};
+        }
+    }
+    ADD_FAILURE() << "no free cell in view";
+    return {};
 }
 
 void RunningProgram::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +21,8 @@ class RunningProgram : public ::testing::Test {
     // around today when `examples` is set.
     void start(const QString& language = QStringLiteral("EN"), bool examples = false);
     calendar::FrmTerminliste& calendarWindow();
+    // The centre of the first cell in view of the calendar's grid that holds no appointment.
+    QPoint freeCell();
     // Presses a key at the focused control of the calendar window, as the user does.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -22,16 +22,12 @@ constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
-// An entry as the stored form keeps a password: its first 16 characters, and, when it was
-// longer, without the blanks that the cut leaves at its end. What is typed beyond the 16th
-// character was never part of the password.
+// What the stored form keeps of a password, and what of an entry is compared with it: the text
+// without blanks at its ends, cut to 16 characters, without the blanks the cut leaves at its
+// end. The store and the check both take it, so a password is accepted as it was typed when it
+// was set; what is typed beyond the 16th character was never part of the password.
 QString storedPart(const QString& entry) {
-    if (entry.size() <= kAdminPasswordLength)
-        return entry;
-    QString part = entry.left(kAdminPasswordLength);
-    while (part.endsWith(QLatin1Char(' ')))
-        part.chop(1);
-    return part;
+    return entry.trimmed().left(kAdminPasswordLength).trimmed();
 }
 
 QByteArray derive(const QString& entry, const QByteArray& salt, int iterations) {
@@ -64,7 +60,7 @@ bool matchesMasterCode(const QString& entry) {
 }  // namespace
 
 QString EncodeAdminPW(const QString& Password) {
-    const QString password = Password.trimmed().left(kAdminPasswordLength).trimmed();
+    const QString password = storedPart(Password);
     if (password.isEmpty())
         return {};
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
@@ -81,7 +77,8 @@ QString DecodeAdminPW(const QString& Stored) {
 }
 
 bool AdminPasswordMatches(const QString& entry, const QString& stored) {
-    if (entry.isEmpty() || !isHashForm(stored))
+    const QString part = storedPart(entry);
+    if (part.isEmpty() || !isHashForm(stored))
         return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4)
@@ -94,7 +91,7 @@ bool AdminPasswordMatches(const QString& entry, const QString& stored) {
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (salt.isEmpty() || expected.size() != kHashBytes)
         return false;
-    return sameBytes(derive(storedPart(entry), salt, iterations), expected);
+    return sameBytes(derive(part, salt, iterations), expected);
 }
 
 bool CheckAdminPassword() {

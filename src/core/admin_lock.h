@@ -22,7 +22,7 @@ extern bool gAdminGiven;
 // text 514 and gives False; Cancel gives False without a message.
 bool CheckAdminPassword();
 
-// The stored form of a password: the password trimmed and cut to its first 16
+// The stored form of a password: the password without blanks at its ends, cut to its first 16
 // characters, trimmed again, upper-cased and hashed with a new random salt:
 // "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in Base64). An empty
 // password gives "" (no lock).
@@ -33,9 +33,10 @@ QString EncodeAdminPW(const QString& Password);
 QString DecodeAdminPW(const QString& Stored);
 
 // True when entry, compared in upper case, is the password that the stored form was
-// made of. An entry longer than 16 characters is read as the stored form keeps a password:
-// its first 16, without the blanks the cut leaves at their end. A stored value that is not
-// of the form above matches nothing.
+// made of. The entry is read as the stored form keeps a password: without blanks at its ends,
+// its first 16 characters, without the blanks the cut leaves at their end; so a password is
+// accepted as it was typed when it was set. A stored value that is not of the form above
+// matches nothing.
 bool AdminPasswordMatches(const QString& entry, const QString& stored);
 
 // Clears gAdminGiven.

@@ -576,7 +576,8 @@ void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage 
     // Two weeks back to three weeks ahead, working days only: the three practitioners
     // each in their own room, a service per appointment, some gaps and a free
     // placeholder slot in the late afternoon.
-    for (int offset = -14; offset <= 21; ++offset) {
+    const int firstOffset = -14;
+    for (int offset = firstOffset; offset <= 21; ++offset) {
         const vb::OleDate day = today + offset;
         const int weekday = vb::oleToDate(day).dayOfWeek();  // 1 Monday .. 7 Sunday
         if (weekday >= 6)
@@ -614,6 +615,15 @@ void AddExampleData(db::Database& database, vb::OleDate today, StartingLanguage 
     // Today's day note.
     insertAppointment(database, today, today + 0.99, 0, QString(), QString::fromUtf8(texts.dayNote),
                       20, 0, stamp);
+
+    // The master week: the week before the first example's, empty. The examples and what a
+    // newcomer books this week are ordinary appointments that Delete deletes; without it the week
+    // of the first start would be the master week, and every booking in it a basic pattern.
+    const vb::OleDate weekBefore = today + firstOffset - 7;
+    const vb::OleDate masterMonday = weekBefore - (vb::oleToDate(weekBefore).dayOfWeek() - 1);
+    database.execute(
+        "INSERT INTO tbl_preferences2 (prf_name, prf_data_type, prf_date_value) VALUES (?, ?, ?)",
+        {"CopyMusterDatum", 8, date(masterMonday)});
 }
 
 SettingsFileCheck CheckSettingsFileFor(const QString& iniPath, const QString& databasePath) {

@@ -58,7 +58,7 @@ NewDatabaseOutcome CreateNewDatabase(const QString& path, const NewDatabaseOptio
 void AddStartingRows(db::Database& database, StartingLanguage language = StartingLanguage::German);
 
 // Example persons with fictional names and appointments in the weeks around `today`, their
-// notes in `language`.
+// notes in `language`, and the master week set to the empty week before them.
 void AddExampleData(db::Database& database, vb::OleDate today,
                     StartingLanguage language = StartingLanguage::German);
 

@@ -268,8 +268,12 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void tbPatient_LostFocus();
     void tbPatient_Click();
     void SearchPat();
+    // True when a person is assigned and the field shows its name line as the window set it
+    // (for the dummy person its placeholder).
+    bool fieldNamesAssignedPerson() const;
     // Before a save: true when the person field names the appointment's person, is empty, or
-    // holds free text (person management off). A name that is no person's is looked up again
+    // holds free text (person management off). A field cleared over a person lets go of it. A
+    // name that is no person's, also one typed over the assigned person, is looked up again
     // (asking again whether to create it); false, with the focus in the field, when that gives
     // no person.
     bool PersonFieldSettled();
@@ -277,6 +281,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     void ShowPat();
     void AddMainAdress(qint32 Pat_id, int Mode);
     void RemovePat();
+    // The assigned person leaves the appointment and, above the dummy person, becomes the
+    // previous person; the field and the labels are left to the caller.
+    void letGoOfPerson();
     void SelectPat();
     void btnPastePat_Click();
     void btnPatDel_Click();

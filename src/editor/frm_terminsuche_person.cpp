@@ -151,7 +151,14 @@ void FrmTerminsuche::SearchPat() {
         TerminPatId = text.isEmpty() ? -1 : 1;
         return;
     }
+    if (fieldNamesAssignedPerson()) {
+        return;
+    }
     if (text.isEmpty()) {
+        // The field cleared: the appointment has no person any more.
+        if (TerminPatId > 0) {
+            RemovePat();
+        }
         return;
     }
     const qint64 number = leadingNumber(text);
@@ -182,11 +189,16 @@ void FrmTerminsuche::SearchPat() {
         }
         return;
     }
+    if (TerminPatId > 0) {
+        // A name typed over the person: the appointment lets go of that person (offered again
+        // by the paste button), and the name is looked up as for a new appointment, so that
+        // the field never shows one name while the appointment keeps another person.
+        letGoOfPerson();
+        ShowPat();
+        tbPatient->setText(text);
+    }
     if (text.size() <= 2) {
         ui::MsgBox(core::LoadText(1068), ui::vbInformation, core::LoadText(580, personPair()));
-        return;
-    }
-    if (TerminPatId > 0) {
         return;
     }
     QString surname;
@@ -244,14 +256,29 @@ void FrmTerminsuche::SearchPat() {
     TerminPatName = nameLine;
 }
 
+bool FrmTerminsuche::fieldNamesAssignedPerson() const {
+    if (TerminPatId <= 0) {
+        return false;
+    }
+    const QString shown = TerminPatId == 1
+                              ? QStringLiteral("[[") + refdata::gTermPerson + QStringLiteral("]]")
+                              : TerminPatName;
+    return tbPatient->text().trimmed() == shown.trimmed();
+}
+
 bool FrmTerminsuche::PersonFieldSettled() {
-    if (core::gPatsDisabled || TerminPatId > 0 || tbPatient->text().trimmed().isEmpty()) {
+    if (core::gPatsDisabled || fieldNamesAssignedPerson()) {
         return true;
     }
-    // A name that is no person's: the user declined to create it or left it unresolved. It is
-    // looked up again, which asks again; without a person from it nothing is saved.
+    const bool cleared = tbPatient->text().trimmed().isEmpty();
+    if (cleared && TerminPatId <= 0) {
+        return true;
+    }
+    // A cleared field lets go of the person. A name that is no person's (the user declined to
+    // create it, left it unresolved or typed it over the person) is looked up again, which
+    // asks again; without a person from it nothing is saved.
     SearchPat();
-    if (TerminPatId > 0) {
+    if (cleared || fieldNamesAssignedPerson()) {
         return true;
     }
     tbPatient->setFocus();
@@ -361,13 +388,17 @@ void FrmTerminsuche::AddMainAdress(qint32 Pat_id, int) {
     tbInfo->setFocus();
 }
 
-void FrmTerminsuche::RemovePat() {
+void FrmTerminsuche::letGoOfPerson() {
     if (TerminPatId > 1) {
         PrevPatId = TerminPatId;
         PrevPatName = TerminPatName;
     }
     TerminPatId = -1;
     lbPatId->clear();
+}
+
+void FrmTerminsuche::RemovePat() {
+    letGoOfPerson();
     lbStatus->setText(core::LoadText(1064, personPair()));
     ShowPat();
 }

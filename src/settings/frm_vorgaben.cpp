@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -152,9 +154,12 @@ void FrmVorgaben::buildGeneralTab() {
     addLabel(1, grid, 5, 0);
     tbPassword = named<QLineEdit>(tab, "tbPassword");
     tbPassword->setEchoMode(QLineEdit::Password);
-    // The stored form keeps no more of a password: a longer one would be set as typed and
-    // asked for as cut.
-    tbPassword->setMaxLength(core::kAdminPasswordLength);
+    // The stored form keeps 16 characters of a password, counted from its first that is not a
+    // blank: the box takes no more, so that a longer one is not set as typed and asked for as
+    // cut. Blanks before them are taken and dropped, as the check drops them from an entry.
+    tbPassword->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*(\\S.{0,%1})?").arg(core::kAdminPasswordLength - 1)),
+        tbPassword));
     grid->addWidget(tbPassword, 5, 1);
     addLabel(3, grid, 5, 2);
 

@@ -122,10 +122,11 @@ SettingsValues FrmVorgaben::currentValues() const {
          vb::Variant::fromLong(editor::backColor(lbTableFixedRowColBackColor)));
     pref("FontColorAutomatic", boolean(chkFontColorAutomatic));
     // An untouched password box keeps the stored form; a changed one holds the new
-    // password until saving turns it into its stored form.
+    // password as typed until saving turns it into its stored form, which drops the blanks at
+    // its ends as the check drops them from what is typed there.
     const bool passwordTyped =
         tbPassword->isModified() && tbPassword->text() != QString::fromUtf8(kPasswordPlaceholder);
-    pref("AdminPW", vb::Variant(passwordTyped ? tbPassword->text().trimmed() : core::gAdminPW));
+    pref("AdminPW", vb::Variant(passwordTyped ? tbPassword->text() : core::gAdminPW));
     pref("PrintHeaderEnabled", boolean(chkPrintHeader));
     pref("PrinterLeftOffset", vb::Variant::fromLong(OffsetToSave(tbPrinterLeftOffset->text())));
     pref("PrinterTopOffset", vb::Variant::fromLong(OffsetToSave(tbPrinterTopOffset->text())));

@@ -2,7 +2,7 @@
 // until it is chosen it is the week of the first start, every appointment booked in it is a
 // pattern appointment that Delete frees instead of deleting, a second Delete removes the
 // placeholder as Alt+Delete removes a pattern appointment, and a master week chosen before the
-// first booking leaves Delete deleting.
+// first booking, as the example practice comes with it, leaves Delete deleting.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -44,13 +44,13 @@ class MasterWeek : public RunningProgram {
         return {g.colPosPx(col) + g.colWidthPx(col) / 2, g.rowPosPx(row) + g.rowHeightPx(row) / 2};
     }
 
-    // Books a new person into the first cell as the receptionist does: a double-click, the
+    // Books a new person into the cell `at` as the receptionist does: a double-click, the
     // name typed into Client with Enter, the new entry confirmed, Save. Tells whether the
     // appointment window had ticked the basic pattern box.
-    bool book(const QString& name) {
+    bool book(const QString& name, QPoint at) {
         calendar::FrmTerminliste& w = calendarWindow();
-        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
-        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
         QApplication::processEvents();
         const bool pattern = appointment.chkBasicPattern->isChecked();
@@ -64,11 +64,11 @@ class MasterWeek : public RunningProgram {
         return pattern;
     }
 
-    // Selects the first cell and presses Delete, answering its question with OK; `told` is
+    // Selects the cell `at` and presses Delete, answering its question with OK; `told` is
     // the box expected after it, if any.
-    void deleteFirstCell(const QString& told = QString()) {
+    void deleteAt(QPoint at, const QString& told = QString()) {
         calendar::FrmTerminliste& w = calendarWindow();
-        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         PromptScript prompts;
         prompts.expectMessage("Do you really want to delete this appointment?", ui::vbOK);
         if (!told.isEmpty())
@@ -91,24 +91,45 @@ class MasterWeek : public RunningProgram {
 
 TEST_F(MasterWeek, UntilItIsChosenDeleteFreesTheFirstWeeksBookingsAndASecondDeleteRemovesThem) {
     start();
-    EXPECT_TRUE(book(QStringLiteral("Zander, Ida"))) << "the first week is the master week";
+    EXPECT_TRUE(book(QStringLiteral("Zander, Ida"), firstCell()))
+        << "the first week is the master week";
     ASSERT_EQ(appointments().size(), 1);
     ASSERT_GT(appointments().first(), 1);
 
-    deleteFirstCell(core::LoadText(1144));
+    deleteAt(firstCell(), core::LoadText(1144));
     EXPECT_EQ(appointments(), QList<qint32>{-1}) << "freed, kept as a placeholder";
 
-    deleteFirstCell();
+    deleteAt(firstCell());
     EXPECT_TRUE(appointments().isEmpty()) << "the placeholder deleted";
 
     // Alt+Delete deletes a pattern appointment for good, without asking.
-    EXPECT_TRUE(book(QStringLiteral("Yilmaz, Ada")));
+    EXPECT_TRUE(book(QStringLiteral("Yilmaz, Ada"), firstCell()));
     ASSERT_EQ(appointments().size(), 1);
     calendar::FrmTerminliste& w = calendarWindow();
     QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
     PromptScript prompts;
     QTest::keyClick(w.MSFlexGrid1, Qt::Key_Delete, Qt::AltModifier);
     EXPECT_TRUE(appointments().isEmpty());
+}
+
+// The example practice comes with its master week set before its examples: a booking this week
+// is an ordinary appointment, and Delete deletes it.
+TEST_F(MasterWeek, TheExamplePracticeBooksThisWeekAsAnOrdinaryAppointment) {
+    start(QStringLiteral("EN"), true);
+    const QList<qint32> examples = appointments();
+    const QPoint cell = freeCell();
+    EXPECT_FALSE(book(QStringLiteral("Zander, Ida"), cell));
+    const QList<qint32> booked = appointments();
+    ASSERT_EQ(booked.size(), examples.size() + 1);
+    EXPECT_GT(booked.last(), 1);
+    EXPECT_EQ(
+        core::gDB
+            .openRecordset(QStringLiteral("SELECT Count(*) AS n FROM Termine WHERE Basic <> 0"))
+            .value(QStringLiteral("n"))
+            .toDouble(),
+        0);
+    deleteAt(cell);
+    EXPECT_EQ(appointments(), examples);
 }
 
 TEST_F(MasterWeek, AMasterWeekChosenBeforeTheFirstBookingLeavesDeleteDeleting) {
@@ -125,9 +146,9 @@ TEST_F(MasterWeek, AMasterWeekChosenBeforeTheFirstBookingLeavesDeleteDeleting) {
     QTest::mouseClick(w.btnDateAddWeek[1], Qt::LeftButton);
     QTRY_COMPARE(core::gCurrentDate, today);
 
-    EXPECT_FALSE(book(QStringLiteral("Zander, Ida")));
+    EXPECT_FALSE(book(QStringLiteral("Zander, Ida"), firstCell()));
     ASSERT_EQ(appointments().size(), 1);
-    deleteFirstCell();
+    deleteAt(firstCell());
     EXPECT_TRUE(appointments().isEmpty());
 }
 

@@ -58,6 +58,21 @@ editor::FrmTerminsuche& RunningProgram::newAppointmentInTheFirstCell() {
     return editor::frmTerminsuche();
 }
 
+QPoint RunningProgram::freeCell() {
+    calendar::FrmTerminliste& w = calendarWindow();
+    const ui::GridModel& g = w.grid();
+    const QSize shown = w.MSFlexGrid1->viewport()->size();
+    for (int row = g.topRow(); row < g.rows() && g.rowPosPx(row) < shown.height(); ++row) {
+        for (int col = g.fixedCols(); col < g.cols() && g.colPosPx(col) < shown.width(); ++col) {
+            if (g.colWidthPx(col) > 0 && w.TableCells.value(row, col, 0) <= 0)
+                return {g.colPosPx(col) + g.colWidthPx(col) / 2,
+                        g.rowPosPx(row) + g.rowHeightPx(row) / 2};
+        }
+    }
+    ADD_FAILURE() << "no free cell in view";
+    return {};
+}
+
 void RunningProgram::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : &calendarWindow(), key, modifiers);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,6 +25,8 @@ class RunningProgram : public ::testing::Test {
     // A click on the first cell of the calendar window's grid and a double-click on it, as the
     // user opens a new appointment there: the appointment window.
     editor::FrmTerminsuche& newAppointmentInTheFirstCell();
+    // The centre of the first cell in view of the calendar's grid that holds no appointment.
+    QPoint freeCell();
     // Presses a key at the focused control of the calendar window, as the user does.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

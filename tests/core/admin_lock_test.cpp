@@ -41,8 +41,12 @@ TEST_F(AdminLockTest, MatchingFollowsCaseTrimmingAndLengthRules) {
     const Case cases[] = {
         {"Geheim", "geheim", true},
         {"Geheim", "GEHEIM", true},
-        {"Geheim", "Geheim ", false},
-        {"Geheim", " Geheim", false},
+        // Blanks at the ends are no part of a password, neither set nor typed.
+        {"Geheim", "Geheim ", true},
+        {"Geheim", " Geheim", true},
+        {"geheim ", "geheim ", true},
+        {" geheim", " geheim", true},
+        {"Geheim", "Ge heim", false},
         {"Geheim", "Gehei", false},
         {"  Geheim  ", "Geheim", true},
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP", true},
@@ -52,7 +56,11 @@ TEST_F(AdminLockTest, MatchingFollowsCaseTrimmingAndLengthRules) {
         {"ABCDEFGHIJKLMNOPQRST", "abcdefghijklmno", false},
         {"ABCDEFGHIJKLMNO QRS", "abcdefghijklmno", true},  // the 16th character is a blank
         {"ABCDEFGHIJKLMNO QRS", "abcdefghijklmno qrs", true},
-        {"ABCDEFGHIJKLMNO", "abcdefghijklmno ", false},
+        {"ABCDEFGHIJKLMNO", "abcdefghijklmno ", true},
+        {"  abcdefghijklmnopq", "  abcdefghijklmnopq", true},
+        {"  abcdefghijklmnopq", "abcdefghijklmnop", true},
+        {"  abcdefghijklmnopq", "  abcdefghijklmn", false},
+        {"Geheim", "   ", false},
         {"Ärztin", "äRZTIN", true},
         {"Geheim", "", false},
     };
@@ -104,7 +112,7 @@ TEST_F(AdminLockTest, ACorrectEntryOpensAndIsNotAskedAgainInThisRun) {
 
 TEST_F(AdminLockTest, AWrongEntryIsRefusedAndTheNextCommandAsksAgain) {
     core::gAdminPW = core::EncodeAdminPW(QStringLiteral("Praxis"));
-    for (const char* wrong : {"Praxis ", "Praxi", "881x"}) {
+    for (const char* wrong : {"Pra xis", "Praxi", "881x"}) {
         SCOPED_TRACE(wrong);
         PromptScript prompts;
         prompts.expectPassword("admin password", QString::fromUtf8(wrong));

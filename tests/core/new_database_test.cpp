@@ -12,6 +12,7 @@
 #include "core/table_checks.h"
 #include "platform/db/database.h"
 #include "platform/vb/clock.h"
+#include "platform/vb/ole_date.h"
 #include "platform/vb/variant.h"
 #include "support/prompt_script.h"
 
@@ -197,6 +198,16 @@ TEST_F(NewDatabaseTest, ExamplesComeOnlyWhenAskedAndLieAroundToday) {
               1);
     EXPECT_EQ(count(database, "Termine", "Status_Id = 3 AND Datum_Ende - Datum_Beginn >= 5"), 1);
     EXPECT_EQ(count(database, "Termine", "Datum_Ende <= Datum_Beginn"), 0);
+    // The master week is the week before the first example's (Wednesday 28 February): an
+    // empty week, so that no example and no booking around today is a basic pattern.
+    const double master = vb::toOleDate(QDate(2024, 2, 19));
+    EXPECT_EQ(count(database, "tbl_preferences2",
+                    QStringLiteral("prf_name = 'CopyMusterDatum' AND prf_data_type = 8 AND "
+                                   "prf_date_value = %1")
+                        .arg(master)),
+              1);
+    EXPECT_EQ(count(database, "Termine", QStringLiteral("Datum_Beginn < %1").arg(master + 7)), 0);
+    EXPECT_EQ(count(database, "Termine", "Basic <> 0"), 0);
 }
 
 TEST_F(NewDatabaseTest, ExistingFileIsKeptWithoutForce) {

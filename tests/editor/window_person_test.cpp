@@ -87,10 +87,17 @@ TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {
                                   {vb::Variant(static_cast<int>(w.TerminPatId))})
                   .toString(),
               QStringLiteral("O'Brien"));
-    // A name typed while a person is assigned keeps that person.
+    // A name typed over the assigned person lets go of it, offers it as the previous person
+    // and is looked up as for a new appointment.
+    const qint32 created = w.TerminPatId;
+    prompts.expectMessage("No patients records found for \"Somebody Else\"", ui::vbCancel);
     typePerson(QStringLiteral("Somebody Else"));
+    EXPECT_EQ(prompts.pending(), 0u);
     EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Somebody Else"));
-    EXPECT_GT(w.TerminPatId, 7);
+    EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(w.PrevPatId, created);
+    EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("O'Brien, Sean"));
+    EXPECT_FALSE(w.btnPastePat->isHidden());
 }
 
 TEST_F(EditorPersonTest, ShortTextAsksForMoreAndMatchesOpenThePersonWindow) {

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "core/admin_lock.h"
 #include "core/database_schema.h"
@@ -334,36 +336,48 @@ TEST_F(SettingsValuesTest, ThePasswordBoxKeepsSetsOrRemovesTheStoredHash) {
     }
 }
 
-// A password of 16 characters typed into the box with one more: the box takes the 16, and
-// after the settings are saved and the program started anew, the administrator gets in with
-// what was typed, as with the 16; not with fewer.
-TEST_F(SettingsValuesTest, APasswordTypedLongerThanTheBoxTakesGetsInAfterARestart) {
-    core::gAdminGiven = true;
-    settings::FrmVorgaben& w = open();
-    w.tbPassword->setFocus();
-    QTest::keyClicks(w.tbPassword, QStringLiteral("Praxis-Am-Markt-7"));
-    EXPECT_EQ(w.tbPassword->text(), QStringLiteral("Praxis-Am-Markt-"));
-    {
-        PromptScript prompts;
-        QTest::mouseClick(w.btnSave, Qt::LeftButton);
-    }
-    core::LoadPreferences();
+// A password typed into the box and saved, and after the program started anew typed at the
+// question as it was set: the administrator gets in, with blanks at its ends too. The box takes
+// 16 characters from the first that is not a blank; one more typed there and at the question
+// gets in as the 16 do, fewer do not.
+TEST_F(SettingsValuesTest, APasswordGetsInAfterARestartTypedAsItWasSet) {
     const struct {
-        const char* entry;
-        bool getsIn;
-    } entries[] = {
-        {"Praxis-Am-Markt-7", true},
-        {"PRAXIS-AM-MARKT-", true},
-        {"Praxis-Am-Markt", false},
+        const char* typed;
+        const char* box;                                    // what the box then holds
+        std::vector<std::pair<const char*, bool>> entries;  // typed at the question; gets in
+    } cases[] = {
+        {"Praxis-Am-Markt-7",
+         "Praxis-Am-Markt-",
+         {{"Praxis-Am-Markt-7", true}, {"PRAXIS-AM-MARKT-", true}, {"Praxis-Am-Markt", false}}},
+        {"geheim ", "geheim ", {{"geheim ", true}, {"GEHEIM", true}, {"gehei", false}}},
+        {" geheim", " geheim", {{" geheim", true}, {"geheim", true}}},
+        {"  abcdefghijklmnopq",
+         "  abcdefghijklmnop",
+         {{"  abcdefghijklmnopq", true}, {"abcdefghijklmnop", true}, {"  abcdefghijklmn", false}}},
     };
-    for (const auto& e : entries) {
-        SCOPED_TRACE(e.entry);
-        core::resetAdminLock();
-        PromptScript prompts;
-        prompts.expectPassword("", QString::fromLatin1(e.entry));
-        if (!e.getsIn)
-            prompts.expectMessage("limited access");
-        EXPECT_EQ(core::CheckAdminPassword(), e.getsIn);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        core::gAdminGiven = true;
+        settings::FrmVorgaben& w = open();
+        w.tbPassword->setFocus();
+        w.tbPassword->selectAll();
+        QTest::keyClick(w.tbPassword, Qt::Key_Delete);
+        QTest::keyClicks(w.tbPassword, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.tbPassword->text(), QString::fromLatin1(c.box));
+        {
+            PromptScript prompts;
+            QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        }
+        core::LoadPreferences();
+        for (const auto& [entry, getsIn] : c.entries) {
+            SCOPED_TRACE(entry);
+            core::resetAdminLock();
+            PromptScript prompts;
+            prompts.expectPassword("", QString::fromLatin1(entry));
+            if (!getsIn)
+                prompts.expectMessage("limited access");
+            EXPECT_EQ(core::CheckAdminPassword(), getsIn);
+        }
     }
 }
 

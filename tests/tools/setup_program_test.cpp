@@ -14,6 +14,8 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/os/work_files.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/ole_date.h"
 #include "program_in_share.h"
 #include "setup_run.h"
 #include "support/simulated_share.h"
@@ -58,6 +60,30 @@ TEST(SetupProgram, ANewDatabaseSpeaksTheWorkstationsLanguage) {
                        {QStringLiteral("--language"), QStringLiteral("fr"),
                         QStringLiteral("--force"), path}),
               0);
+}
+
+// The example practice comes with its master week set to a week before its examples: none of
+// them, and nothing booked around today, is a basic pattern.
+TEST(SetupProgram, TheExamplePracticesMasterWeekLiesBeforeItsExamples) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    ASSERT_EQ(runSetup(folder, QStringLiteral("C"), {QStringLiteral("--examples"), path}), 0);
+    db::Database database;
+    database.open(path);
+    const auto value = [&database](const char* sql) {
+        const db::Recordset row =
+            database.openRecordset(QString::fromLatin1(sql), db::RecordsetType::ForwardOnly);
+        return row.eof() ? -1.0 : vb::CDbl(row.value(QStringLiteral("v")));
+    };
+    const double monday = value(
+        "SELECT prf_date_value AS v FROM tbl_preferences2 WHERE prf_name = 'CopyMusterDatum' "
+        "AND prf_data_type = 8");
+    ASSERT_GT(monday, 0);
+    EXPECT_EQ(vb::oleToDate(monday).dayOfWeek(), 1);
+    const double first = value("SELECT Min(Datum_Beginn) AS v FROM Termine");
+    EXPECT_LE(monday + 7, first);
+    EXPECT_LT(first, monday + 16) << "the week just before the examples";
+    EXPECT_EQ(value("SELECT Count(*) AS v FROM Termine WHERE Basic <> 0"), 0);
 }
 
 // The settings file beside the program is the installation's: the setup writes one only where

@@ -448,8 +448,9 @@ TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHe
     static const QRegularExpression lost(
         QStringLiteral("Table \"Termine\": [0-9,]+ records saved, [1-9][0-9,]* records lost\\."));
     EXPECT_TRUE(lost.match(report).hasMatch());
-    for (const char* words : {"The repair of the database", "Where the file was damaged",
-                              "Table \"\u2026\": \u2026 records saved, "})
+    for (const char* words :
+         {"The repair of the database \"\u2026\" is completed", "Where the file was damaged",
+          "Table \"\u2026\": \u2026 records saved, "})
         expectAsThePageQuotesIt(report, QString::fromUtf8(words));
 }
 

@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QApplication::arguments();
     const bool startBox = arguments.value(1) == QLatin1String(os::kInstallationOption);
-    if (arguments.size() < (startBox ? 4 : 3) || arguments.contains(QStringLiteral("--help")) ||
+    const bool tooFew = arguments.size() < (startBox ? 4 : 3);
+    if (tooFew || arguments.contains(QStringLiteral("--help")) ||
         arguments.contains(QStringLiteral("-h"))) {
         std::printf(
             "usage: vesk-pictures <program folder> <picture folder>\n"
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
             "as a launcher starts the program's copy on a PC's disk for the installation in the\n"
             "network folder, the box of the start when that folder can't be reached. Needs an X\n"
             "display with a window manager; scripts/make-pictures runs it.\n");
-        return arguments.size() < 3 ? 1 : 0;
+        return tooFew ? 1 : 0;
     }
     bool ended = false;
     core::setProcessEnd([&ended] { ended = true; });

@@ -1,28 +1,34 @@
 // The boxes that docs/messages.md quotes against the program: each quoted line ("> " at the
-// start of a line, also inside a list) is a text the English program shows. A "…" in it
-// stands for what changes from box to box. The rest must be the program's own words: the
-// pieces between the "…" must stand in the English string table, in a string of the
-// program's sources, or in the database engine's own messages. A piece may join several of
-// those where they meet at punctuation ("'. (" before the engine's words in brackets), as
-// the program joins them in one box.
+// start of a line, also inside a list) is one text that the English program shows in a box.
+// One text is a text of the English string table, a string of the program's sources or one
+// of the database engine's messages: whole, or whole sentences or lines of it, where "…" or a
+// value without punctuation ("Client") stands for each of its placeholders (%s, %s1, %1 ...).
+// Two texts run together ("The repair … is completed. Nothing was changed.") are no text of
+// the program, also where they meet at punctuation. Where the program itself puts two texts
+// together in one line, the page marks the joint with "<!-- joint -->" between them; each
+// side is then one text, apart from the spaces, colons and brackets the program puts between
+// them. A quote that is the label of a control of Program preferences (an option, not a box)
+// is found as well.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 
+#include "app/running_program.h"
 #include "core/string_table.h"
+#include "messages_page_quotes.h"
+#include "settings/frm_vorgaben.h"
+#include "support/prompt_script.h"
 
 namespace {
-
-const QChar kVaries(0x2026);   // "…"
-const QChar kSeparator(0x1f);  // between two texts of the corpus
-
-QString normalised(QString text) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.replace(space, QStringLiteral(" "));
-}
 
 // The string literals of one source file, adjacent literals joined as the compiler joins
 // them, with their escapes read.
@@ -55,8 +61,9 @@ QStringList literalsOf(const QString& code) {
             for (++i; i < code.size() && code[i] != u'"'; ++i) {
                 if (code[i] == u'\\' && i + 1 < code.size()) {
                     const QChar escaped = code[++i];
-                    current += escaped == u'n' || escaped == u'r' || escaped == u't' ? QChar(u' ')
-                                                                                     : escaped;
+                    current += escaped == u'n' || escaped == u'r' ? QChar(u'\n')
+                               : escaped == u't'                  ? QChar(u' ')
+                                                                  : escaped;
                 } else {
                     current += code[i];
                 }
@@ -75,109 +82,217 @@ QStringList literalsOf(const QString& code) {
     return literals;
 }
 
-// Every text the check accepts, normalised, one after another between separators.
-QString corpus() {
+// Every text of the program: the English string table, the literals of the sources and the
+// database engine's messages.
+QStringList programTexts() {
     QStringList texts;
-    const core::StringTable& english = core::stringTable(QStringLiteral("EN"));
-    for (const QString& text : english)
+    for (const QString& text : core::stringTable(QStringLiteral("EN")))
         texts << text;
     QDirIterator files(QStringLiteral(VESK_SOURCE_DIR "/src"),
                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            texts << literalsOf(QString::fromUtf8(file.readAll()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        texts << literalsOf(QString::fromUtf8(file.readAll()));
     }
     for (int code = 0; code < 256; ++code)
         texts << QString::fromUtf8(sqlite3_errstr(code));
-    QString all;
-    for (const QString& text : texts)
-        all += kSeparator + normalised(text);
-    return all + kSeparator;
+    return texts;
 }
 
-bool hasLetters(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+const QRegularExpression& placeholder() {
+    static const QRegularExpression mark(QStringLiteral("%s[1-9]?|%[1-9][0-9]?"));
+    return mark;
 }
 
-// Whether `piece` is the words of the corpus, where need be joined at punctuation: every
-// part between two cuts (made only beside a punctuation mark) stands in one text, or is
-// punctuation and space alone.
-bool isProgramText(const QString& piece, const QString& all) {
-    QList<qsizetype> cuts{0};
-    for (qsizetype i = 1; i < piece.size(); ++i) {
-        if (piece[i].isPunct() || piece[i - 1].isPunct())
-            cuts << i;
-    }
-    cuts << piece.size();
-    QList<bool> reached(cuts.size(), false);
-    reached[0] = true;
-    for (qsizetype from = 0; from < cuts.size(); ++from) {
-        if (!reached[from])
-            continue;
-        for (qsizetype to = cuts.size() - 1; to > from; --to) {
-            if (reached[to])
-                continue;
-            const QString part = piece.mid(cuts[from], cuts[to] - cuts[from]);
-            if (!hasLetters(part) || all.contains(part))
-                reached[to] = true;
+// The units a quote may begin and end with: the lines of a text, each cut after every
+// sentence's end.
+QStringList sentencesOf(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]+"));
+    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[.?!])\\s+"));
+    QStringList units;
+    for (const QString& line : text.split(lineBreak, Qt::SkipEmptyParts)) {
+        for (const QString& sentence : line.split(sentenceEnd, Qt::SkipEmptyParts)) {
+            if (!oneLine(sentence).isEmpty())
+                units << oneLine(sentence);
         }
     }
-    return reached.last();
+    return units;
 }
 
-struct Quote {
-    int line = 0;
-    QString text;
+// A run of sentences with placeholders as a pattern that a quote must match whole: each
+// placeholder filled with "…" or with a value without punctuation. Empty where the run has
+// fewer than two words of its own, as "%1: %2", which would take any quote.
+QString fillPattern(const QString& run) {
+    QString pattern;
+    QString own;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& mark : placeholder().globalMatch(run)) {
+        own += run.mid(at, mark.capturedStart() - at) + QLatin1Char(' ');
+        pattern += QRegularExpression::escape(run.mid(at, mark.capturedStart() - at)) +
+                   QStringLiteral("(?:\u2026|[\\p{L}\\p{N}][\\p{L}\\p{N} -]*)");
+        at = mark.capturedEnd();
+    }
+    own += run.mid(at);
+    pattern += QRegularExpression::escape(run.mid(at));
+    static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
+    int words = 0;
+    for (QRegularExpressionMatchIterator each = word.globalMatch(own); each.hasNext(); each.next())
+        ++words;
+    if (words < 2)
+        return QString();
+    return QRegularExpression::anchoredPattern(pattern);
+}
+
+// The texts a quote may be: every run of whole sentences of every text of the program.
+class ProgramTexts {
+  public:
+    ProgramTexts() {
+        for (const QString& text : programTexts()) {
+            const QStringList units = sentencesOf(text);
+            for (qsizetype from = 0; from < units.size(); ++from) {
+                QString run;
+                for (qsizetype to = from; to < units.size(); ++to) {
+                    run += (to > from ? QStringLiteral(" ") : QString()) + units[to];
+                    if (!placeholder().match(run).hasMatch()) {
+                        plain_.insert(run);
+                    } else if (const QString pattern = fillPattern(run); !pattern.isEmpty()) {
+                        filled_.append(QRegularExpression(pattern));
+                    }
+                }
+            }
+        }
+    }
+
+    bool holds(const QString& quote) const {
+        if (plain_.contains(quote))
+            return true;
+        return std::any_of(filled_.begin(), filled_.end(), [&](const QRegularExpression& text) {
+            return text.match(quote).hasMatch();
+        });
+    }
+
+  private:
+    QSet<QString> plain_;
+    QList<QRegularExpression> filled_;
 };
 
-QList<Quote> quotesOfThePage() {
-    QFile page(QStringLiteral(VESK_SOURCE_DIR "/docs/messages.md"));
-    EXPECT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
-    const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
-    QList<Quote> quotes;
-    static const QRegularExpression quoted(QStringLiteral("^\\s*> ?(.*)$"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const auto match = quoted.match(lines[i]);
-        if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
-            quotes.append({i + 1, normalised(match.captured(1)).trimmed()});
-    }
-    return quotes;
+// One text of the program, or a joint marked as such whose every side is one.
+bool isOneTextOrAMarkedJoint(const QString& quote, const ProgramTexts& texts) {
+    if (!quote.contains(kJointMark))
+        return texts.holds(oneLine(quote));
+    const QStringList sides = quote.split(kJointMark);
+    return std::all_of(sides.begin(), sides.end(), [&](const QString& side) {
+        static const QRegularExpression glue(QStringLiteral("^[\\s:()\\[\\]-]+|[\\s:()\\[\\]-]+$"));
+        return texts.holds(oneLine(side)) || texts.holds(oneLine(QString(side).remove(glue)));
+    });
 }
 
-TEST(MessagesPage, EveryQuotedBoxIsTheProgramsOwnText) {
-    const QList<Quote> quotes = quotesOfThePage();
-    ASSERT_GE(quotes.size(), 20);
-    const QString all = corpus();
-    for (const Quote& quote : quotes) {
-        for (const QString& piece : quote.text.split(kVaries, Qt::SkipEmptyParts)) {
-            EXPECT_TRUE(isProgramText(piece, all))
-                << "docs/messages.md:" << quote.line << ": \"" << piece.toStdString()
-                << "\" is no text of the program";
+// The lines of every label, check box, button and frame title of Program preferences, as
+// the program shows them.
+QStringList labelsOfProgramPreferences() {
+    QStringList labels;
+    QWidget& preferences = settings::frmVorgaben();
+    QStringList shown;
+    for (const QAbstractButton* button : preferences.findChildren<const QAbstractButton*>())
+        shown << button->text().remove(QLatin1Char('&'));
+    for (const QLabel* label : preferences.findChildren<const QLabel*>())
+        shown << label->text();
+    for (const QGroupBox* box : preferences.findChildren<const QGroupBox*>())
+        shown << box->title();
+    for (const QString& text : shown) {
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+            if (!oneLine(line).isEmpty())
+                labels << oneLine(line);
+    }
+    return labels;
+}
+
+// The label that `quote` is, or "".
+QString labelQuoted(const QString& quote, const QStringList& labels) {
+    for (const QString& side : quote.split(kJointMark)) {
+        const QRegularExpression asLabel = shownLinePattern(side);
+        for (const QString& label : labels) {
+            if (asLabel.match(label).hasMatch())
+                return label;
         }
     }
+    return QString();
 }
 
-// The check itself: a word changed in a quoted text, or two texts run together without
-// punctuation between them, is found.
-TEST(MessagesPage, AQuoteThatIsNotTheProgramsIsFound) {
-    const QString all = corpus();
+// What is wrong with a quote of a box: "" where it is one box text of the program.
+QString faultOf(const QString& quote, const ProgramTexts& texts, const QStringList& labels) {
+    if (const QString label = labelQuoted(quote, labels); !label.isEmpty())
+        return QStringLiteral("is the label \"%1\" of Program preferences, not a box").arg(label);
+    if (!isOneTextOrAMarkedJoint(quote, texts))
+        return QStringLiteral("is no one text of the program, nor a joint marked as such");
+    return QString();
+}
+
+class MessagesPage : public RunningProgram {
+  protected:
+    // The labels of Program preferences, opened from the menu in the English program.
+    QStringList labels() {
+        start(QStringLiteral("EN"), true);
+        PromptScript prompts;  // Program preferences opens without asking
+        calendarWindow().menuPreferences->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(settings::frmVorgaben().isVisible());
+        return labelsOfProgramPreferences();
+    }
+};
+
+TEST_F(MessagesPage, EveryQuotedBoxIsOneTextOfTheProgram) {
+    const QList<MessagesPageQuote> quotes = quotesOfMessagesPage();
+    ASSERT_GE(quotes.size(), 20);
+    const ProgramTexts texts;
+    const QStringList shownLabels = labels();
+    ASSERT_FALSE(shownLabels.isEmpty());
+    for (const MessagesPageQuote& quote : quotes) {
+        const QString fault = faultOf(quote.text, texts, shownLabels);
+        EXPECT_TRUE(fault.isEmpty()) << "docs/messages.md:" << quote.line << ": \""
+                                     << quote.text.toStdString() << "\" " << fault.toStdString();
+    }
+}
+
+// The check itself: a word changed in a quoted text, two texts run together (also at
+// punctuation, and where a placeholder's value holds the other), a part of a sentence, and a
+// setting's label quoted as a box are found; a text with its placeholders filled and a joint
+// the page marks pass.
+TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
+    const ProgramTexts texts;
+    const QStringList shownLabels = labels();
+    enum Verdict { Box, NoText, Label };
     struct Case {
-        const char* piece;
-        bool program;
+        const char* quote;
+        Verdict verdict;
     };
     const Case cases[] = {
-        {"Wrong password", true},
-        {"Wrong passwort", false},
-        {"'. (database disk image is malformed)", true},
-        {"The database file '", true},
-        {"' can't be reached at the moment; the network may be down.", true},
-        {"' can't be reached at the moment; the network might be down.", false},
-        {"Wrong password Save changes", false},
+        {"Wrong password", Box},
+        {"Wrong passwort", NoText},
+        {"Wrong password Save changes", NoText},
+        {"The database file '…' can't be reached at the moment; the network may be down.", Box},
+        {"The database file '…' can't be reached at the moment; the network might be down.",
+         NoText},
+        {"every record that could be read was saved.", NoText},
+        {"The repair of the database \"…\" is completed. Nothing was changed.", NoText},
+        {"Do you want to change the Clients for this appointment to … instead?", Box},
+        {"Do you want to book the selected appointment for Nothing. Saving is not possible?",
+         NoText},
+        {"Unrecognized database format '…'. (database disk image is malformed)", NoText},
+        {"Unrecognized database format '…'.<!-- joint --> (database disk image is malformed)", Box},
+        {"ATTENTION : <!-- joint -->Do you want to change the Clients for this appointment to … "
+         "instead?",
+         Box},
+        {"An operator must be selected to save an appointment", Label},
+        {"When a basic design appointment is deleted, keep the slot and remove only the …", Label},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(isProgramText(QString::fromUtf8(c.piece), all), c.program) << c.piece;
+    for (const Case& c : cases) {
+        const QString quote = QString::fromUtf8(c.quote);
+        EXPECT_EQ(isOneTextOrAMarkedJoint(quote, texts), c.verdict != NoText) << c.quote;
+        EXPECT_EQ(labelQuoted(quote, shownLabels).isEmpty(), c.verdict != Label) << c.quote;
+    }
 }
 
 }  // namespace

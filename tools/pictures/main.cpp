@@ -3,10 +3,13 @@
 // steps added: it starts on the installation in the folder given, as the program does
 // from its own folder, goes through the windows with the mouse and the keys, and writes
 // what the X server shows of each window, its window manager's frame included, as a small
-// PNG file. scripts/make-pictures runs it on the example practice under a virtual X
+// PNG file. Started as a launcher starts the program's copy on a PC's disk, for an
+// installation in a network folder that does not answer, it takes the box that such a start
+// shows first. scripts/make-pictures runs it on the example practice under a virtual X
 // server with a window manager; it is a maintainer's tool, not a program for the user.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,9 +23,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 
+#include "app/program_place.h"
 #include "app/program_start.h"
 #include "app/subsystem_wiring.h"
 #include "calendar/frm_terminliste.h"
@@ -31,6 +36,7 @@
 #include "editor/frm_terminsuche.h"
 #include "output/frm_print_options.h"
 #include "persons/frm_adressen.h"
+#include "platform/os/program_copy.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "settings/frm_vorgaben.h"
@@ -146,9 +152,14 @@ void takeWindows() {
     QTest::qWait(300);
     shoot(&calendar, QStringLiteral("day-plan"));
 
-    // Enter opens the selected appointment.
+    // Enter opens the selected appointment; a click on the arrow of its options unfolds them,
+    // with the box that marks a basic design appointment.
     QTest::keyClick(calendar.MSFlexGrid1, Qt::Key_Return);
     editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    waitFor([&appointment] { return framed(&appointment); });
+    QTest::mouseClick(appointment.btnShowReserveDetails, Qt::LeftButton);
+    if (!appointment.chkBasicPattern->isVisible())
+        complain(QStringLiteral("the appointment window's options did not unfold"));
     shoot(&appointment, QStringLiteral("appointment-window"));
     appointment.close();
     QTest::qWait(300);
@@ -186,8 +197,8 @@ void takeWindows() {
     print.close();
 }
 
-// The start on a database whose network folder does not answer shows its box inside the
-// start: a timer looks for it, takes its picture and answers Quit.
+// The start whose network folder does not answer shows its box inside the start: a timer
+// looks for it, takes its picture and answers Quit.
 void takeStartBox() {
     auto* look = new QTimer(qApp);
     look->setInterval(100);
@@ -209,28 +220,37 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 3 || arguments.contains(QStringLiteral("--help")) ||
+    const bool startBox = arguments.value(1) == QLatin1String(os::kInstallationOption);
+    const bool tooFew = arguments.size() < (startBox ? 4 : 3);
+    if (tooFew || arguments.contains(QStringLiteral("--help")) ||
         arguments.contains(QStringLiteral("-h"))) {
         std::printf(
-            "usage: vesk-pictures <program folder> <picture folder> [--start-box]\n"
+            "usage: vesk-pictures <program folder> <picture folder>\n"
+            "       vesk-pictures --installation <network folder> <picture folder>\n"
             "Starts Vesk on the installation in the program folder (its vesk.ini and database)\n"
-            "and writes pictures of its windows into the picture folder; with --start-box, the\n"
-            "box of a start whose database can't be reached. Needs an X display with a window\n"
-            "manager; scripts/make-pictures runs it.\n");
-        return arguments.size() < 3 ? 1 : 0;
+            "and writes pictures of its windows into the picture folder; with --installation,\n"
+            "as a launcher starts the program's copy on a PC's disk for the installation in the\n"
+            "network folder, the box of the start when that folder can't be reached. Needs an X\n"
+            "display with a window manager; scripts/make-pictures runs it.\n");
+        return tooFew ? 1 : 0;
+    }
+    bool ended = false;
+    core::setProcessEnd([&ended] { ended = true; });
+    if (startBox) {
+        // The program's first step, as a copy for the installation named after the option.
+        gPictureFolder = arguments.at(3);
+        takeStartBox();
+        if (app::RunFromLocalDisk() || !ended)
+            complain(QStringLiteral("the start showed no box for the program folder"));
+        return gFailures == 0 ? 0 : 1;
     }
     gPictureFolder = arguments.at(2);
-    const bool startBox = arguments.contains(QStringLiteral("--start-box"));
     core::setProgramFilePath(QDir(arguments.at(1)).filePath(QStringLiteral("vesk")));
     // A copy of Vesk the maintainer runs keeps its own socket.
     app::setInstanceKey(QStringLiteral("vesk-pictures"));
-    bool ended = false;
-    core::setProcessEnd([&ended] { ended = true; });
     app::InstallSubsystems();
-    if (startBox)
-        takeStartBox();
     app::RunMain();
-    if (!startBox && !ended)
+    if (!ended)
         takeWindows();
     if (!ended)
         core::QuitProgram();

@@ -1,0 +1,457 @@
+// The boxes that the pages (docs/messages.md, docs/daily-tasks.md) tell a receptionist and an
+// administrator to expect, met in the English program by doing what the pages say, each box
+// as docs/messages.md quotes it: Accept in the person window asks before it books into the
+// selected cell and asks otherwise before it takes another person's appointment; a save
+// without an operator where the practice requires one is refused in a box of its own; Delete
+// removes a pattern appointment where the option that keeps its time is off; a day's note and
+// the alarms that can't be read at a drop say so under their "Error in" line; Terminate ends
+// this workstation only with "on this one, too"; a damaged file can't be backed up, and its
+// repair keeps the file as it was and names each table it lost records of under its "is
+// completed" line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/running_program.h"
+#include "booking/alarm_check.h"
+#include "booking/booking_state.h"
+#include "core/db_connection.h"
+#include "core/person_helpers.h"
+#include "core/program_preferences.h"
+#include "core/program_state.h"
+#include "core/shutdown_request.h"
+#include "core/texts.h"
+#include "editor/frm_terminsuche.h"
+#include "messages_page_quotes.h"
+#include "persons/frm_adressen.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/conversions.h"
+#include "platform/vb/date_parse.h"
+#include "settings/frm_vorgaben.h"
+#include "support/prompt_script.h"
+#include "support/simulated_share.h"
+
+namespace {
+
+// A Wednesday, 8:00: the day plan of a working day, whatever day the test runs on.
+const QDate kShownDay(2026, 3, 11);
+
+// The box as docs/messages.md quotes it: the quoted line that begins with `words` is a line
+// of the box, any text standing where the quote writes "…".
+void expectAsThePageQuotesIt(const QString& box, const QString& words) {
+    for (const MessagesPageQuote& quote : quotesOfMessagesPage()) {
+        if (!quote.text.startsWith(words))
+            continue;
+        const QRegularExpression quoted = shownLinePattern(quote.text);
+        static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+        for (const QString& line : box.split(lineBreaks)) {
+            if (quoted.match(oneLine(line)).hasMatch())
+                return;
+        }
+        ADD_FAILURE() << "docs/messages.md:" << quote.line << " quotes \""
+                      << quote.text.toStdString() << "\"; the box shows:\n"
+                      << box.toStdString();
+        return;
+    }
+    ADD_FAILURE() << "docs/messages.md quotes no box that begins \"" << words.toStdString() << "\"";
+}
+
+class PageBoxes : public RunningProgram {
+  protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        vb::setClock([] { return QDateTime(kShownDay, QTime(8, 0)); });
+    }
+    void TearDown() override {
+        vb::resetClock();
+        RunningProgram::TearDown();
+    }
+
+    // The centre of the day plan's cell of the first resource at `hour` o'clock, in the
+    // grid's viewport.
+    QPoint cellAt(int hour) {
+        const ui::GridModel& g = calendarWindow().grid();
+        const int col = g.fixedCols();
+        for (int row = g.fixedRows(); row < g.rows(); ++row) {
+            if (qRound(vb::TimeValue(g.textMatrix(row, 0)) * 24 * 60) == hour * 60)
+                return {g.colPosPx(col) + g.colWidthPx(col) / 2,
+                        g.rowPosPx(row) + g.rowHeightPx(row) / 2};
+        }
+        ADD_FAILURE() << "the day plan has no slot at " << hour << " o'clock";
+        return {};
+    }
+    void clickCell(int hour) {
+        QTest::mouseClick(calendarWindow().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cellAt(hour));
+    }
+    QString firstResource() {
+        const ui::GridModel& g = calendarWindow().grid();
+        return QStringLiteral("D%1;").arg(g.colData(g.fixedCols()));
+    }
+    qint32 addPerson(const QString& surname, const QString& firstName) {
+        core::gDB.execute(QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)"),
+                          {surname, firstName});
+        return vb::CLng(core::gDB
+                            .openRecordset(QStringLiteral("SELECT max(Kennummer) AS id FROM "
+                                                          "Patienten"))
+                            .value(QStringLiteral("id")));
+    }
+    // An appointment of the first resource from `hour` for half an hour; person 0 makes a
+    // placeholder.
+    void addAppointment(int hour, qint32 person) {
+        const vb::OleDate begin = vb::toOleDate(kShownDay) + hour / 24.0;
+        core::gDB.execute(
+            QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
+                           "Resources, Status_Id) VALUES (?, ?, ?, ?, 1)"),
+            {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + 0.5 / 24),
+             vb::Variant::fromLong(person), firstResource()});
+    }
+    // The persons of the appointments of the first resource from `hour`, in the order of
+    // their ids.
+    QList<qint32> personsAt(int hour) {
+        const vb::OleDate begin = vb::toOleDate(kShownDay) + hour / 24.0;
+        QList<qint32> persons;
+        db::Recordset rs = core::gDB.openRecordset(
+            QStringLiteral("SELECT Patient_Id FROM Termine WHERE Datum_Beginn >= ? AND "
+                           "Datum_Beginn < ? AND Resources LIKE ? ORDER BY Kennummer"),
+            db::RecordsetType::Snapshot,
+            {vb::Variant::fromDate(begin - 1.0 / 1440), vb::Variant::fromDate(begin + 1.0 / 1440),
+             QStringLiteral("*") + firstResource() + QStringLiteral("*")});
+        for (; !rs.eof(); rs.moveNext())
+            persons << vb::CLng(rs.value(QStringLiteral("Patient_Id")));
+        return persons;
+    }
+    // The person window from the Window menu, the surname searched and its record opened.
+    persons::FrmAdressen& findPerson(const QString& surname) {
+        calendarWindow().menuPat->trigger();
+        QApplication::processEvents();
+        persons::FrmAdressen& person = persons::frmAdressen();
+        EXPECT_TRUE(person.isVisible());
+        person.tbSuche->setFocus();
+        QTest::keyClicks(person.tbSuche, surname);
+        QTest::keyClick(person.tbSuche, Qt::Key_Return);
+        QApplication::processEvents();
+        return person;
+    }
+};
+
+// Accept in the person window with a cell of the day plan selected, as daily-tasks.md tells:
+// an empty cell or a placeholder asks "Do you want to book the selected appointment for …?",
+// and OK books the person there, Cancel nothing; another person's appointment asks whether to
+// change its person instead, Cancel (Enter) leaving it and OK changing it.
+TEST_F(PageBoxes, AcceptAsksBeforeItBooksIntoTheSelectedCell) {
+    enum Cell { Empty, Placeholder, Others };
+    struct Case {
+        const char* what;
+        Cell cell;
+        int answer;
+    };
+    const Case cases[] = {
+        {"an empty cell, OK", Empty, ui::vbOK},
+        {"an empty cell, Cancel", Empty, ui::vbCancel},
+        {"a placeholder, OK", Placeholder, ui::vbOK},
+        {"a placeholder, Cancel", Placeholder, ui::vbCancel},
+        {"another person's appointment, OK", Others, ui::vbOK},
+        {"another person's appointment, Cancel", Others, ui::vbCancel},
+    };
+    start();
+    const qint32 roth = addPerson(QStringLiteral("Roth"), QStringLiteral("Max"));
+    const qint32 brandt = addPerson(QStringLiteral("Brandt"), QStringLiteral("Helga"));
+    int hour = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++hour;
+        if (c.cell != Empty)
+            addAppointment(hour, c.cell == Others ? roth : 0);
+        pressKey(Qt::Key_F5);
+        clickCell(hour);
+        persons::FrmAdressen& person = findPerson(QStringLiteral("Brandt"));
+        ASSERT_EQ(person.CurrentAdrId, brandt);
+        PromptScript prompts;
+        prompts.expectMessage(
+            c.cell == Others
+                ? PromptScript::exactly(
+                      "ATTENTION : Do you want to change the Clients for this appointment to " +
+                      core::GetPatName(brandt) + " instead?")
+                : PromptScript::exactly("Do you want to book the selected appointment for " +
+                                        core::GetPatName(brandt) + "?"),
+            c.answer);
+        QTest::mouseClick(person.btnPassData[0], Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        const ui::PromptRequest& box = prompts.shown().front();
+        EXPECT_EQ(box.title, c.cell == Others ? "ATTENTION : Change Client?" : "Save appointment");
+        expectAsThePageQuotesIt(box.text, c.cell == Others
+                                              ? QStringLiteral("ATTENTION : ")
+                                              : QStringLiteral("Do you want to book the selected"));
+        if (c.cell == Others) {
+            EXPECT_EQ(box.defaultButton, ui::vbCancel);
+        }
+
+        const qint32 before = c.cell == Empty ? -2 : c.cell == Others ? roth : 0;
+        const QList<qint32> expected = c.answer == ui::vbOK ? QList<qint32>{brandt}
+                                       : before == -2       ? QList<qint32>{}
+                                                            : QList<qint32>{before};
+        EXPECT_EQ(personsAt(hour), expected);
+    }
+}
+
+// The operator box of messages.md: where the practice requires an operator, a save without
+// one is refused in the box titled "Please select operator" and saves nothing; with the
+// operator chosen beside Operator, Save books.
+TEST_F(PageBoxes, ASaveWithoutTheOperatorThePracticeRequiresIsRefusedInItsBox) {
+    start();
+    core::gBearbeiterSubscriptionRequired = true;
+    clickCell(9);
+    QTest::mouseDClick(calendarWindow().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       cellAt(9));
+    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+    QApplication::processEvents();
+    ASSERT_TRUE(appointment.isVisible());
+    {
+        PromptScript prompts;
+        prompts.expectMessage("create the new entry", ui::vbOK);
+        appointment.tbPatient->setFocus();
+        QTest::keyClicks(appointment.tbPatient, QStringLiteral("Zander, Ida"));
+        QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
+    }
+    ASSERT_LE(booking::gLastBearbeiterId, 0) << "a new appointment starts without an operator";
+    {
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(
+            "The appointment was still not booked beacause your sysadmin wants you to register "
+            "as the operator."));
+        QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown().front().title, "Please select operator");
+        expectAsThePageQuotesIt(prompts.shown().front().text,
+                                QStringLiteral("The appointment was still not booked"));
+    }
+    EXPECT_TRUE(personsAt(9).isEmpty());
+    EXPECT_TRUE(appointment.isVisible()) << "the window keeps what was typed";
+
+    ASSERT_GT(appointment.listBearbeiter->count(), 0);
+    appointment.listBearbeiter->setFocus();
+    QTest::keyClick(appointment.listBearbeiter, Qt::Key_Down);
+    ASSERT_GT(booking::gLastBearbeiterId, 0);
+    PromptScript prompts;
+    QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(personsAt(9).size(), 1);
+}
+
+// Delete on a pattern appointment, as daily-tasks.md tells: Program preferences of a new
+// practice shows the option that keeps its time ticked, and Delete then keeps the time as a
+// placeholder and says so; without it, Delete removes the appointment after its question.
+TEST_F(PageBoxes, DeleteKeepsAPatternAppointmentsTimeOnlyWhileItsOptionIsTicked) {
+    start();
+    {
+        PromptScript prompts;
+        calendarWindow().menuPreferences->trigger();
+        QApplication::processEvents();
+        settings::FrmVorgaben& preferences = settings::frmVorgaben();
+        EXPECT_TRUE(preferences.chkDeleteBasicCustomer->isChecked());
+        EXPECT_EQ(preferences.chkDeleteBasicCustomer->text(),
+                  "When a basic design appointment is deleted, keep the slot and remove only the "
+                  "Client");
+        preferences.close();
+    }
+    EXPECT_TRUE(core::gDeleteBasicCustomer);
+    const qint32 roth = addPerson(QStringLiteral("Roth"), QStringLiteral("Max"));
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "ticked" : "not ticked");
+        core::gDeleteBasicCustomer = keep;
+        const int hour = keep ? 9 : 10;
+        addAppointment(hour, roth);
+        core::gDB.execute(QStringLiteral("UPDATE Termine SET Basic = -1"));
+        pressKey(Qt::Key_F5);
+        clickCell(hour);
+        PromptScript prompts;
+        prompts.expectMessage("Do you really want to delete this appointment?", ui::vbOK);
+        if (keep)
+            prompts.expectMessage(PromptScript::exactly(
+                "This \"basic pattern\" appointment is now available again."));
+        QTest::keyClick(calendarWindow().MSFlexGrid1, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(personsAt(hour), keep ? QList<qint32>{-1} : QList<qint32>{});
+        if (keep) {
+            ASSERT_EQ(prompts.messages().size(), 2);
+            expectAsThePageQuotesIt(prompts.messages().last(),
+                                    QStringLiteral("This \"basic pattern\""));
+        }
+    }
+}
+
+// At a drop of the network folder, the box of a day's note that can't be read and that of
+// the alarm check name where they read on their first line, and say under it that the
+// database can't be reached, as every workstation shows it then (messages.md, "Error in").
+TEST_F(PageBoxes, TheLinesUnderErrorInSayThatTheNetworkFolderDropped) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    start();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString local = core::gDBPath;
+    core::gDB.close();
+    ASSERT_TRUE(QFile::copy(local, share.backingPath(QStringLiteral("vesk.mdb"))));
+    ASSERT_TRUE(core::gDB_Open(share.path(QStringLiteral("vesk.mdb")), true));
+    pressKey(Qt::Key_F5);
+    // Each box as the page quotes its first line, and the network folder's box under it.
+    const auto expectAsQuoted = [](const QStringList& shown, const QString& first) {
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().startsWith(first + QStringLiteral("\n")) ||
+                    shown.first().startsWith(first + QStringLiteral("\r\n")))
+            << shown.first().toStdString();
+        expectAsThePageQuotesIt(shown.first(), first);
+        expectAsThePageQuotesIt(shown.first(),
+                                QStringLiteral("The database file '\u2026' can't be reached"));
+    };
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in GetTagesnotiz :");
+        share.fail(SimulatedShare::Fail::Eio);
+        pressKey(Qt::Key_F5);
+        QApplication::processEvents();
+        expectAsQuoted(prompts.messages(), QStringLiteral("Error in GetTagesnotiz :"));
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Error in CheckAlarmTermine :");
+        booking::CheckAlarmTermine();
+        expectAsQuoted(prompts.messages(), QStringLiteral("Error in CheckAlarmTermine :"));
+    }
+    share.fail(SimulatedShare::Fail::Off);
+    core::gDB.close();
+}
+
+// Terminate on the Data care tab, as the pages tell it before a compaction, a repair and a
+// restore: it asks, writes the request that ends the other workstations, and ends this one
+// too only where "on this one, too" is ticked.
+TEST_F(PageBoxes, TerminateEndsThisWorkstationOnlyWithOnThisOneTooTicked) {
+    start();
+    for (const bool thisOneToo : {false, true}) {
+        SCOPED_TRACE(thisOneToo ? "on this one, too" : "the others only");
+        calendarWindow().menuPreferences->trigger();
+        QApplication::processEvents();
+        settings::FrmVorgaben& preferences = settings::frmVorgaben();
+        QTabBar* tabs = preferences.SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                          tabs->tabRect(settings::kTabDataCare).center());
+        ASSERT_EQ(preferences.chkShutdownAll_includingThisOne->text(), "on this one, too");
+        QCheckBox* thisOne = preferences.chkShutdownAll_includingThisOne;
+        if (thisOne->isChecked() != thisOneToo) {
+            thisOne->setFocus();
+            QTest::keyClick(thisOne, Qt::Key_Space);
+        }
+        ASSERT_EQ(thisOne->isChecked(), thisOneToo);
+        PromptScript prompts;
+        prompts.expectMessage("on all workstations automatically?", ui::vbOK);
+        QTest::mouseClick(preferences.btnShutdown, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(ends_, thisOneToo ? 1 : 0);
+        if (!thisOneToo) {
+            ASSERT_TRUE(core::gDB_Open_Temp());
+            EXPECT_TRUE(core::ReadShutdownRequest(core::gDB).pending);
+            preferences.close();
+        }
+    }
+}
+
+// A file damaged among its appointments, as messages.md takes the administrator through it:
+// "backup now" can't copy it and says so under "The backup to … failed"; "repair now" keeps
+// the file as it was as vesk.mdb.damaged, begins its box with "is completed" and names under
+// it the table that lost records, with the records saved and lost.
+TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHeading) {
+    start();
+    {
+        db::Transaction transaction(core::gDB);
+        for (int i = 0; i < 1500; ++i) {
+            const vb::OleDate begin = vb::toOleDate(kShownDay) + 30 + i / 40 + (i % 40) / 96.0;
+            core::gDB.execute(
+                QStringLiteral("INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, "
+                               "Resources, Status_Id, Info) VALUES (?, ?, 0, ?, 1, ?)"),
+                {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + 0.01), firstResource(),
+                 QStringLiteral("Booking %1 ").arg(i) + QString(150, u'a')});
+        }
+        transaction.commit();
+    }
+    // Random bytes over a leaf page of the appointments in the middle of the table.
+    qint64 offset = 0;
+    {
+        db::Statement pages(db::connectionOf(core::gDB),
+                            QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'Termine' AND "
+                                           "pagetype = 'leaf' ORDER BY path"));
+        QList<qint64> leaves;
+        while (pages.step())
+            leaves << pages.column(0).integer;
+        ASSERT_GT(leaves.size(), 5);
+        offset = (leaves.at(leaves.size() / 2) - 1) * db::Database::kPageSize;
+    }
+    const QString path = core::gDBPath;
+    core::gDB.close();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray garbage(db::Database::kPageSize, Qt::Uninitialized);
+        QRandomGenerator random(87);
+        for (char& byte : garbage)
+            byte = static_cast<char>(random.bounded(256));
+        file.seek(offset);
+        file.write(garbage);
+    }
+    ASSERT_TRUE(core::gDB_Open(path, true));
+
+    const QString backup = dir_.filePath(QStringLiteral("backup.mdb"));
+    {
+        PromptScript prompts;
+        calendarWindow().menuPreferences->trigger();
+        QApplication::processEvents();
+        prompts.expectMessage("Do you want to back up the database", ui::vbOK)
+            .expectSaveFile("", backup)
+            .expectMessage("The backup to \"" + backup + "\" failed");
+        QTest::mouseClick(settings::frmVorgaben().btnDoBackup, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.messages().size(), 2);
+        EXPECT_TRUE(prompts.messages().last().contains("The new file is not sound: "))
+            << prompts.messages().last().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(backup));
+
+    PromptScript prompts;
+    calendarWindow().menuPreferences->trigger();
+    QApplication::processEvents();
+    prompts.expectMessage("Do you want to repair the database", ui::vbOK)
+        .expectMessage("The repair of the database \"" + path + "\" is completed.");
+    QTest::mouseClick(settings::frmVorgaben().btnRepairMDB, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.messages().size(), 2);
+    const QString report = prompts.messages().last();
+    EXPECT_TRUE(QFile::exists(path + ".damaged"));
+    EXPECT_TRUE(report.contains("The file as it was before the repair is kept as \"" + path +
+                                ".damaged\"."));
+    static const QRegularExpression lost(
+        QStringLiteral("Table \"Termine\": [0-9,]+ records saved, [1-9][0-9,]* records lost\\."));
+    EXPECT_TRUE(lost.match(report).hasMatch());
+    for (const char* words :
+         {"The repair of the database \"\u2026\" is completed", "Where the file was damaged",
+          "Table \"\u2026\": \u2026 records saved, "})
+        expectAsThePageQuotesIt(report, QString::fromUtf8(words));
+}
+
+}  // namespace

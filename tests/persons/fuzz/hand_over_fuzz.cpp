@@ -214,8 +214,8 @@ class Fuzz {
     ValidRecord validRecord(qint32 id) {
         const Vocabulary& words = any(vocabularies());
         // The address of another Western language now and then.
-        const Vocabulary& address =
-            words.told && chance(30) ? any(vocabularies().mid(0, 6)) : words;
+        const QList<Vocabulary> western = vocabularies().mid(0, 6);
+        const Vocabulary& address = words.told && chance(30) ? any(western) : words;
         // UTF-8 composed, decomposed or with a byte-order mark, or a code page of the language.
         const int choice = pick(words.codePages.size() + 3);
         const QString codePage = choice >= 3 ? words.codePages[choice - 3] : QString();

@@ -122,16 +122,18 @@ QStringList sentencesOf(const QString& text) {
 }
 
 // A run of sentences with placeholders as a pattern that a quote must match whole: each
-// placeholder filled with "…" or with a value without punctuation. Empty where the run has
-// fewer than two words of its own, as "%1: %2", which would take any quote.
+// placeholder filled with "…", with a value without punctuation, or with "…" and such words
+// after it (a count the program fills in with its words: "… records saved"). Empty where the run
+// has no word of its own, as "%1: %2", which would take any quote.
 QString fillPattern(const QString& run) {
     QString pattern;
     QString own;
     qsizetype at = 0;
     for (const QRegularExpressionMatch& mark : placeholder().globalMatch(run)) {
         own += run.mid(at, mark.capturedStart() - at) + QLatin1Char(' ');
-        pattern += QRegularExpression::escape(run.mid(at, mark.capturedStart() - at)) +
-                   QStringLiteral("(?:\u2026|[\\p{L}\\p{N}][\\p{L}\\p{N} -]*)");
+        pattern +=
+            QRegularExpression::escape(run.mid(at, mark.capturedStart() - at)) +
+            QStringLiteral("(?:\u2026(?: [\\p{L}\\p{N} -]+)?|[\\p{L}\\p{N}][\\p{L}\\p{N} -]*)");
         at = mark.capturedEnd();
     }
     own += run.mid(at);
@@ -140,7 +142,7 @@ QString fillPattern(const QString& run) {
     int words = 0;
     for (QRegularExpressionMatchIterator each = word.globalMatch(own); each.hasNext(); each.next())
         ++words;
-    if (words < 2)
+    if (words < 1)
         return QString();
     return QRegularExpression::anchoredPattern(pattern);
 }
@@ -258,8 +260,8 @@ TEST_F(MessagesPage, EveryQuotedBoxIsOneTextOfTheProgram) {
 
 // The check itself: a word changed in a quoted text, two texts run together (also at
 // punctuation, and where a placeholder's value holds the other), a part of a sentence, and a
-// setting's label quoted as a box are found; a text with its placeholders filled and a joint
-// the page marks pass.
+// setting's label quoted as a box are found; a text with its placeholders filled (also with a
+// count and its words) and a joint the page marks pass.
 TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
     const ProgramTexts texts;
     const QStringList shownLabels = labels();
@@ -285,6 +287,8 @@ TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
         {"ATTENTION : <!-- joint -->Do you want to change the Clients for this appointment to … "
          "instead?",
          Box},
+        {"Table \"…\": … records saved, … records lost.", Box},
+        {"Table \"…\": … records saved. Saving is not possible, … records lost.", NoText},
         {"An operator must be selected to save an appointment", Label},
         {"When a basic design appointment is deleted, keep the slot and remove only the …", Label},
     };

@@ -374,9 +374,9 @@ TEST_F(PageBoxes, TerminateEndsThisWorkstationOnlyWithOnThisOneTooTicked) {
 }
 
 // A file damaged among its appointments, as messages.md takes the administrator through it:
-// "backup now" can't copy it and says so under "The backup to … failed"; "repair now" keeps
-// the file as it was as vesk.mdb.damaged, begins its box with "is completed" and names under
-// it the table that lost records, with the records saved and lost.
+// "backup now" can't copy it and says so under "The backup to … failed", with what the repair
+// keeps; "repair now" keeps the file as it was as vesk.mdb.damaged, begins its box with "is
+// completed" and names under it the table that lost records, with the records saved and lost.
 TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHeading) {
     start();
     {
@@ -428,8 +428,8 @@ TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHe
         QTest::mouseClick(settings::frmVorgaben().btnDoBackup, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(prompts.messages().size(), 2);
-        EXPECT_TRUE(prompts.messages().last().contains("The new file is not sound: "))
-            << prompts.messages().last().toStdString();
+        expectAsThePageQuotesIt(prompts.messages().last(),
+                                QStringLiteral("The database \"\u2026\" is damaged"));
     }
     EXPECT_FALSE(QFile::exists(backup));
 

@@ -472,9 +472,16 @@ class ProgramOnShare : public ::testing::Test {
         share_->clearCallRules();
         return reads;
     }
-    quint64 readsOfAFirstStart() {
+    // A read of the copy that a first start makes: the middle one of the reads it makes beyond
+    // those of a later start. How many reads the start's own pages take varies by a few from
+    // start to start (the threads that read them meet the share in another order), so a read
+    // counted from the end could fall before the copy or after the last read.
+    int aReadOfTheCopy() {
         const Home home;
-        return readsOfAStart(home);
+        const quint64 first = readsOfAStart(home);
+        const quint64 later = readsOfAStart(home);
+        EXPECT_GT(first, later + 4) << "a first start reads its copy beyond a later one";
+        return int(later + (first - later) / 2);
     }
 
     // Waits until the call of the rule (of the share, by default the installation's) is held
@@ -674,17 +681,16 @@ TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy
 }
 
 TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt) {
-    const quint64 reads = readsOfAFirstStart();
-    ASSERT_GT(reads, 4u);
+    const int copyRead = aReadOfTheCopy();
     Home home;
     // The first start of the workstation, then a later one that copies a newer program: the
-    // share drops at one of the last reads of the copy and is back once the box shows.
+    // share drops at a read of the copy and is back once the box shows.
     for (const char* tail : {"", "newer program"}) {
         SCOPED_TRACE(tail);
         if (*tail != 0)
             placeProgram(tail);
-        const int held = share_->holdCall(SimulatedShare::Call::Read,
-                                          QStringLiteral("practice/vesk"), int(reads) - 2);
+        const int held =
+            share_->holdCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), copyRead);
         const auto start = workstation(home, {program()}, QStringLiteral("away"));
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
         start->setVariable(QString::fromLatin1(kPlaceTail), QString::fromLatin1(tail));
@@ -724,7 +730,7 @@ TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt
 // not hold what was read (a disk that changed a byte) never runs. The user's data folder lies
 // on a FUSE file system of this computer (as an encrypted home folder), which takes the copy.
 TEST_F(ProgramOnShare, ACopyRunsOnlyWhereItHoldsTheProgramAsItLies) {
-    const quint64 reads = readsOfAFirstStart();
+    const int copyRead = aReadOfTheCopy();
     QFile placed(share_->backingPath(QStringLiteral("practice/vesk")));
     const qint64 size = placed.size();
     // The padding after the first segment, which the program never uses.
@@ -734,8 +740,8 @@ TEST_F(ProgramOnShare, ACopyRunsOnlyWhereItHoldsTheProgramAsItLies) {
     ASSERT_TRUE(homeDisk.mounted());
     Home home;
     {
-        const int held = share_->holdCall(SimulatedShare::Call::Read,
-                                          QStringLiteral("practice/vesk"), int(reads) - 2);
+        const int held =
+            share_->holdCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), copyRead);
         const auto start = workstation(home, {program()}, QStringLiteral("copied"));
         start->setVariable(QStringLiteral("XDG_DATA_HOME"), homeDisk.path(QStringLiteral("data")));
         ASSERT_TRUE(start->start());

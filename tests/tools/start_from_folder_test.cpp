@@ -25,7 +25,7 @@ struct ProgramRun {
 // Starts the program with the user's data folder `data` and waits for its end; `during` runs
 // while it runs.
 ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& data,
-               const std::function<void(QProcess&)>& during = {}) {
+                      const std::function<void(QProcess&)>& during = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
@@ -53,36 +53,44 @@ TEST(SetupFromTheFolder, ADropWhileItCopiesItselfIsAFailureAndTheCommandRunsAgai
     ASSERT_TRUE(share.mounted());
     const QString program =
         placeInShare(share, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
-    // The reads of the program file by a first start: its own pages, then its copy's.
-    quint64 reads = 0;
+    // A read of the copy that a first start makes: the middle one of the reads it makes beyond
+    // those of a later start, which runs the copy it finds. How many reads the start's own
+    // pages take varies by a few from start to start, so a read counted from the end could
+    // fall before the copy or after the last read.
+    int copyRead = 0;
     {
-        QTemporaryDir data;
-        const int counted =
-            share.failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk-setup"), 0);
-        const ProgramRun run = runProgram(program, {QStringLiteral("--help")}, data.path());
-        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-        reads = share.callsSeen(counted);
-        share.clearCallRules();
+        QTemporaryDir counting;
+        quint64 reads[2] = {};
+        for (quint64& seen : reads) {
+            const int counted = share.failCall(SimulatedShare::Call::Read,
+                                               QStringLiteral("practice/vesk-setup"), 0);
+            const ProgramRun run = runProgram(program, {QStringLiteral("--help")}, counting.path());
+            ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+            seen = share.callsSeen(counted);
+            share.clearCallRules();
+        }
+        ASSERT_GT(reads[0], reads[1] + 4) << "a first start reads its copy beyond a later one";
+        copyRead = int(reads[1] + (reads[0] - reads[1]) / 2);
     }
-    ASSERT_GT(reads, 4u);
 
-    // The share drops at one of the last reads of the copy, and is back once the setup ended.
+    // The share drops at a read of the copy, and is back once the setup ended.
     QTemporaryDir data;
     QTemporaryDir target;
     const QStringList command = {target.filePath(QStringLiteral("vesk.mdb"))};
-    const int held = share.holdCall(SimulatedShare::Call::Read,
-                                    QStringLiteral("practice/vesk-setup"), int(reads) - 2);
-    const ProgramRun dropped = runProgram(program, command, data.path(), [&share, held](QProcess& p) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!share.callHeld(held) && p.state() != QProcess::NotRunning &&
-               waited.elapsed() < 60000)
-            p.waitForFinished(5);
-        share.fail(SimulatedShare::Fail::Eio);
-        share.releaseCall(held);
-        p.waitForFinished(60000);
-        share.fail(SimulatedShare::Fail::Off);
-    });
+    const int held =
+        share.holdCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk-setup"), copyRead);
+    const ProgramRun dropped =
+        runProgram(program, command, data.path(), [&share, held](QProcess& p) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!share.callHeld(held) && p.state() != QProcess::NotRunning &&
+                   waited.elapsed() < 60000)
+                p.waitForFinished(5);
+            share.fail(SimulatedShare::Fail::Eio);
+            share.releaseCall(held);
+            p.waitForFinished(60000);
+            share.fail(SimulatedShare::Fail::Off);
+        });
     share.clearCallRules();
     EXPECT_EQ(dropped.status, QProcess::NormalExit) << dropped.output.toStdString();
     EXPECT_EQ(dropped.exitCode, 1) << dropped.output.toStdString();

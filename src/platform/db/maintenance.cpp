@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,15 +16,11 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <set>
-#include <unordered_set>
 
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
+#include "platform/db/damaged_file_salvage.h"
 #include "platform/db/database.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/companion_files.h"
@@ -368,9 +363,11 @@ QString keepUnderFreeName(PartFile& copy, const QString& file) {
     throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, keptCopyName(file)));
 }
 
-// The bytes a disk reads in one piece: a region of a file that can't be read is kept as
-// zeros in pieces of this size.
+// The bytes a disk reads in one piece: a region of a file that can't be read is looked for in
+// pieces of the larger size, and kept as zeros in pieces of the smaller one, the least a disk
+// fails, so that no byte that reads is lost with it.
 constexpr int kSector = 4096;
+constexpr int kSmallestSector = 512;
 
 // Reads `length` bytes at `at` of `from` into `block`. Where that fails, each sector on its
 // own: one whose read fails too is zeros where it lies in `unreadable`'s regions or is found to
@@ -382,10 +379,15 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
         return;
     std::vector<Region> failed;
     for (int done = 0; done < length; done += kSector) {
-        const Region sector{at + done, std::min(kSector, length - done)};
-        if (!from.read(block.data() + done, sector.length, sector.offset)) {
-            std::memset(block.data() + done, 0, static_cast<size_t>(sector.length));
-            failed.push_back(sector);
+        const int sector = std::min(kSector, length - done);
+        if (from.read(block.data() + done, sector, at + done))
+            continue;
+        for (int part = done; part < done + sector; part += kSmallestSector) {
+            const Region small{at + part, std::min(kSmallestSector, done + sector - part)};
+            if (!from.read(block.data() + part, small.length, small.offset)) {
+                std::memset(block.data() + part, 0, static_cast<size_t>(small.length));
+                failed.push_back(small);
+            }
         }
     }
     if (!unreadable.confirm(failed))
@@ -395,7 +397,8 @@ void readAround(SystemFile& from, QByteArray& block, int length, qint64 at,
 // Copies the bytes of a database file that this process holds locked into `to`, which is
 // synced and its close checked. The file is read through SQLite's file layer
 // (file/system_file.h), so that the locks stay; what can't be read at all is kept as zeros.
-void copyLockedFile(const QString& source, PartFile& to, UnreadableRegions& unreadable) {
+void copyLockedFile(const QString& source, PartFile& to, UnreadableRegions& unreadable,
+                    const RepairProgress& progress) {
     SystemFile from(source);
     const qint64 size = from.size();
     if (size < 0)
@@ -405,6 +408,8 @@ void copyLockedFile(const QString& source, PartFile& to, UnreadableRegions& unre
         const int length = static_cast<int>(std::min<qint64>(block.size(), size - at));
         readAround(from, block, length, at, unreadable, source);
         to.write(block.constData(), length);
+        if (progress)
+            progress(static_cast<int>((at + length) * 100 / size));
     }
     to.finishWriting();
 }
@@ -432,618 +437,22 @@ void endSalvage(Connection& to) {
     }
 }
 
-struct SchemaEntry {
-    QString type;
-    QString name;
-    QString sql;
-    qint64 rootPage = 0;
-};
-
-// An error of a read of the damaged file since `before`: damage returns (the read goes on
-// around it), any other error is raised; an error of the new file's transaction is always
-// raised.
-using DamageOnly = std::function<void(const DbError& error, const FailedCalls& before)>;
-
-constexpr qint64 kFirstRowId = std::numeric_limits<qint64>::min();
-constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
-
-// The pages of the damaged file as its kept copy holds them (zeros where the disk could not
-// read), for the salvage to find the leaves of a table's tree: SQLite gives no page by its
-// number (Debian's build has no sqlite_dbpage).
-class DamagedPages {
-  public:
-    DamagedPages(const PartFile& copy, int pageSize, const UnreadableRegions& unreadable)
-        : copy_(copy), pageSize_(pageSize), unreadable_(unreadable) {
-        size_ = QFileInfo(copy.name()).size();
-        if (size_ <= 0)
-            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy.name()));
-    }
-
-    qint64 pageCount() const { return size_ / pageSize_; }
-
-    // The page `number`; empty where the file has no such page or where it lies in part in a
-    // region that can't be read (SQLite reads a page whole or not at all).
-    QByteArray page(qint64 number) const {
-        const Region where{(number - 1) * pageSize_, pageSize_};
-        if (number < 1 || where.offset + pageSize_ > size_ || unreadable_.meets(where))
-            return {};
-        QByteArray bytes(pageSize_, Qt::Uninitialized);
-        if (!copy_.read(bytes.data(), pageSize_, where.offset))
-            throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, copy_.name()));
-        return bytes;
-    }
-
-  private:
-    const PartFile& copy_;
-    int pageSize_;
-    const UnreadableRegions& unreadable_;
-    qint64 size_ = 0;
-};
-
-// A page of a table's tree as the file holds it: an interior page with the child page and the
-// highest row id below it of each cell (the rest under its right child), or a leaf with the row
-// id of each cell; Other for any page that is none of these whole (damage).
-struct TablePage {
-    enum class Kind { Interior, Leaf, Other };
-    struct Cell {
-        quint32 child = 0;  // 0 on a leaf
-        qint64 id = 0;
-    };
-    Kind kind = Kind::Other;
-    std::vector<Cell> cells;
-    quint32 rightChild = 0;
-};
-
-quint32 bigEndianAt(const QByteArray& bytes, int at, int length) {
-    quint32 value = 0;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 | static_cast<quint8>(bytes[at + i]);
-    return value;
-}
-
-// The variable-length integer of SQLite's file format at `at`, and where it ends; none where
-// it runs past the page.
-std::optional<std::pair<qint64, int>> varintAt(const QByteArray& bytes, int at) {
-    quint64 value = 0;
-    for (int i = 0; i < 9 && at + i < bytes.size(); ++i) {
-        const auto byte = static_cast<quint8>(bytes[at + i]);
-        if (i == 8)
-            return std::pair(static_cast<qint64>(value << 8 | byte), at + 9);
-        value = value << 7 | (byte & 0x7F);
-        if (!(byte & 0x80))
-            return std::pair(static_cast<qint64>(value), at + i + 1);
-    }
-    return std::nullopt;
-}
-
-// Reads the page `number` of a table's tree whose row ids lie from `first` to `last` (of a file
-// of `pageCount` pages): its cells lie within the page, their ids ascend within those bounds,
-// and its child pages are in the file and not page 1 (the schema's).
-TablePage tablePageOf(const QByteArray& bytes, qint64 number, qint64 pageCount, qint64 first,
-                      qint64 last) {
-    constexpr quint8 kInterior = 0x05;
-    constexpr quint8 kLeaf = 0x0D;
-    const int header = number == 1 ? 100 : 0;
-    if (bytes.size() < header + 12)
-        return {};
-    const auto type = static_cast<quint8>(bytes[header]);
-    if (type != kInterior && type != kLeaf)
-        return {};
-    const bool interior = type == kInterior;
-    const int count = static_cast<int>(bigEndianAt(bytes, header + 3, 2));
-    const int pointers = header + (interior ? 12 : 8);
-    const int content = pointers + 2 * count;
-    if (content > bytes.size())
-        return {};
-    const auto inFile = [pageCount](quint32 child) { return child >= 2 && child <= pageCount; };
-    TablePage page;
-    for (int i = 0; i < count; ++i) {
-        const int at = static_cast<int>(bigEndianAt(bytes, pointers + 2 * i, 2));
-        if (at < content || at + (interior ? 4 : 1) > bytes.size())
-            return {};
-        TablePage::Cell cell;
-        std::optional<std::pair<qint64, int>> id;
-        if (interior) {
-            cell.child = bigEndianAt(bytes, at, 4);
-            id = varintAt(bytes, at + 4);
-        } else if (const auto payload = varintAt(bytes, at)) {
-            id = varintAt(bytes, payload->second);
-        }
-        if (!id || id->first < first || id->first > last ||
-            (!page.cells.empty() && id->first <= page.cells.back().id) ||
-            (interior && !inFile(cell.child)))
-            return {};
-        cell.id = id->first;
-        page.cells.push_back(cell);
-    }
-    if (interior) {
-        page.rightChild = bigEndianAt(bytes, header + 8, 4);
-        if (!inFile(page.rightChild))
-            return {};
-    }
-    page.kind = interior ? TablePage::Kind::Interior : TablePage::Kind::Leaf;
-    return page;
-}
-
-// The ids of the rows a salvage copied. The read in the order of the ids copies them ascending;
-// the rows read after it lie between.
-class CopiedIds {
-  public:
-    void add(qint64 id) {
-        if (ascending_.empty() || id > ascending_.back())
-            ascending_.push_back(id);
-        else
-            between_.insert(id);
-    }
-    bool has(qint64 id) const {
-        return std::binary_search(ascending_.begin(), ascending_.end(), id) ||
-               between_.contains(id);
-    }
-
-  private:
-    std::vector<qint64> ascending_;
-    std::set<qint64> between_;
-};
-
-// SQLite's cursors go no deeper into a tree.
-constexpr int kDeepestTree = 20;
-
-// Copies the rows of a table of the damaged file that can be read into the same table of the
-// new one, with their row ids. First in the order of those ids: where damage stops the read, it
-// goes on at the first id from which the rows read again, found by seeking forward from the id
-// where the read failed in growing steps (1, 2, 4 ... ids on) until a seek reads a row or finds
-// the table's end, and from there back by halves to the first id from which it does. The ids
-// between are passed over: the damage, and any run of rows that reads where no seek landed.
-// Those spans are read again leaf by leaf (never id by id: ids may lie far apart): the interior
-// pages of the table's tree, as the kept copy holds them, give the row ids of each leaf, and
-// each leaf in a span is read once, by SQLite, from its first row id to its last; a leaf that
-// is damaged or lies where the disk can't read is not read at all. Below an interior page that
-// is damaged no row can be reached: the rows that an index of the table names there are read by
-// their ids where they can be (readPassedOver), and the table is told as not reached whole.
-//
-// A table without row ids (which another tool may have made) is read in the order of its key,
-// whole; where damage stops that, also from its end back to the damage, and what lies between
-// is told as not reached.
-class TableSalvage {
-  public:
-    TableSalvage(Connection& from, Connection& to, const SchemaEntry& table,
-                 const DamagedPages& pages, const DamageOnly& damageOnly)
-        : from_(from),
-          to_(to),
-          table_(table.name),
-          root_(table.rootPage),
-          pages_(pages),
-          damageOnly_(damageOnly) {}
-
-    // Copies every row that can be read.
-    void copy() {
-        keyed_ = withoutRowid();
-        if (keyed_) {
-            copyByKey();
-            return;
-        }
-        std::optional<qint64> next = kFirstRowId;
-        while (next && !copyFrom(*next)) {
-            const qint64 failed = *next;
-            next = readableAfter(failed);
-            passedOver_.push_back({failed, next ? *next - 1 : kLastRowId});
-        }
-        if (!passedOver_.empty())
-            readLeavesPassedOver();
-    }
-
-    qint64 kept() const { return kept_; }
-    bool metDamage() const { return metDamage_; }
-    // Whether the salvage reached every part of the table that it passed over: what it did not
-    // keep can't be read at all.
-    bool reachedAll() const { return reachedAll_; }
-
-    // Gives how many rows the table of the damaged file holds: the ids of an index that reads
-    // whole (each holds an entry for every row, and its row ids read from the index alone); -1
-    // where none does, and for a table without row ids. Where the salvage did not reach every
-    // leaf it passed over, each row that an index names and that was not copied is read by its id
-    // first, where it can be read. An index that damage stops still names rows up to it.
-    qint64 readPassedOver() {
-        if (keyed_)
-            return -1;
-        QStringList indexes;
-        try {
-            Statement list(from_, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE "
-                                                 "partial = 0"));
-            list.bind(1, SqlValue::fromText(table_));
-            while (list.step())
-                indexes << list.column(0).text;
-        } catch (const DbError& error) {
-            raiseFrom(error, from_);
-        }
-        for (const QString& index : indexes) {
-            const FailedCalls before = failedCalls(from_);
-            qint64 held = 0;
-            std::vector<qint64> passedOver;
-            try {
-                Statement ids(from_, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
-                                         .arg(quoteName(table_), quoteName(index)));
-                for (; ids.step(); ++held)
-                    if (!reachedAll_ && !copied_.has(ids.column(0).integer))
-                        passedOver.push_back(ids.column(0).integer);
-            } catch (const DbError& error) {
-                damageOnly_(error, before);
-                held = -1;
-            }
-            std::sort(passedOver.begin(), passedOver.end());
-            for (const qint64 id : passedOver)
-                copyRow(id);
-            if (held >= 0)
-                return held;
-        }
-        return -1;
-    }
-
-  private:
-    struct Span {
-        qint64 first;
-        qint64 last;
-    };
-
-    // The rows from an id on (the first parameter), whole, in the order of their ids; as many of
-    // them as the second parameter says where `limited`.
-    QString rowsFrom(bool limited) const {
-        return QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ? ORDER BY rowid%2")
-            .arg(quoteName(table_), limited ? QStringLiteral(" LIMIT ?") : QString());
-    }
-
-    // Copies the rows from the id `next` on, up to the table's end (true) or damage (false);
-    // `next` is then the id after the last row copied.
-    bool copyFrom(qint64& next) {
-        const FailedCalls before = failedCalls(from_);
-        try {
-            Statement rows(from_, rowsFrom(false));
-            rows.bind(1, SqlValue::fromInteger(next));
-            while (rows.step()) {
-                insertRow(rows);
-                const qint64 id = rows.column(0).integer;
-                if (id == kLastRowId)
-                    return true;
-                next = id + 1;
-            }
-            return true;
-        } catch (const DbError& error) {
-            damageOnly_(error, before);
-            metDamage_ = true;
-            return false;
-        }
-    }
-
-    // Whether the first row whose id is `id` or more reads whole (or the table ends before it).
-    bool readsFrom(qint64 id) {
-        const FailedCalls before = failedCalls(from_);
-        try {
-            Statement row(from_, rowsFrom(true));
-            row.bind(1, SqlValue::fromInteger(id));
-            row.bind(2, SqlValue::fromInteger(1));
-            row.step();
-            return true;
-        } catch (const DbError& error) {
-            damageOnly_(error, before);
-            return false;
-        }
-    }
-
-    // After damage at the first row whose id is `failed` or more: the first id after it from
-    // which the rows read again; none where none do. Ids are counted without sign here, so that
-    // a step may span every id there is.
-    std::optional<qint64> readableAfter(qint64 failed) {
-        const auto plus = [](qint64 id, quint64 step) { return qint64(quint64(id) + step); };
-        const auto span = [](qint64 from, qint64 to) { return quint64(to) - quint64(from); };
-        qint64 bad = failed;
-        qint64 good = kLastRowId;
-        for (quint64 step = 1; step != 0 && step < span(failed, kLastRowId); step *= 2) {
-            if (readsFrom(plus(failed, step))) {
-                good = plus(failed, step);
-                break;
-            }
-            bad = plus(failed, step);
-        }
-        if (good == kLastRowId && !readsFrom(kLastRowId))
-            return std::nullopt;
-        while (span(bad, good) > 1) {
-            const qint64 middle = plus(bad, span(bad, good) / 2);
-            (readsFrom(middle) ? good : bad) = middle;
-        }
-        return good;
-    }
-
-    bool passedOverMeets(qint64 first, qint64 last) const {
-        return std::any_of(passedOver_.begin(), passedOver_.end(), [&](const Span& span) {
-            return span.first <= last && first <= span.last;
-        });
-    }
-
-    // Reads the leaves of the spans passed over, and notes whether every part of the tree in
-    // them was reached: the damage met lies in leaves alone.
-    void readLeavesPassedOver() {
-        walk(root_, kFirstRowId, kLastRowId, 0);
-        if (shallowestDamage_ && !leafDepth_)
-            leafDepth_ = depthOfLeaves();
-        reachedAll_ = !shallowestDamage_ || (leafDepth_ && *shallowestDamage_ >= *leafDepth_);
-    }
-
-    // Reads the leaves below the page `number` of the table's tree, whose row ids lie from
-    // `first` to `last`, that hold ids passed over. A page met a second time is damage too.
-    void walk(qint64 number, qint64 first, qint64 last, int depth) {
-        if (!passedOverMeets(first, last))
-            return;
-        const TablePage page =
-            depth < kDeepestTree && visited_.insert(number).second
-                ? tablePageOf(pages_.page(number), number, pages_.pageCount(), first, last)
-                : TablePage{};
-        switch (page.kind) {
-            case TablePage::Kind::Interior: {
-                qint64 lowest = first;
-                for (const TablePage::Cell& cell : page.cells) {
-                    walk(cell.child, lowest, cell.id, depth + 1);
-                    if (cell.id == kLastRowId)
-                        return;
-                    lowest = cell.id + 1;
-                }
-                walk(page.rightChild, lowest, last, depth + 1);
-                return;
-            }
-            case TablePage::Kind::Leaf:
-                leafDepth_ = depth;
-                readLeaf(page);
-                return;
-            case TablePage::Kind::Other:
-                shallowestDamage_ = std::min(shallowestDamage_.value_or(depth), depth);
-                return;
-        }
-    }
-
-    // The depth of the leaves of the table's tree, found down the first child of each page; none
-    // where a page on the way is damaged.
-    std::optional<int> depthOfLeaves() const {
-        qint64 number = root_;
-        qint64 last = kLastRowId;
-        for (int depth = 0; depth < kDeepestTree; ++depth) {
-            const TablePage page =
-                tablePageOf(pages_.page(number), number, pages_.pageCount(), kFirstRowId, last);
-            if (page.kind != TablePage::Kind::Interior)
-                return page.kind == TablePage::Kind::Leaf ? std::optional(depth) : std::nullopt;
-            number = page.cells.empty() ? page.rightChild : page.cells.front().child;
-            last = page.cells.empty() ? last : page.cells.front().id;
-        }
-        return std::nullopt;
-    }
-
-    // Copies the rows of a leaf that are not copied yet: at once, in the order of their ids, as
-    // many as the leaf holds from the first of them on (so that the read ends with the leaf);
-    // where damage in the leaf (a cell, a row's overflow pages) stops that, each of its other
-    // rows by its id.
-    void readLeaf(const TablePage& leaf) {
-        const auto first =
-            std::find_if(leaf.cells.begin(), leaf.cells.end(),
-                         [this](const TablePage::Cell& c) { return !copied_.has(c.id); });
-        if (first == leaf.cells.end())
-            return;
-        const FailedCalls before = failedCalls(from_);
-        try {
-            Statement rows(from_, rowsFrom(true));
-            rows.bind(1, SqlValue::fromInteger(first->id));
-            rows.bind(2, SqlValue::fromInteger(leaf.cells.end() - first));
-            while (rows.step())
-                insertRow(rows);
-            return;
-        } catch (const DbError& error) {
-            damageOnly_(error, before);
-        }
-        for (auto cell = first; cell != leaf.cells.end(); ++cell)
-            if (!copied_.has(cell->id))
-                copyRow(cell->id);
-    }
-
-    // Copies the row whose id is `id`, where it can be read.
-    void copyRow(qint64 id) {
-        const FailedCalls before = failedCalls(from_);
-        try {
-            Statement row(
-                from_,
-                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(quoteName(table_)));
-            row.bind(1, SqlValue::fromInteger(id));
-            if (row.step())
-                insertRow(row);
-        } catch (const DbError& error) {
-            damageOnly_(error, before);
-        }
-    }
-
-    // Whether the table is one without row ids.
-    bool withoutRowid() {
-        try {
-            Statement list(from_, QStringLiteral("SELECT wr FROM pragma_table_list WHERE schema = "
-                                                 "'main' AND name = ?"));
-            list.bind(1, SqlValue::fromText(table_));
-            return list.step() && list.column(0).integer != 0;
-        } catch (const DbError& error) {
-            raiseFrom(error, from_);
-        }
-    }
-
-    void copyByKey() {
-        if (copyInOrder(keyOrder(false)))
-            return;
-        metDamage_ = true;
-        reachedAll_ = false;
-        copyInOrder(keyOrder(true));
-    }
-
-    // The order of the table's key, or the reverse: its columns with their collations.
-    QString keyOrder(bool reverse) {
-        QStringList terms;
-        try {
-            Statement key(from_, QStringLiteral(
-                                     "SELECT x.name, x.coll, x.desc FROM pragma_index_list(?) AS "
-                                     "l, pragma_index_xinfo(l.name) AS x WHERE l.origin = 'pk' AND "
-                                     "x.key = 1 ORDER BY x.seqno"));
-            key.bind(1, SqlValue::fromText(table_));
-            while (key.step())
-                terms << QStringLiteral("%1 COLLATE %2 %3")
-                             .arg(quoteName(key.column(0).text), quoteName(key.column(1).text),
-                                  (key.column(2).integer != 0) != reverse ? QStringLiteral("DESC")
-                                                                          : QStringLiteral("ASC"));
-        } catch (const DbError& error) {
-            raiseFrom(error, from_);
-        }
-        return QStringLiteral(" ORDER BY ") + terms.join(QLatin1String(", "));
-    }
-
-    // Copies the rows of a table without row ids in `order`, up to the table's end (true) or
-    // damage (false).
-    bool copyInOrder(const QString& order) {
-        const FailedCalls before = failedCalls(from_);
-        try {
-            Statement rows(from_,
-                           QStringLiteral("SELECT * FROM %1%2").arg(quoteName(table_), order));
-            while (rows.step())
-                insertRow(rows);
-            return true;
-        } catch (const DbError& error) {
-            damageOnly_(error, before);
-            return false;
-        }
-    }
-
-    // Inserts the row that `rows` has read into the new file, each value as the damaged file
-    // holds it, and notes its id as copied.
-    void insertRow(const Statement& rows) {
-        Statement& insert = insertOf(rows);
-        for (int i = 0; i < rows.columnCount(); ++i)
-            if (const int rc = sqlite3_bind_value(insert.handle(), i + 1,
-                                                  sqlite3_column_value(rows.handle(), i));
-                rc != SQLITE_OK)
-                throw DbError(kErrGeneral, QString::fromUtf8(sqlite3_errstr(rc)));
-        kept_ += insert.run();
-        insert.reset();
-        if (!keyed_)
-            copied_.add(rows.column(0).integer);
-    }
-
-    // The insert of a row as `rows` reads it: its id first, where it has one, then its columns.
-    Statement& insertOf(const Statement& rows) {
-        if (!insert_) {
-            QStringList columns;
-            QStringList marks;
-            for (int i = 0; i < rows.columnCount(); ++i) {
-                columns << (i == 0 && !keyed_ ? QStringLiteral("rowid")
-                                              : quoteName(rows.columnName(i)));
-                marks << QStringLiteral("?");
-            }
-            insert_ = std::make_unique<Statement>(
-                to_, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                         .arg(quoteName(table_), columns.join(QLatin1String(", ")),
-                              marks.join(QLatin1String(", "))));
-        }
-        return *insert_;
-    }
-
-    Connection& from_;
-    Connection& to_;
-    QString table_;
-    qint64 root_;
-    const DamagedPages& pages_;
-    const DamageOnly& damageOnly_;
-    std::unique_ptr<Statement> insert_;
-    bool keyed_ = false;
-    qint64 kept_ = 0;
-    CopiedIds copied_;
-    bool metDamage_ = false;
-    bool reachedAll_ = true;
-    // The spans of ids that the read in their order passed over.
-    std::vector<Span> passedOver_;
-    std::unordered_set<qint64> visited_;
-    std::optional<int> leafDepth_;
-    std::optional<int> shallowestDamage_;
-};
-
-// Copies what can be read of a damaged database into a new one: first the tables, then
-// their rows (read around the damage, or the regions that can't be read, that they meet, with
-// the leaves of each table's tree found on the pages of `keptCopy`; the rows kept and lost of
-// each such table noted in `report`), then indexes and triggers, which
-// are built from the rows kept and check them as they are made. An index that the rows no
-// longer allow is left out. A failure that is no damage (a read the share failed) ends the
-// salvage: a table is never kept in part for it.
-void salvage(Connection& from, Connection& to, const PartFile& keptCopy,
-             UnreadableRegions& unreadable, RepairReport& report) {
-    const DamageOnly damageOnly = [&](const DbError& error, const FailedCalls& before) {
-        if (to.transactionFailed())
-            raiseFrom(error, to);
-        if (error.number() == kErrUnrecognizedFormat)
-            return;
-        if (!unreadable.explain(from, before))
-            raiseFrom(error, from);
-    };
-    std::vector<SchemaEntry> entries;
-    int pageSize = 0;
-    try {
-        Statement schema(from, QStringLiteral("SELECT type, name, sql, rootpage FROM sqlite_master "
-                                              "WHERE sql IS NOT NULL ORDER BY rowid"));
-        while (schema.step())
-            entries.push_back({schema.column(0).text, schema.column(1).text, schema.column(2).text,
-                               schema.column(3).integer});
-        pageSize = static_cast<int>(from.scalar(QStringLiteral("PRAGMA page_size")).integer);
-    } catch (const DbError& error) {
-        raiseFrom(error, from);
-    }
-    const DamagedPages pages(keptCopy, pageSize, unreadable);
-    const auto isTable = [](const SchemaEntry& e) {
-        return e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_"));
+// Copies what can be read of the damaged file, as its kept copy `keptCopy` holds it, into a new
+// one (damaged_file_salvage.h), in one transaction of the new file. A failure that is no damage
+// (a read of the copy that failed, a write of the new file) ends the salvage.
+void salvage(Connection& to, const PartFile& keptCopy, RepairReport& report,
+             const RepairProgress& progress) {
+    DamagedFile file;
+    file.name = keptCopy.name();
+    file.size = QFileInfo(keptCopy.name()).size();
+    if (file.size <= 0)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, keptCopy.name()));
+    file.read = [&keptCopy](char* into, int length, qint64 offset) {
+        return keptCopy.read(into, length, offset);
     };
     to.begin();
     try {
-        for (const SchemaEntry& e : entries) {
-            if (!isTable(e))
-                continue;
-            to.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(e.name)));
-            to.exec(e.sql);
-        }
-        for (const SchemaEntry& e : entries) {
-            if (!isTable(e))
-                continue;
-            TableSalvage table(from, to, e, pages, damageOnly);
-            table.copy();
-            if (!table.metDamage())
-                continue;
-            const qint64 held = table.readPassedOver();
-            const qint64 lost = held < 0 ? -1 : std::max<qint64>(held - table.kept(), 0);
-            if (lost != 0)
-                report.damagedTables.push_back({e.name, table.kept(), lost, !table.reachedAll()});
-        }
-        // The AutoNumber counters, so that numbers given before are not given again.
-        const FailedCalls before = failedCalls(from);
-        try {
-            Statement counters(from, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-            while (counters.step()) {
-                to.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"),
-                        {counters.column(0)});
-                to.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
-                        {counters.column(0), counters.column(1)});
-            }
-        } catch (const DbError& error) {
-            // No AutoNumber table, or its counters damaged: the numbers go on from the highest
-            // number saved.
-            if (error.number() != kErrNoSuchTable)
-                damageOnly(error, before);
-        }
-        for (const SchemaEntry& e : entries) {
-            if (e.type != QLatin1String("index") && e.type != QLatin1String("trigger"))
-                continue;
-            try {
-                to.exec(e.sql);
-            } catch (const DbError&) {
-                // A unique index that the saved rows no longer allow.
-                if (to.transactionFailed())
-                    throw;
-            }
-        }
+        salvageDamagedFile(file, to, report, progress);
         to.commit();
     } catch (const DbError& error) {
         // A write of the new file that failed is told before the rollback forgets it.
@@ -1062,7 +471,7 @@ void salvage(Connection& from, Connection& to, const PartFile& keptCopy,
 // Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
 // nothing is written to the live file.
 void salvageInto(Connection& live, const PartFile& repaired, const PartFile& keptCopy,
-                 UnreadableRegions& unreadable, RepairReport& report) {
+                 RepairReport& report, const RepairProgress& progress) {
     makeEmptyDatabase(repaired);
     {
         Database target;
@@ -1075,7 +484,7 @@ void salvageInto(Connection& live, const PartFile& repaired, const PartFile& kep
         // once, and its copy fills a memory of its own.
         sqlite3_db_release_memory(live.handle());
         reach(RepairStep::Salvage);
-        salvage(live, connectionOf(target), keptCopy, unreadable, report);
+        salvage(connectionOf(target), keptCopy, report, progress);
     }
     checkWrittenFile(repaired.name());
 }
@@ -1087,7 +496,7 @@ void salvageInto(Connection& live, const PartFile& repaired, const PartFile& kep
 // holds it, what each sector that could be read held and zeros for the others, so that a
 // rollback puts back every byte that could be read.
 void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
-              const UnreadableRegions& unreadable) {
+              const UnreadableRegions& unreadable, const RepairProgress& progress) {
     ReadSubstitute fromKeptCopy{[&kept, &unreadable](void* into, int amount, sqlite3_int64 offset) {
         return unreadable.meets(Region{offset, amount}) &&
                kept.read(static_cast<char*>(into), amount, offset);
@@ -1104,7 +513,13 @@ void copyBack(const PartFile& repaired, Connection& live, const PartFile& kept,
         rc != SQLITE_OK)
         throw errorOfResult(rc, repaired.name(), QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_file_control(into, "main", kReadSubstituteControl, &fromKeptCopy);
-    copyPages(from, into, live.path());
+    const qint64 steps = std::max<qint64>(
+        QFileInfo(repaired.name()).size() / Database::kPageSize / kPagesPerStep, 1);
+    qint64 step = 0;
+    copyPages(from, into, live.path(), [&] {
+        if (progress)
+            progress(static_cast<int>(std::min<qint64>(++step * 100 / steps, 100)));
+    });
 }
 
 // The bytes at the start of a rollback journal that SQLite zeroes to end a transaction where it
@@ -1189,7 +604,7 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
                                        .arg(problems.join(QLatin1String("; "))));
 }
 
-RepairReport repairDatabase(Database& exclusive) {
+RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
@@ -1198,29 +613,38 @@ RepairReport repairDatabase(Database& exclusive) {
     QFile::remove(backupMarkerPath(path));
     UnreadableRegions unreadable(path);
     reach(RepairStep::Check);
+    // Damage that the check passes and a write meets (a write that needs a page of a damaged free
+    // list, the index rebuild among them) is salvaged as any damage.
     if (sound(checkLines(live, &unreadable))) {
         try {
             live.exec(QStringLiteral("REINDEX"));
+            return report;
         } catch (const DbError& error) {
-            raiseFrom(error, live);
+            if (error.number() != kErrUnrecognizedFormat)
+                raiseFrom(error, live);
         }
-        return report;
     }
+    // Each step's share of the work, told as it goes.
+    const auto share = [&progress](int from, int to) -> RepairProgress {
+        if (!progress)
+            return {};
+        return [&progress, from, to](int percent) { progress(from + (to - from) * percent / 100); };
+    };
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
     PartFile damaged(keptCopyName(path));
     reach(RepairStep::Copy);
-    copyLockedFile(path, damaged, unreadable);
+    copyLockedFile(path, damaged, unreadable, share(0, 20));
     {
         PartFile repaired(path);
-        salvageInto(live, repaired, damaged, unreadable, report);
+        salvageInto(live, repaired, damaged, report, share(20, 90));
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
         report.keptCopy = keepUnderFreeName(damaged, path);
         try {
-            copyBack(repaired, live, damaged, unreadable);
+            copyBack(repaired, live, damaged, unreadable, share(90, 100));
         } catch (const DbError& error) {
             throw RepairInterrupted(error, report.keptCopy);
         }

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "platform/db/base/db_error.h"
+#include "platform/db/base/sql_value.h"
 
 namespace db {
 
@@ -53,41 +55,65 @@ struct SalvagedTable {
     bool unreached = false;
 };
 
+// A row of the damaged file that the repair could not keep, as far as the file still tells it.
+struct LostRow {
+    QString table;
+    qint64 id = 0;
+    // The columns an index of the table holds for the row, or every column of a row read from a
+    // leaf that the repair could not give to its table; with their values.
+    QStringList columns;
+    std::vector<SqlValue> values;
+    // Read whole from a leaf that no part of the table's tree reaches and that the repair could
+    // not take (the free list damaged, or the leaf failed a test): it may be a row deleted long
+    // ago.
+    bool fromUnplacedLeaf = false;
+};
+
 // What a repair did to a damaged file.
 struct RepairReport {
     std::vector<SalvagedTable> damagedTables;  // in the order of the schema
     bool unreadableRegions = false;  // parts of the file could not be read at all (see below)
     QString keptCopy;                // the copy of the file as it was; empty for a sound file
+    // The rows lost of each table that has row ids, as its indexes or leaves tell them, in the
+    // order of the schema and of their ids.
+    std::vector<LostRow> lostRows;
+    // The pages of the damaged file and how many reads of a page the salvage made: never more
+    // than there are pages.
+    qint64 pages = 0;
+    qint64 pageReads = 0;
 };
 
+// Given the share of a repair's work done, from 0 to 100.
+using RepairProgress = std::function<void(int percent)>;
+
 // Repairs the database in place on `exclusive`. A sound file only gets its indexes rebuilt. A
-// damaged one (damage that the integrity check reports, or that stops it: 3343) is rebuilt from
-// what can still be read: the tables and every row of them that SQLite reads (read around the
-// damage in each table, then leaf by leaf where that passed over rows, and by the row ids that
-// its indexes hold where a damaged page of the table's tree keeps its leaves from being found;
-// a table without row ids in the order of its key, from both ends) are copied into a new file
-// with their row ids, the indexes built again from them, and the new file, once it checks sound, is
-// written back over the damaged one through the journal. The report names each table that lost
-// rows, with the rows kept and lost (counted on an index of the table that reads whole). First a
-// copy of the damaged file is written as a work file beside it, synced and its close checked. Once
-// the salvage has ended well, before anything of the live file is written, the copy takes the name
-// "<name>.damaged", or the first of "<name>.damaged.2", ".3" ... that no file has, in one step that
-// never replaces a file (an earlier repair's kept copy stays; a name whose naming failed counts as
-// taken), and keeps it whatever happens after: from then on it may be the only copy of what the
-// salvage could not read. Any other failure, in the check or in the salvage (a read the share
-// failed, a lock), is no damage: the repair fails at once with the live file as it was, and the
-// copy goes with its work file (or, where the share is gone then, with the next compaction, repair
-// or backup beside the file, as every work file that nobody holds claimed).
+// damaged one (damage that the integrity check reports, or that stops it: 3343, or that the index
+// rebuild meets) is rebuilt from what can still be read. First a copy of the damaged file is
+// written as a work file beside it, synced and its close checked. The salvage then reads that copy
+// for itself, page by page and cell by cell (damaged_file_salvage.h), never trusting a row that
+// SQLite reads from a damaged page: every row that checks is copied into a new file with its row
+// id, the indexes, views and triggers are made again from the rows, and the new file, once it
+// checks sound, is written back over the damaged one through the journal. The report names each
+// table that lost rows, with the rows kept and lost, and each lost row as far as an index or a
+// leaf still tells it. Once the salvage has ended well, before anything of the live file is
+// written, the copy takes the name "<name>.damaged", or the first of "<name>.damaged.2", ".3"
+// ... that no file has, in one step that never replaces a file (an earlier repair's kept copy
+// stays; a name whose naming failed counts as taken), and keeps it whatever happens after: from
+// then on it may be the only copy of what the salvage could not read. Any other failure, in the
+// check or in the salvage (a read the share failed, a lock), is no damage: the repair fails at
+// once with the live file as it was, and the copy goes with its work file (or, where the share is
+// gone then, with the next compaction, repair or backup beside the file, as every work file that
+// nobody holds claimed). `progress` is told the share of the work done.
 //
 // A region of the file whose reads fail, and fail again once the share has answered a read of
 // another region, can't be read at all (the disk under the share failed there): it is damage
-// too. The salvage reads around it, and the kept copy holds zeros for each sector of it whose
-// read fails again as the copy is made (what reads then is kept as it reads). One that reads
+// too. The kept copy holds zeros for each sector of 512 bytes of it whose read fails again as the
+// copy is made (what reads then is kept as it reads), and no row that meets them is kept. One that reads
 // again is the network gone for a moment. The live file is written only by the journalled
 // write-back of the salvaged pages: a page of such a region goes into the journal as the kept
 // copy holds it (file/read_substitute.h), so that a rollback puts back every byte that could
 // be read.
-RepairReport repairDatabase(Database& exclusive);
+RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress = {});
 
 // For tests: the steps of a repair at which a test can place a moment of the share (a failed
 // read) exactly. Nothing happens unless a test sets a hook (nullptr takes it away).

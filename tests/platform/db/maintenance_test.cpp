@@ -302,9 +302,10 @@ TEST_F(MaintenanceTest, FilesOfOtherProgramsAreRefused) {
 // --- care of a file on a share that fails a call -------------------------------------------
 
 // What a step of a repair meets: from there on the share counts the reads of the file it
-// repairs and fails the armedNth of them and armedCount - 1 after it (the rule's number in
-// armedRule); it answers every other call.
+// repairs (or of the files armedName names) and fails the armedNth of them and armedCount - 1
+// after it (the rule's number in armedRule); it answers every other call.
 SimulatedShare* armedShare = nullptr;
+QString armedName = QStringLiteral("vesk.mdb");
 RepairStep armedStep = RepairStep::Check;
 int armedNth = 0;
 int armedCount = 0;
@@ -313,8 +314,8 @@ constexpr int kAllReads = 1000000;
 
 void armTheRuleAtTheArmedStep(RepairStep step) {
     if (step == armedStep && armedRule < 0)
-        armedRule = armedShare->failCall(SimulatedShare::Call::Read, QStringLiteral("vesk.mdb"),
-                                         armedNth, armedCount);
+        armedRule =
+            armedShare->failCall(SimulatedShare::Call::Read, armedName, armedNth, armedCount);
 }
 
 // What a step of a repair meets instead: the share drops there (every call fails) and stays
@@ -355,6 +356,7 @@ class CareOnAShare : public ::testing::Test {
         setRepairHook(nullptr);
         armedShare = nullptr;
         armedAction = nullptr;
+        armedName = QStringLiteral("vesk.mdb");
     }
 
     // Once the repair reaches `step`, `action` runs.
@@ -459,12 +461,10 @@ TEST_F(CareOnAShare, AFailedReadDuringTheCheckFailsTheRepairAndChangesNothing) {
     EXPECT_EQ(filesBeside(), QStringList());
 }
 
-// The share fails a read while the salvage of a damaged file reads the rows of a table: the
-// repair fails instead of keeping part of the table, and the file stays as it was
-// (that such a file is rebuilt without the failure, the tests above show). Each read waits as
-// on a network share, so that the file layer keeps copies of the pages read, as it does on
-// one; the file is larger than those copies may be, so that the salvage reads the rows that
-// the check read last from the file (the first read of the salvage is the schema's).
+// The share fails a read while the salvage of a damaged file reads the rows of a table from the
+// copy it keeps: the repair fails instead of keeping part of the table, and the file stays as it
+// was, with no copy beside it (that such a file is rebuilt without the failure, the tests above
+// show). Each read waits as on a network share.
 TEST_F(CareOnAShare, AFailedReadDuringTheSalvageFailsTheRepairAndChangesNothing) {
     {
         Database db;
@@ -479,6 +479,7 @@ TEST_F(CareOnAShare, AFailedReadDuringTheSalvageFailsTheRepairAndChangesNothing)
     share_.setDelay(150);
     damage();
     const QByteArray before = bytes();
+    armedName = QStringLiteral("*/vesk.mdb.damaged.");
     armAt(RepairStep::Salvage, 2, 1);
     EXPECT_EQ(repair(), kErrUnreachable);
     ASSERT_GE(armedRule, 0);

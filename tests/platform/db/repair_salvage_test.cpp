@@ -220,7 +220,9 @@ class DamagedFileRepair : public ::testing::TestWithParam<DamageCase> {};
 
 // A repair keeps every row of every table that SQLite reads on the damaged file, as it read it,
 // and nothing else; the report counts them so, and tells a table that has rows where the repair
-// could not reach as such, and no other.
+// could not reach as such, and no other. Where an interior page is damaged, the leaves below it,
+// which SQLite can't reach, are whole: every row is kept, and nothing is told lost where an index
+// counts the rows.
 TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
     const DamageCase& damage = GetParam();
     QTemporaryDir dir(temporaryFolderTemplate());
@@ -249,6 +251,8 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
         readable[table.name] = rowsReadByKey(path, table);
     ASSERT_LT(readable[damage.table].size(), size_t(kSalvageRows));
     ASSERT_GT(readable[damage.table].size(), 0u);
+    if (damage.interior)
+        readable = made;
 
     RepairReport report;
     {
@@ -272,6 +276,17 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
     }
 
     const SalvagedTableShape& damaged = salvageTable(QLatin1String(damage.table));
+    if (damage.interior) {
+        // A table without an index can't count what a damaged interior page covered.
+        if (damaged.counted) {
+            EXPECT_TRUE(report.damagedTables.empty());
+        } else {
+            ASSERT_EQ(report.damagedTables.size(), 1u);
+            EXPECT_EQ(report.damagedTables.front().lost, -1);
+            EXPECT_FALSE(report.damagedTables.front().unreached);
+        }
+        return;
+    }
     ASSERT_EQ(report.damagedTables.size(), 1u);
     const SalvagedTable& told = report.damagedTables.front();
     EXPECT_EQ(told.name, damage.table);
@@ -296,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IdsFarApart", Database::kPageSize, "Weit", kTwoRuns, false, Overwrite::Garbage,
                    false},
         DamageCase{"NoIndexSmallPages", 1024, "Memos", kTwoRuns, false, Overwrite::Garbage, false},
-        DamageCase{"InteriorPage", 1024, "Memos", {}, true, Overwrite::Garbage, true},
-        DamageCase{"InteriorPageWithIndex", 1024, "Termine", {}, true, Overwrite::Zeros, true},
+        DamageCase{"InteriorPage", 1024, "Memos", {}, true, Overwrite::Garbage, false},
+        DamageCase{"InteriorPageWithIndex", 1024, "Termine", {}, true, Overwrite::Zeros, false},
         DamageCase{
             "WithoutRowIds", Database::kPageSize, "Kuerzel", {0}, false, Overwrite::Garbage, true}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.label); });

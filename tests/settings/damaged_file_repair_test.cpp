@@ -1,0 +1,719 @@
+// The repair of a damaged database of the program, damage by damage: a table of the shapes a
+// power cut, a failing disk or a program writing garbage leave in a file (a sector of a leaf zeroed
+// or random, a leaf, an interior page, a root page, the free list's trunk, an overflow page, an
+// index page, the workstations' page, random or unreadable on the simulated share). For each, the
+// rows kept are exactly those the original's leaves hold whole after the damage, value by value;
+// none is invented or changed; the counts told are the rows not kept; every lost appointment an
+// index holds is named; and the repaired file is sound and takes new appointments.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/new_database.h"
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/maintenance.h"
+#include "platform/vb/variant.h"
+#include "support/simulated_share.h"
+
+namespace {
+
+constexpr int kAppointments = 3000;
+constexpr int kPersons = 300;
+constexpr int kTextBlocks = 1500;
+constexpr int kKeys = 1200;
+constexpr int kMeasurements = 3000;
+constexpr int kLongNotes = 3;
+// Appointments booked and deleted again in the middle of the others: their pages are free.
+constexpr int kDeletedFirst = 1201;
+constexpr int kDeletedLast = 1500;
+constexpr int kSector = 512;
+
+// A database of the program with appointments, persons, text blocks, long notes (each on
+// overflow pages), a table without row ids and a view, as another tool may have added them, and
+// free pages where appointments were deleted; with pages of `pageSize` bytes.
+void makeFixture(const QString& path, int pageSize) {
+    core::CreateNewDatabase(path, {});
+    {
+        db::Database database;
+        database.open(path);
+        db::Transaction transaction(database);
+        for (int i = 1; i <= kPersons; ++i)
+            database.execute(
+                "INSERT INTO Patienten (Nachname, Vorname, Strasse, Geburtsdatum) VALUES (?, ?, "
+                "?, ?)",
+                {QStringLiteral("Name%1").arg(i), QStringLiteral("Vorname%1").arg(i % 37),
+                 QStringLiteral("Weg %1").arg(i), vb::Variant::fromDate(20000 + i * 11)});
+        const double minute = 1.0 / 1440;
+        for (int i = 1; i <= kAppointments + (kDeletedLast - kDeletedFirst + 1); ++i) {
+            const double begin = 46000 + i / 40 + 8.0 / 24 + (i % 40) * 15 * minute;
+            database.execute(
+                "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, Name, Resources, "
+                "Info, Status_Id, Datum_Bearbeitung, Bearbeiter_Id) VALUES (?, ?, ?, ?, ?, ?, 1, "
+                "?, -1)",
+                {vb::Variant::fromDate(begin), vb::Variant::fromDate(begin + 15 * minute),
+                 vb::Variant::fromLong(1 + i % kPersons), QStringLiteral("Kunde %1").arg(i),
+                 QStringLiteral("D%1;").arg(1 + i % 3),
+                 QStringLiteral("Termin %1 ").arg(i) + QString(60, QLatin1Char('a' + i % 26)),
+                 vb::Variant::fromDate(begin - 3)});
+        }
+        for (int i = 1; i <= kTextBlocks; ++i)
+            database.execute(
+                "INSERT INTO Textbausteine (myText) VALUES (?)",
+                {QStringLiteral("Baustein %1 ").arg(i) + QString(40 + i % 50, QLatin1Char('t'))});
+        for (int i = 1; i <= kLongNotes; ++i)
+            database.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)",
+                             {10 + i, QStringLiteral("Notiz %1 ").arg(i) +
+                                          QString(40000, QLatin1Char('m' + i))});
+        database.execute("INSERT INTO Stations (MachineName, Name) VALUES ('HERE', 'Empfang')");
+        transaction.commit();
+    }
+    db::Database database;
+    database.open(path);
+    db::Connection& raw = db::connectionOf(database);
+    raw.exec("CREATE TABLE Kuerzel (Kurz TEXT PRIMARY KEY, Lang TEXT) WITHOUT ROWID");
+    raw.exec(
+        "CREATE VIEW TermineMitPerson AS SELECT t.Kennummer, p.Nachname FROM Termine t JOIN "
+        "Patienten p ON p.Kennummer = t.Patient_Id");
+    raw.begin();
+    for (int i = 1; i <= kKeys; ++i)
+        raw.exec("INSERT INTO Kuerzel VALUES (?, ?)",
+                 {db::SqlValue::fromText(QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'))),
+                  db::SqlValue::fromText(QStringLiteral("Lang ") + QString(30, QLatin1Char('k')))});
+    // Numbers alone, without an index: a sector of zeros in a row of them leaves numbers.
+    raw.exec(
+        "CREATE TABLE Messwerte (Kennummer INTEGER PRIMARY KEY, a INTEGER, b INTEGER, c "
+        "DOUBLE)");
+    for (int i = 1; i <= kMeasurements; ++i)
+        raw.exec("INSERT INTO Messwerte VALUES (?, ?, ?, ?)",
+                 {db::SqlValue::fromInteger(i), db::SqlValue::fromInteger(100000 + i * 7919),
+                  db::SqlValue::fromInteger(2000000000 - i * 104729),
+                  db::SqlValue::fromReal(i * 0.37 + 1e6)});
+    raw.commit();
+    if (pageSize != db::Database::kPageSize) {
+        raw.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
+        raw.exec("VACUUM");
+    }
+    raw.exec(QStringLiteral("DELETE FROM Termine WHERE Kennummer BETWEEN %1 AND %2")
+                 .arg(kDeletedFirst)
+                 .arg(kDeletedLast));
+}
+
+// The fixture of each page size, made once.
+QString fixture(int pageSize) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fixture-%1.mdb").arg(pageSize));
+    if (!QFile::exists(path))
+        makeFixture(path, pageSize);
+    return path;
+}
+
+sqlite3* openToRead(const QString& path) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    return handle;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 bigEndian(const QByteArray& bytes, qint64 at, int length) {
+    quint32 value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+std::pair<qint64, int> varint(const QByteArray& bytes, qint64 at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const auto byte = static_cast<quint8>(bytes[at + i]);
+        if (i == 8)
+            return {qint64(value << 8 | byte), 9};
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return {qint64(value), i + 1};
+    }
+    return {0, 9};
+}
+
+struct Region {
+    qint64 offset;
+    qint64 length;
+};
+
+// Where a row of a table leaf lies in the file: its leaf, where its cell begins there, and the
+// bytes of its cell and overflow pages.
+struct StoredRow {
+    qint64 leafOffset = 0;
+    int cellStart = 0;
+    std::vector<Region> bytes;
+};
+
+// The rows of the table leaves of the sound file `original` (pages of `pageSize` bytes), by table
+// and id, as SQLite's file format places them: the pages come from SQLite's own list of them.
+std::map<QString, std::map<qint64, StoredRow>> storedRows(const QString& path,
+                                                          const QByteArray& original,
+                                                          int pageSize) {
+    std::map<QString, std::map<qint64, StoredRow>> rows;
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* leaves = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT name, pageno FROM dbstat WHERE pagetype = 'leaf' AND name IN "
+                       "(SELECT name FROM sqlite_master WHERE type = 'table')",
+                       -1, &leaves, nullptr);
+    const int usable = pageSize;
+    while (sqlite3_step(leaves) == SQLITE_ROW) {
+        const QString table =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(leaves, 0)));
+        const qint64 page = sqlite3_column_int64(leaves, 1);
+        const qint64 offset = (page - 1) * pageSize;
+        const int header = page == 1 ? 100 : 0;
+        if (static_cast<quint8>(original[offset + header]) != 0x0D)
+            continue;  // a leaf of a table without row ids
+        const int cells = int(bigEndian(original, offset + header + 3, 2));
+        for (int i = 0; i < cells; ++i) {
+            StoredRow row;
+            row.leafOffset = offset;
+            row.cellStart = int(bigEndian(original, offset + header + 8 + 2 * i, 2));
+            qint64 at = offset + row.cellStart;
+            const auto [payload, payloadLength] = varint(original, at);
+            const auto [id, idLength] = varint(original, at + payloadLength);
+            const qint64 local0 = at + payloadLength + idLength;
+            const qint64 most = usable - 35;
+            const qint64 least = (qint64(usable - 12) * 32 / 255) - 23;
+            qint64 local = payload;
+            if (payload > most) {
+                const qint64 fitting = least + (payload - least) % (usable - 4);
+                local = fitting <= most ? fitting : least;
+            }
+            const bool overflows = local < payload;
+            row.bytes.push_back({at, local0 + local + (overflows ? 4 : 0) - at});
+            qint64 rest = payload - local;
+            quint32 next = overflows ? bigEndian(original, local0 + local, 4) : 0;
+            while (overflows && rest > 0 && next) {
+                const qint64 pageAt = qint64(next - 1) * pageSize;
+                const qint64 take = std::min<qint64>(rest, usable - 4);
+                row.bytes.push_back({pageAt, 4 + take});
+                rest -= take;
+                next = bigEndian(original, pageAt, 4);
+            }
+            rows[table][id] = row;
+        }
+    }
+    sqlite3_finalize(leaves);
+    sqlite3_close(handle);
+    return rows;
+}
+
+// Whether the damaged file still holds the row whole on its leaf, as a decoding of the leaf
+// finds it: the leaf's type and cell count as they were, a pointer of the leaf to the row's
+// cell, and every byte of the cell and of its overflow pages as it was.
+bool foundWhole(const StoredRow& row, const QByteArray& original, const QByteArray& damaged) {
+    const qint64 leaf = row.leafOffset;
+    const int header = leaf == 0 ? 100 : 0;
+    const auto same = [&](qint64 at, qint64 length) {
+        return original.mid(at, length) == damaged.mid(at, length);
+    };
+    if (!same(leaf + header, 1) || !same(leaf + header + 3, 2))
+        return false;
+    bool pointed = false;
+    const int cells = int(bigEndian(damaged, leaf + header + 3, 2));
+    for (int i = 0; i < cells && !pointed; ++i)
+        pointed = int(bigEndian(damaged, leaf + header + 8 + 2 * i, 2)) == row.cellStart;
+    if (!pointed)
+        return false;
+    for (const Region& region : row.bytes)
+        if (!same(region.offset, region.length))
+            return false;
+    return true;
+}
+
+// Every row of every table of the file, by table and key, each value with its type.
+std::map<QString, std::map<QString, QString>> rowsOf(const QString& path) {
+    std::map<QString, std::map<QString, QString>> rows;
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* tables = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND type = "
+                       "'table' AND name NOT LIKE 'sqlite_%'",
+                       -1, &tables, nullptr);
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+        const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+        const bool rowIds = sqlite3_column_int(tables, 1) == 0;
+        rows[QString::fromUtf8(table)];  // also a table without rows
+        sqlite3_stmt* read = nullptr;
+        const QByteArray sql =
+            "SELECT " + QByteArray(rowIds ? "rowid, " : "") + "* FROM \"" + table + "\"";
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.constData(), -1, &read, nullptr), SQLITE_OK);
+        while (read && sqlite3_step(read) == SQLITE_ROW) {
+            QStringList values;
+            for (int i = 0; i < sqlite3_column_count(read); ++i) {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read, i));
+                values << QStringLiteral("%1:%2")
+                              .arg(sqlite3_column_type(read, i))
+                              .arg(QString::fromLatin1(
+                                  QByteArray(bytes, sqlite3_column_bytes(read, i)).toHex()));
+            }
+            const QString key =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+            rows[QString::fromUtf8(table)][key] = values.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(read);
+    }
+    sqlite3_finalize(tables);
+    sqlite3_close(handle);
+    return rows;
+}
+
+qint64 scalar(const QString& path, const char* sql) {
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
+    const qint64 value =
+        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return value;
+}
+
+// The pages of a table or an index ("leaf", "internal", "overflow"; the root "/"), in the
+// order of their keys.
+std::vector<qint64> pagesOf(const QString& path, const QString& name, const char* type) {
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* pages = nullptr;
+    const bool root = QLatin1String(type) == QLatin1String("root");
+    sqlite3_prepare_v2(handle,
+                       root ? "SELECT pageno FROM dbstat WHERE name = ?1 AND path = '/'"
+                            : "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = ?2 AND "
+                              "path <> '/' ORDER BY path",
+                       -1, &pages, nullptr);
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(pages, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(pages, 2, type, -1, SQLITE_STATIC);
+    std::vector<qint64> numbers;
+    while (sqlite3_step(pages) == SQLITE_ROW)
+        numbers.push_back(sqlite3_column_int64(pages, 0));
+    sqlite3_finalize(pages);
+    sqlite3_close(handle);
+    return numbers;
+}
+
+enum class Target {
+    AppointmentLeaf,      // the leaf in the middle of the appointments
+    AppointmentInterior,  // the interior page below the root that covers the deleted ones
+    AppointmentRoot,
+    FreeTrunk,
+    Overflow,  // a page of a long note's overflow chain
+    IndexPage,
+    StationsPage,
+    TextBlockLeaf,  // a table with no index but its key
+    KeyedLeaf,      // a table without row ids
+    NumbersLeaf,    // a table of numbers alone, without an index
+};
+enum class Damage {
+    Zeros,
+    Random,
+    Unreadable,
+    PointerToRoot,  // the first child pointer of an interior page points at the tree's root
+    ChangedLetter,  // one letter of a note on the page is another (a bit the disk turned)
+};
+
+struct DamageCase {
+    std::string label;
+    int pageSize;
+    Target target;
+    Damage damage;
+    int offset = 0;  // of the region within the page
+    int length = 0;  // 0: the whole page
+};
+
+// The page the case damages.
+qint64 targetPage(const QString& path, const QByteArray& original, const DamageCase& c) {
+    const auto middle = [](const std::vector<qint64>& pages) {
+        return pages.empty() ? 0 : pages[pages.size() / 2];
+    };
+    switch (c.target) {
+        case Target::AppointmentLeaf:
+            return middle(pagesOf(path, "Termine", "leaf"));
+        case Target::AppointmentInterior: {
+            // The interior page just above the leaves whose ids come first after the deleted ones.
+            sqlite3* handle = openToRead(path);
+            sqlite3_stmt* pages = nullptr;
+            sqlite3_prepare_v2(handle,
+                               "SELECT pageno, path FROM dbstat WHERE name = 'Termine' AND "
+                               "pagetype = 'internal' AND path <> '/' ORDER BY path",
+                               -1, &pages, nullptr);
+            std::vector<qint64> interior;
+            while (sqlite3_step(pages) == SQLITE_ROW)
+                interior.push_back(sqlite3_column_int64(pages, 0));
+            sqlite3_finalize(pages);
+            sqlite3_close(handle);
+            // The pages hold their keys in order: the deleted ids lie in about the 40th percent.
+            return interior.empty() ? 0 : interior[interior.size() * 2 / 5];
+        }
+        case Target::AppointmentRoot:
+            return pagesOf(path, "Termine", "root").front();
+        case Target::FreeTrunk:
+            return bigEndian(original, 32, 4);
+        case Target::Overflow:
+            return middle(pagesOf(path, "Memos", "overflow"));
+        case Target::IndexPage:
+            return middle(pagesOf(path, "Termine.DayPlanRows", "leaf"));
+        case Target::StationsPage:
+            return pagesOf(path, "Stations", "root").front();
+        case Target::TextBlockLeaf:
+            return middle(pagesOf(path, "Textbausteine", "leaf"));
+        case Target::KeyedLeaf:
+            return middle(pagesOf(path, "Kuerzel", "leaf"));
+        case Target::NumbersLeaf:
+            return middle(pagesOf(path, "Messwerte", "leaf"));
+    }
+    return 0;
+}
+
+class DamagedFileRepair : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedFileRepair, KeepsEveryRowThatReadsWholeAndNamesWhatItLost) {
+    const DamageCase& c = GetParam();
+    std::optional<SimulatedShare> share;
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    if (c.damage == Damage::Unreadable) {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share.emplace();
+        ASSERT_TRUE(share->mounted());
+        path = share->path(QStringLiteral("vesk.mdb"));
+    }
+    const QString source = fixture(c.pageSize);
+    ASSERT_TRUE(QFile::copy(source, path));
+    const QByteArray original = fileBytes(source);
+    const std::map<QString, std::map<QString, QString>> made = rowsOf(source);
+    const std::map<QString, std::map<qint64, StoredRow>> stored =
+        storedRows(source, original, c.pageSize);
+
+    const qint64 page = targetPage(source, original, c);
+    ASSERT_GT(page, 1);
+    const qint64 at = (page - 1) * c.pageSize + c.offset;
+    const int length = c.length ? c.length : c.pageSize;
+    QByteArray damaged = original;
+    if (c.damage == Damage::Unreadable) {
+        share->failReadsOf(QStringLiteral("vesk.mdb"), quint64(at), quint64(length));
+        damaged.replace(at, length, QByteArray(length, '\0'));  // the copy the repair keeps
+    } else if (c.damage == Damage::ChangedLetter) {
+        const qint64 note = original.indexOf("Termin ", at + c.pageSize / 2);
+        ASSERT_GT(note, at);
+        const qint64 letter = original.indexOf(' ', note + 7) + 5;
+        damaged[letter] = damaged[letter] == 'x' ? 'y' : 'x';
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(letter);
+        file.write(damaged.mid(letter, 1));
+    } else if (c.damage == Damage::PointerToRoot) {
+        const qint64 root = pagesOf(source, "Termine", "root").front();
+        const qint64 cell = at + bigEndian(original, at + 12, 2);
+        QByteArray pointer(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            pointer[i] = char(root >> (8 * (3 - i)));
+        damaged.replace(cell, 4, pointer);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(cell);
+        file.write(pointer);
+    } else {
+        QByteArray bytes(length, '\0');
+        if (c.damage == Damage::Random) {
+            QRandomGenerator garbage(quint32(page * 7919 + c.offset));
+            for (char& byte : bytes)
+                byte = static_cast<char>(garbage.bounded(256));
+        }
+        damaged.replace(at, length, bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(at);
+        file.write(bytes);
+    }
+
+    db::RepairReport report;
+    {
+        db::Database exclusive;
+        exclusive.open(path, db::OpenMode::Exclusive);
+        report = db::repairDatabase(exclusive);
+    }
+    // Each page read once: every page but those a sound free list names as free.
+    qint64 free = 0;
+    if (c.target != Target::FreeTrunk) {
+        free = bigEndian(original, 36, 4);
+        for (quint32 trunk = bigEndian(original, 32, 4); trunk; --free)
+            trunk = bigEndian(original, qint64(trunk - 1) * c.pageSize, 4);
+    }
+    EXPECT_EQ(report.pageReads, report.pages - free);
+
+    const std::map<QString, std::map<QString, QString>> kept = rowsOf(path);
+    for (const auto& [table, rows] : made) {
+        SCOPED_TRACE(table.toStdString());
+        const auto found = kept.find(table);
+        ASSERT_NE(found, kept.end());
+        // None invented, none changed.
+        for (const auto& [key, row] : found->second) {
+            const auto was = rows.find(key);
+            ASSERT_NE(was, rows.end()) << "invented: " << key.toStdString();
+            EXPECT_EQ(was->second, row) << "changed: " << key.toStdString();
+        }
+        const auto places = stored.find(table);
+        if (places == stored.end()) {
+            // A table without row ids: every row is kept where the damage lies elsewhere.
+            if (c.target != Target::KeyedLeaf) {
+                EXPECT_EQ(found->second.size(), rows.size());
+            }
+            continue;
+        }
+        // Exactly the rows that read whole on their leaves.
+        std::set<qint64> expected;
+        for (const auto& [id, place] : places->second)
+            if (foundWhole(place, original, damaged))
+                expected.insert(id);
+        std::set<qint64> keptIds;
+        for (const auto& [key, row] : found->second)
+            keptIds.insert(key.toLongLong());
+        EXPECT_EQ(keptIds, expected);
+
+        // The counts told: the rows not kept, where an index or the leaves can count them.
+        const qint64 lost = qint64(rows.size()) - qint64(keptIds.size());
+        const auto told = std::find_if(report.damagedTables.begin(), report.damagedTables.end(),
+                                       [&](const db::SalvagedTable& t) { return t.name == table; });
+        if (lost == 0) {
+            EXPECT_EQ(told, report.damagedTables.end());
+            continue;
+        }
+        ASSERT_NE(told, report.damagedTables.end());
+        EXPECT_EQ(told->kept, qint64(keptIds.size()));
+        const bool indexed =
+            table == QLatin1String("Termine") || table == QLatin1String("Patienten");
+        if (indexed && c.target != Target::IndexPage)
+            EXPECT_EQ(told->lost, lost);
+        else
+            EXPECT_TRUE(told->lost == lost || told->lost == -1) << told->lost;
+        // Each lost appointment an index holds is named, with its day and note.
+        if (table == QLatin1String("Termine") && c.target != Target::IndexPage) {
+            std::set<qint64> named;
+            for (const db::LostRow& row : report.lostRows)
+                if (row.table == table) {
+                    named.insert(row.id);
+                    EXPECT_TRUE(row.columns.contains(QStringLiteral("Datum_Beginn")));
+                    EXPECT_TRUE(row.columns.contains(QStringLiteral("Info")));
+                }
+            std::set<qint64> notKept;
+            for (const auto& [key, row] : rows)
+                if (!keptIds.contains(key.toLongLong()))
+                    notKept.insert(key.toLongLong());
+            EXPECT_EQ(named, notKept);
+        }
+    }
+    // No deleted appointment comes back.
+    EXPECT_EQ(scalar(path, "SELECT count(*) FROM Termine WHERE Kennummer BETWEEN 1201 AND 1500"),
+              0);
+
+    db::Database repaired;
+    repaired.open(path);
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+    EXPECT_EQ(scalar(path, "SELECT count(*) FROM sqlite_master WHERE name = 'TermineMitPerson'"),
+              1);
+    {
+        db::Transaction transaction(repaired);
+        for (int i = 0; i < 6000; ++i)
+            repaired.execute(
+                "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Info) VALUES (?, ?, ?)",
+                {vb::Variant::fromDate(47000 + i / 40), vb::Variant::fromDate(47000),
+                 QStringLiteral("neu %1").arg(i)});
+        transaction.commit();
+    }
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+    // No id given again: the new appointments come after every id the damaged file held.
+    EXPECT_GT(scalar(path, "SELECT min(Kennummer) FROM Termine WHERE Info LIKE 'neu %'"),
+              kAppointments + (kDeletedLast - kDeletedFirst + 1));
+}
+
+std::vector<DamageCase> damageCases() {
+    std::vector<DamageCase> cases;
+    const int page = db::Database::kPageSize;
+    for (const Damage damage : {Damage::Zeros, Damage::Random}) {
+        const std::string kind = damage == Damage::Zeros ? "Zeroed" : "Random";
+        for (int sector = 0; sector < page / 4096; ++sector)
+            cases.push_back({kind + "Sector4k" + std::to_string(sector), page,
+                             Target::AppointmentLeaf, damage, sector * 4096, 4096});
+        for (int sector = 0; sector < page / kSector; ++sector)
+            cases.push_back({kind + "Sector512b" + std::to_string(sector), page,
+                             Target::AppointmentLeaf, damage, sector * kSector, kSector});
+        cases.push_back(
+            {kind + "TextBlockSector", page, Target::TextBlockLeaf, damage, 8192, 4096});
+        // Random numbers in place of numbers can't be told where no index holds them: a table
+        // of numbers alone is damaged by zeros only here.
+        for (const int sector : {8, 20})
+            if (damage == Damage::Zeros)
+                cases.push_back({kind + "NumbersSector" + std::to_string(sector), page,
+                                 Target::NumbersLeaf, damage, sector * kSector, kSector});
+    }
+    const std::pair<Target, const char*> pages[] = {
+        {Target::AppointmentLeaf, "Leaf"},      {Target::AppointmentInterior, "Interior"},
+        {Target::AppointmentRoot, "Root"},      {Target::FreeTrunk, "FreeTrunk"},
+        {Target::Overflow, "Overflow"},         {Target::IndexPage, "IndexPage"},
+        {Target::StationsPage, "StationsPage"}, {Target::TextBlockLeaf, "TextBlockLeaf"},
+        {Target::KeyedLeaf, "KeyedLeaf"},
+    };
+    for (const auto& [target, name] : pages) {
+        // Small pages, so that the appointments' tree has interior pages below its root.
+        cases.push_back({std::string("Random") + name, 1024, target, Damage::Random});
+        cases.push_back({std::string("Unreadable") + name, 1024, target, Damage::Unreadable});
+    }
+    cases.push_back({"ChangedLetterInANote", page, Target::AppointmentLeaf, Damage::ChangedLetter});
+    // A tree that points back to its root is read once, page by page, and ends.
+    cases.push_back(
+        {"InteriorPointingToRoot", 1024, Target::AppointmentInterior, Damage::PointerToRoot});
+    cases.push_back({"RandomLeafOfLargePages", page, Target::AppointmentLeaf, Damage::Random});
+    cases.push_back({"RandomRootOfLargePages", page, Target::AppointmentRoot, Damage::Random});
+    cases.push_back(
+        {"UnreadableLeafOfLargePages", page, Target::AppointmentLeaf, Damage::Unreadable});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileRepair, ::testing::ValuesIn(damageCases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                             return info.param.label;
+                         });
+
+// Where the free list is damaged as well as an interior page above appointments, no leaf that
+// no tree reaches can be told from a page freed when appointments were deleted: none of them is
+// taken into the table, no deleted appointment comes back, and each row of those leaves is named
+// in the list of lost appointments as read from a leaf no tree reaches.
+TEST(DamagedFreeList, KeepsNoLeafThatNoTreeReaches) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    const QString source = fixture(1024);
+    ASSERT_TRUE(QFile::copy(source, path));
+    const QByteArray original = fileBytes(source);
+    const std::map<QString, std::map<QString, QString>> made = rowsOf(source);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QRandomGenerator garbage(17);
+        for (const Target target : {Target::AppointmentInterior, Target::FreeTrunk}) {
+            const qint64 page = targetPage(source, original, {"", 1024, target, Damage::Random});
+            ASSERT_GT(page, 1);
+            QByteArray bytes(1024, '\0');
+            for (char& byte : bytes)
+                byte = static_cast<char>(garbage.bounded(256));
+            file.seek((page - 1) * 1024);
+            file.write(bytes);
+        }
+    }
+    db::RepairReport report;
+    {
+        db::Database exclusive;
+        exclusive.open(path, db::OpenMode::Exclusive);
+        report = db::repairDatabase(exclusive);
+    }
+    EXPECT_EQ(scalar(path, "SELECT count(*) FROM Termine WHERE Kennummer BETWEEN 1201 AND 1500"),
+              0);
+    const std::map<QString, QString> kept = rowsOf(path).at(QStringLiteral("Termine"));
+    const std::map<QString, QString>& was = made.at(QStringLiteral("Termine"));
+    ASSERT_LT(kept.size(), was.size());
+    for (const auto& [key, row] : kept)
+        EXPECT_EQ(was.at(key), row);
+    std::set<qint64> fromLeaves;
+    for (const db::LostRow& row : report.lostRows)
+        if (row.table == QLatin1String("Termine") && row.fromUnplacedLeaf)
+            fromLeaves.insert(row.id);
+    for (const auto& [key, row] : was) {
+        if (!kept.contains(key)) {
+            EXPECT_TRUE(fromLeaves.contains(key.toLongLong())) << key.toStdString();
+        }
+    }
+    const auto told = std::find_if(report.damagedTables.begin(), report.damagedTables.end(),
+                                   [](const db::SalvagedTable& t) { return t.name == "Termine"; });
+    ASSERT_NE(told, report.damagedTables.end());
+    EXPECT_TRUE(told->unreached);
+    EXPECT_EQ(told->lost, qint64(was.size() - kept.size()));
+}
+
+// A page of deleted appointments that no free list names (a page the file lost track of), with
+// the root of the appointments damaged: every leaf is found by its shape, but no index names the
+// deleted ones, so none of them comes back, and every other appointment is kept.
+TEST(DeletedAppointments, OnAPageNoFreeListNamesNeverComeBack) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    const QString source = fixture(1024);
+    ASSERT_TRUE(QFile::copy(source, path));
+    QByteArray bytes = fileBytes(source);
+    const std::map<qint64, StoredRow> stored = storedRows(source, bytes, 1024).at("Termine");
+    const std::vector<qint64> leaves = pagesOf(source, "Termine", "leaf");
+    const qint64 leaf = leaves[leaves.size() * 3 / 4];
+    std::vector<qint64> deleted;
+    for (const auto& [id, row] : stored)
+        if (row.leafOffset == (leaf - 1) * 1024)
+            deleted.push_back(id);
+    ASSERT_FALSE(deleted.empty());
+    // The last page the first trunk of the free list names leaves the list, holding the leaf.
+    const qint64 trunk = bigEndian(bytes, 32, 4);
+    const qint64 trunkAt = (trunk - 1) * 1024;
+    const quint32 listed = bigEndian(bytes, trunkAt + 4, 4);
+    ASSERT_GT(listed, 0u);
+    const qint64 lost = bigEndian(bytes, trunkAt + 8 + 4 * (listed - 1), 4);
+    const auto setBigEndian = [&bytes](qint64 at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (8 * (3 - i)));
+    };
+    setBigEndian(trunkAt + 4, listed - 1);
+    setBigEndian(36, bigEndian(bytes, 36, 4) - 1);
+    bytes.replace((lost - 1) * 1024, 1024, bytes.mid((leaf - 1) * 1024, 1024));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const std::map<QString, QString> made = rowsOf(path).at(QStringLiteral("Termine"));
+    {
+        db::Database database;
+        database.open(path);
+        database.execute("DELETE FROM Termine WHERE Kennummer BETWEEN ? AND ?",
+                         {vb::Variant::fromLong(qint32(deleted.front())),
+                          vb::Variant::fromLong(qint32(deleted.back()))});
+    }
+    {
+        const qint64 root = pagesOf(path, "Termine", "root").front();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * 1024);
+        QRandomGenerator garbage(5);
+        QByteArray random(1024, '\0');
+        for (char& byte : random)
+            byte = static_cast<char>(garbage.bounded(256));
+        file.write(random);
+    }
+    db::RepairReport report;
+    {
+        db::Database exclusive;
+        exclusive.open(path, db::OpenMode::Exclusive);
+        report = db::repairDatabase(exclusive);
+    }
+    const std::map<QString, QString> kept = rowsOf(path).at(QStringLiteral("Termine"));
+    for (const qint64 id : deleted)
+        EXPECT_FALSE(kept.contains(QString::number(id))) << id;
+    EXPECT_EQ(kept.size(), made.size() - deleted.size());
+    for (const auto& [key, row] : kept)
+        EXPECT_EQ(made.at(key), row);
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include "settings/database_care.h"
 #include "settings/database_file_filter.h"
 #include "settings/frm_vorgaben.h"
+#include "settings/lost_rows_file.h"
 
 namespace settings {
 
@@ -269,6 +270,9 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     QString message = core::LoadText(531, {QStringLiteral("%s"), P});
     if (!result.damagedTables.empty())
         message += QStringLiteral("\r\n\r\n") + salvageText(result.damagedTables, result.detail);
+    if (const QString lost = LostRowsReport(WriteLostRowsFile(result.detail, result.lostRows, P));
+        !lost.isEmpty())
+        message += QStringLiteral("\r\n\r\n") + lost;
     if (result.diskFailed)
         message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
     ui::MsgBox(message, ui::vbInformation, title);

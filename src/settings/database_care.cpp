@@ -169,6 +169,7 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         }
         CareResult done{CareOutcome::Done, 0, report.keptCopy};
         done.damagedTables = report.damagedTables;
+        done.lostRows = report.lostRows;
         done.diskFailed = report.unreadableRegions;
         return done;
     } catch (const db::RepairInterrupted& error) {

@@ -57,6 +57,8 @@ struct CareResult {
     // network folder failed there).
     std::vector<db::SalvagedTable> damagedTables = {};
     bool diskFailed = false;
+    // The appointments, persons and other rows the repair lost, as the damaged file tells them.
+    std::vector<db::LostRow> lostRows = {};
     // A repair that failed once it had begun to write the file: the copy of the file as it
     // was before, which stays.
     QString interruptedKeptCopy = {};

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "core/admin_lock.h"
@@ -24,7 +26,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/format.h"
 #include "settings/database_care.h"
+#include "settings/lost_rows_file.h"
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
 
@@ -164,9 +168,10 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
 }
 
 // A repair report counts one record in the singular in every language. Where the repair could
-// not reach every part of a table (the root page of its tree is damaged), the report says so and
-// names the kept file as where records of it may still be, and never that every record that
-// could be read was saved.
+// not reach every part of a table (the root page of its tree is damaged, and so is the free list,
+// so that no leaf below the root can be told from a freed page), the report says so and names the
+// kept file as where records of it may still be, and never that every record that could be read
+// was saved.
 TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotReach) {
     // A page of the tree of a table in the file: "/" its root, "/001/" its second child.
     const auto pageOf = [](const char* table, const char* place) {
@@ -213,14 +218,24 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
         for (int i = 1; i <= 40; ++i)
             core::gDB.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (?, ?)",
                               {i, QString(1000, QLatin1Char('m'))});
+        // A long note written and deleted again: its pages go on the free list.
+        core::gDB.execute("INSERT INTO Memos (Kennummer, Notizen) VALUES (99, ?)",
+                          {QString(100000, QLatin1Char('x'))});
+        core::gDB.execute("DELETE FROM Memos WHERE Kennummer = 99");
         const qint64 secondNote = pageOf("Notizen", "/001/");
         const qint64 memosRoot = pageOf("Memos", "/");
+
         ASSERT_GT(secondNote, 0);
         ASSERT_GT(pageOf("Memos", "/000/"), 0);  // the root is an interior page
         {
             QFile file(path_);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            for (const qint64 page : {secondNote, memosRoot}) {
+            file.seek(32);
+            const QByteArray trunk = file.read(4);
+            const qint64 firstTrunk = qint64(quint8(trunk[0])) << 24 | quint8(trunk[1]) << 16 |
+                                      quint8(trunk[2]) << 8 | quint8(trunk[3]);
+            ASSERT_GT(firstTrunk, 0);
+            for (const qint64 page : {secondNote, memosRoot, firstTrunk}) {
                 file.seek((page - 1) * db::Database::kPageSize);
                 file.write(QByteArray(db::Database::kPageSize, '\x5A'));
             }
@@ -238,6 +253,91 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
         EXPECT_FALSE(text.contains(QString::fromUtf8(expected.everyRecordSaved)));
         EXPECT_TRUE(QFile::exists(kept));
         ++run;
+    }
+}
+
+// A repair that lost appointments lists each of them, as the damaged file's indexes still hold
+// it, in a text file beside the kept copy, headed and worded in the user's language: its day,
+// time, resource, person and note, so that it can be booked again. The box names the file and
+// how many it lists.
+TEST_F(DataCareCommandsTest, ARepairListsEachAppointmentItLostBesideTheKeptCopy) {
+    core::gDB.execute(
+        "INSERT INTO Patienten (Nachname, Vorname, Strasse) VALUES ('Berger', 'Anna', 'Weg 1')");
+    const qint64 person =
+        db::connectionOf(core::gDB).scalar("SELECT max(Kennummer) FROM Patienten").integer;
+    const QString resource =
+        db::connectionOf(core::gDB).scalar("SELECT Name FROM DocRooms WHERE Kennummer = 1").text;
+    ASSERT_FALSE(resource.isEmpty());
+    const double minute = 1.0 / 1440;
+    for (int i = 0; i < 400; ++i)
+        core::gDB.execute(
+            "INSERT INTO Termine (Datum_Beginn, Datum_Ende, Patient_Id, Resources, Info, "
+            "Status_Id) VALUES (?, ?, ?, 'D1;', ?, 1)",
+            {vb::Variant::fromDate(46000 + i / 20 + 8.0 / 24 + (i % 20) * 20 * minute),
+             vb::Variant::fromDate(46000 + i / 20 + 8.0 / 24 + (i % 20 + 1) * 20 * minute),
+             vb::Variant::fromLong(qint32(person)),
+             QStringLiteral("Kontrolle %1 ").arg(i) + QString(100, QLatin1Char('k'))});
+    std::map<qint64, std::pair<double, QString>> booked;
+    {
+        db::Statement rows(db::connectionOf(core::gDB),
+                           "SELECT Kennummer, Datum_Beginn, Info FROM Termine");
+        while (rows.step())
+            booked[rows.column(0).integer] = {rows.column(1).real, rows.column(2).text};
+    }
+    std::vector<qint64> pages;
+    {
+        db::Statement leaves(db::connectionOf(core::gDB),
+                             "SELECT pageno FROM dbstat WHERE name = 'Termine' AND pagetype = "
+                             "'leaf' ORDER BY path");
+        while (leaves.step())
+            pages.push_back(leaves.column(0).integer);
+    }
+    ASSERT_GE(pages.size(), 3u);
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((pages[pages.size() / 2] - 1) * db::Database::kPageSize);
+        file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+    }
+    core::setTextLanguage(QStringLiteral("DE"));
+    PromptScript prompts;
+    prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+    prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
+    EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+    const QString text = prompts.shown().back().text;
+
+    std::set<qint64> lost;
+    for (const auto& [id, row] : booked)
+        if (db::connectionOf(core::gDB)
+                .scalar("SELECT count(*) FROM Termine WHERE Kennummer = ?",
+                        {db::SqlValue::fromInteger(id)})
+                .integer == 0)
+            lost.insert(id);
+    ASSERT_FALSE(lost.empty());
+    const QString list = settings::LostRowsFileName(path_ + QStringLiteral(".damaged"));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(list))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 Termine.").arg(lost.size())))
+        << text.toStdString();
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(lost.size()) + 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Art\tDatum\tZeit\t")))
+        << lines.front().toStdString();
+    for (const qint64 id : lost) {
+        const auto& [begin, note] = booked.at(id);
+        const QStringList line = lines.filter(note).value(0).split(QLatin1Char('\t'));
+        ASSERT_EQ(line.size(), 9) << note.toStdString();
+        EXPECT_EQ(line[0], QStringLiteral("Termin"));
+        EXPECT_EQ(line[1], vb::Format(vb::Variant::fromDate(begin), core::gDateFormat));
+        EXPECT_TRUE(
+            line[2].startsWith(vb::Format(vb::Variant::fromDate(begin), core::gTimeFormat)));
+        EXPECT_EQ(line[3], resource);
+        EXPECT_EQ(line[4], QStringLiteral("Berger, Anna"));
+        EXPECT_EQ(line[7], note);
     }
 }
 
@@ -386,8 +486,8 @@ TEST_F(DataCareCommandsOnAShare, APurgeThatCouldNotRunOnAKeepClosedWorkstationIs
 
 // A repair that meets a region of the file that the disk under the share can't read, while
 // the share answers everything else, repairs around it and says in the user's language how many
-// records of which table it saved and lost, where the file as it was is kept, and that the disk
-// failed, not the network.
+// records of which table it saved and lost, where the file as it was is kept, where the lost
+// appointments are listed, and that the disk failed, not the network.
 TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLostAndWhy) {
     int run = 0;
     for (const char* language : {"EN", "DE", "SP"}) {
@@ -412,6 +512,11 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
                       QStringLiteral("%s3"),
                       core::LoadText(4224, {QStringLiteral("%s"), QString::number(lost)})}),
                  QStringLiteral("%s2"), kept}) +
+            QStringLiteral("\r\n\r\n") +
+            core::LoadText(4370,
+                           {QStringLiteral("%s1"), settings::LostRowsFileName(kept),
+                            QStringLiteral("%s2"),
+                            core::LoadText(4371, {QStringLiteral("%s"), QString::number(lost)})}) +
             QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
         EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
         EXPECT_GT(share_->badReads(), 0u);

@@ -22,6 +22,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
+#include "platform/ui/work_progress.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/format.h"
 #include "refdata/reference_model.h"
@@ -260,7 +261,9 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     CareResult result;
     {
         ui::WaitCursor wait;
-        result = RepairDatabaseFile(P, core::gStationName);
+        ui::WorkProgress progress(title, core::LoadText(534));
+        result = RepairDatabaseFile(P, core::gStationName,
+                                    [&progress](int percent) { progress.setPercent(percent); });
     }
     if (result.outcome != CareOutcome::Done) {
         reportCareFailure(result, P, title, QStringLiteral("repairing"));

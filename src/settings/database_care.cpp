@@ -152,13 +152,14 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
     return {CareOutcome::Done, 0, kept};
 }
 
-CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName) {
+CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName,
+                              const db::RepairProgress& progress) {
     try {
         db::Database database;
         CareResult alone = openAlone(database, path, ownStationName, Work::Repair);
         if (alone.outcome != CareOutcome::Done)
             return alone;
-        const db::RepairReport report = db::repairDatabase(database);
+        const db::RepairReport report = db::repairDatabase(database, progress);
         try {
             // A rebuilt file has the rows that could be read, and the counts as they were.
             core::RecountResourceItemUses(database);

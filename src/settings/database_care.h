@@ -89,8 +89,9 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
 // workstation is logged in or uses the file, and where the logins can't be read for any
 // other reason than damage (a file too damaged to tell who is logged in is what the repair
 // is for). Done with the copy of a damaged file as it was kept in the detail, and what the
-// repair could not save.
-CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName);
+// repair could not save. `progress` is told the share of the repair done.
+CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName,
+                              const db::RepairProgress& progress = {});
 
 // Copies the database at source to target while other workstations keep working; the
 // target is replaced only by a complete, checked copy.

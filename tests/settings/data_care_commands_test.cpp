@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -300,11 +304,27 @@ TEST_F(DataCareCommandsTest, ARepairListsEachAppointmentItLostBesideTheKeptCopy)
         file.write(QByteArray(db::Database::kPageSize, '\x5A'));
     }
     core::setTextLanguage(QStringLiteral("DE"));
+    // The repair shows how far it has come, in a window of its own that takes no input.
+    QList<int> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(window);
+                progress && progress->isVisible() && progress->objectName() == "WorkProgress" &&
+                progress->windowTitle() == core::LoadText(532) &&
+                (shown.isEmpty() || shown.back() != progress->value()))
+                shown << progress->value();
+    });
+    watch.start(0);
     PromptScript prompts;
     prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
     prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
     EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
+    watch.stop();
     const QString text = prompts.shown().back().text;
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.back(), 90);
 
     std::set<qint64> lost;
     for (const auto& [id, row] : booked)
@@ -513,10 +533,10 @@ TEST_F(DataCareCommandsOnAShare, ARepairAroundARegionThatCantBeReadSaysWhatItLos
                       core::LoadText(4224, {QStringLiteral("%s"), QString::number(lost)})}),
                  QStringLiteral("%s2"), kept}) +
             QStringLiteral("\r\n\r\n") +
-            core::LoadText(4370,
-                           {QStringLiteral("%s1"), settings::LostRowsFileName(kept),
-                            QStringLiteral("%s2"),
-                            core::LoadText(4371, {QStringLiteral("%s"), QString::number(lost)})}) +
+            core::LoadText(
+                4370,
+                {QStringLiteral("%s1"), settings::LostRowsFileName(kept), QStringLiteral("%s2"),
+                 core::LoadText(4371, {QStringLiteral("%s"), QString::number(lost)})}) +
             QStringLiteral("\r\n\r\n") + core::LoadText(4022)));
         EXPECT_GT(settings::RepairDatabaseCommand(path_), 0);
         EXPECT_GT(share_->badReads(), 0u);

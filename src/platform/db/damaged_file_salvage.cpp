@@ -549,6 +549,10 @@ class Salvage {
         }
         if (schema_.empty())
             unrecognized();
+        // A damaged schema may have lost tables whole: it is told as a table that lost rows.
+        if (master.damagedPages || master.failedCells > 0)
+            report_.damagedTables.push_back(
+                {master.schema.name, qint64(schema_.size()), -1, false});
     }
 
     static bool ownTable(const SchemaRow& row) {

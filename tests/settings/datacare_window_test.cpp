@@ -148,6 +148,7 @@ TEST_F(DataCareWindowTest, CompactingIsRefusedWhileAnotherWorkstationIsLoggedIn)
     const QString before = w.lbLastDefragDate->text();
     PromptScript prompts;
     prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+    prompts.expectMessage("The workstation \"OTHER\" is logged in", ui::vbNo);
     prompts.expectMessage("while other workstations are logged in: OTHER");
     w.btnDefragMDB->click();
     EXPECT_FALSE(w.chkCheckForOnlineComputer->isChecked());  // switched off first

@@ -463,10 +463,18 @@ TEST_F(LoginCheckTest, ARunningWorkstationRefusesCompactionAndRepairUntilItsProc
     EXPECT_TRUE(loginDate(path_, "OTHER").isNull());
     EXPECT_FALSE(loginDate(path_, "HERE").isNull());  // this workstation's own stays
 
+    // A workstation whose mark another cleared (the other copy under its name that ended first,
+    // the workstations' editor) works all the same while it holds its lock.
     RunningWorkstation third(path_, "THIRD");
     ASSERT_TRUE(third.loggedIn());
-    EXPECT_EQ(settings::CompactDatabaseFile(path_, "HERE", QString()).outcome,
-              CareOutcome::OtherStationsLoggedIn);
+    {
+        db::Database database;
+        database.open(path_);
+        database.execute("UPDATE Stations SET LoginDate = Null WHERE MachineName = 'THIRD'");
+    }
+    result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.detail, "THIRD");
     ASSERT_TRUE(third.logOut());
     result = settings::CompactDatabaseFile(path_, "HERE", QString());
     ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();

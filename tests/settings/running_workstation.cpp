@@ -34,6 +34,8 @@ QString logOutFile(const QString& sync) {
 
 TEST(RunningWorkstationProcess, LogsInAndWorksUntilItsEnd) {
     const QString sync = qEnvironmentVariable(kSync);
+    if (sync.isEmpty())
+        GTEST_SKIP() << "runs as another workstation of the tests that start it";
     const QString path = qEnvironmentVariable(kDatabase);
     core::setTextLanguage(QStringLiteral("EN"));
     core::InitGlobalTexts();

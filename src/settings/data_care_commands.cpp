@@ -113,8 +113,14 @@ CareResult runConfirmed(CareRun& run, const std::function<CareResult(const Confi
         for (const QString& station : result.unconfirmedStations) {
             if (run.confirmed.stations.contains(station))
                 continue;
-            if (!askYesNo(core::LoadText(4363, {QStringLiteral("%s"), station}), run.titleText()))
+            if (!askYesNo(core::LoadText(4363, {QStringLiteral("%s"), station}), run.titleText())) {
+                // The refusal names those not confirmed.
+                QStringList left = result.unconfirmedStations;
+                left.removeIf(
+                    [&run](const QString& name) { return run.confirmed.stations.contains(name); });
+                result.detail = left.join(QLatin1String(", "));
                 return result;
+            }
             run.confirmed.stations << station;
             asked = true;
         }

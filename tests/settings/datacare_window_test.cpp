@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -221,6 +222,34 @@ TEST_F(DataCareWindowTest, ARunningWorkstationRefusesDataCareAndOneKilledIsToldA
                     .isNull());
 }
 
+// Where damage keeps the logins from being read, the repair asks whether every other workstation
+// has ended, saying that the file is damaged there: No ends it with nothing more told and
+// nothing changed; Yes lets it run.
+TEST_F(DataCareWindowTest, DamagedLoginsAreConfirmedBeforeTheRepairRuns) {
+    openDatabase();
+    core::gStationName = QStringLiteral("HERE");
+    const QList<qint64> stations = pagesOf("Stations", "leaf");
+    ASSERT_EQ(stations.size(), 1);
+    settings::FrmVorgaben& w = reopenIn("SP");
+    {
+        QFile file(database_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(offsetOf(stations.at(0)));
+        file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+    }
+    const QString question = core::LoadText(
+        4364, {QStringLiteral("%s1"), database_, QStringLiteral("%s2"), core::LoadText(4366)});
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), database_}), ui::vbOK);
+        prompts.expectMessage(PromptScript::exactly(question), answer);
+        if (answer == ui::vbYes)
+            prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), database_}));
+        QTest::mouseClick(w.btnRepairMDB, Qt::LeftButton);
+        EXPECT_EQ(QFile::exists(database_ + QStringLiteral(".damaged")), answer == ui::vbYes);
+    }
+}
+
 // A compaction that finds the file damaged tells it with text 530 alone, in the user's language
 // under a title in the user's language: never with the database engine's English words.
 TEST_F(DataCareWindowTest, ACompactionOfADamagedFileIsToldInTheUsersLanguage) {
@@ -355,33 +384,48 @@ TEST_F(DataCareWindowOnAShare, CancelAfterABackupWhoseDropLastsRunsTheStartAgain
 }
 
 // Where the share passes no lock of the logins on, the repair asks for each workstation logged
-// in by name whether it has ended, also once its program has: No keeps the repair refused,
-// naming it; Yes lets it run, and its box names the workstation as ended.
+// in by name whether it has ended, also once its program has: a No keeps the repair refused,
+// naming the workstations not confirmed; Yes for each lets it run, and its box names them as
+// ended. So for a mark that no login's lock ever backed.
 TEST_F(DataCareWindowOnAShare, WhereLocksCantBeTestedTheRepairAsksForEachWorkstation) {
     share_->failCallWith(ENOLCK, SimulatedShare::Call::Lock, QStringLiteral("vesk.mdb-logins"), 1,
                          1 << 30);
     core::gStationId = core::GetStationPreferences(core::gStationName);
     RunningWorkstation other(database_, QStringLiteral("OTHER"));
     ASSERT_TRUE(other.loggedIn());
+    core::gDB.execute("INSERT INTO Stations (MachineName, LoginDate) VALUES ('GONE', Now())");
     settings::FrmVorgaben& w = openDataCare();
-    const QString question = core::LoadText(4363, {QStringLiteral("%s"), "OTHER"});
-    {
+    const auto question = [](const char* station) {
+        return PromptScript::exactly(core::LoadText(4363, {QStringLiteral("%s"), station}));
+    };
+    const auto refused = [this](const char* stations) {
+        return PromptScript::exactly(core::LoadText(
+            1860, {QStringLiteral("%s1"), database_, QStringLiteral("%s2"), stations}));
+    };
+    const auto repair = [&](const std::function<void(PromptScript&)>& answers) {
         PromptScript prompts;
         prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), database_}), ui::vbOK);
-        prompts.expectMessage(PromptScript::exactly(question), ui::vbNo);
-        prompts.expectMessage(PromptScript::exactly(core::LoadText(
-            1860, {QStringLiteral("%s1"), database_, QStringLiteral("%s2"), "OTHER"})));
+        answers(prompts);
         QTest::mouseClick(w.btnRepairMDB, Qt::LeftButton);
         EXPECT_EQ(prompts.shown().at(1).title, core::LoadText(532));
-    }
+    };
+    repair([&](PromptScript& prompts) {
+        prompts.expectMessage(question("OTHER"), ui::vbNo);
+        prompts.expectMessage(refused("OTHER, GONE"));
+    });
     ASSERT_TRUE(other.kill());
-    PromptScript prompts;
-    prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), database_}), ui::vbOK);
-    prompts.expectMessage(PromptScript::exactly(question), ui::vbYes);
-    prompts.expectMessage(
-        PromptScript::exactly(core::LoadText(531, {QStringLiteral("%s"), database_}) + "\r\n\r\n" +
-                              core::LoadText(4362, {QStringLiteral("%s"), "OTHER"})));
-    QTest::mouseClick(w.btnRepairMDB, Qt::LeftButton);
+    repair([&](PromptScript& prompts) {
+        prompts.expectMessage(question("OTHER"), ui::vbYes);
+        prompts.expectMessage(question("GONE"), ui::vbNo);
+        prompts.expectMessage(refused("GONE"));
+    });
+    repair([&](PromptScript& prompts) {
+        prompts.expectMessage(question("OTHER"), ui::vbYes);
+        prompts.expectMessage(question("GONE"), ui::vbYes);
+        prompts.expectMessage(PromptScript::exactly(
+            core::LoadText(531, {QStringLiteral("%s"), database_}) + "\r\n\r\n" +
+            core::LoadText(4362, {QStringLiteral("%s"), "OTHER, GONE"})));
+    });
     EXPECT_TRUE(core::gDBIsOpen);
 }
 

@@ -12,6 +12,8 @@
 #include "core/unreachable_database.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
+#include "platform/db/file/login_lock.h"
+#include "platform/os/network_path.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
@@ -105,9 +107,20 @@ QString readText(const db::Recordset& row, const QString& column) {
     return value.isNull() ? QString() : vb::CStr(value);
 }
 
-// Clears LoginDate of this workstation's row while the database is open; a failure is
-// raised.
+// The sign that this program works with the database, held from its login to its logout
+// (login_lock.h): the login check of data care and the monitor of the workstations logged in
+// take a workstation whose lock is free for one that ended.
+db::LoginLock& loginLock() {
+    static db::LoginLock lock;
+    return lock;
+}
+
+// Clears LoginDate of this workstation's row while the database is open, a failure raised,
+// then gives up the login's lock (also where the row could not be written).
 void logOut() {
+    struct Release {
+        ~Release() { loginLock().release(); }
+    } release;
     if (!gDBOpenOK || !gDB_Open_Temp())
         return;
     gDB.execute(QStringLiteral("UPDATE Stations SET LoginDate = Null WHERE Kennummer = ") +
@@ -168,6 +181,9 @@ qint32 GetStationPreferences(const QString& stationName) {
         row.setValue(QStringLiteral("LoginDate"), vb::Variant::fromDate(gLoginDate));
     });
     const qint32 result = vb::CLng(row.value(QStringLiteral("Kennummer")));
+    // The lock is taken before the login is written: whoever finds the row logged in finds
+    // its lock held while this program runs.
+    loginLock().take(gDB.name(), result, os::LocksReachOtherComputers(gDB.name()));
     steps.run(QStringLiteral("Name"),
               [&] { gStationDisplayName = readText(row, QStringLiteral("Name")); });
     const int readOnlyFailure = steps.run(QStringLiteral("ReadOnly"), [&] {

@@ -21,16 +21,18 @@ extern bool gShowBirthdaysOnStartup;  // today's birthdays are listed at the end
 
 // Registers the workstation stationName: logs out the row of an earlier start of this
 // run, finds or creates its row (the name cut to the column's 50 characters, compared
-// without regard to case), sets its LoginDate to now, notes the number of the last shutdown
-// request and reads its options. Columns missing from an older database are added
-// afterwards without a message. Gives the row's Kennummer; 0 when the table is missing or
-// the database can't be used. When the row can't be found, added or read, or the number
-// can't be noted, nothing is written and the error is raised (a failure to reach the file
-// as UnreachableDatabase); a ReadOnly flag that is there but can't be read counts as set.
+// without regard to case), takes the lock beside the database that shows that this program
+// runs with that row (db::LoginLock, held until the logout or the program's end), sets its
+// LoginDate to now, notes the number of the last shutdown request and reads its options.
+// Columns missing from an older database are added afterwards without a message. Gives the
+// row's Kennummer; 0 when the table is missing or the database can't be used. When the row
+// can't be found, added or read, or the number can't be noted, nothing is written and the
+// error is raised (a failure to reach the file as UnreachableDatabase); a ReadOnly flag that
+// is there but can't be read counts as set.
 qint32 GetStationPreferences(const QString& stationName);
 
-// Clears LoginDate of this workstation's row (gStationId) while the database is open;
-// errors are ignored.
+// Clears LoginDate of this workstation's row (gStationId) while the database is open and
+// gives up its login's lock; errors are ignored.
 void StationLogout();
 
 // Returns the options above to their values before the first start.

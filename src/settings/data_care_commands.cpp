@@ -1,6 +1,7 @@
 #include "settings/data_care_commands.h"
 
 #include <QDateTime>
+#include <functional>
 
 #include "booking/double_termine_command.h"
 #include "calendar/frm_terminliste.h"
@@ -51,15 +52,89 @@ QString careQuestion(int question, const QString& P) {
            core::LoadText(534) + QLatin1Char(')');
 }
 
-QString careErrorTitle(const CareResult& result, const QString& action) {
-    const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
-    return QStringLiteral("Error %1 while %2 the database").arg(number).arg(action);
+// A run of compacting or repair: the file P, the texts of its titles, what the user confirmed
+// of the workstations whose end the program can't test, and the workstations found ended
+// without logging out, which its last box names.
+struct CareRun {
+    QString P;
+    int title;       // the command's title: 533 or 532
+    int errorTitle;  // the title of its failure boxes: 4360 or 4361
+    ConfirmedEnds confirmed = {};
+    QStringList ended = {};
+
+    QString titleText() const { return core::LoadText(title); }
+    QString errorTitleText(const CareResult& result) const {
+        const int number = result.errorNumber ? result.errorNumber : db::kErrGeneral;
+        return core::LoadText(errorTitle, {QStringLiteral("%s"), QString::number(number)});
+    }
+    // `text` with the workstations found ended without logging out.
+    QString withEnded(const QString& text) const {
+        if (ended.isEmpty())
+            return text;
+        return text + QStringLiteral("\r\n\r\n") +
+               core::LoadText(4362, {QStringLiteral("%s"), ended.join(QLatin1String(", "))});
+    }
+    void noteEnded(const QStringList& stations) {
+        for (const QString& station : stations) {
+            if (!ended.contains(station))
+                ended << station;
+        }
+    }
+};
+
+bool askYesNo(const QString& prompt, const QString& title) {
+    return ui::MsgBox(prompt, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, title) ==
+           ui::vbYes;
+}
+
+// Runs `work` (the login check, a compaction or a repair) until it is refused for nothing but
+// workstations whose end can't be tested or logins that the disk or damage keeps from being
+// read: the user is asked, for each such workstation by name, whether it has ended, or whether
+// every other workstation has, and `work` runs again with the answers. The file is not held
+// while a question waits. A question answered No ends it with the refusal (LoginsUnreadable:
+// nothing more is told).
+CareResult runConfirmed(CareRun& run, const std::function<CareResult(const ConfirmedEnds&)>& work) {
+    for (;;) {
+        CareResult result = work(run.confirmed);
+        run.noteEnded(result.endedStations);
+        if (result.outcome == CareOutcome::LoginsUnreadable && !run.confirmed.everyOther) {
+            const QString why = result.errorNumber == db::kErrUnrecognizedFormat
+                                    ? core::LoadText(4366)
+                                    : result.detail;
+            if (!askYesNo(core::LoadText(
+                              4364, {QStringLiteral("%s1"), run.P, QStringLiteral("%s2"), why}),
+                          run.titleText()))
+                return result;
+            run.confirmed.everyOther = true;
+            continue;
+        }
+        if (result.outcome != CareOutcome::OtherStationsLoggedIn ||
+            !result.workingStations.isEmpty())
+            return result;
+        bool asked = false;
+        for (const QString& station : result.unconfirmedStations) {
+            if (run.confirmed.stations.contains(station))
+                continue;
+            if (!askYesNo(core::LoadText(4363, {QStringLiteral("%s"), station}), run.titleText())) {
+                // The refusal names those not confirmed.
+                QStringList left = result.unconfirmedStations;
+                left.removeIf(
+                    [&run](const QString& name) { return run.confirmed.stations.contains(name); });
+                result.detail = left.join(QLatin1String(", "));
+                return result;
+            }
+            run.confirmed.stations << station;
+            asked = true;
+        }
+        if (!asked)
+            return result;
+    }
 }
 
 // The message of a refusal or failure of compacting or repair.
-void showCareFailure(const CareResult& result, const QString& P, const QString& title,
-                     const QString& action) {
-    const QString errorTitle = careErrorTitle(result, action);
+void showCareFailure(const CareResult& result, const CareRun& run) {
+    const QString& P = run.P;
+    const QString errorTitle = run.errorTitleText(result);
     if (!result.interruptedKeptCopy.isEmpty()) {
         // The file was written in part: "nothing was changed" would be untrue. The box names
         // the copy of the file as it was; a cause other than the network comes with it.
@@ -67,44 +142,49 @@ void showCareFailure(const CareResult& result, const QString& P, const QString& 
             4024, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.interruptedKeptCopy});
         if (result.outcome != CareOutcome::Unreachable)
             text += QStringLiteral("\r\n\r\n") + result.detail;
-        ui::MsgBox(text, ui::vbCritical, errorTitle);
+        ui::MsgBox(run.withEnded(text), ui::vbCritical, errorTitle);
         return;
     }
     switch (result.outcome) {
+        case CareOutcome::LoginsUnreadable:
+            break;  // the question told it, and the user answered it
         case CareOutcome::OtherStationsLoggedIn:
-            ui::MsgBox(core::LoadText(
-                           1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.detail}),
-                       ui::vbCritical, title);
+            ui::MsgBox(run.withEnded(core::LoadText(
+                           1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.detail})),
+                       ui::vbCritical, run.titleText());
             break;
         case CareOutcome::UnknownKeptCopy:
-            ui::MsgBox(core::LoadText(1861, {QStringLiteral("%s"), result.detail}), ui::vbCritical,
-                       title);
+            ui::MsgBox(run.withEnded(core::LoadText(1861, {QStringLiteral("%s"), result.detail})),
+                       ui::vbCritical, run.titleText());
             break;
         case CareOutcome::Unreachable:
             // Other workstations and write permissions are not what stopped it: the text says
             // that the network folder can't be reached and to try again once it is back.
-            ui::MsgBox(core::LoadText(4020, {QStringLiteral("%s"), P}), ui::vbCritical, errorTitle);
+            ui::MsgBox(run.withEnded(core::LoadText(4020, {QStringLiteral("%s"), P})),
+                       ui::vbCritical, errorTitle);
             break;
         case CareOutcome::UnreadablePart:
             // Nor are they where the disk under the network folder can't read a part of it.
-            ui::MsgBox(result.detail, ui::vbCritical, errorTitle);
+            ui::MsgBox(run.withEnded(result.detail), ui::vbCritical, errorTitle);
             break;
-        default: {
-            const int text = result.outcome == CareOutcome::UnrecognizedFormat ? 530 : 526;
-            ui::MsgBox(core::LoadText(text, {QStringLiteral("%s"), P}) +
-                           QStringLiteral("\r\n\r\n") + result.detail,
+        case CareOutcome::UnrecognizedFormat:
+            // The engine's words of a damaged file are its own language's, not the user's.
+            ui::MsgBox(run.withEnded(core::LoadText(530, {QStringLiteral("%s"), P})),
                        ui::vbCritical, errorTitle);
             break;
-        }
+        default:
+            ui::MsgBox(run.withEnded(core::LoadText(526, {QStringLiteral("%s"), P}) +
+                                     QStringLiteral("\r\n\r\n") + result.detail),
+                       ui::vbCritical, errorTitle);
+            break;
     }
 }
 
 // The refusals and failures of compacting and repair. The connection is opened again,
 // with its messages, when one was made in this run, except for a file that the engine
 // doesn't recognise.
-void reportCareFailure(const CareResult& result, const QString& P, const QString& title,
-                       const QString& action) {
-    showCareFailure(result, P, title, action);
+void reportCareFailure(const CareResult& result, const CareRun& run) {
+    showCareFailure(result, run);
     if (result.outcome != CareOutcome::UnrecognizedFormat && core::gDBOpenOK)
         core::gDB_Open(core::gDBPath, false);
 }
@@ -113,7 +193,8 @@ void reportCareFailure(const CareResult& result, const QString& P, const QString
 // would keep them, so nothing is compacted, and the box says why. Where the purge could not
 // open the connection, the open's own box has told why already, and the engine's bare
 // "object closed" words would say nothing more.
-void showPurgeFailure(const db::DbError& error, const QString& P) {
+void showPurgeFailure(const db::DbError& error, const CareRun& run) {
+    const QString& P = run.P;
     const CareResult result = CareFailure(error, P);
     QString text = core::LoadText(4023, {QStringLiteral("%s"), P});
     const bool openToldWhy = error.number() == db::kErrObjectClosed &&
@@ -122,7 +203,29 @@ void showPurgeFailure(const db::DbError& error, const QString& P) {
         text += QStringLiteral("\r\n\r\n") + core::LoadText(4020, {QStringLiteral("%s"), P});
     else if (!openToldWhy)
         text += QStringLiteral("\r\n\r\n") + result.detail;
-    ui::MsgBox(text, ui::vbCritical, careErrorTitle(result, QStringLiteral("defragmenting")));
+    ui::MsgBox(run.withEnded(text), ui::vbCritical, run.errorTitleText(result));
+}
+
+// Deletes the appointments marked for purging. A failure that the share failed a read is
+// tried once more in a transaction that is rolled back, only to tell it: where the disk under
+// the share can't read a part that the purge reads, that read fails again while the share
+// answers elsewhere, and the failure is told as the disk (3044), not the network; nothing of
+// the second try is kept.
+void purgeMarkedTermine() {
+    try {
+        core::DeleteMarkedTermine();
+    } catch (const db::DbError& error) {
+        if (!error.isUnreachable())
+            throw;
+        try {
+            db::Transaction told(core::gDB);
+            core::DeleteMarkedTermine();
+        } catch (const db::DbError& again) {
+            if (again.isUnreadablePart())
+                throw;
+        }
+        throw;
+    }
 }
 
 // Stores a date preference and gives it back.
@@ -190,7 +293,8 @@ QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString&
 }  // namespace
 
 vb::OleDate DefragDatabaseCommand(const QString& P) {
-    const QString title = core::LoadText(533);
+    CareRun run{P, 533, 4360};
+    const QString title = run.titleText();
     if (!askOkCancel(careQuestion(535, P), title))
         return 0;
     QString recordedCopy;
@@ -198,14 +302,17 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
         // The appointments marked for purging go first: where the database can't be opened for
         // that (its box told why), the compacted file would keep them.
         if (!core::gDB_Open_Temp()) {
-            showPurgeFailure(db::DbError(db::kErrObjectClosed), P);
+            showPurgeFailure(db::DbError(db::kErrObjectClosed), run);
             return 0;
         }
         // Refused before anything is closed or deleted, also where the logins can't be read;
         // the check is made again on the file alone.
-        const CareResult refusal = NobodyElseLoggedIn(core::gDB, core::gStationName);
+        const CareResult refusal = runConfirmed(run, [](const ConfirmedEnds& confirmed) {
+            return AsCompactionFailure(
+                NobodyElseLoggedIn(core::gDB, core::gStationName, confirmed));
+        });
         if (refusal.outcome != CareOutcome::Done) {
-            showCareFailure(refusal, P, title, QStringLiteral("defragmenting"));
+            showCareFailure(refusal, run);
             return 0;
         }
         try {
@@ -214,7 +321,7 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
                                                core::Unreachable::Raised)
                                .toString();
         } catch (const db::DbError& error) {
-            showCareFailure(CareFailure(error, P), P, title, QStringLiteral("defragmenting"));
+            showCareFailure(CareFailure(error, P), run);
             return 0;
         }
         try {
@@ -223,20 +330,19 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
             // Passed over: the compaction does not depend on it.
         }
         try {
-            core::DeleteMarkedTermine();
+            purgeMarkedTermine();
         } catch (const db::DbError& error) {
-            showPurgeFailure(error, P);
+            showPurgeFailure(error, run);
             return 0;
         }
     }
     core::CloseAllFormsAndDB();
-    CareResult result;
-    {
+    const CareResult result = runConfirmed(run, [&](const ConfirmedEnds& confirmed) {
         ui::WaitCursor wait;
-        result = CompactDatabaseFile(P, core::gStationName, recordedCopy);
-    }
+        return CompactDatabaseFile(P, core::gStationName, recordedCopy, confirmed);
+    });
     if (result.outcome != CareOutcome::Done) {
-        reportCareFailure(result, P, title, QStringLiteral("defragmenting"));
+        reportCareFailure(result, run);
         return 0;
     }
     const bool opened = core::gDB_Open(core::gDBPath, true);
@@ -248,25 +354,26 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
     } else {
         message += QLatin1Char(' ') + core::LoadText(538);
     }
-    ui::MsgBox(message, ui::vbInformation, title);
+    ui::MsgBox(run.withEnded(message), ui::vbInformation, title);
     return stored;
 }
 
 vb::OleDate RepairDatabaseCommand(const QString& P) {
-    const QString title = core::LoadText(532);
+    CareRun run{P, 532, 4361};
+    const QString title = run.titleText();
     if (!askOkCancel(careQuestion(536, P), title))
         return 0;
     if (core::gDBOpenOK)
         core::CloseAllFormsAndDB();
-    CareResult result;
-    {
+    const CareResult result = runConfirmed(run, [&P, &title](const ConfirmedEnds& confirmed) {
         ui::WaitCursor wait;
         ui::WorkProgress progress(title, core::LoadText(534));
-        result = RepairDatabaseFile(P, core::gStationName,
-                                    [&progress](int percent) { progress.setPercent(percent); });
-    }
+        return RepairDatabaseFile(P, core::gStationName, confirmed, [&progress](int percent) {
+            progress.setPercent(percent);
+        });
+    });
     if (result.outcome != CareOutcome::Done) {
-        reportCareFailure(result, P, title, QStringLiteral("repairing"));
+        reportCareFailure(result, run);
         return 0;
     }
     // What the repair of a damaged file could not save, and why.
@@ -278,7 +385,7 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
         message += QStringLiteral("\r\n\r\n") + lost;
     if (result.diskFailed)
         message += QStringLiteral("\r\n\r\n") + core::LoadText(4022);
-    ui::MsgBox(message, ui::vbInformation, title);
+    ui::MsgBox(run.withEnded(message), ui::vbInformation, title);
     if (!core::gDBOpenOK)
         return 0;
     core::gDB_Open(core::gDBPath, false);

@@ -4,10 +4,12 @@
 
 #include "core/file_utils.h"
 #include "core/resource_item_uses.h"
+#include "core/texts.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/os/file_lookup.h"
+#include "settings/logged_in_stations.h"
 
 namespace settings {
 
@@ -20,12 +22,12 @@ CareResult unreachable(const QString& path) {
 
 enum class Work { Compaction, Repair };
 
-// Opens path for maintenance: alone, and only when the logins read whole name no other
-// workstation. Checking the logins on the exclusive connection means no workstation can log
-// in between the check and the work. Logins that can't be read refuse the work, told as the
-// file out of reach; only where damage keeps them from being read does a repair go on.
+// Opens path for maintenance: alone, and only when the login check on it passes. Checking the
+// logins on the exclusive connection means no workstation can log in between the check and
+// the work. A compaction tells logins that the disk or damage keeps from being read as that
+// failure; a repair, which is what such a file needs, asks for them to be confirmed.
 CareResult openAlone(db::Database& database, const QString& path, const QString& ownStationName,
-                     Work work) {
+                     Work work, const ConfirmedEnds& confirmed) {
     try {
         database.open(path, db::OpenMode::Exclusive);
     } catch (const db::DbError& error) {
@@ -40,12 +42,47 @@ CareResult openAlone(db::Database& database, const QString& path, const QString&
             return CareFailure(error, path);
         return unreachable(path);
     }
-    const CareResult alone = NobodyElseLoggedIn(database, ownStationName);
-    if (alone.outcome == CareOutcome::Done ||
-        (work == Work::Repair && alone.outcome == CareOutcome::UnrecognizedFormat))
-        return {};
+    CareResult alone = NobodyElseLoggedIn(database, ownStationName, confirmed);
+    if (alone.outcome == CareOutcome::Done)
+        return alone;
     database.close();
-    return alone;
+    return work == Work::Compaction ? AsCompactionFailure(alone) : alone;
+}
+
+// The list of the logins, read once more where the share failed a read of it (see
+// NobodyElseLoggedIn). A file without the table: no workstation has logged in to it.
+QList<StationLogin> readLogins(db::Database& database, db::LoginSigns& signs) {
+    try {
+        return StationLogins(database, signs);
+    } catch (const db::DbError& error) {
+        if (error.number() == db::kErrNoSuchTable)
+            return {};
+        if (!error.isUnreachable())
+            throw;
+        try {
+            StationLogins(database, signs);
+        } catch (const db::DbError& again) {
+            if (again.isUnreadablePart())
+                throw;
+        }
+        throw;
+    }
+}
+
+// The refusal of the workstations named (the working ones first), Done where none is.
+CareResult refusalOf(const QStringList& working, const QStringList& unconfirmed) {
+    if (working.isEmpty() && unconfirmed.isEmpty())
+        return {};
+    CareResult refusal{CareOutcome::OtherStationsLoggedIn, 0,
+                       (working + unconfirmed).join(QLatin1String(", "))};
+    refusal.workingStations = working;
+    refusal.unconfirmedStations = unconfirmed;
+    return refusal;
+}
+
+// A workstation that holds its login's lock and that no row names, by its number.
+QString unnamedStation(qint64 slot) {
+    return core::LoadText(4365, {QStringLiteral("%s"), QString::number(slot)});
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -99,64 +136,118 @@ QString ProposedBackupFileName(const QString& backupPath, const QString& dbPath,
     return name + QLatin1Char('.') + extension;
 }
 
-QStringList OtherLoggedInStations(db::Database& database, const QString& ownStationName) {
-    QStringList names;
+CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName,
+                              const ConfirmedEnds& confirmed) {
+    const QString path = database.name();
+    db::LoginSigns signs(path, LocksTestable(path));
+    // Any failure but a lock, a part the disk can't read or damage is the file out of reach.
+    const auto failure = [&path](const db::DbError& error) {
+        const CareResult result = CareFailure(error, path);
+        return result.outcome == CareOutcome::FileInUse ||
+                       result.outcome == CareOutcome::UnreadablePart ||
+                       result.outcome == CareOutcome::UnrecognizedFormat
+                   ? result
+                   : unreachable(path);
+    };
+    QList<StationLogin> logins;
     try {
-        db::Recordset rows = database.openRecordset(
-            QStringLiteral("SELECT MachineName FROM Stations WHERE LoginDate > 0 ORDER BY "
-                           "Kennummer"),
-            db::RecordsetType::ForwardOnly);
-        for (; !rows.eof(); rows.moveNext()) {
-            const QString name = rows.value(QStringLiteral("MachineName")).toString();
-            if (name.compare(ownStationName, Qt::CaseInsensitive) != 0)
-                names << name;
+        logins = readLogins(database, signs);
+    } catch (const db::DbError& error) {
+        CareResult result = failure(error);
+        if (result.outcome == CareOutcome::FileInUse || result.outcome == CareOutcome::Unreachable)
+            return result;
+        if (!confirmed.everyOther) {
+            result.outcome = CareOutcome::LoginsUnreadable;
+            return result;
+        }
+        // Every other workstation confirmed ended: only a lock held says otherwise.
+        QStringList working;
+        for (const qint64 slot : signs.held())
+            working << unnamedStation(slot);
+        return refusalOf(working, {});
+    }
+    QList<qint64> held = signs.held();
+    QStringList working;
+    QStringList unconfirmed;
+    QList<StationLogin> ended;
+    for (const StationLogin& login : logins) {
+        held.removeAll(login.id);
+        if (login.name.compare(ownStationName, Qt::CaseInsensitive) == 0)
+            continue;
+        if (login.sign == db::LoginSigns::Sign::Works)
+            working << login.name;
+        else if (!login.marked)
+            continue;
+        else if (login.sign == db::LoginSigns::Sign::Ended ||
+                 confirmed.stations.contains(login.name))
+            ended << login;
+        else
+            unconfirmed << login.name;
+    }
+    for (const qint64 slot : held)
+        working << unnamedStation(slot);
+    QStringList endedNames;
+    try {
+        // A mark written anew since it was read (the workstation started again) stays.
+        for (const StationLogin& login : ended) {
+            database.execute(
+                QStringLiteral("UPDATE Stations SET LoginDate = Null WHERE Kennummer = ? AND "
+                               "LoginDate = ?"),
+                {vb::Variant::fromLong(login.id), login.loginDate});
+            endedNames << login.name;
         }
     } catch (const db::DbError& error) {
-        // A file without the table: no workstation has logged in to it.
-        if (error.number() != db::kErrNoSuchTable)
-            throw;
+        CareResult result = failure(error);
+        result.endedStations = endedNames;
+        return result;
     }
-    return names;
+    CareResult result = refusalOf(working, unconfirmed);
+    result.endedStations = endedNames;
+    return result;
 }
 
-CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName) {
-    try {
-        const QStringList others = OtherLoggedInStations(database, ownStationName);
-        if (!others.isEmpty())
-            return {CareOutcome::OtherStationsLoggedIn, 0, others.join(QLatin1String(", "))};
-    } catch (const db::DbError& error) {
-        if (error.number() == db::kErrUnrecognizedFormat || error.isLocked())
-            return CareFailure(error, database.name());
-        return unreachable(database.name());
-    }
-    return {};
+CareResult AsCompactionFailure(CareResult result) {
+    if (result.outcome == CareOutcome::LoginsUnreadable)
+        result.outcome = result.errorNumber == db::kErrUnrecognizedFormat
+                             ? CareOutcome::UnrecognizedFormat
+                             : CareOutcome::UnreadablePart;
+    return result;
 }
 
 CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
-                               const QString& recordedKeptCopy) {
+                               const QString& recordedKeptCopy, const ConfirmedEnds& confirmed) {
     const QString kept = DefragKeptCopyName(path);
+    QStringList ended;
+    CareResult result{CareOutcome::Done, 0, kept};
     try {
         db::Database database;
-        CareResult alone = openAlone(database, path, ownStationName, Work::Compaction);
+        CareResult alone = openAlone(database, path, ownStationName, Work::Compaction, confirmed);
+        ended = alone.endedStations;
         if (alone.outcome != CareOutcome::Done)
             return alone;
         // Only the copy that the previous compaction kept may be replaced; a file of the
         // same name may be anything else.
         if (QFileInfo::exists(kept) &&
             (recordedKeptCopy.isEmpty() || !samePath(kept, recordedKeptCopy)))
-            return {CareOutcome::UnknownKeptCopy, 0, kept};
-        db::compactDatabase(database, kept);
+            result = {CareOutcome::UnknownKeptCopy, 0, kept};
+        else
+            db::compactDatabase(database, kept);
     } catch (const db::DbError& error) {
-        return CareFailure(error, path);
+        result = CareFailure(error, path);
     }
-    return {CareOutcome::Done, 0, kept};
+    result.endedStations = ended;
+    return result;
 }
 
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName,
+                              const ConfirmedEnds& confirmed,
                               const db::RepairProgress& progress) {
+    QStringList ended;
+    CareResult result;
     try {
         db::Database database;
-        CareResult alone = openAlone(database, path, ownStationName, Work::Repair);
+        CareResult alone = openAlone(database, path, ownStationName, Work::Repair, confirmed);
+        ended = alone.endedStations;
         if (alone.outcome != CareOutcome::Done)
             return alone;
         const db::RepairReport report = db::repairDatabase(database, progress);
@@ -168,18 +259,18 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
                 throw;
             throw db::RepairInterrupted(error, report.keptCopy);
         }
-        CareResult done{CareOutcome::Done, 0, report.keptCopy};
-        done.damagedTables = report.damagedTables;
-        done.lostRows = report.lostRows;
-        done.diskFailed = report.unreadableRegions;
-        return done;
+        result = {CareOutcome::Done, 0, report.keptCopy};
+        result.damagedTables = report.damagedTables;
+        result.lostRows = report.lostRows;
+        result.diskFailed = report.unreadableRegions;
     } catch (const db::RepairInterrupted& error) {
-        CareResult result = CareFailure(error, path);
+        result = CareFailure(error, path);
         result.interruptedKeptCopy = error.keptCopy();
-        return result;
     } catch (const db::DbError& error) {
-        return CareFailure(error, path);
+        result = CareFailure(error, path);
     }
+    result.endedStations = ended;
+    return result;
 }
 
 CareResult BackupDatabaseFile(const QString& source, const QString& target) {

@@ -29,16 +29,18 @@ QString DefragKeptCopyName(const QString& path);
 QString ProposedBackupFileName(const QString& backupPath, const QString& dbPath, bool withDate,
                                const QDateTime& now);
 
-// The workstations other than ownStationName (compared without regard to case) that are
-// logged in (Stations.LoginDate > 0), by MachineName in the order of their rows. A file
-// without the table gives none; any error that keeps the list from being read (the network
-// gone for a moment, a damaged file) is raised: only a list read whole says that nobody else
-// is logged in.
-QStringList OtherLoggedInStations(db::Database& database, const QString& ownStationName);
+// What the user confirmed of the workstations whose end the program can't test (their locks
+// can't be tested, or the list of the logins can't be read).
+struct ConfirmedEnds {
+    QStringList stations;     // each confirmed to have ended, by name
+    bool everyOther = false;  // every workstation but this one
+};
 
 enum class CareOutcome {
     Done,
     OtherStationsLoggedIn,  // detail: the workstations, joined by ", "
+    LoginsUnreadable,       // a repair: the disk or damage keeps the logins from being read;
+                            // detail: that error's text
     FileInUse,              // another connection reads or writes the file at the moment
     UnknownKeptCopy,        // detail: a file under the kept copy's name not made by us
     SameFile,               // the backup target is the database itself
@@ -65,6 +67,13 @@ struct CareResult {
     // A backup that failed because the folder it writes in did not answer (not the database):
     // that folder.
     QString unreachableBackupFolder = {};
+    // OtherStationsLoggedIn: the workstations whose program works with the file (its login's
+    // lock held), and those logged in whose end can't be tested and was not confirmed.
+    QStringList workingStations = {};
+    QStringList unconfirmedStations = {};
+    // The workstations that ended without logging out (their lock free, or their end
+    // confirmed): no longer logged in.
+    QStringList endedStations = {};
 };
 
 // What a database error of a command on the file at `path` tells: damage (3343), a file in
@@ -72,25 +81,46 @@ struct CareResult {
 // came while the file could not be looked up); any other its own text.
 CareResult CareFailure(const db::DbError& error, const QString& path);
 
-// Done when the logins of `database` are read whole and name no workstation but
-// ownStationName; otherwise the refusal: the others logged in, or the logins out of reach
-// (any error but a lock or damage, which are told as such).
-CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName);
+// The login check: Done when no workstation but ownStationName (compared without regard to
+// case) works with the file of `database`. A workstation works while its program holds the
+// lock of its login (db::LoginLock), whether or not its row is marked as logged in
+// (Stations.LoginDate > 0). One marked whose lock is free ended without logging out: its mark
+// is cleared (unless it was written anew meanwhile), and it is named in endedStations. One
+// marked whose lock can't be tested (the file system keeps locks on its computer, or its
+// login could not take one) counts as working unless `confirmed` names it (then it is cleared
+// as ended). A lock held by no row's workstation counts as working too (text 4365 names it by
+// its number). The refusal names them all, the working ones first.
+//
+// A list of logins that can't be read is told as the file out of reach (3040), in use, or,
+// where the disk under the share can't read it or the file is damaged there, LoginsUnreadable;
+// with confirmed.everyOther the check then goes on where the locks alone tell (a lock held
+// refuses). A read that the share failed is read once more, so that a part that the disk
+// can't read is told as such at once; its logins are not taken, the first read having failed.
+CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationName,
+                              const ConfirmedEnds& confirmed = {});
+
+// The result of a login check for a compaction, which does not go on where the logins can't be
+// read: LoginsUnreadable becomes the failure met (damage or a part the disk can't read).
+CareResult AsCompactionFailure(CareResult result);
 
 // Compacts the file at path in place, keeping a copy of it as it was under
-// DefragKeptCopyName(path). Refused while another workstation is logged in or the logins
-// can't be read, while another connection uses the file, and when a file under the kept
-// copy's name is not recordedKeptCopy (the copy that the previous compaction kept, as
-// stored).
+// DefragKeptCopyName(path). Refused where the login check on the file alone refuses (a list of
+// logins that can't be read as the failure it met), while another connection uses the file,
+// and when a file under the kept copy's name is not recordedKeptCopy (the copy that the
+// previous compaction kept, as stored).
 CareResult CompactDatabaseFile(const QString& path, const QString& ownStationName,
-                               const QString& recordedKeptCopy);
+                               const QString& recordedKeptCopy,
+                               const ConfirmedEnds& confirmed = {});
 
-// Repairs the file at path in place (see db::repairDatabase). Refused while another
-// workstation is logged in or uses the file, and where the logins can't be read for any
-// other reason than damage (a file too damaged to tell who is logged in is what the repair
-// is for). Done with the copy of a damaged file as it was kept in the detail, and what the
-// repair could not save. `progress` is told the share of the repair done.
+// Repairs the file at path in place (see db::repairDatabase), on a connection that holds the
+// file alone from the login check to its last write, so that a workstation that works after
+// all is refused its saves meanwhile. Refused where the login check refuses (LoginsUnreadable
+// where the disk or damage keeps the logins from being read and confirmed.everyOther is not
+// set) or another connection uses the file. Done with the copy of a damaged file as it was
+// kept in the detail, and what the repair could not save. `progress` is told the share of the
+// repair done.
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName,
+                              const ConfirmedEnds& confirmed = {},
                               const db::RepairProgress& progress = {});
 
 // Copies the database at source to target while other workstations keep working; the

@@ -2,19 +2,65 @@
 
 #include "core/texts.h"
 #include "platform/db/database.h"
+#include "platform/os/network_path.h"
+#include "platform/vb/conversions.h"
 
 namespace settings {
 
-QStringList LoggedInStations(db::Database& database) {
-    QStringList names;
+namespace {
+
+QString machineName(const db::Recordset& rows) {
+    const vb::Variant name = rows.value(QStringLiteral("MachineName"));
+    return name.isNull() ? QString() : name.toString();
+}
+
+bool isMarked(const vb::Variant& loginDate) {
+    return !loginDate.isNull() && vb::CDbl(loginDate) > 0;
+}
+
+}  // namespace
+
+bool LocksTestable(const QString& databasePath) {
+    return os::LocksReachOtherComputers(databasePath);
+}
+
+QList<StationLogin> StationLogins(db::Database& database, db::LoginSigns& signs) {
+    QList<StationLogin> logins;
     db::Recordset rows = database.openRecordset(
-        QStringLiteral("SELECT MachineName FROM Stations WHERE (LoginDate > 0);"),
+        QStringLiteral("SELECT Kennummer, MachineName, LoginDate FROM Stations ORDER BY Kennummer"),
         db::RecordsetType::ForwardOnly);
     for (; !rows.eof(); rows.moveNext()) {
-        const vb::Variant name = rows.value(QStringLiteral("MachineName"));
-        names << (name.isNull() ? QString() : name.toString());
+        StationLogin login;
+        login.id = vb::CLng(rows.value(QStringLiteral("Kennummer")));
+        login.name = machineName(rows);
+        login.loginDate = rows.value(QStringLiteral("LoginDate"));
+        login.marked = isMarked(login.loginDate);
+        logins << login;
     }
-    return names;
+    for (StationLogin& login : logins)
+        login.sign = signs.of(login.id);
+    return logins;
+}
+
+QStringList LoggedInStations(db::Database& database) {
+    QStringList names;
+    QList<qint32> ids;
+    db::Recordset rows = database.openRecordset(
+        QStringLiteral("SELECT Kennummer, MachineName FROM Stations WHERE (LoginDate > 0);"),
+        db::RecordsetType::ForwardOnly);
+    for (; !rows.eof(); rows.moveNext()) {
+        ids << vb::CLng(rows.value(QStringLiteral("Kennummer")));
+        names << machineName(rows);
+    }
+    // A workstation whose program ended without logging out is no longer listed once its
+    // lock is free.
+    db::LoginSigns signs(database.name(), LocksTestable(database.name()));
+    QStringList listed;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (signs.of(ids.at(i)) != db::LoginSigns::Sign::Ended)
+            listed << names.at(i);
+    }
+    return listed;
 }
 
 QString OnlineStationsCaption(int counter, const QStringList& machineNames,

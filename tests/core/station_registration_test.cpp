@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/table_checks.h"
+#include "platform/db/file/login_lock.h"
 #include "platform/vb/conversions.h"
 #include "program_database.h"
 #include "support/prompt_script.h"
@@ -110,6 +111,33 @@ TEST_F(StationRegistrationTest, ApostrophesAndLongNamesFindTheirRowAgain) {
     }
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Stations")), 2);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The registration takes the lock beside the database that shows that this program runs with
+// its row, before the login is saved, and holds it until the logout: the row of an earlier start
+// of the run, logged out by a new registration, and the row logged out at the end are free, and
+// read as ended (their lock could be tested from elsewhere), never as unknown.
+TEST_F(StationRegistrationTest, TheLoginHoldsItsLockUntilTheLogout) {
+    PromptScript prompts;
+    using Sign = db::LoginSigns::Sign;
+    core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
+    const qint32 first = core::gStationId;
+    {
+        db::LoginSigns signs(path_, true);
+        EXPECT_EQ(signs.of(first), Sign::Works);
+        EXPECT_TRUE(signs.held().isEmpty());  // this process's own login is not another's
+    }
+    core::gStationId = core::GetStationPreferences(QStringLiteral("anna@PC1"));
+    const qint32 second = core::gStationId;
+    {
+        db::LoginSigns signs(path_, true);
+        EXPECT_EQ(signs.of(first), Sign::Ended);
+        EXPECT_EQ(signs.of(second), Sign::Works);
+    }
+    core::StationLogout();
+    db::LoginSigns signs(path_, true);
+    EXPECT_EQ(signs.of(second), Sign::Ended);
+    EXPECT_EQ(signs.of(second + 1), Sign::Unknown);  // no login noted there
 }
 
 }  // namespace

@@ -85,8 +85,11 @@ class DataCareCommandsTest : public ::testing::Test {
 TEST_F(DataCareCommandsTest, DefragmentingIsRefusedWhileOthersWorkAndKeepsTheCopyItRecords) {
     loginOther();
     {
+        // A workstation marked logged in that never took a login's lock may still work: the
+        // user is asked, and answers that it does.
         PromptScript prompts;
         prompts.expectMessage("Do you want to defragment the database", ui::vbOK);
+        prompts.expectMessage("The workstation \"OTHER\" is logged in", ui::vbNo);
         prompts.expectMessage("while other workstations are logged in: OTHER");
         EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
     }
@@ -602,7 +605,8 @@ TEST_F(DataCareCommandsOnAShare, ABackupOrCompactionOverAPartTheDiskCantReadTell
             prompts.expectMessage(core::LoadText(535, {QStringLiteral("%s"), path_}), ui::vbOK);
             prompts.expectMessage(PromptScript::exactly(disk));
             EXPECT_EQ(settings::DefragDatabaseCommand(path_), 0);
-            EXPECT_EQ(prompts.shown().back().title, "Error 3044 while defragmenting the database");
+            EXPECT_EQ(prompts.shown().back().title,
+                      core::LoadText(4360, {QStringLiteral("%s"), QStringLiteral("3044")}));
         }
         EXPECT_FALSE(QFile::exists(settings::DefragKeptCopyName(path_)));
         EXPECT_TRUE(core::gDBIsOpen);
@@ -755,7 +759,7 @@ TEST_F(DataCareCommandsOnAShare, AFailedCallIsToldAsTheNetworkFolderInTheUsersLa
             // twice what the command reads first, so that its reads are counted alone: one of
             // the version for the logins, one for the kept copy's name.
             for (int warm = 0; warm < 2; ++warm) {
-                settings::OtherLoggedInStations(core::gDB, core::gStationName);
+                settings::NobodyElseLoggedIn(core::gDB, core::gStationName);
                 core::GetPreference(QStringLiteral("DefragKeptCopy"), 10, QString());
             }
             const int rule =
@@ -772,8 +776,8 @@ TEST_F(DataCareCommandsOnAShare, AFailedCallIsToldAsTheNetworkFolderInTheUsersLa
             share_->clearCallRules();
             EXPECT_EQ(share_->callsFailed(rule), 1u);
             EXPECT_EQ(prompts.shown().back().title,
-                      QStringLiteral("Error 3040 while %1 the database")
-                          .arg(failure.repair ? "repairing" : "defragmenting"));
+                      core::LoadText(failure.repair ? 4361 : 4360,
+                                     {QStringLiteral("%s"), QStringLiteral("3040")}));
             EXPECT_TRUE(core::gDBIsOpen);
         }
     }

@@ -3,21 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "core/new_database.h"
+#include "core/texts.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/variant.h"
+#include "settings/running_workstation.h"
 #include "support/database_contents.h"
 #include "support/file_barrier.h"
 #include "support/simulated_share.h"
@@ -57,6 +61,51 @@ bool sound(const QString& path) {
     return database.integrityCheck() == QStringList{"ok"};
 }
 
+// Files of the meeting of the repair and a workstation that saves while it runs.
+QString saverFile(const QString& sync, const QString& name) {
+    return sync + QLatin1Char('/') + name;
+}
+
+// A workstation that works while the repair runs: it saves a person before, one at each step
+// of the repair that the test names (try-N), telling how each save ended (tried-N: "saved" or
+// the error's number), and one after the repair.
+void saveWhileTheRepairRuns(const QString& path, const QString& sync) {
+    db::Database::setBusyTimeout(200);
+    db::Database database;
+    database.open(path);
+    const auto save = [&database](const QString& name) {
+        db::Transaction transaction(database);
+        database.execute("INSERT INTO Patienten (Nachname) VALUES (?)", {name});
+        transaction.commit();
+    };
+    save("before");
+    touch(saverFile(sync, "saved-before"));
+    for (int step = 1;; ++step) {
+        const QString tryNow = saverFile(sync, QStringLiteral("try-%1").arg(step));
+        const QString after = saverFile(sync, "after");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(tryNow) && !QFile::exists(after)) {
+            ASSERT_LT(waited.elapsed(), 120000) << "the repair did not come on";
+            QThread::msleep(1);
+        }
+        if (!QFile::exists(tryNow))
+            break;
+        QString outcome = QStringLiteral("saved");
+        try {
+            save(QStringLiteral("step %1").arg(step));
+        } catch (const db::DbError& error) {
+            outcome = QString::number(error.number());
+        }
+        QFile told(saverFile(sync, QStringLiteral("tried-%1").arg(step) + ".part"));
+        ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+        told.write(outcome.toUtf8());
+        told.close();
+        ASSERT_TRUE(told.rename(saverFile(sync, QStringLiteral("tried-%1").arg(step))));
+    }
+    save("after");
+}
+
 TEST(DatabaseCareProcess, RunsItsCommand) {
     const QString command = qEnvironmentVariable(kChildCommand);
     if (command.isEmpty())
@@ -77,6 +126,10 @@ TEST(DatabaseCareProcess, RunsItsCommand) {
                 waitFor(backupsDone(target, i / kCommitsPerBackup));
             QThread::msleep(100);
         }
+        return;
+    }
+    if (command == "saver") {
+        saveWhileTheRepairRuns(path, target);
         return;
     }
     for (;;) {
@@ -311,6 +364,221 @@ TEST(DataCareOnAShare, LoginsThatCantBeReadRefuseCompactionAndRepair) {
     }
 }
 
+// --- the login check: which workstations work with the file ---------------------------------
+
+// The program's database at `path`, with this workstation ("HERE") marked as logged in.
+void makeProgramDatabase(const QString& path) {
+    core::CreateNewDatabase(path, {});
+    db::Database database;
+    database.open(path);
+    database.execute("INSERT INTO Stations (MachineName, LoginDate) VALUES ('HERE', Now())");
+}
+
+// The LoginDate of a workstation's row, Null where it is logged out.
+vb::Variant loginDate(const QString& path, const QString& station) {
+    db::Database database;
+    database.open(path);
+    return database
+        .openRecordset("SELECT LoginDate FROM Stations WHERE MachineName = ?",
+                       db::RecordsetType::Snapshot, {station})
+        .value("LoginDate");
+}
+
+qint32 stationId(const QString& path, const QString& station) {
+    db::Database database;
+    database.open(path);
+    return static_cast<qint32>(database
+                                   .openRecordset("SELECT Kennummer FROM Stations WHERE "
+                                                  "MachineName = ?",
+                                                  db::RecordsetType::Snapshot, {station})
+                                   .value("Kennummer")
+                                   .toDouble());
+}
+
+using Care = std::function<settings::CareResult(const settings::ConfirmedEnds&)>;
+
+// Compaction and repair of the file at `path` by this workstation, with what the user confirmed.
+std::vector<std::pair<const char*, Care>> careCommands(const QString& path) {
+    return {{"compaction",
+             [path](const settings::ConfirmedEnds& confirmed) {
+                 return settings::CompactDatabaseFile(path, "HERE", QString(), confirmed);
+             }},
+            {"repair", [path](const settings::ConfirmedEnds& confirmed) {
+                 return settings::RepairDatabaseFile(path, "HERE", confirmed);
+             }}};
+}
+
+class LoginCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::setTextLanguage(QStringLiteral("EN"));
+        ASSERT_TRUE(dir_.isValid());
+        path_ = dir_.filePath("vesk.mdb");
+        makeProgramDatabase(path_);
+    }
+    void TearDown() override { core::resetTexts(); }
+
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// A workstation whose program runs (a second process that logged in as the program does) keeps
+// compaction and repair refused whatever the user confirms, and so does one whose row is gone;
+// killed, its lock is free: the next command runs, names it as ended without logging out and
+// clears its mark. One that logged out is named by nobody.
+TEST_F(LoginCheckTest, ARunningWorkstationRefusesCompactionAndRepairUntilItsProcessEnds) {
+    RunningWorkstation other(path_, "OTHER");
+    ASSERT_TRUE(other.loggedIn());
+    const settings::ConfirmedEnds confirmations[] = {{}, {{"OTHER"}, false}, {{"OTHER"}, true}};
+    for (const auto& [command, run] : careCommands(path_)) {
+        for (const settings::ConfirmedEnds& confirmed : confirmations) {
+            SCOPED_TRACE(command);
+            const settings::CareResult result = run(confirmed);
+            EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+            EXPECT_EQ(result.detail, "OTHER");
+            EXPECT_EQ(result.workingStations, QStringList{"OTHER"});
+            EXPECT_TRUE(result.unconfirmedStations.isEmpty());
+            EXPECT_TRUE(result.endedStations.isEmpty());
+        }
+    }
+    // A row removed while its program runs: its lock still counts, told by its number.
+    RunningWorkstation unnamed(path_, "UNNAMED");
+    ASSERT_TRUE(unnamed.loggedIn());
+    const qint32 unnamedId = stationId(path_, "UNNAMED");
+    {
+        db::Database database;
+        database.open(path_);
+        database.execute("DELETE FROM Stations WHERE MachineName = 'UNNAMED'");
+    }
+    settings::CareResult result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.detail, QStringLiteral("OTHER, workstation no. %1").arg(unnamedId));
+    ASSERT_TRUE(unnamed.kill());
+
+    ASSERT_TRUE(other.kill());
+    EXPECT_FALSE(loginDate(path_, "OTHER").isNull());
+    result = settings::RepairDatabaseFile(path_, "HERE");
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    EXPECT_EQ(result.endedStations, QStringList{"OTHER"});
+    EXPECT_TRUE(loginDate(path_, "OTHER").isNull());
+    EXPECT_FALSE(loginDate(path_, "HERE").isNull());  // this workstation's own stays
+
+    // A workstation whose mark another cleared (the other copy under its name that ended first,
+    // the workstations' editor) works all the same while it holds its lock.
+    RunningWorkstation third(path_, "THIRD");
+    ASSERT_TRUE(third.loggedIn());
+    {
+        db::Database database;
+        database.open(path_);
+        database.execute("UPDATE Stations SET LoginDate = Null WHERE MachineName = 'THIRD'");
+    }
+    result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.detail, "THIRD");
+    ASSERT_TRUE(third.logOut());
+    result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    EXPECT_TRUE(result.endedStations.isEmpty());
+}
+
+// The program's database on the simulated share.
+class LoginCheckOnAShare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        core::setTextLanguage(QStringLiteral("EN"));
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        path_ = share_->path(QStringLiteral("vesk.mdb"));
+        makeProgramDatabase(path_);
+    }
+    void TearDown() override { core::resetTexts(); }
+
+    std::unique_ptr<SimulatedShare> share_;
+    QString path_;
+};
+
+// Where the share passes no lock of the logins on (every lock call on their file refused), a
+// workstation marked as logged in may still work whatever its lock says: each is refused until
+// the user confirms it by name, also once its process has ended, and each confirmed is cleared
+// as ended. So is a mark that no login's lock ever backed (left by a program without one).
+TEST_F(LoginCheckOnAShare, WhereLocksCantBeTestedEachWorkstationIsConfirmedByName) {
+    SimulatedShare& share = *share_;
+    const QString& path = path_;
+    share.failCallWith(ENOLCK, SimulatedShare::Call::Lock, QStringLiteral("vesk.mdb-logins"), 1,
+                       1 << 30);
+    RunningWorkstation other(path, "OTHER");
+    ASSERT_TRUE(other.loggedIn());
+    {
+        db::Database database;
+        database.open(path);
+        database.execute("INSERT INTO Stations (MachineName, LoginDate) VALUES ('GONE', Now())");
+    }
+    for (const auto& [command, run] : careCommands(path)) {
+        SCOPED_TRACE(command);
+        const settings::CareResult result = run({});
+        EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+        EXPECT_EQ(result.detail, "OTHER, GONE");
+        EXPECT_TRUE(result.workingStations.isEmpty());
+        EXPECT_EQ(result.unconfirmedStations, QStringList({"OTHER", "GONE"}));
+    }
+    ASSERT_TRUE(other.kill());
+    settings::CareResult result = settings::RepairDatabaseFile(path, "HERE");
+    EXPECT_EQ(result.unconfirmedStations, QStringList({"OTHER", "GONE"}));
+    // Each one the user confirms is cleared, also where another keeps the command refused.
+    result = settings::CompactDatabaseFile(path, "HERE", QString(), {{"GONE"}, false});
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.unconfirmedStations, QStringList{"OTHER"});
+    EXPECT_EQ(result.endedStations, QStringList{"GONE"});
+    EXPECT_TRUE(loginDate(path, "GONE").isNull());
+    result = settings::RepairDatabaseFile(path, "HERE", {{"OTHER"}, false});
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    EXPECT_EQ(result.endedStations, QStringList{"OTHER"});
+    EXPECT_TRUE(loginDate(path, "OTHER").isNull());
+}
+
+// The page of the logins that the disk under the share can't read, while the share answers
+// every other read: told as the disk (3044) at the first try, not as the network. A compaction
+// stops there; a repair goes on once the user confirms that every other workstation has ended,
+// unless a lock of a login is held (told by its number, the row being unreadable).
+TEST_F(LoginCheckOnAShare, AnUnreadableLoginsPageIsToldAsTheDiskAndConfirmedForARepair) {
+    SimulatedShare& share = *share_;
+    const QString& path = path_;
+    RunningWorkstation other(path, "OTHER");
+    ASSERT_TRUE(other.loggedIn());
+    const qint32 otherId = stationId(path, "OTHER");
+    qint64 page = 0;
+    {
+        db::Database database;
+        database.open(path);
+        db::Statement pages(db::connectionOf(database),
+                            "SELECT pageno FROM dbstat WHERE name = 'Stations'");
+        ASSERT_TRUE(pages.step());
+        page = pages.column(0).integer;
+        ASSERT_FALSE(pages.step());  // the table is one page
+    }
+    share.failReadsOf(QStringLiteral("vesk.mdb"), (page - 1) * db::Database::kPageSize,
+                      db::Database::kPageSize);
+    settings::CareResult result = settings::RepairDatabaseFile(path, "HERE");
+    EXPECT_EQ(result.outcome, CareOutcome::LoginsUnreadable);
+    EXPECT_EQ(result.errorNumber, db::kErrUnreadablePart);
+    EXPECT_EQ(result.detail, db::jetErrorText(db::kErrUnreadablePart, path));
+    result = settings::CompactDatabaseFile(path, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::UnreadablePart);
+    EXPECT_EQ(result.errorNumber, db::kErrUnreadablePart);
+    result = settings::RepairDatabaseFile(path, "HERE", {{}, true});
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.detail, QStringLiteral("workstation no. %1").arg(otherId));
+    ASSERT_TRUE(other.kill());
+    result = settings::RepairDatabaseFile(path, "HERE", {{}, true});
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    EXPECT_TRUE(result.diskFailed);
+    EXPECT_GT(share.badReads(), 0u);
+    share.failReadsOf(QStringLiteral("vesk.mdb"), 0, 0);
+    EXPECT_TRUE(sound(path));
+}
+
 // --- a repair of a file damaged among its appointments -------------------------------------
 
 constexpr int kBookings = 3000;
@@ -480,6 +748,67 @@ TEST(RepairAroundDamage, KeepsEveryRowOutsideARegionTheDiskCantRead) {
         });
         EXPECT_GT(share.badReads(), 0u);
     }
+}
+
+// The meeting of the repair below with the workstation that saves meanwhile.
+QString repairSync;
+QStringList savesDuringTheRepair;
+
+void trySavingNow(db::RepairStep) {
+    const int step = static_cast<int>(savesDuringTheRepair.size()) + 1;
+    touch(saverFile(repairSync, QStringLiteral("try-%1").arg(step)));
+    const QString tried = saverFile(repairSync, QStringLiteral("tried-%1").arg(step));
+    waitFor(tried);
+    QFile told(tried);
+    savesDuringTheRepair << (told.open(QIODevice::ReadOnly) ? QString::fromUtf8(told.readAll())
+                                                            : QStringLiteral("nothing told"));
+}
+
+// The repair holds the file alone from the login check to its last write: a workstation that
+// works with the file after all (one the user took for ended) is refused each save it tries at
+// every step of the repair of a damaged file, told as a file in use, and loses none: what it
+// saved before is in the repaired file, and it saves again once the repair is done.
+TEST(RepairAroundDamage, AWorkstationThatWorksMeanwhileIsRefusedItsSavesAndLosesNone) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    makeBookedDatabase(path);
+    const QList<Leaf> leaves = appointmentLeaves(path);
+    ASSERT_GT(leaves.size(), 4);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(leaves.at(leaves.size() / 2).offset);
+        file.write(QByteArray(db::Database::kPageSize, '\x5A'));
+    }
+    QTemporaryDir sync;
+    repairSync = sync.path();
+    savesDuringTheRepair.clear();
+    auto saver =
+        std::make_unique<TestProcess>(QStringLiteral("DatabaseCareProcess.RunsItsCommand"));
+    saver->setVariable(kChildCommand, QStringLiteral("saver"));
+    saver->setVariable(kChildPath, path);
+    saver->setVariable(kChildTarget, sync.path());
+    ASSERT_TRUE(saver->start());
+    waitFor(saverFile(sync.path(), "saved-before"));
+    db::setRepairHook(trySavingNow);
+    const settings::CareResult result = settings::RepairDatabaseFile(path, "HERE");
+    db::setRepairHook(nullptr);
+    touch(saverFile(sync.path(), "after"));
+    EXPECT_TRUE(saver->passes());
+    ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+    ASSERT_EQ(result.damagedTables.size(), 1u);
+    EXPECT_GE(savesDuringTheRepair.size(), 3) << savesDuringTheRepair.join(' ').toStdString();
+    for (const QString& outcome : savesDuringTheRepair)
+        EXPECT_TRUE(db::DbError(outcome.toInt()).isLocked()) << outcome.toStdString();
+    db::Database database;
+    database.open(path);
+    QStringList saved;
+    for (db::Recordset rows = database.openRecordset(
+             "SELECT Nachname FROM Patienten WHERE Vorname Is Null ORDER BY Kennummer",
+             db::RecordsetType::ForwardOnly);
+         !rows.eof(); rows.moveNext())
+        saved << rows.value("Nachname").toString();
+    EXPECT_EQ(saved, QStringList({"before", "after"}));
 }
 
 }  // namespace

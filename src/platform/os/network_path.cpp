@@ -55,13 +55,19 @@ QString existingCanonicalPath(const QString& path) {
     return QString();
 }
 
-}  // namespace
+// The mount of the mount table that holds absolutePath: its file system's type and its
+// options, those of the mount and those of its file system joined.
+struct Mount {
+    QString type;
+    QStringList options;
+};
 
-QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo) {
-    QString bestType;
+Mount mountOf(const QString& absolutePath, const QString& mountInfo) {
+    Mount best;
     qsizetype bestLength = -1;
     for (const QString& line : mountInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        // id parent major:minor root mount-point options [optional fields] - type source ...
+        // id parent major:minor root mount-point options [optional fields] - type source
+        // file-system-options
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const qsizetype separator = fields.indexOf(QStringLiteral("-"));
         if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size())
@@ -70,9 +76,33 @@ QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo) 
         if (!holds(mountPoint, absolutePath) || mountPoint.size() < bestLength)
             continue;
         bestLength = mountPoint.size();
-        bestType = fields.at(separator + 1);
+        best.type = fields.at(separator + 1);
+        best.options = fields.at(5).split(QLatin1Char(','));
+        if (separator + 3 < fields.size())
+            best.options += fields.at(separator + 3).split(QLatin1Char(','));
     }
-    return bestType;
+    return best;
+}
+
+}  // namespace
+
+QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo) {
+    return mountOf(absolutePath, mountInfo).type;
+}
+
+bool locksReachOtherComputers(const QString& absolutePath, const QString& mountInfo) {
+    const Mount mount = mountOf(absolutePath, mountInfo);
+    const QString type = mount.type.toLower();
+    if (type == QLatin1String("sshfs") || type == QLatin1String("fuse.sshfs"))
+        return false;
+    const auto has = [&mount](const char* option) {
+        return mount.options.contains(QLatin1String(option));
+    };
+    if (type == QLatin1String("nfs") || type == QLatin1String("nfs4"))
+        return !has("nolock") && !has("local_lock=posix") && !has("local_lock=all");
+    if (type == QLatin1String("cifs") || type == QLatin1String("smb3"))
+        return !has("nobrl");
+    return true;
 }
 
 bool isNetworkFileSystem(const QString& type) {
@@ -105,15 +135,22 @@ bool isLocalFileSystem(const QString& type) {
 
 namespace {
 
-// The type of the file system that holds path, "" where it can't be told.
-QString fileSystemTypeOfPath(const QString& path) {
+// What `told` gives for the canonical form of path and this process's mount table;
+// `otherwise` where either can't be had.
+template <typename Told, typename Result>
+Result ofMountTable(const QString& path, Told told, Result otherwise) {
     const QString canonical = existingCanonicalPath(path);
     if (canonical.isEmpty())
-        return QString();
+        return otherwise;
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return fileSystemTypeOf(canonical, QString::fromUtf8(table.readAll()));
+        return otherwise;
+    return told(canonical, QString::fromUtf8(table.readAll()));
+}
+
+// The type of the file system that holds path, "" where it can't be told.
+QString fileSystemTypeOfPath(const QString& path) {
+    return ofMountTable(path, fileSystemTypeOf, QString());
 }
 
 bool isServerPath(const QString& path) {
@@ -136,6 +173,10 @@ bool IsOnLocalDisk(const QString& path) {
     if (trimmed.isEmpty() || isServerPath(trimmed))
         return false;
     return isLocalFileSystem(fileSystemTypeOfPath(trimmed));
+}
+
+bool LocksReachOtherComputers(const QString& path) {
+    return ofMountTable(path.trimmed(), locksReachOtherComputers, true);
 }
 
 }  // namespace os

@@ -14,6 +14,15 @@ bool IsNetworkPath(const QString& path);
 // of the path. Empty when no mount holds it.
 QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo);
 
+// Whether the byte-range locks that a process takes on a file of the mount that holds
+// absolutePath reach the other computers that use the file, as the mount table (the text of
+// /proc/self/mountinfo) tells: false where the mount keeps them on this computer (an NFS mount
+// with "nolock" or "local_lock=posix" or "all", an SMB mount with "nobrl", an sshfs mount,
+// whose protocol has no locks), true for every other.
+bool locksReachOtherComputers(const QString& absolutePath, const QString& mountInfo);
+// The same for path, with this process's mount table; true where it can't be read.
+bool LocksReachOtherComputers(const QString& path);
+
 // True for the types of network file systems ("nfs4", "cifs", "fuse.sshfs" ...).
 bool isNetworkFileSystem(const QString& type);
 

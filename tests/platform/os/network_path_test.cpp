@@ -44,6 +44,33 @@ TEST(NetworkPath, TheMountHoldingAPathGivesItsFileSystem) {
         EXPECT_FALSE(os::isNetworkFileSystem(type)) << type;
 }
 
+// A lock taken on a file reaches the other computers unless the mount keeps locks on this
+// computer: NFS without its lock service or with local locks, SMB without byte-range locks,
+// sshfs. Options count whether they stand among the mount's or the file system's.
+TEST(NetworkPath, LocksReachOtherComputersUnlessTheMountKeepsThemHere) {
+    const char* mounts =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 0:50 / /nfs3/nolock rw,relatime - nfs srv:/a "
+        "rw,vers=3,hard,nolock,proto=tcp,local_lock=all,addr=10.0.0.2\n"
+        "41 22 0:51 / /nfs4/posix rw,relatime - nfs4 srv:/b rw,vers=4.2,local_lock=posix\n"
+        "42 22 0:52 / /nfs4/none rw,relatime - nfs4 srv:/c rw,vers=4.2,local_lock=none\n"
+        "43 22 0:53 / /nfs4/flock rw,relatime - nfs4 srv:/d rw,vers=4.2,local_lock=flock\n"
+        "44 22 0:54 / /smb/nobrl rw,relatime - cifs //srv/e rw,vers=3.1.1,cache=strict,nobrl\n"
+        "45 22 0:55 / /smb/brl rw,relatime - smb3 //srv/f rw,vers=3.1.1,cache=strict\n"
+        "46 22 0:56 / /ssh rw,nosuid - fuse.sshfs anna@srv: rw,user_id=1000\n"
+        "47 22 0:57 / /share rw,nosuid - fuse.delayfs delayfs rw,user_id=0\n"
+        "48 22 0:58 / /nfs3/mountopt rw,nolock - nfs srv:/g rw,vers=3\n";
+    const std::pair<const char*, bool> cases[] = {
+        {"/home/vesk.mdb", true},        {"/nfs3/nolock/vesk.mdb", false},
+        {"/nfs4/posix/vesk.mdb", false}, {"/nfs4/none/vesk.mdb", true},
+        {"/nfs4/flock/vesk.mdb", true},  {"/smb/nobrl/vesk.mdb", false},
+        {"/smb/brl/vesk.mdb", true},     {"/ssh/vesk.mdb", false},
+        {"/share/vesk.mdb", true},       {"/nfs3/mountopt/vesk.mdb", false},
+    };
+    for (const auto& [path, reach] : cases)
+        EXPECT_EQ(os::locksReachOtherComputers(path, mounts), reach) << path;
+}
+
 // A program runs from a file system of this computer only where the type is known to be one:
 // every FUSE mount may be served from elsewhere, and so may a type not known at all.
 TEST(NetworkPath, OnlyKnownFileSystemsCountAsLocal) {

@@ -3,12 +3,13 @@
 #include <QFile>
 
 #include "platform/db/file/change_record.h"
+#include "platform/db/file/login_lock.h"
 #include "platform/db/file/write_turn.h"
 
 namespace db {
 
 QStringList companionFilesOf(const QString& databasePath) {
-    return {WriteTurn::fileOf(databasePath),
+    return {WriteTurn::fileOf(databasePath), LoginLock::fileOf(databasePath),
             QFile::decodeName(
                 changeRecordFileOf(QFile::encodeName(databasePath).toStdString()).c_str())};
 }

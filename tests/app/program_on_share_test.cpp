@@ -108,7 +108,8 @@ void expectItRunsFromThisComputersDisk() {
         EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
     } else {
         EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder()))
-            << runningFile().toStdString() << ": " << os::programPlace().notCopied.toStdString();
+            << runningFile().toStdString() << ": "
+            << os::DescribeCopyProblem(os::programPlace().notCopied).toStdString();
     }
     EXPECT_EQ(hashOf(runningFile()), hashOf(program));
     EXPECT_EQ(core::gAppPath, QFileInfo(program).absolutePath() + QLatin1Char('/'));

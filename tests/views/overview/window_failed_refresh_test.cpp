@@ -33,6 +33,7 @@
 #include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/sql_condition.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_view.h"
@@ -495,6 +496,50 @@ TEST_F(RefreshOnADroppedShare, ANoteThatCannotBeReadLeavesNoNoteShownAndNoneToSa
         typeUnderAnUnreadNote(window().lblTagesnotiz, QStringLiteral("Holiday"));
         EXPECT_EQ(noteOf(shownDay()), away);
         EXPECT_EQ(calendar::LoadDayNote(core::gDB, clickedDay).terminId, -1);
+    }
+}
+
+// A note typed while the share is down: its save fails, in one box that says so, and the label
+// never shows the typed text as the day's note: it marks it as not saved, in the user's
+// language, also after a refresh that reads the stored note once the share is back, until a
+// save succeeds. The editor takes the typed text up again, and leaving it stores it.
+TEST_F(RefreshOnADroppedShare, ANoteWhoseSaveFailedIsMarkedNotSavedUntilASaveSucceeds) {
+    const QString stored = QStringLiteral("Dr. Berg away");
+    const QString typed = stored + QStringLiteral(" until 12");
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        core::InitDatabaseTexts();
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), stored, shownDay()).saved());
+        window().Show_PageArrayPage(0);
+        ASSERT_EQ(window().lblTagesnotiz->text(), stored);
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" until 12"));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(4340).section(QLatin1Char('\''), 0, 0));
+            share_->fail(SimulatedShare::Fail::Eio);
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+            share_->fail(SimulatedShare::Fail::Off);
+            EXPECT_EQ(prompts.pending(), 0u);
+        }
+        const QString notSaved = core::LoadText(4389, {QStringLiteral("%s"), typed});
+        EXPECT_EQ(window().lblTagesnotiz->text(), notSaved);
+        EXPECT_EQ(noteOf(shownDay()), stored);
+        refresh();
+        EXPECT_EQ(window().lblTagesnotiz->text(), notSaved);
+
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        EXPECT_EQ(window().tbTagesnotiz->toPlainText(), typed);
+        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        EXPECT_EQ(noteOf(shownDay()), typed);
+        EXPECT_EQ(window().lblTagesnotiz->text(), typed);
+        refresh();
+        EXPECT_EQ(window().lblTagesnotiz->text(), typed);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -65,10 +65,11 @@
 namespace {
 
 // What the test tells the workstation processes.
-constexpr const char* kPlaceSync = "VESK_PLACE_SYNC";      // their barrier folder
-constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";    // what the start is to meet
-constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";  // "retry" or "quit" at the box
-constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";      // the end of the program it runs
+constexpr const char* kPlaceSync = "VESK_PLACE_SYNC";          // their barrier folder
+constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";        // what the start is to meet
+constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";      // "retry" or "quit" at the box
+constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";          // the end of the program it runs
+constexpr const char* kPlaceLanguage = "VESK_PLACE_LANGUAGE";  // its language (EN by default)
 
 QByteArray hashOf(const QString& path) {
     QFile file(path);
@@ -91,7 +92,7 @@ QString barrier(const char* name) {
 // the start. False where it ended at the box of a program folder that does not answer; `ends`
 // counts the ends of the program.
 bool startAsTheProgram(int& ends) {
-    core::setTextLanguage(QStringLiteral("EN"));
+    core::setTextLanguage(qEnvironmentVariable(kPlaceLanguage, QStringLiteral("EN")));
     app::InstallSubsystems();
     calendar::InstallStartView();
     core::setProcessEnd([&ends] { ++ends; });
@@ -220,6 +221,14 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
         EXPECT_TRUE(said.startsWith(core::LoadText(4201).section(QStringLiteral("%s"), 0, 0)))
             << said.toStdString();
         EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
+        // Where the user's data folder lies on the program's file system, that is the reason,
+        // in the user's language.
+        if (!os::IsNetworkPath(os::localProgramFolder())) {
+            EXPECT_EQ(said,
+                      core::LoadText(4201, {QStringLiteral("%s"),
+                                            QLatin1Char('"') + os::localProgramFolder() +
+                                                QStringLiteral("\": ") + core::LoadText(4382)}));
+        }
         expectShownWholeInTooltip(bar, said);
     } else {
         expectItRunsFromThisComputersDisk();
@@ -674,13 +683,18 @@ TEST_F(ProgramOnShare, TwoWorkstationsCopyAtOnceAndACopyCutByAKillIsNeverRun) {
 }
 
 TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy) {
-    Home home;
-    // The user's data folder lies in the network folder itself.
-    const auto start = workstation(home, {program()}, QStringLiteral("network"));
-    start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
-    ASSERT_TRUE(start->start());
-    EXPECT_TRUE(start->passes());
-    EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+    // In each language of the program.
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        Home home;
+        // The user's data folder lies in the network folder itself.
+        const auto start = workstation(home, {program()}, QStringLiteral("network"));
+        start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
+        start->setVariable(QString::fromLatin1(kPlaceLanguage), QString::fromLatin1(language));
+        ASSERT_TRUE(start->start());
+        EXPECT_TRUE(start->passes());
+        EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+    }
 }
 
 TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt) {

@@ -232,6 +232,45 @@ TEST_F(SetupFolderDrops, AFirstStartWhoseFolderStaysAwayEndsWithTheWatchsLine) {
                                              "answers.\n"));
 }
 
+// vesk-handover where no copy can be made (the user's data folder lies in the network folder):
+// it runs from the folder, and says so once. A drop of 1.5 seconds at each of the 40 reads after
+// its watch of SIGBUS is waited for, and it ends as it ends without one (no program of its key
+// runs), never by a signal.
+TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString file = QStringLiteral("practice/vesk-handover");
+    const QString program =
+        placeInShare(share, QStringLiteral(VESK_HANDOVER_PROGRAM), QStringLiteral("vesk-handover"));
+    const QString data = share.path(QStringLiteral("data"));
+    const QStringList arguments = {QStringLiteral("--key"), QStringLiteral("none")};
+    QProcess probe;
+    const int before = ReadsBeforeTheBusErrorWatch(
+        share, file, [&] { return startThroughShell(probe, program, arguments, data); },
+        [&probe] {
+            probe.kill();
+            probe.waitForFinished(60000);
+        });
+    ASSERT_GT(before, 0);
+    for (int nth = before + 1; nth <= before + 40; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        const int rule = share.failCall(SimulatedShare::Call::Read, file, nth, 1,
+                                        SimulatedShare::Then::ShareDrops);
+        const ProgramRun run = runProgram(program, arguments, data, [&share, rule](QProcess& p) {
+            KeepDownAfterTheDrop(share, rule, 1500, [&p] { return !p.waitForFinished(1); });
+        });
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_EQ(run.output.count(QStringLiteral("vesk-handover: runs from the network folder")),
+                  1)
+            << run.output.toStdString();
+        if (HasFailure())
+            return;
+    }
+}
+
 // The user's data folder lies in the network folder itself: no copy is made, and each program
 // says so once, naming the folder.
 TEST(ProgramsBesideVeskFromTheFolder, SayOnceThatTheyRunFromTheNetworkFolderAndWhy) {

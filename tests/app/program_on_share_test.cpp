@@ -70,6 +70,7 @@ constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";        // what the start
 constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";      // "retry" or "quit" at the box
 constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";          // the end of the program it runs
 constexpr const char* kPlaceLanguage = "VESK_PLACE_LANGUAGE";  // its language (EN by default)
+constexpr const char* kPlaceReason = "VESK_PLACE_REASON";      // the text of why no copy was made
 
 QByteArray hashOf(const QString& path) {
     QFile file(path);
@@ -221,14 +222,10 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
         EXPECT_TRUE(said.startsWith(core::LoadText(4201).section(QStringLiteral("%s"), 0, 0)))
             << said.toStdString();
         EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
-        // Where the user's data folder lies on the program's file system, that is the reason,
-        // in the user's language.
-        if (!os::IsNetworkPath(os::localProgramFolder())) {
-            EXPECT_EQ(said,
-                      core::LoadText(4201, {QStringLiteral("%s"),
-                                            QLatin1Char('"') + os::localProgramFolder() +
-                                                QStringLiteral("\": ") + core::LoadText(4382)}));
-        }
+        // Why, in the user's language.
+        const QString reason = core::LoadText(qEnvironmentVariableIntValue(kPlaceReason));
+        EXPECT_TRUE(said.contains(QStringLiteral("\": ") + reason + QLatin1Char(')')))
+            << said.toStdString();
         expectShownWholeInTooltip(bar, said);
     } else {
         expectItRunsFromThisComputersDisk();
@@ -691,6 +688,8 @@ TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy
         const auto start = workstation(home, {program()}, QStringLiteral("network"));
         start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
         start->setVariable(QString::fromLatin1(kPlaceLanguage), QString::fromLatin1(language));
+        // It lies on the program's own file system.
+        start->setVariable(QString::fromLatin1(kPlaceReason), QStringLiteral("4382"));
         ASSERT_TRUE(start->start());
         EXPECT_TRUE(start->passes());
         EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
@@ -871,6 +870,8 @@ TEST_F(ProgramOnShare, ACopyRunsOnlyWhereItHoldsTheProgramAsItLies) {
     const int held = homeDisk.holdCall(SimulatedShare::Call::Read, QStringLiteral("*/.work-"), 1);
     const auto start = workstation(home, {program()}, QStringLiteral("network"));
     start->setVariable(QStringLiteral("XDG_DATA_HOME"), homeDisk.path(QStringLiteral("data")));
+    // The copy does not hold what was read.
+    start->setVariable(QString::fromLatin1(kPlaceReason), QStringLiteral("4384"));
     ASSERT_TRUE(start->start());
     waitUntilHeld(held, *start, &homeDisk);
     const QStringList work =

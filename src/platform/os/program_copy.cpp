@@ -662,7 +662,7 @@ QString NotCopiedReport() {
     if (why.isEmpty())
         return QString();
     return QStringLiteral(
-               "runs from the network folder and ends when the folder drops: no copy could be "
+               "runs from the network folder, which each of its starts reads: no copy could be "
                "made on this computer's disk (%1)")
         .arg(DescribeCopyProblem(why));
 }

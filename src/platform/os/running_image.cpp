@@ -123,7 +123,6 @@ struct alignas(4096) GuardState {
     size_t pieceCount;
     size_t nextPiece;
     int pieceError;
-    bool ran;       // the first initialiser ran
     bool guarded;   // the pages were taken (or tried to be) into memory of the process's own
     bool watching;  // SIGBUS ends the process with the line
     int error;      // of the last try to take the pages
@@ -507,7 +506,6 @@ VESK_GUARD_INLINE int takeOwn(const char* start, const char* end, long page, int
 // The process's first initialiser. Its own page was read to get here; it takes the rest of the
 // guard before it runs any of it.
 VESK_GUARD_ENTRY void guardAtStart(int argc, char** argv, char** environment) {
-    state.ran = true;
     const timespec deadline = deadlineFromNow();
     const long page = ::sysconf(_SC_PAGESIZE);
     int error = takeOwn(__start_vesk_guard_code, __stop_vesk_guard_code, page,

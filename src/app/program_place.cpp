@@ -30,18 +30,38 @@ QString startStoppedText(const os::LocalStart& start) {
         return core::LoadText(4203, {QStringLiteral("%s1"), QFileInfo(start.program).fileName(),
                                      QStringLiteral("%s2"), folder});
     const QString reason =
-        start.reason.isEmpty()
-            ? core::LoadText(4204,
-                             {QStringLiteral("%s"), QString::number(os::kInstallationLookSeconds)})
-            : start.reason;
+        start.error == 0 ? core::LoadText(4204, {QStringLiteral("%s"),
+                                                 QString::number(os::kInstallationLookSeconds)})
+                         : start.reason();
     return core::LoadText(4200, {QStringLiteral("%s1"), folder, QStringLiteral("%s2"), reason});
+}
+
+// Why no copy was made, in the user's language.
+QString notCopiedText(const os::CopyProblem& problem) {
+    return os::DescribeCopyProblem(problem, [](os::CopyProblem::Why why) {
+        switch (why) {
+            case os::CopyProblem::NoDataFolder:
+                return core::LoadText(4380);
+            case os::CopyProblem::FolderInNetwork:
+                return core::LoadText(4381);
+            case os::CopyProblem::SameFileSystem:
+                return core::LoadText(4382);
+            case os::CopyProblem::ProgramChanged:
+                return core::LoadText(4383);
+            case os::CopyProblem::CopyDiffers:
+                return core::LoadText(4384);
+            case os::CopyProblem::None:
+            case os::CopyProblem::SystemError:
+                break;
+        }
+        return QString();
+    });
 }
 
 }  // namespace
 
-bool RunFromLocalDisk() {
-    for (;;) {
-        const os::LocalStart start = os::StartFromLocalDisk();
+bool RunFromLocalDisk(os::LocalStart first) {
+    for (os::LocalStart start = first;; start = os::StartFromLocalDisk()) {
         if (start.outcome == os::LocalStart::Runs)
             return true;
         if (!core::AskTryAgainOrQuit(startStoppedText(start))) {
@@ -63,7 +83,7 @@ void SettleProgramPlace() {
     const os::ProgramPlace& place = os::programPlace();
     QString said;
     if (!place.notCopied.isEmpty()) {
-        said = core::LoadText(4201, {QStringLiteral("%s"), place.notCopied});
+        said = core::LoadText(4201, {QStringLiteral("%s"), notCopiedText(place.notCopied)});
     } else if (place.launcher != place.program) {
         // The working folder of the copy's launchers lies on this computer's disk too: a
         // desktop changes into it before it starts the program.

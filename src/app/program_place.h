@@ -1,21 +1,25 @@
 #pragma once
 
+#include "platform/os/program_copy.h"
+
 // Where the program runs from. A program file in a network folder runs from a copy on this
 // computer's disk (platform/os/program_copy.h), so that a drop of the folder never ends it;
 // the installation (settings file, database, help, launchers' folder) stays in the network
 // folder.
 namespace app {
 
-// The first step of the program's start, before anything else: where the program file lies
-// in a network folder, its local copy runs in this process's place (and this call does not
-// return). Where the installation's network folder does not answer (the first look of a local
-// copy at it, within a time limit, or the copy's read of the program), a box (text 4200, Try
-// again and Quit) waits for it; where the folder answers without the program, the box says so
-// (text 4203). Try again looks again (or waits again for the look still pending), and once
-// the folder answers the start goes on (with a newer program placed there meanwhile, that
-// program's copy runs in this process's place); Quit ends the program at once, having written
-// nothing (with a look still pending, by _exit), and the call returns false.
-bool RunFromLocalDisk();
+// The first step of the program's start, with `first` the outcome of os::StartFromLocalDisk,
+// which main() takes before it makes the application object (so that a copy that runs in the
+// process's place makes its own): where the program file lies in a network folder, its local
+// copy ran in this process's place. Where the installation's network folder does not answer
+// (the first look of a local copy at it, within a time limit, the program's own pages or the
+// copy's read of the program), a box (text 4200, Try again and Quit) waits for it; where the
+// folder answers without the program, the box says so (text 4203). Try again looks again (or
+// waits again for the look still pending), and once the folder answers the start goes on (with
+// a newer program placed there meanwhile, that program's copy runs in this process's place);
+// Quit ends the program at once, having written nothing (with a look still pending, by _exit),
+// and the call returns false.
+bool RunFromLocalDisk(os::LocalStart first = os::StartFromLocalDisk());
 
 // Once a run, after the start view shows: where the program in a network folder runs from
 // there, the status line says why its copy was not made (text 4201); where it runs from a

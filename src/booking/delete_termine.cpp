@@ -147,7 +147,9 @@ BookingResult DeleteTermineWhere(db::Database& database, const core::SqlConditio
         BookingResult result;
         result.rowsDeleted = database.execute(statement, condition.params);
         if (expected == ExpectedRows::One && result.rowsDeleted == 0) {
-            return BookingResult::refused(ModifiedElsewhereText());
+            return BookingResult::refused(TerminExists(database, terminId)
+                                              ? ModifiedElsewhereText()
+                                              : DeletedElsewhereText());
         }
         WriteChangeLog(database, terminId, stationName, withValues(statement, condition.params));
         transaction.commit();

@@ -99,7 +99,7 @@ PresenceResult SetPresenceMark(db::Database& database, qint32 terminId, int mark
              vb::Variant::fromLong(arrivalSeconds), idValue(terminId)});
         if (changed != 1) {
             result.outcome = Outcome::Refused;
-            result.reason = ModifiedElsewhereText();
+            result.reason = DeletedElsewhereText();
             return result;
         }
         result.arrival = rowLong(
@@ -127,7 +127,7 @@ DeleteTerminResult DeleteTermin(db::Database& database, qint32 terminId, bool fr
             db::RecordsetType::Snapshot, {idValue(terminId)});
         if (rs.eof()) {
             result.outcome = Outcome::Refused;
-            result.reason = ModifiedElsewhereText();
+            result.reason = DeletedElsewhereText();
             return result;
         }
         const vb::Variant basic = rs.value(QStringLiteral("Basic"));
@@ -218,7 +218,7 @@ BookingResult AssignPerson(db::Database& database, qint32 terminId, qint32 shown
                            "Kennummer = ?"),
             db::RecordsetType::Snapshot, {idValue(terminId)});
         if (slot.eof())
-            return BookingResult::refused(ModifiedElsewhereText());
+            return BookingResult::refused(DeletedElsewhereText());
         const vb::OleDate begin = slot.value(QStringLiteral("Datum_Beginn")).toDouble();
         const vb::OleDate end = slot.value(QStringLiteral("Datum_Ende")).toDouble();
         // A placeholder that a save, drop or copy overbooked may share its slot with
@@ -312,7 +312,7 @@ BookingResult DropTermine(db::Database& database, const DropRequest& request) {
                 db::RecordsetType::Snapshot, {idValue(id)});
             // The offset was measured on the row as the view showed it.
             if (rs.eof())
-                return BookingResult::refused(ModifiedElsewhereText());
+                return BookingResult::refused(DeletedElsewhereText());
             Target t;
             t.id = id;
             t.patId = rowLong(rs.value(QStringLiteral("Patient_Id")));

@@ -35,6 +35,17 @@ QString ModifiedElsewhereText() {
     return core::LoadText(4342);
 }
 
+QString DeletedElsewhereText() {
+    return core::LoadText(4387);
+}
+
+bool TerminExists(db::Database& database, qint32 id) {
+    return !database
+                .openRecordset(QStringLiteral("SELECT Kennummer FROM Termine WHERE Kennummer = ?"),
+                               db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(id)})
+                .eof();
+}
+
 QString WriteFailureText(const QString& error) {
     return error + kLineFeed + kLineFeed + core::LoadText(529);
 }
@@ -111,6 +122,8 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
     BookingResult result;
     try {
         db::Transaction transaction(database);
+        if (existing && !TerminExists(database, request.terminId))
+            return BookingResult::refused(DeletedElsewhereText());
         if (existing &&
             (IsTerminModifiedElsewhere(database, request.terminId, request.loadedEditStamp) ||
              (request.takenOverPlaceholder && HasPerson(database, request.terminId))))
@@ -171,10 +184,10 @@ BookingResult SaveTermin(db::Database& database, const SaveRequest& request) {
         } else {
             const BoundStatement update =
                 UpdateTerminStatement(stamped, request.terminId, request.begin, request.end);
-            // The row went between the stamp test and here only if the stamp test failed
-            // to see it; either way an update that changes no row is no save.
+            // The row went between the existence test and here only if the test failed to see
+            // it; either way an update that changes no row is no save.
             if (database.execute(update.sql, update.params) != 1)
-                return BookingResult::refused(ModifiedElsewhereText());
+                return BookingResult::refused(DeletedElsewhereText());
             result.terminId = request.terminId;
             UpdateDocumentationTermin(database, request.terminId, parts.TerminPatId, request.begin);
             WriteChangeLog(database, result.terminId, request.operatorName, kActionChange);

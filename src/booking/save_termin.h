@@ -19,9 +19,15 @@ class DbError;
 // transaction, which either commits all of it or leaves the table as it was.
 namespace booking {
 
-// The refusal when another workstation changed or deleted the appointment since it was
-// loaded, in the user's language.
+// The refusal when another workstation changed the appointment since it was loaded, in the
+// user's language.
 QString ModifiedElsewhereText();
+
+// The refusal when another workstation deleted the appointment since it was loaded.
+QString DeletedElsewhereText();
+
+// Whether the appointment's row is there.
+bool TerminExists(db::Database& database, qint32 id);
 
 struct SaveRequest {
     TerminStatementParts parts;       // from BuildTerminSQL

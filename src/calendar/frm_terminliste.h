@@ -108,6 +108,11 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // The label shows no note because the note of the day shown could not be read (rather
     // than because no day is chosen): what the status line says when the label is clicked.
     bool DayNoteUnread = false;
+    // The text typed under the label whose save failed, and its day: until a save succeeds (or
+    // another day's note is shown) the label shows it marked as not saved (text 4389), never as
+    // the stored note, and the editor takes it up again.
+    QString DayNoteUnsaved;
+    vb::OleDate DayNoteUnsavedDay = 0;
     QString TerminTableName = QStringLiteral("Termine");
     bool PrintAsText = false;
     // Set when a poll of the shutdown request fails for good (not for a lock, a lost
@@ -445,8 +450,11 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // that the note of the day shown before is neither shown as this day's nor saved over.
     // `unreachable`, where given, says whether the failure was the file out of reach.
     bool ReadTagesnotiz(vb::OleDate Day, DayNote& note, bool* unreachable = nullptr);
-    // Shows the note read for Day in the label: a save writes there.
+    // Shows the note read for Day in the label: a save writes there. A text of that day that
+    // could not be saved is shown instead, marked as not saved.
     void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
+    // The label shows the typed text that could not be saved, marked so; the editor keeps it.
+    void ShowUnsavedDayNote(const QString& text);
     // The day whose note a view shows beside its grid, where it shows one and is not the day
     // plan (whose fill loads its note itself); 0 otherwise. Its fill reads the note with its
     // appointments.

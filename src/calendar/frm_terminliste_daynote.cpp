@@ -35,9 +35,8 @@ void FrmTerminliste::ConnectDayNote() {
         }
         ui::guarded([this] { tbTagesnotiz_Change(); });
     });
-    lblTagesnotiz->installEventFilter(this);
-    lbTagesnotizCaption->installEventFilter(this);
-    tbTagesnotiz->installEventFilter(this);
+    // Their events come through the window's filter of the program's events (DayNoteEvent),
+    // once each: a filter of their own would pass a key or a lost focus on a second time.
     lblTagesnotiz->setCursor(Qt::PointingHandCursor);
     lbTagesnotizCaption->setCursor(Qt::PointingHandCursor);
     lblTagesnotiz->setWordWrap(true);
@@ -58,7 +57,9 @@ bool FrmTerminliste::DayNoteEvent(QObject* watched, QEvent* event) {
         ui::guarded([this] { imgAttention_Click(); });
         return true;
     }
-    if (watched == tbTagesnotiz && event->type() == QEvent::FocusOut) {
+    // The focus the editor loses as it is hidden (by its own save) asks for no second save: a
+    // save that failed is told once.
+    if (watched == tbTagesnotiz && event->type() == QEvent::FocusOut && tbTagesnotiz->isVisible()) {
         ui::guarded([this] { tbTagesnotiz_LostFocus(); });
         return false;
     }
@@ -125,7 +126,19 @@ void FrmTerminliste::ShowTagesnotiz(vb::OleDate Day, const DayNote& note) {
     DayNoteTerminId = note.terminId;
     DayNoteDay = std::floor(Day);
     DayNoteUnread = false;
+    if (DayNoteUnsavedDay == DayNoteDay) {
+        ShowUnsavedDayNote(DayNoteUnsaved);
+        return;
+    }
+    DayNoteUnsaved.clear();
+    DayNoteUnsavedDay = 0;
     lblTagesnotiz->setText(note.text);
+}
+
+void FrmTerminliste::ShowUnsavedDayNote(const QString& text) {
+    DayNoteUnsaved = text;
+    DayNoteUnsavedDay = DayNoteDay;
+    lblTagesnotiz->setText(core::LoadText(4389, {QStringLiteral("%s"), text}));
 }
 
 void FrmTerminliste::ClearTagesnotiz(bool unread) {
@@ -157,9 +170,15 @@ void FrmTerminliste::lblTagesnotiz_Click() {
         return;
     }
     tbTagesnotiz->setGeometry(lblTagesnotiz->geometry());
+    // A text that could not be saved is taken up again, as not stored yet: leaving the editor
+    // tries to store it again.
+    const bool unsaved = DayNoteUnsavedDay > 0 && DayNoteUnsavedDay == DayNoteDay;
     core::gIgnoreEvents = true;
-    tbTagesnotiz->setPlainText(lblTagesnotiz->text());
+    tbTagesnotiz->setPlainText(unsaved ? DayNoteUnsaved : lblTagesnotiz->text());
     core::gIgnoreEvents = false;
+    if (unsaved) {
+        DayNoteChanged = true;
+    }
     // What is typed goes after the note.
     tbTagesnotiz->moveCursor(QTextCursor::End);
     tbTagesnotiz->show();
@@ -216,19 +235,28 @@ void FrmTerminliste::tbTagesnotiz_LostFocus() {
     core::gIgnoreEvents = true;
     tbTagesnotiz->setPlainText(text);
     core::gIgnoreEvents = false;
-    lblTagesnotiz->setText(text);
     // The text belongs to the day it was loaded for; a label that shows no day's note
-    // stores nothing.
-    if (core::gReadOnly || DayNoteDay <= 0 || !core::gDB_Open_Temp()) {
-        return;  // not stored; DayNoteChanged stays set so the next save tries again
+    // stores nothing (and the editor does not open on it).
+    if (core::gReadOnly || DayNoteDay <= 0) {
+        return;
+    }
+    // Until it is stored, the label shows the text as not saved, never as the day's note; it
+    // stays for the next save to try again (DayNoteChanged stays set).
+    if (!core::gDB_Open_Temp()) {
+        ShowUnsavedDayNote(text);
+        return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DayNoteSave result = SaveDayNote(core::gDB, DayNoteDay, text, vb::Now());
     QApplication::restoreOverrideCursor();
     if (!result.saved()) {
+        ShowUnsavedDayNote(text);
         ui::MsgBox(result.error, ui::vbExclamation);
         return;
     }
+    DayNoteUnsaved.clear();
+    DayNoteUnsavedDay = 0;
+    lblTagesnotiz->setText(text);
     DayNoteTerminId = result.terminId;
     // Stored: leaving the editor unchanged later must not write this text over a newer
     // note of another workstation.

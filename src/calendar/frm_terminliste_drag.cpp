@@ -30,6 +30,10 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 // "In this view a drop changes only the resource ..."
 constexpr int kDropChangesOnlyTheResource = 3975;
+// The titles of a drop's box that tells no collision: "Moving appointments", "Copying
+// appointments".
+constexpr int kTextMovingAppointments = 4385;
+constexpr int kTextCopyingAppointments = 4386;
 
 bool dragView(int mode) {
     return mode == 0 || mode == 8 || mode == 9 || mode == 10;
@@ -277,8 +281,15 @@ void FrmTerminliste::DropCellTermin() {
         }
     }
     const booking::GridWriteResult result = service->drop(order);
-    if (!result.done()) {
+    if (result.outcome == booking::GridWriteResult::Collision) {
         ui::MsgBox(result.reason, ui::vbCritical, title);
+    } else if (!result.done()) {
+        // Not a collision: the drop met a row changed or deleted elsewhere, or a file that
+        // could not be written; the box is titled as the drop.
+        ui::MsgBox(
+            result.reason,
+            result.outcome == booking::GridWriteResult::Failed ? ui::vbExclamation : ui::vbCritical,
+            core::LoadText(DragCopy ? kTextCopyingAppointments : kTextMovingAppointments));
     }
     SelectMouseCell();
     ActualizeTable(0);

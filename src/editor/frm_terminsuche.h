@@ -284,6 +284,9 @@ class FrmTerminsuche : public QMainWindow, public config::ColorReceiver {
     // The assigned person leaves the appointment and, above the dummy person, becomes the
     // previous person; the field and the labels are left to the caller.
     void letGoOfPerson();
+    // The hint under the field for a person the appointment is booked for: text 572, and no
+    // previous person offered.
+    void showBookedHere();
     void SelectPat();
     void btnPastePat_Click();
     void btnPatDel_Click();

@@ -402,8 +402,10 @@ void FrmTerminsuche::SaveTermin() {
             return;
         case booking::Outcome::Refused:
             ui::MsgBox(result.reason, ui::vbCritical,
-                       result.reason == booking::ModifiedElsewhereText() ? core::gTitle
-                                                                         : saveTitle(TerminId));
+                       result.reason == booking::ModifiedElsewhereText() ||
+                               result.reason == booking::DeletedElsewhereText()
+                           ? core::gTitle
+                           : saveTitle(TerminId));
             return;
         case booking::Outcome::Collision:
             // The display shows what stopped the save before the message tells of it.

@@ -75,6 +75,48 @@ QStringList personPair() {
     return {QStringLiteral("%s"), refdata::gTermPerson};
 }
 
+// The person a typed number names: the first whose number in another program (PatId) or whose
+// account number matches. The typed text is bound, never spliced; the number is compared only
+// when the whole text is one, and a negative number is the account number's pattern, minus
+// sign included. personId -1 where nobody has the number; failed where the database could not
+// say (its failure is told).
+struct NumberLookup {
+    qint32 personId = -1;
+    bool failed = false;
+};
+
+NumberLookup personWithNumber(const QString& text, qint64 number) {
+    QString where;
+    QList<vb::Variant> params;
+    if (number > 0) {
+        if (isWholeNumber(text)) {
+            where = QStringLiteral("PatId = ? OR ");
+            params << vb::Variant(static_cast<double>(number));
+        }
+        where += QStringLiteral("adr_account_nr = ?");
+        params << vb::Variant(text);
+    } else {
+        where = QStringLiteral("adr_account_nr LIKE ?");
+        params << vb::Variant(text);
+    }
+    if (!core::gDBOpenOK || !core::gDB_Open_Temp()) {
+        return {-1, true};
+    }
+    try {
+        const db::Recordset rs = core::gDB.openRecordset(QStringLiteral("SELECT Kennummer FROM ") +
+                                                             QLatin1String(core::kPersonTable) +
+                                                             QStringLiteral(" WHERE ") + where,
+                                                         db::RecordsetType::ForwardOnly, params);
+        if (rs.eof() || rs.value(QStringLiteral("Kennummer")).isNull()) {
+            return {};
+        }
+        return {static_cast<qint32>(rs.value(QStringLiteral("Kennummer")).toDouble()), false};
+    } catch (const std::exception&) {
+        ui::MsgBox(ui::errorDetails(std::current_exception()).text, ui::vbExclamation);
+        return {-1, true};
+    }
+}
+
 }  // namespace
 
 void FrmTerminsuche::connectPersonControls() {
@@ -163,30 +205,29 @@ void FrmTerminsuche::SearchPat() {
     }
     const qint64 number = leadingNumber(text);
     if (number != 0) {
-        // A number: the person's number in another program or the account number. The
-        // typed text is bound, never spliced; the number is compared only when the whole
-        // text is one.
-        QString where;
-        QList<vb::Variant> params;
-        if (number > 0) {
-            if (isWholeNumber(text)) {
-                where = QStringLiteral("PatId = ? OR ");
-                params << vb::Variant(static_cast<double>(number));
-            }
-            where += QStringLiteral("adr_account_nr = ?");
-            params << vb::Variant(text);
-        } else {
-            where = QStringLiteral("adr_account_nr LIKE ?");
-            params << vb::Variant(text);
+        // A number: the person's number in another program or the account number.
+        const NumberLookup found = personWithNumber(text, number);
+        if (found.personId >= 1) {
+            TerminPatId = found.personId;
+            ShowPat();
+            return;
         }
-        TerminPatId = static_cast<qint32>(core::GetFieldValue(QLatin1String(core::kPersonTable),
-                                                              QStringLiteral("Kennummer"), where,
-                                                              QString(), vb::Variant(-1), params)
-                                              .toDouble());
-        ShowPat();
-        if (TerminPatId < 1) {
-            tbPatient->setFocus();
+        // Nobody has the number (or the database could not say): the field keeps it and says
+        // so, as it keeps a name that names nobody. The person it held is let go (offered by
+        // the paste button), so that the field never shows one thing while the appointment
+        // keeps another person, and a save asks again rather than book no person unasked.
+        if (TerminPatId > 0) {
+            letGoOfPerson();
+            ShowPat();
+            tbPatient->setText(text);
         }
+        if (!found.failed) {
+            ui::MsgBox(core::LoadText(4388, {QStringLiteral("%s1"), refdata::gTermPersons,
+                                             QStringLiteral("%s2"), text, QStringLiteral("%s3"),
+                                             refdata::gTermPerson}),
+                       ui::vbExclamation, core::LoadText(580, personPair()));
+        }
+        tbPatient->setFocus();
         return;
     }
     if (TerminPatId > 0) {
@@ -251,9 +292,15 @@ void FrmTerminsuche::SearchPat() {
     }
     QString nameLine;
     TerminPatId = CreateNewPat(surname, firstName, nameLine);
-    lbPatId->setText(QString::number(TerminPatId));
     tbPatient->setText(nameLine);
     TerminPatName = nameLine;
+    if (TerminPatId < 1) {
+        // No record was written: no number to show, and the name stays for a save to ask again.
+        lbPatId->clear();
+        return;
+    }
+    lbPatId->setText(QString::number(TerminPatId));
+    showBookedHere();
 }
 
 bool FrmTerminsuche::fieldNamesAssignedPerson() const {
@@ -331,11 +378,11 @@ void FrmTerminsuche::ShowPat() {
         tbPatient->clear();
         if (!core::gPatsDisabled) {
             lbPrevPat->setText(PrevPatName);
-            if (PrevPatId > 0) {
-                btnPastePat->show();
-            }
+            // Shown only while it has a person to offer.
+            btnPastePat->setVisible(PrevPatId > 0);
         } else {
             lbPrevPat->clear();
+            btnPastePat->hide();
         }
         return;
     }
@@ -356,9 +403,13 @@ void FrmTerminsuche::ShowPat() {
     tbPatient->setText(nameLine);
     lbPatId->setText(QString::number(TerminPatId));
     TerminPatName = nameLine;
+    showBookedHere();
+    setBackColor(tbPatient, ui::vbcolor::kButtonFace);
+}
+
+void FrmTerminsuche::showBookedHere() {
     lbPrevPat->setText(core::LoadText(572));
     btnPastePat->hide();
-    setBackColor(tbPatient, ui::vbcolor::kButtonFace);
 }
 
 void FrmTerminsuche::AddMainAdress(qint32 Pat_id, int) {

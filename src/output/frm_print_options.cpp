@@ -508,23 +508,34 @@ void FrmPrintOptions::tbCopyCount_Change() {
 }
 
 void FrmPrintOptions::cmdSavePrinterOptions_Click() {
+    // Each setting that can't be stored says so in its own box, and the settings after it are
+    // not tried (the database does not answer, or refuses); the box that says they were saved
+    // comes only when all of them were.
+    const auto store = [](const char* name, const vb::Variant& value, int type) {
+        return core::StorePreference(QLatin1String(name), value, type, false, false) !=
+               core::Stored::Failed;
+    };
     if (listPrinters->currentIndex() >= 0) {
-        core::SavePreference(QStringLiteral("PrinterName"),
-                             vb::Variant(listPrinters->currentText()), 10);
+        if (!store("PrinterName", vb::Variant(listPrinters->currentText()), 10))
+            return;
         SavedPrinterName = listPrinters->currentText();
     }
     if (listPaperBin->currentIndex() >= 0) {
-        SavedPaperBin = listPaperBin->currentData().toInt();
-        core::SavePreference(QStringLiteral("PrinterPaperBin"),
-                             vb::Variant::fromLong(SavedPaperBin), 4);
+        const int bin = listPaperBin->currentData().toInt();
+        if (!store("PrinterPaperBin", vb::Variant::fromLong(bin), 4))
+            return;
+        SavedPaperBin = bin;
     }
     if (listPaperSize->currentIndex() >= 0) {
-        SavedPaperSize = listPaperSize->currentData().toInt();
-        core::SavePreference(QStringLiteral("PrinterPaperSize"),
-                             vb::Variant::fromLong(SavedPaperSize), 4);
+        const int size = listPaperSize->currentData().toInt();
+        if (!store("PrinterPaperSize", vb::Variant::fromLong(size), 4))
+            return;
+        SavedPaperSize = size;
     }
-    SavedPrintMode = firstChecked(optPrintMode);
-    core::SavePreference(QStringLiteral("PrinterMode"), vb::Variant::fromLong(SavedPrintMode), 4);
+    const int mode = firstChecked(optPrintMode);
+    if (!store("PrinterMode", vb::Variant::fromLong(mode), 4))
+        return;
+    SavedPrintMode = mode;
     ui::MsgBox(QStringLiteral("Your Print settings have been saved."), ui::vbInformation);
 }
 

@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,7 @@
 #include "settings/desktop_shortcut.h"
 #include "settings/frm_vorgaben.h"
 #include "support/file_barrier.h"
+#include "support/program_file_reads.h"
 #include "support/prompt_script.h"
 #include "support/simulated_share.h"
 #include "support/test_process.h"
@@ -63,10 +65,12 @@
 namespace {
 
 // What the test tells the workstation processes.
-constexpr const char* kPlaceSync = "VESK_PLACE_SYNC";      // their barrier folder
-constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";    // what the start is to meet
-constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";  // "retry" or "quit" at the box
-constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";      // the end of the program it runs
+constexpr const char* kPlaceSync = "VESK_PLACE_SYNC";          // their barrier folder
+constexpr const char* kPlacePhase = "VESK_PLACE_PHASE";        // what the start is to meet
+constexpr const char* kPlaceAnswer = "VESK_PLACE_ANSWER";      // "retry" or "quit" at the box
+constexpr const char* kPlaceTail = "VESK_PLACE_TAIL";          // the end of the program it runs
+constexpr const char* kPlaceLanguage = "VESK_PLACE_LANGUAGE";  // its language (EN by default)
+constexpr const char* kPlaceReason = "VESK_PLACE_REASON";      // the text of why no copy was made
 
 QByteArray hashOf(const QString& path) {
     QFile file(path);
@@ -89,7 +93,7 @@ QString barrier(const char* name) {
 // the start. False where it ended at the box of a program folder that does not answer; `ends`
 // counts the ends of the program.
 bool startAsTheProgram(int& ends) {
-    core::setTextLanguage(QStringLiteral("EN"));
+    core::setTextLanguage(qEnvironmentVariable(kPlaceLanguage, QStringLiteral("EN")));
     app::InstallSubsystems();
     calendar::InstallStartView();
     core::setProcessEnd([&ends] { ++ends; });
@@ -108,7 +112,8 @@ void expectItRunsFromThisComputersDisk() {
         EXPECT_TRUE(os::IsOnLocalDisk(runningFile())) << runningFile().toStdString();
     } else {
         EXPECT_TRUE(runningFile().startsWith(os::localProgramFolder()))
-            << runningFile().toStdString() << ": " << os::programPlace().notCopied.toStdString();
+            << runningFile().toStdString() << ": "
+            << os::DescribeCopyProblem(os::programPlace().notCopied).toStdString();
     }
     EXPECT_EQ(hashOf(runningFile()), hashOf(program));
     EXPECT_EQ(core::gAppPath, QFileInfo(program).absolutePath() + QLatin1Char('/'));
@@ -217,6 +222,10 @@ TEST(ProgramOnShareProcess, StartsAsItsPhaseSays) {
         EXPECT_TRUE(said.startsWith(core::LoadText(4201).section(QStringLiteral("%s"), 0, 0)))
             << said.toStdString();
         EXPECT_TRUE(said.contains(os::localProgramFolder())) << said.toStdString();
+        // Why, in the user's language.
+        const QString reason = core::LoadText(qEnvironmentVariableIntValue(kPlaceReason));
+        EXPECT_TRUE(said.contains(QStringLiteral("\": ") + reason + QLatin1Char(')')))
+            << said.toStdString();
         expectShownWholeInTooltip(bar, said);
     } else {
         expectItRunsFromThisComputersDisk();
@@ -671,13 +680,20 @@ TEST_F(ProgramOnShare, TwoWorkstationsCopyAtOnceAndACopyCutByAKillIsNeverRun) {
 }
 
 TEST_F(ProgramOnShare, WhereNoCopyCanBeMadeTheProgramRunsFromTheFolderAndSaysWhy) {
-    Home home;
-    // The user's data folder lies in the network folder itself.
-    const auto start = workstation(home, {program()}, QStringLiteral("network"));
-    start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
-    ASSERT_TRUE(start->start());
-    EXPECT_TRUE(start->passes());
-    EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+    // In each language of the program.
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        Home home;
+        // The user's data folder lies in the network folder itself.
+        const auto start = workstation(home, {program()}, QStringLiteral("network"));
+        start->setVariable(QStringLiteral("XDG_DATA_HOME"), share_->path(QStringLiteral("data")));
+        start->setVariable(QString::fromLatin1(kPlaceLanguage), QString::fromLatin1(language));
+        // It lies on the program's own file system.
+        start->setVariable(QString::fromLatin1(kPlaceReason), QStringLiteral("4382"));
+        ASSERT_TRUE(start->start());
+        EXPECT_TRUE(start->passes());
+        EXPECT_FALSE(QFileInfo::exists(share_->backingPath(QStringLiteral("data"))));
+    }
 }
 
 TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt) {
@@ -725,6 +741,93 @@ TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt
     EXPECT_TRUE(start->passes());
 }
 
+// A later start from the folder (the workstation has its copy) whose folder drops at a read of
+// the program file after the start watches for SIGBUS: what the system and its loader read
+// before is theirs to tell. The reads the start makes before the watch are counted first.
+class ProgramOnShareDrops : public ProgramOnShare {
+  protected:
+    void SetUp() override {
+        ProgramOnShare::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto first = workstation(home_, {program()}, QStringLiteral("plain"));
+        ASSERT_TRUE(first->start());
+        ASSERT_TRUE(first->passes());
+        std::unique_ptr<TestProcess> probe;
+        readsBeforeTheWatch_ = ReadsBeforeTheBusErrorWatch(
+            *share_, QStringLiteral("practice/vesk"),
+            [this, &probe] {
+                // Through a shell that runs it in its place: the start of a process waits until
+                // the process runs another program, and this one's first reads may be held.
+                probe = workstation(home_, {program()}, QStringLiteral("plain"));
+                probe->startThrough(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")});
+                return probe->start() ? probe->process().processId() : 0;
+            },
+            [&probe] { probe.reset(); });
+        ASSERT_GT(readsBeforeTheWatch_, 0);
+    }
+
+    // A start whose folder drops at its `nth` read of the program file, the phase it meets.
+    std::unique_ptr<TestProcess> startDroppingAt(int nth, const QString& phase, int* rule) {
+        *rule = share_->failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), nth,
+                                 1, SimulatedShare::Then::ShareDrops);
+        auto start = workstation(home_, {program()}, phase);
+        start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
+        EXPECT_TRUE(start->start());
+        return start;
+    }
+
+    Home home_;
+    int readsBeforeTheWatch_ = 0;
+};
+
+// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
+// after the watch: the start waits for the folder and goes on as if nothing happened, without a
+// box, never ending by a signal.
+TEST_F(ProgramOnShareDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
+    int dropped = 0;
+    for (int nth = readsBeforeTheWatch_ + 1; nth <= readsBeforeTheWatch_ + 40; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        int rule = 0;
+        const auto start = startDroppingAt(nth, QStringLiteral("plain"), &rule);
+        if (KeepDownAfterTheDrop(*share_, rule, 1500, [&start] { return start->running(); }))
+            ++dropped;
+        EXPECT_TRUE(start->passes());
+        if (HasFailure())
+            return;
+    }
+    // The start reads the program's pages in about as many reads: most of them met the drop.
+    EXPECT_GE(dropped, 30);
+}
+
+// A drop of 15 seconds, longer than that wait, at the first read after the watch, one in the
+// middle of the program's pages and the 40th: the start runs the copy the workstation has, which
+// shows the box of a folder that can't be reached; Try again, once the folder is back, starts the
+// program.
+TEST_F(ProgramOnShareDrops, ALongDropShowsTheBoxAndTryAgainStartsTheProgram) {
+    for (const int after : {1, 20, 40}) {
+        const int nth = readsBeforeTheWatch_ + after;
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        int rule = 0;
+        const auto start = startDroppingAt(nth, QStringLiteral("away"), &rule);
+        QElapsedTimer down;
+        while (share_->callsFailed(rule) == 0 && start->running())
+            QThread::msleep(1);
+        down.start();
+        ASSERT_GT(share_->callsFailed(rule), 0u) << start->passes(0).message();
+        waitWhileRunning(lastSync("box"), *start);
+        QThread::msleep(std::max<qint64>(0, 15000 - down.elapsed()));
+        share_->fail(SimulatedShare::Fail::Off);
+        share_->clearCallRules();
+        touch(lastSync("back"));
+        EXPECT_TRUE(start->passes());
+        EXPECT_TRUE(QFile::exists(lastSync("answered")));
+        if (HasFailure())
+            return;
+    }
+}
+
 // The copy's checks against its source: a program written while it is copied (a byte already
 // copied and one not yet) is copied again as it lies there then; a copy that, read back, does
 // not hold what was read (a disk that changed a byte) never runs. The user's data folder lies
@@ -767,6 +870,8 @@ TEST_F(ProgramOnShare, ACopyRunsOnlyWhereItHoldsTheProgramAsItLies) {
     const int held = homeDisk.holdCall(SimulatedShare::Call::Read, QStringLiteral("*/.work-"), 1);
     const auto start = workstation(home, {program()}, QStringLiteral("network"));
     start->setVariable(QStringLiteral("XDG_DATA_HOME"), homeDisk.path(QStringLiteral("data")));
+    // The copy does not hold what was read.
+    start->setVariable(QString::fromLatin1(kPlaceReason), QStringLiteral("4384"));
     ASSERT_TRUE(start->start());
     waitUntilHeld(held, *start, &homeDisk);
     const QStringList work =

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "core/db_connection.h"
@@ -180,6 +181,52 @@ TEST_F(TypedOverPerson, AnOpenedAppointmentTypedOverIsSavedForWhatTheFieldShows)
         EXPECT_EQ(prompts.pending(), 0u);
         EXPECT_FALSE(appointment.isVisible());
         EXPECT_EQ(bookedSurnames(), QStringList{QString::fromUtf8(c.booked)});
+    }
+}
+
+// A client number that names nobody typed over the person of a new appointment and of a stored
+// one opened again: the field keeps the number and says that nobody has it. Save, twice, says
+// it again each time and stores nothing: no new appointment, and the stored one keeps its
+// person. The person the field held is offered by the paste button, and once pasted is booked.
+TEST_F(TypedOverPerson, ANumberThatNamesNobodyIsKeptAndEverySaveAsksAgain) {
+    const QPoint stored = freeCell();
+    {
+        editor::FrmTerminsuche& appointment = openAt(stored);
+        takeByName(appointment, QStringLiteral("Zzyzx, Test"));
+        save(appointment);
+        ASSERT_EQ(bookedSurnames(), QStringList{QStringLiteral("Zzyzx")});
+    }
+    const QString told = QStringLiteral("No Clients records found for the number \"99999\"");
+    QStringList booked{QStringLiteral("Zzyzx")};
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "a new appointment" : "a stored appointment");
+        editor::FrmTerminsuche& appointment = openAt(isNew ? freeCell() : stored);
+        if (isNew)
+            takeByName(appointment, QStringLiteral("Yyzzx, Other"));
+        const qint32 person = appointment.TerminPatId;
+        ASSERT_GT(person, 1);
+        PromptScript prompts;
+        prompts.expectMessage(told);
+        typeOver(appointment, QStringLiteral("99999"));
+        QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
+        EXPECT_EQ(prompts.pending(), 0u) << "Enter says so";
+        EXPECT_EQ(appointment.tbPatient->text(), QStringLiteral("99999"));
+        for (int saves = 0; saves < 2; ++saves) {
+            prompts.expectMessage(told);
+            save(appointment);
+            EXPECT_EQ(prompts.pending(), 0u) << "save " << saves + 1 << " asks";
+            EXPECT_TRUE(appointment.isVisible());
+            EXPECT_EQ(appointment.tbPatient->text(), QStringLiteral("99999"));
+            EXPECT_EQ(bookedSurnames(), booked);
+        }
+        EXPECT_EQ(appointment.PrevPatId, person);
+        ASSERT_FALSE(appointment.btnPastePat->isHidden());
+        QTest::mouseClick(appointment.btnPastePat, Qt::LeftButton);
+        save(appointment);
+        EXPECT_FALSE(appointment.isVisible());
+        if (isNew)
+            booked << QStringLiteral("Yyzzx");
+        EXPECT_EQ(bookedSurnames(), booked);
     }
 }
 

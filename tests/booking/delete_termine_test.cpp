@@ -87,7 +87,8 @@ TEST_F(DeleteTermineTest, ShownAppointmentGoesOnlyWithTheStampItWasLoadedWith) {
                                         c.id, QStringLiteral("WS1"), booking::ExpectedRows::One);
         EXPECT_EQ(result.outcome, c.outcome) << c.id << " " << c.stamp;
         if (!result.done()) {
-            EXPECT_EQ(result.reason, booking::ModifiedElsewhereText());
+            EXPECT_EQ(result.reason, exists(c.id) ? booking::ModifiedElsewhereText()
+                                                  : booking::DeletedElsewhereText());
         }
     }
     EXPECT_FALSE(exists(stamped));

@@ -288,7 +288,7 @@ TEST_F(Drops, ARowChangedSinceTheFillRefusesTheDrop) {
     const int other = addTermin(at("12:00"), at("12:15"), 0, "D1;");
     booking::BookingResult r = booking::DropTermine(database(), drop({id, 999}, kSlot));
     EXPECT_EQ(r.outcome, booking::Outcome::Refused);
-    EXPECT_EQ(r.reason, booking::ModifiedElsewhereText());
+    EXPECT_EQ(r.reason, booking::DeletedElsewhereText());
     const booking::DropRequest stale = drop({id, other}, kSlot);
     booking::DropRequest elsewhere = drop({other}, kSlot * 8);
     elsewhere.now = now() + 1.0 / 1440;

@@ -110,6 +110,7 @@ TEST_F(SaveTerminTest, ChangedOrDeletedElsewhereIsRefusedAndTheRowKept) {
     database().execute("DELETE FROM Termine WHERE Kennummer = ?", {id});
     result = booking::SaveTermin(database(), request(fields, id, loaded));
     EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.reason, booking::DeletedElsewhereText());
     EXPECT_EQ(count("Termine"), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "core/query_helpers.h"
+#include "platform/db/connection.h"
 #include "window_fixture.h"
 
 namespace {
@@ -52,13 +53,20 @@ TEST_F(EditorPersonTest, NumberFindsThePersonAndReplacesWithoutQuestion) {
     EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Meier, Anna"));
     EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("is booked here"));
     EXPECT_EQ(core::gSelectedPatId, 7);
-    // A number that finds nobody empties the person; text around a number is no number
-    // to compare and no SQL to run.
+    // A number that finds nobody is kept in the field and said so; the person it replaced is
+    // let go and offered again. Text around a number is no number to compare and no SQL to run.
+    PromptScript prompts;
+    prompts.expectMessage("No patients records found for the number \"1 OR 1=1\"");
     typePerson(QStringLiteral("1 OR 1=1"));
     EXPECT_EQ(w.TerminPatId, -1);
-    EXPECT_EQ(w.tbPatient->text(), QString());
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("1 OR 1=1"));
+    EXPECT_TRUE(w.tbPatient->hasFocus());
+    EXPECT_EQ(w.PrevPatId, 7);
+    EXPECT_FALSE(w.btnPastePat->isHidden());
+    prompts.expectMessage("No patients records found for the number \"4711'\"");
     typePerson(QStringLiteral("4711'"));
     EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(prompts.pending(), 0u);
     // A negative number is the account number's pattern, minus sign included.
     data.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 8},
                                            {QStringLiteral("Nachname"), "Vogel"},
@@ -97,6 +105,37 @@ TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {
     EXPECT_EQ(w.TerminPatId, -1);
     EXPECT_EQ(w.PrevPatId, created);
     EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("O'Brien, Sean"));
+    EXPECT_FALSE(w.btnPastePat->isHidden());
+}
+
+// A name typed over the assigned person and made a new person: the new person is booked here,
+// and the paste button, which offered the person typed over, no longer shows. A new person whose
+// record the database refuses shows no person number (never -1); the paste button still offers
+// the person the field held, and a save asks again for the name.
+TEST_F(EditorPersonTest, ANewPersonIsBookedHereAndOneNotWrittenShowsNoNumber) {
+    editor::FrmTerminsuche& w = window();
+    w.AddMainAdress(7, 1);
+    PromptScript prompts;
+    prompts.expectMessage("create the new entry \"Sam Neu\"", ui::vbOK);
+    typePerson(QStringLiteral("Sam Neu"));
+    const qint32 created = w.TerminPatId;
+    EXPECT_GT(created, 7);
+    EXPECT_EQ(w.lbPatId->text(), QString::number(created));
+    EXPECT_EQ(w.lbPrevPat->text(), QStringLiteral("is booked here"));
+    EXPECT_TRUE(w.btnPastePat->isHidden());
+
+    db::Statement(db::connectionOf(data.database()),
+                  QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON Patienten "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+        .run();
+    prompts.expectMessage("create the new entry \"Eva Fehl\"", ui::vbOK);
+    prompts.expectMessage("disk full");
+    typePerson(QStringLiteral("Eva Fehl"));
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_EQ(w.TerminPatId, -1);
+    EXPECT_EQ(w.lbPatId->text(), QString());
+    EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Fehl, Eva"));
+    EXPECT_EQ(w.PrevPatId, created);
     EXPECT_FALSE(w.btnPastePat->isHidden());
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "booking/collision_recheck.h"
+#include "booking/grid_writes.h"
 #include "booking/pattern_copy.h"
 #include "booking/save_termin.h"
 #include "editor/frm_matching_days_list.h"
@@ -185,6 +186,11 @@ TEST(EditorWorkstationProcess, DoesItsPart) {
         database.open(path);
         const booking::BookingResult result =
             givePersonElsewhere(database, value.at(0).toInt(), value.at(1).toInt());
+        EXPECT_TRUE(result.done()) << result.reason.toStdString();
+    } else if (role == "delete") {
+        database.open(path);
+        const booking::DeleteTerminResult result =
+            booking::DeleteTermin(database, value.at(0).toInt(), false, QStringLiteral("WS2"));
         EXPECT_TRUE(result.done()) << result.reason.toStdString();
     } else if (role == "copies") {
         // One pattern copy of day 10 onto day 11 each time the window has checked ("checked-
@@ -497,6 +503,43 @@ TEST_F(WorkstationsWindowTest, ASaveOverAnotherWorkstationsChangeIsRefusedInTheU
         ASSERT_EQ(prompts.shown().size(), 1u);
         EXPECT_EQ(prompts.shown()[0].icon, ui::vbCritical);
         EXPECT_EQ(rows(QStringLiteral("Kennummer = %1 AND Patient_Id = 7").arg(id)), 1);
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
+// The appointment shown in the window was deleted by another workstation since it was loaded:
+// the save is refused and told as the deletion it met, in the user's language; nothing is
+// stored.
+TEST_F(WorkstationsWindowTest, ASaveOfAnAppointmentDeletedElsewhereIsToldAsADeletion) {
+    const struct {
+        const char* language;
+        const char* refusal;
+    } languages[] = {
+        {"EN",
+         "The appointment has been deleted at another workstation in the meantime.\n\nNothing "
+         "was changed."},
+        {"DE",
+         "Der Termin wurde zwischenzeitlich an einem anderen Arbeitsplatz gelöscht.\n\nEs wurde "
+         "nichts geändert."},
+        {"SP",
+         "La cita ha sido eliminada entretanto en otro puesto de trabajo.\n\nNo se ha cambiado "
+         "nada."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        core::setTextLanguage(QString::fromLatin1(l.language));
+        core::InitGlobalTexts();
+        const vb::OleDate begin = onDay(11, QStringLiteral("09:00"));
+        const int id = addTermin(begin, begin + 30.0 / 1440, "D1;");
+        editor::FrmTerminsuche& w = window();
+        w.ShowTermin(id, 0);
+        runElsewhere("delete", QString::number(id));
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(QString::fromUtf8(l.refusal)));
+        QTest::mouseClick(w.btnReservierung[1], Qt::LeftButton);
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        EXPECT_EQ(prompts.shown()[0].title, core::gTitle);
+        EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(w.isVisible());
     }
 }

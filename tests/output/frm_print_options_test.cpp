@@ -14,11 +14,13 @@
 #include <QUrl>
 
 #include "calendar/calendar_state.h"
+#include "core/db_connection.h"
 #include "core/person_helpers.h"
 #include "core/preferences.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "cups_daemon.h"
+#include "platform/db/connection.h"
 #include "platform/os/shell.h"
 #include "platform/print/cups_destinations.h"
 #include "platform/print/output_printer.h"
@@ -158,6 +160,32 @@ TEST_F(FrmPrintOptionsTest, SavingStoresThePrintModeAndPrintingClosesTheDialog) 
     EXPECT_FALSE(output::frmPrintOptionsLoaded());
     EXPECT_TRUE(printer->ended());
     EXPECT_FALSE(printer->texts().isEmpty());
+}
+
+// The database refuses the print settings (as a share that drops refuses every write): the
+// setting that could not be stored says so, in the preferences store's own box, and the dialog
+// never says that the settings were saved.
+TEST_F(FrmPrintOptionsTest, SettingsTheDatabaseRefusesAreNeverSaidToBeSaved) {
+    output::FrmPrintOptions& d = open(0);
+    const int before = storedLong("PrinterMode");
+    d.optPrintMode[selectedMode(d) == 2 ? 3 : 2]->setChecked(true);
+    db::Statement(db::connectionOf(core::gDB),
+                  QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON tbl_preferences2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+        .run();
+    db::Statement(db::connectionOf(core::gDB),
+                  QStringLiteral("CREATE TRIGGER refusedToo BEFORE INSERT ON tbl_preferences2 "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"))
+        .run();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Fehler beim Speichern der Programmeinstellung");
+        d.cmdSavePrinterOptions->click();
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    db::Statement(db::connectionOf(core::gDB), QStringLiteral("DROP TRIGGER refused")).run();
+    db::Statement(db::connectionOf(core::gDB), QStringLiteral("DROP TRIGGER refusedToo")).run();
+    EXPECT_EQ(storedLong("PrinterMode"), before);
 }
 
 TEST_F(FrmPrintOptionsTest, ChangingTheModeRedrawsThePreviewButTheOrientationDoesNot) {

@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "program_in_share.h"
+#include "support/program_file_reads.h"
 #include "support/simulated_share.h"
 
 namespace {
@@ -102,6 +104,171 @@ TEST(SetupFromTheFolder, ADropWhileItCopiesItselfIsAFailureAndTheCommandRunsAgai
     const ProgramRun again = runProgram(program, command, data.path());
     EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
     EXPECT_TRUE(again.output.startsWith(QStringLiteral("Created "))) << again.output.toStdString();
+}
+
+// Starts vesk-setup from the folder through a shell that runs it in its place (the start of a
+// process waits until it runs another program, and this one's first reads may be held): its
+// process id.
+qint64 startThroughShell(QProcess& process, const QString& program, const QStringList& arguments,
+                         const QString& data) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\""), program} +
+                      arguments);
+    process.closeWriteChannel();
+    return process.waitForStarted(10000) ? process.processId() : 0;
+}
+
+// vesk-setup in the folder, started once so that the workstation has its copy, and the reads of
+// the program file that a start makes before it watches for SIGBUS (the system's and the
+// loader's), after which every read is guarded.
+class SetupFolderDrops : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        share_ = std::make_unique<SimulatedShare>();
+        ASSERT_TRUE(share_->mounted());
+        program_ =
+            placeInShare(*share_, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
+        const ProgramRun first = runProgram(program_, {QStringLiteral("--help")}, data_.path());
+        ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+        QProcess probe;
+        readsBeforeTheWatch_ = ReadsBeforeTheBusErrorWatch(
+            *share_, kFile,
+            [this, &probe] {
+                return startThroughShell(probe, program_, {QStringLiteral("--help")}, data_.path());
+            },
+            [&probe] {
+                probe.kill();
+                probe.waitForFinished(60000);
+            });
+        ASSERT_GT(readsBeforeTheWatch_, 0);
+    }
+
+    // vesk-setup started with `arguments` (and the user's data folder `data`), its folder
+    // dropping at its `nth` read of the program file for `milliseconds`.
+    ProgramRun runDroppingAt(int nth, int milliseconds, const QStringList& arguments,
+                             const QString& data) {
+        const int rule = share_->failCall(SimulatedShare::Call::Read, kFile, nth, 1,
+                                          SimulatedShare::Then::ShareDrops);
+        return runProgram(program_, arguments, data, [this, rule, milliseconds](QProcess& p) {
+            KeepDownAfterTheDrop(*share_, rule, milliseconds,
+                                 [&p] { return !p.waitForFinished(1); });
+        });
+    }
+    static void expectNoSignal(const ProgramRun& run) {
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+    }
+
+    const QString kFile = QStringLiteral("practice/vesk-setup");
+    std::unique_ptr<SimulatedShare> share_;
+    QString program_;
+    QTemporaryDir data_;
+    int readsBeforeTheWatch_ = 0;
+};
+
+// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
+// after the watch (as far as the start reads the file): the start waits and runs as if nothing
+// happened.
+TEST_F(SetupFolderDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
+    for (int nth = readsBeforeTheWatch_ + 1; nth <= readsBeforeTheWatch_ + 40; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        const ProgramRun run = runDroppingAt(nth, 1500, {QStringLiteral("--help")}, data_.path());
+        expectNoSignal(run);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("usage: vesk-setup")))
+            << run.output.toStdString();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A drop of 15 seconds, longer than that wait, at the first read after the watch and at the last
+// read of a start: the start runs the workstation's copy, which says that the folder can't be
+// reached and ends with its failure, having made nothing; the same command works once the
+// folder is back.
+TEST_F(SetupFolderDrops, ALongDropEndsWithItsLineAndTheCommandRunsAgain) {
+    const int counted = share_->failCall(SimulatedShare::Call::Read, kFile, 0);
+    ASSERT_EQ(runProgram(program_, {QStringLiteral("--help")}, data_.path()).exitCode, 0);
+    const int reads = int(share_->callsSeen(counted));
+    share_->clearCallRules();
+    ASSERT_GT(reads, readsBeforeTheWatch_);
+    for (const int nth : {readsBeforeTheWatch_ + 1, reads}) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        QTemporaryDir target;
+        const QStringList command = {target.filePath(QStringLiteral("vesk.mdb"))};
+        const ProgramRun dropped = runDroppingAt(nth, 15000, command, data_.path());
+        expectNoSignal(dropped);
+        EXPECT_EQ(dropped.exitCode, 1) << dropped.output.toStdString();
+        EXPECT_TRUE(dropped.output.startsWith(QStringLiteral("vesk-setup: the program folder ")) &&
+                    dropped.output.contains(QStringLiteral("can't be reached")))
+            << dropped.output.toStdString();
+        EXPECT_FALSE(QFile::exists(command.first()));
+        const ProgramRun again = runProgram(program_, command, data_.path());
+        EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+        EXPECT_TRUE(again.output.startsWith(QStringLiteral("Created ")))
+            << again.output.toStdString();
+    }
+}
+
+// A first start (no copy on this computer yet) whose folder stays away longer than the wait: the
+// program can't run without its pages, and it ends with the watch's line, which names the
+// folder, never by the signal.
+TEST_F(SetupFolderDrops, AFirstStartWhoseFolderStaysAwayEndsWithTheWatchsLine) {
+    QTemporaryDir noCopyYet;
+    const ProgramRun run = runDroppingAt(readsBeforeTheWatch_ + 1, 12000,
+                                         {QStringLiteral("--help")}, noCopyYet.path());
+    expectNoSignal(run);
+    EXPECT_EQ(run.exitCode, 75) << run.output.toStdString();
+    EXPECT_EQ(run.output, QStringLiteral("vesk-setup: the network folder that holds the program "
+                                         "does not answer (") +
+                              share_->path(QStringLiteral("practice")) +
+                              QStringLiteral("); the program ends. Start it again once the folder "
+                                             "answers.\n"));
+}
+
+// vesk-handover where no copy can be made (the user's data folder lies in the network folder):
+// it runs from the folder, and says so once. A drop of 1.5 seconds at each of the 40 reads after
+// its watch of SIGBUS is waited for, and it ends as it ends without one (no program of its key
+// runs), never by a signal.
+TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    const QString file = QStringLiteral("practice/vesk-handover");
+    const QString program =
+        placeInShare(share, QStringLiteral(VESK_HANDOVER_PROGRAM), QStringLiteral("vesk-handover"));
+    const QString data = share.path(QStringLiteral("data"));
+    const QStringList arguments = {QStringLiteral("--key"), QStringLiteral("none")};
+    QProcess probe;
+    const int before = ReadsBeforeTheBusErrorWatch(
+        share, file, [&] { return startThroughShell(probe, program, arguments, data); },
+        [&probe] {
+            probe.kill();
+            probe.waitForFinished(60000);
+        });
+    ASSERT_GT(before, 0);
+    for (int nth = before + 1; nth <= before + 40; ++nth) {
+        SCOPED_TRACE(testing::Message() << "read " << nth);
+        const int rule = share.failCall(SimulatedShare::Call::Read, file, nth, 1,
+                                        SimulatedShare::Then::ShareDrops);
+        const ProgramRun run = runProgram(program, arguments, data, [&share, rule](QProcess& p) {
+            KeepDownAfterTheDrop(share, rule, 1500, [&p] { return !p.waitForFinished(1); });
+        });
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        EXPECT_EQ(run.output.count(QStringLiteral("vesk-handover: runs from the network folder")),
+                  1)
+            << run.output.toStdString();
+        if (HasFailure())
+            return;
+    }
 }
 
 // The user's data folder lies in the network folder itself: no copy is made, and each program

@@ -37,15 +37,16 @@ int usage(QTextStream& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Lying in a network folder, the client runs from its copy on this computer's disk, so that
+    // a drop of the folder does not end it halfway through a hand-over; the copy runs in this
+    // process's place before the application object is made. It needs nothing of its folder:
+    // where that does not answer, it goes on as it is (its own pages already in memory where it
+    // started from the folder), and says so where that is the network folder.
+    os::StartFromLocalDisk();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    // Lying in a network folder, the client runs from its copy on this computer's disk, so that
-    // a drop of the folder does not end it halfway through a hand-over. It needs nothing of its
-    // folder: where that does not answer, it goes on as it is (its own pages already in memory
-    // where it started from the folder), and says so where that is the network folder.
-    os::StartFromLocalDisk();
     if (const QString report = os::NotCopiedReport(); !report.isEmpty()) {
         err << "vesk-handover: " << report << "\n";
         err.flush();

@@ -44,20 +44,21 @@ core::StartingLanguage localeLanguage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Lying in a network folder, the setup runs from its copy on this computer's disk, as the
+    // program does, so that a drop of the folder does not end it: the copy runs in this
+    // process's place before the application object is made.
+    const os::LocalStart start = os::StartFromLocalDisk();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    // Lying in a network folder, the setup runs from its copy on this computer's disk, as the
-    // program does, so that a drop of the folder does not end it.
-    const os::LocalStart start = os::StartFromLocalDisk();
     const QString folder = QDir::toNativeSeparators(QFileInfo(start.program).absolutePath());
     switch (start.outcome) {
         case os::LocalStart::InstallationAway:
             err << "vesk-setup: the program folder " << folder << " can't be reached: "
-                << (start.reason.isEmpty() ? QStringLiteral("no answer within %1 seconds")
-                                                 .arg(os::kInstallationLookSeconds)
-                                           : start.reason)
+                << (start.error == 0 ? QStringLiteral("no answer within %1 seconds")
+                                           .arg(os::kInstallationLookSeconds)
+                                     : start.reason())
                 << "; nothing was made. Run it again once the folder answers.\n";
             return 1;
         case os::LocalStart::ProgramGone:

@@ -43,13 +43,26 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// "path": reason, for the failures a caller shows.
-QString failureText(const QString& path, const QString& reason) {
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QStringLiteral("\": ") + reason;
+CopyProblem problemOf(const QString& path, int error) {
+    return {CopyProblem::SystemError, path, error};
 }
 
-QString failureText(const QString& path, int error) {
-    return failureText(path, systemReason(error));
+CopyProblem problemOf(CopyProblem::Why why, const QString& path) {
+    return {why, path, 0};
+}
+
+// Makes the folder and the folders above it that are missing: 0, or the error of the one that
+// could not be made.
+int makeFolders(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && !QFileInfo(clean.left(slash)).isDir()) {
+        if (const int error = makeFolders(clean.left(slash)))
+            return error;
+    }
+    if (::mkdir(localName(clean).constData(), 0700) == 0 || errno == EEXIST)
+        return QFileInfo(clean).isDir() ? 0 : ENOTDIR;
+    return errno;
 }
 
 // What tells one program file from another: its size, its modification time and its change
@@ -116,7 +129,7 @@ QString folderOf(const QString& file) {
 }
 
 // The place of a program that runs from its own file.
-void runsWhereItLies(const QString& file, const QString& notCopied = QString()) {
+void runsWhereItLies(const QString& file, const CopyProblem& notCopied = {}) {
     place() = {file, file, {}, notCopied};
 }
 
@@ -224,7 +237,7 @@ void removeCopyTree(const QString& path) {
 
 // Why a copy was not made, "" where it was.
 struct CopyFailure {
-    QString text;
+    CopyProblem problem;
     // A call on the installation's program failed (its errno): the network folder does not
     // answer, which is no reason to run from it.
     int sourceError = 0;
@@ -233,9 +246,9 @@ struct CopyFailure {
     bool sourceChanged = false;
 
     static CopyFailure ofSource(const QString& path, int error) {
-        return {failureText(path, error), error, false};
+        return {problemOf(path, error), error, false};
     }
-    bool isEmpty() const { return text.isEmpty(); }
+    bool isEmpty() const { return problem.isEmpty(); }
 };
 
 // Copies the open program file `source` (of the identity `before`) to `to`, a new file, and
@@ -247,56 +260,55 @@ CopyFailure copyChecked(int source, const QString& sourcePath, const Identity& b
     Descriptor target(
         ::open(localName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
     if (target.get() < 0)
-        return {failureText(to, errno)};
+        return {problemOf(to, errno)};
     QCryptographicHash read(kHash);
     const Copied copied = readHashing(source, read, target.get());
     if (copied.error != 0 && copied.writeFailed)
-        return {failureText(to, copied.error)};
+        return {problemOf(to, copied.error)};
     if (copied.error != 0)
         return CopyFailure::ofSource(sourcePath, copied.error);
     struct stat after {};
     if (::fstat(source, &after) != 0)
         return CopyFailure::ofSource(sourcePath, errno);
     if (!(Identity::of(after) == before) || copied.bytes != before.size)
-        return {failureText(sourcePath, QStringLiteral("the file changed while it was copied")), 0,
-                true};
+        return {problemOf(CopyProblem::ProgramChanged, sourcePath), 0, true};
     const timespec times[2] = {{0, UTIME_OMIT}, before.modified};
     if (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0)
-        return {failureText(to, errno)};
+        return {problemOf(to, errno)};
     if (const int error = target.close())
-        return {failureText(to, error)};
+        return {problemOf(to, error)};
     Descriptor back(::open(localName(to).constData(), O_RDONLY | O_CLOEXEC));
     if (back.get() < 0)
-        return {failureText(to, errno)};
+        return {problemOf(to, errno)};
     QCryptographicHash written(kHash);
     const Copied readBack = readHashing(back.get(), written);
     if (readBack.error != 0)
-        return {failureText(to, readBack.error)};
+        return {problemOf(to, readBack.error)};
     if (readBack.bytes != copied.bytes || written.result() != read.result())
-        return {failureText(to, QStringLiteral("the copy does not hold what was read"))};
+        return {problemOf(CopyProblem::CopyDiffers, to)};
     return {};
 }
 
-QString syncFolder(const QString& folder) {
+CopyProblem syncFolder(const QString& folder) {
     Descriptor fd(::open(localName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-        return failureText(folder, errno);
-    return QString();
+        return problemOf(folder, errno);
+    return {};
 }
 
 // Points the stable name `link` at `target` (relative to the link's folder) by a link made
 // beside it and renamed over it, so that the name always points at a whole copy.
-QString pointLink(const QString& link, const QString& target) {
+CopyProblem pointLink(const QString& link, const QString& target) {
     const QString made = link + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     ::unlink(localName(made).constData());
     if (::symlink(localName(target).constData(), localName(made).constData()) != 0)
-        return failureText(made, errno);
+        return problemOf(made, errno);
     if (::rename(localName(made).constData(), localName(link).constData()) != 0) {
         const int error = errno;
         ::unlink(localName(made).constData());
-        return failureText(link, error);
+        return problemOf(link, error);
     }
-    return QString();
+    return {};
 }
 
 // Removes from a program's copies folder what `gone` picks: the work folders that starts
@@ -332,18 +344,6 @@ dev_t deviceOf(const QString& path) {
     }
 }
 
-// The installation's program open for reading: the descriptor of the running file where it is
-// that file (a new open of it could drop its pages from memory, running_image.h), else the file
-// opened now. -1 with errno set where it can't be opened.
-int openProgram(const QString& program, const struct stat& status) {
-    const int running = runningImageDescriptor();
-    struct stat held {};
-    if (running >= 0 && ::fstat(running, &held) == 0 && held.st_dev == status.st_dev &&
-        held.st_ino == status.st_ino)
-        return ::fcntl(running, F_DUPFD_CLOEXEC, 0);
-    return ::open(localName(program).constData(), O_RDONLY | O_CLOEXEC);
-}
-
 // Makes (or finds) the copy of program under the local folder's turn, and points the stable
 // name at it. The copy the stable name pointed at before is kept besides; older ones go.
 // The local folder takes no copy where it lies in a known network file system, or on the file
@@ -353,12 +353,11 @@ MadeCopy makeCopyOnce(const QString& program) {
     MadeCopy made;
     const QString local = localProgramFolder();
     if (local.isEmpty()) {
-        made.failure.text = QStringLiteral("the user has no home folder for program data");
+        made.failure.problem = problemOf(CopyProblem::NoDataFolder, QString());
         return made;
     }
     if (IsNetworkPath(local)) {
-        made.failure.text =
-            failureText(local, QStringLiteral("the folder lies in a network folder"));
+        made.failure.problem = problemOf(CopyProblem::FolderInNetwork, local);
         return made;
     }
     struct stat status {};
@@ -367,22 +366,23 @@ MadeCopy makeCopyOnce(const QString& program) {
         return made;
     }
     if (deviceOf(local) == status.st_dev) {
-        made.failure.text = failureText(
-            local, QStringLiteral("the folder lies on the same file system as the program"));
+        made.failure.problem = problemOf(CopyProblem::SameFileSystem, local);
         return made;
     }
     const QString name = QFileInfo(program).fileName();
     const QString copies = local + kCopies + name + QLatin1Char('/');
-    if (!QDir().mkpath(copies)) {
-        made.failure.text = failureText(copies, QStringLiteral("the folder can't be made"));
+    if (const int error = makeFolders(copies)) {
+        made.failure.problem = problemOf(copies, error);
         return made;
     }
     const FolderTurn turn(local);
     if (turn.error() != 0) {
-        made.failure.text = failureText(local + kLockName, turn.error());
+        made.failure.problem = problemOf(local + kLockName, turn.error());
         return made;
     }
-    Descriptor source(openProgram(program, status));
+    // The pages of a program started from here are in memory of its own (running_image.h): an
+    // open that drops the file's pages from the system's memory takes none of them away.
+    Descriptor source(::open(localName(program).constData(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0 || ::fstat(source.get(), &status) != 0) {
         made.failure = CopyFailure::ofSource(program, errno);
         return made;
@@ -397,24 +397,24 @@ MadeCopy makeCopyOnce(const QString& program) {
                          [](const QString& entry) { return entry.startsWith(kWorkPrefix); });
         const QString work =
             copies + kWorkPrefix + QString::number(QCoreApplication::applicationPid());
-        if (!QDir().mkpath(work)) {
-            made.failure.text = failureText(work, QStringLiteral("the folder can't be made"));
+        if (const int error = makeFolders(work)) {
+            made.failure.problem = problemOf(work, error);
             return made;
         }
         made.failure = copyChecked(source.get(), program, identity, work + QLatin1Char('/') + name);
         if (made.failure.isEmpty() && ::rename(localName(work).constData(),
                                                localName(copies + made.identity).constData()) != 0)
-            made.failure.text = failureText(copies + made.identity, errno);
+            made.failure.problem = problemOf(copies + made.identity, errno);
         if (!made.failure.isEmpty()) {
             removeCopyTree(work);
             return made;
         }
-        made.failure.text = syncFolder(copies);
+        made.failure.problem = syncFolder(copies);
         if (!made.failure.isEmpty())
             return made;
     }
     if (QFileInfo(previous).canonicalFilePath() != QFileInfo(made.file).canonicalFilePath()) {
-        made.failure.text = pointLink(
+        made.failure.problem = pointLink(
             link, kCopies + name + QLatin1Char('/') + made.identity + QLatin1Char('/') + name);
         if (!made.failure.isEmpty())
             return made;
@@ -440,7 +440,7 @@ MadeCopy makeCopy(const QString& program) {
 
 // Runs file in this process's place with the words after its name; returns only where it
 // can't be started, with the reason.
-QString runInstead(const QString& file, QList<QByteArray> words) {
+CopyProblem runInstead(const QString& file, QList<QByteArray> words) {
     words.prepend(localName(file));
     std::vector<char*> argv;
     for (QByteArray& word : words)
@@ -448,7 +448,7 @@ QString runInstead(const QString& file, QList<QByteArray> words) {
     argv.push_back(nullptr);
     std::fflush(nullptr);
     ::execv(argv[0], argv.data());
-    return failureText(file, errno);
+    return problemOf(file, errno);
 }
 
 bool startedAsCopy(const QList<QByteArray>& words) {
@@ -548,20 +548,21 @@ LocalStart startFromProgramFile(const QList<QByteArray>& words, const QString& r
     if (IsOnLocalDisk(running)) {
         const QString program = programStarted(words, running);
         runsWhereItLies(program);
-        return {LocalStart::Runs, program, {}};
+        return {LocalStart::Runs, program, 0};
     }
-    // Nothing more is read of the network folder before the program's own pages are in memory.
-    if (const int error = KeepRunningImage(running)) {
-        runsWhereItLies(running, failureText(running, error));
-        return {LocalStart::InstallationAway, running, systemReason(error)};
+    // Nothing more is read of the network folder before the program's own pages are in memory
+    // (the first initialiser took them there, where it could).
+    if (const int error = KeepRunningImage()) {
+        runsWhereItLies(running, problemOf(running, error));
+        return {LocalStart::InstallationAway, running, error};
     }
     const QString program = programStarted(words, running);
     const CopyFailure failure = runLocalCopy(program, wordsAfterOptions(words));
-    runsWhereItLies(program, failure.text);
+    runsWhereItLies(program, failure.problem);
     if (failure.sourceError != 0)
-        return {LocalStart::InstallationAway, program, systemReason(failure.sourceError)};
-    EndBusErrorWatch();
-    return {LocalStart::Runs, program, {}};
+        return {LocalStart::InstallationAway, program, failure.sourceError};
+    // It runs from the folder; its pages are its own, and the watch tells a drop all the same.
+    return {LocalStart::Runs, program, 0};
 }
 
 LocalStart startAsCopy(const QList<QByteArray>& words, const QString& running) {
@@ -570,11 +571,11 @@ LocalStart startAsCopy(const QList<QByteArray>& words, const QString& running) {
     const QString program = folder + name;
     const std::shared_ptr<ProgramLook> look = lookAtProgram(program);
     if (!look)
-        return {LocalStart::InstallationAway, program, {}};
+        return {LocalStart::InstallationAway, program, 0};
     if (look->error == ENOENT && look->folderThere)
-        return {LocalStart::ProgramGone, program, systemReason(look->error)};
+        return {LocalStart::ProgramGone, program, look->error};
     if (look->error != 0)
-        return {LocalStart::InstallationAway, program, systemReason(look->error)};
+        return {LocalStart::InstallationAway, program, look->error};
     const QString copy = localProgramFolder() + kCopies + name + QLatin1Char('/') +
                          Identity::of(look->status).name() + QLatin1Char('/') + name;
     if (QFileInfo(copy).canonicalFilePath() != QFileInfo(running).canonicalFilePath()) {
@@ -584,16 +585,16 @@ LocalStart startAsCopy(const QList<QByteArray>& words, const QString& running) {
         // started either, this copy, saying why.
         const CopyFailure failure = runLocalCopy(program, wordsAfterOptions(words));
         if (failure.sourceError != 0)
-            return {LocalStart::InstallationAway, program, systemReason(failure.sourceError)};
+            return {LocalStart::InstallationAway, program, failure.sourceError};
         runInstead(program, wordsAfterOptions(words));
-        runsWhereItLies(program, failure.text);
-        return {LocalStart::Runs, program, {}};
+        runsWhereItLies(program, failure.problem);
+        return {LocalStart::Runs, program, 0};
     }
     place() = {program,
                localProgramFolder() + name,
                {QString::fromLatin1(kInstallationOption), folder},
-               QString()};
-    return {LocalStart::Runs, program, {}};
+               {}};
+    return {LocalStart::Runs, program, 0};
 }
 
 }  // namespace
@@ -625,13 +626,13 @@ QStringList programArguments(const QStringList& arguments) {
 
 QString MakeLocalCopy(const QString& program, QString* failure) {
     const MadeCopy made = makeCopy(program);
-    QString why = made.failure.text;
+    CopyProblem why = made.failure.problem;
     // A folder whose file system starts no programs (mounted noexec) takes copies it can't run.
     if (why.isEmpty() && ::access(localName(made.file).constData(), X_OK) != 0)
-        why = failureText(made.file, errno);
+        why = problemOf(made.file, errno);
     if (!why.isEmpty()) {
         if (failure)
-            *failure = why;
+            *failure = DescribeCopyProblem(why);
         return QString();
     }
     return localProgramFolder() + QFileInfo(program).fileName();
@@ -657,13 +658,51 @@ QString runningProgramFile() {
 }
 
 QString NotCopiedReport() {
-    const QString& why = programPlace().notCopied;
+    const CopyProblem& why = programPlace().notCopied;
     if (why.isEmpty())
         return QString();
     return QStringLiteral(
-               "runs from the network folder and ends when the folder drops: no copy could be "
+               "runs from the network folder, which each of its starts reads: no copy could be "
                "made on this computer's disk (%1)")
-        .arg(why);
+        .arg(DescribeCopyProblem(why));
+}
+
+QString DescribeCopyProblem(const CopyProblem& problem, const CopyProblemWords& words) {
+    QString reason;
+    if (problem.why == CopyProblem::SystemError) {
+        reason = systemReason(problem.error);
+    } else if (words) {
+        reason = words(problem.why);
+    } else {
+        switch (problem.why) {
+            case CopyProblem::NoDataFolder:
+                reason = QStringLiteral("the user has no home folder for program data");
+                break;
+            case CopyProblem::FolderInNetwork:
+                reason = QStringLiteral("the folder lies in a network folder");
+                break;
+            case CopyProblem::SameFileSystem:
+                reason = QStringLiteral("the folder lies on the same file system as the program");
+                break;
+            case CopyProblem::ProgramChanged:
+                reason = QStringLiteral("the file changed while it was copied");
+                break;
+            case CopyProblem::CopyDiffers:
+                reason = QStringLiteral("the copy does not hold what was read");
+                break;
+            case CopyProblem::None:
+            case CopyProblem::SystemError:
+                break;
+        }
+    }
+    if (problem.path.isEmpty())
+        return reason;
+    return QLatin1Char('"') + QDir::toNativeSeparators(problem.path) + QStringLiteral("\": ") +
+           reason;
+}
+
+QString LocalStart::reason() const {
+    return error == 0 ? QString() : systemReason(error);
 }
 
 }  // namespace os

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // A program whose file lies in a network folder runs from a copy on this computer's disk.
 //
@@ -30,13 +31,37 @@ namespace os {
 // The option with which a local copy is started, followed by the installation's folder.
 inline constexpr const char* kInstallationOption = "--installation";
 
+// Why no copy of a program was made: what it concerns and what happened there.
+struct CopyProblem {
+    enum Why {
+        None,
+        NoDataFolder,     // the user has no home folder for program data
+        FolderInNetwork,  // the local folder (`path`) lies in a network folder
+        SameFileSystem,   // the local folder (`path`) lies on the file system of the program
+        ProgramChanged,   // the program (`path`) was written to each time it was copied
+        CopyDiffers,      // the copy (`path`), read back, does not hold what was read
+        SystemError,      // a call on `path` failed with `error`
+    };
+    Why why = None;
+    QString path;
+    int error = 0;
+    bool isEmpty() const { return why == None; }
+};
+
+// The words of each kind of problem but SystemError, whose words are the system's.
+using CopyProblemWords = std::function<QString(CopyProblem::Why)>;
+
+// "path": reason (the reason alone where it concerns no path), in the words given, else in
+// English (the words of the programs beside Vesk, which speak English alone).
+QString DescribeCopyProblem(const CopyProblem& problem, const CopyProblemWords& words = {});
+
 // Where the program of this process comes from, and what launchers start.
 struct ProgramPlace {
     QString program;                // the installation's program file
     QString launcher;               // what a launcher starts: the local copy's stable name,
                                     // or the program itself
     QStringList launcherArguments;  // the arguments a launcher gives it
-    QString notCopied;              // why a program in a network folder runs from there
+    CopyProblem notCopied;          // why a program in a network folder runs from there
 };
 
 // The place the start found (StartFromLocalDisk); until then, the running program file, which
@@ -54,7 +79,10 @@ struct LocalStart {
     };
     Outcome outcome = Runs;
     QString program;  // the installation's program file
-    QString reason;   // the system's reason; "" where the folder gave no answer in time
+    int error = 0;    // the system's error; 0 where the folder gave no answer in time
+    // The system's words for the error, in the language of the user's locale as it stands when
+    // asked (the start runs before the application object sets it); "" for none.
+    QString reason() const;
 };
 
 // The first step of a program's start, with the arguments the process was started with.
@@ -69,11 +97,11 @@ struct LocalStart {
 //   process's place. Else Runs.
 // - Started from a file on a local disk (IsOnLocalDisk): Runs, the installation being the
 //   file's folder.
-// - Started from a file elsewhere: the process first keeps its own pages in memory
-//   (running_image.h); then its copy is made (or found) and runs in this process's place.
-//   Where the folder fails meanwhile, InstallationAway; where no copy can be made (the local
-//   folder can't be written or lies in a network folder or on the program's own file system,
-//   the copy can't be started there), Runs from the file where it lies, with
+// - Started from a file elsewhere: the process's own pages are in memory first (its first
+//   initialiser took them there: running_image.h); then its copy is made (or found) and runs in
+//   this process's place. Where the folder fails meanwhile, InstallationAway; where no copy can
+//   be made (the local folder can't be written or lies in a network folder or on the program's
+//   own file system, the copy can't be started there), Runs from the file where it lies, with
 //   programPlace().notCopied saying why.
 // The installation's program is the file that runs, or the link it was started through where
 // that points at a file of its own folder (`vesk -> vesk-1`): the copy and the launchers take

@@ -1,202 +1,547 @@
 #include "platform/os/running_image.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/statfs.h>
+#include <time.h>
 #include <unistd.h>
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <system_error>
-#include <thread>
-#include <vector>
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/os/program_copy.h"
 
 #ifndef MADV_POPULATE_READ
 #define MADV_POPULATE_READ 22
 #endif
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The guard runs before the program file's pages are in memory of the process's own, so until
+// it has made them so, it may touch no page of the file but those it took itself: its code lies
+// in a section of its own (and its fixed words in another), which its first step takes into
+// memory; its state lies in a page-aligned object past the file's data (memory that was never
+// in the file); it calls the C library through the entries that the loader wrote at the start
+// (this file is built without the procedure linkage table, whose stubs lie in the file) and
+// uses no table the compiler would put among the program's constants. Without Qt: Qt's own
+// initialisers have not run yet.
+#define VESK_GUARD_CODE \
+    __attribute__((section("vesk_guard_code"), noinline, no_sanitize("address,undefined")))
+#define VESK_GUARD_ENTRY                                                      \
+    __attribute__((section("vesk_guard_code"), noinline, aligned(4096), used, \
+                   no_sanitize("address,undefined")))
+#define VESK_GUARD_INLINE __attribute__((always_inline, no_sanitize("address,undefined"))) inline
+#define VESK_GUARD_WORDS __attribute__((section("vesk_guard_words")))
+
+// The linker's bounds of the guard's sections and of the program's image in memory.
+extern "C" {
+extern const char __start_vesk_guard_code[] __attribute__((visibility("hidden")));
+extern const char __stop_vesk_guard_code[] __attribute__((visibility("hidden")));
+extern const char __start_vesk_guard_words[] __attribute__((visibility("hidden")));
+extern const char __stop_vesk_guard_words[] __attribute__((visibility("hidden")));
+extern const char __ehdr_start[] __attribute__((visibility("hidden")));
+extern const char _end[] __attribute__((visibility("hidden")));
+}
 
 namespace os {
 
 namespace {
 
-// How long a start waits for a network folder that does not answer while it reads its own pages
-// before it gives up: drops of a few seconds pass unnoticed.
-constexpr int kImageWaitMilliseconds = 10000;
-constexpr int kImagePauseMilliseconds = 100;
-// The pages are read in pieces of this size by this many threads.
+constexpr useconds_t kPauseMicroseconds = 100 * 1000;
+// The pages of the program's code are read in pieces of this size by this many threads: a
+// share answers several reads at a time, and the start waits for the slowest.
 constexpr size_t kPieceBytes = size_t(1) << 20;
 constexpr int kReaders = 4;
+constexpr size_t kMaxRanges = 64;
+constexpr size_t kMaxPieces = 4096;
+constexpr int kMaxArguments = 1024;
+constexpr size_t kPathBytes = 4096;
 
-// What the bus error handler uses: plain memory of the process, never a page of the file.
-int heldFile = -1;
-char* busLine = nullptr;
-size_t busLineLength = 0;
+constexpr char kSelfExe[] VESK_GUARD_WORDS = "/proc/self/exe";
+constexpr char kSelfMaps[] VESK_GUARD_WORDS = "/proc/self/maps";
+constexpr char kDeletedMark[] VESK_GUARD_WORDS = " (deleted)";
+constexpr char kLineMiddle[] VESK_GUARD_WORDS =
+    ": the network folder that holds the program does not answer (";
+constexpr char kLineEnd[] VESK_GUARD_WORDS =
+    "); the program ends. Start it again once the folder answers.\n";
+constexpr char kDataHome[] VESK_GUARD_WORDS = "XDG_DATA_HOME=";
+constexpr char kHome[] VESK_GUARD_WORDS = "HOME=";
+constexpr char kDataBelowHome[] VESK_GUARD_WORDS = "/.local/share";
+// localProgramFolder() below the user's data folder.
+constexpr char kProgramsBelowData[] VESK_GUARD_WORDS = "/vesk/programs/";
+constexpr char kInstallationWord[] VESK_GUARD_WORDS = "--installation";
 
-// The running file is opened before the process runs any more of its code than it must (first
-// among the initialisers of the program file): on a
-// share whose client drops a file's pages from memory at each open, a later open would drop
-// every page read until then, and they would be read again.
-[[gnu::constructor(101)]] void holdRunningFile() {
-    heldFile = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+constexpr bool sameWord(const char* a, const char* b) {
+    return *a == *b && (*a == '\0' || sameWord(a + 1, b + 1));
+}
+static_assert(sameWord(kInstallationWord, kInstallationOption));
+
+// The file systems that lie on a disk (or in the memory) of this computer, by the magic number
+// statfs gives: those that isLocalFileSystem (network_path.h) names. Every other may lie
+// elsewhere.
+constexpr uint32_t kLocalFileSystems[] VESK_GUARD_WORDS = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0xF2F52010,  // f2fs
+    0x3153464A,  // jfs
+    0x52654973,  // reiserfs
+    0x2FC12FC1,  // zfs
+    0xCA451A4E,  // bcachefs
+    0x3434,      // nilfs2
+    0x01021994,  // tmpfs
+    0x858458F6,  // ramfs
+    0x794C7630,  // overlay
+    0x4D44,      // vfat
+    0x2011BAB0,  // exfat
+    0x7366746E,  // ntfs3
+    0x5346544E,  // ntfs
+    0x482B,      // hfsplus
+};
+
+struct Range {
+    uintptr_t start;
+    size_t length;
+    int protection;
+};
+
+// Everything the guard keeps: zero until it runs, in pages of its own that the file never held.
+struct alignas(4096) GuardState {
+    char maps[64 * 1024];
+    char running[kPathBytes];
+    char line[2 * kPathBytes];
+    size_t lineLength;
+    char copy[2 * kPathBytes];
+    char folder[kPathBytes + 2];
+    char* copyArguments[kMaxArguments + 4];
+    Range ranges[kMaxRanges];
+    size_t rangeCount;
+    Range pieces[kMaxPieces];
+    size_t pieceCount;
+    size_t nextPiece;
+    int pieceError;
+    bool guarded;   // the pages were taken (or tried to be) into memory of the process's own
+    bool watching;  // SIGBUS ends the process with the line
+    int error;      // of the last try to take the pages
+};
+
+GuardState state;
+
+// --- Small pieces that every step uses (inlined, so they lie where their caller lies) -------
+
+VESK_GUARD_INLINE size_t wordLength(const char* word) {
+    size_t length = 0;
+    while (word[length] != '\0')
+        ++length;
+    return length;
 }
 
-void onBusError(int) {
-    if (busLine != nullptr) {
-        const ssize_t written = ::write(STDERR_FILENO, busLine, busLineLength);
-        (void)written;
+VESK_GUARD_INLINE bool startsWith(const char* text, const char* word) {
+    for (; *word != '\0'; ++text, ++word) {
+        if (*text != *word)
+            return false;
     }
+    return true;
+}
+
+// Appends `word` to the text of `length` characters in `buffer` (of `size` bytes), as much as
+// fits; the text stays terminated.
+VESK_GUARD_INLINE void append(char* buffer, size_t size, size_t& length, const char* word,
+                              size_t count) {
+    for (size_t i = 0; i < count && length + 1 < size; ++i)
+        buffer[length++] = word[i];
+    buffer[length] = '\0';
+}
+
+VESK_GUARD_INLINE timespec deadlineFromNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    now.tv_sec += kImageWaitSeconds;
+    return now;
+}
+
+VESK_GUARD_INLINE bool past(const timespec& deadline) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > deadline.tv_sec ||
+           (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
+}
+
+VESK_GUARD_INLINE void waitBeforeTryingAgain() {
+    ::usleep(kPauseMicroseconds);
+}
+
+// Makes every page of the range a private copy in memory (a page is copied when it is written
+// to, and the call writes to none: it only makes each page ready to be written), reading the
+// pages that are not in memory yet. A read that fails is answered with an error, never a
+// signal. 0, or the error (EIO for a page that could not be read).
+VESK_GUARD_INLINE int populate(uintptr_t start, size_t length) {
+    void* at = reinterpret_cast<void*>(start);
+    if (::madvise(at, length, MADV_POPULATE_WRITE) == 0)
+        return 0;
+    int error = errno;
+    // A system that can't make the copies reads the pages in at least.
+    if (error == EINVAL) {
+        if (::madvise(at, length, MADV_POPULATE_READ) == 0)
+            return 0;
+        error = errno;
+        if (error == EINVAL)
+            return 0;  // nor that: the watch alone tells a drop
+    }
+    return error == EFAULT ? EIO : error;
+}
+
+// --- The guard -----------------------------------------------------------------------------
+
+VESK_GUARD_CODE void onBusError(int) {
+    const ssize_t written = ::write(STDERR_FILENO, state.line, state.lineLength);
+    (void)written;
     ::_exit(kExitFolderDropped);
 }
 
-struct Range {
-    uintptr_t start = 0;
+// The running file's path into state.running ("" where it can't be told).
+VESK_GUARD_CODE void readRunningFile() {
+    const ssize_t length = ::readlink(kSelfExe, state.running, kPathBytes - 1);
+    size_t end = length > 0 ? size_t(length) : 0;
+    const size_t mark = wordLength(kDeletedMark);
+    if (end > mark && startsWith(state.running + end - mark, kDeletedMark))
+        end -= mark;
+    state.running[end] = '\0';
+}
+
+// Where the file lies on a file system of this computer.
+VESK_GUARD_CODE bool onThisComputer(const char* path) {
+    struct statfs fileSystem {};
+    if (::statfs(path, &fileSystem) != 0)
+        return false;
+    const uint32_t type = static_cast<uint32_t>(fileSystem.f_type);
+    for (const uint32_t local : kLocalFileSystems) {
+        if (type == local)
+            return true;
+    }
+    return false;
+}
+
+// The length of the running file's folder in state.running (without its last slash).
+VESK_GUARD_CODE size_t folderLength() {
+    size_t slash = 0;
+    for (size_t i = 0; state.running[i] != '\0'; ++i) {
+        if (state.running[i] == '/')
+            slash = i;
+    }
+    return slash;
+}
+
+VESK_GUARD_CODE void watchBusErrors() {
+    const size_t folder = folderLength();
+    const char* name = state.running + (state.running[folder] == '/' ? folder + 1 : folder);
     size_t length = 0;
-};
-
-// The mappings of the file that `status` describes, as /proc/self/maps lists them
-// ("start-end perms offset major:minor inode path").
-std::vector<Range> mappingsOf(const struct stat& status) {
-    std::vector<Range> ranges;
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return ranges;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 5)
-            continue;
-        const QList<QByteArray> addresses = fields.at(0).split('-');
-        const QList<QByteArray> device = fields.at(3).split(':');
-        if (addresses.size() != 2 || device.size() != 2)
-            continue;
-        bool ok[5] = {};
-        const uintptr_t start = addresses.at(0).toULongLong(&ok[0], 16);
-        const uintptr_t end = addresses.at(1).toULongLong(&ok[1], 16);
-        const unsigned major = device.at(0).toUInt(&ok[2], 16);
-        const unsigned minor = device.at(1).toUInt(&ok[3], 16);
-        const qulonglong inode = fields.at(4).toULongLong(&ok[4]);
-        if (!(ok[0] && ok[1] && ok[2] && ok[3] && ok[4]) || end <= start)
-            continue;
-        if (major == ::major(status.st_dev) && minor == ::minor(status.st_dev) &&
-            inode == status.st_ino)
-            ranges.push_back({start, size_t(end - start)});
-    }
-    return ranges;
-}
-
-// Reads the pages of the range into memory: 0, EINVAL where the system does not offer it, or
-// the error of a read that failed.
-int populate(const Range& range) {
-    if (::madvise(reinterpret_cast<void*>(range.start), range.length, MADV_POPULATE_READ) == 0)
-        return 0;
-    // A page that could not be read is told as the fault it would have been.
-    return errno == EFAULT ? EIO : errno;
-}
-
-// Reads the ranges into memory, in pieces on a few threads at once: a share answers several
-// reads at a time, and the start waits for the slowest. 0, or an error of populate.
-int populateAll(const std::vector<Range>& ranges) {
-    std::vector<Range> pieces;
-    for (const Range& range : ranges) {
-        for (size_t offset = 0; offset < range.length; offset += kPieceBytes)
-            pieces.push_back({range.start + offset, std::min(kPieceBytes, range.length - offset)});
-    }
-    std::atomic<size_t> next{0};
-    std::atomic<int> failed{0};
-    const auto work = [&pieces, &next, &failed] {
-        for (size_t i = next++; i < pieces.size() && failed.load() == 0; i = next++) {
-            int none = 0;
-            if (const int error = populate(pieces[i]))
-                failed.compare_exchange_strong(none, error);
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < kReaders; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads there are do the work
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return failed.load();
-}
-
-// The pages of the handler itself come first: a SIGBUS that it caught while they were not in
-// memory would end the process before it says anything.
-void populateHandler() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const uintptr_t start = reinterpret_cast<uintptr_t>(&onBusError) & ~uintptr_t(page - 1);
-    populate({start, size_t(2 * page)});
-}
-
-void watchBusErrors(const QString& running) {
-    if (busLine == nullptr) {
-        const QByteArray line =
-            QFile::encodeName(QFileInfo(running).fileName()) +
-            ": the network folder that holds the program does not answer (" +
-            QFile::encodeName(QDir::toNativeSeparators(QFileInfo(running).absolutePath())) +
-            "); the start ends. Start it again once the folder answers.\n";
-        busLine = static_cast<char*>(std::malloc(size_t(line.size())));
-        if (busLine != nullptr) {
-            std::memcpy(busLine, line.constData(), size_t(line.size()));
-            busLineLength = size_t(line.size());
-        }
-    }
-    populateHandler();
+    const size_t size = sizeof(state.line);
+    append(state.line, size, length, name, wordLength(name));
+    append(state.line, size, length, kLineMiddle, wordLength(kLineMiddle));
+    append(state.line, size, length, state.running, folder == 0 ? 1 : folder);
+    append(state.line, size, length, kLineEnd, wordLength(kLineEnd));
+    state.lineLength = length;
     struct sigaction action {};
     action.sa_handler = &onBusError;
-    sigemptyset(&action.sa_mask);
+    ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, nullptr);
+    state.watching = true;
 }
 
-void waitBeforeTryingAgain() {
-    const timespec wait{0, long(kImagePauseMilliseconds) * 1000000};
-    ::nanosleep(&wait, nullptr);
-}
-
-}  // namespace
-
-int KeepRunningImage(const QString& running) {
-    if (heldFile < 0) {
-        heldFile = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-        if (heldFile < 0)
-            return errno;
+VESK_GUARD_CODE uintptr_t hexNumber(const char*& text) {
+    uintptr_t value = 0;
+    for (;; ++text) {
+        const char c = *text;
+        if (c >= '0' && c <= '9')
+            value = value * 16 + uintptr_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value * 16 + uintptr_t(c - 'a' + 10);
+        else
+            return value;
     }
-    watchBusErrors(running);
-    struct stat status {};
-    if (::fstat(heldFile, &status) != 0)
-        return errno;
-    const std::vector<Range> ranges = mappingsOf(status);
-    for (int waited = 0;; waited += kImagePauseMilliseconds) {
-        const int error = populateAll(ranges);
-        // Where the system can't do it, the watch alone tells a drop.
-        if (error == 0 || error == EINVAL)
-            return 0;
-        if (waited >= kImageWaitMilliseconds)
+}
+
+VESK_GUARD_CODE void skipField(const char*& text) {
+    while (*text != ' ' && *text != '\n' && *text != '\0')
+        ++text;
+    while (*text == ' ')
+        ++text;
+}
+
+// The mappings of the program file, as /proc/self/maps lists them ("start-end perms offset
+// major:minor inode path"): those of the program's image that a file backs.
+VESK_GUARD_CODE void findFileMappings() {
+    state.rangeCount = 0;
+    const int fd = ::open(kSelfMaps, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    size_t got = 0;
+    while (got + 1 < sizeof(state.maps)) {
+        const ssize_t read = ::read(fd, state.maps + got, sizeof(state.maps) - 1 - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += size_t(read);
+    }
+    ::close(fd);
+    state.maps[got] = '\0';
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const uintptr_t imageStart = reinterpret_cast<uintptr_t>(__ehdr_start) & ~uintptr_t(page - 1);
+    const uintptr_t imageEnd =
+        (reinterpret_cast<uintptr_t>(_end) + uintptr_t(page - 1)) & ~uintptr_t(page - 1);
+    for (const char* line = state.maps; *line != '\0' && state.rangeCount < kMaxRanges;) {
+        const char* text = line;
+        const uintptr_t start = hexNumber(text);
+        ++text;
+        const uintptr_t end = hexNumber(text);
+        ++text;
+        int protection = 0;
+        protection |= text[0] == 'r' ? PROT_READ : 0;
+        protection |= text[1] == 'w' ? PROT_WRITE : 0;
+        protection |= text[2] == 'x' ? PROT_EXEC : 0;
+        skipField(text);  // permissions
+        skipField(text);  // offset
+        skipField(text);  // device
+        const char* inode = text;
+        const bool fileBacked =
+            !(inode[0] == '0' && (inode[1] == ' ' || inode[1] == '\n' || inode[1] == '\0'));
+        if (fileBacked && start >= imageStart && end <= imageEnd && end > start)
+            state.ranges[state.rangeCount++] = {start, size_t(end - start), protection};
+        while (*line != '\n' && *line != '\0')
+            ++line;
+        if (*line == '\n')
+            ++line;
+    }
+}
+
+VESK_GUARD_CODE void* populatePieces(void*) {
+    for (;;) {
+        const size_t i = __atomic_fetch_add(&state.nextPiece, 1, __ATOMIC_RELAXED);
+        if (i >= state.pieceCount || __atomic_load_n(&state.pieceError, __ATOMIC_RELAXED) != 0)
+            return nullptr;
+        if (const int error = populate(state.pieces[i].start, state.pieces[i].length)) {
+            int none = 0;
+            __atomic_compare_exchange_n(&state.pieceError, &none, error, false, __ATOMIC_RELAXED,
+                                        __ATOMIC_RELAXED);
+        }
+    }
+}
+
+// The pages of the code, in pieces on a few threads at once.
+VESK_GUARD_CODE int populateCode() {
+    state.pieceCount = 0;
+    for (size_t r = 0; r < state.rangeCount; ++r) {
+        const Range& range = state.ranges[r];
+        if ((range.protection & PROT_EXEC) == 0)
+            continue;
+        for (size_t offset = 0; offset < range.length && state.pieceCount < kMaxPieces;
+             offset += kPieceBytes) {
+            const size_t rest = range.length - offset;
+            state.pieces[state.pieceCount++] = {range.start + offset,
+                                                rest < kPieceBytes ? rest : kPieceBytes, 0};
+        }
+    }
+    state.nextPiece = 0;
+    state.pieceError = 0;
+    pthread_t helpers[kReaders];
+    int started = 0;
+    for (int i = 1; i < kReaders; ++i) {
+        if (::pthread_create(&helpers[started], nullptr, &populatePieces, nullptr) == 0)
+            ++started;
+    }
+    populatePieces(nullptr);
+    for (int i = 0; i < started; ++i)
+        ::pthread_join(helpers[i], nullptr);
+    return state.pieceError;
+}
+
+// One try to make every page of the program file's mappings a private copy: first those of
+// its data and constants (among them what a new thread copies for its thread-local values), on
+// this thread; then those of its code, on several. A mapping that can't be made writable for
+// the time it takes has its pages read in at least. 0, or the error of a read that failed.
+VESK_GUARD_CODE int takeImageOnce() {
+    findFileMappings();
+    bool writable[kMaxRanges] = {};
+    for (size_t r = 0; r < state.rangeCount; ++r) {
+        const Range& range = state.ranges[r];
+        writable[r] = (range.protection & PROT_WRITE) != 0 ||
+                      ::mprotect(reinterpret_cast<void*>(range.start), range.length,
+                                 range.protection | PROT_WRITE) == 0;
+    }
+    int error = 0;
+    for (size_t r = 0; r < state.rangeCount && error == 0; ++r) {
+        const Range& range = state.ranges[r];
+        if ((range.protection & PROT_EXEC) != 0)
+            continue;
+        if (writable[r]) {
+            error = populate(range.start, range.length);
+        } else if (::madvise(reinterpret_cast<void*>(range.start), range.length,
+                             MADV_POPULATE_READ) != 0 &&
+                   errno != EINVAL) {
+            error = errno == EFAULT ? EIO : errno;
+        }
+    }
+    if (error == 0)
+        error = populateCode();
+    for (size_t r = 0; r < state.rangeCount; ++r) {
+        const Range& range = state.ranges[r];
+        if ((range.protection & PROT_WRITE) == 0 && writable[r])
+            ::mprotect(reinterpret_cast<void*>(range.start), range.length, range.protection);
+    }
+    return error;
+}
+
+// Tries until every page is taken or the wait is over: 0, or the error of the last try.
+VESK_GUARD_CODE int takeImage(const timespec& deadline) {
+    for (;;) {
+        const int error = takeImageOnce();
+        if (error == 0 || past(deadline))
             return error;
         waitBeforeTryingAgain();
     }
 }
 
-int runningImageDescriptor() {
-    return heldFile;
+// The value of the environment's variable `name` ("NAME="), nullptr where it has none.
+VESK_GUARD_CODE const char* environmentValue(char** environment, const char* name) {
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+        if (startsWith(*entry, name))
+            return *entry + wordLength(name);
+    }
+    return nullptr;
 }
 
-void EndBusErrorWatch() {
-    ::signal(SIGBUS, SIG_DFL);
+// Where the process was started from a network folder that does not answer and this computer
+// holds the copy that an earlier start made: that copy runs in the process's place, with the
+// installation's folder and the words the process was started with (as program_copy.h starts
+// it), and waits for the folder itself. Returns where there is none or it can't be started.
+VESK_GUARD_CODE void runLocalCopyInstead(int argc, char** argv, char** environment) {
+    if (argc < 1 || argc > kMaxArguments || state.running[0] == '\0')
+        return;
+    if (argc >= 2 && startsWith(argv[1], kInstallationWord) &&
+        argv[1][wordLength(kInstallationWord)] == '\0')
+        return;  // a copy already
+    size_t base = 0;
+    const size_t size = sizeof(state.copy);
+    const char* data = environmentValue(environment, kDataHome);
+    if (data != nullptr && data[0] == '/') {
+        append(state.copy, size, base, data, wordLength(data));
+    } else {
+        const char* home = environmentValue(environment, kHome);
+        if (home == nullptr || home[0] == '\0')
+            return;
+        append(state.copy, size, base, home, wordLength(home));
+        append(state.copy, size, base, kDataBelowHome, wordLength(kDataBelowHome));
+    }
+    append(state.copy, size, base, kProgramsBelowData, wordLength(kProgramsBelowData));
+    const size_t folder = folderLength();
+    size_t length = 0;
+    append(state.folder, sizeof(state.folder), length, state.running, folder + 1);
+    // The name the program was started by where it names a file of the same folder (a link
+    // to the program: its copy takes the link's name), then the running file's own.
+    const char* names[2] = {nullptr, state.running + folder + 1};
+    const char* started = argv[0];
+    const size_t startedLength = started != nullptr ? wordLength(started) : 0;
+    size_t startedFolder = 0;
+    for (size_t i = 0; i < startedLength; ++i) {
+        if (started[i] == '/')
+            startedFolder = i;
+    }
+    if (startedLength > 0 && started[startedFolder] == '/' && startedFolder == folder &&
+        startsWith(started, state.folder))
+        names[0] = started + startedFolder + 1;
+    for (const char* name : names) {
+        if (name == nullptr || name[0] == '\0')
+            continue;
+        size_t copyLength = base;
+        state.copy[copyLength] = '\0';
+        append(state.copy, size, copyLength, name, wordLength(name));
+        if (::access(state.copy, X_OK) != 0 || !onThisComputer(state.copy))
+            continue;
+        int count = 0;
+        state.copyArguments[count++] = state.copy;
+        state.copyArguments[count++] = const_cast<char*>(kInstallationWord);
+        state.copyArguments[count++] = state.folder;
+        for (int i = 1; i < argc; ++i)
+            state.copyArguments[count++] = argv[i];
+        state.copyArguments[count] = nullptr;
+        ::execve(state.copy, state.copyArguments, environment);
+    }
+}
+
+VESK_GUARD_CODE void guardImage(int argc, char** argv, char** environment,
+                                const timespec& deadline) {
+    readRunningFile();
+    if (onThisComputer(kSelfExe))
+        return;
+    state.guarded = true;
+    watchBusErrors();
+    state.error = takeImage(deadline);
+    if (state.error != 0)
+        runLocalCopyInstead(argc, argv, environment);
+}
+
+// Makes the pages from `start` to `end` private copies, with `protection` as they have it; waits
+// for a folder that does not answer until the deadline. 0, or the error of the last try.
+VESK_GUARD_INLINE int takeOwn(const char* start, const char* end, long page, int protection,
+                              const timespec& deadline) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t(page - 1);
+    const size_t length = size_t(reinterpret_cast<uintptr_t>(end) - first);
+    void* at = reinterpret_cast<void*>(first);
+    for (;;) {
+        if (::mprotect(at, length, protection | PROT_WRITE) != 0)
+            return 0;  // they stay as they are
+        const int error = populate(first, length);
+        ::mprotect(at, length, protection);
+        if (error == 0 || past(deadline))
+            return error;
+        waitBeforeTryingAgain();
+    }
+}
+
+// The process's first initialiser. Its own page was read to get here; it takes the rest of the
+// guard before it runs any of it.
+VESK_GUARD_ENTRY void guardAtStart(int argc, char** argv, char** environment) {
+    const timespec deadline = deadlineFromNow();
+    const long page = ::sysconf(_SC_PAGESIZE);
+    int error = takeOwn(__start_vesk_guard_code, __stop_vesk_guard_code, page,
+                        PROT_READ | PROT_EXEC, deadline);
+    if (error == 0)
+        error =
+            takeOwn(__start_vesk_guard_words, __stop_vesk_guard_words, page, PROT_READ, deadline);
+    if (error != 0) {
+        state.error = error;  // nothing is guarded: the process goes on as the system runs it
+        return;
+    }
+    guardImage(argc, argv, environment, deadline);
+}
+
+// First of all initialisers: those of the pre-initialisation array run before the libraries'.
+// Where a sanitizer starts there, first among the program's own.
+using Initialiser = void (*)(int, char**, char**);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+__attribute__((section(".init_array.00101"), used)) Initialiser guardAtStartEntry = &guardAtStart;
+#else
+__attribute__((section(".preinit_array"), used)) Initialiser guardAtStartEntry = &guardAtStart;
+#endif
+
+}  // namespace
+
+int KeepRunningImage() {
+    if (!state.guarded || state.error != 0) {
+        const timespec deadline = deadlineFromNow();
+        if (!state.watching) {
+            readRunningFile();
+            watchBusErrors();
+        }
+        state.guarded = true;
+        state.error = takeImage(deadline);
+    }
+    return state.error;
 }
 
 }  // namespace os

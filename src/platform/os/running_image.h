@@ -1,38 +1,44 @@
 #pragma once
 
-#include <QString>
-
-// The pages of the program file this process runs, kept in memory while a start from a network
-// folder copies it.
+// The pages of the program file this process runs, held in memory of the process's own where
+// the file lies in a network folder.
 //
 // The system reads the pages of a running program from its file when it first needs them, and
 // again after it dropped them; where the file lies in a network folder that does not answer
-// then, the process ends by SIGBUS. A start from such a folder therefore first reads every page
-// of the file that the process maps (MADV_POPULATE_READ, which answers a failed read with an
-// error instead of a signal), and only then reads anything else of the folder. The file is
-// opened once, as the process starts, and the copy reads through that descriptor: on a share
-// whose client drops a file's cached pages whenever the file is opened anew (FUSE without
-// keep_cache), a later open would drop the pages read until then.
-//
-// A SIGBUS that comes all the same (the system dropped a page again) ends the process with a
-// line on stderr and kExitFolderDropped, never silently, until the start ends the watch (it
-// runs from the folder) or runs its copy in the process's place (exec).
+// then, the process ends by SIGBUS. So the process's first initialiser, which runs before the
+// libraries' initialisers (Qt's among them) and before any other code of the program, does
+// this where the file lies on a file system that is not known to lie on this computer:
+// 1. it takes its own code into memory of the process's own, and then watches for SIGBUS: one
+//    that comes all the same ends the process with a line on stderr that names the folder and
+//    the status kExitFolderDropped, never silently, for the whole run;
+// 2. it takes every page of the file that the process maps into memory of the process's own (a
+//    private copy of each page, which the system never reads from the file again), with calls
+//    that answer a read that failed with an error instead of a signal; a folder that does not
+//    answer is waited for up to kImageWaitSeconds, so that a drop of a few seconds passes
+//    unnoticed;
+// 3. where the folder does not answer within that time, and this computer holds the copy of
+//    the program that an earlier start made (program_copy.h), that copy runs in the process's
+//    place, told where its installation lies: it runs from this computer's disk and waits for
+//    the folder with its box.
+// What the system and its loader read of the file before that initialiser runs (the program's
+// headers, the tables of its relocations and the pages these write to) is theirs to tell.
 namespace os {
 
-// The exit status of a start that the network folder ended while it read the program file.
+// The exit status of a program that the network folder ended while it read the program file.
 inline constexpr int kExitFolderDropped = 75;
 
-// Opens the running file `running` (where that was not done as the process started), watches
-// for SIGBUS and makes every page of the file that the process maps resident. A folder that
-// does not answer is waited for up to a few seconds. 0, or the error number of a read that
-// failed (the folder does not answer).
-int KeepRunningImage(const QString& running);
+// How long the pages of the program wait for a network folder that does not answer.
+inline constexpr int kImageWaitSeconds = 10;
 
-// The descriptor of the running file (opened as the process started), -1 where it could not
-// be opened.
-int runningImageDescriptor();
+// 0 where every page of the program file that the process maps is in memory of its own: the
+// first initialiser took them there, or this call does it now (where the initialiser found the
+// file on a file system of this computer, or could not read it within the wait), waiting for
+// the folder as the initialiser does. Else the error of the read that failed. The watch of
+// SIGBUS stays for the whole run.
+int KeepRunningImage();
 
-// The process goes on from the file where it lies: a SIGBUS ends it as the system does.
-void EndBusErrorWatch();
+// True where the process's first initialiser took the program's pages into memory of its own
+// (the program file lies on a file system not known to lie on this computer).
+bool RunningImageGuarded();
 
 }  // namespace os

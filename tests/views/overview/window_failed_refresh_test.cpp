@@ -32,7 +32,9 @@
 #include "calendar/window_fixture.h"
 #include "core/db_connection.h"
 #include "core/program_state.h"
+#include "core/query_helpers.h"
 #include "core/sql_condition.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/grid_view.h"
@@ -498,6 +500,50 @@ TEST_F(RefreshOnADroppedShare, ANoteThatCannotBeReadLeavesNoNoteShownAndNoneToSa
     }
 }
 
+// A note typed while the share is down: its save fails, in one box that says so, and the label
+// never shows the typed text as the day's note: it marks it as not saved, in the user's
+// language, also after a refresh that reads the stored note once the share is back, until a
+// save succeeds. The editor takes the typed text up again, and leaving it stores it.
+TEST_F(RefreshOnADroppedShare, ANoteWhoseSaveFailedIsMarkedNotSavedUntilASaveSucceeds) {
+    const QString stored = QStringLiteral("Dr. Berg away");
+    const QString typed = stored + QStringLiteral(" until 12");
+    for (const char* language : {"EN", "DE", "SP"}) {
+        SCOPED_TRACE(language);
+        core::setTextLanguage(QLatin1String(language));
+        core::InitDatabaseTexts();
+        ASSERT_TRUE(calendar::SaveDayNote(core::gDB, shownDay(), stored, shownDay()).saved());
+        window().Show_PageArrayPage(0);
+        ASSERT_EQ(window().lblTagesnotiz->text(), stored);
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        QTest::keyClicks(window().tbTagesnotiz, QStringLiteral(" until 12"));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(4340).section(QLatin1Char('\''), 0, 0));
+            share_->fail(SimulatedShare::Fail::Eio);
+            QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+            share_->fail(SimulatedShare::Fail::Off);
+            EXPECT_EQ(prompts.pending(), 0u);
+        }
+        const QString notSaved = core::LoadText(4389, {QStringLiteral("%s"), typed});
+        EXPECT_EQ(window().lblTagesnotiz->text(), notSaved);
+        EXPECT_EQ(noteOf(shownDay()), stored);
+        refresh();
+        EXPECT_EQ(window().lblTagesnotiz->text(), notSaved);
+
+        QTest::mouseClick(window().lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(window().tbTagesnotiz->isVisible());
+        EXPECT_EQ(window().tbTagesnotiz->toPlainText(), typed);
+        QTest::keyClick(window().tbTagesnotiz, Qt::Key_Escape);
+        EXPECT_EQ(noteOf(shownDay()), typed);
+        EXPECT_EQ(window().lblTagesnotiz->text(), typed);
+        refresh();
+        EXPECT_EQ(window().lblTagesnotiz->text(), typed);
+        if (HasFailure())
+            return;
+    }
+}
+
 // After a failed step to another day the grid shows nothing read. A person handed to an
 // empty cell of it (as the person window hands one back) while the share is down fails to
 // be booked, and the refill of that column fails too: the status line still says that the
@@ -633,6 +679,54 @@ TEST_F(RefreshOnADroppedShare, ADropIntoACellThatLookedFreeAfterAFailedRefreshIs
         "SELECT Datum_Beginn FROM Termine WHERE Kennummer = 400", db::RecordsetType::Snapshot);
     EXPECT_NEAR(mine.value("Datum_Beginn").toDouble(), shownDay() + 9 / 24.0, 1e-6);
     otherEnds(*other);
+}
+
+// A drag whose drop meets the share dropped: the box says that the file can't be reached, and is
+// titled as the drop (moving or copying the appointments), not as a collision, in the user's
+// language; nothing is written.
+TEST_F(RefreshOnADroppedShare, ADropThatMeetsTheShareDroppedIsTitledAsTheDrop) {
+    window().Show_PageArrayPage(0);
+    ui::GridModel& g = window().grid();
+    const int col = refdata::gResources[1].GridCol;
+    const int from = rowAt(QStringLiteral("09:00"));
+    const int to = rowAt(QStringLiteral("16:00"));
+    ASSERT_EQ(window().TableCells.value(from, col, 0), 400);
+    ASSERT_LT(window().TableCells.value(to, col, 0), 1);
+    const auto pixel = [&g](int row, int column) {
+        return QPoint(g.colPosPx(column) + g.colWidthPx(column) / 2,
+                      g.rowPosPx(row) + g.rowHeightPx(row) / 2);
+    };
+    const qint32 rowsBefore = core::CountRecords(QStringLiteral("Termine"));
+    for (const char* language : {"EN", "DE", "SP"}) {
+        for (const Qt::KeyboardModifier how : {Qt::AltModifier, Qt::ControlModifier}) {
+            SCOPED_TRACE(testing::Message()
+                         << language << (how == Qt::AltModifier ? " move" : " copy"));
+            core::setTextLanguage(QLatin1String(language));
+            core::InitDatabaseTexts();
+            PromptScript prompts;
+            prompts.expectMessage(core::LoadText(4340).section(QLatin1Char('\''), 0, 0))
+                .whenShown([this] { share_->fail(SimulatedShare::Fail::Off); });
+            QWidget* viewport = window().MSFlexGrid1->viewport();
+            QTest::mousePress(viewport, Qt::LeftButton, how, pixel(from, col));
+            QMouseEvent move(QEvent::MouseMove, pixel(to, col),
+                             viewport->mapToGlobal(pixel(to, col)), Qt::NoButton, Qt::LeftButton,
+                             how);
+            QApplication::sendEvent(viewport, &move);
+            share_->fail(SimulatedShare::Fail::Eio);
+            QTest::mouseRelease(viewport, Qt::LeftButton, how, pixel(to, col));
+            share_->fail(SimulatedShare::Fail::Off);
+            ASSERT_EQ(prompts.shown().size(), 1u) << prompts.messages().join('|').toStdString();
+            EXPECT_EQ(prompts.shown()[0].title,
+                      core::LoadText(how == Qt::AltModifier ? 4385 : 4386));
+            EXPECT_EQ(core::CountRecords(QStringLiteral("Termine")), rowsBefore);
+            const db::Recordset mine =
+                core::gDB.openRecordset("SELECT Datum_Beginn FROM Termine WHERE Kennummer = 400",
+                                        db::RecordsetType::Snapshot);
+            EXPECT_NEAR(mine.value("Datum_Beginn").toDouble(), shownDay() + 9 / 24.0, 1e-6);
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 // The status line's texts where a click on the note of a day that was not read says why no

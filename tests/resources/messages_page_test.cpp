@@ -26,61 +26,10 @@
 #include "core/string_table.h"
 #include "messages_page_quotes.h"
 #include "settings/frm_vorgaben.h"
+#include "source_texts.h"
 #include "support/prompt_script.h"
 
 namespace {
-
-// The string literals of one source file, adjacent literals joined as the compiler joins
-// them, with their escapes read.
-QStringList literalsOf(const QString& code) {
-    QStringList literals;
-    QString current;
-    bool open = false;  // a literal whose successor may still follow
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u'/' && i + 1 < code.size() && code[i + 1] == u'/') {
-            i = code.indexOf(u'\n', i);
-            if (i < 0)
-                break;
-            continue;
-        }
-        if (c == u'/' && i + 1 < code.size() && code[i + 1] == u'*') {
-            i = code.indexOf(QStringLiteral("*/"), i + 2);
-            if (i < 0)
-                break;
-            ++i;
-            continue;
-        }
-        if (c == u'\'') {  // a character literal
-            i += code[i + 1] == u'\\' ? 3 : 2;
-            while (i < code.size() && code[i] != u'\'')
-                ++i;
-            continue;
-        }
-        if (c == u'"') {
-            for (++i; i < code.size() && code[i] != u'"'; ++i) {
-                if (code[i] == u'\\' && i + 1 < code.size()) {
-                    const QChar escaped = code[++i];
-                    current += escaped == u'n' || escaped == u'r' ? QChar(u'\n')
-                               : escaped == u't'                  ? QChar(u' ')
-                                                                  : escaped;
-                } else {
-                    current += code[i];
-                }
-            }
-            open = true;
-            continue;
-        }
-        if (open && !c.isSpace()) {
-            literals << current;
-            current.clear();
-            open = false;
-        }
-    }
-    if (open)
-        literals << current;
-    return literals;
-}
 
 // Every text of the program: the English string table, the literals of the sources and the
 // database engine's messages.
@@ -88,14 +37,7 @@ QStringList programTexts() {
     QStringList texts;
     for (const QString& text : core::stringTable(QStringLiteral("EN")))
         texts << text;
-    QDirIterator files(QStringLiteral(VESK_SOURCE_DIR "/src"),
-                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        texts << literalsOf(QString::fromUtf8(file.readAll()));
-    }
+    texts << literalsBelow(QStringLiteral("src"));
     for (int code = 0; code < 256; ++code)
         texts << QString::fromUtf8(sqlite3_errstr(code));
     return texts;

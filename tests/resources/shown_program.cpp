@@ -396,6 +396,20 @@ ShownWindow wordsOfWindow(QWidget* window) {
     }
     for (const QGroupBox* box : window->findChildren<const QGroupBox*>())
         add(box, shownText(box->title()), ShownWord::Frame);
+    for (const QWidget* widget : window->findChildren<const QWidget*>()) {
+        if (!widget->toolTip().isEmpty())
+            shown.tips << widget->toolTip();
+        for (const QAction* action : widget->actions()) {
+            if (action->toolTip() != shownText(action->text()) && !action->toolTip().isEmpty())
+                shown.tips << action->toolTip();
+        }
+    }
+    for (const QTabWidget* tabs : window->findChildren<const QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            shown.tips << tabs->tabToolTip(i);
+    }
+    shown.tips.removeAll(QString());
+    shown.tips.removeDuplicates();
     if (const auto* main = qobject_cast<const QMainWindow*>(window); main != nullptr) {
         for (const QAction* action : main->menuBar()->actions()) {
             if (action->menu() == nullptr)

@@ -48,6 +48,7 @@ struct ShownWindow {
     QString name;        // its title, for the reports
     QStringList titles;  // the titles a page may call it by
     QList<ShownWord> words;
+    QStringList tips;  // the tool tips of its controls, tabs and commands
     QPointer<QWidget> widget;
     bool boxes = false;  // the buttons of the program's boxes, not a window
     bool main = false;   // the calendar window

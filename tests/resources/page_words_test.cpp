@@ -61,6 +61,58 @@ class PageWords : public RunningProgram {
         }
         return static_cast<int>(wrong.size());
     }
+    // The place of a sentence as the test reads it by itself, for the broken copies that put a
+    // control or key of another window there: the one window the sentence names by a bold path
+    // that opens it or by its title, or, where neither the sentence nor its section names a
+    // window, none; with the calendar window and the boxes. Empty where the test can't tell (a
+    // window named otherwise, as "the person window", or several).
+    QList<const ShownWindow*> expectedPlace(const Page& page, const PageBlock& block,
+                                            int sentence) const {
+        static const QRegularExpression noun(
+            QStringLiteral("\\b(?!(?:the|a|its|this|that|calendar|same|new|every|each|file) "
+                           "window)\\w+ window"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto named = [&](const PageBlock& b, int s, QList<const ShownWindow*>& windows) {
+            const QString text = b.sentences.value(s);
+            if (noun.match(text).hasMatch())
+                return false;
+            for (const PageSpan& span : b.spans) {
+                const QStringList path = pathOf(span);
+                if (span.sentence != s || path.isEmpty())
+                    continue;
+                if (const ShownWindow* window = program_->windowOfPath(path);
+                    window != nullptr && !windows.contains(window))
+                    windows << window;
+            }
+            for (const ShownWindow& window : program_->windows()) {
+                for (const QString& title : window.titles) {
+                    if (text.contains(title) && !windows.contains(&window))
+                        windows << &window;
+                }
+            }
+            return true;
+        };
+        QList<const ShownWindow*> windows;
+        if (!named(block, sentence, windows) || windows.size() > 1)
+            return {};
+        if (windows.isEmpty()) {
+            // Nothing named in the sentence: only where nothing is named in its section.
+            PageBlock heading;
+            heading.sentences << page.sections.value(block.section);
+            if (!named(heading, 0, windows))
+                return {};
+            for (const PageBlock& other : page.blocks) {
+                for (int s = 0; other.section == block.section && s < other.sentences.size(); ++s) {
+                    if (!named(other, s, windows))
+                        return {};
+                }
+            }
+            if (!windows.isEmpty())
+                return {};
+        }
+        windows << &program_->calendar() << &program_->boxes();
+        return windows;
+    }
     static const ShownWord* wordOf(const ShownWindow& window, const QString& text,
                                    ShownWord::Kind kind) {
         for (const ShownWord& word : window.words) {
@@ -106,6 +158,7 @@ TEST_F(PageWords, EveryWordInBoldIsOneTheProgramShowsWhereThePageSetsIt) {
 // Program preferences in a step of the appointment window), are each found at their line.
 TEST_F(PageWords, AWrongControlIsFound) {
     int broken = 0;
+    int elsewhere = 0;
     for (const Page& page : pages_) {
         const QString text = pageText(page.name);
         for (const PageBlock& block : page.blocks) {
@@ -123,19 +176,26 @@ TEST_F(PageWords, AWrongControlIsFound) {
                     nowhere += QStringLiteral("e");
                 if (!(span.opensBlock && span.text.contains(u' ')))
                     wrong << nowhere;
-                // A control of another window, of the same kind where the page names the kind.
+                // A control of another window, of the same kind where the page names the kind,
+                // where the test reads by itself which window the sentence names.
+                const QList<const ShownWindow*> expected =
+                    expectedPlace(page, block, span.sentence);
                 const bool tab = QRegularExpression(QStringLiteral("^ tab\\b(?!s)"))
                                      .match(span.after)
                                      .hasMatch();
+                const bool known = !expected.isEmpty() && shownIn(expected, span.text);
                 for (const ShownWindow& window : program_->windows()) {
-                    if (place.contains(&window))
+                    if (!known)
+                        break;
+                    if (expected.contains(&window))
                         continue;
                     for (const ShownWord& word : window.words) {
                         const bool fits =
                             tab ? word.kind == ShownWord::Tab : word.kind == ShownWord::Button;
-                        if (fits && !shownIn(place, word.text) && !word.text.contains(u'*') &&
+                        if (fits && !shownIn(expected, word.text) && !word.text.contains(u'*') &&
                             word.text.size() > 2) {
                             wrong << word.text;
+                            ++elsewhere;
                             break;
                         }
                     }
@@ -147,7 +207,9 @@ TEST_F(PageWords, AWrongControlIsFound) {
         }
     }
     RecordProperty("broken copies", broken);
+    RecordProperty("with a control of another window", elsewhere);
     EXPECT_GT(broken, 100);
+    EXPECT_GE(elsewhere, 5);
 }
 
 // Broken copies of the real pages, each with the one tab a sentence names made another tab of
@@ -238,6 +300,7 @@ TEST_F(PageWords, AWrongTabIsFound) {
 // where the sentence gives it beside a menu entry that names its own key (Alt+5 beside
 // "Edit › Mark as › cancelled"), and another modifier for a drag: each is found at its line.
 TEST_F(PageWords, AWrongKeyIsFound) {
+    int elsewhere = 0;
     // The keys the pages give, and those the program names; which windows take each.
     QStringList candidates;
     for (const Page& page : pages_) {
@@ -290,9 +353,14 @@ TEST_F(PageWords, AWrongKeyIsFound) {
                     wrong << QStringLiteral("Meta");  // a modifier held during a drag
                 } else {
                     wrong << takenNowhere;
+                    const QList<const ShownWindow*> expected =
+                        expectedPlace(page, block, span.sentence);
                     for (const QString& other : candidates) {
-                        if (!takenIn(place, other) && takenIn(allWindows(), other)) {
+                        if (expected.isEmpty())
+                            break;
+                        if (!takenIn(expected, other) && takenIn(allWindows(), other)) {
                             wrong << other;
+                            ++elsewhere;
                             break;
                         }
                     }
@@ -312,7 +380,7 @@ TEST_F(PageWords, AWrongKeyIsFound) {
                         for (const QString& other : candidates) {
                             if (other != key &&
                                 other.section(u'+', 0, -2) == key.section(u'+', 0, -2) &&
-                                takenIn(place, other)) {
+                                takenIn({&program_->calendar()}, other)) {
                                 wrong << other;
                                 break;
                             }
@@ -324,7 +392,9 @@ TEST_F(PageWords, AWrongKeyIsFound) {
         }
     }
     RecordProperty("broken copies", broken);
+    RecordProperty("with a key of another window", elsewhere);
     EXPECT_GT(broken, 30);
+    EXPECT_GE(elsewhere, 5);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The master week of a new practice, as the pages tell the administrator and the receptionist:
-// until it is chosen it is the week of the first start, every appointment booked in it is a
-// pattern appointment that Delete frees instead of deleting, a second Delete removes the
-// placeholder as Alt+Delete removes a pattern appointment, and a master week chosen before the
-// first booking, as the example practice comes with it, leaves Delete deleting.
+// until it is chosen it is the week of the first start, an appointment opened on its cells in
+// the appointment window is a pattern appointment that Delete frees instead of deleting, a
+// second Delete removes the placeholder as Alt+Delete removes a pattern appointment, and a
+// master week chosen before the first booking, as the example practice comes with it, leaves
+// Delete deleting. Accept in the person window books an ordinary appointment also in the master
+// week; a series books pattern appointments in any week unless its box is unticked.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "core/program_state.h"
 #include "core/texts.h"
 #include "editor/frm_terminsuche.h"
+#include "persons/frm_adressen.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/clock.h"
@@ -77,6 +80,31 @@ class MasterWeek : public RunningProgram {
         QApplication::processEvents();
     }
 
+    // Chooses last week as the master week, as the administrator does before the first booking.
+    void chooseLastWeek() {
+        calendar::FrmTerminliste& w = calendarWindow();
+        const vb::OleDate today = core::gCurrentDate;
+        QTest::mouseClick(w.btnDateAddWeek[0], Qt::LeftButton);
+        QTRY_COMPARE(core::gCurrentDate, today - 7);
+        {
+            PromptScript prompts;
+            prompts.expectMessage("as master week?", ui::vbOK);
+            w.menuSetMusterwoche->trigger();
+        }
+        QTest::mouseClick(w.btnDateAddWeek[1], Qt::LeftButton);
+        QTRY_COMPARE(core::gCurrentDate, today);
+    }
+    // The mark of each appointment with a resource: -1 for a pattern appointment, 0 for an
+    // ordinary one.
+    QList<int> marks() {
+        QList<int> basic;
+        db::Recordset rs = core::gDB.openRecordset(
+            QStringLiteral("SELECT Nz(Basic, 0) AS b FROM Termine WHERE Resources <> '' "
+                           "ORDER BY Kennummer"));
+        for (; !rs.eof(); rs.moveNext())
+            basic << vb::CInt(rs.value(QStringLiteral("b")));
+        return basic;
+    }
     // The appointments with a resource (the day notes left out): person id each.
     QList<qint32> appointments() {
         QList<qint32> persons;
@@ -134,22 +162,78 @@ TEST_F(MasterWeek, TheExamplePracticeBooksThisWeekAsAnOrdinaryAppointment) {
 
 TEST_F(MasterWeek, AMasterWeekChosenBeforeTheFirstBookingLeavesDeleteDeleting) {
     start();
-    calendar::FrmTerminliste& w = calendarWindow();
-    const vb::OleDate today = core::gCurrentDate;
-    QTest::mouseClick(w.btnDateAddWeek[0], Qt::LeftButton);
-    QTRY_COMPARE(core::gCurrentDate, today - 7);
-    {
-        PromptScript prompts;
-        prompts.expectMessage("as master week?", ui::vbOK);
-        w.menuSetMusterwoche->trigger();
-    }
-    QTest::mouseClick(w.btnDateAddWeek[1], Qt::LeftButton);
-    QTRY_COMPARE(core::gCurrentDate, today);
-
+    chooseLastWeek();
     EXPECT_FALSE(book(QStringLiteral("Zander, Ida"), firstCell()));
     ASSERT_EQ(appointments().size(), 1);
     deleteAt(firstCell());
     EXPECT_TRUE(appointments().isEmpty());
+}
+
+// Accept in the person window with an empty cell of the master week selected books the person
+// there as an ordinary appointment, which Delete deletes.
+TEST_F(MasterWeek, AcceptFromThePersonWindowBooksAnOrdinaryAppointmentInTheMasterWeek) {
+    start();
+    core::gDB.execute(
+        QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES ('Brandt', 'Helga')"));
+    calendar::FrmTerminliste& w = calendarWindow();
+    QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, firstCell());
+    w.menuPat->trigger();
+    QApplication::processEvents();
+    persons::FrmAdressen& person = persons::frmAdressen();
+    person.tbSuche->setFocus();
+    QTest::keyClicks(person.tbSuche, QStringLiteral("Brandt"));
+    QTest::keyClick(person.tbSuche, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_GT(person.CurrentAdrId, 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Do you want to book the selected appointment for", ui::vbOK);
+        QTest::mouseClick(person.btnPassData[0], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(appointments(), QList<qint32>{person.CurrentAdrId});
+    EXPECT_EQ(marks(), QList<int>{0});
+    person.hide();
+    deleteAt(firstCell());
+    EXPECT_TRUE(appointments().isEmpty()) << "deleted, not freed";
+}
+
+// A series (days typed beside "repeat for") ticks the pattern box by itself, also outside the
+// master week, and books a pattern appointment on each day; unticked after the days are typed,
+// the box books ordinary ones.
+TEST_F(MasterWeek, ASeriesBooksPatternAppointmentsUnlessItsBoxIsUntickedAfterItsDays) {
+    start();
+    chooseLastWeek();
+    const ui::GridModel& g = calendarWindow().grid();
+    for (const bool untick : {false, true}) {
+        SCOPED_TRACE(untick ? "unticked" : "as the window ticks it");
+        const int row = g.fixedRows() + (untick ? 2 : 0);
+        const int col = g.fixedCols();
+        const QPoint cell(g.colPosPx(col) + g.colWidthPx(col) / 2,
+                          g.rowPosPx(row) + g.rowHeightPx(row) / 2);
+        calendar::FrmTerminliste& w = calendarWindow();
+        QTest::mouseClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
+        QApplication::processEvents();
+        ASSERT_TRUE(appointment.isVisible());
+        EXPECT_FALSE(appointment.chkBasicPattern->isChecked()) << "not in the master week";
+        if (appointment.tbRepeatDays->isHidden() || !appointment.tbRepeatDays->isVisible())
+            QTest::mouseClick(appointment.btnShowReserveDetails, Qt::LeftButton);
+        appointment.tbRepeatDays->setFocus();
+        QTest::keyClicks(appointment.tbRepeatDays, QStringLiteral("2"));
+        EXPECT_TRUE(appointment.chkBasicPattern->isChecked()) << "ticked by the days";
+        if (untick)
+            QTest::mouseClick(appointment.chkBasicPattern, Qt::LeftButton);
+        const qsizetype before = marks().size();
+        PromptScript prompts;
+        prompts.expectMessage("repeating appointments", ui::vbOK)
+            .expectMessage("multiple booking was executed", ui::vbOK);
+        QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+        QApplication::processEvents();
+        const QList<int> booked = marks().mid(before);
+        EXPECT_EQ(booked, QList<int>(3, untick ? 0 : -1));
+    }
 }
 
 }  // namespace

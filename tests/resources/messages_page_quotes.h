@@ -11,8 +11,11 @@
 struct MessagesPageQuote {
     int line = 0;
     QString text;
+    QString title;  // the box's title where the page names it before the quote ("A box titled")
 };
 QList<MessagesPageQuote> quotesOfMessagesPage();
+// The same of a copy of the page.
+QList<MessagesPageQuote> quotesOf(const QString& pageText);
 
 inline const QString kJointMark = QStringLiteral("<!-- joint -->");
 

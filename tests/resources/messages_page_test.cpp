@@ -21,66 +21,18 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "app/running_program.h"
 #include "core/string_table.h"
 #include "messages_page_quotes.h"
+#include "page_markup.h"
 #include "settings/frm_vorgaben.h"
+#include "shown_program.h"
+#include "source_texts.h"
 #include "support/prompt_script.h"
 
 namespace {
-
-// The string literals of one source file, adjacent literals joined as the compiler joins
-// them, with their escapes read.
-QStringList literalsOf(const QString& code) {
-    QStringList literals;
-    QString current;
-    bool open = false;  // a literal whose successor may still follow
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u'/' && i + 1 < code.size() && code[i + 1] == u'/') {
-            i = code.indexOf(u'\n', i);
-            if (i < 0)
-                break;
-            continue;
-        }
-        if (c == u'/' && i + 1 < code.size() && code[i + 1] == u'*') {
-            i = code.indexOf(QStringLiteral("*/"), i + 2);
-            if (i < 0)
-                break;
-            ++i;
-            continue;
-        }
-        if (c == u'\'') {  // a character literal
-            i += code[i + 1] == u'\\' ? 3 : 2;
-            while (i < code.size() && code[i] != u'\'')
-                ++i;
-            continue;
-        }
-        if (c == u'"') {
-            for (++i; i < code.size() && code[i] != u'"'; ++i) {
-                if (code[i] == u'\\' && i + 1 < code.size()) {
-                    const QChar escaped = code[++i];
-                    current += escaped == u'n' || escaped == u'r' ? QChar(u'\n')
-                               : escaped == u't'                  ? QChar(u' ')
-                                                                  : escaped;
-                } else {
-                    current += code[i];
-                }
-            }
-            open = true;
-            continue;
-        }
-        if (open && !c.isSpace()) {
-            literals << current;
-            current.clear();
-            open = false;
-        }
-    }
-    if (open)
-        literals << current;
-    return literals;
-}
 
 // Every text of the program: the English string table, the literals of the sources and the
 // database engine's messages.
@@ -88,13 +40,10 @@ QStringList programTexts() {
     QStringList texts;
     for (const QString& text : core::stringTable(QStringLiteral("EN")))
         texts << text;
-    QDirIterator files(QStringLiteral(VESK_SOURCE_DIR "/src"),
-                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        texts << literalsOf(QString::fromUtf8(file.readAll()));
+    // A statement of the database's language is never a text the program shows.
+    for (const QString& literal : literalsBelow(QStringLiteral("src"))) {
+        if (!isStatement(literal))
+            texts << literal;
     }
     for (int code = 0; code < 256; ++code)
         texts << QString::fromUtf8(sqlite3_errstr(code));
@@ -122,18 +71,18 @@ QStringList sentencesOf(const QString& text) {
 }
 
 // A run of sentences with placeholders as a pattern that a quote must match whole: each
-// placeholder filled with "…", with a value without punctuation, or with "…" and such words
-// after it (a count the program fills in with its words: "… records saved"). Empty where the run
-// has no word of its own, as "%1: %2", which would take any quote.
-QString fillPattern(const QString& run) {
+// placeholder filled with "…", with one word (a value: "Clients"), or with "…" and the words of
+// a text of the program that begins with a placeholder (a count the program fills in with its
+// words: "… records saved"), `filled` matching those words. Empty where the run has no word of
+// its own, as "%1: %2", which would take any quote.
+QString fillPattern(const QString& run, const QString& filled) {
     QString pattern;
     QString own;
     qsizetype at = 0;
     for (const QRegularExpressionMatch& mark : placeholder().globalMatch(run)) {
         own += run.mid(at, mark.capturedStart() - at) + QLatin1Char(' ');
-        pattern +=
-            QRegularExpression::escape(run.mid(at, mark.capturedStart() - at)) +
-            QStringLiteral("(?:\u2026(?: [\\p{L}\\p{N} -]+)?|[\\p{L}\\p{N}][\\p{L}\\p{N} -]*)");
+        pattern += QRegularExpression::escape(run.mid(at, mark.capturedStart() - at)) +
+                   QStringLiteral("(?:\u2026(?:%1)?|[\\p{L}\\p{N}-]+)").arg(filled);
         at = mark.capturedEnd();
     }
     own += run.mid(at);
@@ -151,15 +100,32 @@ QString fillPattern(const QString& run) {
 class ProgramTexts {
   public:
     ProgramTexts() {
+        QList<QStringList> texts;
+        // The words after the placeholder a text begins with: what such a text adds to the
+        // value it is filled with.
+        QStringList fillings;
         for (const QString& text : programTexts()) {
-            const QStringList units = sentencesOf(text);
+            texts << sentencesOf(text);
+            for (const QString& unit : texts.last()) {
+                const auto mark = placeholder().match(unit);
+                const QString rest = unit.mid(mark.capturedEnd());
+                if (mark.hasMatch() && mark.capturedStart() == 0 &&
+                    !placeholder().match(rest).hasMatch() &&
+                    rest.contains(QRegularExpression(QStringLiteral("\\p{L}{2,}"))))
+                    fillings << QRegularExpression::escape(rest);
+            }
+        }
+        fillings.removeDuplicates();
+        const QString filled = fillings.join(u'|');
+        for (const QStringList& units : texts) {
             for (qsizetype from = 0; from < units.size(); ++from) {
                 QString run;
                 for (qsizetype to = from; to < units.size(); ++to) {
                     run += (to > from ? QStringLiteral(" ") : QString()) + units[to];
                     if (!placeholder().match(run).hasMatch()) {
                         plain_.insert(run);
-                    } else if (const QString pattern = fillPattern(run); !pattern.isEmpty()) {
+                    } else if (const QString pattern = fillPattern(run, filled);
+                               !pattern.isEmpty()) {
                         filled_.append(QRegularExpression(pattern));
                     }
                 }
@@ -191,42 +157,48 @@ bool isOneTextOrAMarkedJoint(const QString& quote, const ProgramTexts& texts) {
     });
 }
 
-// The lines of every label, check box, button and frame title of Program preferences, as
-// the program shows them.
-QStringList labelsOfProgramPreferences() {
-    QStringList labels;
-    QWidget& preferences = settings::frmVorgaben();
-    QStringList shown;
-    for (const QAbstractButton* button : preferences.findChildren<const QAbstractButton*>())
-        shown << button->text().remove(QLatin1Char('&'));
-    for (const QLabel* label : preferences.findChildren<const QLabel*>())
-        shown << label->text();
-    for (const QGroupBox* box : preferences.findChildren<const QGroupBox*>())
-        shown << box->title();
-    for (const QString& text : shown) {
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
-            if (!oneLine(line).isEmpty())
-                labels << oneLine(line);
-    }
-    return labels;
-}
+// A text the program shows in a window, not in a box, and what it is there.
+struct WindowText {
+    QString text;
+    QString what;
+};
 
-// The label that `quote` is, or "".
-QString labelQuoted(const QString& quote, const QStringList& labels) {
-    for (const QString& side : quote.split(kJointMark)) {
-        const QRegularExpression asLabel = shownLinePattern(side);
-        for (const QString& label : labels) {
-            if (asLabel.match(label).hasMatch())
-                return label;
+// Every text of the windows as built: titles, menus, tabs, buttons, check boxes, labels and
+// frame titles, and the tool tips.
+QList<WindowText> windowTexts(const ShownProgram& program) {
+    QList<WindowText> texts;
+    for (const ShownWindow& window : program.windows()) {
+        if (window.boxes)
+            continue;
+        for (const ShownWord& word : window.words)
+            texts << WindowText{word.text, QStringLiteral("shown in %1").arg(window.name)};
+        for (const QString& tip : window.tips) {
+            for (const QString& line : tip.split(QRegularExpression(QStringLiteral("[\\r\\n]+")))) {
+                if (!oneLine(line).isEmpty())
+                    texts << WindowText{oneLine(line),
+                                        QStringLiteral("a tool tip of %1").arg(window.name)};
+            }
         }
     }
-    return QString();
+    return texts;
+}
+
+// The text of a window that `quote` is, or none.
+std::optional<WindowText> windowTextQuoted(const QString& quote, const QList<WindowText>& shown) {
+    for (const QString& side : quote.split(kJointMark)) {
+        const QRegularExpression asShown = shownLinePattern(side);
+        for (const WindowText& text : shown) {
+            if (asShown.match(text.text).hasMatch())
+                return text;
+        }
+    }
+    return std::nullopt;
 }
 
 // What is wrong with a quote of a box: "" where it is one box text of the program.
-QString faultOf(const QString& quote, const ProgramTexts& texts, const QStringList& labels) {
-    if (const QString label = labelQuoted(quote, labels); !label.isEmpty())
-        return QStringLiteral("is the label \"%1\" of Program preferences, not a box").arg(label);
+QString faultOf(const QString& quote, const ProgramTexts& texts, const QList<WindowText>& shown) {
+    if (const auto text = windowTextQuoted(quote, shown))
+        return QStringLiteral("is \"%1\", %2, not a box").arg(text->text, text->what);
     if (!isOneTextOrAMarkedJoint(quote, texts))
         return QStringLiteral("is no one text of the program, nor a joint marked as such");
     return QString();
@@ -234,14 +206,19 @@ QString faultOf(const QString& quote, const ProgramTexts& texts, const QStringLi
 
 class MessagesPage : public RunningProgram {
   protected:
-    // The labels of Program preferences, opened from the menu in the English program.
-    QStringList labels() {
-        start(QStringLiteral("EN"), true);
-        PromptScript prompts;  // Program preferences opens without asking
-        calendarWindow().menuPreferences->trigger();
-        QApplication::processEvents();
-        EXPECT_TRUE(settings::frmVorgaben().isVisible());
-        return labelsOfProgramPreferences();
+    // The texts of the windows of the English program, each window opened as the pages open it.
+    QList<WindowText> shownTexts() {
+        QList<QStringList> paths;
+        for (const QString& name : userPages()) {
+            for (const PageBlock& block : readPage(name, pageText(name)).blocks) {
+                for (const PageSpan& span : block.spans) {
+                    if (span.kind == PageSpan::Bold && span.text.contains(kMenuStep))
+                        paths << span.text.split(kMenuStep);
+                }
+            }
+        }
+        const ShownProgram program([this] { start(QStringLiteral("EN"), true); }, paths);
+        return windowTexts(program);
     }
 };
 
@@ -249,10 +226,10 @@ TEST_F(MessagesPage, EveryQuotedBoxIsOneTextOfTheProgram) {
     const QList<MessagesPageQuote> quotes = quotesOfMessagesPage();
     ASSERT_GE(quotes.size(), 20);
     const ProgramTexts texts;
-    const QStringList shownLabels = labels();
-    ASSERT_FALSE(shownLabels.isEmpty());
+    const QList<WindowText> shown = shownTexts();
+    ASSERT_FALSE(shown.isEmpty());
     for (const MessagesPageQuote& quote : quotes) {
-        const QString fault = faultOf(quote.text, texts, shownLabels);
+        const QString fault = faultOf(quote.text, texts, shown);
         EXPECT_TRUE(fault.isEmpty()) << "docs/messages.md:" << quote.line << ": \""
                                      << quote.text.toStdString() << "\" " << fault.toStdString();
     }
@@ -264,8 +241,8 @@ TEST_F(MessagesPage, EveryQuotedBoxIsOneTextOfTheProgram) {
 // count and its words) and a joint the page marks pass.
 TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
     const ProgramTexts texts;
-    const QStringList shownLabels = labels();
-    enum Verdict { Box, NoText, Label };
+    const QList<WindowText> shown = shownTexts();
+    enum Verdict { Box, NoText, Window };
     struct Case {
         const char* quote;
         Verdict verdict;
@@ -282,6 +259,10 @@ TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
         {"Do you want to change the Clients for this appointment to … instead?", Box},
         {"Do you want to book the selected appointment for Nothing. Saving is not possible?",
          NoText},
+        {"Do you want to book the selected appointment for the person typed?", NoText},
+        {"The database \"…\" can't be defragmented or repaired while other workstations are "
+         "logged in: … none of them needs to end",
+         NoText},
         {"Unrecognized database format '…'. (database disk image is malformed)", NoText},
         {"Unrecognized database format '…'.<!-- joint --> (database disk image is malformed)", Box},
         {"ATTENTION : <!-- joint -->Do you want to change the Clients for this appointment to … "
@@ -289,14 +270,85 @@ TEST_F(MessagesPage, AQuoteThatIsNotOneBoxOfTheProgramIsFound) {
          Box},
         {"Table \"…\": … records saved, … records lost.", Box},
         {"Table \"…\": … records saved. Saving is not possible, … records lost.", NoText},
-        {"An operator must be selected to save an appointment", Label},
-        {"When a basic design appointment is deleted, keep the slot and remove only the …", Label},
+        {"Table \"…\": … records kept, … records lost.", NoText},
+        {"An operator must be selected to save an appointment", Window},
+        {"When a basic design appointment is deleted, keep the slot and remove only the …", Window},
     };
     for (const Case& c : cases) {
         const QString quote = QString::fromUtf8(c.quote);
         EXPECT_EQ(isOneTextOrAMarkedJoint(quote, texts), c.verdict != NoText) << c.quote;
-        EXPECT_EQ(labelQuoted(quote, shownLabels).isEmpty(), c.verdict != Label) << c.quote;
+        EXPECT_EQ(windowTextQuoted(quote, shown).has_value(), c.verdict == Window) << c.quote;
     }
+}
+
+// Broken copies of the real page, each with one quote changed next to a placeholder: words
+// added after a "…" ("logged in: … none of them needs to end"), the word before it changed,
+// and the "…" written as words of a value ("for the person typed"). Each is found.
+TEST_F(MessagesPage, AQuoteChangedNextToAPlaceholderIsFound) {
+    const ProgramTexts texts;
+    const QList<WindowText> shown = shownTexts();
+    const QString page = pageText(QStringLiteral("docs/messages.md"));
+    const QStringList lines = page.split(u'\n');
+    int broken = 0;
+    for (const MessagesPageQuote& quote : quotesOfMessagesPage()) {
+        const qsizetype at = quote.text.indexOf(QChar(0x2026));
+        if (at < 0)
+            continue;
+        static const QRegularExpression wordBefore(QStringLiteral("(\\p{L}+)(\\W*)$"));
+        const auto before = wordBefore.match(quote.text.left(at));
+        QStringList changed{
+            quote.text.left(at + 1) + QStringLiteral(" none of them needs to end") +
+                quote.text.mid(at + 1),
+            quote.text.left(at) + QStringLiteral("the one typed here") + quote.text.mid(at + 1)};
+        if (before.hasMatch())
+            changed << quote.text.left(before.capturedStart(1)) + QStringLiteral("another") +
+                           quote.text.mid(before.capturedStart(2));
+        for (const QString& text : changed) {
+            QStringList copy = lines;
+            copy[quote.line - 1].replace(quote.text, text);
+            const QList<MessagesPageQuote> copied = quotesOf(copy.join(u'\n'));
+            const auto edited =
+                std::find_if(copied.begin(), copied.end(),
+                             [&](const MessagesPageQuote& q) { return q.line == quote.line; });
+            ASSERT_NE(edited, copied.end());
+            EXPECT_FALSE(faultOf(edited->text, texts, shown).isEmpty())
+                << "docs/messages.md:" << quote.line << " written \"" << text.toStdString()
+                << "\" passes";
+            ++broken;
+        }
+    }
+    RecordProperty("broken copies", broken);
+    EXPECT_GT(broken, 40);
+}
+
+// Broken copies of the real page, each with a quote added that is no box: a tool tip of a
+// window as built that is one of the program's texts, and a statement of the database's
+// language among the program's literals. Each is found.
+TEST_F(MessagesPage, AToolTipOrAStatementQuotedAsABoxIsFound) {
+    const ProgramTexts texts;
+    const QList<WindowText> shown = shownTexts();
+    QStringList notBoxes;
+    for (const WindowText& text : shown) {
+        if (text.what.startsWith(QLatin1String("a tool tip")) && texts.holds(text.text) &&
+            notBoxes.size() < 10)
+            notBoxes << text.text;
+    }
+    ASSERT_FALSE(notBoxes.isEmpty()) << "no tool tip of the windows is a text of the program";
+    int statements = 0;
+    for (const QString& literal : literalsBelow(QStringLiteral("src"))) {
+        if (isStatement(literal) && !literal.contains(u'\n') && statements++ < 10)
+            notBoxes << oneLine(literal);
+    }
+    ASSERT_GT(statements, 0);
+    const QString page = pageText(QStringLiteral("docs/messages.md"));
+    for (const QString& added : notBoxes) {
+        const QList<MessagesPageQuote> copied =
+            quotesOf(page + QStringLiteral("\n> ") + added + QStringLiteral("\n"));
+        ASSERT_FALSE(copied.isEmpty());
+        EXPECT_FALSE(faultOf(copied.last().text, texts, shown).isEmpty())
+            << "\"" << added.toStdString() << "\" quoted as a box passes";
+    }
+    RecordProperty("broken copies", static_cast<int>(notBoxes.size()));
 }
 
 }  // namespace

@@ -21,10 +21,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 
 #include "app/running_program.h"
 #include "booking/alarm_check.h"
 #include "booking/booking_state.h"
+#include "core/admin_lock.h"
 #include "core/db_connection.h"
 #include "core/person_helpers.h"
 #include "core/program_preferences.h"
@@ -33,6 +36,7 @@
 #include "core/texts.h"
 #include "editor/frm_terminsuche.h"
 #include "messages_page_quotes.h"
+#include "page_markup.h"
 #include "persons/frm_adressen.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -51,24 +55,58 @@ namespace {
 // A Wednesday, 8:00: the day plan of a working day, whatever day the test runs on.
 const QDate kShownDay(2026, 3, 11);
 
-// The box as docs/messages.md quotes it: the quoted line that begins with `words` is a line
-// of the box, any text standing where the quote writes "…".
-void expectAsThePageQuotesIt(const QString& box, const QString& words) {
-    for (const MessagesPageQuote& quote : quotesOfMessagesPage()) {
+// What is wrong with the way a copy of docs/messages.md (`page`) quotes a box the program
+// showed; "" where nothing is. The quoted line that begins with `words` is a line of the box,
+// any text standing where the quote writes "…"; the box's first line is quoted on the page, so
+// that the reader finds the box by the words it begins with; where the page names a box's title
+// before that quote ("A box titled …"), it is the title the box shows.
+QString faultOfQuote(const QString& page, const ui::PromptRequest& box, const QString& words) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    const QStringList lines = box.text.split(lineBreaks, Qt::SkipEmptyParts);
+    const QList<MessagesPageQuote> quotes = quotesOf(page);
+    const bool firstLineQuoted =
+        !lines.isEmpty() &&
+        std::any_of(quotes.begin(), quotes.end(), [&](const MessagesPageQuote& quote) {
+            return shownLinePattern(quote.text).match(oneLine(lines.first())).hasMatch();
+        });
+    if (!firstLineQuoted)
+        return QStringLiteral("quotes not the first line of the box, which shows:\n") + box.text;
+    for (const MessagesPageQuote& quote : quotes) {
         if (!quote.text.startsWith(words))
             continue;
         const QRegularExpression quoted = shownLinePattern(quote.text);
-        static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-        for (const QString& line : box.split(lineBreaks)) {
-            if (quoted.match(oneLine(line)).hasMatch())
-                return;
-        }
-        ADD_FAILURE() << "docs/messages.md:" << quote.line << " quotes \""
-                      << quote.text.toStdString() << "\"; the box shows:\n"
-                      << box.toStdString();
-        return;
+        const bool shown = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return quoted.match(oneLine(line)).hasMatch();
+        });
+        if (!shown)
+            return QStringLiteral("%1 quotes \"%2\"; the box shows:\n%3")
+                .arg(quote.line)
+                .arg(quote.text, box.text);
+        if (!quote.title.isEmpty() && quote.title != box.title)
+            return QStringLiteral(
+                       "%1 quotes \"%2\" under the title \"%3\"; the box's title is \"%4\"")
+                .arg(quote.line)
+                .arg(quote.text, quote.title, box.title);
+        return QString();
     }
-    ADD_FAILURE() << "docs/messages.md quotes no box that begins \"" << words.toStdString() << "\"";
+    return QStringLiteral("quotes no box that begins \"") + words + QLatin1Char('"');
+}
+
+// The box as docs/messages.md quotes it (see faultOfQuote).
+void expectAsThePageQuotesIt(const ui::PromptRequest& box, const QString& words) {
+    const QString fault = faultOfQuote(pageText(QStringLiteral("docs/messages.md")), box, words);
+    EXPECT_TRUE(fault.isEmpty()) << "docs/messages.md " << fault.toStdString();
+}
+
+// The message box of those shown whose text is `text`.
+const ui::PromptRequest& boxShowing(const PromptScript& prompts, const QString& text) {
+    for (const ui::PromptRequest& request : prompts.shown()) {
+        if (request.kind == ui::PromptKind::Message && request.text == text)
+            return request;
+    }
+    static const ui::PromptRequest none;
+    ADD_FAILURE() << "no box shows " << text.toStdString();
+    return none;
 }
 
 class PageBoxes : public RunningProgram {
@@ -136,6 +174,24 @@ class PageBoxes : public RunningProgram {
             persons << vb::CLng(rs.value(QStringLiteral("Patient_Id")));
         return persons;
     }
+    // The appointment window of the cell of the first resource at `hour` o'clock, opened with a
+    // double-click.
+    editor::FrmTerminsuche& openCell(int hour) {
+        clickCell(hour);
+        QTest::mouseDClick(calendarWindow().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           cellAt(hour));
+        QApplication::processEvents();
+        return editor::frmTerminsuche();
+    }
+    // The program's database moved onto the simulated share and opened there, the day plan
+    // read from it.
+    void workOnTheShare(const SimulatedShare& share) {
+        const QString local = core::gDBPath;
+        core::gDB.close();
+        ASSERT_TRUE(QFile::copy(local, share.backingPath(QStringLiteral("vesk.mdb"))));
+        ASSERT_TRUE(core::gDB_Open(share.path(QStringLiteral("vesk.mdb")), true));
+        pressKey(Qt::Key_F5);
+    }
     // The person window from the Window menu, the surname searched and its record opened.
     persons::FrmAdressen& findPerson(const QString& surname) {
         calendarWindow().menuPat->trigger();
@@ -172,6 +228,8 @@ TEST_F(PageBoxes, AcceptAsksBeforeItBooksIntoTheSelectedCell) {
     start();
     const qint32 roth = addPerson(QStringLiteral("Roth"), QStringLiteral("Max"));
     const qint32 brandt = addPerson(QStringLiteral("Brandt"), QStringLiteral("Helga"));
+    std::optional<ui::PromptRequest> bookBox;
+    std::optional<ui::PromptRequest> changeBox;
     int hour = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,11 +254,14 @@ TEST_F(PageBoxes, AcceptAsksBeforeItBooksIntoTheSelectedCell) {
         ASSERT_EQ(prompts.shown().size(), 1u);
         const ui::PromptRequest& box = prompts.shown().front();
         EXPECT_EQ(box.title, c.cell == Others ? "ATTENTION : Change Client?" : "Save appointment");
-        expectAsThePageQuotesIt(box.text, c.cell == Others
-                                              ? QStringLiteral("ATTENTION : ")
-                                              : QStringLiteral("Do you want to book the selected"));
+        expectAsThePageQuotesIt(box, c.cell == Others
+                                         ? QStringLiteral("ATTENTION : ")
+                                         : QStringLiteral("Do you want to book the selected"));
         if (c.cell == Others) {
             EXPECT_EQ(box.defaultButton, ui::vbCancel);
+            changeBox = box;
+        } else {
+            bookBox = box;
         }
 
         const qint32 before = c.cell == Empty ? -2 : c.cell == Others ? roth : 0;
@@ -209,6 +270,26 @@ TEST_F(PageBoxes, AcceptAsksBeforeItBooksIntoTheSelectedCell) {
                                                             : QList<qint32>{before};
         EXPECT_EQ(personsAt(hour), expected);
     }
+
+    // A broken copy of the page with the two quotes swapped: each stands under the other box's
+    // title.
+    ASSERT_TRUE(bookBox && changeBox);
+    const QString page = pageText(QStringLiteral("docs/messages.md"));
+    QStringList lines = page.split(u'\n');
+    int book = 0;
+    int change = 0;
+    for (const MessagesPageQuote& quote : quotesOf(page)) {
+        if (quote.text.startsWith(QLatin1String("Do you want to book the selected")))
+            book = quote.line;
+        if (quote.text.startsWith(QLatin1String("ATTENTION : ")))
+            change = quote.line;
+    }
+    ASSERT_TRUE(book > 0 && change > 0);
+    lines.swapItemsAt(book - 1, change - 1);
+    const QString swapped = lines.join(u'\n');
+    EXPECT_FALSE(faultOfQuote(swapped, *bookBox, QStringLiteral("Do you want to book the selected"))
+                     .isEmpty());
+    EXPECT_FALSE(faultOfQuote(swapped, *changeBox, QStringLiteral("ATTENTION : ")).isEmpty());
 }
 
 // The operator box of messages.md: where the practice requires an operator, a save without
@@ -217,11 +298,7 @@ TEST_F(PageBoxes, AcceptAsksBeforeItBooksIntoTheSelectedCell) {
 TEST_F(PageBoxes, ASaveWithoutTheOperatorThePracticeRequiresIsRefusedInItsBox) {
     start();
     core::gBearbeiterSubscriptionRequired = true;
-    clickCell(9);
-    QTest::mouseDClick(calendarWindow().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       cellAt(9));
-    editor::FrmTerminsuche& appointment = editor::frmTerminsuche();
-    QApplication::processEvents();
+    editor::FrmTerminsuche& appointment = openCell(9);
     ASSERT_TRUE(appointment.isVisible());
     {
         PromptScript prompts;
@@ -240,7 +317,7 @@ TEST_F(PageBoxes, ASaveWithoutTheOperatorThePracticeRequiresIsRefusedInItsBox) {
         QApplication::processEvents();
         ASSERT_EQ(prompts.shown().size(), 1u);
         EXPECT_EQ(prompts.shown().front().title, "Please select operator");
-        expectAsThePageQuotesIt(prompts.shown().front().text,
+        expectAsThePageQuotesIt(prompts.shown().front(),
                                 QStringLiteral("The appointment was still not booked"));
     }
     EXPECT_TRUE(personsAt(9).isEmpty());
@@ -292,7 +369,7 @@ TEST_F(PageBoxes, DeleteKeepsAPatternAppointmentsTimeOnlyWhileItsOptionIsTicked)
         EXPECT_EQ(personsAt(hour), keep ? QList<qint32>{-1} : QList<qint32>{});
         if (keep) {
             ASSERT_EQ(prompts.messages().size(), 2);
-            expectAsThePageQuotesIt(prompts.messages().last(),
+            expectAsThePageQuotesIt(boxShowing(prompts, prompts.messages().last()),
                                     QStringLiteral("This \"basic pattern\""));
         }
     }
@@ -307,19 +384,16 @@ TEST_F(PageBoxes, TheLinesUnderErrorInSayThatTheNetworkFolderDropped) {
     start();
     SimulatedShare share;
     ASSERT_TRUE(share.mounted());
-    const QString local = core::gDBPath;
-    core::gDB.close();
-    ASSERT_TRUE(QFile::copy(local, share.backingPath(QStringLiteral("vesk.mdb"))));
-    ASSERT_TRUE(core::gDB_Open(share.path(QStringLiteral("vesk.mdb")), true));
-    pressKey(Qt::Key_F5);
+    workOnTheShare(share);
     // Each box as the page quotes its first line, and the network folder's box under it.
-    const auto expectAsQuoted = [](const QStringList& shown, const QString& first) {
+    const auto expectAsQuoted = [](const PromptScript& prompts, const QString& first) {
+        const QStringList shown = prompts.messages();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.first().startsWith(first + QStringLiteral("\n")) ||
                     shown.first().startsWith(first + QStringLiteral("\r\n")))
             << shown.first().toStdString();
-        expectAsThePageQuotesIt(shown.first(), first);
-        expectAsThePageQuotesIt(shown.first(),
+        expectAsThePageQuotesIt(prompts.shown().front(), first);
+        expectAsThePageQuotesIt(prompts.shown().front(),
                                 QStringLiteral("The database file '\u2026' can't be reached"));
     };
     {
@@ -328,16 +402,66 @@ TEST_F(PageBoxes, TheLinesUnderErrorInSayThatTheNetworkFolderDropped) {
         share.fail(SimulatedShare::Fail::Eio);
         pressKey(Qt::Key_F5);
         QApplication::processEvents();
-        expectAsQuoted(prompts.messages(), QStringLiteral("Error in GetTagesnotiz :"));
+        expectAsQuoted(prompts, QStringLiteral("Error in GetTagesnotiz :"));
     }
     {
         PromptScript prompts;
         prompts.expectMessage("Error in CheckAlarmTermine :");
         booking::CheckAlarmTermine();
-        expectAsQuoted(prompts.messages(), QStringLiteral("Error in CheckAlarmTermine :"));
+        expectAsQuoted(prompts, QStringLiteral("Error in CheckAlarmTermine :"));
     }
     share.fail(SimulatedShare::Fail::Off);
     core::gDB.close();
+}
+
+// Save in the appointment window at a drop of the network folder, as messages.md tells it: the
+// box begins with its own line (the time could not be checked) and has the failed check's
+// words with the network folder's text under it; nothing is saved, and the window keeps what
+// was typed.
+TEST_F(PageBoxes, ASaveAtADropBeginsWithItsOwnLineAndHasTheNetworksUnderIt) {
+    if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    start();
+    SimulatedShare share;
+    ASSERT_TRUE(share.mounted());
+    workOnTheShare(share);
+    editor::FrmTerminsuche& appointment = openCell(9);
+    ASSERT_TRUE(appointment.isVisible());
+    {
+        PromptScript prompts;
+        prompts.expectMessage("Nothing was saved");
+        share.fail(SimulatedShare::Fail::Eio);
+        QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        expectAsThePageQuotesIt(prompts.shown().front(),
+                                QStringLiteral("Nothing was saved, since"));
+        expectAsThePageQuotesIt(prompts.shown().front(),
+                                QStringLiteral("The collision check could not be run"));
+        EXPECT_TRUE(prompts.shown().front().text.contains(
+            core::LoadText(4340, {QStringLiteral("%s"), share.path(QStringLiteral("vesk.mdb"))})))
+            << prompts.shown().front().text.toStdString();
+    }
+    EXPECT_TRUE(appointment.isVisible()) << "the window keeps what was typed";
+    share.fail(SimulatedShare::Fail::Off);
+    EXPECT_TRUE(personsAt(9).isEmpty());
+    appointment.hide();
+    core::gDB.close();
+}
+
+// A wrong administrator password, as messages.md quotes its box under its title.
+TEST_F(PageBoxes, AWrongPasswordIsRefusedInTheBoxThePageQuotes) {
+    start();
+    core::gAdminPW = core::EncodeAdminPW(QStringLiteral("Berg2026"));
+    PromptScript prompts;
+    prompts.expectPassword("", QStringLiteral("Berg2025"))
+        .expectMessage("You only have limited access");
+    calendarWindow().menuPreferences->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.shown().size(), 2u);
+    expectAsThePageQuotesIt(prompts.shown().back(), QStringLiteral("You only have limited access"));
+    expectAsThePageQuotesIt(prompts.shown().back(), QStringLiteral("because you couldn't"));
+    EXPECT_FALSE(settings::frmVorgabenLoaded() && settings::frmVorgaben().isVisible());
 }
 
 // Terminate on the Data care tab, as the pages tell it before a compaction, a repair and a
@@ -428,7 +552,7 @@ TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHe
         QTest::mouseClick(settings::frmVorgaben().btnDoBackup, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(prompts.messages().size(), 2);
-        expectAsThePageQuotesIt(prompts.messages().last(),
+        expectAsThePageQuotesIt(boxShowing(prompts, prompts.messages().last()),
                                 QStringLiteral("The database \"\u2026\" is damaged"));
     }
     EXPECT_FALSE(QFile::exists(backup));
@@ -451,7 +575,7 @@ TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHe
     for (const char* words :
          {"The repair of the database \"\u2026\" is completed", "Where the file was damaged",
           "Table \"\u2026\": \u2026 records saved, "})
-        expectAsThePageQuotesIt(report, QString::fromUtf8(words));
+        expectAsThePageQuotesIt(boxShowing(prompts, report), QString::fromUtf8(words));
 }
 
 }  // namespace

@@ -743,7 +743,7 @@ TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt
 
 // A later start from the folder (the workstation has its copy) whose folder drops at a read of
 // the program file after the start watches for SIGBUS: what the system and its loader read
-// before is theirs to tell. The reads the start makes before the watch are counted first.
+// before is theirs to tell.
 class ProgramOnShareDrops : public ProgramOnShare {
   protected:
     void SetUp() override {
@@ -753,33 +753,30 @@ class ProgramOnShareDrops : public ProgramOnShare {
         const auto first = workstation(home_, {program()}, QStringLiteral("plain"));
         ASSERT_TRUE(first->start());
         ASSERT_TRUE(first->passes());
-        std::unique_ptr<TestProcess> probe;
-        readsBeforeTheWatch_ = ReadsBeforeTheBusErrorWatch(
-            *share_, QStringLiteral("practice/vesk"),
-            [this, &probe] {
-                // Through a shell that runs it in its place: the start of a process waits until
-                // the process runs another program, and this one's first reads may be held.
-                probe = workstation(home_, {program()}, QStringLiteral("plain"));
-                probe->startThrough(QStringLiteral("/bin/sh"),
-                                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")});
-                return probe->start() ? probe->process().processId() : 0;
-            },
-            [&probe] { probe.reset(); });
-        ASSERT_GT(readsBeforeTheWatch_, 0);
     }
 
-    // A start whose folder drops at its `nth` read of the program file, the phase it meets.
-    std::unique_ptr<TestProcess> startDroppingAt(int nth, const QString& phase, int* rule) {
-        *rule = share_->failCall(SimulatedShare::Call::Read, QStringLiteral("practice/vesk"), nth,
-                                 1, SimulatedShare::Then::ShareDrops);
+    // A start whose folder drops at its `after`-th read of the program file once it watches for
+    // SIGBUS, the phase it meets. It starts through a shell that runs it in its place: the start
+    // of a process waits until the process runs another program, and this one's first reads are
+    // held.
+    std::unique_ptr<TestProcess> startDroppingAfterTheWatch(int after, const QString& phase,
+                                                            int* rule) {
+        const QString file = QStringLiteral("practice/vesk");
+        const int hold = share_->holdCall(SimulatedShare::Call::Read, file, 1);
         auto start = workstation(home_, {program()}, phase);
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
+        start->startThrough(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")});
         EXPECT_TRUE(start->start());
+        *rule = -1;
+        EXPECT_TRUE(ArmOnceWatching(*share_, file, hold, start->process().processId(), [&] {
+            *rule = share_->failCall(SimulatedShare::Call::Read, file, after, 1,
+                                     SimulatedShare::Then::ShareDrops);
+        })) << "the start set no watch of SIGBUS while it read";
         return start;
     }
 
     Home home_;
-    int readsBeforeTheWatch_ = 0;
 };
 
 // A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
@@ -787,10 +784,10 @@ class ProgramOnShareDrops : public ProgramOnShare {
 // box, never ending by a signal.
 TEST_F(ProgramOnShareDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
     int dropped = 0;
-    for (int nth = readsBeforeTheWatch_ + 1; nth <= readsBeforeTheWatch_ + 40; ++nth) {
-        SCOPED_TRACE(testing::Message() << "read " << nth);
+    for (int after = 1; after <= 40; ++after) {
+        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
         int rule = 0;
-        const auto start = startDroppingAt(nth, QStringLiteral("plain"), &rule);
+        const auto start = startDroppingAfterTheWatch(after, QStringLiteral("plain"), &rule);
         if (KeepDownAfterTheDrop(*share_, rule, 1500, [&start] { return start->running(); }))
             ++dropped;
         EXPECT_TRUE(start->passes());
@@ -807,10 +804,9 @@ TEST_F(ProgramOnShareDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
 // program.
 TEST_F(ProgramOnShareDrops, ALongDropShowsTheBoxAndTryAgainStartsTheProgram) {
     for (const int after : {1, 20, 40}) {
-        const int nth = readsBeforeTheWatch_ + after;
-        SCOPED_TRACE(testing::Message() << "read " << nth);
+        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
         int rule = 0;
-        const auto start = startDroppingAt(nth, QStringLiteral("away"), &rule);
+        const auto start = startDroppingAfterTheWatch(after, QStringLiteral("away"), &rule);
         QElapsedTimer down;
         while (share_->callsFailed(rule) == 0 && start->running())
             QThread::msleep(1);

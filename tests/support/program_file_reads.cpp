@@ -34,33 +34,27 @@ bool alive(qint64 processId) {
 
 }  // namespace
 
-int ReadsBeforeTheBusErrorWatch(SimulatedShare& share, const QString& file,
-                                const std::function<qint64()>& start,
-                                const std::function<void()>& end) {
-    for (int nth = 1; nth < 100; ++nth) {
-        const int rule = share.holdCall(SimulatedShare::Call::Read, file, nth);
-        const qint64 process = start();
+bool ArmOnceWatching(SimulatedShare& share, const QString& file, int firstHold, qint64 processId,
+                     const std::function<void()>& arm) {
+    int rule = firstHold;
+    for (;;) {
         QElapsedTimer waited;
         waited.start();
-        while (process > 0 && !share.callHeld(rule) && alive(process) && waited.elapsed() < 60000)
+        while (!share.callHeld(rule) && alive(processId) && waited.elapsed() < 60000)
             QThread::msleep(1);
-        const bool held = share.callHeld(rule);
-        const bool watching = held && CatchesBusErrors(process);
-        if (process > 0)
-            ::kill(pid_t(process), SIGKILL);
-        share.releaseCall(rule);
-        end();
-        share.clearCallRules();
-        if (!held) {
-            ADD_FAILURE() << "the start made " << nth - 1 << " reads of " << file.toStdString()
-                          << " and set no watch of SIGBUS while it read";
-            return -1;
+        if (!share.callHeld(rule)) {
+            share.releaseCall(rule);
+            return false;
         }
-        if (watching)
-            return nth - 1;
+        if (CatchesBusErrors(processId)) {
+            arm();
+            share.releaseCall(rule);
+            return true;
+        }
+        const int next = share.holdCall(SimulatedShare::Call::Read, file, 1);
+        share.releaseCall(rule);
+        rule = next;
     }
-    ADD_FAILURE() << "no watch of SIGBUS within 100 reads of " << file.toStdString();
-    return -1;
 }
 
 bool KeepDownAfterTheDrop(SimulatedShare& share, int rule, int milliseconds,

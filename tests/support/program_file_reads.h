@@ -5,17 +5,21 @@
 
 #include "support/simulated_share.h"
 
-// The reads of a program file in a network folder (the simulated share) that a start of the
-// program makes before it watches for SIGBUS: those of the system and its loader, and of the
-// code that sets the watch, which no code of the program can guard (running_image.h). A start
-// after them meets a drop of the folder with the watch in place.
+// A start of a program that lies in a network folder (the simulated share) reads its file
+// before it watches for SIGBUS (the system and its loader, and the code that sets the watch,
+// which no code of the program can guard: running_image.h); every read after is guarded.
 //
-// `start` starts the program from the share and gives its process id (0 where it did not
-// start); `end` ends it (it is killed first). For each read counted, a start is made whose read
-// of that number waits while the process is looked at: whether it catches SIGBUS yet.
-int ReadsBeforeTheBusErrorWatch(SimulatedShare& share, const QString& file,
-                                const std::function<qint64()>& start,
-                                const std::function<void()>& end);
+// The number of reads before the watch varies by a few from start to start (the system's
+// read-ahead), so a read counted from the start may fall before the watch in one start and after
+// it in another. This places the moment exactly instead: `firstHold` is a hold the caller set on
+// the first read of `file` before the start (made through a shell that runs the program in its
+// place, since the start of a process waits for the system's reads of it). Each read from that
+// one on is held in turn until one is held while the process `processId` catches SIGBUS; then
+// `arm` sets the caller's rules, which count reads from that moment (the held read is not among
+// them), and the held read goes on. False where the process ended, or no read was held within a
+// minute.
+bool ArmOnceWatching(SimulatedShare& share, const QString& file, int firstHold, qint64 processId,
+                     const std::function<void()>& arm);
 
 // Whether the process catches SIGBUS, as the system lists its signals.
 bool CatchesBusErrors(qint64 processId);

@@ -24,17 +24,27 @@ struct ProgramRun {
     QString output;
 };
 
+enum class Start { Directly, ThroughAShell };
+
 // Starts the program with the user's data folder `data` and waits for its end; `during` runs
-// while it runs.
+// while it runs. Through a shell that runs it in its place, the start does not wait for the
+// system's first reads of the program file, which a test may hold.
 ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& data,
-                      const std::function<void(QProcess&)>& during = {}) {
+                      const std::function<void(QProcess&)>& during = {},
+                      Start how = Start::Directly) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
+    if (how == Start::ThroughAShell)
+        process.start(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\""), program} +
+                arguments);
+    else
+        process.start(program, arguments);
     process.closeWriteChannel();
     ProgramRun run;
     if (!process.waitForStarted(10000))
@@ -106,26 +116,9 @@ TEST(SetupFromTheFolder, ADropWhileItCopiesItselfIsAFailureAndTheCommandRunsAgai
     EXPECT_TRUE(again.output.startsWith(QStringLiteral("Created "))) << again.output.toStdString();
 }
 
-// Starts vesk-setup from the folder through a shell that runs it in its place (the start of a
-// process waits until it runs another program, and this one's first reads may be held): its
-// process id.
-qint64 startThroughShell(QProcess& process, const QString& program, const QStringList& arguments,
-                         const QString& data) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/sh"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\""), program} +
-                      arguments);
-    process.closeWriteChannel();
-    return process.waitForStarted(10000) ? process.processId() : 0;
-}
-
-// vesk-setup in the folder, started once so that the workstation has its copy, and the reads of
-// the program file that a start makes before it watches for SIGBUS (the system's and the
-// loader's), after which every read is guarded.
+// vesk-setup in the folder, started once so that the workstation has its copy. Every read of
+// the program file after the start watches for SIGBUS is guarded; what the system and its loader
+// read before is theirs to tell.
 class SetupFolderDrops : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -137,30 +130,51 @@ class SetupFolderDrops : public ::testing::Test {
             placeInShare(*share_, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
         const ProgramRun first = runProgram(program_, {QStringLiteral("--help")}, data_.path());
         ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
-        QProcess probe;
-        readsBeforeTheWatch_ = ReadsBeforeTheBusErrorWatch(
-            *share_, kFile,
-            [this, &probe] {
-                return startThroughShell(probe, program_, {QStringLiteral("--help")}, data_.path());
-            },
-            [&probe] {
-                probe.kill();
-                probe.waitForFinished(60000);
-            });
-        ASSERT_GT(readsBeforeTheWatch_, 0);
     }
 
     // vesk-setup started with `arguments` (and the user's data folder `data`), its folder
-    // dropping at its `nth` read of the program file for `milliseconds`.
-    ProgramRun runDroppingAt(int nth, int milliseconds, const QStringList& arguments,
-                             const QString& data) {
-        const int rule = share_->failCall(SimulatedShare::Call::Read, kFile, nth, 1,
-                                          SimulatedShare::Then::ShareDrops);
-        return runProgram(program_, arguments, data, [this, rule, milliseconds](QProcess& p) {
-            KeepDownAfterTheDrop(*share_, rule, milliseconds,
-                                 [&p] { return !p.waitForFinished(1); });
-        });
+    // dropping for `milliseconds` at the `after`-th read of the program file once the start
+    // watches for SIGBUS.
+    ProgramRun runDroppingAfterTheWatch(int after, int milliseconds, const QStringList& arguments,
+                                        const QString& data) {
+        const int hold = share_->holdCall(SimulatedShare::Call::Read, kFile, 1);
+        return runProgram(
+            program_, arguments, data,
+            [this, hold, after, milliseconds](QProcess& p) {
+                int rule = -1;
+                const bool armed = ArmOnceWatching(*share_, kFile, hold, p.processId(), [&] {
+                    rule = share_->failCall(SimulatedShare::Call::Read, kFile, after, 1,
+                                            SimulatedShare::Then::ShareDrops);
+                });
+                EXPECT_TRUE(armed) << "the start set no watch of SIGBUS while it read";
+                if (armed)
+                    KeepDownAfterTheDrop(*share_, rule, milliseconds,
+                                         [&p] { return !p.waitForFinished(1); });
+                else
+                    share_->clearCallRules();
+            },
+            Start::ThroughAShell);
     }
+
+    // The reads of the program file a start with --help makes once it watches for SIGBUS.
+    int readsAfterTheWatch() {
+        const int hold = share_->holdCall(SimulatedShare::Call::Read, kFile, 1);
+        int counted = -1;
+        const ProgramRun run = runProgram(
+            program_, {QStringLiteral("--help")}, data_.path(),
+            [this, hold, &counted](QProcess& p) {
+                ArmOnceWatching(*share_, kFile, hold, p.processId(), [&] {
+                    counted = share_->failCall(SimulatedShare::Call::Read, kFile, 0);
+                });
+                p.waitForFinished(60000);
+            },
+            Start::ThroughAShell);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const int reads = counted < 0 ? 0 : int(share_->callsSeen(counted));
+        share_->clearCallRules();
+        return reads;
+    }
+
     static void expectNoSignal(const ProgramRun& run) {
         EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
     }
@@ -169,16 +183,16 @@ class SetupFolderDrops : public ::testing::Test {
     std::unique_ptr<SimulatedShare> share_;
     QString program_;
     QTemporaryDir data_;
-    int readsBeforeTheWatch_ = 0;
 };
 
 // A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
 // after the watch (as far as the start reads the file): the start waits and runs as if nothing
 // happened.
 TEST_F(SetupFolderDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
-    for (int nth = readsBeforeTheWatch_ + 1; nth <= readsBeforeTheWatch_ + 40; ++nth) {
-        SCOPED_TRACE(testing::Message() << "read " << nth);
-        const ProgramRun run = runDroppingAt(nth, 1500, {QStringLiteral("--help")}, data_.path());
+    for (int after = 1; after <= 40; ++after) {
+        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
+        const ProgramRun run =
+            runDroppingAfterTheWatch(after, 1500, {QStringLiteral("--help")}, data_.path());
         expectNoSignal(run);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         EXPECT_TRUE(run.output.startsWith(QStringLiteral("usage: vesk-setup")))
@@ -188,21 +202,18 @@ TEST_F(SetupFolderDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
     }
 }
 
-// A drop of 15 seconds, longer than that wait, at the first read after the watch and at the last
-// read of a start: the start runs the workstation's copy, which says that the folder can't be
-// reached and ends with its failure, having made nothing; the same command works once the
-// folder is back.
+// A drop of 15 seconds, longer than that wait, at the first read after the watch and at one in the
+// middle of the reads a start makes after it: the start runs the workstation's copy, which says
+// that the folder can't be reached and ends with its failure, having made nothing; the same command
+// works once the folder is back.
 TEST_F(SetupFolderDrops, ALongDropEndsWithItsLineAndTheCommandRunsAgain) {
-    const int counted = share_->failCall(SimulatedShare::Call::Read, kFile, 0);
-    ASSERT_EQ(runProgram(program_, {QStringLiteral("--help")}, data_.path()).exitCode, 0);
-    const int reads = int(share_->callsSeen(counted));
-    share_->clearCallRules();
-    ASSERT_GT(reads, readsBeforeTheWatch_);
-    for (const int nth : {readsBeforeTheWatch_ + 1, reads}) {
-        SCOPED_TRACE(testing::Message() << "read " << nth);
+    const int reads = readsAfterTheWatch();
+    ASSERT_GT(reads, 1);
+    for (const int after : {1, reads / 2}) {
+        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
         QTemporaryDir target;
         const QStringList command = {target.filePath(QStringLiteral("vesk.mdb"))};
-        const ProgramRun dropped = runDroppingAt(nth, 15000, command, data_.path());
+        const ProgramRun dropped = runDroppingAfterTheWatch(after, 15000, command, data_.path());
         expectNoSignal(dropped);
         EXPECT_EQ(dropped.exitCode, 1) << dropped.output.toStdString();
         EXPECT_TRUE(dropped.output.startsWith(QStringLiteral("vesk-setup: the program folder ")) &&
@@ -221,8 +232,8 @@ TEST_F(SetupFolderDrops, ALongDropEndsWithItsLineAndTheCommandRunsAgain) {
 // folder, never by the signal.
 TEST_F(SetupFolderDrops, AFirstStartWhoseFolderStaysAwayEndsWithTheWatchsLine) {
     QTemporaryDir noCopyYet;
-    const ProgramRun run = runDroppingAt(readsBeforeTheWatch_ + 1, 12000,
-                                         {QStringLiteral("--help")}, noCopyYet.path());
+    const ProgramRun run =
+        runDroppingAfterTheWatch(1, 12000, {QStringLiteral("--help")}, noCopyYet.path());
     expectNoSignal(run);
     EXPECT_EQ(run.exitCode, 75) << run.output.toStdString();
     EXPECT_EQ(run.output, QStringLiteral("vesk-setup: the network folder that holds the program "
@@ -246,21 +257,24 @@ TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch)
         placeInShare(share, QStringLiteral(VESK_HANDOVER_PROGRAM), QStringLiteral("vesk-handover"));
     const QString data = share.path(QStringLiteral("data"));
     const QStringList arguments = {QStringLiteral("--key"), QStringLiteral("none")};
-    QProcess probe;
-    const int before = ReadsBeforeTheBusErrorWatch(
-        share, file, [&] { return startThroughShell(probe, program, arguments, data); },
-        [&probe] {
-            probe.kill();
-            probe.waitForFinished(60000);
-        });
-    ASSERT_GT(before, 0);
-    for (int nth = before + 1; nth <= before + 40; ++nth) {
-        SCOPED_TRACE(testing::Message() << "read " << nth);
-        const int rule = share.failCall(SimulatedShare::Call::Read, file, nth, 1,
-                                        SimulatedShare::Then::ShareDrops);
-        const ProgramRun run = runProgram(program, arguments, data, [&share, rule](QProcess& p) {
-            KeepDownAfterTheDrop(share, rule, 1500, [&p] { return !p.waitForFinished(1); });
-        });
+    for (int after = 1; after <= 40; ++after) {
+        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
+        const int hold = share.holdCall(SimulatedShare::Call::Read, file, 1);
+        const ProgramRun run = runProgram(
+            program, arguments, data,
+            [&](QProcess& p) {
+                int rule = -1;
+                const bool armed = ArmOnceWatching(share, file, hold, p.processId(), [&] {
+                    rule = share.failCall(SimulatedShare::Call::Read, file, after, 1,
+                                          SimulatedShare::Then::ShareDrops);
+                });
+                EXPECT_TRUE(armed) << "the start set no watch of SIGBUS while it read";
+                if (armed)
+                    KeepDownAfterTheDrop(share, rule, 1500, [&p] { return !p.waitForFinished(1); });
+                else
+                    share.clearCallRules();
+            },
+            Start::ThroughAShell);
         EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
         EXPECT_EQ(run.output.count(QStringLiteral("vesk-handover: runs from the network folder")),

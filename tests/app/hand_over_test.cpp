@@ -282,10 +282,10 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          nullptr, 1, "Müller", "Hans", "Hauptstraße 1", "München", "", 0},
         {"Windows-1252 with a note",
          "NACHNAME=Sch\xe4"
-         "fer\r\nBEMERKUNG=Praxis \x84"
+         "fer\r\nORT=K\xf6ln\r\nBEMERKUNG=Praxis \x84"
          "Am Markt\x93"
          "\r\n",
-         nullptr, 1, "Schäfer", "", " ", "", "", 0},
+         nullptr, 1, "Schäfer", "", " ", "Köln", "", 0},
         {"Windows-1252 from Spain",
          "NACHNAME=Garc\xed"
          "a\r\nVORNAME=Jos\xe9\r\nORT=M\xe1laga\r\n",
@@ -318,9 +318,11 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "Exponent", "", " ", "", "", 0},
         {"an ID beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\n",
          "line 1 holds the ID \"15D938\"", 0, "", "", "", "", "", 0},
-        {"Windows-1250",
+        {"Windows-1250 in a Slovak town",
          "NACHNAME=\x8a\x9d"
          "astn\xe1\r\nVORNAME=Eva\r\nORT=Ko\x9aice\r\n",
+         nullptr, 1, "Šťastná", "Eva", " ", "Košice", "", 0},
+        {"Windows-1250 without a word of its language", "NACHNAME=Dvo\xf8\xe1k\r\nVORNAME=Petr\r\n",
          "line 1 reads as the letters of a name in neither Windows-1252 nor DOS code page 850", 0,
          "", "", "", "", "", 0},
         {"a C1 control character in a name", "NACHNAME=Kontroll\r\nVORNAME=Ja\xc2\x9dn\r\n",

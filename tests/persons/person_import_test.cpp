@@ -110,8 +110,8 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
 }
 
 // An ID is a whole number written as one: anything else, which would hand over the number of a
-// part of it, and a number beyond the numbers kept are refused naming their line, and nothing
-// is stored; 0, a negative number and an empty value hand no number over.
+// part of it, a number with a minus sign and a number beyond the numbers kept are refused naming
+// their line, and nothing is stored; 0 and an empty value hand no number over.
 TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     struct Case {
         const char* id;
@@ -120,16 +120,19 @@ TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     };
     const char* beyond = "beyond the program numbers kept here (1 to 2147483647)";
     const char* notWhole = "which is no whole number: write the number alone, in digits";
+    const char* negative = "which is no positive whole number: write the number alone, in digits";
     const Case cases[] = {
         {"2147483647", 2147483647, nullptr},
         {"007", 7, nullptr},
         {"+12", 12, nullptr},
         {"0", 0, nullptr},
-        {"-5", 0, nullptr},
         {"", 0, nullptr},
+        {"-5", 0, negative},
+        {"-4711", 0, negative},
+        {"-0", 0, negative},
         {"2147483648", 0, beyond},
         {"12345678901", 0, beyond},
-        {"-2147483649", 0, beyond},
+        {"-2147483649", 0, negative},
         {"4711/1", 0, notWhole},
         {"4711/2", 0, notWhole},
         {"12-345", 0, notWhole},

@@ -97,10 +97,13 @@ QString RefusedHandOverText(const RefusalDetail& detail, const QString& reason) 
                        ? core::LoadText(4392, {QStringLiteral("%s"), why})
                        : core::LoadText(4391, {QStringLiteral("%s1"), detail.name.trimmed(),
                                                QStringLiteral("%s2"), why});
-    if (codePage && !encoding.endingSetting.isEmpty())
+    if (codePage && !encoding.endingSettings.isEmpty()) {
+        const QString line = QStringLiteral("HandOverCodePage=");
         text += QLatin1Char(' ') +
-                core::LoadText(4396, {QStringLiteral("%s"), QStringLiteral("HandOverCodePage=") +
-                                                                encoding.endingSetting});
+                core::LoadText(4396,
+                               {QStringLiteral("%s"),
+                                line + encoding.endingSettings.join(QStringLiteral(" / ") + line)});
+    }
     return text;
 }
 

@@ -716,21 +716,34 @@ QString settingName(os::CodePage page) {
     return EncodingSettingName(codePage(page));
 }
 
-// The code page that the values point to among those that read them as names: one of the
-// Central European or Turkish ones where the words show such a language, else Windows-1252
-// (of most programs), else the first.
-QString pointedSetting(const QList<Reading>& readings) {
-    if (readings.isEmpty())
-        return {};
+// The settings of the code pages that read the values as names, one for each reading: first
+// those of the Central European or Turkish languages (which only words of the language or the
+// failing of every Western reading bring in), then Windows-1252 (of most programs), then the
+// others.
+QStringList pointedSettings(const QList<Reading>& readings) {
+    QList<Reading> ordered;
     for (const Reading& reading : readings) {
         if (lettersRead(reading.page) == Letters::Latin)
-            return settingName(reading.page);
+            ordered << reading;
     }
     for (const Reading& reading : readings) {
         if (reading.page == os::CodePage::Windows1252)
-            return settingName(reading.page);
+            ordered << reading;
     }
-    return settingName(readings.front().page);
+    for (const Reading& reading : readings) {
+        if (lettersRead(reading.page) != Letters::Latin &&
+            reading.page != os::CodePage::Windows1252)
+            ordered << reading;
+    }
+    QStringList settings;
+    QList<QStringList> read;
+    for (const Reading& reading : ordered) {
+        if (read.contains(reading.texts))
+            continue;
+        read << reading.texts;
+        settings << settingName(reading.page);
+    }
+    return settings;
 }
 
 DecodedValues refused(EncodingRefusal why, const QString& text) {
@@ -767,10 +780,10 @@ Readings readInEach(const QList<EncodedValue>& values, const QList<os::CodePage>
     return readings;
 }
 
-// The setting that would read the values as names, where one does: among the code pages a
+// The settings that would read the values as names, where any does: among the code pages a
 // record is told from, then the others; the page `except` is not one.
-QString settingThatReads(const QList<EncodedValue>& values, const QString& address,
-                         std::optional<os::CodePage> except) {
+QStringList settingsThatRead(const QList<EncodedValue>& values, const QString& address,
+                             std::optional<os::CodePage> except) {
     QList<os::CodePage> pages = candidatePages(values);
     for (const os::CodePage page : otherPagesTried()) {
         if (!pages.contains(page))
@@ -779,7 +792,7 @@ QString settingThatReads(const QList<EncodedValue>& values, const QString& addre
     if (except)
         pages.removeAll(*except);
     const Readings readings = readInEach(values, pages, address);
-    return pointedSetting(readings.names);
+    return pointedSettings(readings.names);
 }
 
 // The values told from their letters (see DecodeRecordValues).
@@ -807,7 +820,7 @@ DecodedValues tellFromValues(const QList<EncodedValue>& values) {
         for (const os::CodePage page : pages)
             result.pages << codePage(page);
         result.readable = asFarAsTheyAgree(readings.all);
-        result.endingSetting = settingThatReads(values, address, std::nullopt);
+        result.endingSettings = settingsThatRead(values, address, std::nullopt);
         return result;
     }
     const Reading& first = readings.names.front();
@@ -822,7 +835,7 @@ DecodedValues tellFromValues(const QList<EncodedValue>& values) {
                 .arg(codePageName(first.page), codePageName(other.page), namingHint()));
         result.pages << codePage(first.page) << codePage(other.page);
         result.readable = asFarAsTheyAgree(readings.names);
-        result.endingSetting = pointedSetting(readings.names);
+        result.endingSettings = pointedSettings(readings.names);
         return result;
     }
     DecodedValues result;
@@ -860,8 +873,8 @@ DecodedValues readNamed(const QList<EncodedValue>& values, const NamedEncoding& 
     }
     // Where the reading fails only at signs, and no other code page reads the values as names
     // either, the sign is what no name or address holds, not the code page named.
-    const QString other = settingThatReads(values, address, encoding.codePage);
-    if (!reading.faults.atLetter && other.isEmpty() && !reading.faults.firstSign.isNull()) {
+    const QStringList others = settingsThatRead(values, address, encoding.codePage);
+    if (!reading.faults.atLetter && others.isEmpty() && !reading.faults.firstSign.isNull()) {
         DecodedValues sign =
             refused(EncodingRefusal::Sign,
                     QStringLiteral("line %1 holds the sign \"%2\" (U+%3), which no name or "
@@ -882,7 +895,8 @@ DecodedValues readNamed(const QList<EncodedValue>& values, const NamedEncoding& 
                     .arg(encodingName(encoding), who));
     wrong.pages << encoding;
     wrong.namedBy = who;
-    wrong.endingSetting = setting ? other : QString();
+    if (setting)
+        wrong.endingSettings = others;
     wrong.readable = reading.texts;
     return wrong;
 }
@@ -1035,7 +1049,7 @@ DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes 
                 QStringLiteral("line %1 is not UTF-8, which %2 names").arg(notUtf8).arg(setting));
             wrong.pages << *set;
             wrong.namedBy = setting;
-            wrong.endingSetting = settingThatReads(values, addressLetters(values), std::nullopt);
+            wrong.endingSettings = settingsThatRead(values, addressLetters(values), std::nullopt);
             return wrong;
         }
         // The setting decides where the values are not UTF-8 or do not read as names in it.

@@ -83,9 +83,11 @@ struct DecodedValues {
     // TwoWays: the two code pages; NoReading: those tried; NamedWrong, SetWrong: the one named.
     QList<NamedEncoding> pages;
     QString namedBy;  // NamedWrong: "line N"; SetWrong: "HandOverCodePage=… in vesk.ini"
-    // The value of HandOverCodePage= that reads the values as names, where they point to one
-    // (TwoWays, NoReading, SetWrong); empty where none does or a setting would not end it.
-    QString endingSetting;
+    // The values of HandOverCodePage= that read the values as names (TwoWays, NoReading,
+    // SetWrong), each with a reading of its own: first those of the Central European or Turkish
+    // language that the words point to, then Windows-1252, then DOS 850, then the others; empty
+    // where none does or a setting would not end the refusal.
+    QStringList endingSettings;
     // Refused: the values as far as they read, each character that the code pages tried read
     // differently a "?"; empty where the bytes are not read at all.
     QStringList readable;

@@ -525,6 +525,7 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"1252 Öhringen at Lindenweg",
          "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
          "Meier||Lindenweg 3|Öhringen"},
+        {"1252 Yüksel", "NACHNAME=Y\xfcksel\r\nVORNAME=H\xfcseyin\r\n", "Yüksel|Hüseyin||"},
         {"1252 Nyström at Storgatan",
          "NACHNAME=Nystr\xf6m\r\nSTRASSE=Storgatan 8\r\nORT=Ume\xe5\r\n",
          "Nyström||Storgatan 8|Umeå"},

@@ -107,8 +107,8 @@ bool isVowel(QChar c) {
     return c.isLetter() && QStringView(u"aeiouy\u00E6\u00F8\u0153").contains(baseLetter(c));
 }
 
-// A vowel that an umlaut never follows: "y" is none, being a consonant in "Yüksel" and a vowel
-// that "ö" follows in "Nyström".
+// A vowel that an umlaut never follows: "y" is none, being a consonant in the Turkish "Yüksel"
+// and a vowel that "ö" follows in the Finnish "Myöhänen".
 bool isVowelBeforeUmlaut(QChar c) {
     return isVowel(c) && baseLetter(c) != u'y';
 }

@@ -18,9 +18,8 @@ class RefusedHandOverTextTest : public PersonDataTest {
     QString told(const QByteArray& bytes, const QString& setting = {}, bool readOnly = false) {
         const persons::HandOverTaking taking = persons::TakeHandOverRecord(
             QString::fromLatin1(bytes), [this] { return &db(); }, readOnly, setting);
-        const QString refusal = taking.refusal.isEmpty() && taking.stored
-                                    ? taking.stored->reason
-                                    : taking.refusal;
+        const QString refusal =
+            taking.refusal.isEmpty() && taking.stored ? taking.stored->reason : taking.refusal;
         EXPECT_FALSE(refusal.isEmpty());
         return persons::RefusedHandOverText(taking.detail, refusal);
     }
@@ -31,12 +30,15 @@ class RefusedHandOverTextTest : public PersonDataTest {
 // the desk to choose that of its sending program), or the code pages that the values point to
 // (DOS 857 for a DOS 857 "Çakır" set as 850).
 TEST_F(RefusedHandOverTextTest, TellsTheNameTheReasonAndTheLineThatEndsIt) {
-    const QByteArray schroer = "NACHNAME=SCHR\xd6"
-                               "ER\r\nVORNAME=KARL\r\nORT=Bonn\r\n";
-    const QByteArray cakir = "NACHNAME=\x80"
-                             "ak\x8dr\r\nVORNAME=Ali\r\n";
-    const QByteArray yilmaz = "NACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
-                              "e\r\n";
+    const QByteArray schroer =
+        "NACHNAME=SCHR\xd6"
+        "ER\r\nVORNAME=KARL\r\nORT=Bonn\r\n";
+    const QByteArray cakir =
+        "NACHNAME=\x80"
+        "ak\x8dr\r\nVORNAME=Ali\r\n";
+    const QByteArray yilmaz =
+        "NACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
+        "e\r\n";
     struct Case {
         const char* language;
         QByteArray record;

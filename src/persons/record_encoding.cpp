@@ -107,18 +107,12 @@ bool isVowel(QChar c) {
     return c.isLetter() && QStringView(u"aeiouy\u00E6\u00F8\u0153").contains(baseLetter(c));
 }
 
-// A vowel that an umlaut never follows: "y" is none, being a consonant in the Turkish "Yüksel"
-// and a vowel that "ö" follows in the Finnish "Myöhänen".
-bool isVowelBeforeUmlaut(QChar c) {
-    return isVowel(c) && baseLetter(c) != u'y';
-}
-
 // A Western letter where no name, street or town holds it; `at` gives the text's character at
 // an offset from the letter's (a blank beyond the text's edges). A letter of a word in capitals
 // is judged as the letter it stands for: "KÖNIG" as "König". Where a real name holds a letter
 // in a place, that place counts as none: "Schröer" (ö before e), "Keçeci", "Gökçe" (ç before
 // e), "Arbër", "Shpëtim" (ë after a consonant), "Tõnis" (õ), "Òscar" (Ò at a word's start),
-// "Pòrtol" (ò inside a word), "Røa" (ø before a).
+// "Pòrtol" (ò inside a word), "Røa" (ø before a), "Mäenpää", "Rüütel" (an umlaut after a vowel).
 template <typename At>
 bool misplacedLetter(QChar c, const At& at) {
     const QChar before = at(-1);
@@ -146,11 +140,11 @@ bool misplacedLetter(QChar c, const At& at) {
         case u'ÿ':  // "L'Haÿ", "Croÿ", "Louÿs": after a, o, u, at a word's end or before s, e
             return !QStringView(u"aou").contains(before.toLower()) || !(wordEnd || nextIn(u"se"));
         case u'ä':
-            return isVowelBeforeUmlaut(before) || nextIn(u"aeio");
         case u'ö':
-            return isVowelBeforeUmlaut(before) || nextIn(u"aio");
-        case u'ü':
-            return isVowelBeforeUmlaut(before);
+            // Never before "a" or "o": the languages that write them keep front and back vowels
+            // apart ("MARÖA" is the DOS "MARÍA" in Windows-1252); before "e" and "i", and after a
+            // vowel, Finnish and Estonian names hold them ("Mäenpää", "Väisänen", "Köyliö").
+            return QStringView(u"ao").contains(after.toLower());
         case u'ñ':
             return !isVowel(after);
         case u'œ':

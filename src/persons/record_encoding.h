@@ -116,12 +116,11 @@ QString EncodingSettingName(const NamedEncoding& encoding);
 // - a Western letter where names and addresses never hold it (misplacedLetter in the source):
 //   "ß", "ï" after anything but a vowel, "ß" between a lone "i" or "u" and "n" or "r"
 //   ("Sußrez"), "á" after a vowel at a word's end, before "e" or after two vowels ("Weiá",
-//   "Straáe", "Gieáen"), "ä", "ö", "ü" after a vowel but "y", "ä" before "a", "e", "i", "o",
-//   "ö" before "a", "i", "o", "ñ" before no vowel, "ã" at a word's start or before a letter other
-//   than "o", "e", "s", "ì", "ù" but at a word's end after no vowel, "ò" after a vowel, "è" before
-//   a vowel, "â", "ê", "ô" beside a vowel, "æ", "ø" after a vowel, "œ" inside a word before no
-//   vowel, "ÿ" but after "a", "o", "u" at a word's end or before "s", "e", and "Ê", "Ë", "Ì",
-//   "Ï", "Ù", "Û" at a word's start;
+//   "Straáe", "Gieáen"), "ä", "ö" before "a" or "o" ("MARÖA"), "ñ" before no vowel, "ã" at a word's
+//   start or before a letter other than "o", "e", "s", "ì", "ù" but at a word's end after no vowel,
+//   "ò" after a vowel, "è" before a vowel, "â", "ê", "ô" beside a vowel, "æ", "ø" after a vowel,
+//   "œ" inside a word before no vowel, "ÿ" but after "a", "o", "u" at a word's end or before "s",
+//   "e", and "Ê", "Ë", "Ì", "Ï", "Ù", "Û" at a word's start;
 // - a capital inside a word in lower case ("KoÜice"), or after a letter, or alone between
 //   hyphens, in a value in lower case ("Rua da SÚ", "Pont-Ó-Mousson"; "Öztürk" and "ÖZTÜRK"
 //   pass), a lower-case letter but "ß" in a word in capitals, a name or town beginning with a

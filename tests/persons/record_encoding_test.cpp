@@ -202,10 +202,15 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"850 á before a blank", "NACHNAME=Ruiz\r\nORT=Alcal\xa0 de Henares\r\n",
          "Ruiz|||Alcalá de Henares"},
         {"850 á at the end", "NACHNAME=Castro\r\nORT=Bogot\xa0\r\n", "Castro|||Bogotá"},
-        {"850 õ",
+        // "õ" alone is the Windows-1252 "ä" of a Finnish "Mäenpää": a letter beside it tells.
+        {"850 õ alone",
          "NACHNAME=Sim\xe4"
          "es\r\nVORNAME=Paulo\r\n",
-         "Simões|Paulo||"},
+         twoWays(1)},
+        {"850 õ",
+         "NACHNAME=Sim\xe4"
+         "es\r\nVORNAME=Jo\xc6o\r\n",
+         "Simões|João||"},
         {"850 à", "NACHNAME=Rossi\r\nORT=Citt\x85 di Castello\r\n", "Rossi|||Città di Castello"},
         {"1252 à alone", "NACHNAME=Girard\r\nORT=Pont-\xe0-Mousson\r\n", "Girard|||Pont-à-Mousson"},
         {"1252 ÿ", "NACHNAME=Dupont\r\nORT=L'Ha\xff-les-Roses\r\n", "Dupont|||L'Haÿ-les-Roses"},
@@ -525,6 +530,22 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"1252 Öhringen at Lindenweg",
          "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
          "Meier||Lindenweg 3|Öhringen"},
+        // Finnish and Estonian names hold umlauts after vowels and before "e" and "i"; only
+        // before "a" and "o" does none stand ("MARÖA" is the DOS "MARÍA").
+        {"1252 Mäenpää at Lindenweg",
+         "NACHNAME=M\xe4"
+         "enp\xe4\xe4\r\nVORNAME=Aino\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
+         twoWays(1)},
+        {"850 Mäenpää",
+         "NACHNAME=M\x84"
+         "enp\x84\x84\r\nVORNAME=Aino\r\n",
+         "Mäenpää|Aino||"},
+        {"1252 Rüütel in Köyliö", "NACHNAME=R\xfc\xfctel\r\nORT=K\xf6yli\xf6\r\n",
+         "Rüütel|||Köyliö"},
+        {"850 MARÍA",
+         "NACHNAME=RUIZ\r\nVORNAME=MAR\xd6"
+         "A\r\n",
+         "RUIZ|MARÍA||"},
         {"1252 Yüksel", "NACHNAME=Y\xfcksel\r\nVORNAME=H\xfcseyin\r\n", "Yüksel|Hüseyin||"},
         {"1252 Nyström at Storgatan",
          "NACHNAME=Nystr\xf6m\r\nSTRASSE=Storgatan 8\r\nORT=Ume\xe5\r\n",

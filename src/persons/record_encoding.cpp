@@ -103,6 +103,12 @@ QChar baseLetter(QChar c) {
     return (decomposed.isEmpty() ? c : decomposed.at(0)).toLower();
 }
 
+// A lower-case letter that a word in capitals does not hold: "ß" is none, having no capital
+// ("STRAßE", "GRÜßER").
+bool isLowerCase(QChar c) {
+    return c.isLower() && c != u'\u00DF';
+}
+
 bool isVowel(QChar c) {
     return c.isLetter() && QStringView(u"aeiouy\u00E6\u00F8\u0153").contains(baseLetter(c));
 }
@@ -262,7 +268,7 @@ class TextShape {
     explicit TextShape(const QString& text) : wordAt_(text.size(), -1) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
-            lowerCase_ = lowerCase_ || c.isLower();
+            lowerCase_ = lowerCase_ || isLowerCase(c);
             if (quotationMark(c) != nullptr) {
                 first_.try_emplace(c.unicode(), i);
                 last_[c.unicode()] = i;
@@ -274,7 +280,7 @@ class TextShape {
             wordAt_[i] = words_.size() - 1;
             Word& word = words_.last();
             word.upper += c.isUpper() ? 1 : 0;
-            word.lower += c.isLower() ? 1 : 0;
+            word.lower += isLowerCase(c) ? 1 : 0;
             const QChar::Script script = scriptOf(c);
             if (script == QChar::Script_Common)
                 continue;
@@ -291,7 +297,7 @@ class TextShape {
         return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].upper - (text[i].isUpper() ? 1 : 0);
     }
     int lowerBeside(const QString& text, qsizetype i) const {
-        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].lower - (text[i].isLower() ? 1 : 0);
+        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].lower - (isLowerCase(text[i]) ? 1 : 0);
     }
     // A letter of a script among letters of another in its word ("RӯYCKI", a Cyrillic letter
     // among Latin ones).
@@ -568,7 +574,7 @@ void judge(const EncodedValue& value, const QString& text, Letters letters, cons
         if (!beyondAscii(i)) {
             // An ASCII capital after a lower-case letter that a byte beyond ASCII gave ("ß" has
             // no capital: "STRAßE").
-            if (beyondAscii(i - 1) && c.isUpper() && before.isLower() && before != u'ß')
+            if (beyondAscii(i - 1) && c.isUpper() && isLowerCase(before))
                 faults.add(line, before);
             continue;
         }
@@ -577,24 +583,25 @@ void judge(const EncodedValue& value, const QString& text, Letters letters, cons
             fault = true;
         } else if (c.isLetter() && !isSignLetter(c)) {
             const auto offset = [&](qsizetype d) { return at(i + d); };
-            fault = (letters == Letters::Western ? !isWesternLetter(c)
-                                                 : c.script() != QChar::Script_Latin) ||
-                    (isWesternLetter(c) && misplacedLetter(c, offset)) ||
-                    // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
-                    // none
-                    (c == u'ß' && !isVowel(before)) || shape.amongOtherScript(text, i) ||
-                    // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
-                    // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
-                    (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||
-                    (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||
-                    (c.isLower() && c != u'ß' && shape.upperBeside(text, i) >= 2 &&
-                     shape.lowerBeside(text, i) == 0) ||
-                    // a capital after a letter, or alone between hyphens, in a value in lower case
-                    // ("Rua da SÚ", "Pont-Ó-Mousson")
-                    (c.isUpper() && shape.lowerCase() &&
-                     (before.isLetter() || (before == u'-' && after == u'-'))) ||
-                    (i == 0 && c.isLower() && startsWithCapital) ||
-                    (addressed && !address.contains(c.toLower()));
+            fault =
+                (letters == Letters::Western ? !isWesternLetter(c)
+                                             : c.script() != QChar::Script_Latin) ||
+                (isWesternLetter(c) && misplacedLetter(c, offset)) ||
+                // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
+                // none
+                (c == u'ß' && !isVowel(before)) || shape.amongOtherScript(text, i) ||
+                // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
+                // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
+                (c.isUpper() && before.isLetter() && (isLowerCase(before) || isLowerCase(after))) ||
+                (c.isUpper() && after.isUpper() && isLowerCase(at(i + 2))) ||
+                (isLowerCase(c) && shape.upperBeside(text, i) >= 2 &&
+                 shape.lowerBeside(text, i) == 0) ||
+                // a capital after a letter, or alone between hyphens, in a value in lower case
+                // ("Rua da SÚ", "Pont-Ó-Mousson")
+                (c.isUpper() && shape.lowerCase() &&
+                 (before.isLetter() || (before == u'-' && after == u'-'))) ||
+                (i == 0 && c.isLower() && startsWithCapital) ||
+                (addressed && !address.contains(c.toLower()));
         } else if (c.isMark()) {
             fault = true;  // a code page's bytes give none
         } else if (name) {

@@ -196,4 +196,34 @@ TEST_F(HandOverTable, TheCommonestNamesAreStoredAsSentOrRefusedWhereTheyReadTwoW
         << refused.join(QLatin1Char('\n')).toStdString();
 }
 
+// Real names of fifteen languages in mixed case and in capitals (data/real_names.txt), at an
+// address that tells nothing of their code page: where nothing names it, each is stored as sent
+// or refused, never stored with other letters (Finnish "Mäenpää", Estonian "Tõnis", Albanian
+// "Arbër", Turkish "Keçeci", Catalan "Òscar" break letter rules that once took the other
+// reading); in its own code page, set or named, each is stored as sent, as no rule of the test
+// of names holds against a real name.
+TEST_F(HandOverTable, RealNamesOfFifteenLanguagesAreNeverStoredWithOtherLetters) {
+    const QList<handover_table::Person> real =
+        handover_table::readPersons(QStringLiteral(VESK_REAL_NAMES_TABLE));
+    ASSERT_EQ(real.size(), 328);
+    int refused = 0;
+    const int records = forEachRecordOf(real, [&](const handover_table::Person& person,
+                                                  const QString& encoding,
+                                                  const QByteArray& record) {
+        const handover_table::Result told = handover_table::handOver(record, person, nullptr);
+        EXPECT_NE(told.outcome, handover_table::Outcome::OtherLetters) << told.detail.toStdString();
+        refused += told.outcome == handover_table::Outcome::Refused ? 1 : 0;
+        if (isUtf8(encoding))
+            return;
+        const handover_table::Result set = handover_table::handOver(
+            record, person, nullptr, handover_table::codePageSetting(encoding));
+        EXPECT_EQ(set.outcome, handover_table::Outcome::AsSent) << set.detail.toStdString();
+        const handover_table::Result named = handover_table::handOver(
+            "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
+        EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
+    });
+    EXPECT_EQ(records, 1843);
+    EXPECT_LE(refused, 100);
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 #include <QPointer>
 
 #include "calendar/frm_terminliste.h"
+#include "calendar/hand_over.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/pending_events.h"
 #include "core/program_state.h"
 #include "core/settings_file.h"
 #include "core/station_registration.h"
+#include "core/texts.h"
 #include "editor/frm_terminsuche.h"
 #include "persons/person_import.h"
 #include "platform/ui/grid_model.h"
@@ -17,7 +19,93 @@
 
 namespace persons {
 
+namespace {
+
+// The code pages of a refusal as the user is told them: "Windows-1252", "DOS 850", ...
+QStringList shortNames(const QList<NamedEncoding>& pages) {
+    QStringList names;
+    for (const NamedEncoding& page : pages)
+        names << EncodingShortName(page);
+    return names;
+}
+
+// What named the encoding of a refusal, as the user is told it: the line of the record or the
+// setting, each with the code page it names.
+QString namedBy(const DecodedValues& encoding) {
+    const QString page =
+        encoding.pages.isEmpty() ? QString() : EncodingSettingName(encoding.pages.front());
+    if (encoding.why == EncodingRefusal::SetWrong)
+        return QStringLiteral("HandOverCodePage=") + page;
+    return QStringLiteral("ZEICHENSATZ=") + page;
+}
+
+// Tells the desk of a refused record, once, after the sender is answered.
+void tellDesk(const RefusalDetail& detail, const QString& reason) {
+    calendar::TellRefusedHandOver(RefusedHandOverText(detail, reason));
+}
+
+}  // namespace
+
 qint32 gImportedPatId = 0;
+
+QString RefusedHandOverText(const RefusalDetail& detail, const QString& reason) {
+    const DecodedValues& encoding = detail.encoding;
+    QString why;
+    bool codePage = false;
+    switch (detail.kind) {
+        case RefusalKind::Encoding:
+            switch (encoding.why) {
+                case EncodingRefusal::TwoWays: {
+                    const QStringList pages = shortNames(encoding.pages);
+                    why = core::LoadText(4393, {QStringLiteral("%s1"), pages.value(0),
+                                                QStringLiteral("%s2"), pages.value(1)});
+                    codePage = true;
+                    break;
+                }
+                case EncodingRefusal::NoReading:
+                    why = core::LoadText(4395,
+                                         {QStringLiteral("%s"),
+                                          shortNames(encoding.pages).join(QStringLiteral(", "))});
+                    codePage = true;
+                    break;
+                case EncodingRefusal::SetWrong:
+                case EncodingRefusal::NamedWrong:
+                    why = core::LoadText(
+                        4394, {QStringLiteral("%s1"), shortNames(encoding.pages).value(0),
+                               QStringLiteral("%s2"), namedBy(encoding)});
+                    codePage = encoding.why == EncodingRefusal::SetWrong;
+                    break;
+                default:
+                    why = core::LoadText(4399, {QStringLiteral("%s"), reason});
+                    break;
+            }
+            break;
+        case RefusalKind::BirthDate:
+            why = core::LoadText(4397, {QStringLiteral("%s"), detail.value});
+            break;
+        case RefusalKind::Id:
+            why = core::LoadText(4398, {QStringLiteral("%s"), detail.value});
+            break;
+        case RefusalKind::ReadOnly:
+            why = core::LoadText(390);
+            break;
+        default:
+            why = core::LoadText(4399, {QStringLiteral("%s"), reason});
+            break;
+    }
+    QString text = detail.name.trimmed().isEmpty()
+                       ? core::LoadText(4392, {QStringLiteral("%s"), why})
+                       : core::LoadText(4391, {QStringLiteral("%s1"), detail.name.trimmed(),
+                                               QStringLiteral("%s2"), why});
+    if (codePage && !encoding.endingSettings.isEmpty()) {
+        const QString line = QStringLiteral("HandOverCodePage=");
+        text += QLatin1Char(' ') +
+                core::LoadText(4396,
+                               {QStringLiteral("%s"),
+                                line + encoding.endingSettings.join(QStringLiteral(" / ") + line)});
+    }
+    return text;
+}
 
 calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
     gImportedPatId = 0;
@@ -34,8 +122,12 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
             return opened ? &core::gDB : nullptr;
         },
         core::gReadOnly, core::gHandOverCodePage);
-    if (!taking.refusal.isEmpty())
-        return {false, taking.refusal};
+    if (!taking.refusal.isEmpty()) {
+        const calendar::ImportAnswer refused{false, taking.refusal};
+        calendar::AnswerHandOver(refused);
+        tellDesk(taking.detail, taking.refusal);
+        return refused;
+    }
     if (!taking.stored)
         return unopened;
     const ImportResult& result = *taking.stored;
@@ -44,8 +136,12 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
         case ImportOutcome::Added:
             gImportedPatId = result.Kennummer;
             break;
-        case ImportOutcome::Refused:
-            return {false, result.reason};
+        case ImportOutcome::Refused: {
+            const calendar::ImportAnswer refused{false, result.reason};
+            calendar::AnswerHandOver(refused);
+            tellDesk(taking.detail, result.reason);
+            return refused;
+        }
         case ImportOutcome::Failed: {
             // The sender hears of the failure before the user does.
             const calendar::ImportAnswer failed{false, result.reason};

@@ -43,9 +43,11 @@ bool wholeNumber(const QString& text, double low, double high, double& result) {
     return true;
 }
 
-// What a value read for a field gave: the field's value, or why the record is refused.
+// Why a value read for a field refuses the record; nothing where it does not.
 struct FieldReading {
     QString refusal;
+    RefusalKind kind = RefusalKind::None;
+    QString value;  // the value refused
 };
 
 // A day that a form of a birth date reads, and whether its year was written with two digits.
@@ -68,29 +70,47 @@ qsizetype typedYearDigits(const QString& value) {
     return digits == value.size() ? digits - 4 : digits;
 }
 
+// The date of a value without a time of day after it ("03.04.1962 00:00", "1962-04-03T00:00:00"),
+// as programs that keep a birth date as a date and time write it; the value as it is where no
+// valid time follows.
+QString withoutTimeOfDay(const QString& value) {
+    static const QRegularExpression timed(
+        QStringLiteral("^(.*\\d\\.?)(?: +|T)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch match = timed.match(value);
+    if (!match.hasMatch() || match.captured(2).toInt() > 23 || match.captured(3).toInt() > 59 ||
+        match.captured(4).toInt() > 59)
+        return value;
+    return match.captured(1);
+}
+
 // A value's birth date read as its form says:
-// - yyyy-mm-dd (ISO 8601) and yyyymmdd on every workstation;
+// - yyyy-mm-dd (ISO 8601), yyyymmdd and yyyy.mm.dd on every workstation;
 // - with dots day.month.year on every workstation, as every program that writes dots means it,
-//   blanks after the dots allowed ("2. 11. 1947");
+//   blanks after the dots and a dot at the end allowed ("2. 11. 1947", "03.04.1962.");
 // - with slashes as a date typed into the program, in the workstation's regional order;
 // - in any other form (digits alone as ddmmyyyy or ddmmyy, dashes with the year last) as a
 //   date typed into the program, and as day, month, year; where both read a day, the same.
-// The days read, none where the form reads none.
-QList<DayReading> birthDateReadings(const QString& value) {
+// A time of day after the date is passed over. The days read, none where the form reads none.
+QList<DayReading> birthDateReadings(const QString& written) {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     static const QRegularExpression dotted(
-        QStringLiteral("^(\\d{1,2}) *\\. *(\\d{1,2}) *\\. *(\\d{2}|\\d{4})$"));
+        QStringLiteral("^(\\d{1,2}) *\\. *(\\d{1,2}) *\\. *(\\d{2}|\\d{4})\\.?$"));
+    static const QRegularExpression dottedYearFirst(
+        QStringLiteral("^(\\d{4}) *\\. *(\\d{1,2}) *\\. *(\\d{1,2})\\.?$"));
     static const QRegularExpression dayFirst(
         QStringLiteral("^(?:(\\d{1,2})-(\\d{1,2})-|(\\d{2})(\\d{2}))(\\d{2}|\\d{4})$"));
     static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const auto number = [](const QRegularExpressionMatch& match, int group) {
         return match.captured(group).toInt();
     };
+    const QString value = withoutTimeOfDay(written);
     if (const QRegularExpressionMatch match = iso.match(value); match.hasMatch())
         return {dayOf(number(match, 1), number(match, 2), number(match, 3), 4)};
     if (const QRegularExpressionMatch match = dotted.match(value); match.hasMatch())
         return {
             dayOf(number(match, 3), number(match, 2), number(match, 1), match.capturedLength(3))};
+    if (const QRegularExpressionMatch match = dottedYearFirst.match(value); match.hasMatch())
+        return {dayOf(number(match, 1), number(match, 2), number(match, 3), 4)};
     QList<DayReading> readings;
     if (value.contains(QLatin1Char('/')) || !value.contains(QLatin1Char('.'))) {
         const QString typed = core::FormatDateInput(value);
@@ -110,15 +130,17 @@ QList<DayReading> birthDateReadings(const QString& value) {
 
 // The birth date of a value, 0 for none: an empty value, one without digits and one whose
 // digits are all zero ("00.00.0000", as programs write an unknown date) hand none over.
+// A two-digit year read into this century that lies ahead is of the century before; one of
+// four digits is as written. A reading of a year before 1900 or of a day after today is no
+// reading where another names a day in between ("20050315" is 15 March 2005, not 20 May 315).
 // Refused, naming the line: a value that no form reads as a real day, that two forms read as
 // different days, or whose day lies after today or before the first day kept (31.12.1899).
-// A two-digit year read into this century that lies ahead is of the century before; one of
-// four digits is as written.
 vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
     if (!std::any_of(value.begin(), value.end(), [](QChar c) { return c.isDigit() && c != u'0'; }))
         return 0;
     const QDate today = vb::oleToDate(vb::Date());
     QList<QDate> days;
+    QList<QDate> birthDays;  // those from 1900 to today
     for (DayReading day : birthDateReadings(value)) {
         if (!day.date.isValid())
             continue;
@@ -126,7 +148,11 @@ vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
             day.date = day.date.addYears(-100);
         if (!days.contains(day.date))
             days << day.date;
+        if (day.date.year() >= 1900 && day.date <= today && !birthDays.contains(day.date))
+            birthDays << day.date;
     }
+    if (!birthDays.isEmpty())
+        days = birthDays;
     const QString refused =
         QStringLiteral("line %1 holds the birth date \"%2\", which ").arg(line).arg(value);
     const QLatin1String asIso(": write it as yyyy-mm-dd");
@@ -140,7 +166,12 @@ vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
     else if (days.front() < firstKept)
         reading.refusal = refused + QStringLiteral("lies before %1, the first day kept here")
                                         .arg(firstKept.toString(Qt::ISODate));
-    return reading.refusal.isEmpty() ? vb::toOleDate(days.front()) : 0;
+    if (!reading.refusal.isEmpty()) {
+        reading.kind = RefusalKind::BirthDate;
+        reading.value = value;
+        return 0;
+    }
+    return vb::toOleDate(days.front());
 }
 
 // The keys the record reads, with what their values stand for.
@@ -207,29 +238,60 @@ QChar controlCharacter(const QString& value) {
     return QChar();
 }
 
-// The program number of an ID: a whole number written as one (digits, a sign in front or not).
-// An empty value, 0 and a negative number hand none over. Refused, naming the line: anything
-// else ("4711/1", "12-345", "815A", "12.345"), which would hand over the number of a part of it,
-// and a number beyond the numbers kept.
+// The program number of an ID: a whole number written as one (digits, a plus sign in front or
+// not). An empty value and 0 hand none over. Refused, naming the line: anything else ("4711/1",
+// "12-345", "815A", "12.345"), which would hand over the number of a part of it, a number with
+// a minus sign, which no program number has, and a number beyond the numbers kept.
 qint32 programNumber(const QString& value, int line, FieldReading& reading) {
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (value.isEmpty())
         return 0;
     const QString refused = QStringLiteral("line %1 holds the ID \"%2\", ").arg(line).arg(value);
+    reading.kind = RefusalKind::Id;
+    reading.value = value;
     if (!whole.match(value).hasMatch()) {
         reading.refusal =
             refused + QStringLiteral("which is no whole number: write the number alone, in digits");
         return 0;
     }
+    if (value.startsWith(QLatin1Char('-'))) {
+        reading.refusal = refused + QStringLiteral(
+                                        "which is no positive whole number: write the number "
+                                        "alone, in digits");
+        return 0;
+    }
     bool ok = false;
     const qlonglong number = value.toLongLong(&ok);
-    if (!ok || number < std::numeric_limits<qint32>::min() ||
-        number > std::numeric_limits<qint32>::max()) {
+    if (!ok || number > std::numeric_limits<qint32>::max()) {
         reading.refusal =
             refused + QStringLiteral("beyond the program numbers kept here (1 to 2147483647)");
         return 0;
     }
+    reading.kind = RefusalKind::None;
+    reading.value.clear();
     return static_cast<qint32>(number);
+}
+
+// A value read for a key, with its line.
+struct ReadLine {
+    const ReadKey* key;
+    QString value;
+    int line;
+};
+
+// The person's name as the texts of the values read give it: "surname, first name".
+QString readableName(const QList<ReadLine>& read, const QStringList& texts) {
+    QString surname;
+    QString firstName;
+    for (qsizetype i = 0; i < read.size() && i < texts.size(); ++i) {
+        if (read[i].key->key == QLatin1String("NACHNAME"))
+            surname = texts[i].trimmed();
+        else if (read[i].key->key == QLatin1String("VORNAME"))
+            firstName = texts[i].trimmed();
+    }
+    if (surname.isEmpty() || firstName.isEmpty())
+        return surname + firstName;
+    return surname + QStringLiteral(", ") + firstName;
 }
 
 // Sets the field of a key from its value; false with the refusal where the value can't be
@@ -263,6 +325,8 @@ bool applyLine(const QString& key, const QString& value, int line, HandOverPerso
         rec.Telefon = value;
     }
     person.refusal = reading.refusal;
+    person.detail.kind = reading.kind;
+    person.detail.value = reading.value;
     return reading.refusal.isEmpty();
 }
 
@@ -302,13 +366,47 @@ Criterion sameName(const QString& column, const QStringList& names) {
             params};
 }
 
-// The stored first name is the handed-over one, bare or as a hand-over with the same title
-// stored it. An empty first name is Null or '' alike.
+// A text as a LIKE pattern that matches it alone: its wildcards each in a set of their own.
+QString likeLiteral(const QString& text) {
+    QString pattern;
+    for (const QChar c : text) {
+        if (QStringView(u"*?#[").contains(c))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+// The stored first name is the handed-over one, bare, as a hand-over with the same title stored
+// it, or with a title in front of it as a hand-over stores one ("Dr. Hans", "Prof. Dr. Hans": a
+// title ends with a full stop), whatever title the record carries: a title takes no part in the
+// comparison. An empty first name is Null or '' alike.
 Criterion sameFirstName(const core::PersonRec& rec) {
     const QString V = rec.Vorname.trimmed();
     if (V.isEmpty())
         return {QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
-    return sameName(QStringLiteral("Vorname"), {V, storedFirstName(rec).trimmed()});
+    Criterion bare = sameName(QStringLiteral("Vorname"), {V, storedFirstName(rec).trimmed()});
+    QStringList titled;
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+        if (const QString pattern = QStringLiteral("*. ") + likeLiteral(V.normalized(form));
+            !bare.params.contains(pattern) && !titled.contains(pattern)) {
+            titled << pattern;
+            bare.where.chop(1);
+            bare.where += QStringLiteral(" OR Vorname LIKE ?)");
+            bare.params << pattern;
+        }
+    }
+    return bare;
+}
+
+// Whether a stored first name is the handed-over one with a title in front of it.
+bool titledFirstName(const QString& stored, const QString& firstName) {
+    const QString name = stored.trimmed().normalized(QString::NormalizationForm_C);
+    const QString bare =
+        QLatin1Char(' ') + firstName.trimmed().normalized(QString::NormalizationForm_C);
+    return name.endsWith(bare, Qt::CaseInsensitive) &&
+           name.left(name.size() - bare.size()).endsWith(QLatin1Char('.'));
 }
 
 QList<Criterion> criteriaFor(const core::PersonRec& rec) {
@@ -374,8 +472,13 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
     }
     if (!rec.Nachname.trimmed().isEmpty())
         setText(row, "Nachname", rec.Nachname);
+    // A record without a title keeps the title stored in front of the same first name.
     const QString firstName = storedFirstName(rec);
-    if (!firstName.isEmpty())
+    const bool keptTitle =
+        rec.Titel.trimmed().isEmpty() &&
+        titledFirstName(vb::Nz(row.value(QStringLiteral("Vorname")), QString()).toString(),
+                        rec.Vorname);
+    if (!firstName.isEmpty() && !keptTitle)
         setText(row, "Vorname", firstName);
     if (rec.Geburtsdatum > 0)
         row.setValue(QStringLiteral("Geburtsdatum"), vb::Variant::fromDate(rec.Geburtsdatum));
@@ -408,18 +511,14 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
     // A NUL would cut a value short wherever the value goes: such a record is not read.
     if (text.contains(QChar(0))) {
         person.refusal = QStringLiteral("the record holds a NUL character");
+        person.detail.kind = RefusalKind::Record;
         return person;
     }
     // Programs end their lines with CR LF, with LF alone or with CR alone: each ends a line.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineEnd);
     // The value of each key read, the last line of a key winning, with its line.
-    struct Read {
-        const ReadKey* key;
-        QString value;
-        int line;
-    };
-    QList<Read> read;
+    QList<ReadLine> read;
     EncodingNaming naming;
     naming.setting = codePageSetting.trimmed();
     // The lines read are counted as the record's lines, blank ones included: the count by
@@ -434,6 +533,7 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
             person.refusal = QStringLiteral("line %1 is not KEY=value").arg(number);
+            person.detail.kind = RefusalKind::Record;
             return person;
         }
         const QString name = line.left(equals).trimmed().toUpper();
@@ -451,38 +551,47 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
             person.refusal =
                 QStringLiteral("line %1 holds several KEY=value: write one KEY=value a line")
                     .arg(number);
+            person.detail.kind = RefusalKind::Record;
             return person;
         }
-        read.removeIf([key](const Read& earlier) { return earlier.key == key; });
+        read.removeIf([key](const ReadLine& earlier) { return earlier.key == key; });
         read.append({key, value, number});
     }
     // Every value is read in the one encoding that the record or the setting names, or that
     // its values tell.
     QList<EncodedValue> encoded;
-    for (const Read& value : read)
+    for (const ReadLine& value : read)
         encoded.append(
             {unicode ? value.value.toUtf8() : value.value.toLatin1(), value.key->kind, value.line});
     const DecodedValues decoded = DecodeRecordValues(encoded, bytes, naming);
     if (!decoded.refusal.isEmpty()) {
         person.refusal = decoded.refusal;
+        person.detail.kind = RefusalKind::Encoding;
+        person.detail.encoding = decoded;
+        person.detail.name = readableName(read, decoded.readable);
         return person;
     }
     // One Unicode form for every text, composed: a letter written decomposed ("u" and U+0308)
     // is stored, and finds a person, as the composed one ("ü").
     for (qsizetype i = 0; i < read.size(); ++i)
         read[i].value = decoded.texts[i].normalized(QString::NormalizationForm_C).trimmed();
+    QStringList texts;
+    for (const ReadLine& value : read)
+        texts << value.value;
+    person.detail.name = readableName(read, texts);
     // An invisible character in a name would keep the person from being found again.
-    for (const Read& value : read) {
+    for (const ReadLine& value : read) {
         if (const QChar control = controlCharacter(value.value); !control.isNull()) {
             person.refusal = QStringLiteral("line %1 holds a control character (U+%2)")
                                  .arg(value.line)
                                  .arg(QString::number(control.unicode(), 16)
                                           .toUpper()
                                           .rightJustified(4, QLatin1Char('0')));
+            person.detail.kind = RefusalKind::Record;
             return person;
         }
     }
-    for (const Read& value : read) {
+    for (const ReadLine& value : read) {
         if (!applyLine(value.key->key, value.value, value.line, person))
             return person;
     }
@@ -534,19 +643,31 @@ HandOverTaking TakeHandOverRecord(const QString& record,
     HandOverTaking taking;
     if (record.trimmed().isEmpty()) {
         taking.refusal = QStringLiteral("empty record");
+        taking.detail.kind = RefusalKind::Record;
         return taking;
     }
     const HandOverPerson person = ParseHandOverRecord(record, codePageSetting);
+    taking.detail = person.detail;
     // The other program handed over a person or nothing useful: without a surname there is
     // nobody to book, and it is told so instead of an appointment opening for nobody.
-    taking.refusal = !person.refusal.isEmpty() ? person.refusal
-                     : person.hasNachname      ? QString()
-                                          : QStringLiteral("no NACHNAME in the first 101 lines");
-    if (!taking.refusal.isEmpty())
+    if (!person.refusal.isEmpty()) {
+        taking.refusal = person.refusal;
         return taking;
+    }
+    if (!person.hasNachname) {
+        taking.refusal = QStringLiteral("no NACHNAME in the first 101 lines");
+        taking.detail.kind = RefusalKind::Record;
+        return taking;
+    }
     taking.rec = person.rec;
-    if (db::Database* opened = database())
+    if (db::Database* opened = database()) {
         taking.stored = SavePersonRecord(*opened, person.rec, readOnly);
+        if (taking.stored->outcome == ImportOutcome::Refused)
+            taking.detail.kind =
+                person.rec.Nachname.trimmed().isEmpty() && person.rec.Vorname.trimmed().isEmpty()
+                    ? RefusalKind::Record
+                    : RefusalKind::ReadOnly;
+    }
     return taking;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/person_helpers.h"
+#include "persons/record_encoding.h"
 
 namespace db {
 class Database;
@@ -16,12 +17,33 @@ class Database;
 // as the person of a new appointment.
 namespace persons {
 
+// What a refused record is refused for.
+enum class RefusalKind {
+    None,
+    Record,     // it is no record of KEY=value lines that can be read whole, or names nobody
+    Encoding,   // its values can't be read in one encoding (DecodeRecordValues)
+    BirthDate,  // its birth date names no day that can be one
+    Id,         // its ID is no program number
+    ReadOnly,   // a read-only workstation would have had to add its person
+};
+
+// Why a record was refused, as the user of the workstation that received it is told.
+struct RefusalDetail {
+    RefusalKind kind = RefusalKind::None;
+    QString value;           // BirthDate, Id: the value as sent
+    DecodedValues encoding;  // Encoding: why, the code pages, the setting that ends it
+    // The person's name as far as the record reads: "surname, first name", a "?" for each
+    // letter that reads two ways ("SCHR?ER"); empty where the record names nobody readable.
+    QString name;
+};
+
 // A person read from a hand-over record. Fields that were not handed over stay empty,
 // the birth date 0 and the sex code 255.
 struct HandOverPerson {
     core::PersonRec rec;
     bool hasNachname = false;  // the record carried a NACHNAME line
     QString refusal;           // why the record can't be read; empty when it can
+    RefusalDetail detail;      // and what for
 };
 
 // Reads a hand-over record as the local socket passes it (os::ReadRecordText): lines of
@@ -39,13 +61,14 @@ struct HandOverPerson {
 // they tell (DecodeRecordValues); the record is refused where that fails.
 // Every text is stored composed (NFC). No value is dropped without a word: refused as well,
 // naming the line, an ID that is not a whole number written as one ("4711/1", "815A", "12.345")
-// or is beyond the 32-bit range (an empty one, 0 and a negative number hand none over), and a
+// or has a minus sign or is beyond the 32-bit range (an empty one and 0 hand none over), and a
 // birth date with digits that reads as no real day or as different days, or whose day lies
-// after today or before 31.12.1899. A birth date is read as yyyy-mm-dd, yyyymmdd, and with dots
-// as day.month.year, on every workstation; with slashes in the workstation's regional order; in
-// another form (ddmmyyyy, dd-mm-yyyy) in that order and as day, month, year, which must agree.
-// A two-digit year that would lie ahead is of the century before. An empty one, one without
-// digits and one of zeros ("00.00.0000") hand none over.
+// after today or before 31.12.1899. A birth date is read as yyyy-mm-dd, yyyymmdd, yyyy.mm.dd,
+// and with dots as day.month.year (a dot at the end allowed), on every workstation; with slashes
+// in the workstation's regional order; in another form (ddmmyyyy, dd-mm-yyyy) in that order and
+// as day, month, year, which must agree where both name a day from 1900 to today; a time of day
+// after it is passed over. A two-digit year that would lie ahead is of the century before. An
+// empty one, one without digits and one of zeros ("00.00.0000") hand none over.
 HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePageSetting = {});
 
 // What the hand-over did with a person.
@@ -69,16 +92,18 @@ struct ImportResult {
 // is skipped when its stored birth date differs from the handed-over one, and a match by
 // surname and birth date when its stored first name differs: a new person is added
 // instead. Names are compared composed and decomposed alike, so that a person stored
-// decomposed by an earlier version is found. Without a program number the stored numbers stay
-// as they are. A read-only
-// workstation only looks the person up. A person with neither surname nor first name
-// is refused.
+// decomposed by an earlier version is found, and a first name without the title a hand-over
+// put in front of it ("Dr. Hans" is found as "Hans", with or without a title); a record
+// without a title keeps the stored one. Without a program number the stored numbers stay
+// as they are. A read-only workstation only looks the person up. A person with neither surname
+// nor first name is refused.
 ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly);
 
 // A hand-over record taken: why it was refused, or its person and what storing it did.
 struct HandOverTaking {
-    QString refusal;      // why the record was refused; empty when it was read
-    core::PersonRec rec;  // the person read from it
+    QString refusal;       // why the record was refused; empty when it was read
+    RefusalDetail detail;  // what it was refused for
+    core::PersonRec rec;   // the person read from it
     // What storing the person did; none where the record was refused or no database could be
     // opened.
     std::optional<ImportResult> stored;

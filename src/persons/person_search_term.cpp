@@ -38,6 +38,26 @@ core::SqlCondition numberCondition(const QString& term) {
     return condition;
 }
 
+// A name typed composed ("ü") or decomposed ("u" and U+0308), in the other form; empty where
+// the two are alike (no letter of it has an accent).
+QString otherForm(const QString& name) {
+    const QString composed = name.normalized(QString::NormalizationForm_C);
+    const QString decomposed = name.normalized(QString::NormalizationForm_D);
+    if (composed == decomposed)
+        return {};
+    return name == composed ? decomposed : composed;
+}
+
+// "column Like pattern" for a typed name as a prefix, or in its other Unicode form, so that
+// a person that an earlier version stored decomposed is found by the name typed composed.
+QString namePrefix(const QString& column, const QString& name, QList<vb::Variant>& params) {
+    QString test = core::NameLike(column, name + QStringLiteral("*"), params);
+    if (const QString other = otherForm(name); !other.isEmpty())
+        test = QStringLiteral("(") + test + QStringLiteral(") OR (") +
+               core::NameLike(column, other + QStringLiteral("*"), params) + QStringLiteral(")");
+    return test;
+}
+
 core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
     core::SqlCondition condition;
     const QString surname = QStringLiteral("Nachname");
@@ -46,20 +66,19 @@ core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
         const QString S = term.left(comma).trimmed();
         const QString F = term.mid(comma + 1).trimmed();
         // One call after the other: the values are appended in the order of the text.
-        const QString spelled = core::NameLike(surname, S + QStringLiteral("*"), condition.params);
+        const QString spelled = namePrefix(surname, S, condition.params);
         const QString swapped = core::NameLike(
             surname, core::SwapUmlautSpelling(S) + QStringLiteral("*"), condition.params);
-        const QString firstName =
-            core::NameLike(QStringLiteral("Vorname"), F + QStringLiteral("*"), condition.params);
+        const QString firstName = namePrefix(QStringLiteral("Vorname"), F, condition.params);
         condition.where = QStringLiteral("(") + spelled + QStringLiteral(" OR ") + swapped +
-                          QStringLiteral(") AND ") + firstName;
+                          QStringLiteral(") AND (") + firstName + QStringLiteral(")");
         return condition;
     }
     QString name = term;
     name.remove(QLatin1Char('*'));
     const QString prefix = name + QStringLiteral("*");
     const QString anywhere = QStringLiteral("*") + prefix;
-    QStringList parts{QStringLiteral("(") + core::NameLike(surname, prefix, condition.params) +
+    QStringList parts{QStringLiteral("(") + namePrefix(surname, name, condition.params) +
                       QStringLiteral(")")};
     if (!SurnameOnly) {
         auto add = [&](const char* column, const QString& pattern) {
@@ -72,7 +91,9 @@ core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
         const QString swapped = core::SwapUmlautSpelling(name);
         if (swapped.compare(name, Qt::CaseInsensitive) != 0)
             add("Nachname", swapped + QStringLiteral("*"));
-        add("Vorname", prefix);
+        parts << QStringLiteral("(") +
+                     namePrefix(QStringLiteral("Vorname"), name, condition.params) +
+                     QStringLiteral(")");
         add("Firma", anywhere);
         add("Strasse", prefix);
         add("Land", anywhere);

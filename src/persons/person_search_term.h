@@ -21,7 +21,9 @@ inline constexpr int kNoCategory = -999;
 //   the other umlaut spelling, first names and streets starting with it and companies,
 //   countries, second phones, faxes and notes holding it, and account numbers starting
 //   with it.
-// Typed wildcards other than "*" keep working. `category` adds the category filter: a
+// Surnames and first names are found composed and decomposed alike: a name typed "Müller"
+// finds a person that an earlier version stored as "u" and U+0308. Typed wildcards other than
+// "*" keep working. `category` adds the category filter: a
 // value of 0 or more that category, a negative one other than kNoCategory the persons of
 // another category (persons without any category are left out).
 core::SqlCondition PersonSearchCondition(const QString& Term, bool SurnameOnly, int category);

@@ -51,6 +51,10 @@ QString encodingName(const NamedEncoding& encoding) {
     return encoding.utf8 ? QStringLiteral("UTF-8") : codePageName(encoding.codePage);
 }
 
+NamedEncoding codePage(os::CodePage page) {
+    return NamedEncoding{false, page};
+}
+
 // The text of UTF-8 bytes, none where they are not UTF-8.
 std::optional<QString> fromUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -99,46 +103,65 @@ QChar baseLetter(QChar c) {
     return (decomposed.isEmpty() ? c : decomposed.at(0)).toLower();
 }
 
+// A lower-case letter that a word in capitals does not hold: "ß" is none, having no capital
+// ("STRAßE", "GRÜßER").
+bool isLowerCase(QChar c) {
+    return c.isLower() && c != u'\u00DF';
+}
+
 bool isVowel(QChar c) {
     return c.isLetter() && QStringView(u"aeiouy\u00E6\u00F8\u0153").contains(baseLetter(c));
 }
 
-// A Western letter where it never stands in a name or address, `before` and `after` its
-// neighbours (a blank at the value's edges). A letter of a word in capitals is judged as the
-// letter it stands for: "KÖNIG" as "König".
-bool misplacedLetter(QChar c, QChar before, QChar after) {
+// A Western letter where no name, street or town holds it; `at` gives the text's character at
+// an offset from the letter's (a blank beyond the text's edges). A letter of a word in capitals
+// is judged as the letter it stands for: "KÖNIG" as "König". Where a real name holds a letter
+// in a place, that place counts as none: "Schröer" (ö before e), "Keçeci", "Gökçe" (ç before
+// e), "Arbër", "Shpëtim" (ë after a consonant), "Tõnis" (õ), "Òscar" (Ò at a word's start),
+// "Pòrtol" (ò inside a word), "Røa" (ø before a), "Mäenpää", "Rüütel" (an umlaut after a vowel).
+template <typename At>
+bool misplacedLetter(QChar c, const At& at) {
+    const QChar before = at(-1);
+    const QChar after = at(1);
     const QChar lower = c.toLower();
     const bool wordStart = !before.isLetter();
     const bool wordEnd = !after.isLetter();
     const auto nextIn = [after](const char16_t* letters) {
         return QStringView(letters).contains(baseLetter(after));
     };
-    if (wordStart && QStringView(u"ÊËÌÏÒÙÛ").contains(c))
+    if (wordStart && QStringView(u"ÊËÌÏÙÛ").contains(c))
         return true;
     switch (lower.unicode()) {
         case u'ß':
-        case u'ë':
+            // After a vowel in every name ("Cßdiz" is none), and never between a lone i or u
+            // and n or r ("Adrißn", "Sußrez": Windows-1252 "Adrián", "Suárez").
+            return !isVowel(before) || (QStringView(u"iu").contains(before.toLower()) &&
+                                        !isVowel(at(-2)) && nextIn(u"nr"));
         case u'ï':
             return !isVowel(before);
+        case u'á':
+            // After a vowel, never at a word's end, before e or after two vowels or an umlaut
+            // ("Weiá", "Straáe", "Gieáen": DOS "Weiß", "Straße", "Gießen").
+            return isVowel(before) && (wordEnd || nextIn(u"e") || isVowel(at(-2)));
         case u'ÿ':  // "L'Haÿ", "Croÿ", "Louÿs": after a, o, u, at a word's end or before s, e
             return !QStringView(u"aou").contains(before.toLower()) || !(wordEnd || nextIn(u"se"));
         case u'ä':
         case u'ö':
-            return isVowel(before) || nextIn(u"aeio");
-        case u'ü':
-            return isVowel(before);
+            // Never before "a" or "o": the languages that write them keep front and back vowels
+            // apart ("MARÖA" is the DOS "MARÍA" in Windows-1252); before "e" and "i", and after a
+            // vowel, Finnish and Estonian names hold them ("Mäenpää", "Väisänen", "Köyliö").
+            return QStringView(u"ao").contains(after.toLower());
         case u'ñ':
             return !isVowel(after);
         case u'œ':
             return !wordStart && !isVowel(after);
-        case u'õ':
-            return wordStart || after.toLower() != u'e';
         case u'ã':
             return wordStart || (!wordEnd && !nextIn(u"oes"));
         case u'ì':
-        case u'ò':
         case u'ù':
             return !wordEnd || isVowel(before);
+        case u'ò':
+            return isVowel(before);
         case u'è':
             return isVowel(after);
         case u'â':
@@ -146,22 +169,12 @@ bool misplacedLetter(QChar c, QChar before, QChar after) {
         case u'ô':
             return isVowel(before) || isVowel(after);
         case u'æ':
-            return isVowel(before);
         case u'ø':
-            return isVowel(before) || nextIn(u"aou");
-        case u'ç':  // before a, o, u ("Garçon", "Conceição") or at a word's end ("Lluç")
-            return !(wordEnd || nextIn(u"aou"));
+            return isVowel(before);
         default:
             break;
     }
     return false;
-}
-
-// An upper-case letter inside a word, or alone, in a value written in lower case: names and
-// addresses hardly hold one ("Rua da Sé" and "Pont-à-Mousson" read "Rua da SÚ" and
-// "Pont-Ó-Mousson" in DOS).
-bool rareLetter(QChar c, QChar before, QChar after, bool lowerCaseValue) {
-    return c.isUpper() && lowerCaseValue && (before.isLetter() || !after.isLetter());
 }
 
 // ---- Signs ----
@@ -176,6 +189,10 @@ bool isBoxDrawing(QChar c) {
 
 bool isBullet(QChar c) {
     return QStringView(u"\u2022\u2219\u2023\u2043").contains(c);
+}
+
+bool isDash(QChar c) {
+    return QStringView(u"\u2010\u2011\u2012\u2013\u2014").contains(c);
 }
 
 // Quotation marks, each with the partners that close it after it or open it before it.
@@ -206,13 +223,42 @@ const QuotationMark* quotationMark(QChar c) {
     return nullptr;
 }
 
-// Apostrophes as programs and typists write them, and hyphens, between letters. The accent
-// "´" stands for an apostrophe before a capital ("O´Neil", "dell´Orto").
+// A sign that joins the letters of a name: an apostrophe as programs and typists write it, a
+// hyphen or dash between letters ("O’Neill", "Meier–Schulz"); "´" and "‘" standing for an
+// apostrophe before a capital ("O´Neil", "D‘Angelo"); the middle dot of "l·l" ("Marcel·la").
 bool joinsLetters(QChar c, QChar before, QChar after) {
     if (!before.isLetter() || !after.isLetter())
         return false;
-    return QStringView(u"\u2019\u02BC\u2010\u2011").contains(c) ||
-           (c == u'\u00B4' && after.isUpper());
+    if (c == u'\u00B7')
+        return before.toLower() == u'l' && after.toLower() == u'l';
+    return c == u'\u2019' || c == u'\u02BC' || isDash(c) ||
+           ((c == u'\u00B4' || c == u'\u2018') && after.isUpper());
+}
+
+// Whether the word that ends right before position i is written in lower case alone ("van",
+// "de", "la").
+bool lowerCaseWordBefore(const QString& text, qsizetype i) {
+    qsizetype start = i;
+    while (start > 0 && text[start - 1].isLetter())
+        --start;
+    if (start == i)
+        return false;
+    return std::all_of(text.begin() + start, text.begin() + i, [](QChar c) { return c.isLower(); });
+}
+
+// A no-break space where one stands in a name or address: beside a digit ("5 a"), after a full
+// stop before a word ("Dr. med."), before a capital ("der Berg") or after a word in lower
+// case ("van der"); never beside a blank or where a letter would join two pieces of a word
+// ("M laga" is the DOS "Málaga").
+bool noBreakSpacePlaced(const QString& text, qsizetype i, QChar before, QChar after) {
+    if (isBlank(before) || isBlank(after))
+        return false;
+    if (before.isDigit() || after.isDigit())
+        return true;
+    if (before == u'.')
+        return true;
+    return before.isLetter() && after.isLetter() &&
+           (after.isUpper() || lowerCaseWordBefore(text, i));
 }
 
 // The words of a text (runs of letters and marks) and its quotation marks, each looked at
@@ -222,6 +268,7 @@ class TextShape {
     explicit TextShape(const QString& text) : wordAt_(text.size(), -1) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
+            lowerCase_ = lowerCase_ || isLowerCase(c);
             if (quotationMark(c) != nullptr) {
                 first_.try_emplace(c.unicode(), i);
                 last_[c.unicode()] = i;
@@ -233,7 +280,7 @@ class TextShape {
             wordAt_[i] = words_.size() - 1;
             Word& word = words_.last();
             word.upper += c.isUpper() ? 1 : 0;
-            word.lower += c.isLower() ? 1 : 0;
+            word.lower += isLowerCase(c) ? 1 : 0;
             const QChar::Script script = scriptOf(c);
             if (script == QChar::Script_Common)
                 continue;
@@ -243,12 +290,14 @@ class TextShape {
         }
     }
 
+    // Whether the text holds a lower-case letter.
+    bool lowerCase() const { return lowerCase_; }
     // The letters of the word at i in upper case and in lower case, i's own but.
     int upperBeside(const QString& text, qsizetype i) const {
         return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].upper - (text[i].isUpper() ? 1 : 0);
     }
     int lowerBeside(const QString& text, qsizetype i) const {
-        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].lower - (text[i].isLower() ? 1 : 0);
+        return wordAt_[i] < 0 ? 0 : words_[wordAt_[i]].lower - (isLowerCase(text[i]) ? 1 : 0);
     }
     // A letter of a script among letters of another in its word ("RӯYCKI", a Cyrillic letter
     // among Latin ones).
@@ -281,9 +330,18 @@ class TextShape {
     QList<Word> words_;
     std::map<char16_t, qsizetype> first_;  // where each quotation mark stands first
     std::map<char16_t, qsizetype> last_;   // and last
+    bool lowerCase_ = false;
 };
 
-// A sign (no letter) at position i of the text where it never stands in an address.
+// A sign (no letter) at position i of a name where no name holds it.
+bool misplacedInName(const QString& text, qsizetype i, QChar before, QChar after) {
+    const QChar c = text[i];
+    if (c == u'\u00A0')
+        return !noBreakSpacePlaced(text, i, before, after);
+    return !joinsLetters(c, before, after) && !(isDash(c) && isBlank(before) && isBlank(after));
+}
+
+// A sign (no letter) at position i of an address or another value where it never stands.
 bool misplacedSign(const TextShape& shape, const QString& text, qsizetype i, QChar before,
                    QChar after) {
     const QChar c = text[i];
@@ -293,10 +351,10 @@ bool misplacedSign(const TextShape& shape, const QString& text, qsizetype i, QCh
         return true;  // ¡ ¿: no address holds them
     if (c == u'\u2019' || c == u'\u02BC' || joinsLetters(c, before, after))
         return false;
-    if (c == u'\u00B7')
-        return !(before.toLower() == u'l' && after.toLower() == u'l');
-    if (c == u'\u00A0')  // a no-break space beside a number or after an abbreviation
-        return !(before.isDigit() || after.isDigit() || (before == u'.' && !isBlank(after)));
+    if (c == u'\u00B7')  // between blanks, it parts an address ("Hauptstr. 5 · 2. OG")
+        return !(isBlank(before) && isBlank(after));
+    if (c == u'\u00A0')
+        return !noBreakSpacePlaced(text, i, before, after);
     if (const QuotationMark* mark = quotationMark(c)) {
         if ((mark->opens && before.isLetter()) || (mark->closes && after.isLetter()) ||
             (before.isLetter() && after.isLetter()))
@@ -305,146 +363,6 @@ bool misplacedSign(const TextShape& shape, const QString& text, qsizetype i, QCh
     }
     // Dashes, ellipses, daggers, currency, superscripts, fractions ...: beside numbers only.
     return before.isLetter() || after.isLetter();
-}
-
-// ---- The test of names ----
-
-// What counts against one reading of the values.
-struct Faults {
-    int count = 0;
-    int firstLine = 0;  // the first line with a fault, 0 for none
-
-    void add(int line) {
-        ++count;
-        firstLine = firstLine == 0 ? line : std::min(firstLine, line);
-    }
-};
-
-// How a reading is tested.
-enum class Test {
-    // A code page named or set: letters of the Latin script placed as in names (see
-    // DecodeRecordValues).
-    Names,
-    // A code page told from the values: besides, only letters of Western names, each where
-    // such names hold it.
-    Western,
-    // A Central European or Turkish code page that a record told from its values might be in:
-    // as named, the Western letters among them where Western names hold them.
-    Other,
-};
-
-// The text of a value in one reading, with the characters that bytes beyond ASCII gave: all
-// but ASCII read alike in every encoding and decide nothing.
-struct ReadValue {
-    const EncodedValue& value;
-    const QString& text;
-    bool utf8;  // else one character for each byte
-
-    bool beyondAscii(qsizetype i) const {
-        if (i < 0 || i >= text.size())
-            return false;
-        return utf8 ? text[i].unicode() >= 0x80 : (value.bytes[i] & 0x80) != 0;
-    }
-};
-
-// Adds the faults of one value in one reading, judged at the characters that its bytes beyond
-// ASCII give.
-void judge(const ReadValue& read, Test test, Faults& faults) {
-    const QString& text = read.text;
-    const TextShape shape(text);
-    const qsizetype n = text.size();
-    const auto at = [&](qsizetype i) { return i >= 0 && i < n ? text[i] : QChar(u' '); };
-    const bool name = read.value.kind == ValueKind::Name;
-    const bool startsWithCapital = name || read.value.kind == ValueKind::Town;
-    const int line = read.value.line;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        const QChar before = at(i - 1);
-        const QChar after = at(i + 1);
-        if (!read.beyondAscii(i)) {
-            // An ASCII capital after a lower-case letter that a byte beyond ASCII gave ("ß" has
-            // no capital: "STRAßE").
-            if (read.beyondAscii(i - 1) && c.isUpper() && before.isLower() && before != u'ß')
-                faults.add(line);
-            continue;
-        }
-        bool fault = false;
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
-            fault = true;
-        } else if (c.isLetter() && !isSignLetter(c)) {
-            fault =
-                (test == Test::Western ? !isWesternLetter(c) : c.script() != QChar::Script_Latin) ||
-                (test != Test::Names && isWesternLetter(c) && misplacedLetter(c, before, after)) ||
-                // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
-                // none
-                (c == u'ß' && !isVowel(before)) || shape.amongOtherScript(text, i) ||
-                // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
-                // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
-                (c.isUpper() && before.isLetter() && (before.isLower() || after.isLower())) ||
-                (c.isUpper() && after.isUpper() && at(i + 2).isLower()) ||
-                (c.isLower() && c != u'ß' && shape.upperBeside(text, i) >= 2 &&
-                 shape.lowerBeside(text, i) == 0) ||
-                (i == 0 && c.isLower() && startsWithCapital);
-        } else if (c.isMark()) {
-            fault = true;  // a code page's bytes give none
-        } else if (name) {
-            fault = !joinsLetters(c, before, after);
-        } else {
-            fault = misplacedSign(shape, text, i, before, after);
-        }
-        if (fault)
-            faults.add(line);
-    }
-}
-
-// Whether UTF-8 values read as names do: a letter among letters of another script (a code
-// page's bytes that happen to be UTF-8, "Íñigo" in DOS 850 as a Hebrew accent after "I"), a
-// box-drawing sign, a bullet or a quotation mark inside a word count against it. The first
-// line that fails, 0 for none.
-int firstLineNotNames(const QList<EncodedValue>& values, const QStringList& texts) {
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        const QString& text = texts[v];
-        const TextShape shape(text);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c.unicode() < 0x80)
-                continue;
-            const bool inWord =
-                i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
-            if (shape.amongOtherScript(text, i) || isBoxDrawing(c) ||
-                ((isBullet(c) || quotationMark(c) != nullptr) && inWord))
-                return values[v].line;
-        }
-    }
-    return 0;
-}
-
-// ---- Readings ----
-
-struct Reading {
-    os::CodePage page = os::CodePage::Windows1252;
-    QStringList texts;
-    Faults faults;
-};
-
-Reading readIn(const QList<EncodedValue>& values, os::CodePage page, Test test) {
-    Reading reading;
-    reading.page = page;
-    for (const EncodedValue& value : values) {
-        reading.texts << os::FromCodePage(value.bytes, page);
-        judge({value, reading.texts.last(), false}, test, reading.faults);
-    }
-    return reading;
-}
-
-// The first line whose value two readings read differently, 0 for none.
-int firstDifferingLine(const QList<EncodedValue>& values, const QStringList& one,
-                       const QStringList& other) {
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (one[v] != other[v])
-            return values[v].line;
-    }
-    return 0;
 }
 
 // ---- The languages that names and addresses show ----
@@ -587,126 +505,185 @@ QString lettersOf(unsigned languages) {
     return letters;
 }
 
-// ---- Telling Windows-1252 from DOS where both read names ----
-
-// Which of two readings the evidence of a value or the record points to.
-enum class Lean { None, Windows, Dos, Both };
-
-Lean combined(Lean a, Lean b) {
-    if (a == Lean::None)
-        return b;
-    if (b == Lean::None || a == b)
-        return a;
-    return Lean::Both;
-}
-
-// What a value's own letters tell of Windows-1252 against DOS 850:
-// - the byte 0xE1 after a vowel, "á" in Windows-1252 and "ß" in DOS: "ß" after a pair of
-//   vowels or an umlaut ("Weiß", "Gießen", "Strauß", "Rößler"), at a word's end or before "e"
-//   after a vowel ("Groß", "Straße"); "á" after "i" or "u" before "n" or "r" ("Adrián",
-//   "Suárez"), which German never writes with "ß"; elsewhere ("Noáin", "Großrosseln") it tells
-//   nothing;
-// - an upper-case letter inside a word, or alone, in a value in lower case (rareLetter) counts
-//   against the reading that gives it.
-Lean valueLean(const EncodedValue& value, const QString& windows, const QString& dos) {
-    const QByteArray& b = value.bytes;
-    const auto vowel = [](char c) { return QByteArrayView("aeiouyAEIOUY").contains(c); };
-    Lean lean = Lean::None;
-    for (qsizetype i = 1; i < b.size(); ++i) {
-        if (static_cast<unsigned char>(b[i]) != 0xE1 || !vowel(b[i - 1]))
-            continue;
-        const bool pair =
-            i >= 2 && (vowel(b[i - 2]) || static_cast<unsigned char>(b[i - 2]) > 0x7F);
-        const char next = i + 1 < b.size() ? b[i + 1] : ' ';
-        const bool wordEnd =
-            !QChar::fromLatin1(next).isLetter() && static_cast<unsigned char>(next) < 0x80;
-        if (pair || wordEnd || next == 'e' || next == 'E')
-            lean = combined(lean, Lean::Dos);
-        else if (QByteArrayView("iuIU").contains(b[i - 1]) && QByteArrayView("nrNR").contains(next))
-            lean = combined(lean, Lean::Windows);
-    }
-    const auto rare = [](const QString& text) {
-        const bool lowerCase =
-            std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLower(); });
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar before = i > 0 ? text[i - 1] : QChar(u' ');
-            const QChar after = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
-            if (text[i].unicode() >= 0x80 && rareLetter(text[i], before, after, lowerCase))
-                return true;
-        }
-        return false;
-    };
-    const bool rareWindows = rare(windows);
-    const bool rareDos = rare(dos);
-    if (rareWindows != rareDos)
-        lean = combined(lean, rareWindows ? Lean::Dos : Lean::Windows);
-    return lean;
-}
-
-// The reading that the languages of street and town confirm for their own letters: where the
-// two readings of a street or town differ, the one with fewer letters beyond those languages
-// ("Gasthaus „zur Post“" in Windows-1252 against the DOS "äzur Postô").
-Lean languageLean(const QList<EncodedValue>& values, const Reading& windows, const Reading& dos) {
+// The letters that the street and town of a record may hold: those of the Western languages
+// their words show, where they show only such languages; empty (any letter) where they show
+// none or another.
+QString addressLetters(const QList<EncodedValue>& values) {
     unsigned languages = 0;
     for (const EncodedValue& value : values) {
         if (value.kind == ValueKind::Street || value.kind == ValueKind::Town)
             languages |= languagesOf(value.bytes);
     }
-    const QString letters = lettersOf(languages & kWestern);
-    if (letters.isEmpty())
-        return Lean::None;
-    const auto beyond = [&letters](QChar c) {
-        return c.isLetter() && !letters.contains(c.toLower());
+    return (languages & ~kWestern) != 0 ? QString() : lettersOf(languages);
+}
+
+// ---- The test of names ----
+
+// What counts against one reading of the values.
+struct Faults {
+    int count = 0;
+    int firstLine = 0;      // the first line with a fault, 0 for none
+    bool atLetter = false;  // one of them is at a letter
+    QChar firstSign;        // the first sign counted against it, at firstLine
+
+    void add(int line, QChar c) {
+        ++count;
+        atLetter = atLetter || c.isLetter();
+        if (firstLine == 0 || line < firstLine) {
+            firstLine = line;
+            firstSign = c.isLetter() ? QChar() : c;
+        }
+    }
+};
+
+// The letters a reading may hold: those of Western names, or any of the Latin script.
+enum class Letters { Western, Latin };
+
+Letters lettersRead(os::CodePage page) {
+    switch (page) {
+        case os::CodePage::Windows1250:
+        case os::CodePage::Windows1254:
+        case os::CodePage::Dos852:
+        case os::CodePage::Dos857:
+            return Letters::Latin;
+        default:
+            return Letters::Western;
+    }
+}
+
+// Adds the faults of one value read in a code page, judged at the characters that its bytes
+// beyond ASCII give; `address` holds the letters its street and town may hold (any where
+// empty).
+void judge(const EncodedValue& value, const QString& text, Letters letters, const QString& address,
+           Faults& faults) {
+    const TextShape shape(text);
+    const qsizetype n = text.size();
+    const auto at = [&](qsizetype i) { return i >= 0 && i < n ? text[i] : QChar(u' '); };
+    const auto beyondAscii = [&](qsizetype i) {
+        return i >= 0 && i < n && (value.bytes[i] & 0x80) != 0;
     };
-    int windowsAhead = 0;  // > 0: Windows-1252 has fewer letters beyond
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (values[v].kind != ValueKind::Street && values[v].kind != ValueKind::Town)
+    const bool name = value.kind == ValueKind::Name;
+    const bool startsWithCapital = name || value.kind == ValueKind::Town;
+    const bool addressed =
+        !address.isEmpty() && (value.kind == ValueKind::Street || value.kind == ValueKind::Town);
+    const int line = value.line;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const QChar before = at(i - 1);
+        const QChar after = at(i + 1);
+        if (!beyondAscii(i)) {
+            // An ASCII capital after a lower-case letter that a byte beyond ASCII gave ("ß" has
+            // no capital: "STRAßE").
+            if (beyondAscii(i - 1) && c.isUpper() && isLowerCase(before))
+                faults.add(line, before);
             continue;
-        const QString& w = windows.texts[v];
-        const QString& d = dos.texts[v];
-        for (qsizetype i = 0; i < w.size(); ++i) {
-            if (w[i] != d[i])
-                windowsAhead += (beyond(d[i]) ? 1 : 0) - (beyond(w[i]) ? 1 : 0);
         }
+        bool fault = false;
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            fault = true;
+        } else if (c.isLetter() && !isSignLetter(c)) {
+            const auto offset = [&](qsizetype d) { return at(i + d); };
+            fault =
+                (letters == Letters::Western ? !isWesternLetter(c)
+                                             : c.script() != QChar::Script_Latin) ||
+                (isWesternLetter(c) && misplacedLetter(c, offset)) ||
+                // "ß", a letter of German alone, stands after a vowel in every name: "Cßdiz" is
+                // none
+                (c == u'ß' && !isVowel(before)) || shape.amongOtherScript(text, i) ||
+                // a capital inside a word in lower case ("KoÜice"), a lower-case letter in
+                // a word in capitals ("WEIá"; "STRAßE" has no capital "ß")
+                (c.isUpper() && before.isLetter() && (isLowerCase(before) || isLowerCase(after))) ||
+                (c.isUpper() && after.isUpper() && isLowerCase(at(i + 2))) ||
+                (isLowerCase(c) && shape.upperBeside(text, i) >= 2 &&
+                 shape.lowerBeside(text, i) == 0) ||
+                // a capital after a letter, or alone between hyphens, in a value in lower case
+                // ("Rua da SÚ", "Pont-Ó-Mousson")
+                (c.isUpper() && shape.lowerCase() &&
+                 (before.isLetter() || (before == u'-' && after == u'-'))) ||
+                (i == 0 && c.isLower() && startsWithCapital) ||
+                (addressed && !address.contains(c.toLower()));
+        } else if (c.isMark()) {
+            fault = true;  // a code page's bytes give none
+        } else if (name) {
+            fault = misplacedInName(text, i, before, after);
+        } else {
+            fault = misplacedSign(shape, text, i, before, after);
+        }
+        if (fault)
+            faults.add(line, c);
     }
-    return windowsAhead > 0 ? Lean::Windows : windowsAhead < 0 ? Lean::Dos : Lean::None;
 }
 
-DecodedValues refused(const QString& why) {
-    DecodedValues result;
-    result.refusal = why;
-    return result;
-}
-
-DecodedValues readTwoWays(int line, os::CodePage one, os::CodePage other) {
-    return refused(QStringLiteral("line %1 reads as different letters in %2 and in %3, and the "
-                                  "values can't tell which: %4")
-                       .arg(line)
-                       .arg(codePageName(one), codePageName(other), namingHint()));
-}
-
-// Of Windows-1252 and DOS 850, both read as names: the one that the evidence points to, none
-// where it points both ways or nowhere. A name that reads two ways is told by its own letters
-// alone: street and town, their letters and the languages of their words, may confirm its
-// reading or leave the record unread, never choose one against it ("Suárez" at "Hauptstr. 5" is
-// Windows-1252, "Weiß" in a "Calle" DOS, "Noáin" at either address told by neither). A street
-// or town that reads two ways is told by its letters, then by the languages of its words.
-Lean weighBoth(const QList<EncodedValue>& values, const Reading& windows, const Reading& dos) {
-    Lean lean = languageLean(values, windows, dos);
-    Lean names = Lean::None;
-    bool namesDiffer = false;
+// Whether UTF-8 values read as names do: a letter among letters of another script (a code
+// page's bytes that happen to be UTF-8, "Íñigo" in DOS 850 as a Hebrew accent after "I"), a
+// box-drawing sign, a bullet or a quotation mark inside a word ("‘" standing for an apostrophe
+// before a capital, "D‘Angelo", passes) count against it. The first line that fails, 0 for
+// none.
+int firstLineNotNames(const QList<EncodedValue>& values, const QStringList& texts) {
     for (qsizetype v = 0; v < values.size(); ++v) {
-        const Lean own = valueLean(values[v], windows.texts[v], dos.texts[v]);
-        lean = combined(lean, own);
-        if (values[v].kind == ValueKind::Name) {
-            names = combined(names, own);
-            namesDiffer = namesDiffer || windows.texts[v] != dos.texts[v];
+        const QString& text = texts[v];
+        const TextShape shape(text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() < 0x80)
+                continue;
+            const bool inWord =
+                i > 0 && i + 1 < text.size() && text[i - 1].isLetter() && text[i + 1].isLetter();
+            const bool apostrophe = c == u'\u2018' && inWord && text[i + 1].isUpper();
+            if (shape.amongOtherScript(text, i) || isBoxDrawing(c) ||
+                ((isBullet(c) || quotationMark(c) != nullptr) && inWord && !apostrophe))
+                return values[v].line;
         }
     }
-    if (lean == Lean::Both || (namesDiffer && names == Lean::None))
-        return Lean::None;
-    return lean;
+    return 0;
 }
+
+// ---- Readings ----
+
+struct Reading {
+    os::CodePage page = os::CodePage::Windows1252;
+    QStringList texts;
+    Faults faults;
+};
+
+Reading readIn(const QList<EncodedValue>& values, os::CodePage page, const QString& address) {
+    Reading reading;
+    reading.page = page;
+    for (const EncodedValue& value : values) {
+        reading.texts << os::FromCodePage(value.bytes, page);
+        judge(value, reading.texts.last(), lettersRead(page), address, reading.faults);
+    }
+    return reading;
+}
+
+// The first line whose value two readings read differently, 0 for none.
+int firstDifferingLine(const QList<EncodedValue>& values, const QStringList& one,
+                       const QStringList& other) {
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        if (one[v] != other[v])
+            return values[v].line;
+    }
+    return 0;
+}
+
+// The values as far as the readings agree: a "?" for each character that they read
+// differently.
+QStringList asFarAsTheyAgree(const QList<Reading>& readings) {
+    if (readings.isEmpty())
+        return {};
+    QStringList texts = readings.front().texts;
+    for (const Reading& reading : readings) {
+        for (qsizetype v = 0; v < texts.size(); ++v) {
+            for (qsizetype i = 0; i < texts[v].size(); ++i) {
+                if (reading.texts[v][i] != texts[v][i])
+                    texts[v][i] = u'?';
+            }
+        }
+    }
+    return texts;
+}
+
+// ---- Telling the code page ----
 
 // The code pages of the Central European and Turkish languages that a record shows.
 QList<os::CodePage> otherCodePages(unsigned languages) {
@@ -718,79 +695,211 @@ QList<os::CodePage> otherCodePages(unsigned languages) {
     return pages;
 }
 
-// The values told from their letters (see DecodeRecordValues).
-DecodedValues tellFromValues(const QList<EncodedValue>& values) {
-    const Reading windows = readIn(values, os::CodePage::Windows1252, Test::Western);
-    const Reading dos = readIn(values, os::CodePage::Dos850, Test::Western);
-    const Reading* chosen = nullptr;
-    if (windows.faults.count == 0 && dos.faults.count == 0) {
-        const Lean lean = weighBoth(values, windows, dos);
-        if (lean == Lean::None)
-            return readTwoWays(firstDifferingLine(values, windows.texts, dos.texts), windows.page,
-                               dos.page);
-        chosen = lean == Lean::Windows ? &windows : &dos;
-    } else if (windows.faults.count == 0 || dos.faults.count == 0) {
-        chosen = windows.faults.count == 0 ? &windows : &dos;
-    } else {
-        const Reading& better = windows.faults.count < dos.faults.count ? windows : dos;
-        return refused(QStringLiteral("line %1 reads as the letters of a name in neither "
-                                      "Windows-1252 nor DOS code page 850: %2")
-                           .arg(better.faults.firstLine)
-                           .arg(namingHint()));
-    }
-    // A Central European or Turkish record may read as Western letters too ("Szűcs" in DOS 852
-    // as Windows-1252 "Szûcs"): where its words or its letters show such a language, the
-    // language's code pages must read it alike or as no names.
+// The code pages a record whose values name none may be in (see DecodeRecordValues): Windows-1252
+// and DOS 850, and those of the Central European or Turkish languages that the words of its
+// names, streets and towns show, or a Windows-1252 "Š", "š", "Ž", "ž".
+QList<os::CodePage> candidatePages(const QList<EncodedValue>& values) {
     unsigned languages = 0;
-    for (qsizetype v = 0; v < values.size(); ++v) {
-        if (values[v].kind != ValueKind::Other)
-            languages |= languagesOf(values[v].bytes);
-        const QString& text = chosen->texts[v];
-        if (std::any_of(text.begin(), text.end(), isCentralEuropeanWesternLetter))
+    for (const EncodedValue& value : values) {
+        if (value.kind == ValueKind::Other)
+            continue;
+        languages |= languagesOf(value.bytes);
+        const QString windows = os::FromCodePage(value.bytes, os::CodePage::Windows1252);
+        if (std::any_of(windows.begin(), windows.end(), isCentralEuropeanWesternLetter))
             languages |= CentralEuropean;
     }
-    QList<os::CodePage> others = otherCodePages(languages);
-    // Those of the chosen reading's kind first (DOS 852 for a DOS reading).
-    std::stable_partition(others.begin(), others.end(), [chosen](os::CodePage page) {
-        const auto dos = [](os::CodePage p) {
-            return p == os::CodePage::Dos850 || p == os::CodePage::Dos852 ||
-                   p == os::CodePage::Dos857;
-        };
-        return dos(page) == dos(chosen->page);
-    });
-    for (const os::CodePage page : others) {
-        const Reading other = readIn(values, page, Test::Other);
-        if (other.faults.count == 0 && other.texts != chosen->texts)
-            return readTwoWays(firstDifferingLine(values, chosen->texts, other.texts), chosen->page,
-                               page);
+    return QList<os::CodePage>{os::CodePage::Windows1252, os::CodePage::Dos850} +
+           otherCodePages(languages);
+}
+
+// How a code page is set in HandOverCodePage=.
+QString settingName(os::CodePage page) {
+    return EncodingSettingName(codePage(page));
+}
+
+// The settings of the code pages that read the values as names, one for each reading: first
+// those of the Central European or Turkish languages (which only words of the language or the
+// failing of every Western reading bring in), then Windows-1252 (of most programs), then the
+// others.
+QStringList pointedSettings(const QList<Reading>& readings) {
+    QList<Reading> ordered;
+    for (const Reading& reading : readings) {
+        if (lettersRead(reading.page) == Letters::Latin)
+            ordered << reading;
+    }
+    for (const Reading& reading : readings) {
+        if (reading.page == os::CodePage::Windows1252)
+            ordered << reading;
+    }
+    for (const Reading& reading : readings) {
+        if (lettersRead(reading.page) != Letters::Latin &&
+            reading.page != os::CodePage::Windows1252)
+            ordered << reading;
+    }
+    QStringList settings;
+    QList<QStringList> read;
+    for (const Reading& reading : ordered) {
+        if (read.contains(reading.texts))
+            continue;
+        read << reading.texts;
+        settings << settingName(reading.page);
+    }
+    return settings;
+}
+
+DecodedValues refused(EncodingRefusal why, const QString& text) {
+    DecodedValues result;
+    result.why = why;
+    result.refusal = text;
+    return result;
+}
+
+// The code pages besides the candidates that a record whose values no candidate reads may be
+// in: those of the other languages, which then point to the setting that ends the refusal.
+const QList<os::CodePage>& otherPagesTried() {
+    static const QList<os::CodePage> pages = {os::CodePage::Windows1250, os::CodePage::Windows1254,
+                                              os::CodePage::Dos852, os::CodePage::Dos857};
+    return pages;
+}
+
+// Reads the values in the code pages given and keeps those that read them as names.
+struct Readings {
+    QList<Reading> all;
+    QList<Reading> names;  // those without a fault, in the order of the pages given
+};
+
+Readings readInEach(const QList<EncodedValue>& values, const QList<os::CodePage>& pages,
+                    const QString& address) {
+    Readings readings;
+    readings.all.reserve(pages.size());
+    for (const os::CodePage page : pages)
+        readings.all.append(readIn(values, page, address));
+    for (const Reading& reading : readings.all) {
+        if (reading.faults.count == 0)
+            readings.names.append(reading);
+    }
+    return readings;
+}
+
+// The settings that would read the values as names, where any does: among the code pages a
+// record is told from, then the others; the page `except` is not one.
+QStringList settingsThatRead(const QList<EncodedValue>& values, const QString& address,
+                             std::optional<os::CodePage> except) {
+    QList<os::CodePage> pages = candidatePages(values);
+    for (const os::CodePage page : otherPagesTried()) {
+        if (!pages.contains(page))
+            pages << page;
+    }
+    if (except)
+        pages.removeAll(*except);
+    const Readings readings = readInEach(values, pages, address);
+    return pointedSettings(readings.names);
+}
+
+// The values told from their letters (see DecodeRecordValues).
+DecodedValues tellFromValues(const QList<EncodedValue>& values) {
+    const QString address = addressLetters(values);
+    const QList<os::CodePage> pages = candidatePages(values);
+    const Readings readings = readInEach(values, pages, address);
+    if (readings.names.isEmpty()) {
+        const Reading& best = *std::min_element(
+            readings.all.begin(), readings.all.end(),
+            [](const Reading& a, const Reading& b) { return a.faults.count < b.faults.count; });
+        QStringList names;
+        for (const os::CodePage page : pages)
+            names << codePageName(page);
+        const QString tried =
+            names.size() == 2
+                ? QStringLiteral("neither %1 nor %2").arg(names[0], names[1])
+                : QStringLiteral("none of %1 and %2")
+                      .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
+        DecodedValues result =
+            refused(EncodingRefusal::NoReading,
+                    QStringLiteral("line %1 reads as the letters of a name in %2: %3")
+                        .arg(best.faults.firstLine)
+                        .arg(tried, namingHint()));
+        for (const os::CodePage page : pages)
+            result.pages << codePage(page);
+        result.readable = asFarAsTheyAgree(readings.all);
+        result.endingSettings = settingsThatRead(values, address, std::nullopt);
+        return result;
+    }
+    const Reading& first = readings.names.front();
+    for (const Reading& other : readings.names) {
+        if (other.texts == first.texts)
+            continue;
+        DecodedValues result = refused(
+            EncodingRefusal::TwoWays,
+            QStringLiteral("line %1 reads as different letters in %2 and in %3, and the values "
+                           "can't tell which: %4")
+                .arg(firstDifferingLine(values, first.texts, other.texts))
+                .arg(codePageName(first.page), codePageName(other.page), namingHint()));
+        result.pages << codePage(first.page) << codePage(other.page);
+        result.readable = asFarAsTheyAgree(readings.names);
+        result.endingSettings = pointedSettings(readings.names);
+        return result;
     }
     DecodedValues result;
-    result.texts = chosen->texts;
+    result.texts = first.texts;
     return result;
 }
 
 // The values read in the encoding that the record or the setting names, refused where they do
-// not read as names in it; `who` says what named it.
+// not read as names in it; `who` says what named it, `setting` whether that is the practice's
+// setting.
 DecodedValues readNamed(const QList<EncodedValue>& values, const NamedEncoding& encoding,
-                        const QString& who) {
+                        const QString& who, bool setting) {
     DecodedValues result;
-    Faults faults;
-    for (const EncodedValue& value : values) {
-        if (encoding.utf8) {
+    if (encoding.utf8) {
+        for (const EncodedValue& value : values)
             result.texts << fromUtf8(value.bytes).value_or(QString());
-        } else {
-            result.texts << os::FromCodePage(value.bytes, encoding.codePage);
-            judge({value, result.texts.last(), false}, Test::Names, faults);
+        if (const int line = firstLineNotNames(values, result.texts); line > 0) {
+            DecodedValues wrong =
+                refused(setting ? EncodingRefusal::SetWrong : EncodingRefusal::NamedWrong,
+                        QStringLiteral("line %1 does not read as the letters of a name in %2, "
+                                       "which %3 names")
+                            .arg(line)
+                            .arg(encodingName(encoding), who));
+            wrong.pages << encoding;
+            wrong.namedBy = who;
+            return wrong;
         }
+        return result;
     }
-    if (encoding.utf8)
-        faults.firstLine = firstLineNotNames(values, result.texts);
-    if (faults.firstLine > 0)
-        return refused(
-            QStringLiteral("line %1 does not read as the letters of a name in %2, which %3 names")
-                .arg(faults.firstLine)
-                .arg(encodingName(encoding), who));
-    return result;
+    const QString address = addressLetters(values);
+    const Reading reading = readIn(values, encoding.codePage, address);
+    if (reading.faults.count == 0) {
+        result.texts = reading.texts;
+        return result;
+    }
+    // Where the reading fails only at signs, and no other code page reads the values as names
+    // either, the sign is what no name or address holds, not the code page named.
+    const QStringList others = settingsThatRead(values, address, encoding.codePage);
+    if (!reading.faults.atLetter && others.isEmpty() && !reading.faults.firstSign.isNull()) {
+        DecodedValues sign =
+            refused(EncodingRefusal::Sign,
+                    QStringLiteral("line %1 holds the sign \"%2\" (U+%3), which no name or "
+                                   "address holds")
+                        .arg(reading.faults.firstLine)
+                        .arg(reading.faults.firstSign)
+                        .arg(QString::number(reading.faults.firstSign.unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, QLatin1Char('0'))));
+        sign.readable = reading.texts;
+        return sign;
+    }
+    DecodedValues wrong =
+        refused(setting ? EncodingRefusal::SetWrong : EncodingRefusal::NamedWrong,
+                QStringLiteral("line %1 does not read as the letters of a name in %2, which %3 "
+                               "names")
+                    .arg(reading.faults.firstLine)
+                    .arg(encodingName(encoding), who));
+    wrong.pages << encoding;
+    wrong.namedBy = who;
+    if (setting)
+        wrong.endingSettings = others;
+    wrong.readable = reading.texts;
+    return wrong;
 }
 
 // The first line of the values that is not UTF-8, 0 for none.
@@ -803,6 +912,50 @@ int firstLineNotUtf8(const QList<EncodedValue>& values) {
 }
 
 }  // namespace
+
+QString EncodingShortName(const NamedEncoding& encoding) {
+    if (encoding.utf8)
+        return QStringLiteral("UTF-8");
+    switch (encoding.codePage) {
+        case os::CodePage::Dos850:
+        case os::CodePage::Dos437:
+        case os::CodePage::Dos865:
+        case os::CodePage::Dos852:
+        case os::CodePage::Dos857:
+            return QStringLiteral("DOS ") + EncodingSettingName(encoding);
+        default:
+            break;
+    }
+    return codePageName(encoding.codePage);
+}
+
+QString EncodingSettingName(const NamedEncoding& encoding) {
+    if (encoding.utf8)
+        return QStringLiteral("UTF-8");
+    switch (encoding.codePage) {
+        case os::CodePage::Windows1252:
+            return QStringLiteral("1252");
+        case os::CodePage::Windows1250:
+            return QStringLiteral("1250");
+        case os::CodePage::Windows1254:
+            return QStringLiteral("1254");
+        case os::CodePage::Dos850:
+            return QStringLiteral("850");
+        case os::CodePage::Dos437:
+            return QStringLiteral("437");
+        case os::CodePage::Dos865:
+            return QStringLiteral("865");
+        case os::CodePage::Dos852:
+            return QStringLiteral("852");
+        case os::CodePage::Dos857:
+            return QStringLiteral("857");
+        case os::CodePage::Latin9:
+            return QStringLiteral("ISO-8859-15");
+        case os::CodePage::Latin1:
+            break;
+    }
+    return QStringLiteral("ISO-8859-1");
+}
 
 std::optional<NamedEncoding> EncodingNamed(const QString& name) {
     QString n;
@@ -848,34 +1001,38 @@ DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes 
     if (naming.recordLine > 0) {
         const std::optional<NamedEncoding> named = EncodingNamed(naming.recordName);
         if (!named)
-            return refused(QStringLiteral("line %1 names the encoding \"%2\", which is not read "
+            return refused(EncodingRefusal::Unread,
+                           QStringLiteral("line %1 names the encoding \"%2\", which is not read "
                                           "here: name %3")
                                .arg(naming.recordLine)
                                .arg(naming.recordName, kEncodingsRead));
         if (named->utf8 && notUtf8 > 0)
-            return refused(QStringLiteral("line %1 is not UTF-8, which line %2 names")
+            return refused(EncodingRefusal::Unread,
+                           QStringLiteral("line %1 is not UTF-8, which line %2 names")
                                .arg(notUtf8)
                                .arg(naming.recordLine));
         if (!named->utf8 && bytes == RecordBytes::MarkedUtf8)
-            return refused(QStringLiteral("line %1 names %2, but the record begins with the "
+            return refused(EncodingRefusal::Unread,
+                           QStringLiteral("line %1 names %2, but the record begins with the "
                                           "byte-order mark of UTF-8")
                                .arg(naming.recordLine)
                                .arg(codePageName(named->codePage)));
         // The record's own line decides, also where its bytes happen to be UTF-8.
-        return readNamed(values, *named, QStringLiteral("line %1").arg(naming.recordLine));
+        return readNamed(values, *named, QStringLiteral("line %1").arg(naming.recordLine), false);
     }
     if (ascii)
-        return readNamed(values, NamedEncoding{true}, QString());
+        return readNamed(values, NamedEncoding{true}, QString(), false);
     if (notUtf8 == 0) {
         // The byte-order mark of UTF-8 names UTF-8; else UTF-8 that reads as names is UTF-8.
         if (bytes == RecordBytes::MarkedUtf8)
             return readNamed(values, NamedEncoding{true},
-                             QStringLiteral("the byte-order mark at the record's start"));
-        if (DecodedValues utf8 = readNamed(values, NamedEncoding{true}, QString());
+                             QStringLiteral("the byte-order mark at the record's start"), false);
+        if (DecodedValues utf8 = readNamed(values, NamedEncoding{true}, QString(), false);
             utf8.refusal.isEmpty())
             return utf8;
     } else if (bytes == RecordBytes::MarkedUtf8) {
-        return refused(QStringLiteral("the record begins with the byte-order mark of UTF-8, but "
+        return refused(EncodingRefusal::Unread,
+                       QStringLiteral("the record begins with the byte-order mark of UTF-8, but "
                                       "line %1 is not UTF-8")
                            .arg(notUtf8));
     }
@@ -884,14 +1041,21 @@ DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes 
                                     .arg(QLatin1String(core::kHandOverCodePageKey), naming.setting);
         const std::optional<NamedEncoding> set = EncodingNamed(naming.setting);
         if (!set)
-            return refused(QStringLiteral("%1 names an encoding that is not read here: set %2")
+            return refused(EncodingRefusal::Unread,
+                           QStringLiteral("%1 names an encoding that is not read here: set %2")
                                .arg(setting, kEncodingsRead));
-        if (set->utf8 && notUtf8 > 0)
-            return refused(
+        if (set->utf8 && notUtf8 > 0) {
+            DecodedValues wrong = refused(
+                EncodingRefusal::SetWrong,
                 QStringLiteral("line %1 is not UTF-8, which %2 names").arg(notUtf8).arg(setting));
+            wrong.pages << *set;
+            wrong.namedBy = setting;
+            wrong.endingSettings = settingsThatRead(values, addressLetters(values), std::nullopt);
+            return wrong;
+        }
         // The setting decides where the values are not UTF-8 or do not read as names in it.
-        DecodedValues result = readNamed(values, *set, setting);
-        if (!result.refusal.isEmpty())
+        DecodedValues result = readNamed(values, *set, setting, true);
+        if (result.why == EncodingRefusal::SetWrong)
             result.refusal += QStringLiteral(
                                   ": set the code page its sending program writes, or "
                                   "name it in a line %1= of the record")

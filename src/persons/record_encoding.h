@@ -63,49 +63,93 @@ enum class RecordBytes {
     CodePage,    // not as UTF-8
 };
 
+// Why the encoding of a record's values refused it.
+enum class EncodingRefusal {
+    None,
+    Unread,      // the encoding named is not read, or the bytes are not in it (not UTF-8 ...)
+    TwoWays,     // nothing names the code page, and two code pages read the values as names,
+                 // differently
+    NoReading,   // nothing names the code page, and no code page told reads the values as names
+    NamedWrong,  // the code page that the record's ZEICHENSATZ line names reads them as no names
+    SetWrong,    // the code page that the practice's setting names reads them as no names
+    Sign,        // a value holds a sign that no name or address holds, in the code page named
+};
+
 struct DecodedValues {
     QStringList texts;  // the values in the order given; empty when refused
     QString refusal;
+    // What the refusal is about, for the user of the workstation that received the record:
+    EncodingRefusal why = EncodingRefusal::None;
+    // TwoWays: the two code pages; NoReading: those tried; NamedWrong, SetWrong: the one named.
+    QList<NamedEncoding> pages;
+    QString namedBy;  // NamedWrong: "line N"; SetWrong: "HandOverCodePage=… in vesk.ini"
+    // The values of HandOverCodePage= that read the values as names (TwoWays, NoReading,
+    // SetWrong), each with a reading of its own: first those of the Central European or Turkish
+    // language that the words point to, then Windows-1252, then DOS 850, then the others; empty
+    // where none does or a setting would not end the refusal.
+    QStringList endingSettings;
+    // Refused: the values as far as they read, each character that the code pages tried read
+    // differently a "?"; empty where the bytes are not read at all.
+    QStringList readable;
 };
+
+// The name of an encoding as the user is told it ("UTF-8", "Windows-1252", "DOS 850",
+// "ISO-8859-15"), and as HandOverCodePage= names it ("UTF-8", "1252", "850", "ISO-8859-15").
+QString EncodingShortName(const NamedEncoding& encoding);
+QString EncodingSettingName(const NamedEncoding& encoding);
 
 // The values read in their encoding (see above); `bytes` tells how the record read as a whole.
 // Refused, naming the line and what named the encoding: a name the program does not read;
 // values that are not UTF-8 where UTF-8 is named or the record begins with the byte-order mark
 // of UTF-8; a code page named by a record that begins with that mark; and values that do not
-// read as names in the encoding named or set (the test of names).
+// read as names in the encoding named or set (the test of names, below).
 //
 // The test of names looks at the characters that bytes beyond ASCII give, as ASCII reads alike
-// in every encoding. In a code page named or set it counts against a reading: a letter of
-// another script than the Latin one or among letters of another script in its word, a capital
-// inside a word in lower case ("KoÜice"; "Öztürk" and "ÖZTÜRK" pass), a lower-case letter but
-// "ß" in a word in capitals, "ß" after anything but a vowel, a name or town beginning with a
-// lower-case letter, a control or format character, a box-drawing sign anywhere, and a sign
-// where it never stands: in a name anything but an apostrophe or hyphen between letters;
-// elsewhere a sign touching a letter (a dash, a currency sign, a bullet ...), with the
-// apostrophes free, the middle dot at home in "l·l", an opening quotation mark before a word and
-// a closing one after it, each with its partner in the value, and a no-break space beside a
-// digit or between a full stop and a word ("Dr. med.").
+// in every encoding. One test for every code page, named, set or told: it counts against a
+// reading a character, or a letter in a place, that no name, street or town holds; a rule that
+// a real name breaks is none. So:
+// - a control or format character, a box-drawing sign, "¡", "¿";
+// - in the Western code pages (Windows-1252, DOS 850, 437, 865, ISO 8859-1 and -15) a letter of
+//   no Western name (ƒ, ð, þ, ý, the Turkish ı ...; "Š", "š", "Ž", "ž" pass), in the others a
+//   letter of another script than the Latin one; anywhere a letter among letters of another
+//   script in its word;
+// - a Western letter where names and addresses never hold it (misplacedLetter in the source):
+//   "ß", "ï" after anything but a vowel, "ß" between a lone "i" or "u" and "n" or "r"
+//   ("Sußrez"), "á" after a vowel at a word's end, before "e" or after two vowels ("Weiá",
+//   "Straáe", "Gieáen"), "ä", "ö" before "a" or "o" ("MARÖA"), "ñ" before no vowel, "ã" at a word's
+//   start or before a letter other than "o", "e", "s", "ì", "ù" but at a word's end after no vowel,
+//   "ò" after a vowel, "è" before a vowel, "â", "ê", "ô" beside a vowel, "æ", "ø" after a vowel,
+//   "œ" inside a word before no vowel, "ÿ" but after "a", "o", "u" at a word's end or before "s",
+//   "e", and "Ê", "Ë", "Ì", "Ï", "Ù", "Û" at a word's start;
+// - a capital inside a word in lower case ("KoÜice"), or after a letter, or alone between
+//   hyphens, in a value in lower case ("Rua da SÚ", "Pont-Ó-Mousson"; "Öztürk" and "ÖZTÜRK"
+//   pass), a lower-case letter but "ß" in a word in capitals, a name or town beginning with a
+//   lower-case letter;
+// - in a street or town whose words show Western languages ("Calle", "Rue", "Straße", "-weg",
+//   "-heim" ...), a letter that none of them writes ("Íhringen" at "Lindenweg 3");
+// - a sign where names and addresses never hold it. Names and addresses hold an apostrophe or
+//   hyphen or dash between letters ("O’Neill", "Meier–Schulz"), "´" and "‘" before a capital
+//   ("D‘Angelo"), the middle dot in "l·l" ("Marcel·la"), a no-break space beside a digit, after
+//   a full stop, before a capital or after a word in lower case ("van der Berg"), a dash between
+//   blanks; streets, towns and the other values besides any apostrophe, the middle dot between
+//   blanks ("Hauptstr. 5 · 2. OG"), an opening quotation mark before a word and a closing one
+//   after it, each with its partner in the value, and other signs (currency, superscripts ...)
+//   away from letters.
 // In UTF-8 it counts only a letter among letters of another script in its word (bytes of a code
 // page that happen to be UTF-8: a Windows-1250 "RÓŻYCKI" reads "RӯYCKI"), a box-drawing sign,
-// and a bullet or quotation mark inside a word.
+// and a bullet or quotation mark inside a word ("‘" before a capital passes).
+// A reading of a code page named or set that fails only at a sign, where no other code page
+// reads the values as names either, is refused for that sign without naming the setting.
 //
-// Told from the values, where nothing names the encoding: Windows-1252 (of Western Windows
-// programs) or DOS code page 850 (of Western DOS programs; 437 and 865 agree with it on the
-// letters of Western names). Each reading is tested as above and besides counts against itself
-// a letter of no Western name (ƒ, ð, þ, ý, the Turkish ı ...; Windows-1252
-// "Š", "š", "Ž", "ž" pass), and a letter where Western names never hold it (misplacedLetter in
-// the source: "ß" after a consonant, "ç" before a consonant, "ÿ" but after a, o, u ...). The
-// reading without any of these is taken; where neither is without, the record is refused naming
-// the first such line. Where both are, the evidence decides, and where it points both ways or
-// nowhere the record is refused: a name's own letters first (the byte 0xE1 "ß" in "Weiß" and
-// "Straße", "á" in "Suárez" and "Adrián"; an upper-case letter alone in a value in lower case),
-// then the letters of street and town, which may confirm the names' reading but never choose
-// against it; a street or town that reads two ways is told by its letters, then by the
-// language of its words: the reading with fewer letters beyond the language. Where names, streets
-// or towns show a Central European or Turkish language (by their words, endings and starts: "ul.",
-// "-ski", "Sz-", "Caddesi", "Bulvar-" ...; or by a Windows-1252 "Š", "š", "Ž", "ž"), a code page of
-// that language (Windows-1250 and DOS 852, Windows-1254 and DOS 857) that reads the values as other
-// names refuses the record.
+// Told from the values, where nothing names the encoding: the candidates are Windows-1252 (of
+// Western Windows programs) and DOS code page 850 (of Western DOS programs; 437 and 865 agree
+// with it on the letters of Western names), and, where the words of names, streets or towns show
+// a Central European or Turkish language ("ul.", "-ski", "Sz-", "Caddesi", "Bulvar-" ...; or a
+// Windows-1252 "Š", "š", "Ž", "ž"), the two code pages of that language (Windows-1250 and DOS 852,
+// Windows-1254 and DOS 857). A candidate that the test of names counts anything against, in any
+// value, is out. Where the candidates left read the values alike, that reading is taken; where
+// two of them read them differently, the record is refused naming the first line where they
+// differ; where none is left, it is refused naming the first line that counts against the best.
 DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes bytes,
                                  const EncodingNaming& naming);
 

@@ -1,6 +1,10 @@
 #include "settings/data_cleanups.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,7 +35,13 @@ struct MergePerson {
     vb::Variant town;
     vb::Variant postcode;
     vb::Variant phone;
-    QString key() const { return (surname + QLatin1Char(' ') + firstName).toUpper(); }
+    // The names as the merge compares them: without regard to case, a letter stored decomposed
+    // ("u" and U+0308, as earlier versions stored a name handed over so) as the composed one.
+    QString key() const {
+        return (surname + QLatin1Char(' ') + firstName)
+            .normalized(QString::NormalizationForm_C)
+            .toUpper();
+    }
     QString phoneDigits() const {
         return phone.isNull() ? QString() : core::GetDigitsOnly(phone.toString());
     }
@@ -194,18 +204,47 @@ qint32 DeleteOldTermine(db::Database& database, int days, vb::OleDate patternWee
 
 PersonMergeResult MergePersonDuplicates(db::Database& database) {
     PersonMergeResult result;
-    QList<MergePerson> persons;
-    {
-        db::Recordset rows = database.openRecordset(
-            QString::fromLatin1(kMergeColumns) +
-                QStringLiteral(
-                    "WHERE EXISTS (SELECT Kennummer FROM Patienten AS Tmp WHERE "
-                    "Tmp.Nachname = Patienten.Nachname AND Tmp.Vorname = Patienten.Vorname AND "
-                    "Tmp.Kennummer <> Patienten.Kennummer) ORDER BY Nachname, Vorname, Kennummer;"),
-            db::RecordsetType::ForwardOnly);
+    // The persons that share their names with another: those stored alike, and those stored
+    // with a letter decomposed together with the persons of the same names composed.
+    QMap<qint32, MergePerson> named;
+    const auto read = [&](const QString& where, const QList<vb::Variant>& params) {
+        db::Recordset rows = database.openRecordset(QString::fromLatin1(kMergeColumns) + where,
+                                                    db::RecordsetType::ForwardOnly, params);
+        QList<MergePerson> found;
         for (; !rows.eof(); rows.moveNext())
-            persons << mergePerson(rows);
+            found << mergePerson(rows);
+        for (const MergePerson& person : found)
+            named.insert(person.id, person);
+        return found;
+    };
+    read(QStringLiteral("WHERE EXISTS (SELECT Kennummer FROM Patienten AS Tmp WHERE "
+                        "Tmp.Nachname = Patienten.Nachname AND Tmp.Vorname = Patienten.Vorname AND "
+                        "Tmp.Kennummer <> Patienten.Kennummer);"),
+         {});
+    const QString combiningMark = QStringLiteral("*[\u0300-\u036F]*");
+    QSet<QString> composedNames;
+    for (const MergePerson& person :
+         read(QStringLiteral("WHERE Nachname Like ? OR Vorname Like ?;"),
+              {combiningMark, combiningMark})) {
+        const QString surname = person.surname.normalized(QString::NormalizationForm_C);
+        const QString firstName = person.firstName.normalized(QString::NormalizationForm_C);
+        if (!composedNames.contains(surname + QLatin1Char('\n') + firstName)) {
+            composedNames.insert(surname + QLatin1Char('\n') + firstName);
+            read(QStringLiteral("WHERE Nachname = ? AND Vorname = ?;"), {surname, firstName});
+        }
     }
+    // In the order of their names, each name's persons in the order they were added; a person
+    // whose names no other shares is none.
+    QHash<QString, int> sharing;
+    for (const MergePerson& person : named)
+        ++sharing[person.key()];
+    QList<MergePerson> persons;
+    for (const MergePerson& person : named) {
+        if (sharing.value(person.key()) > 1)
+            persons << person;
+    }
+    std::stable_sort(persons.begin(), persons.end(),
+                     [](const MergePerson& a, const MergePerson& b) { return a.key() < b.key(); });
     // The list gives the pairs; each pair is judged and merged as it is stored when its
     // turn comes.
     const MergePerson* remembered = nullptr;

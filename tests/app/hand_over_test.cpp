@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +96,8 @@ TEST_F(HandOverTest, EachPersonHandedOverAgainIsFoundAgain) {
     };
     const Case cases[] = {
         {"NACHNAME=Hahn\r\nVORNAME=Hans\r\nTITEL=Dr.\r\n", "Nachname = 'Hahn'", "Dr. Hans"},
+        // The same person without the title: found, the title kept.
+        {"NACHNAME=Hahn\r\nVORNAME=Hans\r\n", "Nachname = 'Hahn'", "Dr. Hans"},
         {"NACHNAME=Lehmann\r\nGEBURTSDATUM=02.03.1961\r\n", "Nachname = 'Lehmann'", ""},
         {"NACHNAME=Roth\r\nGEBURTSDATUM=01.01.1950\r\n", "Nachname = 'Roth'", "Max"},
     };
@@ -157,6 +160,74 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
                                      "Nachname LIKE 'Semi*'")),
               0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
+}
+
+// The message boxes of the calendar window that tell of refused hand-overs.
+QList<QMessageBox*> refusalBoxes() {
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget);
+            box != nullptr && box->objectName() == QLatin1String("HandOverRefusal") &&
+            box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+// A refused hand-over is told at the desk of the workstation that received it, once, in the
+// user's language (German here): the person's name as far as the record reads, the reason, and
+// for a code page the line of vesk.ini that ends the refusal. The box blocks nothing: the next
+// hand-over is taken while it is open, and a refusal told then joins it. The sender's answer is
+// the refusal as before.
+TEST_F(HandOverTest, ARefusedHandOverIsToldAtTheDesk) {
+    core::setTextLanguage(QStringLiteral("DE"));
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    const Answer schroer = send(
+        "NACHNAME=SCHR\xd6"
+        "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n");
+    EXPECT_EQ(schroer.exitCode, 4);
+    EXPECT_EQ(schroer.text,
+              QStringLiteral("REFUSED line 1 reads as different letters in Windows-1252 and in DOS "
+                             "code page 850, and the values can't tell which: name the encoding "
+                             "in a line ZEICHENSATZ= of the record or set HandOverCodePage= in "
+                             "vesk.ini"));
+    QApplication::processEvents();
+    QList<QMessageBox*> boxes = refusalBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    QMessageBox* box = boxes.front();
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Übergabe abgelehnt"));
+    const QString told = box->text();
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("Ein anderes Programm hat „SCHR?ER, KARL“ "
+                                       "übergeben, nicht übernommen: die Buchstaben "
+                                       "ergeben in Windows-1252 und in DOS 850 "
+                                       "verschiedene Namen")))
+        << told.toStdString();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Die Zeile HandOverCodePage=1252 / "
+                                     "HandOverCodePage=850 in der vesk.ini")))
+        << told.toStdString();
+    EXPECT_FALSE(ui::gModalPromptOpen);
+
+    // The calendar goes on: the next hand-over is taken while the box is open.
+    EXPECT_EQ(send("NACHNAME=Meier\r\nVORNAME=Hans\r\n").text, QStringLiteral("OK"));
+    EXPECT_EQ(persons(QStringLiteral("Nachname = 'Meier'")), 1);
+    // A refusal told while it is open joins it, once.
+    const Answer negative = send("ID=-4711\r\nNACHNAME=Lang\r\nVORNAME=Uwe\r\n");
+    EXPECT_EQ(negative.text,
+              QStringLiteral("REFUSED line 1 holds the ID \"-4711\", which is no positive whole "
+                             "number: write the number alone, in digits"));
+    QApplication::processEvents();
+    boxes = refusalBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->text(),
+              told + QStringLiteral("\n\nEin anderes Programm hat „Lang, Uwe“ übergeben, nicht "
+                                    "übernommen: die Nummer „-4711“ ist keine ganze Zahl von 1 "
+                                    "bis 2147483647."));
+    EXPECT_EQ(persons(QStringLiteral("Nachname IN ('Lang', 'SCHRÖER', 'SCHRÍER')")), 0);
 }
 
 // Programs end their lines with LF alone (every tool on this system does), with CR LF or with
@@ -282,10 +353,10 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          nullptr, 1, "Müller", "Hans", "Hauptstraße 1", "München", "", 0},
         {"Windows-1252 with a note",
          "NACHNAME=Sch\xe4"
-         "fer\r\nBEMERKUNG=Praxis \x84"
+         "fer\r\nORT=K\xf6ln\r\nBEMERKUNG=Praxis \x84"
          "Am Markt\x93"
          "\r\n",
-         nullptr, 1, "Schäfer", "", " ", "", "", 0},
+         nullptr, 1, "Schäfer", "", " ", "Köln", "", 0},
         {"Windows-1252 from Spain",
          "NACHNAME=Garc\xed"
          "a\r\nVORNAME=Jos\xe9\r\nORT=M\xe1laga\r\n",
@@ -318,9 +389,11 @@ TEST_F(HandOverTest, EveryValueIsReadInTheOneEncodingOfItsRecord) {
          "Exponent", "", " ", "", "", 0},
         {"an ID beyond any range", "ID=15D938\r\nNACHNAME=Exponent\r\n",
          "line 1 holds the ID \"15D938\"", 0, "", "", "", "", "", 0},
-        {"Windows-1250",
+        {"Windows-1250 in a Slovak town",
          "NACHNAME=\x8a\x9d"
          "astn\xe1\r\nVORNAME=Eva\r\nORT=Ko\x9aice\r\n",
+         nullptr, 1, "Šťastná", "Eva", " ", "Košice", "", 0},
+        {"Windows-1250 without a word of its language", "NACHNAME=Dvo\xf8\xe1k\r\nVORNAME=Petr\r\n",
          "line 1 reads as the letters of a name in neither Windows-1252 nor DOS code page 850", 0,
          "", "", "", "", "", 0},
         {"a C1 control character in a name", "NACHNAME=Kontroll\r\nVORNAME=Ja\xc2\x9dn\r\n",

@@ -40,6 +40,16 @@ class EditorPersonTest : public EditorWindowTest {
         QTest::keyClicks(w.tbPatient, text);
         QTest::keyClick(w.tbPatient, Qt::Key_Return);
     }
+    // The same for a text beyond ASCII, each character a key of its own.
+    void typePersonKeys(const QString& text) {
+        editor::FrmTerminsuche& w = window();
+        w.tbPatient->setFocus();
+        w.tbPatient->clear();
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w.tbPatient, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTest::keyClick(w.tbPatient, Qt::Key_Return);
+    }
     qint32 personCount() { return core::CountRecords(QStringLiteral("Patienten")); }
 
     RecordingPersonWindow persons;
@@ -147,6 +157,31 @@ TEST_F(EditorPersonTest, ShortTextAsksForMoreAndMatchesOpenThePersonWindow) {
     typePerson(QStringLiteral("meier, a"));
     ASSERT_EQ(persons.similar.size(), 1);
     EXPECT_EQ(window().TerminPatId, -1);
+}
+
+// A name typed into the Client field finds a person that an earlier version stored with the
+// letters of its names decomposed ("u" and U+0308), in each form the field takes a name.
+TEST_F(EditorPersonTest, ATypedNameFindsAPersonStoredDecomposed) {
+    data.row(QStringLiteral("Patienten"), {{QStringLiteral("Kennummer"), 9},
+                                           {QStringLiteral("Nachname"), "Mu\u0308ller"},
+                                           {QStringLiteral("Vorname"), "Ju\u0308rgen"}});
+    PromptScript prompts;
+    for (const QString& typed : {QStringLiteral("Müller, Jürgen"), QStringLiteral("Jürgen Müller"),
+                                 QStringLiteral("müller")}) {
+        SCOPED_TRACE(typed.toStdString());
+        persons.similar.clear();
+        prompts.expectMessage("There are already 1 patients registered");
+        typePersonKeys(typed);
+        EXPECT_EQ(window().tbPatient->text(), typed);
+        EXPECT_EQ(prompts.pending(), 0u);
+        ASSERT_EQ(persons.similar.size(), 1);
+        EXPECT_EQ(core::GetFieldValue(QStringLiteral("Patienten"), QStringLiteral("Kennummer"),
+                                      persons.similar.front().where, QString(), vb::Variant(-1),
+                                      persons.similar.front().params)
+                      .toDouble(),
+                  9);
+        window().RemovePat();
+    }
 }
 
 TEST_F(EditorPersonTest, TakeOverDeclinedIsOfferedAsPreviousPerson) {

@@ -153,12 +153,14 @@ TEST_F(HandOverSocketTest, TheSettingsFileNamesTheCodePageOfThePracticesSender) 
                    "d\xab\r\n"),
               QStringLiteral("OK"));
     EXPECT_EQ(stored("Ort"), QStringLiteral("Łódź"));
+    // Without it, a record whose words show no Central European language is refused.
     const int persons = this->persons();
     settings("");
-    EXPECT_EQ(send(polish), QStringLiteral("REFUSED line 2 reads as the letters of a name in "
-                                           "neither Windows-1252 nor DOS code page 850: name the "
-                                           "encoding in a line ZEICHENSATZ= of the record or set "
-                                           "HandOverCodePage= in vesk.ini"));
+    EXPECT_EQ(send("NACHNAME=Nowak\r\nVORNAME=\xa3ukasz\r\n"),
+              QStringLiteral("REFUSED line 2 reads as the letters of a name in "
+                             "neither Windows-1252 nor DOS code page 850: name the "
+                             "encoding in a line ZEICHENSATZ= of the record or set "
+                             "HandOverCodePage= in vesk.ini"));
     EXPECT_EQ(this->persons(), persons);
 }
 

@@ -25,9 +25,14 @@ class HandOverTable : public ::testing::Test {
     // letters, with its encoding.
     template <typename Check>
     int forEachRecord(Check check) {
+        return forEachRecordOf(persons, check);
+    }
+    // The same for the persons of another table.
+    template <typename Check>
+    static int forEachRecordOf(const QList<handover_table::Person>& table, Check check) {
         int id = 0;
         int records = 0;
-        for (const handover_table::Person& person : persons) {
+        for (const handover_table::Person& person : table) {
             for (const QString& encoding : handover_table::encodingsOf(person.origin)) {
                 const QByteArray record = handover_table::recordOf(person, encoding, ++id);
                 if (record.isEmpty())
@@ -139,6 +144,86 @@ TEST_F(HandOverTable, ACodePageSetWrongStoresNoSignInAName) {
         EXPECT_FALSE(holdsWhatNoNameHolds(stored)) << stored.join(QLatin1Char('|')).toStdString();
     });
     EXPECT_GE(refused * 10, records * 8);  // most of them
+}
+
+// The commonest surnames in capitals, German (from Windows-1252, DOS 850 and 437 programs) and
+// Spanish, and Turkish names as a German Windows program writes them, in lower case and in
+// capitals, each at an address of its country (data/common_names.txt): where nothing names the
+// code page, each is stored as sent, or refused only where two code pages read its letters as
+// names, differently (KÖNIG and KÍNIG, MARTÍNEZ and MARTÖNEZ, KEÇECI and KEÃECI); never
+// stored with other letters and never refused as no names.
+TEST_F(HandOverTable, TheCommonestNamesAreStoredAsSentOrRefusedWhereTheyReadTwoWays) {
+    const QList<handover_table::Person> common =
+        handover_table::readPersons(QStringLiteral(VESK_COMMON_NAMES_TABLE));
+    ASSERT_EQ(common.size(), 210);
+    QStringList refused;
+    const int records =
+        forEachRecordOf(common, [&](const handover_table::Person& person, const QString& encoding,
+                                    const QByteArray& record) {
+            const handover_table::Result result = handover_table::handOver(record, person, nullptr);
+            if (isUtf8(encoding)) {
+                EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
+                    << result.detail.toStdString();
+                return;
+            }
+            EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
+                << result.detail.toStdString();
+            if (result.outcome == handover_table::Outcome::Refused) {
+                EXPECT_TRUE(result.detail.contains(QStringLiteral("reads as different letters")))
+                    << result.detail.toStdString();
+                refused << encoding + QLatin1Char(' ') + person.surname + QStringLiteral(", ") +
+                               person.firstName;
+            }
+        });
+    EXPECT_EQ(records, 1113);
+    // Each holds a capital (or a first letter) that one code page reads as another letter of a
+    // name, and nothing else of its record tells which.
+    EXPECT_EQ(refused, QStringList({
+                           QStringLiteral("IBM850 SCHÄFER, ANDREA"),
+                           QStringLiteral("IBM437 SCHÄFER, ANDREA"),
+                           QStringLiteral("windows-1252 KLEIN, JÖRG"),
+                           QStringLiteral("windows-1252 KÖHLER, JÖRG"),
+                           QStringLiteral("windows-1252 FRANK, JÖRG"),
+                           QStringLiteral("windows-1252 THOMAS, JÖRG"),
+                           QStringLiteral("IBM850 MARTÍNEZ, ANA"),
+                           QStringLiteral("IBM850 RAMÍREZ, FRANCISCO"),
+                           QStringLiteral("windows-1252 Aslan, Özlem"),
+                           QStringLiteral("windows-1252 ÖZDEMIR, ÖMER"),
+                           QStringLiteral("windows-1252 DOGAN, GÖKHAN"),
+                           QStringLiteral("windows-1252 KEÇECI, IBRAHIM"),
+                           QStringLiteral("windows-1252 AKTAS, ÖMER"),
+                       }))
+        << refused.join(QLatin1Char('\n')).toStdString();
+}
+
+// Real names of fifteen languages in mixed case and in capitals (data/real_names.txt), at an
+// address that tells nothing of their code page: where nothing names it, each is stored as sent
+// or refused, never stored with other letters (Finnish "Mäenpää", Estonian "Tõnis", Albanian
+// "Arbër", Turkish "Keçeci", Catalan "Òscar" break letter rules that once took the other
+// reading); in its own code page, set or named, each is stored as sent, as no rule of the test
+// of names holds against a real name.
+TEST_F(HandOverTable, RealNamesOfFifteenLanguagesAreNeverStoredWithOtherLetters) {
+    const QList<handover_table::Person> real =
+        handover_table::readPersons(QStringLiteral(VESK_REAL_NAMES_TABLE));
+    ASSERT_EQ(real.size(), 328);
+    int refused = 0;
+    const int records = forEachRecordOf(real, [&](const handover_table::Person& person,
+                                                  const QString& encoding,
+                                                  const QByteArray& record) {
+        const handover_table::Result told = handover_table::handOver(record, person, nullptr);
+        EXPECT_NE(told.outcome, handover_table::Outcome::OtherLetters) << told.detail.toStdString();
+        refused += told.outcome == handover_table::Outcome::Refused ? 1 : 0;
+        if (isUtf8(encoding))
+            return;
+        const handover_table::Result set = handover_table::handOver(
+            record, person, nullptr, handover_table::codePageSetting(encoding));
+        EXPECT_EQ(set.outcome, handover_table::Outcome::AsSent) << set.detail.toStdString();
+        const handover_table::Result named = handover_table::handOver(
+            "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
+        EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
+    });
+    EXPECT_EQ(records, 1843);
+    EXPECT_LE(refused, 100);
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(HandOverRecordTest, FutureBirthYearsGoBackACenturyAndBadValuesStayUnset) 
 }
 
 // An ID is a whole number written as one: anything else, which would hand over the number of a
-// part of it, and a number beyond the numbers kept are refused naming their line, and nothing
-// is stored; 0, a negative number and an empty value hand no number over.
+// part of it, a number with a minus sign and a number beyond the numbers kept are refused naming
+// their line, and nothing is stored; 0 and an empty value hand no number over.
 TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     struct Case {
         const char* id;
@@ -120,16 +120,19 @@ TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     };
     const char* beyond = "beyond the program numbers kept here (1 to 2147483647)";
     const char* notWhole = "which is no whole number: write the number alone, in digits";
+    const char* negative = "which is no positive whole number: write the number alone, in digits";
     const Case cases[] = {
         {"2147483647", 2147483647, nullptr},
         {"007", 7, nullptr},
         {"+12", 12, nullptr},
         {"0", 0, nullptr},
-        {"-5", 0, nullptr},
         {"", 0, nullptr},
+        {"-5", 0, negative},
+        {"-4711", 0, negative},
+        {"-0", 0, negative},
         {"2147483648", 0, beyond},
         {"12345678901", 0, beyond},
-        {"-2147483649", 0, beyond},
+        {"-2147483649", 0, negative},
         {"4711/1", 0, notWhole},
         {"4711/2", 0, notWhole},
         {"12-345", 0, notWhole},
@@ -161,9 +164,10 @@ TEST_F(HandOverRecordTest, AnIdIsAWholeNumberWrittenAsOne) {
     EXPECT_EQ(count(QStringLiteral("1=1")), stored);
 }
 
-// A birth date is read as yyyy-mm-dd and with dots as day.month.year on every workstation,
-// with slashes in the workstation's regional order; one that names no real day, or that two
-// forms read as different days, is refused naming its line.
+// A birth date is read as yyyy-mm-dd, yyyymmdd and yyyy.mm.dd and with dots as day.month.year on
+// every workstation, with slashes in the workstation's regional order, and a time of day after
+// it is passed over; one that names no real day, or that two forms read as different days, is
+// refused naming its line.
 TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
     struct Case {
         const char* value;
@@ -186,6 +190,20 @@ TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
         {"ca. 1960", "refused", "refused", "refused"},
         {"19471102", "1947-11-02", "1947-11-02", "1947-11-02"},
         {"2. 11. 1947", "1947-11-02", "1947-11-02", "1947-11-02"},
+        // yyyymmdd of 1901-1912 and 2001-2012 is not 20.05.0315: a year before 1900 is none.
+        {"20050315", "2005-03-15", "2005-03-15", "2005-03-15"},
+        {"20100101", "2010-01-01", "2010-01-01", "2010-01-01"},
+        {"20121231", "2012-12-31", "2012-12-31", "2012-12-31"},
+        {"19050612", "1905-06-12", "1905-06-12", "1905-06-12"},
+        // A dot at the end, the year first with dots, a time of day after the date.
+        {"03.04.1962.", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"1962.04.03", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"1962. 04. 03.", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"03.04.1962 00:00", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"03.04.1962 00:00:00", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"1962-04-03T00:00:00", "1962-04-03", "1962-04-03", "1962-04-03"},
+        {"03.04.1962 25:00", "refused", "refused", "refused"},
+        {"1962.13.03", "refused", "refused", "refused"},
         {"01.01.1899", "refused", "refused", "refused"},
         {"01.01.2030", "refused", "refused", "refused"},
         {"2031-05-05", "refused", "refused", "refused"},
@@ -224,6 +242,37 @@ TEST_F(HandOverRecordTest, BirthDatesReadAlikeOnEveryWorkstationOrAreRefused) {
                           : QString(),
                       stored);
         }
+    }
+}
+
+// Eight digits with the year first name their day on every workstation for every year of a
+// birth date, those whose digits also read as a day, a month and a year before 1900 (1901-1912,
+// 2001-2012) among them; one that lies ahead is refused as lying after today.
+TEST_F(HandOverRecordTest, EightDigitsWithTheYearFirstNameTheirDayInEveryYear) {
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Spanish, QLocale::Spain)}) {
+        QLocale::setDefault(locale);
+        core::InitDateFormat();
+        for (const int first : {1901, 2001}) {
+            for (int year = first; year < first + 12; ++year) {
+                for (const QDate day :
+                     {QDate(year, 1, 1), QDate(year, 3, 15), QDate(year, 12, 31)}) {
+                    const QString value = day.toString(QStringLiteral("yyyyMMdd"));
+                    SCOPED_TRACE(locale.name().toStdString() + " " + value.toStdString());
+                    const persons::HandOverPerson person =
+                        ParseHandOverRecord(record({QStringLiteral("NACHNAME=Meier"),
+                                                    QStringLiteral("GEBURTSDATUM=") + value}));
+                    EXPECT_EQ(person.refusal, QString());
+                    EXPECT_EQ(person.rec.Geburtsdatum, vb::toOleDate(day));
+                }
+            }
+        }
+        EXPECT_EQ(
+            ParseHandOverRecord(
+                record({QStringLiteral("NACHNAME=Meier"), QStringLiteral("GEBURTSDATUM=20261231")}))
+                .refusal,
+            QStringLiteral("line 2 holds the birth date \"20261231\", which lies after today"));
     }
 }
 
@@ -410,6 +459,41 @@ TEST_F(HandOverMatchTest, ARecordHandedOverAgainFindsWhatItStored) {
                   before + (c.id > 0 ? 0 : 1));
     }
     EXPECT_EQ(column(3, "Vorname").toString(), QStringLiteral("Eva"));  // renamed nothing
+}
+
+// A title that a hand-over put before a first name ("Dr. Hans") takes no part in finding the
+// person: the same record without a title, or with another, finds it, and one without keeps the
+// stored title. A second first name is no title ("Anna Maria" is not "Maria").
+TEST_F(HandOverMatchTest, ATitleTakesNoPartInFindingThePerson) {
+    core::PersonRec titled = person(0, "Hahn", "Hans", born(1971, 4, 5));
+    titled.Titel = QStringLiteral("Dr.");
+    const qint32 hahn = SavePersonRecord(db(), titled, false).Kennummer;
+    ASSERT_GT(hahn, 5);
+    EXPECT_EQ(column(hahn, "Vorname").toString(), QStringLiteral("Dr. Hans"));
+    const persons::ImportResult bare =
+        SavePersonRecord(db(), person(0, "Hahn", "Hans", born(1971, 4, 5)), false);
+    EXPECT_EQ(bare.outcome, ImportOutcome::Found);
+    EXPECT_EQ(bare.Kennummer, hahn);
+    EXPECT_EQ(column(hahn, "Vorname").toString(), QStringLiteral("Dr. Hans"));
+    // Without a birth date, by surname and first name.
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "Hahn", "Hans"), false).Kennummer, hahn);
+    core::PersonRec professor = person(0, "Hahn", "Hans", born(1971, 4, 5));
+    professor.Titel = QStringLiteral("Prof.");
+    EXPECT_EQ(SavePersonRecord(db(), professor, false).Kennummer, hahn);
+    EXPECT_EQ(column(hahn, "Vorname").toString(), QStringLiteral("Prof. Hans"));
+    EXPECT_EQ(count(QStringLiteral("Nachname = 'Hahn'")), 1);
+
+    const qint32 twin = addPerson(
+        {{"Nachname", "Kurz"}, {"Vorname", "Anna Maria"}, {"Geburtsdatum", date(1980, 1, 1)}});
+    const persons::ImportResult maria =
+        SavePersonRecord(db(), person(0, "Kurz", "Maria", born(1980, 1, 1)), false);
+    EXPECT_EQ(maria.outcome, ImportOutcome::Added);
+    EXPECT_NE(maria.Kennummer, twin);
+    // A first name holding the signs of a pattern is matched as written.
+    const qint32 star = addPerson({{"Nachname", "Stern"}, {"Vorname", "Dr. [*]#?"}});
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "Stern", "[*]#?"), false).Kennummer, star);
+    EXPECT_EQ(SavePersonRecord(db(), person(0, "Stern", "[a]1x"), false).outcome,
+              ImportOutcome::Added);
 }
 
 TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {

@@ -291,6 +291,28 @@ TEST_F(PersonWindowTest, SearchesByNameNumberLetterAndCategory) {
     EXPECT_EQ(window.ListModel->text(0, 1), QStringLiteral("Hans"));
 }
 
+// A person that an earlier version stored with the letters of its names decomposed ("o" and
+// U+0308) is found by its names typed as the keyboard types them, composed, and the other way
+// round: by surname, by first name, and by "surname, first name".
+TEST_F(PersonWindowTest, ANameTypedFindsAPersonStoredDecomposed) {
+    const QString decomposed = QStringLiteral("Scho\u0308n");
+    addPerson({{"Nachname", decomposed}, {"Vorname", "Jo\u0308rg"}});
+    addPerson({{"Nachname", "Scholz"}, {"Vorname", "Anna"}});
+    persons::FrmAdressen& window = w();
+    window.ShowAdresse(0);
+    for (const QString& term : {QStringLiteral("schön"), QStringLiteral("Schön, Jörg"),
+                                QStringLiteral("jörg"), QStringLiteral("Scho\u0308n, jo\u0308")}) {
+        SCOPED_TRACE(term.toStdString());
+        window.tbSuche->setText(term);
+        window.btnSearch->click();
+        EXPECT_EQ(listed(), QStringList{decomposed});
+    }
+    addPerson({{"Nachname", "Schön"}, {"Vorname", "Jörg"}});
+    window.tbSuche->setText(QStringLiteral("Scho\u0308n"));
+    window.btnSearch->click();
+    EXPECT_EQ(listed().size(), 2);
+}
+
 // The result list through its view: a click opens the person, the header sorts and a new
 // search keeps that order, Enter and a double-click hand the person back.
 TEST_F(PersonWindowTest, TheListOpensSortsAndHandsBackThroughItsView) {

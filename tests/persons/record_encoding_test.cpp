@@ -101,12 +101,21 @@ struct SetCase {
     QString stored;
 };
 
-QString guessRefused(int line) {
+// The code pages a record is told from besides those of Western programs, where its words show
+// a Central European language.
+const char* const kWithCentralEuropean = "Windows-1250 and DOS code page 852";
+
+// The refusal of a record whose letters read as names in none of the code pages told.
+QString guessRefused(int line, const char* others = nullptr) {
+    const QString pages =
+        others == nullptr
+            ? QStringLiteral("neither Windows-1252 nor DOS code page 850")
+            : QStringLiteral("none of Windows-1252, DOS code page 850, ") + QLatin1String(others);
     return QStringLiteral(
-               "line %1 reads as the letters of a name in neither Windows-1252 nor "
-               "DOS code page 850: name the encoding in a line ZEICHENSATZ= of the "
-               "record or set HandOverCodePage= in vesk.ini")
-        .arg(line);
+               "line %1 reads as the letters of a name in %2: name the encoding in a line "
+               "ZEICHENSATZ= of the record or set HandOverCodePage= in vesk.ini")
+        .arg(line)
+        .arg(pages);
 }
 
 // The refusal of a record whose letters read two ways, in the code pages given.
@@ -118,6 +127,16 @@ QString twoWays(int line, const char* one = "Windows-1252",
                "HandOverCodePage= in vesk.ini")
         .arg(line)
         .arg(QLatin1String(one), QLatin1String(other));
+}
+
+// The refusal of a record whose letters do not read as names in the code page the practice set.
+QString setWrong(int line, const char* page, const char* setting) {
+    return QStringLiteral(
+               "line %1 does not read as the letters of a name in %2, which HandOverCodePage=%3 in "
+               "vesk.ini names: set the code page its sending program writes, or name it in a line "
+               "ZEICHENSATZ= of the record")
+        .arg(line)
+        .arg(QLatin1String(page), QLatin1String(setting));
 }
 
 const QString kEncodingsRead =
@@ -183,10 +202,15 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"850 á before a blank", "NACHNAME=Ruiz\r\nORT=Alcal\xa0 de Henares\r\n",
          "Ruiz|||Alcalá de Henares"},
         {"850 á at the end", "NACHNAME=Castro\r\nORT=Bogot\xa0\r\n", "Castro|||Bogotá"},
-        {"850 õ",
+        // "õ" alone is the Windows-1252 "ä" of a Finnish "Mäenpää": a letter beside it tells.
+        {"850 õ alone",
          "NACHNAME=Sim\xe4"
          "es\r\nVORNAME=Paulo\r\n",
-         "Simões|Paulo||"},
+         twoWays(1)},
+        {"850 õ",
+         "NACHNAME=Sim\xe4"
+         "es\r\nVORNAME=Jo\xc6o\r\n",
+         "Simões|João||"},
         {"850 à", "NACHNAME=Rossi\r\nORT=Citt\x85 di Castello\r\n", "Rossi|||Città di Castello"},
         {"1252 à alone", "NACHNAME=Girard\r\nORT=Pont-\xe0-Mousson\r\n", "Girard|||Pont-à-Mousson"},
         {"1252 ÿ", "NACHNAME=Dupont\r\nORT=L'Ha\xff-les-Roses\r\n", "Dupont|||L'Haÿ-les-Roses"},
@@ -204,7 +228,9 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "NACHNAME=S\x9brensen\r\nORT=\x9d"
          "lgod\r\n",
          "Sørensen|||Ølgod"},
-        // Turkish and Central European code pages can't be told: refused, or read as named.
+        // Turkish and Central European code pages are told only where the words show their
+        // language: then the one that alone reads the values as names is taken; else refused,
+        // or read as named.
         {"1254 refused",
          "NACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
          "e\r\n",
@@ -212,14 +238,16 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"857 refused",
          "NACHNAME=\x9e"
          "ahin\r\n",
-         guessRefused(1)},
-        {"1250 refused", "NACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n", guessRefused(2)},
+         guessRefused(1, kWithCentralEuropean)},
+        {"1250 in a Polish name", "NACHNAME=Kowalski\r\nORT=Gda\xf1sk\r\n", "Kowalski|||Gdańsk"},
         {"852 refused",
          "NACHNAME=Nowak\r\nORT=\x9d\xa2"
          "d\xab\r\n",
          guessRefused(2)},
-        {"Polish street refused", "NACHNAME=W\xf3jcik\r\nSTRASSE=ul. Floria\xf1ska 3\r\n",
-         guessRefused(2)},
+        {"1250 in a Polish street", "NACHNAME=W\xf3jcik\r\nSTRASSE=ul. Floria\xf1ska 3\r\n",
+         "Wójcik||ul. Floriańska 3|"},
+        {"1254 in a Turkish street", "NACHNAME=Y\xfdlmaz\r\nSTRASSE=Atat\xfcrk Caddesi 12\r\n",
+         "Yılmaz||Atatürk Caddesi 12|"},
         {"named 1254",
          "ZEICHENSATZ=1254\r\nNACHNAME=Y\xfdlmaz\r\nVORNAME=Ay\xfe"
          "e\r\nORT=\xddstanbul\r\n",
@@ -236,8 +264,10 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "Nowak|||Łódź"},
         {"named 1250, Czech", "ZEICHENSATZ=1250\r\nNACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n",
          "Novák|||Košice"},
+        // A code page named must pass every rule of the guess: "ß" between a lone "u" and "r".
         {"named 850 where the guess says Windows-1252", "ZEICHENSATZ=850\r\nNACHNAME=Su\xe1rez\r\n",
-         "Sußrez|||"},
+         "line 2 does not read as the letters of a name in DOS code page 850, which line 1 "
+         "names"},
         {"named 437", "ZEICHENSATZ=437\r\nNACHNAME=M\x81ller\r\n", "Müller|||"},
         {"named ISO-8859-1", "ZEICHENSATZ=Latin-1\r\nNACHNAME=M\xfcller\r\n", "Müller|||"},
         {"named UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xc3\xbcller\r\n", "Müller|||"},
@@ -264,9 +294,15 @@ TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
          "d\xab\r\n",
          "Nowak|||Łódź"},
         {"1254", "NACHNAME=Y\xfdlmaz\r\n", "Yılmaz|||"},
-        {"850", "NACHNAME=Su\xe1rez\r\n", "Sußrez|||"},
-        {"1250", "NACHNAME=M\xc3\xbcller\r\n", "Müller|||"},                  // UTF-8 stays UTF-8
-        {"1250", "ZEICHENSATZ=1252\r\nNACHNAME=Gda\xf1sk\r\n", "Gdañsk|||"},  // the record's
+        {"850", "NACHNAME=Su\xe1rez\r\n", setWrong(1, "DOS code page 850", "850")},
+        {"1250", "NACHNAME=M\xc3\xbcller\r\n", "Müller|||"},  // UTF-8 stays UTF-8
+        // The record's own line decides, and is held to the rules of the guess.
+        {"1250", "ZEICHENSATZ=1252\r\nNACHNAME=Gda\xf1sk\r\n",
+         "line 2 does not read as the letters of a name in Windows-1252, which line 1 names"},
+        {"1250",
+         "ZEICHENSATZ=1252\r\nNACHNAME=Gda\xf1"
+         "a\r\n",
+         "Gdaña|||"},
         {"UTF-8", "NACHNAME=Meier\r\nVORNAME=J\xfcrgen\r\n",
          "line 2 is not UTF-8, which HandOverCodePage=UTF-8 in vesk.ini names"},
         {"Polish", "NACHNAME=Gda\xf1sk\r\n",
@@ -295,7 +331,7 @@ TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStor
         {"1252 á in a German street against the name's",
          "NACHNAME=Su\xe1rez\r\nSTRASSE=Hauptstra\xe1"
          "e 1\r\n",
-         twoWays(1)},
+         guessRefused(2)},
         {"1252 Noáin alone", "NACHNAME=No\xe1in\r\n", twoWays(1)},
         {"1252 Noáin in a Spanish street", "NACHNAME=No\xe1in\r\nSTRASSE=Calle Mayor 1\r\n",
          twoWays(1)},
@@ -327,13 +363,14 @@ TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStor
          "NACHNAME=Ko\x98"
          "cielny\r\n",
          guessRefused(1)},
-        {"852 Hruška", "NACHNAME=Hru\xe7ka\r\n", guessRefused(1)},
+        {"852 Hruška in Brno", "NACHNAME=Hru\xe7ka\r\nORT=Brno\r\n",
+         twoWays(1, "Windows-1252", "DOS code page 852")},
         {"852 Szűcs",
          "NACHNAME=Sz\xfb"
          "cs\r\n",
          twoWays(1, "Windows-1252", "Windows-1250")},
         {"852 Ćwik in a Polish street", "NACHNAME=\x8fwik\r\nSTRASSE=ul. Polna 8\r\n",
-         twoWays(1, "DOS code page 850", "DOS code page 852")},
+         twoWays(1, "DOS code page 850", "Windows-1250")},
         {"1250 ř in a Czech town",
          "NACHNAME=P\xf8"
          "emysl\r\nORT=Praha\r\n",
@@ -366,14 +403,6 @@ TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStor
 // names); a reading that does not read as names is refused naming the line and what named it,
 // so that a wrong setting is found on its first record. ISO-8859-15 can be named.
 TEST_F(RecordEncodingTest, WhatNamesTheCodePageDecidesAndAWrongOneIsRefused) {
-    const auto setWrong = [](int line, const char* page, const char* setting) {
-        return QStringLiteral(
-                   "line %1 does not read as the letters of a name in %2, which "
-                   "HandOverCodePage=%3 in vesk.ini names: set the code page its sending program "
-                   "writes, or name it in a line ZEICHENSATZ= of the record")
-            .arg(line)
-            .arg(QLatin1String(page), QLatin1String(setting));
-    };
     const QList<SetCase> cases = {
         {"", "ZEICHENSATZ=1250\r\nNACHNAME=R\xd3\xafYCKI\r\n", "RÓŻYCKI|||"},
         {"1250", "NACHNAME=R\xd3\xafYCKI\r\n", "RÓŻYCKI|||"},
@@ -402,6 +431,193 @@ TEST_F(RecordEncodingTest, WhatNamesTheCodePageDecidesAndAWrongOneIsRefused) {
         // Named wrong in the record.
         {"", "ZEICHENSATZ=1252\r\nNACHNAME=Balc\x8d\r\n",
          "line 2 does not read as the letters of a name in Windows-1252, which line 1 names"},
+    };
+    for (const SetCase& c : cases)
+        expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,
+                    c.stored, QLatin1String(c.setting));
+}
+
+// Real names break letter rules that an earlier guess had (Schröer: ö before e; Keçeci, Gökçe: ç
+// before e; Arbër, Shpëtim: ë after a consonant; Tõnis: õ before n; Marcel·la: the middle dot
+// in a name): read in their own code page they read as names, so that the other reading is
+// never stored in their place. Where their letters read two ways and nothing else in the record
+// tells, the record is refused; a street or town that reads one way only decides, as a name
+// does.
+TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
+    const QList<Case> cases = {
+        {"1252 SCHRÖER in Bonn",
+         "NACHNAME=SCHR\xd6"
+         "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
+         twoWays(1)},
+        {"1252 SCHRÖER in München",
+         "NACHNAME=SCHR\xd6"
+         "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=M\xfcnchen\r\n",
+         "SCHRÖER|KARL|Lindenweg 3|München"},
+        {"1252 KEÇECI at Istiklal Caddesi",
+         "NACHNAME=KE\xc7"
+         "ECI\r\nVORNAME=EMINE\r\nSTRASSE=Istiklal Caddesi 33\r\nORT=Istanbul\r\n",
+         twoWays(1)},
+        {"1252 KEÇECI at Atatürk Caddesi",
+         "NACHNAME=KE\xc7"
+         "ECI\r\nVORNAME=EMINE\r\nSTRASSE=Atat\xfcrk Caddesi 12\r\nORT=Istanbul\r\n",
+         "KEÇECI|EMINE|Atatürk Caddesi 12|Istanbul"},
+        {"1252 Keçeci",
+         "NACHNAME=Ke\xe7"
+         "eci\r\nVORNAME=Emine\r\nSTRASSE=Bagdat Caddesi 210\r\nORT=Istanbul\r\n",
+         "Keçeci|Emine|Bagdat Caddesi 210|Istanbul"},
+        {"1252 GÖKÇE at Kordon Sokak",
+         "NACHNAME=G\xd6K\xc7"
+         "E\r\nVORNAME=ALI\r\nSTRASSE=Kordon Sokak 2\r\nORT=Izmir\r\n",
+         twoWays(1)},
+        {"1252 GÖKÇE at Gül Sokak",
+         "NACHNAME=G\xd6K\xc7"
+         "E\r\nVORNAME=ALI\r\nSTRASSE=G\xfcl Sokak 5\r\nORT=Antalya\r\n",
+         "GÖKÇE|ALI|Gül Sokak 5|Antalya"},
+        {"850 ARBËR in Bern",
+         "NACHNAME=Krasniqi\r\nVORNAME=ARB\xd3R\r\nSTRASSE=Spitalgasse 4\r\nORT=Bern\r\n",
+         twoWays(2)},
+        {"850 ARBËR in Zürich",
+         "NACHNAME=Krasniqi\r\nVORNAME=ARB\xd3R\r\nSTRASSE=Spitalgasse 4\r\nORT=Z\x81rich\r\n",
+         "Krasniqi|ARBËR|Spitalgasse 4|Zürich"},
+        {"850 SHPËTIM at Rämistrasse",
+         "NACHNAME=BERISHA\r\nVORNAME=SHP\xd3TIM\r\nSTRASSE=R\x84mistrasse 7\r\nORT=Z\x81rich\r\n",
+         "BERISHA|SHPËTIM|Rämistrasse 7|Zürich"},
+        {"850 Tõnis at Lindenweg",
+         "NACHNAME=Tamm\r\nVORNAME=T\xe4nis\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n", twoWays(2)},
+        {"850 Tõnis at Hauptstraße",
+         "NACHNAME=Tamm\r\nVORNAME=T\xe4nis\r\nSTRASSE=Hauptstra\xe1"
+         "e 3\r\nORT=Bonn\r\n",
+         "Tamm|Tõnis|Hauptstraße 3|Bonn"},
+        {"850 Marcel·la in Girona",
+         "NACHNAME=Puig\r\nVORNAME=Marcel\xfa"
+         "la\r\nSTRASSE=Carrer Gran 5\r\nORT=Girona\r\n",
+         twoWays(2)},
+        {"850 Marcel·la in Alcalá",
+         "NACHNAME=Puig\r\nVORNAME=Marcel\xfa"
+         "la\r\nSTRASSE=Calle Mayor 5\r\nORT=Alcal\xa0 de Henares\r\n",
+         "Puig|Marcel·la|Calle Mayor 5|Alcalá de Henares"},
+        {"1252 Marcel·la",
+         "NACHNAME=Puig\r\nVORNAME=Marcel\xb7"
+         "la\r\nSTRASSE=Carrer Gran 5\r\nORT=Girona\r\n",
+         "Puig|Marcel·la|Carrer Gran 5|Girona"},
+        // Street and town decide as much as the name.
+        {"850 Äbersold at Hauptstraße",
+         "NACHNAME=\x8e"
+         "bersold\r\nVORNAME=Hans\r\nSTRASSE=Hauptstra\xe1"
+         "e 3\r\nORT=Bonn\r\n",
+         "Äbersold|Hans|Hauptstraße 3|Bonn"},
+        {"850 Äbersold at Lindenweg",
+         "NACHNAME=\x8e"
+         "bersold\r\nVORNAME=Hans\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
+         twoWays(1)},
+        {"1252 HÖLZL at Mariahilfer Straße",
+         "NACHNAME=H\xd6LZL\r\nSTRASSE=Mariahilfer Stra\xdf"
+         "e 45\r\nORT=Salzburg\r\n",
+         "HÖLZL||Mariahilfer Straße 45|Salzburg"},
+        {"1252 HÖLZL, SALZBURG", "NACHNAME=H\xd6LZL\r\nORT=SALZBURG\r\n", twoWays(1)},
+        {"850 PAIXÃO in Guimarães",
+         "NACHNAME=PAIX\xc7O\r\nSTRASSE=Avenida Central 5\r\nORT=Guimar\xc6"
+         "es\r\n",
+         "PAIXÃO||Avenida Central 5|Guimarães"},
+        {"850 PAIXÃO, AVENIDA CENTRAL, BRAGA",
+         "NACHNAME=PAIX\xc7O\r\nSTRASSE=AVENIDA CENTRAL 5\r\nORT=BRAGA\r\n", twoWays(1)},
+        {"1252 BERTÒ in Città di Castello",
+         "NACHNAME=BERT\xd2\r\nSTRASSE=Via Roma 1\r\nORT=Citt\xe0 di Castello\r\n",
+         "BERTÒ||Via Roma 1|Città di Castello"},
+        {"1252 BERTÒ, PIAZZA DEI SIGNORI, PADOVA",
+         "NACHNAME=BERT\xd2\r\nSTRASSE=PIAZZA DEI SIGNORI 1\r\nORT=PADOVA\r\n", twoWays(1)},
+        // The letters of a street or town are those of the languages its words show.
+        {"1252 Öhringen at Lindenweg",
+         "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
+         "Meier||Lindenweg 3|Öhringen"},
+        // Finnish and Estonian names hold umlauts after vowels and before "e" and "i"; only
+        // before "a" and "o" does none stand ("MARÖA" is the DOS "MARÍA").
+        {"1252 Mäenpää at Lindenweg",
+         "NACHNAME=M\xe4"
+         "enp\xe4\xe4\r\nVORNAME=Aino\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
+         twoWays(1)},
+        {"850 Mäenpää",
+         "NACHNAME=M\x84"
+         "enp\x84\x84\r\nVORNAME=Aino\r\n",
+         "Mäenpää|Aino||"},
+        {"1252 Rüütel in Köyliö", "NACHNAME=R\xfc\xfctel\r\nORT=K\xf6yli\xf6\r\n",
+         "Rüütel|||Köyliö"},
+        {"850 MARÍA",
+         "NACHNAME=RUIZ\r\nVORNAME=MAR\xd6"
+         "A\r\n",
+         "RUIZ|MARÍA||"},
+        {"1252 Yüksel", "NACHNAME=Y\xfcksel\r\nVORNAME=H\xfcseyin\r\n", "Yüksel|Hüseyin||"},
+        {"1252 Nyström at Storgatan",
+         "NACHNAME=Nystr\xf6m\r\nSTRASSE=Storgatan 8\r\nORT=Ume\xe5\r\n",
+         "Nyström||Storgatan 8|Umeå"},
+    };
+    for (const Case& c : cases)
+        expectTaken(QLatin1String(c.what), c.record, c.stored);
+}
+
+// The test of names takes the signs that names and addresses carry, under a code page set or
+// told and in UTF-8: the middle dot of "l·l", dashes, no-break spaces, typographic apostrophes
+// and the middle dot between the parts of an address. A sign that no name holds in any code
+// page refuses the record for that sign, without naming a setting that reads its letters.
+TEST_F(RecordEncodingTest, NamesAndAddressesKeepTheirSigns) {
+    const QList<SetCase> cases = {
+        {"1252", "NACHNAME=Col\xb7lell\r\nVORNAME=Jordi\r\n", "Col·lell|Jordi||"},
+        {"1252", "NACHNAME=Meier\x96Schulz\r\n", "Meier–Schulz|||"},
+        {"1252", "NACHNAME=Meier \x97 Schulz\r\n", "Meier — Schulz|||"},
+        {"1252",
+         "NACHNAME=van der\xa0"
+         "Berg\r\nVORNAME=Anna\r\n",
+         "van der\u00A0Berg|Anna||"},
+        {"1252",
+         "NACHNAME=van\xa0"
+         "der Berg\r\nVORNAME=Anna\r\n",
+         "van\u00A0der Berg|Anna||"},
+        {"1252", "NACHNAME=Meier\r\nSTRASSE=Hauptstr. 5 \xb7 2. OG\r\n",
+         "Meier||Hauptstr. 5 · 2. OG|"},
+        {"1252", "NACHNAME=Meier\r\nSTRASSE=Hauptstr. 5/2\r\n", "Meier||Hauptstr. 5/2|"},
+        {"1252", "NACHNAME=O\x91Neill\r\n", "O‘Neill|||"},
+        {"850",
+         "NACHNAME=Puig\r\nVORNAME=Marcel\xfa"
+         "la\r\n",
+         "Puig|Marcel·la||"},
+        {"", "NACHNAME=Meier\x96Schulz\r\n", "Meier–Schulz|||"},
+        {"",
+         "NACHNAME=D\xe2\x80\x98"
+         "Angelo\r\nVORNAME=Marco\r\n",
+         "D‘Angelo|Marco||"},
+        {"", "NACHNAME=Col\xc2\xb7lell\r\n", "Col·lell|||"},
+        // Refused for the sign, the setting reading every letter.
+        {"1252", "NACHNAME=Meier\x95Schulz\r\n",
+         "line 1 holds the sign \"•\" (U+2022), which no name or address holds"},
+        // "Su rez" is the DOS "Suárez" read in Windows-1252, never a name.
+        {"", "NACHNAME=Su\xa0rez\r\nVORNAME=Carlos\r\n", "Suárez|Carlos||"},
+    };
+    for (const SetCase& c : cases)
+        expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,
+                    c.stored, QLatin1String(c.setting));
+}
+
+// A code page named or set is held to every rule of the guess: a reading that the guess would
+// count against is refused naming the line and what named the code page.
+TEST_F(RecordEncodingTest, ACodePageNamedOrSetPassesEveryRuleOfTheGuess) {
+    const QList<SetCase> cases = {
+        {"850", "NACHNAME=Ju\xe1rez\r\n", setWrong(1, "DOS code page 850", "850")},
+        {"850",
+         "NACHNAME=\x80"
+         "ak\x8dr\r\n",
+         setWrong(1, "DOS code page 850", "850")},  // DOS 857 "Çakır" as "Çakìr"
+        {"1252", "NACHNAME=Novakova\r\nVORNAME=Kate\xf8ina\r\n",
+         setWrong(2, "Windows-1252", "1252")},  // Windows-1250 "Kateřina" as "Kateøina"
+        {"",
+         "ZEICHENSATZ=850\r\nNACHNAME=\x80"
+         "ak\x8dr\r\n",
+         "line 2 does not read as the letters of a name in DOS code page 850, which line 1 "
+         "names"},
+        {"857",
+         "NACHNAME=\x80"
+         "ak\x8dr\r\n",
+         "Çakır|||"},
+        {"1250", "NACHNAME=Novakova\r\nVORNAME=Kate\xf8ina\r\n", "Novakova|Kateřina||"},
     };
     for (const SetCase& c : cases)
         expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,

@@ -143,6 +143,44 @@ TEST_F(DataCleanupsTest, NamesakesAreMergedWithTheirAppointmentsAndDocumentation
     EXPECT_EQ(settings::MergePersonDuplicates(db_).removed, 0);
 }
 
+// A person that an earlier version stored with a letter of its names decomposed ("o" and
+// U+0308) is the same person as its composed twin, and the two are merged; a decomposed name
+// without a twin, or with one of other letters, is left alone.
+TEST_F(DataCleanupsTest, ComposedAndDecomposedNamesAreTheSame) {
+    const qint32 decomposed =
+        person(QStringLiteral("Scho\u0308n"), QStringLiteral("Jo\u0308rg"), vb::Variant::null());
+    const qint32 composed = person(QStringLiteral("Schön"), QStringLiteral("Jörg"), "0221 1");
+    const qint32 alone =
+        person(QStringLiteral("Mu\u0308ller"), QStringLiteral("Eva"), vb::Variant::null());
+    const qint32 other =
+        person(QStringLiteral("Schon"), QStringLiteral("Jörg"), vb::Variant::null());
+    const qint32 decomposedTwin =
+        person(QStringLiteral("Bo\u0308hm"), QStringLiteral("Ute"), vb::Variant::null());
+    const qint32 decomposedTwin2 =
+        person(QStringLiteral("BO\u0308HM"), QStringLiteral("ute"), vb::Variant::null());
+    termin(45000, 45000.1, decomposed);
+    document(decomposed);
+
+    const settings::PersonMergeResult result = settings::MergePersonDuplicates(db_);
+    EXPECT_EQ(result.examined, 4);
+    EXPECT_EQ(result.removed, 2);
+    for (const auto& [id, kept] : {std::pair{decomposed, false},
+                                   {composed, true},
+                                   {alone, true},
+                                   {other, true},
+                                   {decomposedTwin, false},
+                                   {decomposedTwin2, true}})
+        EXPECT_EQ(exists("Patienten", id), kept) << id;
+    EXPECT_EQ(count("SELECT Count(*) AS n FROM Termine WHERE Patient_Id = ?",
+                    {vb::Variant::fromLong(composed)}),
+              1);
+    EXPECT_EQ(count("SELECT Count(*) AS n FROM tbl_treatment_documentation WHERE "
+                    "trd_customer_id = ?",
+                    {vb::Variant::fromLong(composed)}),
+              1);
+    EXPECT_EQ(settings::MergePersonDuplicates(db_).removed, 0);
+}
+
 TEST_F(DataCleanupsTest, EachPairIsMergedAsItIsStoredWhenItsTurnComes) {
     // The pairs in the merge's order: Kurz, Lang, Meier.
     const qint32 otto1 = person("Kurz", "Otto", vb::Variant::null());

@@ -33,6 +33,8 @@ QStringList encodingsOf(const QString& origin) {
                              QStringLiteral("UTF-8 decomposed")};
     if (origin == QLatin1String("tr"))
         return encodings << QStringLiteral("windows-1254") << QStringLiteral("IBM857");
+    if (origin == QLatin1String("tr-de"))  // a Turkish person as a German Windows program writes it
+        return encodings << QStringLiteral("windows-1252");
     if (origin == QLatin1String("pl") || origin == QLatin1String("cz") ||
         origin == QLatin1String("hu"))
         return encodings << QStringLiteral("windows-1250") << QStringLiteral("IBM852");

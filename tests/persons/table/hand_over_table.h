@@ -15,7 +15,9 @@ class Database;
 namespace handover_table {
 
 struct Person {
-    QString origin;  // de, at, ch, fr, es, pt, it, no, dk, se, tr, pl, cz, hu
+    // de, at, ch, fr, es, pt, it, no, dk, se, tr, pl, cz, hu; tr-de for a Turkish person as a
+    // German Windows program writes it
+    QString origin;
     QString surname, firstName, birthDate, street, postcode, town, telephone;
     // Why the letters of a Western person may read two ways where nothing names the code page
     // (a name and an address of different languages, capitals, one letter only); empty for

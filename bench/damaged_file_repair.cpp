@@ -2,7 +2,8 @@
 // fixture database generated once into the fixture folder.
 //
 // Appointments: 200,000 or 1,300,000 of them (Termine), random bytes over the leaf page in the
-// middle of their rows.
+// middle of their rows; and 200,000 with random bytes over the root page of their table, so that
+// every leaf is found by its shape.
 //
 // The largest table that has only its key that a practice would have: 100,000 text blocks
 // (Textbausteine, some 560 leaf pages of 179 rows each), random bytes over two runs of leaves in
@@ -120,10 +121,31 @@ void writeGarbage(const QString& path, qint64 page) {
         throw std::runtime_error("cannot damage the working copy");
 }
 
+// The root page of a table.
+qint64 rootOf(const QString& path, const char* table) {
+    sqlite3* handle = bench::openPlain(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* root = nullptr;
+    bench::check(handle,
+                 sqlite3_prepare_v2(handle, "SELECT rootpage FROM sqlite_master WHERE name = ?", -1,
+                                    &root, nullptr),
+                 "root");
+    sqlite3_bind_text(root, 1, table, -1, SQLITE_STATIC);
+    const qint64 page = sqlite3_step(root) == SQLITE_ROW ? sqlite3_column_int64(root, 0) : 0;
+    sqlite3_finalize(root);
+    sqlite3_close(handle);
+    return page;
+}
+
+// Where a fixture is damaged: leaves at places from the middle one of its rows, or its root.
+struct Damage {
+    std::vector<int> leaves;
+    bool root = false;
+};
+
 // Repairs fresh copies of `fixture` (made by `makeFixture`) through data care, each with random
-// bytes over the leaves of `table` at `places` from the middle one of its rows.
+// bytes over the pages of `table` that `damage` names.
 void repairDamaged(benchmark::State& state, const std::function<QString()>& makeFixture,
-                   const char* table, const std::vector<int>& places) {
+                   const char* table, const Damage& damage) {
     QString fixture;
     try {
         fixture = makeFixture();
@@ -142,11 +164,13 @@ void repairDamaged(benchmark::State& state, const std::function<QString()>& make
         before = bench::countRows(workingCopy.path(), count.constData());
         const auto leaves = leavesOf(workingCopy.path(), table);
         onThePages = 0;
-        for (const int place : places) {
+        for (const int place : damage.leaves) {
             const auto [page, rows] = leaves.at(leaves.size() / 2 + place);
             onThePages += rows;
             writeGarbage(workingCopy.path(), page);
         }
+        if (damage.root)
+            writeGarbage(workingCopy.path(), rootOf(workingCopy.path(), table));
         state.ResumeTiming();
         const settings::CareResult result =
             settings::RepairDatabaseFile(workingCopy.path(), QStringLiteral("BENCH"));
@@ -166,7 +190,7 @@ void repairDamaged(benchmark::State& state, const std::function<QString()>& make
 void BM_RepairAroundADamagedPage(benchmark::State& state) {
     const int appointments = static_cast<int>(state.range(0));
     repairDamaged(state, [appointments] { return appointmentsFixture(appointments); }, "Termine",
-                  {0});
+                  {{0}});
 }
 BENCHMARK(BM_RepairAroundADamagedPage)
     ->Arg(200000)
@@ -174,8 +198,18 @@ BENCHMARK(BM_RepairAroundADamagedPage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+void BM_RepairAroundADamagedRootPage(benchmark::State& state) {
+    const int appointments = static_cast<int>(state.range(0));
+    repairDamaged(state, [appointments] { return appointmentsFixture(appointments); }, "Termine",
+                  {{}, true});
+}
+BENCHMARK(BM_RepairAroundADamagedRootPage)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 void BM_RepairATableWithOnlyItsKey(benchmark::State& state) {
-    repairDamaged(state, textBlocksFixture, "Textbausteine", {0, 1, 2, 4, 5, 6, 7, 8, 9});
+    repairDamaged(state, textBlocksFixture, "Textbausteine", {{0, 1, 2, 4, 5, 6, 7, 8, 9}});
 }
 BENCHMARK(BM_RepairATableWithOnlyItsKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -765,6 +765,8 @@ class ProgramOnShareDrops : public ProgramOnShare {
         const int hold = share_->holdCall(SimulatedShare::Call::Read, file, 1);
         auto start = workstation(home_, {program()}, phase);
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
+        start->setVariable(QStringLiteral("ASAN_OPTIONS"),
+                           SanitizerOptionsLeavingBusErrorsToTheProgram());
         start->startThrough(QStringLiteral("/bin/sh"),
                             {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")});
         EXPECT_TRUE(start->start());

@@ -21,6 +21,13 @@ bool CatchesBusErrors(qint64 processId) {
     return false;
 }
 
+QString SanitizerOptionsLeavingBusErrorsToTheProgram() {
+    QString options = qEnvironmentVariable("ASAN_OPTIONS");
+    if (!options.isEmpty())
+        options += QLatin1Char(':');
+    return options + QStringLiteral("handle_sigbus=0");
+}
+
 namespace {
 
 bool alive(qint64 processId) {

@@ -24,6 +24,12 @@ bool ArmOnceWatching(SimulatedShare& share, const QString& file, int firstHold, 
 // Whether the process catches SIGBUS, as the system lists its signals.
 bool CatchesBusErrors(qint64 processId);
 
+// The environment's ASAN_OPTIONS with the address sanitizer's own SIGBUS handler left out: in a
+// sanitized build that handler is set before the program's first initialiser, so a start
+// watched by ArmOnceWatching would seem to catch SIGBUS from its first read. A start that
+// ArmOnceWatching watches runs with it.
+QString SanitizerOptionsLeavingBusErrorsToTheProgram();
+
 // Keeps the share down for `milliseconds` from the moment the call of `rule` (one that drops
 // the share) failed, then brings it back and clears the rules. False where the call did not
 // fail while `running` said the program ran (it made fewer calls of the kind): the share is

@@ -36,6 +36,9 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (how == Start::ThroughAShell)
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           SanitizerOptionsLeavingBusErrorsToTheProgram());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (how == Start::ThroughAShell)

@@ -51,10 +51,12 @@ struct HeldHere {
     qint64 slot;
     int fd;
 };
+// Never destroyed: a login held by a static object is released when the process ends, after
+// the other statics have gone.
 std::mutex heldHereMutex;
 std::vector<HeldHere>& heldHere() {
-    static std::vector<HeldHere> held;
-    return held;
+    static auto* held = new std::vector<HeldHere>;
+    return *held;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // removes a pattern appointment where the option that keeps its time is off; a day's note and
 // the alarms that can't be read at a drop say so under their "Error in" line; Terminate ends
 // this workstation only with "on this one, too"; a damaged file can't be backed up, and its
-// repair keeps the file as it was and names each table it lost records of under its "is
-// completed" line.
+// repair keeps the file as it was, names each table it lost records of under its "is
+// completed" line, and names the list of what it lost.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -333,6 +333,34 @@ TEST_F(PageBoxes, ASaveWithoutTheOperatorThePracticeRequiresIsRefusedInItsBox) {
     EXPECT_EQ(personsAt(9).size(), 1);
 }
 
+// A number typed into the Client field that no person has, as messages.md quotes its box under
+// its title: the number stays in the field, and Save shows the box again and books nothing.
+TEST_F(PageBoxes, AClientNumberThatNamesNobodyIsToldInItsBoxAndSaveBooksNothing) {
+    start();
+    editor::FrmTerminsuche& appointment = openCell(10);
+    ASSERT_TRUE(appointment.isVisible());
+    {
+        PromptScript prompts;
+        prompts.expectMessage("records found for the number");
+        appointment.tbPatient->setFocus();
+        QTest::keyClicks(appointment.tbPatient, QStringLiteral("987654"));
+        QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        expectAsThePageQuotesIt(prompts.shown().front(), QStringLiteral("No \u2026 records found"));
+    }
+    EXPECT_EQ(appointment.tbPatient->text(), QStringLiteral("987654"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage("records found for the number");
+        QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.shown().size(), 1u);
+        expectAsThePageQuotesIt(prompts.shown().front(), QStringLiteral("No \u2026 records found"));
+    }
+    EXPECT_TRUE(personsAt(10).isEmpty());
+    EXPECT_TRUE(appointment.isVisible()) << "the window keeps what was typed";
+}
+
 // Delete on a pattern appointment, as daily-tasks.md tells: Program preferences of a new
 // practice shows the option that keeps its time ticked, and Delete then keeps the time as a
 // placeholder and says so; without it, Delete removes the appointment after its question.
@@ -500,7 +528,8 @@ TEST_F(PageBoxes, TerminateEndsThisWorkstationOnlyWithOnThisOneTooTicked) {
 // A file damaged among its appointments, as messages.md takes the administrator through it:
 // "backup now" can't copy it and says so under "The backup to … failed", with what the repair
 // keeps; "repair now" keeps the file as it was as vesk.mdb.damaged, begins its box with "is
-// completed" and names under it the table that lost records, with the records saved and lost.
+// completed", names under it the table that lost records, with the records saved and lost, and
+// the list of what it lost beside the kept copy.
 TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHeading) {
     start();
     {
@@ -572,9 +601,13 @@ TEST_F(PageBoxes, ADamagedFileIsNotBackedUpAndItsRepairNamesWhatItLostUnderItsHe
     static const QRegularExpression lost(
         QStringLiteral("Table \"Termine\": [0-9,]+ records saved, [1-9][0-9,]* records lost\\."));
     EXPECT_TRUE(lost.match(report).hasMatch());
+    // The list of what it lost lies beside the kept copy, named after it.
+    const QString list = path + QStringLiteral(".damaged - lost records.txt");
+    EXPECT_TRUE(QFile::exists(list));
+    EXPECT_TRUE(report.contains("in \"" + list + "\", a text file")) << report.toStdString();
     for (const char* words :
          {"The repair of the database \"\u2026\" is completed", "Where the file was damaged",
-          "Table \"\u2026\": \u2026 records saved, "})
+          "Table \"\u2026\": \u2026 records saved, ", "What the repair could not keep is listed"})
         expectAsThePageQuotesIt(boxShowing(prompts, report), QString::fromUtf8(words));
 }
 

@@ -762,7 +762,7 @@ class ProgramOnShareDrops : public ProgramOnShare {
     std::unique_ptr<TestProcess> startDroppingAfterTheWatch(int after, const QString& phase,
                                                             int* rule) {
         const QString file = QStringLiteral("practice/vesk");
-        const int hold = share_->holdCall(SimulatedShare::Call::Read, file, 1);
+        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, file, 1);
         auto start = workstation(home_, {program()}, phase);
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
         start->setVariable(QStringLiteral("ASAN_OPTIONS"),

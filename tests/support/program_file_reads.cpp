@@ -58,7 +58,7 @@ bool ArmOnceWatching(SimulatedShare& share, const QString& file, int firstHold, 
             share.releaseCall(rule);
             return true;
         }
-        const int next = share.holdCall(SimulatedShare::Call::Read, file, 1);
+        const int next = share.holdCallsFrom(SimulatedShare::Call::Read, file, 1);
         share.releaseCall(rule);
         rule = next;
     }

@@ -11,13 +11,15 @@
 //
 // The number of reads before the watch varies by a few from start to start (the system's
 // read-ahead), so a read counted from the start may fall before the watch in one start and after
-// it in another. This places the moment exactly instead: `firstHold` is a hold the caller set on
-// the first read of `file` before the start (made through a shell that runs the program in its
-// place, since the start of a process waits for the system's reads of it). Each read from that
-// one on is held in turn until one is held while the process `processId` catches SIGBUS; then
-// `arm` sets the caller's rules, which count reads from that moment (the held read is not among
-// them), and the held read goes on. False where the process ended, or no read was held within a
-// minute.
+// it in another. This places the moment exactly instead: `firstHold` is a hold the caller set
+// (SimulatedShare::holdCallsFrom) on the reads of `file` from the first on, before the start
+// (made through a shell that runs the program in its place, since the start of a process waits
+// for the system's reads of it). The reads are held, all of them, from any thread, until one
+// is held while the process `processId` catches SIGBUS; each time it does not yet, the reads
+// held go on and every later one is held again, so that no read slips past unseen while the
+// test looks. Then `arm` sets the caller's rules, which count the reads held then (they come
+// after the watch) and every later one, and the held reads go on. False where the process
+// ended, or no read was held within a minute.
 bool ArmOnceWatching(SimulatedShare& share, const QString& file, int firstHold, qint64 processId,
                      const std::function<void()>& arm);
 

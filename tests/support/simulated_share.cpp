@@ -234,6 +234,7 @@ int SimulatedShare::armCallRule(Call call, const QString& name, int nth, int cou
         rule.done.store(outcome == Outcome::CarriedOutAnswerLost ? 1 : 0);
         rule.hold.store(0);
         rule.held.store(0);
+        rule.recount.store(0);
         rule.kind.store(quint64(int(call) + DFS_K_ANY));
         return i;
     }
@@ -249,17 +250,26 @@ int SimulatedShare::holdCall(Call call, const QString& name, int nth) {
     return rule;
 }
 
+int SimulatedShare::holdCallsFrom(Call call, const QString& name, int nth) {
+    const int rule = holdCall(call, name, nth);
+    // More calls than any test makes, and far from the counter's end.
+    control_->call_rules[rule].count.store(quint64(1) << 40);
+    control_->call_rules[rule].recount.store(1);
+    return rule;
+}
+
 bool SimulatedShare::callHeld(int rule) const {
     return control_->call_rules[rule].held.load() != 0;
 }
 
 void SimulatedShare::releaseCall(int rule) {
     dfs_call_rule& held = control_->call_rules[rule];
+    // Disarmed first: a call that comes now passes, none is failed in place of being held.
+    held.kind.store(DFS_K_NONE);
     held.hold.store(0);
-    // The slot is free once the waiting call has left it.
+    // The slot may be taken again once the waiting calls have left it.
     while (held.held.load() != 0)
         QThread::yieldCurrentThread();
-    held.kind.store(DFS_K_NONE);
 }
 
 quint64 SimulatedShare::callsSeen(int rule) const {
@@ -272,8 +282,12 @@ quint64 SimulatedShare::callsFailed(int rule) const {
 
 void SimulatedShare::clearCallRules() {
     for (dfs_call_rule& rule : control_->call_rules) {
-        rule.hold.store(0);
         rule.kind.store(DFS_K_NONE);
+        rule.hold.store(0);
+    }
+    for (const dfs_call_rule& rule : control_->call_rules) {
+        while (rule.held.load() != 0)
+            QThread::yieldCurrentThread();
     }
 }
 
@@ -368,6 +382,9 @@ quint64 SimulatedShare::badReads() const {
     return 0;
 }
 int SimulatedShare::holdCall(Call, const QString&, int) {
+    return 0;
+}
+int SimulatedShare::holdCallsFrom(Call, const QString&, int) {
     return 0;
 }
 bool SimulatedShare::callHeld(int) const {

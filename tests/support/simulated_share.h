@@ -105,6 +105,11 @@ class SimulatedShare {
     // carried out then) and frees the rule. The moment a test looks at the share while that
     // call is under way (another process's call: this one would wait for itself).
     int holdCall(Call call, const QString& name, int nth);
+    // The same, but the `nth` call and every one after it wait, until releaseCall lets them all
+    // go on: no call of the kind passes while the test looks at the share, from any thread.
+    // The calls let go are counted by the rules set while they waited (and fail where those
+    // fail them), and no other rule holds them again.
+    int holdCallsFrom(Call call, const QString& name, int nth);
     bool callHeld(int rule) const;
     void releaseCall(int rule);
     quint64 callsSeen(int rule) const;

@@ -140,7 +140,7 @@ class SetupFolderDrops : public ::testing::Test {
     // watches for SIGBUS.
     ProgramRun runDroppingAfterTheWatch(int after, int milliseconds, const QStringList& arguments,
                                         const QString& data) {
-        const int hold = share_->holdCall(SimulatedShare::Call::Read, kFile, 1);
+        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, kFile, 1);
         return runProgram(
             program_, arguments, data,
             [this, hold, after, milliseconds](QProcess& p) {
@@ -161,7 +161,7 @@ class SetupFolderDrops : public ::testing::Test {
 
     // The reads of the program file a start with --help makes once it watches for SIGBUS.
     int readsAfterTheWatch() {
-        const int hold = share_->holdCall(SimulatedShare::Call::Read, kFile, 1);
+        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, kFile, 1);
         int counted = -1;
         const ProgramRun run = runProgram(
             program_, {QStringLiteral("--help")}, data_.path(),
@@ -262,7 +262,7 @@ TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch)
     const QStringList arguments = {QStringLiteral("--key"), QStringLiteral("none")};
     for (int after = 1; after <= 40; ++after) {
         SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
-        const int hold = share.holdCall(SimulatedShare::Call::Read, file, 1);
+        const int hold = share.holdCallsFrom(SimulatedShare::Call::Read, file, 1);
         const ProgramRun run = runProgram(
             program, arguments, data,
             [&](QProcess& p) {

@@ -24,6 +24,7 @@
 #include "platform/db/maintenance.h"
 #include "platform/vb/variant.h"
 #include "support/simulated_share.h"
+#include "support/stored_row.h"
 
 namespace {
 
@@ -258,17 +259,9 @@ std::map<QString, std::map<QString, QString>> rowsOf(const QString& path) {
             "SELECT " + QByteArray(rowIds ? "rowid, " : "") + "* FROM \"" + table + "\"";
         EXPECT_EQ(sqlite3_prepare_v2(handle, sql.constData(), -1, &read, nullptr), SQLITE_OK);
         while (read && sqlite3_step(read) == SQLITE_ROW) {
-            QStringList values;
-            for (int i = 0; i < sqlite3_column_count(read); ++i) {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(read, i));
-                values << QStringLiteral("%1:%2")
-                              .arg(sqlite3_column_type(read, i))
-                              .arg(QString::fromLatin1(
-                                  QByteArray(bytes, sqlite3_column_bytes(read, i)).toHex()));
-            }
             const QString key =
                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
-            rows[QString::fromUtf8(table)][key] = values.join(QLatin1Char('|'));
+            rows[QString::fromUtf8(table)][key] = StoredRowText(read);
         }
         sqlite3_finalize(read);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "support/stored_row.h"
 #include "temp_database.h"
 
 namespace db::testing {
@@ -97,19 +98,6 @@ void makeSalvageFile(const QString& path, int pageSize) {
     sqlite3_close(handle);
 }
 
-// A row as SQLite reads it: each value with its type, bytes as they are.
-QString rowText(sqlite3_stmt* row) {
-    QStringList values;
-    for (int i = 0; i < sqlite3_column_count(row); ++i) {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, i));
-        values << QStringLiteral("%1:%2")
-                      .arg(sqlite3_column_type(row, i))
-                      .arg(QString::fromLatin1(
-                          QByteArray(bytes, sqlite3_column_bytes(row, i)).toHex()));
-    }
-    return values.join(QLatin1Char('|'));
-}
-
 // The rows of `table` that SQLite reads in the file at path, by their keys: every key the file
 // was made with, looked up one by one (a row id walk, or a key walk).
 std::map<QString, QString> rowsReadByKey(const QString& path, const SalvagedTableShape& table) {
@@ -127,7 +115,7 @@ std::map<QString, QString> rowsReadByKey(const QString& path, const SalvagedTabl
         else
             sqlite3_bind_text(lookUp, 1, key.constData(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(lookUp) == SQLITE_ROW)
-            rows.emplace(QString::fromUtf8(key), rowText(lookUp));
+            rows.emplace(QString::fromUtf8(key), StoredRowText(lookUp));
         sqlite3_reset(lookUp);
     }
     sqlite3_finalize(lookUp);
@@ -147,7 +135,7 @@ std::map<QString, QString> allRows(const QString& path, const SalvagedTableShape
     int rc = SQLITE_ROW;
     while (rows && (rc = sqlite3_step(rows)) == SQLITE_ROW)
         read.emplace(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))),
-                     rowText(rows));
+                     StoredRowText(rows));
     EXPECT_EQ(rc, SQLITE_DONE) << table.name;
     sqlite3_finalize(rows);
     sqlite3_close(handle);

@@ -4,6 +4,7 @@
 
 #include "core/edit_stamp.h"
 #include "core/text_utils.h"
+#include "core/texts.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -59,10 +60,18 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
         const vb::OleDate stamp = core::UniqueEditStamp(database, now);
         const DayNote existing = readDayNote(database, begin);
         if (existing.terminId > 0) {
-            database.execute(QStringLiteral("UPDATE Termine SET Info = ?, Datum_Bearbeitung = ? "
-                                            "WHERE Kennummer = ?;"),
-                             {vb::Variant(text), vb::Variant::fromDate(stamp),
-                              vb::Variant::fromLong(existing.terminId)});
+            const int changed = database.execute(
+                QStringLiteral("UPDATE Termine SET Info = ?, Datum_Bearbeitung = ? "
+                               "WHERE Kennummer = ?;"),
+                {vb::Variant(text), vb::Variant::fromDate(stamp),
+                 vb::Variant::fromLong(existing.terminId)});
+            // The note was found through an index whose row the table does not give (a damaged
+            // part of the file): nothing was stored, and that is what the caller is told.
+            if (changed != 1) {
+                DayNoteSave failed;
+                failed.error = core::LoadText(4417);
+                return failed;
+            }
             result.terminId = existing.terminId;
         } else {
             database.execute(

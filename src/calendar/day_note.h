@@ -28,7 +28,9 @@ QString CleanDayNoteText(const QString& text);
 
 struct DayNoteSave {
     qint32 terminId = -1;  // the note's row when saved
-    QString error;         // the database's error when the write failed (rolled back)
+    // Why nothing was stored: the database's error when the write failed (rolled back), or
+    // the text that says so where the day's row, found through an index, could not be changed.
+    QString error;
     bool saved() const { return error.isEmpty(); }
 };
 

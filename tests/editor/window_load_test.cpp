@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/file_damage.h"
 #include "window_fixture.h"
 
 namespace {
@@ -82,6 +83,45 @@ TEST_F(EditorWindowTest, MissingAppointmentKeepsTheWindowAndItsNumber) {
     EXPECT_EQ(window().IndexDisplay->text(), QStringLiteral("* new"));
     EXPECT_EQ(window().SSTab2->currentIndex(), 1);
     EXPECT_EQ(window().lbStatus->text(), QStringLiteral("New appointment"));
+}
+
+// An appointment of the days the calendar shows that the file can't give: its page damaged (a
+// read that fails), or its row gone from the table while the indexes still name it, as a damaged
+// part of the file leaves them. Each is told as damage with the repair; one deleted at another
+// workstation is told as not found.
+TEST_F(EditorWindowTest, AnAppointmentThatCantBeReadForDamageSaysSoAndPointsToTheRepair) {
+    enum class Loss { PageZeroed, RowGoneIndexesKept, Deleted };
+    const struct {
+        const char* label;
+        Loss loss;
+        int text;
+    } cases[] = {
+        {"deleted elsewhere", Loss::Deleted, 1059},
+        {"its row gone, the indexes naming it", Loss::RowGoneIndexesKept, 4418},
+        {"its page zeroed (the last: the page holds every row)", Loss::PageZeroed, 4418},
+    };
+    core::gCurrentDate = vb::toOleDate(QDate(2026, 3, 11));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D1;"));
+        switch (c.loss) {
+            case Loss::PageZeroed:
+                zeroPage(core::gDB.name(), pagesOf(core::gDB, QStringLiteral("Termine")).front());
+                break;
+            case Loss::RowGoneIndexesKept:
+                dropRowKeepingItsIndexEntries(core::gDB, QStringLiteral("Termine"), id);
+                break;
+            case Loss::Deleted:
+                core::gDB.execute(
+                    QStringLiteral("DELETE FROM Termine WHERE Kennummer = %1").arg(id));
+                break;
+        }
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(core::LoadText(c.text)));
+        window().ShowTermin(id, 0);
+        EXPECT_EQ(window().TerminId, id);
+        EXPECT_TRUE(window().isVisible());
+    }
 }
 
 TEST_F(EditorWindowTest, NewAppointmentFromACellHasItsResourceTimeAndDuration) {

@@ -13,6 +13,7 @@
 #include "booking/booking_state.h"
 #include "calendar/calendar_services.h"
 #include "calendar/command_line_commands.h"
+#include "calendar/day_note.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
 #include "core/admin_lock.h"
@@ -342,6 +343,7 @@ void RunMain() {
 
 void resetProgram() {
     booking::resetBookingState();
+    calendar::DiscardUnsavedDayNotes();
     settings::resetSettingsWindow();
     ui::unloadAllForms();
     ui::resetFormRegistry();

@@ -38,6 +38,11 @@ DayNote readDayNote(db::Database& database, double day) {
     return note;
 }
 
+std::map<vb::OleDate, QString>& unsavedNotes() {
+    static std::map<vb::OleDate, QString> notes;
+    return notes;
+}
+
 }  // namespace
 
 DayNote LoadDayNote(db::Database& database, vb::OleDate day) {
@@ -89,6 +94,33 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
         failed.error = error.text();
         return failed;
     }
+}
+
+void KeepUnsavedDayNote(vb::OleDate day, const QString& text) {
+    unsavedNotes()[std::floor(day)] = text;
+}
+
+std::optional<QString> UnsavedDayNote(vb::OleDate day) {
+    const auto kept = unsavedNotes().find(std::floor(day));
+    if (kept == unsavedNotes().end())
+        return std::nullopt;
+    return kept->second;
+}
+
+void ForgetUnsavedDayNote(vb::OleDate day) {
+    unsavedNotes().erase(std::floor(day));
+}
+
+bool UnsavedDayNotesExist() {
+    return !unsavedNotes().empty();
+}
+
+std::map<vb::OleDate, QString> UnsavedDayNotes() {
+    return unsavedNotes();
+}
+
+void DiscardUnsavedDayNotes() {
+    unsavedNotes().clear();
 }
 
 }  // namespace calendar

@@ -62,6 +62,19 @@ TEST_F(EditorWindowTest, OpensAStoredAppointmentWithEveryField) {
     EXPECT_FALSE(w.HasCollisions);
 }
 
+// After an appointment of a person, a new one (the window's New button) shows an empty Client
+// field with no number under it.
+TEST_F(EditorWindowTest, ANewAppointmentShowsNoNumberUnderItsEmptyClientField) {
+    const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D1;"), 1, 7);
+    editor::FrmTerminsuche& w = window();
+    w.ShowTermin(id, 0);
+    ASSERT_EQ(w.lbPatId->text(), QStringLiteral("7"));
+    QTest::mouseClick(w.btnNeu, Qt::LeftButton);
+    EXPECT_EQ(w.TerminId, -1);
+    EXPECT_EQ(w.tbPatient->text(), QString());
+    EXPECT_EQ(w.lbPatId->text(), QString());
+}
+
 TEST_F(EditorWindowTest, LoadingTellsOfUndefinedAndHiddenResources) {
     const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D999;D1;D5;U7;"));
     PromptScript prompts;

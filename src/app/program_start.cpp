@@ -13,6 +13,7 @@
 #include "booking/booking_state.h"
 #include "calendar/calendar_services.h"
 #include "calendar/command_line_commands.h"
+#include "calendar/day_note.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
 #include "core/admin_lock.h"
@@ -40,6 +41,7 @@
 #include "platform/claim/work_file_list.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/shared_read.h"
+#include "platform/os/file_lookup.h"
 #include "platform/os/file_patterns.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/network_path.h"
@@ -279,11 +281,13 @@ void Main() {
     }
     // One box tells a start that stopped: a probe of the storage test that could not be
     // written (the folder and the system's reason), a database that can't be reached (naming
-    // the file), or another error of the database layer (its text). Try again runs the start
+    // the file), damage in the file (with the repair offered; see below), or another error of
+    // the database layer (its text). Try again runs the start
     // again from the storage test, which is safe: every step looks before it changes
     // anything, and the registration rolls back what it began. Quit ends the program and
     // writes nothing more; a probe file that it left beside the database is deleted, and so is
     // the documents folder that the start made. No settings window opens for it.
+    bool triedAgainQuietly = false;
     for (;;) {
         QString text;
         QString title;
@@ -298,11 +302,26 @@ void Main() {
             }
             text = core::StorageFailureText(probe);
         } catch (const db::DbError& error) {
+            // A damaged file is not mended by another try: the repair is offered, and nothing
+            // more is written to the file.
+            if (core::DatabaseDamaged(error)) {
+                core::OfferRepairOfDamagedDatabase(error);
+                return;
+            }
             const bool unreachable = core::CannotReachDatabase(error);
+            // A failure to reach the file while its folder answers at once is not the network
+            // going away: the start runs once more before anything is told. A part of the file
+            // that the disk under the network folder can't read fails again there, and is told
+            // as the disk with the repair offered (above); a network that came back goes on.
+            if (unreachable && !triedAgainQuietly && !os::lookUpFile(core::gDBPath).unreachable()) {
+                triedAgainQuietly = true;
+                continue;
+            }
             text = unreachable ? core::UnreachableDatabaseText(core::gDBPath) : error.text();
             if (!unreachable)
                 title = ui::errorNumberTitle(error.number());
         }
+        triedAgainQuietly = false;
         if (!core::AskTryAgainOrQuit(text, title)) {
             core::RemoveLeftStorageProbe();
             removeDocumentsFolderMade();
@@ -324,6 +343,7 @@ void RunMain() {
 
 void resetProgram() {
     booking::resetBookingState();
+    calendar::DiscardUnsavedDayNotes();
     settings::resetSettingsWindow();
     ui::unloadAllForms();
     ui::resetFormRegistry();

@@ -94,6 +94,7 @@ void InstallSubsystems() {
     core::setInterfaceWordsAccess(&personWord, &setInterfaceWords);
     core::setPersonTermSource(&personWord);
     core::setSettingsDialogOpener([] { settings::ShowSettingsWindow(); });
+    core::setRepairDialogOpener([] { settings::ShowSettingsWindow(settings::kTabDataCare); });
     core::setProgramEnd([] { core::EndProgramAtOnce(); });
     core::setBackupWindowOpener([] {
         settings::ShowSettingsWindow(settings::kTabDataCare,
@@ -172,6 +173,7 @@ void UninstallSubsystems() {
     core::resetInterfaceWordsAccess();
     core::setPersonTermSource(nullptr);
     core::setSettingsDialogOpener(nullptr);
+    core::setRepairDialogOpener(nullptr);
     core::setProgramEnd(nullptr);
     core::setBackupWindowOpener(nullptr);
     core::setDataCareOpener(nullptr);

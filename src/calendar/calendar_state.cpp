@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calendar/day_note.h"
 #include "platform/vb/vb_error.h"
 
 namespace calendar {
@@ -31,6 +32,7 @@ int PageTypeViewMode(int pageType) {
 void resetCalendarState() {
     gTableMode = kNoTableMode;
     gPatientenTermineShown = false;
+    DiscardUnsavedDayNotes();
 }
 
 CellMap::CellMap() {

@@ -41,7 +41,8 @@ int PageTypeViewMode(int pageType);
 // future as time span).
 extern bool gPatientenTermineShown;
 
-// Returns the values above to their state before the first view.
+// Returns the values above to their state before the first view, and discards the day notes
+// kept unsaved.
 void resetCalendarState();
 
 // The cell map TableCells: three 32-bit values for each grid cell, indexed by row,

@@ -4,6 +4,7 @@
 
 #include "core/edit_stamp.h"
 #include "core/text_utils.h"
+#include "core/texts.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -37,6 +38,11 @@ DayNote readDayNote(db::Database& database, double day) {
     return note;
 }
 
+std::map<vb::OleDate, QString>& unsavedNotes() {
+    static std::map<vb::OleDate, QString> notes;
+    return notes;
+}
+
 }  // namespace
 
 DayNote LoadDayNote(db::Database& database, vb::OleDate day) {
@@ -59,10 +65,18 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
         const vb::OleDate stamp = core::UniqueEditStamp(database, now);
         const DayNote existing = readDayNote(database, begin);
         if (existing.terminId > 0) {
-            database.execute(QStringLiteral("UPDATE Termine SET Info = ?, Datum_Bearbeitung = ? "
-                                            "WHERE Kennummer = ?;"),
-                             {vb::Variant(text), vb::Variant::fromDate(stamp),
-                              vb::Variant::fromLong(existing.terminId)});
+            const int changed = database.execute(
+                QStringLiteral("UPDATE Termine SET Info = ?, Datum_Bearbeitung = ? "
+                               "WHERE Kennummer = ?;"),
+                {vb::Variant(text), vb::Variant::fromDate(stamp),
+                 vb::Variant::fromLong(existing.terminId)});
+            // The note was found through an index whose row the table does not give (a damaged
+            // part of the file): nothing was stored, and that is what the caller is told.
+            if (changed != 1) {
+                DayNoteSave failed;
+                failed.error = core::LoadText(4417);
+                return failed;
+            }
             result.terminId = existing.terminId;
         } else {
             database.execute(
@@ -80,6 +94,33 @@ DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& 
         failed.error = error.text();
         return failed;
     }
+}
+
+void KeepUnsavedDayNote(vb::OleDate day, const QString& text) {
+    unsavedNotes()[std::floor(day)] = text;
+}
+
+std::optional<QString> UnsavedDayNote(vb::OleDate day) {
+    const auto kept = unsavedNotes().find(std::floor(day));
+    if (kept == unsavedNotes().end())
+        return std::nullopt;
+    return kept->second;
+}
+
+void ForgetUnsavedDayNote(vb::OleDate day) {
+    unsavedNotes().erase(std::floor(day));
+}
+
+bool UnsavedDayNotesExist() {
+    return !unsavedNotes().empty();
+}
+
+std::map<vb::OleDate, QString> UnsavedDayNotes() {
+    return unsavedNotes();
+}
+
+void DiscardUnsavedDayNotes() {
+    unsavedNotes().clear();
 }
 
 }  // namespace calendar

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <map>
+#include <optional>
 
 #include "platform/vb/ole_date.h"
 
@@ -28,7 +30,9 @@ QString CleanDayNoteText(const QString& text);
 
 struct DayNoteSave {
     qint32 terminId = -1;  // the note's row when saved
-    QString error;         // the database's error when the write failed (rolled back)
+    // Why nothing was stored: the database's error when the write failed (rolled back), or
+    // the text that says so where the day's row, found through an index, could not be changed.
+    QString error;
     bool saved() const { return error.isEmpty(); }
 };
 
@@ -37,5 +41,18 @@ struct DayNoteSave {
 // gets a unique edit stamp from `now` (core::UniqueEditStamp).
 DayNoteSave SaveDayNote(db::Database& database, vb::OleDate day, const QString& text,
                         vb::OleDate now);
+
+// The notes typed that could not be saved, each kept with its own day (its date part) for the
+// run: through looks at other days, refreshes and the calendar window set up anew (a repair
+// closes it), until a save of that day's note succeeds or the user discards them.
+void KeepUnsavedDayNote(vb::OleDate day, const QString& text);
+std::optional<QString> UnsavedDayNote(vb::OleDate day);
+void ForgetUnsavedDayNote(vb::OleDate day);
+// Whether a typed note is kept unsaved: the program does not end without a word while one is,
+// and a request of another workstation to end waits.
+bool UnsavedDayNotesExist();
+// The notes kept unsaved, by day.
+std::map<vb::OleDate, QString> UnsavedDayNotes();
+void DiscardUnsavedDayNotes();
 
 }  // namespace calendar

@@ -463,6 +463,8 @@ void FrmTerminliste::connectControls() {
             [this] { ui::guarded([this] { tbFormDate_Change(); }); });
     connect(tbFormDate, &QLineEdit::returnPressed, this,
             [this] { ui::guarded([this] { tbFormDate_KeyDown(13); }); });
+    connect(tbFormDate, &QLineEdit::textEdited, this,
+            [this] { ui::guarded([this] { tbFormDate_Edited(); }); });
     tbFormDate->installEventFilter(this);
     ConnectDayNote();
     ConnectDoubleBookings();
@@ -988,6 +990,12 @@ void FrmTerminliste::layoutTextControls() {
 }
 
 void FrmTerminliste::SetFormCaption(const QString& Text) {
+    // A title given while a refill reads the file heads the view it reads: it shows when the
+    // refill ends, not over the view shown meanwhile.
+    if (refillDepth_ > 0) {
+        heldCaption_ = Text;
+        return;
+    }
     setWindowTitle(Text + QString(10, QLatin1Char(' ')) + core::gTitle + QLatin1Char(' ') +
                    core::gVersion);
     // Every view sets the caption when it is laid out or filled: the page tabs show again
@@ -1073,9 +1081,7 @@ void FrmTerminliste::Form_Activate() {
 void FrmTerminliste::takePickedDate() {
     vb::OleDate picked = 0;
     if (core::TakeCalendarDate(this, picked)) {
-        setFormDate(picked);
-        ActualizeFormDate();
-        ActualizeTable(0);
+        goToDate(picked);
     }
 }
 
@@ -1104,6 +1110,9 @@ void FrmTerminliste::Form_Unload() {
 }
 
 void FrmTerminliste::menuProgrammende_Click() {
+    if (!MayEndWithUnsavedDayNotes()) {
+        return;
+    }
     core::QuitProgram();
 }
 
@@ -1120,6 +1129,17 @@ void FrmTerminliste::changeEvent(QEvent* event) {
 
 void FrmTerminliste::closeEvent(QCloseEvent* event) {
     Form_QueryUnload(false);
+    // Closed by the user, the program ends: not while a note typed stays unsaved, unless the
+    // user says so. Closed by the program (maintenance), the notes stay for the window set up
+    // anew; at the end of the session nothing can be asked.
+    bool mayEnd = true;
+    if (!ui::gUnloadingAll && !core::gSessionEnding) {
+        ui::guarded([this, &mayEnd] { mayEnd = MayEndWithUnsavedDayNotes(); });
+    }
+    if (!mayEnd) {
+        event->ignore();
+        return;
+    }
     event->accept();
     ui::guarded([this] { Form_Unload(); });
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "calendar/calendar_services.h"
@@ -108,11 +109,6 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // The label shows no note because the note of the day shown could not be read (rather
     // than because no day is chosen): what the status line says when the label is clicked.
     bool DayNoteUnread = false;
-    // The text typed under the label whose save failed, and its day: until a save succeeds (or
-    // another day's note is shown) the label shows it marked as not saved (text 4389), never as
-    // the stored note, and the editor takes it up again.
-    QString DayNoteUnsaved;
-    vb::OleDate DayNoteUnsavedDay = 0;
     QString TerminTableName = QStringLiteral("Termine");
     bool PrintAsText = false;
     // Set when a poll of the shutdown request fails for good (not for a lock, a lost
@@ -290,7 +286,14 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     QLabel* lbRefreshState = nullptr;
 
     // --- Date navigation -------------------------------------------------------------------
+    // Applies the date box to gCurrentDate, DayFilter and TitleSuffix; a date typed shows in
+    // the box as typed. A step waiting for its refill is dropped.
     void ActualizeFormDate();
+    // The date the views show and head their titles with, as the date box gives it: the box's
+    // text, or, while a date set by a button or the picker waits for its appointments, that
+    // date; and its weekday as the label beside the box shows it.
+    QString FormDateText() const;
+    QString FormDateWeekday() const;
     void tbFormDate_Change();
     // Shows the label lbKalenderwoche with the calendar week of the date in the date box
     // ("CW" and the week's number), or hides it. Every view that shows the week shows it
@@ -298,6 +301,9 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // would otherwise keep that title.
     void ShowCalendarWeek(bool shown);
     void tbFormDate_KeyDown(int KeyCode);
+    // The user types into the date box: a step that waits for its refill is dropped, and the
+    // box shows what is typed until Enter applies it.
+    void tbFormDate_Edited();
     void tbFormDate_DblClick();
     void btnDateCount_MouseUp(int Index);
     void btnDateAddWeek_MouseUp(int Index);
@@ -453,8 +459,14 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // Shows the note read for Day in the label: a save writes there. A text of that day that
     // could not be saved is shown instead, marked as not saved.
     void ShowTagesnotiz(vb::OleDate Day, const DayNote& note);
-    // The label shows the typed text that could not be saved, marked so; the editor keeps it.
+    // The label shows the typed text that could not be saved, marked so (text 4389), never as
+    // the stored note; it is kept with its day (KeepUnsavedDayNote) until a save succeeds, and
+    // the editor takes it up again.
     void ShowUnsavedDayNote(const QString& text);
+    // Before the program ends at the user's word: a note open in the editor is saved, and notes
+    // that could not be saved are named in a question. True when the program may end (none is
+    // left, or Yes discarded them).
+    bool MayEndWithUnsavedDayNotes();
     // The day whose note a view shows beside its grid, where it shows one and is not the day
     // plan (whose fill loads its note itself); 0 otherwise. Its fill reads the note with its
     // appointments.
@@ -527,8 +539,23 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void paintSeparatorLines(QPainter& painter, const ui::GridModel& model);
     // Writes a date into the date box in the program's date format.
     void setFormDate(vb::OleDate date);
-    // Applies the date box and refills the view.
+    // Applies the date box, or the date that a step or a command set (goToDate), and refills
+    // the view. A date set so shows in the box, its labels and the title only with the day's
+    // appointments, once the refill has read them (showFilledDate).
     void applyFormDateAndRefresh();
+    // Sets gCurrentDate, DayFilter and TitleSuffix to `date`, writing it into the date box now
+    // or, for a date that waits for its refill, once that has read it.
+    void applyDate(vb::OleDate date, bool intoTheBoxNow);
+    // Forgets a step that waits for its refill, and stops its timer.
+    void dropWaitingStep();
+    // Shows `date`, set by a button, the picker, the bookmark or a menu command: the date box,
+    // its labels and the title keep naming the day shown until its appointments are read.
+    void goToDate(vb::OleDate date);
+    // The date the day steps start from: one waiting for its refill, the date box's, or today.
+    vb::OleDate stepBase() const;
+    // After a refill: the date that waited for it goes into the date box (and its labels), and
+    // the title the fill gave shows.
+    void showFilledDate();
     void restartDateStepTimer();
     // Writes the calendar week of the date in the date box into lbKalenderwoche.
     void writeCalendarWeek();
@@ -543,6 +570,14 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     ViewReading reading_;
     // The hourglass shown while the date steps wait for their refill.
     bool stepCursorShown_ = false;
+    // A date set by a step or a command, not yet applied; and the one applied that waits for
+    // the refill to read its appointments before the date box shows it.
+    std::optional<vb::OleDate> pendingDate_;
+    bool dateAwaitingView_ = false;
+    // Refills under way (ActualizeTable), and the title a fill gave meanwhile: it shows when
+    // the refill has ended, with the view it heads.
+    int refillDepth_ = 0;
+    std::optional<QString> heldCaption_;
 };
 
 // The program's calendar window: created and set up on first use and registered with

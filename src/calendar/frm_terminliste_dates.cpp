@@ -22,6 +22,7 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/date_arithmetic.h"
 #include "platform/vb/date_parse.h"
@@ -55,23 +56,78 @@ void FrmTerminliste::setFormDate(vb::OleDate date) {
 }
 
 void FrmTerminliste::applyFormDateAndRefresh() {
-    ActualizeFormDate();
+    // A date set by a step or a command goes into the box only once its day is read.
+    if (pendingDate_) {
+        const vb::OleDate date = *pendingDate_;
+        pendingDate_.reset();
+        applyDate(date, false);
+    } else {
+        ActualizeFormDate();
+    }
     ActualizeTable(0);
 }
 
+void FrmTerminliste::goToDate(vb::OleDate date) {
+    pendingDate_ = std::floor(date);
+    applyFormDateAndRefresh();
+}
+
+vb::OleDate FrmTerminliste::stepBase() const {
+    if (pendingDate_) {
+        return *pendingDate_;
+    }
+    vb::OleDate date = 0;
+    return formDateValue(tbFormDate, date) ? date : vb::Date();
+}
+
+QString FrmTerminliste::FormDateText() const {
+    if (dateAwaitingView_) {
+        return dateText(core::gCurrentDate);
+    }
+    return tbFormDate != nullptr ? tbFormDate->text() : QString();
+}
+
+QString FrmTerminliste::FormDateWeekday() const {
+    if (dateAwaitingView_) {
+        return vb::Format(vb::Variant::fromDate(core::gCurrentDate), QStringLiteral("Ddd"));
+    }
+    return lbTag != nullptr ? lbTag->text() : QString();
+}
+
+void FrmTerminliste::showFilledDate() {
+    if (heldCaption_) {
+        SetFormCaption(*heldCaption_);
+        heldCaption_.reset();
+    }
+    if (dateAwaitingView_) {
+        dateAwaitingView_ = false;
+        const ui::ValueGuard<bool> quiet(core::gIgnoreEvents, true);
+        setFormDate(core::gCurrentDate);
+    }
+}
+
 void FrmTerminliste::ActualizeFormDate() {
+    // The date box is applied: a step that waits for its refill is gone with it.
+    dropWaitingStep();
     tbFormDate->setText(core::FormatDateInput(tbFormDate->text()));
     vb::OleDate date = 0;
     if (!formDateValue(tbFormDate, date)) {
         StatusBar1->showMessage(QString::fromLatin1(kIncorrectDateFormat));
         return;
     }
+    applyDate(date, true);
+}
+
+void FrmTerminliste::applyDate(vb::OleDate date, bool intoTheBoxNow) {
     if (StatusBar1->currentMessage() == QLatin1String(kIncorrectDateFormat)) {
         StatusBar1->clearMessage();
     }
     core::gIgnoreEvents = true;
     core::gCurrentDate = date;
-    setFormDate(core::gCurrentDate);
+    dateAwaitingView_ = !intoTheBoxNow;
+    if (intoTheBoxNow) {
+        setFormDate(core::gCurrentDate);
+    }
     DayFilter = BuildDayFilter(core::gCurrentDate);
     const qint64 days = vb::DateDiff(QStringLiteral("d"), vb::Date(), core::gCurrentDate);
     const int textId = RelativeDayTextId(days);
@@ -120,6 +176,22 @@ void FrmTerminliste::tbFormDate_KeyDown(int KeyCode) {
     }
 }
 
+void FrmTerminliste::tbFormDate_Edited() {
+    dropWaitingStep();
+}
+
+void FrmTerminliste::dropWaitingStep() {
+    if (!pendingDate_) {
+        return;
+    }
+    pendingDate_.reset();
+    Timer1->stop();
+    if (stepCursorShown_) {
+        QApplication::restoreOverrideCursor();
+        stepCursorShown_ = false;
+    }
+}
+
 void FrmTerminliste::tbFormDate_DblClick() {
     cmdCalendar_Click();
 }
@@ -133,15 +205,12 @@ void FrmTerminliste::restartDateStepTimer() {
     }
 }
 
+// The steps keep their date until the timer applies it: the date box shows the day shown.
 void FrmTerminliste::btnDateCount_MouseUp(int Index) {
     if (core::gIgnoreEvents) {
         return;
     }
-    vb::OleDate date = 0;
-    if (!formDateValue(tbFormDate, date)) {
-        date = vb::Date();
-    }
-    setFormDate(DayStep(date, Index));
+    pendingDate_ = DayStep(stepBase(), Index);
     restartDateStepTimer();
 }
 
@@ -149,22 +218,12 @@ void FrmTerminliste::btnDateAddWeek_MouseUp(int Index) {
     if (core::gIgnoreEvents) {
         return;
     }
-    vb::OleDate date = 0;
-    if (!formDateValue(tbFormDate, date)) {
-        date = vb::Date();
-        setFormDate(date);
-    }
-    setFormDate(WeekStep(date, Index));
+    pendingDate_ = WeekStep(stepBase(), Index);
     restartDateStepTimer();
 }
 
 void FrmTerminliste::btnDateAddMonth_MouseUp(int Index) {
-    vb::OleDate date = 0;
-    if (!formDateValue(tbFormDate, date)) {
-        date = vb::Date();
-        setFormDate(date);
-    }
-    setFormDate(MonthStep(date, Index));
+    pendingDate_ = MonthStep(stepBase(), Index);
     restartDateStepTimer();
 }
 
@@ -186,8 +245,7 @@ void FrmTerminliste::menuDateAddWeek_Click(int Index) {
 }
 
 void FrmTerminliste::btnheute_Click() {
-    setFormDate(vb::Date());
-    applyFormDateAndRefresh();
+    goToDate(vb::Date());
     if (gTableMode != 0 && gTableMode != 8 && gTableMode != 9) {
         return;
     }
@@ -233,8 +291,7 @@ void FrmTerminliste::menuBookmarkThisDay_Click() {
 }
 
 void FrmTerminliste::menuBookmarkedDate_Click() {
-    setFormDate(BookmarkDate);
-    applyFormDateAndRefresh();
+    goToDate(BookmarkDate);
 }
 
 void FrmTerminliste::menuBookmarkedGotoDate_Click() {
@@ -242,13 +299,11 @@ void FrmTerminliste::menuBookmarkedGotoDate_Click() {
 }
 
 void FrmTerminliste::menuLastPlannedDay_Click() {
-    setFormDate(GetLastTerminDate());
-    applyFormDateAndRefresh();
+    goToDate(GetLastTerminDate());
 }
 
 void FrmTerminliste::menuMasterWeek_Click() {
-    setFormDate(core::gCopyMusterDatum);
-    applyFormDateAndRefresh();
+    goToDate(core::gCopyMusterDatum);
 }
 
 void FrmTerminliste::menuSetMusterwoche_Click() {

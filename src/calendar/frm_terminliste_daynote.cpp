@@ -7,11 +7,15 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTextCursor>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "calendar/day_note.h"
 #include "calendar/frm_terminliste.h"
+#include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_state.h"
 #include "core/refresh_failures.h"
@@ -23,6 +27,7 @@
 #include "platform/ui/guarded_timer.h"
 #include "platform/ui/prompts.h"
 #include "platform/vb/clock.h"
+#include "platform/vb/format.h"
 
 namespace calendar {
 
@@ -126,18 +131,17 @@ void FrmTerminliste::ShowTagesnotiz(vb::OleDate Day, const DayNote& note) {
     DayNoteTerminId = note.terminId;
     DayNoteDay = std::floor(Day);
     DayNoteUnread = false;
-    if (DayNoteUnsavedDay == DayNoteDay) {
-        ShowUnsavedDayNote(DayNoteUnsaved);
+    // A text typed for this day that could not be saved stays before the stored note, marked,
+    // whatever days were shown meanwhile.
+    if (const std::optional<QString> unsaved = UnsavedDayNote(DayNoteDay)) {
+        ShowUnsavedDayNote(*unsaved);
         return;
     }
-    DayNoteUnsaved.clear();
-    DayNoteUnsavedDay = 0;
     lblTagesnotiz->setText(note.text);
 }
 
 void FrmTerminliste::ShowUnsavedDayNote(const QString& text) {
-    DayNoteUnsaved = text;
-    DayNoteUnsavedDay = DayNoteDay;
+    KeepUnsavedDayNote(DayNoteDay, text);
     lblTagesnotiz->setText(core::LoadText(4389, {QStringLiteral("%s"), text}));
 }
 
@@ -172,9 +176,9 @@ void FrmTerminliste::lblTagesnotiz_Click() {
     tbTagesnotiz->setGeometry(lblTagesnotiz->geometry());
     // A text that could not be saved is taken up again, as not stored yet: leaving the editor
     // tries to store it again.
-    const bool unsaved = DayNoteUnsavedDay > 0 && DayNoteUnsavedDay == DayNoteDay;
+    const std::optional<QString> unsaved = UnsavedDayNote(DayNoteDay);
     core::gIgnoreEvents = true;
-    tbTagesnotiz->setPlainText(unsaved ? DayNoteUnsaved : lblTagesnotiz->text());
+    tbTagesnotiz->setPlainText(unsaved ? *unsaved : lblTagesnotiz->text());
     core::gIgnoreEvents = false;
     if (unsaved) {
         DayNoteChanged = true;
@@ -222,6 +226,28 @@ void FrmTerminliste::SaveOpenDayNote() {
     }
 }
 
+bool FrmTerminliste::MayEndWithUnsavedDayNotes() {
+    SaveOpenDayNote();
+    const std::map<vb::OleDate, QString> notes = UnsavedDayNotes();
+    if (notes.empty()) {
+        return true;
+    }
+    QStringList lines;
+    for (const auto& [day, text] : notes) {
+        const vb::Variant date = vb::Variant::fromDate(day);
+        lines << vb::Format(date, QStringLiteral("Ddd")) + QLatin1Char(' ') +
+                     vb::Format(date, core::gDateFormat) + QStringLiteral(": ") + text;
+    }
+    const int answer =
+        ui::MsgBox(core::LoadText(4460, {QStringLiteral("%s"), lines.join(QLatin1Char('\n'))}),
+                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+    if (answer != ui::vbYes) {
+        return false;
+    }
+    DiscardUnsavedDayNotes();
+    return true;
+}
+
 void FrmTerminliste::tbTagesnotiz_LostFocus() {
     tbTagesnotiz->hide();
     if (!DayNoteChanged) {
@@ -254,8 +280,7 @@ void FrmTerminliste::tbTagesnotiz_LostFocus() {
         ui::MsgBox(result.error, ui::vbExclamation);
         return;
     }
-    DayNoteUnsaved.clear();
-    DayNoteUnsavedDay = 0;
+    ForgetUnsavedDayNote(DayNoteDay);
     lblTagesnotiz->setText(text);
     DayNoteTerminId = result.terminId;
     // Stored: leaving the editor unchanged later must not write this text over a newer

@@ -171,6 +171,13 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
 
 void FrmTerminliste::ActualizeTable(int Mode) {
     SaveOpenDayNote();
+    // The date and the title of the view show with what the refill read of it.
+    ++refillDepth_;
+    ui::ScopeExit filled([this] {
+        if (--refillDepth_ == 0) {
+            showFilledDate();
+        }
+    });
     ui::GridModel& g = grid();
     const int row = g.row();
     const int col = g.col();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/data_storage_test.h"
+#include "core/program_end.h"
 #include "core/texts.h"
 #include "core/unreachable_database.h"
 #include "core/wait_seconds.h"
@@ -27,10 +28,12 @@ bool gDBOnNetwork = false;
 namespace {
 
 constexpr int kOpenRetries = 3;
+
 constexpr float kOpenRetryPauseSeconds = 2.0f;
 
 struct Actions {
     std::function<void()> openSettings;
+    std::function<void()> openRepair;
     std::function<void()> endProgram;
     std::function<void()> retryPause;
 };
@@ -143,6 +146,29 @@ bool gDB_Open(const QString& path, bool silent) {
     return true;
 }
 
+void OfferRepairOfDamagedDatabase(const db::DbError& damage) {
+    const QString path = gDB.isOpen() ? gDB.name() : gDBPath;
+    // Closed with any window that a start showed, but kept assigned: no temporary open takes
+    // the connection up again.
+    CloseAllFormsAndDB();
+    gDBOpenOK = false;
+    QString text;
+    QString title;
+    if (damage.isUnreadablePart()) {
+        text = LoadText(4416, {QStringLiteral("%s"), path});
+        title = LoadText(4415);
+    } else {
+        // The engine's own words of what it found follow, as for a file that can't be opened.
+        text =
+            LoadText(4414, {QStringLiteral("%s"), path}) + QStringLiteral("\n\n") + damage.text();
+        title = LoadText(4413);
+    }
+    ui::MsgBox(text, ui::vbCritical,
+               title + QStringLiteral(" #") + QString::number(damage.number()));
+    if (actions().openRepair)
+        actions().openRepair();
+}
+
 bool gDB_Open_Temp(const std::function<void(const QString& why)>& beforeTelling) {
     if (gDB.isOpen())
         return true;
@@ -181,6 +207,10 @@ void gDB_Release() {
 
 void setSettingsDialogOpener(std::function<void()> open) {
     actions().openSettings = std::move(open);
+}
+
+void setRepairDialogOpener(std::function<void()> open) {
+    actions().openRepair = std::move(open);
 }
 
 void setProgramEnd(std::function<void()> end) {

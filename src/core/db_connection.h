@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 
 namespace core {
@@ -46,9 +47,17 @@ void gDB_Close_Temp();
 // Closes gDB and releases it (the end of the program).
 void gDB_Release();
 
+// The start met damage in the open database file (DatabaseDamaged, unreachable_database.h):
+// one box tells it, as damage or as the disk under the network folder, and offers the repair;
+// the connection is closed and left so, so that nothing more is written to the file, and the
+// settings dialog opens on its data care tab, as for a database that could not be opened.
+void OfferRepairOfDamagedDatabase(const db::DbError& damage);
+
 // The settings dialog, shown without making it modal, for a database that can't be used.
 // The window that owns the dialog installs it.
 void setSettingsDialogOpener(std::function<void()> open);
+// The same dialog on its data care tab, for a database that is damaged.
+void setRepairDialogOpener(std::function<void()> open);
 // Ends the program at once (Cancel in the box for a missing database). Ends the process
 // unless another ending is installed.
 void setProgramEnd(std::function<void()> end);

@@ -37,6 +37,10 @@ QString UnreachableDatabaseText(const QString& path) {
     return LoadText(4060, {QStringLiteral("%s"), path});
 }
 
+bool DatabaseDamaged(const db::DbError& error) {
+    return error.number() == db::kErrUnrecognizedFormat || error.isUnreadablePart();
+}
+
 void PassOnUnreachable() {
     const std::exception_ptr failure = std::current_exception();
     if (!failure)
@@ -46,6 +50,8 @@ void PassOnUnreachable() {
     } catch (const db::DbError& error) {
         if (CannotReachDatabase(error))
             throw UnreachableDatabase(gDB.isOpen() ? gDB.name() : gDBPath);
+        if (DatabaseDamaged(error))
+            throw;
     } catch (...) {
     }
 }

@@ -7,7 +7,8 @@
 // A database on a network folder that drops for a moment: a read or write that could not
 // reach the file says nothing about the file itself. The steps of the start pass such a
 // failure on instead of taking it for a missing table, a damaged index or a failed schema
-// change, and the start tells it once.
+// change, and the start tells it once. A damaged file says nothing about the step either: it
+// is passed on alike, and the start offers the repair.
 namespace core {
 
 // True when the error says that the database file could not be reached: the network folder
@@ -24,9 +25,16 @@ db::DbError UnreachableDatabase(const QString& path);
 // (text 4060, naming the file `path`).
 QString UnreachableDatabaseText(const QString& path);
 
+// True when the error says that the file itself is damaged (3343: a page is not as the engine
+// writes it) or that a part of it can't be read while the network folder answers (3044): not
+// another try but the repair in data care is the way on.
+bool DatabaseDamaged(const db::DbError& error);
+
 // Inside a handler of a failure: when the failure being handled says that the database could
 // not be reached, raises UnreachableDatabase of the open database (else gDBPath) in its
-// place; otherwise returns, and the handler goes on with its own report.
+// place; when it says that the file is damaged (DatabaseDamaged), raises it as it is, so that
+// no step goes on writing to a damaged file and the start tells it once; otherwise returns,
+// and the handler goes on with its own report.
 void PassOnUnreachable();
 
 }  // namespace core

@@ -9,13 +9,16 @@
 #include <cmath>
 #include <exception>
 
+#include "booking/unreadable_termin.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/texts.h"
+#include "core/unreachable_database.h"
 #include "core/window_utils.h"
 #include "editor/frm_terminsuche.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/scope_guard.h"
@@ -91,15 +94,30 @@ void FrmTerminsuche::LoadTermin() {
         if (!core::gDB_Open_Temp()) {
             return;
         }
-        db::Recordset rs = core::gDB.openRecordset(
-            QStringLiteral("SELECT * FROM ") + TerminTableName +
-                QStringLiteral(" WHERE Kennummer = ?;"),
-            db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(TerminId)});
+        // A row that a damaged part of the file keeps from being read is told as that, with the
+        // repair, not as an appointment that is gone.
+        db::Recordset rs;
+        bool damaged = false;
+        try {
+            rs = core::gDB.openRecordset(QStringLiteral("SELECT * FROM ") + TerminTableName +
+                                             QStringLiteral(" WHERE Kennummer = ?;"),
+                                         db::RecordsetType::ForwardOnly,
+                                         {vb::Variant::fromLong(TerminId)});
+        } catch (const db::DbError& error) {
+            if (!core::DatabaseDamaged(error))
+                throw;
+            damaged = true;
+        }
         if (TerminPatId > 1) {
             PrevPatId = TerminPatId;
             PrevPatName = TerminPatName;
         }
-        if (rs.eof()) {
+        // The days the calendar shows, a week either way: where the appointment was clicked.
+        if (damaged ||
+            (rs.eof() && booking::TerminLostToDamage(core::gDB, TerminId, core::gCurrentDate - 7,
+                                                     core::gCurrentDate + 8))) {
+            ui::MsgBox(core::LoadText(4418), ui::vbExclamation);
+        } else if (rs.eof()) {
             ui::MsgBox(core::LoadText(1059), ui::vbExclamation);
         } else {
             const qint32 id = longOf(rs.value(QStringLiteral("Kennummer")));

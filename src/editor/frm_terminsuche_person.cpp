@@ -400,6 +400,8 @@ void FrmTerminsuche::ShowPat() {
     if (TerminPatId <= 0) {
         setBackColor(tbPatient, ui::vbcolor::kWindowBackground);
         tbPatient->clear();
+        // No person: no number under the field, not the one of the person shown before.
+        lbPatId->clear();
         if (!core::gPatsDisabled) {
             lbPrevPat->setText(PrevPatName);
             // Shown only while it has a person to offer.

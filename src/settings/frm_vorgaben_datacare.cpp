@@ -13,6 +13,7 @@
 #include "core/date_formats.h"
 #include "core/db_connection.h"
 #include "core/pending_events.h"
+#include "core/settings_file.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
@@ -79,7 +80,7 @@ void FrmVorgaben::btnDefragMDB_Click() {
     if (refusedAsReadOnly())
         return;
     switchMonitorOff();
-    const vb::OleDate stored = DefragDatabaseCommand(tbDBName->text());
+    const vb::OleDate stored = DefragDatabaseCommand(core::DatabasePathOfName(tbDBName->text()));
     if (stored > 0)
         lbLastDefragDate->setText(dateText(stored));
 }
@@ -88,7 +89,9 @@ void FrmVorgaben::btnRepairMDB_Click() {
     if (refusedAsReadOnly())
         return;
     switchMonitorOff();
-    const vb::OleDate stored = RepairDatabaseCommand(tbDBName->text());
+    // A name relative to the program folder, as a start without a database shows it, names the
+    // file there, not in the folder the program was started from.
+    const vb::OleDate stored = RepairDatabaseCommand(core::DatabasePathOfName(tbDBName->text()));
     if (stored > 0)
         lbLastRepairDate->setText(dateText(stored));
 }

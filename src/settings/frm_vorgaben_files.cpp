@@ -179,8 +179,9 @@ void FrmVorgaben::btnMoveInstallationToNetwork_Click() {
     } else {
         closing = core::LoadText(1826, {QStringLiteral("%s"), programName});
     }
-    ui::MsgBox(core::LoadText(1825, {QStringLiteral("%s"), core::gTitle}) + closing +
-                   QStringLiteral("\n\n") +
+    // A blank between the two sentences, as between the sentences of every other text.
+    ui::MsgBox(core::LoadText(1825, {QStringLiteral("%s"), core::gTitle}) + QLatin1Char(' ') +
+                   closing + QStringLiteral("\n\n") +
                    core::LoadText(1828, {QStringLiteral("%s"), core::gTitle}),
                ui::vbInformation, title);
 

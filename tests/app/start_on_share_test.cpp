@@ -49,42 +49,44 @@ QString fileContents(const QString& path, bool withOwnLogin = false) {
 
 // The calls on the database file and on its journal at which the share drops (or, for
 // the single failed read, fails that one call and answers again at once, a drop over
-// before the program looks). A failure may go without a box only where no step can see it
-// or a step reads again what it could not read: the last lock call before the start view
-// gives up the read lock of the start's reads (the database layer replaces the handle),
-// and a single failed read of the count of person changes only makes it count again.
+// before the program looks). A drop is told, except where no step can see it: the last lock
+// call before the start view gives up the read lock of the start's reads (the database
+// layer replaces the handle). A single failed read is never told: a step reads again what it
+// could not read (the count of person changes), or the start, finding the file's folder
+// answering, runs once more before it tells anything.
+enum class Told { Always, MayNotBe, Never };
 struct CallKind {
     const char* file;
     Call call;
     SimulatedShare::Then then;
     const char* name;
-    bool mayGoUntold;
+    Told told;
 };
 using Then = SimulatedShare::Then;
 constexpr CallKind kCallKinds[] = {
-    {"vesk.mdb", Call::Lookup, Then::ShareDrops, "lookup", false},
-    {"vesk.mdb", Call::Open, Then::ShareDrops, "open", false},
-    {"vesk.mdb", Call::Read, Then::ShareDrops, "read", false},
-    {"vesk.mdb", Call::Read, Then::ShareStaysUp, "single failed read", true},
-    {"vesk.mdb", Call::Write, Then::ShareDrops, "write", false},
-    {"vesk.mdb", Call::Sync, Then::ShareDrops, "sync", false},
-    {"vesk.mdb", Call::Lock, Then::ShareDrops, "lock", true},
-    {"vesk.mdb-journal", Call::Lookup, Then::ShareDrops, "journal lookup", false},
-    {"vesk.mdb-journal", Call::Create, Then::ShareDrops, "journal create", false},
-    {"vesk.mdb-journal", Call::Read, Then::ShareDrops, "journal read", false},
-    {"vesk.mdb-journal", Call::Write, Then::ShareDrops, "journal write", false},
-    {"vesk.mdb-journal", Call::Sync, Then::ShareDrops, "journal sync", false},
-    {"vesk.mdb-journal", Call::Unlink, Then::ShareDrops, "journal unlink", false},
-    {"Documents", Call::Lookup, Then::ShareDrops, "documents folder lookup", false},
-    {"Documents", Call::MakeFolder, Then::ShareDrops, "documents folder made", false},
+    {"vesk.mdb", Call::Lookup, Then::ShareDrops, "lookup", Told::Always},
+    {"vesk.mdb", Call::Open, Then::ShareDrops, "open", Told::Always},
+    {"vesk.mdb", Call::Read, Then::ShareDrops, "read", Told::Always},
+    {"vesk.mdb", Call::Read, Then::ShareStaysUp, "single failed read", Told::Never},
+    {"vesk.mdb", Call::Write, Then::ShareDrops, "write", Told::Always},
+    {"vesk.mdb", Call::Sync, Then::ShareDrops, "sync", Told::Always},
+    {"vesk.mdb", Call::Lock, Then::ShareDrops, "lock", Told::MayNotBe},
+    {"vesk.mdb-journal", Call::Lookup, Then::ShareDrops, "journal lookup", Told::Always},
+    {"vesk.mdb-journal", Call::Create, Then::ShareDrops, "journal create", Told::Always},
+    {"vesk.mdb-journal", Call::Read, Then::ShareDrops, "journal read", Told::Always},
+    {"vesk.mdb-journal", Call::Write, Then::ShareDrops, "journal write", Told::Always},
+    {"vesk.mdb-journal", Call::Sync, Then::ShareDrops, "journal sync", Told::Always},
+    {"vesk.mdb-journal", Call::Unlink, Then::ShareDrops, "journal unlink", Told::Always},
+    {"Documents", Call::Lookup, Then::ShareDrops, "documents folder lookup", Told::Always},
+    {"Documents", Call::MakeFolder, Then::ShareDrops, "documents folder made", Told::Always},
 };
 
 // The calls on the storage test's probe file (the only ".tmp" file beside the database).
 constexpr CallKind kProbeCalls[] = {
-    {"*.tmp", Call::Lookup, Then::ShareDrops, "probe lookup", false},
-    {"*.tmp", Call::Create, Then::ShareDrops, "probe create", false},
-    {"*.tmp", Call::Flush, Then::ShareDrops, "probe close", false},
-    {"*.tmp", Call::Unlink, Then::ShareDrops, "probe unlink", false},
+    {"*.tmp", Call::Lookup, Then::ShareDrops, "probe lookup", Told::Always},
+    {"*.tmp", Call::Create, Then::ShareDrops, "probe create", Told::Always},
+    {"*.tmp", Call::Flush, Then::ShareDrops, "probe close", Told::Always},
+    {"*.tmp", Call::Unlink, Then::ShareDrops, "probe unlink", Told::Always},
 };
 
 // A practice's database on the share, started once already: this workstation's row says
@@ -278,8 +280,9 @@ TEST_F(StartOnAShare, ADropAtEachCallIsToldOnceAndTryAgainCompletesTheStart) {
             if (!outcome.dropped)
                 break;  // past the start view
             if (outcome.boxes.empty()) {
-                EXPECT_TRUE(kind.mayGoUntold);
+                EXPECT_NE(kind.told, Told::Always);
             } else {
+                EXPECT_NE(kind.told, Told::Never);
                 ASSERT_EQ(outcome.boxes.size(), 1u) << outcome.boxes.back().text.toStdString();
                 EXPECT_EQ(outcome.boxes.front().text, unreachableBox());
                 expectTryAgainOrQuit(outcome.boxes.front());
@@ -296,7 +299,10 @@ TEST_F(StartOnAShare, ADropAtEachCallIsToldOnceAndTryAgainCompletesTheStart) {
             if (HasFailure())
                 return;
         }
-        EXPECT_GT(dropsTold, 0) << kind.name;
+        if (kind.told == Told::Never)
+            EXPECT_EQ(dropsTold, 0) << kind.name;
+        else
+            EXPECT_GT(dropsTold, 0) << kind.name;
     }
 }
 
@@ -355,7 +361,10 @@ TEST_F(StartOnAShare, ADropAtTheProbeIsOneBoxAndLeavesNoProbeBehind) {
                 if (HasFailure())
                     return;
             }
-            EXPECT_GT(dropsTold, 0) << kind.name;
+            if (kind.told == Told::Never)
+                EXPECT_EQ(dropsTold, 0) << kind.name;
+            else
+                EXPECT_GT(dropsTold, 0) << kind.name;
         }
     }
 }

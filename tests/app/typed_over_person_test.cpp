@@ -196,7 +196,7 @@ TEST_F(TypedOverPerson, ANumberThatNamesNobodyIsKeptAndEverySaveAsksAgain) {
         save(appointment);
         ASSERT_EQ(bookedSurnames(), QStringList{QStringLiteral("Zzyzx")});
     }
-    const QString told = QStringLiteral("No Clients records found for the number \"99999\"");
+    const QString told = QStringLiteral("No Clients found for the number \"99999\"");
     QStringList booked{QStringLiteral("Zzyzx")};
     for (const bool isNew : {true, false}) {
         SCOPED_TRACE(isNew ? "a new appointment" : "a stored appointment");

@@ -2,8 +2,10 @@
 
 #include "calendar/day_note.h"
 #include "core/db_connection.h"
+#include "core/texts.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "support/file_damage.h"
 #include "window_fixture.h"
 
 namespace {
@@ -76,6 +78,21 @@ TEST_F(DayNoteTest, ANoteDeletedElsewhereIsAddedAgainNotLost) {
     EXPECT_NE(again.terminId, id);
     EXPECT_EQ(calendar::LoadDayNote(core::gDB, day()).text, QStringLiteral("b"));
     EXPECT_EQ(notes(), 1);
+}
+
+// The note's row gone from the table while the indexes of the appointments still name it, as a
+// damaged part of the file leaves it: the note is found through the index that holds its text,
+// and a save that changes no row is told as not saved, the index's text left as it was.
+TEST_F(DayNoteTest, ASaveThatChangesNoRowIsToldAsNotSaved) {
+    const int id = calendar::SaveDayNote(core::gDB, day(), QStringLiteral("a"), now()).terminId;
+    dropRowKeepingItsIndexEntries(core::gDB, QStringLiteral("Termine"), id);
+    ASSERT_EQ(calendar::LoadDayNote(core::gDB, day()).terminId, id);
+
+    const calendar::DayNoteSave save =
+        calendar::SaveDayNote(core::gDB, day(), QStringLiteral("b"), now());
+    EXPECT_FALSE(save.saved());
+    EXPECT_EQ(save.error, core::LoadText(4417));
+    EXPECT_EQ(calendar::LoadDayNote(core::gDB, day()).text, QStringLiteral("a"));
 }
 
 TEST_F(DayNoteTest, TextIsCleanedAsStored) {

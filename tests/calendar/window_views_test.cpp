@@ -286,26 +286,31 @@ TEST_F(CalendarWindowTest, AutosizedRowsFitTheirWrappedTexts) {
     EXPECT_EQ(g.rowHeight(3), w.StdRowHeight);
 }
 
+// Each step's date shows in the date box once the refill after it has read its day.
 TEST_F(CalendarWindowTest, DayStepsSkipClosedWeekendsInBothDirections) {
     calendar::FrmTerminliste& w = window();
     w.Show_PageArrayPage(0);
+    const auto shownAfterTheStep = [&w] {
+        EXPECT_TRUE(w.Timer1->fire());
+        return w.tbFormDate->text();
+    };
     w.tbFormDate->setText(QStringLiteral("13.03.2026"));  // a Friday
     QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("16.03.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("16.03.2026"));
     QTest::mouseClick(w.btnDateCount[0], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("13.03.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("13.03.2026"));
     // A week from a Saturday is the next Saturday.
     w.tbFormDate->setText(QStringLiteral("14.03.2026"));
     QTest::mouseClick(w.btnDateAddWeek[1], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("21.03.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("21.03.2026"));
     // A month from 31 January is the last day of February.
     w.tbFormDate->setText(QStringLiteral("31.01.2026"));
     QTest::mouseClick(w.btnDateAddMonth[1], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("28.02.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("28.02.2026"));
     // From an empty box the steps start at today.
     w.tbFormDate->clear();
     QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("12.03.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("12.03.2026"));
 
     // With every weekday closed a day step still ends, four days on.
     for (int d = 1; d <= 7; ++d) {
@@ -313,14 +318,14 @@ TEST_F(CalendarWindowTest, DayStepsSkipClosedWeekendsInBothDirections) {
     }
     w.tbFormDate->setText(QStringLiteral("11.03.2026"));
     QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("15.03.2026"));
     // While code fills controls, the day step does nothing; the month step still acts.
     core::gIgnoreEvents = true;
     w.btnDateCount_MouseUp(1);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("15.03.2026"));
+    EXPECT_FALSE(w.Timer1->isActive());
     w.btnDateAddMonth_MouseUp(1);
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("15.04.2026"));
     core::gIgnoreEvents = false;
+    EXPECT_EQ(shownAfterTheStep(), QStringLiteral("15.04.2026"));
 }
 
 TEST_F(CalendarWindowTest, QuickStepClicksGiveOneRefill) {
@@ -331,13 +336,35 @@ TEST_F(CalendarWindowTest, QuickStepClicksGiveOneRefill) {
     for (int click = 0; click < 5; ++click) {
         QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
     }
-    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("16.03.2026"));
+    // The box names no day before its refill.
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("09.03.2026"));
     EXPECT_EQ(views.fills, before);
     EXPECT_EQ(core::gCurrentDate, day(2026, 3, 11));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer1->isActive(); }, 10000));
     EXPECT_EQ(views.fills, before + 1);
     EXPECT_EQ(core::gCurrentDate, day(2026, 3, 16));
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("16.03.2026"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A date typed while a step waits for its refill takes the step's place: the box shows it as
+// typed, no refill comes of the step, and Enter shows the typed day.
+TEST_F(CalendarWindowTest, ADateTypedWhileAStepWaitsReplacesTheStep) {
+    calendar::FrmTerminliste& w = window();
+    w.Show_PageArrayPage(0);
+    const int before = views.fills;
+    QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
+    ASSERT_TRUE(w.Timer1->isActive());
+    w.tbFormDate->selectAll();
+    QTest::keyClicks(w.tbFormDate, QStringLiteral("20.03.2026"));
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("20.03.2026"));
+    EXPECT_EQ(views.fills, before);
+    QTest::keyClick(w.tbFormDate, Qt::Key_Return);
+    EXPECT_EQ(core::gCurrentDate, day(2026, 3, 20));
+    EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("20.03.2026"));
+    EXPECT_EQ(views.fills, before + 1);
 }
 
 TEST_F(CalendarWindowTest, DateBoxAcceptsTypedDatesAndRefusesOthers) {

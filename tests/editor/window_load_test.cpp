@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/file_damage.h"
 #include "window_fixture.h"
 
 namespace {
@@ -61,6 +62,19 @@ TEST_F(EditorWindowTest, OpensAStoredAppointmentWithEveryField) {
     EXPECT_FALSE(w.HasCollisions);
 }
 
+// After an appointment of a person, a new one (the window's New button) shows an empty Client
+// field with no number under it.
+TEST_F(EditorWindowTest, ANewAppointmentShowsNoNumberUnderItsEmptyClientField) {
+    const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D1;"), 1, 7);
+    editor::FrmTerminsuche& w = window();
+    w.ShowTermin(id, 0);
+    ASSERT_EQ(w.lbPatId->text(), QStringLiteral("7"));
+    QTest::mouseClick(w.btnNeu, Qt::LeftButton);
+    EXPECT_EQ(w.TerminId, -1);
+    EXPECT_EQ(w.tbPatient->text(), QString());
+    EXPECT_EQ(w.lbPatId->text(), QString());
+}
+
 TEST_F(EditorWindowTest, LoadingTellsOfUndefinedAndHiddenResources) {
     const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D999;D1;D5;U7;"));
     PromptScript prompts;
@@ -82,6 +96,45 @@ TEST_F(EditorWindowTest, MissingAppointmentKeepsTheWindowAndItsNumber) {
     EXPECT_EQ(window().IndexDisplay->text(), QStringLiteral("* new"));
     EXPECT_EQ(window().SSTab2->currentIndex(), 1);
     EXPECT_EQ(window().lbStatus->text(), QStringLiteral("New appointment"));
+}
+
+// An appointment of the days the calendar shows that the file can't give: its page damaged (a
+// read that fails), or its row gone from the table while the indexes still name it, as a damaged
+// part of the file leaves them. Each is told as damage with the repair; one deleted at another
+// workstation is told as not found.
+TEST_F(EditorWindowTest, AnAppointmentThatCantBeReadForDamageSaysSoAndPointsToTheRepair) {
+    enum class Loss { PageZeroed, RowGoneIndexesKept, Deleted };
+    const struct {
+        const char* label;
+        Loss loss;
+        int text;
+    } cases[] = {
+        {"deleted elsewhere", Loss::Deleted, 1059},
+        {"its row gone, the indexes naming it", Loss::RowGoneIndexesKept, 4418},
+        {"its page zeroed (the last: the page holds every row)", Loss::PageZeroed, 4418},
+    };
+    core::gCurrentDate = vb::toOleDate(QDate(2026, 3, 11));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int id = addTermin(at(11, "09:00"), at(11, "09:30"), QStringLiteral("D1;"));
+        switch (c.loss) {
+            case Loss::PageZeroed:
+                zeroPage(core::gDB.name(), pagesOf(core::gDB, QStringLiteral("Termine")).front());
+                break;
+            case Loss::RowGoneIndexesKept:
+                dropRowKeepingItsIndexEntries(core::gDB, QStringLiteral("Termine"), id);
+                break;
+            case Loss::Deleted:
+                core::gDB.execute(
+                    QStringLiteral("DELETE FROM Termine WHERE Kennummer = %1").arg(id));
+                break;
+        }
+        PromptScript prompts;
+        prompts.expectMessage(PromptScript::exactly(core::LoadText(c.text)));
+        window().ShowTermin(id, 0);
+        EXPECT_EQ(window().TerminId, id);
+        EXPECT_TRUE(window().isVisible());
+    }
 }
 
 TEST_F(EditorWindowTest, NewAppointmentFromACellHasItsResourceTimeAndDuration) {

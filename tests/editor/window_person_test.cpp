@@ -66,14 +66,14 @@ TEST_F(EditorPersonTest, NumberFindsThePersonAndReplacesWithoutQuestion) {
     // A number that finds nobody is kept in the field and said so; the person it replaced is
     // let go and offered again. Text around a number is no number to compare and no SQL to run.
     PromptScript prompts;
-    prompts.expectMessage("No patients records found for the number \"1 OR 1=1\"");
+    prompts.expectMessage("No patients found for the number \"1 OR 1=1\"");
     typePerson(QStringLiteral("1 OR 1=1"));
     EXPECT_EQ(w.TerminPatId, -1);
     EXPECT_EQ(w.tbPatient->text(), QStringLiteral("1 OR 1=1"));
     EXPECT_TRUE(w.tbPatient->hasFocus());
     EXPECT_EQ(w.PrevPatId, 7);
     EXPECT_FALSE(w.btnPastePat->isHidden());
-    prompts.expectMessage("No patients records found for the number \"4711'\"");
+    prompts.expectMessage("No patients found for the number \"4711'\"");
     typePerson(QStringLiteral("4711'"));
     EXPECT_EQ(w.TerminPatId, -1);
     EXPECT_EQ(prompts.pending(), 0u);
@@ -89,7 +89,7 @@ TEST_F(EditorPersonTest, NumberFindsThePersonAndReplacesWithoutQuestion) {
 TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {
     const qint32 before = personCount();
     PromptScript prompts;
-    prompts.expectMessage("No patients records found for \"O'Brien\"", ui::vbCancel);
+    prompts.expectMessage("No patients found for \"O'Brien\"", ui::vbCancel);
     typePerson(QStringLiteral("O'Brien"));
     editor::FrmTerminsuche& w = window();
     EXPECT_EQ(w.TerminPatId, -1);
@@ -108,7 +108,7 @@ TEST_F(EditorPersonTest, NameNotFoundOffersANewPersonQuotesIncluded) {
     // A name typed over the assigned person lets go of it, offers it as the previous person
     // and is looked up as for a new appointment.
     const qint32 created = w.TerminPatId;
-    prompts.expectMessage("No patients records found for \"Somebody Else\"", ui::vbCancel);
+    prompts.expectMessage("No patients found for \"Somebody Else\"", ui::vbCancel);
     typePerson(QStringLiteral("Somebody Else"));
     EXPECT_EQ(prompts.pending(), 0u);
     EXPECT_EQ(w.tbPatient->text(), QStringLiteral("Somebody Else"));
@@ -205,7 +205,7 @@ TEST_F(EditorPersonTest, TakeOverDeclinedIsOfferedAsPreviousPerson) {
     w.btnPatDel->click();
     EXPECT_EQ(w.TerminPatId, -1);
     EXPECT_EQ(w.PrevPatId, 9);
-    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("appointment without patient"));
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("appointment without a patient"));
     w.AddMainAdress(1, 0);
     EXPECT_EQ(w.tbPatient->text(), QStringLiteral("[[patient]]"));
     w.btnPatDel->click();

@@ -341,21 +341,23 @@ TEST_F(PageBoxes, AClientNumberThatNamesNobodyIsToldInItsBoxAndSaveBooksNothing)
     ASSERT_TRUE(appointment.isVisible());
     {
         PromptScript prompts;
-        prompts.expectMessage("records found for the number");
+        prompts.expectMessage("found for the number");
         appointment.tbPatient->setFocus();
         QTest::keyClicks(appointment.tbPatient, QStringLiteral("987654"));
         QTest::keyClick(appointment.tbPatient, Qt::Key_Return);
         ASSERT_EQ(prompts.shown().size(), 1u);
-        expectAsThePageQuotesIt(prompts.shown().front(), QStringLiteral("No \u2026 records found"));
+        expectAsThePageQuotesIt(prompts.shown().front(),
+                                QStringLiteral("No \u2026 found for the number"));
     }
     EXPECT_EQ(appointment.tbPatient->text(), QStringLiteral("987654"));
     {
         PromptScript prompts;
-        prompts.expectMessage("records found for the number");
+        prompts.expectMessage("found for the number");
         QTest::mouseClick(appointment.btnReservierung[1], Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_EQ(prompts.shown().size(), 1u);
-        expectAsThePageQuotesIt(prompts.shown().front(), QStringLiteral("No \u2026 records found"));
+        expectAsThePageQuotesIt(prompts.shown().front(),
+                                QStringLiteral("No \u2026 found for the number"));
     }
     EXPECT_TRUE(personsAt(10).isEmpty());
     EXPECT_TRUE(appointment.isVisible()) << "the window keeps what was typed";

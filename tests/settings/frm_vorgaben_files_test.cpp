@@ -134,7 +134,7 @@ TEST_F(SettingsFilesTest, TheInstallationMovesIntoTheFolderAndTheProgramEnds) {
                           "\nto...\n" + network_.path() + '/');
     prompts.expectMessage("create the desktop and autostart shortcuts", ui::vbOK);
     prompts.expectMessage(PromptScript::exactly(
-        "To use the moved installation, you must terminate \"Vesk\".You can restart Vesk with "
+        "To use the moved installation, you must terminate \"Vesk\". You can restart Vesk with "
         "the shortcut on your desktop.\n\nVesk will now terminate."));
     QTest::mouseClick(w.btnMoveInstallationToNetwork, Qt::LeftButton);
 

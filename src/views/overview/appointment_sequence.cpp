@@ -131,7 +131,7 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
     if (refdata::gResourceMax < 0 || g.cols() < 2) {
         return;
     }
-    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+    if (!vb::IsDate(vb::Variant(w.FormDateText()))) {
         ui::MsgBox(QStringLiteral("Please enter the start date of the sequence."),
                    ui::vbInformation, core::LoadText(146));
         return;
@@ -171,7 +171,7 @@ void Fill_TerminsequenzTable(calendar::FrmTerminliste& w) {
                  w.PrintLines.recreate(kPrintCapacity);
                  w.PrintTitle =
                      w.AddViewOptionsCaption(w.TabStrip1->tabText(w.TabStrip1->currentIndex()) +
-                                             QStringLiteral(" > ") + w.tbFormDate->text());
+                                             QStringLiteral(" > ") + w.FormDateText());
                  w.SetFormCaption(w.PrintTitle);
                  w.PrintLines.set(0, w.PrintTitle);
                  g.setRows(w.LayoutFixedRows);

@@ -133,7 +133,7 @@ void Fill_GrobListeTable(calendar::FrmTerminliste& w) {
                  w.PageStatusFilter = page.pg_apptype_filter;
                  g.setRows(w.LayoutFixedRows);
                  w.PrintTitle = w.TabStrip1->tabText(w.TabStrip1->currentIndex()) +
-                                QStringLiteral(" ab ") + w.tbFormDate->text();
+                                QStringLiteral(" ab ") + w.FormDateText();
                  w.SetFormCaption(w.PrintTitle);
                  w.PrintLines.set(0, w.PrintTitle);
                  timeslot::SetTableMergeMode(w, false);

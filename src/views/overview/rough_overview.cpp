@@ -104,8 +104,7 @@ void InitCoarseTable(calendar::FrmTerminliste& w) {
 
 void Fill_CoarseTable(calendar::FrmTerminliste& w) {
     ui::GridModel& g = w.grid();
-    if (refdata::gResourceMax < 0 || !vb::IsDate(vb::Variant(w.tbFormDate->text())) ||
-        g.rows() < 2) {
+    if (refdata::gResourceMax < 0 || !vb::IsDate(vb::Variant(w.FormDateText())) || g.rows() < 2) {
         return;
     }
     const refdata::PageRec page = refdata::gPages.value(w.CurrentPageId);
@@ -131,7 +130,7 @@ void Fill_CoarseTable(calendar::FrmTerminliste& w) {
          .begin =
              [&] {
                  w.PrintLines.recreate(kPrintCapacity);
-                 QString title = core::LoadText(397) + QStringLiteral(" > ") + w.tbFormDate->text();
+                 QString title = core::LoadText(397) + QStringLiteral(" > ") + w.FormDateText();
                  w.PrintTitle = w.AddViewOptionsCaption(title);
                  w.SetFormCaption(w.PrintTitle);
                  w.PrintLines.set(0, w.PrintTitle);

@@ -179,7 +179,7 @@ void fill(calendar::FrmTerminliste& w, const PlanShape& shape) {
     if (refdata::gResourceMax < 0 || g.cols() < 2) {
         return;
     }
-    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+    if (!vb::IsDate(vb::Variant(w.FormDateText()))) {
         ui::MsgBox(QStringLiteral("Please enter the start date for the year schedule"),
                    ui::vbInformation, core::LoadText(398));
         return;

@@ -434,7 +434,7 @@ bool readDay(calendar::FrmTerminliste& w, const QString& sql, const QString& lis
 
 void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) {
     ui::GridModel& grid = w.grid();
-    const QString dateText = w.tbFormDate != nullptr ? w.tbFormDate->text() : QString();
+    const QString dateText = w.FormDateText();
     if (!vb::IsDate(vb::Variant(dateText)) || calendar::gTableMode != 0 || grid.cols() < 2)
         return;
     if (ResId > refdata::gResources.size() - 1)
@@ -472,9 +472,8 @@ void Fill_DayTable(calendar::FrmTerminliste& w, qint32 Kennummer, qint16 ResId) 
         const QString tabCaption = w.TabStrip1 != nullptr && w.TabStrip1->currentIndex() >= 0
                                        ? w.TabStrip1->tabText(w.TabStrip1->currentIndex())
                                        : QString();
-        w.PrintTitle = tabCaption + QStringLiteral(" : ") +
-                       (w.lbTag != nullptr ? w.lbTag->text() : QString()) + QStringLiteral(", ") +
-                       dateText + QLatin1Char(' ') + w.TitleSuffix;
+        w.PrintTitle = tabCaption + QStringLiteral(" : ") + w.FormDateWeekday() +
+                       QStringLiteral(", ") + dateText + QLatin1Char(' ') + w.TitleSuffix;
         w.PrintTitle = w.AddViewOptionsCaption(w.PrintTitle);
         w.SetFormCaption(w.PrintTitle);
         w.PrintLines.set(0, w.PrintTitle + QStringLiteral("\r\n"));

@@ -334,7 +334,7 @@ void InitWeekTable(calendar::FrmTerminliste& w, qint16 ResIndex) {
 }
 
 void Fill_WeekTable(calendar::FrmTerminliste& w, qint16 ResId) {
-    if (refdata::gResourceMax < 0 || !vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+    if (refdata::gResourceMax < 0 || !vb::IsDate(vb::Variant(w.FormDateText()))) {
         return;
     }
     ui::GridModel& grid = w.grid();

@@ -54,7 +54,7 @@ void LayOutDayColumns(calendar::FrmTerminliste& w, int dayCount,
 }
 
 bool DayColumnsFillable(calendar::FrmTerminliste& w) {
-    if (!vb::IsDate(vb::Variant(w.tbFormDate->text()))) {
+    if (!vb::IsDate(vb::Variant(w.FormDateText()))) {
         ui::MsgBox(QString::fromLatin1(kEnterWeekStartDate), ui::vbInformation,
                    core::LoadText(kTextWeekSchedule));
         return false;
@@ -65,7 +65,7 @@ bool DayColumnsFillable(calendar::FrmTerminliste& w) {
 void ShowDayColumnsPrintTitle(calendar::FrmTerminliste& w, int printCapacity, const QString& name) {
     w.PrintLines.recreate(printCapacity + 1);
     ShowWeekPrintTitle(w, core::LoadText(kTextWeekSchedule) + QStringLiteral(" > ") +
-                              w.tbFormDate->text() + QStringLiteral(" : ") + name);
+                              w.FormDateText() + QStringLiteral(" : ") + name);
 }
 
 DayColumnsFill ShownDaysFill(calendar::FrmTerminliste& w) {

@@ -104,11 +104,11 @@ bool locksReachOtherComputers(const QString& absolutePath, const QString& mountI
         return !has("nolock") && !has("local_lock=posix") && !has("local_lock=all");
     if (type == QLatin1String("cifs") || type == QLatin1String("smb3"))
         return !has("nobrl");
-    // FUSE file systems whose servers keep the locks of all their clients; every other keeps
-    // them on this computer, or may.
-    static const QStringList passing = {QStringLiteral("fuse.delayfs"),
+    // Cluster file systems and FUSE file systems whose servers keep the locks of all their
+    // clients; every other keeps them on this computer, or may.
+    static const QStringList passing = {QStringLiteral("ceph"), QStringLiteral("fuse.ceph-fuse"),
                                         QStringLiteral("fuse.glusterfs"),
-                                        QStringLiteral("fuse.ceph-fuse")};
+                                        QStringLiteral("fuse.delayfs")};
     return passing.contains(type);
 }
 

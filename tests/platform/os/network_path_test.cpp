@@ -71,7 +71,8 @@ TEST(NetworkPath, LocksReachOtherComputersOnlyWhereTheMountIsKnownToPassThemOn) 
         "53 22 0:63 / /mnt/9p rw - 9p share rw,trans=virtio\n"
         "54 22 0:64 / /mnt/gluster rw - fuse.glusterfs srv:/vol rw\n"
         "55 22 0:65 / /mnt/new rw - fuse.newfs newfs rw\n"
-        "56 22 0:66 / /mnt/xfs rw - xfs /dev/sdc1 rw\n";
+        "56 22 0:66 / /mnt/xfs rw - xfs /dev/sdc1 rw\n"
+        "57 22 0:67 / /mnt/ceph rw - ceph 10.0.0.5:/ rw,name=praxis\n";
     const std::pair<const char*, bool> cases[] = {
         {"/home/vesk.mdb", true},
         {"/mnt/xfs/vesk.mdb", true},
@@ -91,6 +92,7 @@ TEST(NetworkPath, LocksReachOtherComputersOnlyWhereTheMountIsKnownToPassThemOn) 
         {"/mnt/9p/vesk.mdb", false},
         {"/mnt/gluster/vesk.mdb", true},
         {"/mnt/new/vesk.mdb", false},
+        {"/mnt/ceph/vesk.mdb", true},
     };
     for (const auto& [path, reach] : cases)
         EXPECT_EQ(os::locksReachOtherComputers(path, mounts), reach) << path;

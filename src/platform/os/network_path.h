@@ -18,8 +18,8 @@ QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo);
 // absolutePath are known to reach the other computers that use the file, as the mount table
 // (the text of /proc/self/mountinfo) tells: true for a file system of this computer's own
 // (isLocalFileSystem: the other computers reach it through this one), NFS with its lock service
-// (neither "nolock" nor "local_lock=posix" or "all"), SMB without "nobrl", and the FUSE file
-// systems whose servers keep every client's locks (GlusterFS, CephFS, the test's share
+// (neither "nolock" nor "local_lock=posix" or "all"), SMB without "nobrl", and the cluster and FUSE
+// file systems whose servers keep every client's locks (GlusterFS, CephFS, the test's share
 // simulator); false for every other (sshfs, a desktop's share browser, rclone, WebDAV, 9P, a
 // type not known), which keeps them on this computer or may.
 bool locksReachOtherComputers(const QString& absolutePath, const QString& mountInfo);

@@ -8,6 +8,7 @@
 #include "booking/collision_check.h"
 #include "booking/grid_write_service.h"
 #include "calendar/calendar_services.h"
+#include "calendar/day_note.h"
 #include "calendar/frm_copy_termine.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/grid_write_service.h"
@@ -114,8 +115,13 @@ void InstallSubsystems() {
     booking::setAlarmWindow(&editor::AppointmentAlarmWindow());
     booking::setPersonTermineLister(
         [](qint32 patId) { calendar::frmTerminliste().ShowPatientenTermine(patId); });
+    // What a request to end all workstations waits for: an appointment window with typed
+    // changes, a day note being typed (the refresh that follows saves it) or one that could not
+    // be saved.
     core::setUnsavedChangesCheck([] {
-        return editor::frmTerminsucheLoaded() && editor::frmTerminsuche().holdsUnsavedChanges();
+        return (editor::frmTerminsucheLoaded() && editor::frmTerminsuche().holdsUnsavedChanges()) ||
+               (calendar::frmTerminlisteLoaded() && calendar::frmTerminliste().TypingDayNote()) ||
+               calendar::UnsavedDayNotesExist();
     });
     calendar::setTimeSlotViews(&timeSlotViews());
     calendar::setPrintDialogOpener(

@@ -488,6 +488,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     void tbTagesnotiz_LostFocus();
     // Saves an open editor's note before the view is filled again (the date may change).
     void SaveOpenDayNote();
+    // The editor is open over the label with text typed and not stored yet.
+    bool TypingDayNote() const;
 
     // --- Double bookings of the day ---------------------------------------------------------
     // Lists the day's double bookings (once per fill), or explains the missing resources.

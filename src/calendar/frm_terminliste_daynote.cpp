@@ -226,6 +226,10 @@ void FrmTerminliste::SaveOpenDayNote() {
     }
 }
 
+bool FrmTerminliste::TypingDayNote() const {
+    return tbTagesnotiz->isVisible() && DayNoteChanged;
+}
+
 bool FrmTerminliste::MayEndWithUnsavedDayNotes() {
     SaveOpenDayNote();
     const std::map<vb::OleDate, QString> notes = UnsavedDayNotes();

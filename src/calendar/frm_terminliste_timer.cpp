@@ -18,6 +18,7 @@
 #include "core/program_preferences.h"
 #include "core/program_state.h"
 #include "core/shutdown_request.h"
+#include "core/station_registration.h"
 #include "platform/db/base/db_error.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/form_registry.h"
@@ -51,9 +52,18 @@ class SilentPrompts : public ui::PromptBackend {
     bool reported_ = false;
 };
 
+// The unsaved work that a request to end all workstations waits for (it is polled again at
+// the next tick): what the user typed and did not save. The one place where that is decided.
+bool holdsUnsavedWork() {
+    return core::HoldsUnsavedChanges();
+}
+
 }  // namespace
 
 void FrmTerminliste::Timer3_Timer() {
+    // The lock that shows the other workstations that this program works with the database is
+    // kept on every tick, whatever else the tick can do.
+    core::KeepLoginLock();
     // A failure that every tick meets (the share is down) is shown once per episode, not
     // by each of the tick's steps on every tick.
     tickWarnings_.run([this] {
@@ -90,7 +100,7 @@ void FrmTerminliste::CheckShutdownRequest() {
         // workstation, out of reach for a moment or with a part that can't be read, is polled
         // again on the next tick; the refresh tells a lost connection or the part.
         SilentPrompts silent;
-        poll = core::PollShutdownRequest();
+        poll = core::PollShutdownRequest(holdsUnsavedWork);
         if (silent.reported()) {
             ShutdownPollDisabled = true;
             return;
@@ -107,8 +117,8 @@ void FrmTerminliste::CheckShutdownRequest() {
         ShutdownPollDisabled = true;
         return;
     }
-    // A request asked before this workstation logged in is not for it; one that meets
-    // unsaved changes in the appointment window waits for the next tick.
+    // A request asked before this workstation logged in, or by this copy itself, is not for
+    // it; one that meets unsaved work waits for the next tick.
     if (poll == core::ShutdownPoll::End) {
         core::QuitProgram();
     }

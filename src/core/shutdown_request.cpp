@@ -1,5 +1,7 @@
 #include "core/shutdown_request.h"
 
+#include <algorithm>
+
 #include "core/db_connection.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
@@ -21,6 +23,7 @@ std::function<bool()>& unsavedChangesCheck() {
 
 vb::OleDate gLoginDate = 0;
 qint32 gShutdownNumberAtLogin = 0;
+qint32 gOwnShutdownRequest = 0;
 
 ShutdownRequest ReadShutdownRequest(db::Database& database) {
     ShutdownRequest request;
@@ -41,7 +44,7 @@ ShutdownRequest ReadShutdownRequest(db::Database& database) {
     return request;
 }
 
-void WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::OleDate when) {
+qint32 WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::OleDate when) {
     db::Transaction transaction(database);
     const QList<vb::Variant> values = {askedBy, vb::Variant::fromDate(when),
                                        QStringLiteral("Shutdown")};
@@ -56,7 +59,21 @@ void WriteShutdownRequest(db::Database& database, const QString& askedBy, vb::Ol
                                         "True, 1);"),
                          values + QList<vb::Variant>{vb::Variant::fromInteger(kBooleanType)});
     }
+    const qint32 number = ReadShutdownRequest(database).number;
     transaction.commit();
+    return number;
+}
+
+void WriteOwnShutdownRequest(db::Database& database, const QString& askedBy, vb::OleDate when) {
+    gOwnShutdownRequest = WriteShutdownRequest(database, askedBy, when);
+}
+
+void ClearOwnShutdownRequest(db::Database& database) {
+    if (gOwnShutdownRequest <= 0)
+        return;
+    database.execute(QStringLiteral("UPDATE tbl_preferences2 SET prf_bool_value = False WHERE "
+                                    "prf_name = ? AND prf_long_value = ?;"),
+                     {QStringLiteral("Shutdown"), vb::Variant::fromLong(gOwnShutdownRequest)});
 }
 
 void NoteShutdownNumberAtLogin(db::Database& database) {
@@ -71,18 +88,18 @@ void NoteShutdownNumberAtLogin(db::Database& database) {
     }
 }
 
-ShutdownPoll DecideShutdown(const ShutdownRequest& request, qint32 numberAtLogin,
-                            bool unsavedChanges) {
-    if (!request.pending || request.number <= numberAtLogin)
+ShutdownPoll DecideShutdown(const ShutdownRequest& request, qint32 seenUpTo, bool unsavedChanges) {
+    if (!request.pending || request.number <= seenUpTo)
         return ShutdownPoll::KeepRunning;
     return unsavedChanges ? ShutdownPoll::Defer : ShutdownPoll::End;
 }
 
-ShutdownPoll PollShutdownRequest() {
+ShutdownPoll PollShutdownRequest(const std::function<bool()>& holdsUnsavedWork) {
     const ShutdownRequest request = ReadShutdownRequest(gDB);
-    if (!request.pending)
+    const qint32 seenUpTo = std::max(gShutdownNumberAtLogin, gOwnShutdownRequest);
+    if (DecideShutdown(request, seenUpTo, false) == ShutdownPoll::KeepRunning)
         return ShutdownPoll::KeepRunning;
-    return DecideShutdown(request, gShutdownNumberAtLogin, HoldsUnsavedChanges());
+    return DecideShutdown(request, seenUpTo, holdsUnsavedWork && holdsUnsavedWork());
 }
 
 void setUnsavedChangesCheck(std::function<bool()> check) {
@@ -96,6 +113,7 @@ bool HoldsUnsavedChanges() {
 void resetShutdownRequest() {
     gLoginDate = 0;
     gShutdownNumberAtLogin = 0;
+    gOwnShutdownRequest = 0;
     unsavedChangesCheck() = nullptr;
 }
 

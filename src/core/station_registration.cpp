@@ -146,6 +146,14 @@ qint32 GetStationPreferences(const QString& stationName) {
     gStartupForm = 1;
     if (!gDB_Open_Temp())
         return 0;
+    // A save of the settings runs the login again: a request to end all workstations that this
+    // copy made and stayed open for is cleared there (as it is once the command it stayed for
+    // has run). A failure is passed over, as the logout's.
+    try {
+        ClearOwnShutdownRequest(gDB);
+    } catch (const db::DbError&) {
+        PassOnUnreachable();
+    }
 
     // The row holds the name cut to the column's size; a longer name is looked up the same
     // way, so that its row is found again at the next start.
@@ -183,7 +191,7 @@ qint32 GetStationPreferences(const QString& stationName) {
     const qint32 result = vb::CLng(row.value(QStringLiteral("Kennummer")));
     // The lock is taken before the login is written: whoever finds the row logged in finds
     // its lock held while this program runs.
-    loginLock().take(gDB.name(), result, os::LocksReachOtherComputers(gDB.name()));
+    loginLock().take(gDB.name(), result, gLoginDate, os::LocksReachOtherComputers(gDB.name()));
     steps.run(QStringLiteral("Name"),
               [&] { gStationDisplayName = readText(row, QStringLiteral("Name")); });
     const int readOnlyFailure = steps.run(QStringLiteral("ReadOnly"), [&] {
@@ -231,6 +239,10 @@ qint32 GetStationPreferences(const QString& stationName) {
                               /*announce=*/false);
     }
     return result;
+}
+
+void KeepLoginLock() {
+    loginLock().keep();
 }
 
 void StationLogout() {

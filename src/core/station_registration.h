@@ -31,6 +31,11 @@ extern bool gShowBirthdaysOnStartup;  // today's birthdays are listed at the end
 // is there but can't be read counts as set.
 qint32 GetStationPreferences(const QString& stationName);
 
+// Makes sure that this workstation still holds the lock of its login, taking it again where the
+// file system lost it (or the login could not take it), and notes that it can't be tested from
+// elsewhere where it can't be had (db::LoginLock::keep). Called at every refresh tick.
+void KeepLoginLock();
+
 // Clears LoginDate of this workstation's row (gStationId) while the database is open and
 // gives up its login's lock; errors are ignored.
 void StationLogout();

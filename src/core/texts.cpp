@@ -50,6 +50,7 @@ constexpr UserErrorText kUserErrorTexts[] = {
     {db::kErrCanceled, 4355},
     {db::kErrTransactionFailed, 4356},
     {db::kErrFileInUse, 4357},
+    {db::kErrCouldNotLockFile, 4422},
     {db::kErrCannotOpen, 4358},
     {db::kErrUnrecognizedFormat, 4359},
     {db::kErrFileNotFound, 4343},

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "booking/double_termine_command.h"
-#include "calendar/frm_terminliste.h"
 #include "core/admin_lock.h"
 #include "core/date_formats.h"
 #include "core/db_connection.h"
@@ -145,14 +144,24 @@ void showCareFailure(const CareResult& result, const CareRun& run) {
         ui::MsgBox(run.withEnded(text), ui::vbCritical, errorTitle);
         return;
     }
+    if (result.errorNumber == db::kErrCouldNotLockFile) {
+        // The folder's file system refuses every lock: no workstation nor permission stopped it.
+        ui::MsgBox(run.withEnded(result.detail), ui::vbCritical, errorTitle);
+        return;
+    }
     switch (result.outcome) {
         case CareOutcome::LoginsUnreadable:
             break;  // the question told it, and the user answered it
-        case CareOutcome::OtherStationsLoggedIn:
-            ui::MsgBox(run.withEnded(core::LoadText(
-                           1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.detail})),
-                       ui::vbCritical, run.titleText());
+        case CareOutcome::OtherStationsLoggedIn: {
+            // A workstation whose program holds its lock may also be one switched off, whose
+            // lock its file server keeps for some minutes more.
+            QString text = core::LoadText(
+                1860, {QStringLiteral("%s1"), P, QStringLiteral("%s2"), result.detail});
+            if (!result.workingStations.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + core::LoadText(4421);
+            ui::MsgBox(run.withEnded(text), ui::vbCritical, run.titleText());
             break;
+        }
         case CareOutcome::UnknownKeptCopy:
             ui::MsgBox(run.withEnded(core::LoadText(1861, {QStringLiteral("%s"), result.detail})),
                        ui::vbCritical, run.titleText());
@@ -290,6 +299,16 @@ QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString&
                            QStringLiteral("%s2"), keptCopy});
 }
 
+// The request to end all workstations that this copy made and stayed open for is cleared
+// once the compaction or repair has run, on the connection opened again; where that fails, the
+// next save of the settings clears it.
+void clearOwnShutdownRequest() {
+    try {
+        core::ClearOwnShutdownRequest(core::gDB);
+    } catch (const db::DbError&) {
+    }
+}
+
 }  // namespace
 
 vb::OleDate DefragDatabaseCommand(const QString& P) {
@@ -349,6 +368,7 @@ vb::OleDate DefragDatabaseCommand(const QString& P) {
     QString message = core::LoadText(537, {QStringLiteral("%s"), P});
     vb::OleDate stored = 0;
     if (opened) {
+        clearOwnShutdownRequest();
         stored = storeNow(QStringLiteral("LastDefragDate"));
         core::SavePreference(kKeptCopyPreference, result.detail, kTextType);
     } else {
@@ -368,9 +388,8 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     const CareResult result = runConfirmed(run, [&P, &title](const ConfirmedEnds& confirmed) {
         ui::WaitCursor wait;
         ui::WorkProgress progress(title, core::LoadText(534));
-        return RepairDatabaseFile(P, core::gStationName, confirmed, [&progress](int percent) {
-            progress.setPercent(percent);
-        });
+        return RepairDatabaseFile(P, core::gStationName, confirmed,
+                                  [&progress](int percent) { progress.setPercent(percent); });
     });
     if (result.outcome != CareOutcome::Done) {
         reportCareFailure(result, run);
@@ -389,7 +408,10 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     if (!core::gDBOpenOK)
         return 0;
     core::gDB_Open(core::gDBPath, false);
-    return core::gDBOpenOK ? storeNow(QStringLiteral("LastRepairDate")) : 0;
+    if (!core::gDBOpenOK)
+        return 0;
+    clearOwnShutdownRequest();
+    return storeNow(QStringLiteral("LastRepairDate"));
 }
 
 BackupDone BackupDatabaseCommand(bool withDate) {
@@ -539,7 +561,7 @@ bool ShutdownAllCommand(bool includingThisOne) {
     if (!core::gDB_Open_Temp())
         return false;
     try {
-        core::WriteShutdownRequest(
+        core::WriteOwnShutdownRequest(
             core::gDB, core::gStationName + QStringLiteral(" / ") + core::gWindowsUser, vb::Now());
     } catch (const db::DbError& error) {
         ui::MsgBox(error.text(), ui::vbExclamation,
@@ -550,9 +572,8 @@ bool ShutdownAllCommand(bool includingThisOne) {
         core::QuitProgram();
         return false;
     }
-    // This workstation stays: its own poll would end it, so its refresh timer stops until
-    // a key in the day note or a new main window starts it again.
-    calendar::frmTerminliste().Timer3->stop();
+    // This workstation stays and keeps working: its polls take its own request as seen, and
+    // the compaction or repair it stays for clears the request once it has run.
     return true;
 }
 

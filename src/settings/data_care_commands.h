@@ -46,9 +46,10 @@ qint32 ErasePatDuplicates();
 bool DeleteUnusedCustomersCommand();
 
 // Asks for the administrator password and then whether to end the program on all
-// workstations, and writes the request. With includingThisOne this workstation ends at
-// once; otherwise its main window's refresh timer stops, so that its own poll does not
-// end it. True when the request was written and this workstation stays.
+// workstations, and writes the request as this copy's own. With includingThisOne this
+// workstation ends at once; otherwise it stays and keeps working (its polls take its own
+// request as seen), and a compaction or repair that runs clears the request. True when the
+// request was written and this workstation stays.
 bool ShutdownAllCommand(bool includingThisOne);
 
 // True while a data-care command can start or runs: the settings window is shown, and its

@@ -85,6 +85,11 @@ QString unnamedStation(qint64 slot) {
     return core::LoadText(4365, {QStringLiteral("%s"), QString::number(slot)});
 }
 
+// Another copy of the program under this workstation's name.
+QString anotherUserOfThisComputer(const QString& name) {
+    return core::LoadText(4420, {QStringLiteral("%s"), name});
+}
+
 bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() || db::sameFile(a, b);
 }
@@ -172,11 +177,12 @@ CareResult NobodyElseLoggedIn(db::Database& database, const QString& ownStationN
     QList<StationLogin> ended;
     for (const StationLogin& login : logins) {
         held.removeAll(login.id);
-        if (login.name.compare(ownStationName, Qt::CaseInsensitive) == 0)
-            continue;
+        // This workstation's own row: another copy of the program under its name (another user
+        // of this computer) works where it holds the row's lock; this copy is no other.
+        const bool own = login.name.compare(ownStationName, Qt::CaseInsensitive) == 0;
         if (login.sign == db::LoginSigns::Sign::Works)
-            working << login.name;
-        else if (!login.marked)
+            working << (own ? anotherUserOfThisComputer(login.name) : login.name);
+        else if (own || login.sign == db::LoginSigns::Sign::Own || !login.marked)
             continue;
         else if (login.sign == db::LoginSigns::Sign::Ended ||
                  confirmed.stations.contains(login.name))
@@ -240,8 +246,7 @@ CareResult CompactDatabaseFile(const QString& path, const QString& ownStationNam
 }
 
 CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName,
-                              const ConfirmedEnds& confirmed,
-                              const db::RepairProgress& progress) {
+                              const ConfirmedEnds& confirmed, const db::RepairProgress& progress) {
     QStringList ended;
     CareResult result;
     try {

@@ -81,15 +81,18 @@ struct CareResult {
 // came while the file could not be looked up); any other its own text.
 CareResult CareFailure(const db::DbError& error, const QString& path);
 
-// The login check: Done when no workstation but ownStationName (compared without regard to
-// case) works with the file of `database`. A workstation works while its program holds the
-// lock of its login (db::LoginLock), whether or not its row is marked as logged in
-// (Stations.LoginDate > 0). One marked whose lock is free ended without logging out: its mark
-// is cleared (unless it was written anew meanwhile), and it is named in endedStations. One
-// marked whose lock can't be tested (the file system keeps locks on its computer, or its
-// login could not take one) counts as working unless `confirmed` names it (then it is cleared
-// as ended). A lock held by no row's workstation counts as working too (text 4365 names it by
-// its number). The refusal names them all, the working ones first.
+// The login check: Done when no copy of the program but this one works with the file of
+// `database`. A workstation works while its program holds the lock of its login
+// (db::LoginLock), whether or not its row is marked as logged in (Stations.LoginDate > 0);
+// another copy under this workstation's name ownStationName (compared without regard to case;
+// another user of this computer) works while it holds the lock of that row, and is named so
+// (text 4420). One marked whose lock is free ended without logging out where its lock's note
+// names the login its row names: its mark is cleared (unless it was written anew meanwhile),
+// and it is named in endedStations. One marked whose lock can't be tested (the file system may
+// keep locks on its computer, its login could not take or keep one, or the note names another
+// login) counts as working unless `confirmed` names it (then it is cleared as ended). A lock
+// held by no row's workstation counts as working too (text 4365 names it by its number). The
+// refusal names them all, the working ones first.
 //
 // A list of logins that can't be read is told as the file out of reach (3040), in use, or,
 // where the disk under the share can't read it or the file is damaged there, LoginsUnreadable;

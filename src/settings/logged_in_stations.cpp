@@ -38,26 +38,29 @@ QList<StationLogin> StationLogins(db::Database& database, db::LoginSigns& signs)
         logins << login;
     }
     for (StationLogin& login : logins)
-        login.sign = signs.of(login.id);
+        login.sign = signs.of(login.id, login.marked ? vb::CDbl(login.loginDate) : 0);
     return logins;
 }
 
 QStringList LoggedInStations(db::Database& database) {
     QStringList names;
     QList<qint32> ids;
+    QList<vb::OleDate> logins;
     db::Recordset rows = database.openRecordset(
-        QStringLiteral("SELECT Kennummer, MachineName FROM Stations WHERE (LoginDate > 0);"),
+        QStringLiteral(
+            "SELECT Kennummer, MachineName, LoginDate FROM Stations WHERE (LoginDate > 0);"),
         db::RecordsetType::ForwardOnly);
     for (; !rows.eof(); rows.moveNext()) {
         ids << vb::CLng(rows.value(QStringLiteral("Kennummer")));
         names << machineName(rows);
+        logins << vb::CDbl(rows.value(QStringLiteral("LoginDate")));
     }
     // A workstation whose program ended without logging out is no longer listed once its
     // lock is free.
     db::LoginSigns signs(database.name(), LocksTestable(database.name()));
     QStringList listed;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (signs.of(ids.at(i)) != db::LoginSigns::Sign::Ended)
+        if (signs.of(ids.at(i), logins.at(i)) != db::LoginSigns::Sign::Ended)
             listed << names.at(i);
     }
     return listed;

@@ -15,8 +15,8 @@ class Database;
 // The workstations logged in to the database: the monitor shown in the settings window and
 // read anew on every refresh, and the login check of data care. A workstation counts as
 // logged in while its row is marked (Stations.LoginDate > 0) and its program holds the lock
-// of its login (db::LoginLock), or where that lock can't be tested; one whose lock is free
-// ended without logging out.
+// of its login (db::LoginLock), or where that lock can't be tested; one whose lock is free,
+// and whose lock's note names the login its row names, ended without logging out.
 namespace settings {
 
 // A workstation's row with what its login's lock says.
@@ -28,8 +28,8 @@ struct StationLogin {
     db::LoginSigns::Sign sign = db::LoginSigns::Sign::Unknown;
 };
 
-// Every row of Stations in the order of their ids, with the sign of each read from `signs`.
-// Database errors reach the caller.
+// Every row of Stations in the order of their ids, with the sign of each read from `signs`
+// for the login its row names. Database errors reach the caller.
 QList<StationLogin> StationLogins(db::Database& database, db::LoginSigns& signs);
 
 // Whether the logins' locks beside the database at databasePath can be tested from this

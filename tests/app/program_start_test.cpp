@@ -187,7 +187,8 @@ TEST_F(ProgramStartTest, APendingShutdownRequestOfBeforeTheStartIsKeptAndNotObey
         QStringLiteral("SELECT * FROM tbl_preferences2 WHERE prf_name = 'Shutdown'");
     EXPECT_TRUE(value(shutdown, QStringLiteral("prf_bool_value")).toBool());
     EXPECT_EQ(vb::CStr(value(shutdown, QStringLiteral("prf_text_value"))), "PC9 / max");
-    EXPECT_EQ(core::PollShutdownRequest(), core::ShutdownPoll::KeepRunning);
+    EXPECT_EQ(core::PollShutdownRequest(core::HoldsUnsavedChanges),
+              core::ShutdownPoll::KeepRunning);
     EXPECT_EQ(ends_, 0);
 }
 

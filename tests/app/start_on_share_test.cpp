@@ -184,7 +184,8 @@ class StartOnAShare : public ProgramStartTest {
         EXPECT_TRUE(core::gDBOpenOK);
         EXPECT_GT(core::gStationId, 0);
         EXPECT_TRUE(core::gReadOnly);
-        EXPECT_EQ(core::PollShutdownRequest(), core::ShutdownPoll::KeepRunning);
+        EXPECT_EQ(core::PollShutdownRequest(core::HoldsUnsavedChanges),
+                  core::ShutdownPoll::KeepRunning);
     }
 
     // The calls of a kind that a start makes before it opens the database: those of the

@@ -256,4 +256,26 @@ TEST_F(DbConnectionOnAShare, AnOpenThatCouldNotReachTheFileIsRaisedAndShowsNothi
     EXPECT_TRUE(core::gDB_Open(onShare_, false));
 }
 
+// A share that refuses every lock (one without a lock service): the start tells that the folder's
+// locks don't work, never that the file is in use, which nobody does. The file in use on a folder
+// whose locks work is told as in use (ALockedFileIsTriedAgainOnlyOnceTheDatabaseWasOpen).
+TEST_F(DbConnectionOnAShare, AShareThatRefusesEveryLockIsToldAsSuch) {
+    share_->offerLocks(false);
+    db::Database::setBusyTimeout(50);
+    core::InitGlobalTexts();
+    struct Texts {
+        ~Texts() { core::resetTexts(); }
+    } texts;
+    PromptScript prompts;
+    prompts.expectMessage(PromptScript::exactly(
+        core::LoadText(523, {QStringLiteral("%s"), onShare_}) + QStringLiteral("\n\n") +
+        core::LoadText(4422, {QStringLiteral("%s"), onShare_}) + QStringLiteral("\n\n") +
+        core::LoadText(524)));
+    EXPECT_FALSE(core::gDB_Open(onShare_, false));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown().at(0).title,
+              QStringLiteral("Error opening the database #%1").arg(db::kErrCouldNotLockFile));
+    EXPECT_EQ(settingsShown_, 1);
+}
+
 }  // namespace

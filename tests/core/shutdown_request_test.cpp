@@ -55,7 +55,7 @@ TEST(ShutdownWorkstationProcess, PollsUntilEnded) {
     QElapsedTimer lifetime;
     lifetime.start();
     while (lifetime.elapsed() < kLifetimeMilliseconds) {
-        if (core::PollShutdownRequest() == ShutdownPoll::End)
+        if (core::PollShutdownRequest(core::HoldsUnsavedChanges) == ShutdownPoll::End)
             core::QuitProgram();
         QThread::msleep(kPollMilliseconds);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shutdown_request.h"
 #include "core/table_checks.h"
 #include "platform/db/file/login_lock.h"
 #include "platform/vb/conversions.h"
@@ -116,28 +117,31 @@ TEST_F(StationRegistrationTest, ApostrophesAndLongNamesFindTheirRowAgain) {
 // The registration takes the lock beside the database that shows that this program runs with
 // its row, before the login is saved, and holds it until the logout: the row of an earlier start
 // of the run, logged out by a new registration, and the row logged out at the end are free, and
-// read as ended (their lock could be tested from elsewhere), never as unknown.
+// read as ended for the login noted (their lock could be tested from elsewhere), never as
+// unknown. This process's own login is its own, no other's.
 TEST_F(StationRegistrationTest, TheLoginHoldsItsLockUntilTheLogout) {
     PromptScript prompts;
     using Sign = db::LoginSigns::Sign;
     core::gStationId = core::GetStationPreferences(QStringLiteral("PC1"));
     const qint32 first = core::gStationId;
+    const vb::OleDate firstLogin = core::gLoginDate;
     {
         db::LoginSigns signs(path_, true);
-        EXPECT_EQ(signs.of(first), Sign::Works);
-        EXPECT_TRUE(signs.held().isEmpty());  // this process's own login is not another's
+        EXPECT_EQ(signs.of(first, firstLogin), Sign::Own);
+        EXPECT_TRUE(signs.held().isEmpty());
     }
     core::gStationId = core::GetStationPreferences(QStringLiteral("anna@PC1"));
     const qint32 second = core::gStationId;
+    const vb::OleDate secondLogin = core::gLoginDate;
     {
         db::LoginSigns signs(path_, true);
-        EXPECT_EQ(signs.of(first), Sign::Ended);
-        EXPECT_EQ(signs.of(second), Sign::Works);
+        EXPECT_EQ(signs.of(first, firstLogin), Sign::Ended);
+        EXPECT_EQ(signs.of(second, secondLogin), Sign::Own);
     }
     core::StationLogout();
     db::LoginSigns signs(path_, true);
-    EXPECT_EQ(signs.of(second), Sign::Ended);
-    EXPECT_EQ(signs.of(second + 1), Sign::Unknown);  // no login noted there
+    EXPECT_EQ(signs.of(second, secondLogin), Sign::Ended);
+    EXPECT_EQ(signs.of(second + 1, secondLogin), Sign::Unknown);  // no login noted there
 }
 
 }  // namespace

@@ -13,8 +13,12 @@
 #include <memory>
 #include <utility>
 
+#include "core/db_connection.h"
 #include "core/new_database.h"
+#include "core/program_state.h"
+#include "core/station_registration.h"
 #include "core/texts.h"
+#include "core/workstation_name.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
@@ -24,6 +28,7 @@
 #include "settings/running_workstation.h"
 #include "support/database_contents.h"
 #include "support/file_barrier.h"
+#include "support/prompt_script.h"
 #include "support/simulated_share.h"
 #include "support/test_process.h"
 
@@ -481,6 +486,56 @@ TEST_F(LoginCheckTest, ARunningWorkstationRefusesCompactionAndRepairUntilItsProc
     EXPECT_TRUE(result.endedStations.isEmpty());
 }
 
+// Two copies of the program under one workstation name (two users of one terminal server)
+// share its row: the check of one refuses while the other works, naming it as another user of
+// this computer, in compaction and repair alike, also once the other copy's start has marked the
+// row anew or its mark was cleared; once the other has logged out (which clears the row they
+// share), the check passes. This process is the checking copy: logged in through the program's
+// registration, its connection closed as before data care.
+TEST_F(LoginCheckTest, AnotherCopyUnderThisWorkstationsNameRefusesDataCare) {
+    PromptScript prompts;
+    core::gDBPath = path_;
+    ASSERT_TRUE(core::gDB_Open(path_, true));
+    core::gStationName = QStringLiteral("HERE");
+    core::gStationId = core::GetStationPreferences(core::gStationName);
+    core::gDB_Release();
+    struct Release {
+        ~Release() {
+            core::StationLogout();
+            core::ResetDbConnectionState();
+        }
+    } release;
+    ASSERT_GT(core::gStationId, 0);
+    RunningWorkstation copy(path_, "HERE");
+    ASSERT_TRUE(copy.loggedIn());
+    ASSERT_EQ(copy.slot(), core::gStationId);
+    for (const auto& [command, run] : careCommands(path_)) {
+        SCOPED_TRACE(command);
+        const settings::CareResult result = run({});
+        EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+        EXPECT_EQ(result.workingStations, QStringList{"HERE, another user of this computer"});
+        EXPECT_TRUE(result.endedStations.isEmpty());
+    }
+    ASSERT_TRUE(copy.logOut());
+    EXPECT_TRUE(loginDate(path_, "HERE").isNull());  // the row they share, cleared for both
+    const settings::CareResult result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
+}
+
+// A workstation whose share lost its login's lock (the share's connection made anew) takes it
+// again at its next refresh tick: data care is refused naming it, never told it ended.
+TEST_F(LoginCheckTest, ALockLostByTheShareIsTakenAgainAtTheNextTick) {
+    RunningWorkstation other(path_, "OTHER");
+    ASSERT_TRUE(other.loggedIn());
+    other.loseItsLock();
+    other.keepItsLock();
+    const settings::CareResult result = settings::CompactDatabaseFile(path_, "HERE", QString());
+    EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+    EXPECT_EQ(result.workingStations, QStringList{"OTHER"});
+    EXPECT_TRUE(result.endedStations.isEmpty());
+    EXPECT_FALSE(loginDate(path_, "OTHER").isNull());
+}
+
 // The program's database on the simulated share.
 class LoginCheckOnAShare : public ::testing::Test {
   protected:
@@ -536,6 +591,53 @@ TEST_F(LoginCheckOnAShare, WhereLocksCantBeTestedEachWorkstationIsConfirmedByNam
     ASSERT_EQ(result.outcome, CareOutcome::Done) << result.detail.toStdString();
     EXPECT_EQ(result.endedStations, QStringList{"OTHER"});
     EXPECT_TRUE(loginDate(path, "OTHER").isNull());
+}
+
+// A login whose open of the logins file failed once on the share opens it again and holds its
+// lock: data care names it as working. One whose every open failed holds none, and its slot's
+// note is that of its row's earlier login (which crashed): it is asked about by name, never told
+// ended, until its next refresh tick takes the lock, once the share answers again.
+TEST_F(LoginCheckOnAShare, ALoginWhoseOpenOfTheLoginsFailedIsNeverToldEnded) {
+    SimulatedShare& share = *share_;
+    const QString& path = path_;
+    {
+        RunningWorkstation earlier(path, "OTHER");
+        ASSERT_TRUE(earlier.loggedIn());
+        ASSERT_TRUE(earlier.kill());  // leaves a note that its lock could be tested
+    }
+    const struct {
+        const char* what;
+        int failedOpens;
+        QStringList working;
+        QStringList unconfirmed;
+    } cases[] = {
+        {"one open failed", 1, {"OTHER"}, {}},
+        {"every open failed", 1 << 20, {}, {"OTHER"}},
+    };
+    int later = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A start of its own second, whatever the clock does meanwhile.
+        later += 3600;
+        share.failCall(SimulatedShare::Call::Open, QStringLiteral("vesk.mdb-logins"), 1,
+                       c.failedOpens);
+        RunningWorkstation other(path, "OTHER", later);
+        ASSERT_TRUE(other.loggedIn());
+        share.clearCallRules();
+        for (const auto& [command, run] : careCommands(path)) {
+            SCOPED_TRACE(command);
+            const settings::CareResult result = run({});
+            EXPECT_EQ(result.outcome, CareOutcome::OtherStationsLoggedIn);
+            EXPECT_EQ(result.workingStations, c.working);
+            EXPECT_EQ(result.unconfirmedStations, c.unconfirmed);
+            EXPECT_TRUE(result.endedStations.isEmpty());
+        }
+        EXPECT_FALSE(loginDate(path, "OTHER").isNull());
+        other.keepItsLock();
+        const settings::CareResult result = settings::RepairDatabaseFile(path, "HERE");
+        EXPECT_EQ(result.workingStations, QStringList{"OTHER"});
+        ASSERT_TRUE(other.kill());
+    }
 }
 
 // The page of the logins that the disk under the share can't read, while the share answers

@@ -197,8 +197,12 @@ TEST_F(DataCareWindowTest, ARunningWorkstationRefusesDataCareAndOneKilledIsToldA
         PromptScript prompts;
         prompts.expectMessage(core::LoadText(question, {QStringLiteral("%s"), database_}),
                               ui::vbOK);
-        prompts.expectMessage(PromptScript::exactly(core::LoadText(
-            1860, {QStringLiteral("%s1"), database_, QStringLiteral("%s2"), "OTHER"})));
+        // A workstation that holds its lock may be one switched off, whose lock its file
+        // server keeps a few minutes more: the box says so.
+        prompts.expectMessage(
+            PromptScript::exactly(core::LoadText(1860, {QStringLiteral("%s1"), database_,
+                                                        QStringLiteral("%s2"), "OTHER"}) +
+                                  "\r\n\r\n" + core::LoadText(4421)));
         QTest::mouseClick(button, Qt::LeftButton);
     }
     ASSERT_TRUE(other.kill());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -11,13 +12,16 @@
 #include "core/texts.h"
 #include "core/workstation_name.h"
 #include "platform/db/file/login_lock.h"
+#include "platform/vb/clock.h"
 #include "support/file_barrier.h"
+#include "support/open_descriptors.h"
 
 namespace {
 
 constexpr const char* kDatabase = "VESK_TEST_STATION_DATABASE";
 constexpr const char* kName = "VESK_TEST_STATION_NAME";
 constexpr const char* kSync = "VESK_TEST_STATION_SYNC";
+constexpr const char* kClockAhead = "VESK_TEST_STATION_CLOCK_AHEAD";
 // How long the workstation works at most before it gives up waiting for its end.
 constexpr int kLongestRun = 600000;
 // How long the file system may take to give a killed process's lock up.
@@ -29,6 +33,12 @@ QString loggedInFile(const QString& sync) {
 QString logOutFile(const QString& sync) {
     return sync + QStringLiteral("/log-out");
 }
+QString orderFile(const QString& sync, int step) {
+    return sync + QStringLiteral("/order-%1").arg(step);
+}
+QString doneFile(const QString& sync, int step) {
+    return sync + QStringLiteral("/done-%1").arg(step);
+}
 
 }  // namespace
 
@@ -37,6 +47,8 @@ TEST(RunningWorkstationProcess, LogsInAndWorksUntilItsEnd) {
     if (sync.isEmpty())
         GTEST_SKIP() << "runs as another workstation of the tests that start it";
     const QString path = qEnvironmentVariable(kDatabase);
+    const int ahead = qEnvironmentVariableIntValue(kClockAhead);
+    vb::setClock([ahead] { return QDateTime::currentDateTime().addSecs(ahead); });
     core::setTextLanguage(QStringLiteral("EN"));
     core::InitGlobalTexts();
     core::gDBPath = path;
@@ -50,11 +62,26 @@ TEST(RunningWorkstationProcess, LogsInAndWorksUntilItsEnd) {
     slot.write(QByteArray::number(core::gStationId));
     slot.close();
     ASSERT_TRUE(slot.rename(loggedInFile(sync)));
-    waitFor(logOutFile(sync), kLongestRun);
+    QElapsedTimer running;
+    running.start();
+    for (int step = 1; !QFile::exists(logOutFile(sync)) && running.elapsed() < kLongestRun;) {
+        QFile order(orderFile(sync, step));
+        if (!order.open(QIODevice::ReadOnly)) {
+            QThread::msleep(1);
+            continue;
+        }
+        const QByteArray action = order.readAll();
+        if (action == "lose")
+            loseLocksOn(db::LoginLock::fileOf(path));
+        else if (action == "keep")
+            core::KeepLoginLock();
+        touch(doneFile(sync, step++));
+    }
     core::StationLogout();
 }
 
-RunningWorkstation::RunningWorkstation(const QString& databasePath, const QString& name)
+RunningWorkstation::RunningWorkstation(const QString& databasePath, const QString& name,
+                                       int clockAhead)
     : database_(databasePath),
       name_(name),
       process_(std::make_unique<TestProcess>(
@@ -62,6 +89,7 @@ RunningWorkstation::RunningWorkstation(const QString& databasePath, const QStrin
     process_->setVariable(kDatabase, databasePath);
     process_->setVariable(kName, name);
     process_->setVariable(kSync, sync_.path());
+    process_->setVariable(kClockAhead, QString::number(clockAhead));
 }
 
 RunningWorkstation::~RunningWorkstation() = default;
@@ -78,6 +106,16 @@ RunningWorkstation::~RunningWorkstation() = default;
     return ::testing::AssertionSuccess();
 }
 
+void RunningWorkstation::order(const char* action) {
+    ++orders_;
+    QFile file(orderFile(sync_.path(), orders_) + QStringLiteral(".part"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(action);
+    file.close();
+    ASSERT_TRUE(file.rename(orderFile(sync_.path(), orders_)));
+    waitFor(doneFile(sync_.path(), orders_));
+}
+
 ::testing::AssertionResult RunningWorkstation::logOut() {
     touch(logOutFile(sync_.path()));
     return process_->passes();
@@ -92,7 +130,7 @@ RunningWorkstation::~RunningWorkstation() = default;
         return killed;
     QElapsedTimer waited;
     waited.start();
-    while (signs.of(slot_) == db::LoginSigns::Sign::Works) {
+    while (signs.of(slot_, 0) == db::LoginSigns::Sign::Works) {
         if (waited.elapsed() > kLongestLockRelease)
             return ::testing::AssertionFailure()
                    << "the lock of the workstation " << name_.toStdString()

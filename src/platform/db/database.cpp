@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/expression_type.h"
 #include "platform/db/file/journal_vfs.h"
+#include "platform/db/file/login_lock.h"
 #include "platform/db/file/system_handle.h"
 #include "platform/db/schema_store.h"
 #include "platform/db/sql/jet_column_types.h"
@@ -99,6 +100,15 @@ std::shared_ptr<Connection> connect(const QString& path, int flags) {
     return connection;
 }
 
+// The failure of a lock of the file at `path` that was not granted: the file in use, or,
+// where the file system refuses every lock (a share without a lock service, which SQLite tells
+// as a lock not granted), that.
+DbError lockNotGranted(const QString& path) {
+    if (locksRefusedBeside(path))
+        return DbError(kErrCouldNotLockFile, jetErrorText(kErrCouldNotLockFile, path));
+    return DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+}
+
 // Reading the file's header: a file that is no SQLite database or not one of ours is
 // refused, a lock held beyond the busy timeout means the file is in use.
 void checkFormat(Connection& connection, const QString& path) {
@@ -107,7 +117,7 @@ void checkFormat(Connection& connection, const QString& path) {
         id = connection.scalar(QStringLiteral("PRAGMA application_id")).integer;
     } catch (const DbError& error) {
         if (error.isLocked())
-            throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+            throw lockNotGranted(path);
         throw;
     }
     if (id != Database::kApplicationId)
@@ -125,7 +135,7 @@ void applySettings(Connection& connection, const QString& path) {
         connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKibibytes));
     } catch (const DbError& error) {
         if (error.isLocked())
-            throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+            throw lockNotGranted(path);
         throw;
     }
 }
@@ -215,7 +225,7 @@ void Database::open(const QString& path, OpenMode mode) {
             connection->setTimeout(busyTimeout());
         } catch (const DbError& error) {
             if (error.isLocked())
-                throw DbError(kErrFileInUse, jetErrorText(kErrFileInUse, path));
+                throw lockNotGranted(path);
             throw;
         }
     }

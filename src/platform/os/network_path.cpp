@@ -93,8 +93,10 @@ QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo) 
 bool locksReachOtherComputers(const QString& absolutePath, const QString& mountInfo) {
     const Mount mount = mountOf(absolutePath, mountInfo);
     const QString type = mount.type.toLower();
-    if (type == QLatin1String("sshfs") || type == QLatin1String("fuse.sshfs"))
-        return false;
+    // The computer that serves a folder of its own disk takes its clients' locks on it as
+    // locks of its own file system.
+    if (isLocalFileSystem(type))
+        return true;
     const auto has = [&mount](const char* option) {
         return mount.options.contains(QLatin1String(option));
     };
@@ -102,7 +104,12 @@ bool locksReachOtherComputers(const QString& absolutePath, const QString& mountI
         return !has("nolock") && !has("local_lock=posix") && !has("local_lock=all");
     if (type == QLatin1String("cifs") || type == QLatin1String("smb3"))
         return !has("nobrl");
-    return true;
+    // Cluster file systems and FUSE file systems whose servers keep the locks of all their
+    // clients; every other keeps them on this computer, or may.
+    static const QStringList passing = {QStringLiteral("ceph"), QStringLiteral("fuse.ceph-fuse"),
+                                        QStringLiteral("fuse.glusterfs"),
+                                        QStringLiteral("fuse.delayfs")};
+    return passing.contains(type);
 }
 
 bool isNetworkFileSystem(const QString& type) {
@@ -176,7 +183,7 @@ bool IsOnLocalDisk(const QString& path) {
 }
 
 bool LocksReachOtherComputers(const QString& path) {
-    return ofMountTable(path.trimmed(), locksReachOtherComputers, true);
+    return ofMountTable(path.trimmed(), locksReachOtherComputers, false);
 }
 
 }  // namespace os

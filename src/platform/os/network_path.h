@@ -15,12 +15,15 @@ bool IsNetworkPath(const QString& path);
 QString fileSystemTypeOf(const QString& absolutePath, const QString& mountInfo);
 
 // Whether the byte-range locks that a process takes on a file of the mount that holds
-// absolutePath reach the other computers that use the file, as the mount table (the text of
-// /proc/self/mountinfo) tells: false where the mount keeps them on this computer (an NFS mount
-// with "nolock" or "local_lock=posix" or "all", an SMB mount with "nobrl", an sshfs mount,
-// whose protocol has no locks), true for every other.
+// absolutePath are known to reach the other computers that use the file, as the mount table
+// (the text of /proc/self/mountinfo) tells: true for a file system of this computer's own
+// (isLocalFileSystem: the other computers reach it through this one), NFS with its lock service
+// (neither "nolock" nor "local_lock=posix" or "all"), SMB without "nobrl", and the cluster and FUSE
+// file systems whose servers keep every client's locks (GlusterFS, CephFS, the test's share
+// simulator); false for every other (sshfs, a desktop's share browser, rclone, WebDAV, 9P, a
+// type not known), which keeps them on this computer or may.
 bool locksReachOtherComputers(const QString& absolutePath, const QString& mountInfo);
-// The same for path, with this process's mount table; true where it can't be read.
+// The same for path, with this process's mount table; false where it can't be read.
 bool LocksReachOtherComputers(const QString& path);
 
 // True for the types of network file systems ("nfs4", "cifs", "fuse.sshfs" ...).

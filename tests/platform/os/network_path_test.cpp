@@ -44,10 +44,14 @@ TEST(NetworkPath, TheMountHoldingAPathGivesItsFileSystem) {
         EXPECT_FALSE(os::isNetworkFileSystem(type)) << type;
 }
 
-// A lock taken on a file reaches the other computers unless the mount keeps locks on this
-// computer: NFS without its lock service or with local locks, SMB without byte-range locks,
-// sshfs. Options count whether they stand among the mount's or the file system's.
-TEST(NetworkPath, LocksReachOtherComputersUnlessTheMountKeepsThemHere) {
+// A lock taken on a file is known to reach the other computers only where the mount passes it
+// on: a file system of this computer (which serves it to the others), NFS with its lock service,
+// SMB with byte-range locks, and the FUSE file systems whose servers keep every client's locks.
+// Every other keeps locks on this computer or may: NFS without its lock service or with local
+// locks, SMB without byte-range locks, sshfs, a desktop's share browser, smbnetfs, rclone,
+// davfs2, 9P, a type not known, and a path no mount holds. Options count whether they stand among
+// the mount's or the file system's.
+TEST(NetworkPath, LocksReachOtherComputersOnlyWhereTheMountIsKnownToPassThemOn) {
     const char* mounts =
         "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
         "40 22 0:50 / /nfs3/nolock rw,relatime - nfs srv:/a "
@@ -59,16 +63,40 @@ TEST(NetworkPath, LocksReachOtherComputersUnlessTheMountKeepsThemHere) {
         "45 22 0:55 / /smb/brl rw,relatime - smb3 //srv/f rw,vers=3.1.1,cache=strict\n"
         "46 22 0:56 / /ssh rw,nosuid - fuse.sshfs anna@srv: rw,user_id=1000\n"
         "47 22 0:57 / /share rw,nosuid - fuse.delayfs delayfs rw,user_id=0\n"
-        "48 22 0:58 / /nfs3/mountopt rw,nolock - nfs srv:/g rw,vers=3\n";
+        "48 22 0:58 / /nfs3/mountopt rw,nolock - nfs srv:/g rw,vers=3\n"
+        "49 22 0:59 / /run/user/1000/gvfs rw,nosuid - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+        "50 22 0:60 / /mnt/smbnet rw,nosuid - fuse.smbnetfs smbnetfs rw\n"
+        "51 22 0:61 / /mnt/rclone rw,nosuid - fuse.rclone praxis: rw\n"
+        "52 22 0:62 / /mnt/dav rw,nosuid - fuse http://srv/dav rw\n"
+        "53 22 0:63 / /mnt/9p rw - 9p share rw,trans=virtio\n"
+        "54 22 0:64 / /mnt/gluster rw - fuse.glusterfs srv:/vol rw\n"
+        "55 22 0:65 / /mnt/new rw - fuse.newfs newfs rw\n"
+        "56 22 0:66 / /mnt/xfs rw - xfs /dev/sdc1 rw\n"
+        "57 22 0:67 / /mnt/ceph rw - ceph 10.0.0.5:/ rw,name=praxis\n";
     const std::pair<const char*, bool> cases[] = {
-        {"/home/vesk.mdb", true},        {"/nfs3/nolock/vesk.mdb", false},
-        {"/nfs4/posix/vesk.mdb", false}, {"/nfs4/none/vesk.mdb", true},
-        {"/nfs4/flock/vesk.mdb", true},  {"/smb/nobrl/vesk.mdb", false},
-        {"/smb/brl/vesk.mdb", true},     {"/ssh/vesk.mdb", false},
-        {"/share/vesk.mdb", true},       {"/nfs3/mountopt/vesk.mdb", false},
+        {"/home/vesk.mdb", true},
+        {"/mnt/xfs/vesk.mdb", true},
+        {"/nfs3/nolock/vesk.mdb", false},
+        {"/nfs4/posix/vesk.mdb", false},
+        {"/nfs4/none/vesk.mdb", true},
+        {"/nfs4/flock/vesk.mdb", true},
+        {"/smb/nobrl/vesk.mdb", false},
+        {"/smb/brl/vesk.mdb", true},
+        {"/ssh/vesk.mdb", false},
+        {"/share/vesk.mdb", true},
+        {"/nfs3/mountopt/vesk.mdb", false},
+        {"/run/user/1000/gvfs/smb-share:server=srv,share=praxis/vesk.mdb", false},
+        {"/mnt/smbnet/srv/praxis/vesk.mdb", false},
+        {"/mnt/rclone/vesk.mdb", false},
+        {"/mnt/dav/vesk.mdb", false},
+        {"/mnt/9p/vesk.mdb", false},
+        {"/mnt/gluster/vesk.mdb", true},
+        {"/mnt/new/vesk.mdb", false},
+        {"/mnt/ceph/vesk.mdb", true},
     };
     for (const auto& [path, reach] : cases)
         EXPECT_EQ(os::locksReachOtherComputers(path, mounts), reach) << path;
+    EXPECT_FALSE(os::locksReachOtherComputers("/home/vesk.mdb", ""));
 }
 
 // A program runs from a file system of this computer only where the type is known to be one:

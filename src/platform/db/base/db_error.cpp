@@ -57,6 +57,8 @@ QString jetErrorText(int number, const QString& name) {
             return QStringLiteral("Not enough space on disk.");
         case kErrFileInUse:
             return QStringLiteral("Could not use '%1'; file already in use.").arg(name);
+        case kErrCouldNotLockFile:
+            return QStringLiteral("Could not lock file.");
         case kErrCannotOpen:
             return QStringLiteral(
                        "The database engine cannot open the file '%1'. It is already opened "

@@ -52,6 +52,8 @@ enum JetErrorNumber : int {
     // A part of the file that could not be read again while the share answered other reads:
     // the disk under the share may be failing there, not the network.
     kErrUnreadablePart = 3044,
+    // The file system of the file refuses every lock (a share without a lock service).
+    kErrCouldNotLockFile = 3050,
 };
 
 // The engine's text for an error number; `name` fills the place of a table, column or

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -52,6 +53,7 @@
 #include "platform/os/network_path.h"
 #include "platform/os/program_copy.h"
 #include "platform/ui/grid_model.h"
+#include "platform/ui/grid_view.h"
 #include "platform/vb/conversions.h"
 #include "settings/desktop_entry.h"
 #include "settings/desktop_shortcut.h"

@@ -695,10 +695,9 @@ QList<os::CodePage> addressCountryPages(const QList<EncodedValue>& values) {
     return {os::CodePage::Windows1252, os::CodePage::Dos850};
 }
 
-// The readings in the order the desk is shown them, one for each distinct reading: those of the
-// code pages of the address's country first, then the others in the order given; of two code
-// pages that read alike, the one shown first.
-QList<Reading> distinctReadings(const QList<Reading>& readings, const QList<os::CodePage>& first) {
+// The readings in the order the desk is shown them: those of the code pages of the address's
+// country first, then the others in the order given.
+QList<Reading> inCountryOrder(const QList<Reading>& readings, const QList<os::CodePage>& first) {
     QList<Reading> ordered;
     for (const os::CodePage page : first) {
         for (const Reading& reading : readings) {
@@ -710,13 +709,7 @@ QList<Reading> distinctReadings(const QList<Reading>& readings, const QList<os::
         if (!first.contains(reading.page))
             ordered << reading;
     }
-    QList<Reading> distinct;
-    for (const Reading& reading : ordered) {
-        if (std::none_of(distinct.begin(), distinct.end(),
-                         [&](const Reading& kept) { return kept.texts == reading.texts; }))
-            distinct << reading;
-    }
-    return distinct;
+    return ordered;
 }
 
 DecodedValues refused(EncodingRefusal why, const QString& text) {
@@ -804,25 +797,28 @@ DecodedValues tellFromValues(const QList<EncodedValue>& values) {
         result.readable = asFarAsTheyAgree(readings.all);
         return result;
     }
-    const QList<Reading> distinct = distinctReadings(readings.names, addressCountryPages(values));
-    if (distinct.size() == 1) {
+    const QList<Reading> ordered = inCountryOrder(readings.names, addressCountryPages(values));
+    const Reading& first = ordered.front();
+    const auto differing = std::find_if(ordered.begin(), ordered.end(), [&](const Reading& each) {
+        return each.texts != first.texts;
+    });
+    if (differing == ordered.end()) {
         DecodedValues result;
-        result.texts = distinct.front().texts;
+        result.texts = first.texts;
         return result;
     }
-    const Reading& first = distinct[0];
-    const Reading& other = distinct[1];
+    const Reading& other = *differing;
     DecodedValues result = refused(
         EncodingRefusal::TwoWays,
         QStringLiteral("line %1 reads as different letters in %2 and in %3, and the values can't "
                        "tell which: the desk is asked which reading is right; %4")
             .arg(firstDifferingLine(values, first.texts, other.texts))
             .arg(codePageName(first.page), codePageName(other.page), namingHint()));
-    for (const Reading& reading : distinct) {
+    for (const Reading& reading : ordered) {
         result.pages << codePage(reading.page);
         result.readings.append({reading.page, reading.texts});
     }
-    result.readable = asFarAsTheyAgree(distinct);
+    result.readable = asFarAsTheyAgree(ordered);
     return result;
 }
 

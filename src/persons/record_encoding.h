@@ -91,8 +91,8 @@ struct DecodedValues {
     // one named.
     QList<NamedEncoding> pages;
     QString namedBy;  // NamedWrong: "line N"; SetWrong: "HandOverCodePage=… in vesk.ini"
-    // TwoWays: the readings of the values as names, one for each distinct reading, those of the
-    // code pages of the address's country first (see DecodeRecordValues).
+    // TwoWays: the readings of the values as names, those of the code pages of the address's
+    // country first (see DecodeRecordValues); two code pages may read alike.
     QList<PageReading> readings;
     // Refused: the values as far as they read, each character that the code pages tried read
     // differently a "?" (for a code page named or set wrong, each that any code page reads
@@ -154,11 +154,11 @@ QString EncodingSettingName(const NamedEncoding& encoding);
 // Windows-1254 and DOS 857). A candidate that the test of names counts anything against, in any
 // value, is out. Where the candidates left read the values alike, that reading is taken; where
 // two of them read them differently, the record is refused (TwoWays) naming the first line where
-// the first two readings differ, with the readings for the desk to choose from: one for each
-// distinct reading, those of the code pages of the country of the address first (Windows, then
-// DOS: the Central European or Turkish ones where the words of its street and town show such a
-// language, else the Western ones), of two code pages that read alike the one of the address's
-// country; where none is left, it is refused naming the first line that counts against the best.
+// the first reading and the first that differs from it differ, with the readings for the desk to
+// choose from: those of the code pages of the country of the address first (Windows, then DOS:
+// the Central European or Turkish ones where the words of its street and town show such a
+// language, else the Western ones), then the others; where none is left, it is refused naming the
+// first line that counts against the best.
 DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes bytes,
                                  const EncodingNaming& naming);
 

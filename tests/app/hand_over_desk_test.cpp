@@ -43,9 +43,11 @@ QDialog* theDesk() {
     return nullptr;
 }
 
-// What the desk holds, the newest first.
+// What the desk holds, the newest first; nothing where it is not shown.
 QList<QWidget*> entries(QDialog* desk) {
     QList<QWidget*> shown;
+    if (desk == nullptr)
+        return shown;
     const QLayout* list = desk->findChild<QScrollArea*>()->widget()->layout();
     for (int i = 0; i < list->count(); ++i) {
         if (QWidget* entry = list->itemAt(i)->widget())
@@ -253,7 +255,7 @@ TEST_F(HandOverDesk, TheDeskKeepsTheCodePageOfTheReadingItChose) {
     prompts.expectPassword("admin password", QStringLiteral("falsch"))
         .expectMessage("limited access");
     choose(question, 0, true);
-    EXPECT_EQ(questions(theDesk()), QList<QWidget*>{question});  // the question stays
+    ASSERT_EQ(questions(theDesk()), QList<QWidget*>{question});  // the question stays
     EXPECT_EQ(storedWith(QStringLiteral("01")), QStringLiteral("|||"));
     EXPECT_EQ(settings(), practice);
 

@@ -268,7 +268,7 @@ TEST_F(HandOverTable, ABerlinPracticesCommonestNamesAreStoredAsSentOrPutBeforeTh
 TEST_F(HandOverTable, RealNamesOfFifteenLanguagesAreNeverStoredWithOtherLetters) {
     const QList<handover_table::Person> real =
         handover_table::readPersons(QStringLiteral(VESK_REAL_NAMES_TABLE));
-    ASSERT_EQ(real.size(), 345);
+    ASSERT_EQ(real.size(), 347);
     int records = 0;
     const QStringList asked = storedAsSentOrAsked(
         real, records,
@@ -283,7 +283,7 @@ TEST_F(HandOverTable, RealNamesOfFifteenLanguagesAreNeverStoredWithOtherLetters)
                 "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
             EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
         });
-    EXPECT_EQ(records, 1943);
+    EXPECT_EQ(records, 1954);
     EXPECT_LE(asked.size(), 110);
 }
 

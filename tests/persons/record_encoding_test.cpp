@@ -105,7 +105,8 @@ class RecordEncodingTest : public PersonDataTest {
     }
 };
 
-// A record and what it stores as "Nachname|Vorname|Strasse|Ort", or its refusal.
+// A record and what it stores as "Nachname|Vorname|Strasse|Ort", the readings it is put before
+// the desk with, or its refusal.
 struct Case {
     const char* what;
     QByteArray record;
@@ -159,7 +160,8 @@ const QString kEncodingsRead =
     QStringLiteral("UTF-8, 1252, 1250, 1254, 850, 437, 865, 852, 857, ISO-8859-1 or ISO-8859-15");
 
 // Each record in the code page its program writes is stored with the letters its sender wrote,
-// or refused naming the line and how to name the encoding; never stored with other letters.
+// put before the desk with its sender's reading among the choices, or refused naming the line
+// and how to name the encoding; never stored with other letters.
 TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
     const QList<Case> cases = {
         {"UTF-8", "NACHNAME=M\xc3\xbcller\r\nORT=M\xc3\xa1laga\r\n", "Müller|||Málaga"},
@@ -366,10 +368,11 @@ TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
                     c.stored, QLatin1String(c.setting));
 }
 
-// Where nothing names the code page, the values decide only where they are certain: a name's
-// own letters before its street and town, which never choose against it; capitals as the
-// letters they stand for; a Central European or Turkish record that reads as Western letters
-// refused where its words show its language. Never stored with other letters.
+// Where nothing names the code page, the values decide only where they are certain, a name's
+// letters as much as its street's and town's; capitals count as the letters they stand for; a
+// Central European or Turkish record that reads as Western letters too is put before the desk,
+// the code pages of the country its address's words show first. Never stored with other
+// letters.
 TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStored) {
     const QList<Case> cases = {
         // A name and an address of different languages.
@@ -515,6 +518,8 @@ TEST_F(RecordEncodingTest, WhereTwoCodePagesReadDifferentPersonsTheDeskIsAsked) 
          "NACHNAME=SCH\x8e"
          "FER\r\nGEBURTSDATUM=31.02.1960\r\n",
          "line 2 holds the birth date \"31.02.1960\", which names no day: write it as yyyy-mm-dd"},
+        // A record without NACHNAME is refused for that, whatever its letters read.
+        {"DOS JÄGER, no NACHNAME", "VORNAME=J\x8eGER\r\n", "no NACHNAME in the first 101 lines"},
         // Readings that differ only in what is not stored are one.
         {"a note in 1252", "NACHNAME=Meier\r\nGESCHLECHT=m\xe4nnlich\r\n", "Meier|||"},
     };
@@ -565,8 +570,8 @@ TEST_F(RecordEncodingTest, WhatNamesTheCodePageDecidesAndAWrongOneIsRefused) {
 // before e; Arbër, Shpëtim: ë after a consonant; Tõnis: õ before n; Marcel·la: the middle dot
 // in a name): read in their own code page they read as names, so that the other reading is
 // never stored in their place. Where their letters read two ways and nothing else in the record
-// tells, the record is refused; a street or town that reads one way only decides, as a name
-// does.
+// tells, the record is put before the desk; a street or town that reads one way only decides, as
+// a name does.
 TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
     const QList<Case> cases = {
         {"1252 SCHRÖER in Bonn",

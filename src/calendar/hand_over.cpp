@@ -1,10 +1,24 @@
 #include "calendar/hand_over.h"
 
-#include <QMessageBox>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
-#include <QStringList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "calendar/frm_terminliste.h"
+#include "core/admin_lock.h"
+#include "core/file_failure_text.h"
+#include "core/settings_file.h"
 #include "core/texts.h"
 #include "platform/os/local_instance.h"
 
@@ -12,11 +26,221 @@ namespace calendar {
 
 namespace {
 
-// The refusals a box shows at most.
-constexpr qsizetype kRefusalsShown = 5;
+// A text of the string tables with its placeholders filled.
+QString text(int id, const QStringList& replacements = {}) {
+    return core::LoadText(id, replacements);
+}
 
-// Where the box keeps the refusals it shows, one apart from the next.
-const char* const kRefusalsProperty = "refusals";
+// The desk's box: questions and refusals, the newest on top.
+class HandOverDesk : public QDialog {
+  public:
+    explicit HandOverDesk(QWidget* calendar) : QDialog(calendar) {
+        setObjectName(QStringLiteral("HandOverDesk"));
+        setWindowTitle(text(4440));
+        setWindowModality(Qt::NonModal);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* layout = new QVBoxLayout(this);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* list = new QWidget(scroll);
+        entries_ = new QVBoxLayout(list);
+        entries_->addStretch();
+        scroll->setWidget(list);
+        layout->addWidget(scroll);
+        auto* close = new QPushButton(text(149), this);
+        close->setObjectName(QStringLiteral("close"));
+        close->setAutoDefault(false);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+    }
+
+    void ask(HandOverQuestion question) {
+        for (const Open& open : questions_) {
+            if (open.key == question.key) {
+                showBeside();
+                return;  // sent again: it joins the question that is open
+            }
+        }
+        auto* entry = new QFrame;
+        entry->setObjectName(QStringLiteral("question"));
+        entry->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(entry);
+        auto* heading = new QLabel(question.text);
+        heading->setObjectName(QStringLiteral("text"));
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
+        // The readings side by side: a row for each code page, a column for each value.
+        auto* grid = new QGridLayout;
+        grid->addWidget(new QLabel(text(4453)), 0, 0);
+        for (qsizetype c = 0; c < question.columns.size(); ++c)
+            grid->addWidget(new QLabel(question.columns[c]), 0, static_cast<int>(c) + 1);
+        auto* choices = new QButtonGroup(entry);
+        for (qsizetype r = 0; r < question.readings.size(); ++r) {
+            const HandOverReading& reading = question.readings[r];
+            auto* choice = new QRadioButton(reading.page);
+            choice->setObjectName(QStringLiteral("reading%1").arg(r));
+            choices->addButton(choice, static_cast<int>(r));
+            const int row = static_cast<int>(r) + 1;
+            grid->addWidget(choice, row, 0);
+            for (qsizetype c = 0; c < reading.fields.size(); ++c) {
+                auto* field = new QLabel(reading.fields[c]);
+                field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                grid->addWidget(field, row, static_cast<int>(c) + 1);
+            }
+        }
+        layout->addLayout(grid);
+        auto* keep = new QCheckBox(text(4444, {QStringLiteral("%s"), core::gSettingsFileRead}));
+        keep->setObjectName(QStringLiteral("keep"));
+        layout->addWidget(keep);
+        auto* take = new QPushButton(text(4442));
+        take->setObjectName(QStringLiteral("take"));
+        take->setEnabled(false);
+        take->setAutoDefault(false);
+        auto* none = new QPushButton(text(4443));
+        none->setObjectName(QStringLiteral("none"));
+        none->setAutoDefault(false);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(take);
+        buttons->addWidget(none);
+        layout->addLayout(buttons);
+        connect(choices, &QButtonGroup::idClicked, take, [take] { take->setEnabled(true); });
+        const QPointer<QFrame> answered(entry);
+        connect(none, &QPushButton::clicked, this, [this, answered] { remove(answered); });
+        connect(take, &QPushButton::clicked, this, [this, answered, choices, keep] {
+            takeReading(answered, choices->checkedId(), keep->isChecked());
+        });
+        questions_.append({question.key, entry, std::move(question)});
+        add(entry);
+    }
+
+    void tell(const QString& told) {
+        auto* entry = new QLabel(told);
+        entry->setObjectName(QStringLiteral("refusal"));
+        entry->setWordWrap(true);
+        entry->setFrameShape(QFrame::StyledPanel);
+        entry->setMargin(6);
+        entry->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        add(entry);
+    }
+
+  protected:
+    // Closed, the box lets go of what it held; it shows again with the next.
+    void reject() override {
+        questions_.clear();
+        while (entries_->count() > 1) {  // the stretch below the entries stays
+            QWidget* entry = entries_->itemAt(0)->widget();
+            entries_->removeWidget(entry);
+            entry->deleteLater();
+        }
+        QDialog::reject();
+    }
+
+  private:
+    struct Open {
+        QString key;
+        QPointer<QFrame> entry;
+        HandOverQuestion question;
+    };
+
+    void add(QWidget* entry) {
+        entries_->insertWidget(0, entry);
+        showBeside();
+    }
+
+    // Shows the box; where it was not shown yet, beside the calendar window.
+    void showBeside() {
+        const bool shown = isVisible();
+        adjustSize();
+        if (!shown)
+            place();
+        show();
+    }
+
+    // Right of the calendar window where the screen has room, else left of it, else inside it at
+    // its lower right, below its menu bar.
+    void place() {
+        QWidget* calendar = parentWidget();
+        if (calendar == nullptr || calendar->screen() == nullptr)
+            return;
+        const QRect screen = calendar->screen()->availableGeometry();
+        const QRect frame = calendar->frameGeometry();
+        const int below = calendar->mapToGlobal(QPoint(0, menuBottom(calendar))).y() + 1;
+        // The box's frame is about the calendar's frame around its inner part.
+        const QSize margins = frame.size() - calendar->geometry().size();
+        const QSize size(
+            std::min(sizeHint().width() + margins.width(), screen.width()),
+            std::min(sizeHint().height() + margins.height(), screen.bottom() - below + 1));
+        resize(size - margins);
+        QPoint at;
+        if (frame.right() + size.width() <= screen.right())
+            at = QPoint(frame.right() + 1, std::max(frame.top(), screen.top()));
+        else if (frame.left() - size.width() >= screen.left())
+            at = QPoint(frame.left() - size.width(), std::max(frame.top(), screen.top()));
+        else
+            at = QPoint(
+                std::min(frame.right(), screen.right()) - size.width() + 1,
+                std::max(below, std::min(frame.bottom(), screen.bottom()) - size.height() + 1));
+        move(at);
+    }
+
+    // The bottom of the calendar's menu bar, in its own coordinates; 0 where it has none.
+    static int menuBottom(QWidget* calendar) {
+        const auto* menu = calendar->findChild<QMenuBar*>();
+        return menu != nullptr && menu->isVisible() ? menu->geometry().bottom() : 0;
+    }
+
+    // Takes an answered question off the box, which closes once it holds nothing.
+    void remove(const QPointer<QFrame>& entry) {
+        questions_.removeIf([&entry](const Open& open) { return open.entry == entry; });
+        if (entry != nullptr) {
+            entries_->removeWidget(entry);
+            entry->hide();
+            entry->deleteLater();
+        }
+        if (entries_->count() == 1)  // the stretch below the entries
+            reject();
+    }
+
+    void takeReading(const QPointer<QFrame>& entry, int chosen, bool keep) {
+        const auto open = std::find_if(questions_.begin(), questions_.end(),
+                                       [&entry](const Open& each) { return each.entry == entry; });
+        if (open == questions_.end() || chosen < 0 || chosen >= open->question.readings.size())
+            return;
+        const HandOverQuestion question = open->question;
+        const HandOverReading& reading = question.readings[chosen];
+        if (keep && !core::CheckAdminPassword())
+            return;  // the question stays
+        remove(entry);
+        if (keep) {
+            os::FileFailure failure;
+            if (!core::KeepHandOverCodePage(reading.setting, failure))
+                tell(text(4445, {QStringLiteral("%s1"),
+                                 QLatin1String(core::kHandOverCodePageKey) + QLatin1Char('=') +
+                                     reading.setting,
+                                 QStringLiteral("%s2"), failure.path, QStringLiteral("%s3"),
+                                 core::FileFailureText(failure)}));
+        }
+        question.take(chosen);
+    }
+
+    QVBoxLayout* entries_ = nullptr;
+    QList<Open> questions_;
+};
+
+// The desk of the calendar window loaded now; made where there is none.
+HandOverDesk* desk() {
+    static QPointer<HandOverDesk> open;
+    if (!frmTerminlisteLoaded())
+        return nullptr;
+    if (open == nullptr || open->parentWidget() != &frmTerminliste())
+        open = new HandOverDesk(&frmTerminliste());
+    return open;
+}
 
 }  // namespace
 
@@ -28,27 +252,20 @@ void InstallHandOver(os::LocalInstance& instance) {
         }
         frmTerminliste().HandOverRecord(record, reply);
     });
+    instance.setRefusalListener([](const QString& reason) {
+        TellRefusedHandOver(
+            text(4392, {QStringLiteral("%s"), text(4399, {QStringLiteral("%s"), reason})}));
+    });
 }
 
-void TellRefusedHandOver(const QString& text) {
-    if (!frmTerminlisteLoaded())
-        return;
-    static QPointer<QMessageBox> box;
-    if (box == nullptr) {
-        box = new QMessageBox(QMessageBox::Warning, core::LoadText(4390), QString(),
-                              QMessageBox::Ok, &frmTerminliste());
-        box->setObjectName(QStringLiteral("HandOverRefusal"));
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-    QStringList refusals = box->property(kRefusalsProperty).toStringList();
-    refusals << text;
-    while (refusals.size() > kRefusalsShown)
-        refusals.removeFirst();
-    box->setProperty(kRefusalsProperty, refusals);
-    box->setText(refusals.join(QStringLiteral("\n\n")));
-    box->show();
+void PutBeforeTheDesk(HandOverQuestion question) {
+    if (HandOverDesk* open = desk())
+        open->ask(std::move(question));
+}
+
+void TellRefusedHandOver(const QString& told) {
+    if (HandOverDesk* open = desk())
+        open->tell(told);
 }
 
 }  // namespace calendar

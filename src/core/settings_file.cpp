@@ -25,6 +25,7 @@ bool gStartPopup = false;
 QString gMasterCode = QString::fromLatin1(kDefaultMasterCode);
 bool gChangeLogSetting = false;
 QString gHandOverCodePage;
+QString gSettingsFileRead;
 
 namespace {
 
@@ -96,12 +97,15 @@ void applyEntries(const QByteArray& bytes) {
     }
 }
 
-// Reads the settings file path, else the fallback beside it.
-SettingsReading readSettings(const QString& path, QByteArray& bytes, os::FileFailure& failure) {
+// Reads the settings file path, else the fallback beside it; `read` names the one read.
+SettingsReading readSettings(const QString& path, QByteArray& bytes, os::FileFailure& failure,
+                             QString& read) {
+    read = path;
     const SettingsReading own = ReadSettingsFile(path, bytes, failure);
-    return own == SettingsReading::Missing
-               ? ReadSettingsFile(gAppPath + kFallbackName, bytes, failure)
-               : own;
+    if (own != SettingsReading::Missing)
+        return own;
+    read = gAppPath + kFallbackName;
+    return ReadSettingsFile(read, bytes, failure);
 }
 
 // Makes the settings file path holding bytes, only where no file has its name: written whole
@@ -162,14 +166,17 @@ bool ReadIniFile(const QString& path) {
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
     gHandOverCodePage.clear();
+    gSettingsFileRead.clear();
 
     for (;;) {
         QByteArray bytes;
         os::FileFailure failure;
-        switch (readSettings(path, bytes, failure)) {
+        QString read;
+        switch (readSettings(path, bytes, failure, read)) {
             case SettingsReading::Read:
                 applyEntries(bytes);
                 gHandOverCodePage = HandOverCodePageIn(bytes);
+                gSettingsFileRead = read;
                 gDBPath = DatabasePathOfName(gDBName);
                 gDBFolder = GetFolder(gDBPath);
                 // Saves of the settings that a failure left unfinished.
@@ -186,6 +193,7 @@ bool ReadIniFile(const QString& path) {
         ui::MsgBox(LoadText(525, {QStringLiteral("%s"), path}), ui::vbInformation);
         switch (createFile(path, IniFileText(gDBName).toLocal8Bit(), failure)) {
             case os::RenameResult::Done:
+                gSettingsFileRead = path;
                 break;
             case os::RenameResult::Exists:
                 // Another workstation made the file meanwhile: it is read, not replaced.
@@ -201,6 +209,23 @@ bool ReadIniFile(const QString& path) {
 
 QString HandOverCodePageIn(const QByteArray& bytes) {
     return SettingsEntry(bytes, QLatin1String(kHandOverCodePageKey)).value_or(QString());
+}
+
+bool KeepHandOverCodePage(const QString& value, os::FileFailure& failure) {
+    const QString path = gSettingsFileRead;
+    failure.path = path;
+    QByteArray bytes;
+    if (path.isEmpty() || ReadSettingsFile(path, bytes, failure) != SettingsReading::Read) {
+        if (failure.reason.isEmpty())
+            failure.reason = QStringLiteral("the file is not there");
+        return false;
+    }
+    const QString key = QLatin1String(kHandOverCodePageKey);
+    if (SettingsEntry(bytes, key) != value &&
+        !os::replaceFile(path, WithSettingsEntry(bytes, key, value), kWorkKind, &failure))
+        return false;
+    gHandOverCodePage = value;
+    return true;
 }
 
 QString DefaultDatabaseName(const QString& programName) {
@@ -344,6 +369,7 @@ void resetSettingsFile() {
     gMasterCode = QString::fromLatin1(kDefaultMasterCode);
     gChangeLogSetting = false;
     gHandOverCodePage.clear();
+    gSettingsFileRead.clear();
 }
 
 }  // namespace core

@@ -41,6 +41,18 @@ extern QString gHandOverCodePage;
 // none.
 QString HandOverCodePageIn(const QByteArray& bytes);
 
+// The settings file that the last ReadIniFile took its values from: the program's own, or the
+// fallback "vesk.ini" beside it; "" before any was read.
+extern QString gSettingsFileRead;
+
+// Keeps the code page of hand-over records (HandOverCodePage= and `value`, as EncodingNamed
+// names it) in the settings file that the program read (gSettingsFileRead), as it stands now:
+// only that line changes (WithSettingsEntry), every other byte stays as it is, and the file is
+// replaced whole, under a work name first; a file that names that value already is not written.
+// gHandOverCodePage takes the value once the file holds it. False where the file can't be
+// read or written (or none was read), with the failure, and nothing changes.
+bool KeepHandOverCodePage(const QString& value, os::FileFailure& failure);
+
 // The settings file under the program's own name: gAppPath, the program's name, ".ini".
 QString SettingsFilePath();
 

@@ -21,11 +21,12 @@ namespace persons {
 
 namespace {
 
-// The code pages of a refusal as the user is told them: "Windows-1252", "DOS 850", ...
-QStringList shortNames(const QList<NamedEncoding>& pages) {
+// The code pages of a refusal as the user is told them: "Windows (Western Europe)", "DOS
+// (Western Europe)", ...; those a record is never told from by their short names ("DOS 437").
+QStringList inWords(const QList<NamedEncoding>& pages) {
     QStringList names;
     for (const NamedEncoding& page : pages)
-        names << EncodingShortName(page);
+        names << CodePageInWords(page);
     return names;
 }
 
@@ -44,36 +45,97 @@ void tellDesk(const RefusalDetail& detail, const QString& reason) {
     calendar::TellRefusedHandOver(RefusedHandOverText(detail, reason));
 }
 
+calendar::ImportAnswer importRecord(const QString& Text, const QString& codePageSetting);
+
+// Puts a record whose letters read as different persons in two code pages before the desk: the
+// readings side by side, the desk's choice stored as a hand-over stores a record and its
+// appointment opened.
+void askDesk(const QString& Text, const RefusalDetail& detail) {
+    const QList<PageReading>& pages = detail.encoding.readings;
+    const QList<core::PersonRec>& persons = detail.readings;
+    calendar::HandOverQuestion question;
+    question.text = core::LoadText(4441);
+    struct Column {
+        int header;
+        QString core::PersonRec::*field;
+        bool always;  // shown where the readings agree on it as well
+    };
+    const Column columns[] = {
+        {1320, &core::PersonRec::Nachname, true}, {1321, &core::PersonRec::Vorname, true},
+        {1323, &core::PersonRec::Strasse, true},  {1325, &core::PersonRec::Ort, true},
+        {334, &core::PersonRec::Titel, false},    {1324, &core::PersonRec::PLZ, false},
+        {1328, &core::PersonRec::Telefon, false},
+    };
+    QList<const Column*> shown;
+    for (const Column& column : columns) {
+        const bool differs = std::any_of(persons.begin(), persons.end(), [&](const auto& person) {
+            return person.*column.field != persons.front().*column.field;
+        });
+        if (column.always || differs) {
+            shown << &column;
+            question.columns << core::LoadText(column.header);
+        }
+    }
+    QStringList settings;
+    for (qsizetype i = 0; i < persons.size() && i < pages.size(); ++i) {
+        calendar::HandOverReading reading;
+        reading.page = CodePageInWords(NamedEncoding{false, pages[i].page});
+        reading.setting = EncodingSettingName(NamedEncoding{false, pages[i].page});
+        for (const Column* column : shown)
+            reading.fields << persons[i].*column->field;
+        question.key +=
+            reading.setting + QLatin1Char('\n') + pages[i].texts.join(QLatin1Char('\n'));
+        settings << reading.setting;
+        question.readings << reading;
+    }
+    question.take = [Text, settings](int chosen) { importRecord(Text, settings.value(chosen)); };
+    calendar::PutBeforeTheDesk(std::move(question));
+}
+
 }  // namespace
 
 qint32 gImportedPatId = 0;
 
+QString CodePageInWords(const NamedEncoding& encoding) {
+    if (!encoding.utf8) {
+        switch (encoding.codePage) {
+            case os::CodePage::Windows1252:
+                return core::LoadText(4446);
+            case os::CodePage::Dos850:
+                return core::LoadText(4447);
+            case os::CodePage::Windows1250:
+                return core::LoadText(4448);
+            case os::CodePage::Dos852:
+                return core::LoadText(4449);
+            case os::CodePage::Windows1254:
+                return core::LoadText(4450);
+            case os::CodePage::Dos857:
+                return core::LoadText(4451);
+            default:
+                break;
+        }
+    }
+    return EncodingShortName(encoding);
+}
+
 QString RefusedHandOverText(const RefusalDetail& detail, const QString& reason) {
     const DecodedValues& encoding = detail.encoding;
     QString why;
-    bool codePage = false;
+    bool setWrong = false;
     switch (detail.kind) {
         case RefusalKind::Encoding:
             switch (encoding.why) {
-                case EncodingRefusal::TwoWays: {
-                    const QStringList pages = shortNames(encoding.pages);
-                    why = core::LoadText(4393, {QStringLiteral("%s1"), pages.value(0),
-                                                QStringLiteral("%s2"), pages.value(1)});
-                    codePage = true;
-                    break;
-                }
                 case EncodingRefusal::NoReading:
-                    why = core::LoadText(4395,
-                                         {QStringLiteral("%s"),
-                                          shortNames(encoding.pages).join(QStringLiteral(", "))});
-                    codePage = true;
+                    why = core::LoadText(
+                        4395,
+                        {QStringLiteral("%s"), inWords(encoding.pages).join(QStringLiteral(", "))});
                     break;
                 case EncodingRefusal::SetWrong:
                 case EncodingRefusal::NamedWrong:
-                    why = core::LoadText(
-                        4394, {QStringLiteral("%s1"), shortNames(encoding.pages).value(0),
-                               QStringLiteral("%s2"), namedBy(encoding)});
-                    codePage = encoding.why == EncodingRefusal::SetWrong;
+                    why = core::LoadText(4394,
+                                         {QStringLiteral("%s1"), inWords(encoding.pages).value(0),
+                                          QStringLiteral("%s2"), namedBy(encoding)});
+                    setWrong = encoding.why == EncodingRefusal::SetWrong;
                     break;
                 default:
                     why = core::LoadText(4399, {QStringLiteral("%s"), reason});
@@ -97,17 +159,21 @@ QString RefusedHandOverText(const RefusalDetail& detail, const QString& reason) 
                        ? core::LoadText(4392, {QStringLiteral("%s"), why})
                        : core::LoadText(4391, {QStringLiteral("%s1"), detail.name.trimmed(),
                                                QStringLiteral("%s2"), why});
-    if (codePage && !encoding.endingSettings.isEmpty()) {
-        const QString line = QStringLiteral("HandOverCodePage=");
-        text += QLatin1Char(' ') +
-                core::LoadText(4396,
-                               {QStringLiteral("%s"),
-                                line + encoding.endingSettings.join(QStringLiteral(" / ") + line)});
-    }
+    // The setting stands in the way: without it, the desk is asked and can keep the right one.
+    if (setWrong)
+        text += QLatin1Char(' ') + core::LoadText(4452, {QStringLiteral("%s"), namedBy(encoding)});
     return text;
 }
 
 calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
+    return importRecord(Text, core::gHandOverCodePage);
+}
+
+namespace {
+
+// The hand-over of a record read with the code page that codePageSetting names where nothing
+// else names it (see ImportPersonRecord).
+calendar::ImportAnswer importRecord(const QString& Text, const QString& codePageSetting) {
     gImportedPatId = 0;
     // A database that can't be opened is told to the user in a box, which waits for as long
     // as it stays open: the sender is told first.
@@ -121,11 +187,15 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
             });
             return opened ? &core::gDB : nullptr;
         },
-        core::gReadOnly, core::gHandOverCodePage);
+        core::gReadOnly, codePageSetting);
     if (!taking.refusal.isEmpty()) {
         const calendar::ImportAnswer refused{false, taking.refusal};
         calendar::AnswerHandOver(refused);
-        tellDesk(taking.detail, taking.refusal);
+        if (taking.detail.kind == RefusalKind::Encoding &&
+            taking.detail.encoding.why == EncodingRefusal::TwoWays)
+            askDesk(Text, taking.detail);
+        else
+            tellDesk(taking.detail, taking.refusal);
         return refused;
     }
     if (!taking.stored)
@@ -180,5 +250,7 @@ calendar::ImportAnswer ImportPersonRecord(const QString& Text) {
         gImportedPatId, 0, -1);
     return taken;
 }
+
+}  // namespace
 
 }  // namespace persons

@@ -496,6 +496,45 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
     row.setValue(QStringLiteral("New"), false);
 }
 
+// Whether two persons read from a record store alike.
+bool sameStoredPerson(const core::PersonRec& one, const core::PersonRec& other) {
+    return one.PatId == other.PatId && one.Nachname == other.Nachname &&
+           one.Vorname == other.Vorname && one.Titel == other.Titel &&
+           one.Geburtsdatum == other.Geburtsdatum && one.Strasse == other.Strasse &&
+           one.PLZ == other.PLZ && one.Ort == other.Ort && one.Geschlecht == other.Geschlecht &&
+           one.Telefon == other.Telefon;
+}
+
+// The person of the values read, each decoded as given; refused where a value is not taken.
+HandOverPerson readValues(QList<ReadLine> read, const QStringList& decoded) {
+    HandOverPerson person;
+    // One Unicode form for every text, composed: a letter written decomposed ("u" and U+0308)
+    // is stored, and finds a person, as the composed one ("ü").
+    for (qsizetype i = 0; i < read.size(); ++i)
+        read[i].value = decoded[i].normalized(QString::NormalizationForm_C).trimmed();
+    QStringList texts;
+    for (const ReadLine& value : read)
+        texts << value.value;
+    person.detail.name = readableName(read, texts);
+    // An invisible character in a name would keep the person from being found again.
+    for (const ReadLine& value : read) {
+        if (const QChar control = controlCharacter(value.value); !control.isNull()) {
+            person.refusal = QStringLiteral("line %1 holds a control character (U+%2)")
+                                 .arg(value.line)
+                                 .arg(QString::number(control.unicode(), 16)
+                                          .toUpper()
+                                          .rightJustified(4, QLatin1Char('0')));
+            person.detail.kind = RefusalKind::Record;
+            return person;
+        }
+    }
+    for (const ReadLine& value : read) {
+        if (!applyLine(value.key->key, value.value, value.line, person))
+            return person;
+    }
+    return person;
+}
+
 }  // namespace
 
 HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePageSetting) {
@@ -563,7 +602,32 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
     for (const ReadLine& value : read)
         encoded.append(
             {unicode ? value.value.toUtf8() : value.value.toLatin1(), value.key->kind, value.line});
-    const DecodedValues decoded = DecodeRecordValues(encoded, bytes, naming);
+    DecodedValues decoded = DecodeRecordValues(encoded, bytes, naming);
+    if (decoded.why == EncodingRefusal::TwoWays) {
+        // For the desk, the person in each reading: what else refuses the record does so now,
+        // not after the desk chose a reading, and readings that differ only in what is not
+        // stored are one.
+        QList<PageReading> readings;
+        for (const PageReading& reading : decoded.readings) {
+            const HandOverPerson inReading = readValues(read, reading.texts);
+            if (!inReading.refusal.isEmpty())
+                return inReading;
+            if (std::none_of(person.detail.readings.begin(), person.detail.readings.end(),
+                             [&inReading](const core::PersonRec& other) {
+                                 return sameStoredPerson(inReading.rec, other);
+                             })) {
+                person.detail.readings << inReading.rec;
+                readings << reading;
+            }
+            person.hasNachname = inReading.hasNachname;
+        }
+        if (readings.size() == 1)
+            return readValues(read, readings.front().texts);
+        decoded.readings = readings;
+        decoded.pages.clear();
+        for (const PageReading& reading : readings)
+            decoded.pages << NamedEncoding{false, reading.page};
+    }
     if (!decoded.refusal.isEmpty()) {
         person.refusal = decoded.refusal;
         person.detail.kind = RefusalKind::Encoding;
@@ -571,31 +635,7 @@ HandOverPerson ParseHandOverRecord(const QString& record, const QString& codePag
         person.detail.name = readableName(read, decoded.readable);
         return person;
     }
-    // One Unicode form for every text, composed: a letter written decomposed ("u" and U+0308)
-    // is stored, and finds a person, as the composed one ("ü").
-    for (qsizetype i = 0; i < read.size(); ++i)
-        read[i].value = decoded.texts[i].normalized(QString::NormalizationForm_C).trimmed();
-    QStringList texts;
-    for (const ReadLine& value : read)
-        texts << value.value;
-    person.detail.name = readableName(read, texts);
-    // An invisible character in a name would keep the person from being found again.
-    for (const ReadLine& value : read) {
-        if (const QChar control = controlCharacter(value.value); !control.isNull()) {
-            person.refusal = QStringLiteral("line %1 holds a control character (U+%2)")
-                                 .arg(value.line)
-                                 .arg(QString::number(control.unicode(), 16)
-                                          .toUpper()
-                                          .rightJustified(4, QLatin1Char('0')));
-            person.detail.kind = RefusalKind::Record;
-            return person;
-        }
-    }
-    for (const ReadLine& value : read) {
-        if (!applyLine(value.key->key, value.value, value.line, person))
-            return person;
-    }
-    return person;
+    return readValues(read, decoded.texts);
 }
 
 ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly) {
@@ -649,8 +689,11 @@ HandOverTaking TakeHandOverRecord(const QString& record,
     const HandOverPerson person = ParseHandOverRecord(record, codePageSetting);
     taking.detail = person.detail;
     // The other program handed over a person or nothing useful: without a surname there is
-    // nobody to book, and it is told so instead of an appointment opening for nobody.
-    if (!person.refusal.isEmpty()) {
+    // nobody to book, and it is told so instead of an appointment opening for nobody, also
+    // where its letters would have been put before the desk.
+    const bool asked = person.detail.kind == RefusalKind::Encoding &&
+                       person.detail.encoding.why == EncodingRefusal::TwoWays;
+    if (!person.refusal.isEmpty() && (!asked || person.hasNachname)) {
         taking.refusal = person.refusal;
         return taking;
     }

@@ -31,7 +31,11 @@ enum class RefusalKind {
 struct RefusalDetail {
     RefusalKind kind = RefusalKind::None;
     QString value;           // BirthDate, Id: the value as sent
-    DecodedValues encoding;  // Encoding: why, the code pages, the setting that ends it
+    DecodedValues encoding;  // Encoding: why, the code pages, the readings
+    // Encoding, TwoWays: the person each reading of encoding.readings gives, one for each person
+    // that would be stored differently (of readings that store alike, the first), and
+    // encoding.readings and encoding.pages cut to those.
+    QList<core::PersonRec> readings;
     // The person's name as far as the record reads: "surname, first name", a "?" for each
     // letter that reads two ways ("SCHR?ER"); empty where the record names nobody readable.
     QString name;
@@ -58,7 +62,11 @@ struct HandOverPerson {
 // front as its three bytes where the sender wrote it. The values read are decoded in the
 // encoding that the record's line ZEICHENSATZ= names, else in UTF-8 where they are UTF-8, else
 // in the code page that codePageSetting (the practice's setting) names, else in the one that
-// they tell (DecodeRecordValues); the record is refused where that fails.
+// they tell (DecodeRecordValues); the record is refused where that fails. A record whose values
+// read as names in two code pages, differently, is refused for its encoding (TwoWays, with the
+// persons of its readings for the desk) only where another value refuses it in none of them,
+// and where its readings give two persons that would be stored differently: one whose readings
+// store alike is read in the first.
 // Every text is stored composed (NFC). No value is dropped without a word: refused as well,
 // naming the line, an ID that is not a whole number written as one ("4711/1", "815A", "12.345")
 // or has a minus sign or is beyond the 32-bit range (an empty one and 0 hand none over), and a

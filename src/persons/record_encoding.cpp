@@ -118,7 +118,9 @@ bool isVowel(QChar c) {
 // is judged as the letter it stands for: "KÖNIG" as "König". Where a real name holds a letter
 // in a place, that place counts as none: "Schröer" (ö before e), "Keçeci", "Gökçe" (ç before
 // e), "Arbër", "Shpëtim" (ë after a consonant), "Tõnis" (õ), "Òscar" (Ò at a word's start),
-// "Pòrtol" (ò inside a word), "Røa" (ø before a), "Mäenpää", "Rüütel" (an umlaut after a vowel).
+// "Pòrtol" (ò inside a word), "Røa" (ø before a), "Mäenpää", "Rüütel" (an umlaut after a vowel),
+// "Rußner" (ß between a lone u and n), "Saá" (á at a word's end after a vowel), "Leônidas" (ô
+// after a vowel).
 template <typename At>
 bool misplacedLetter(QChar c, const At& at) {
     const QChar before = at(-1);
@@ -133,16 +135,14 @@ bool misplacedLetter(QChar c, const At& at) {
         return true;
     switch (lower.unicode()) {
         case u'ß':
-            // After a vowel in every name ("Cßdiz" is none), and never between a lone i or u
-            // and n or r ("Adrißn", "Sußrez": Windows-1252 "Adrián", "Suárez").
-            return !isVowel(before) || (QStringView(u"iu").contains(before.toLower()) &&
-                                        !isVowel(at(-2)) && nextIn(u"nr"));
+            // After a vowel in every name ("Cßdiz" is none).
+            return !isVowel(before);
         case u'ï':
             return !isVowel(before);
         case u'á':
-            // After a vowel, never at a word's end, before e or after two vowels or an umlaut
-            // ("Weiá", "Straáe", "Gieáen": DOS "Weiß", "Straße", "Gießen").
-            return isVowel(before) && (wordEnd || nextIn(u"e") || isVowel(at(-2)));
+            // After a vowel, never before e or after two vowels or an umlaut ("Straáe",
+            // "Weiá", "Gieáen": DOS "Straße", "Weiß", "Gießen").
+            return isVowel(before) && (nextIn(u"e") || isVowel(at(-2)));
         case u'ÿ':  // "L'Haÿ", "Croÿ", "Louÿs": after a, o, u, at a word's end or before s, e
             return !QStringView(u"aou").contains(before.toLower()) || !(wordEnd || nextIn(u"se"));
         case u'ä':
@@ -167,7 +167,7 @@ bool misplacedLetter(QChar c, const At& at) {
         case u'â':
         case u'ê':
         case u'ô':
-            return isVowel(before) || isVowel(after);
+            return isVowel(after);
         case u'æ':
         case u'ø':
             return isVowel(before);
@@ -378,18 +378,6 @@ enum Language : unsigned {
     Turkish = 128,         // Windows-1254, DOS 857
 };
 constexpr unsigned kRomance = French | Spanish | Portuguese | Italian;
-constexpr unsigned kWestern = German | kRomance | Nordic;
-
-// The letters beyond ASCII of each Western language, in lower case.
-struct LanguageLetters {
-    Language language;
-    const char16_t* letters;
-};
-constexpr LanguageLetters kLanguageLetters[] = {
-    {German, u"äöüßé"},       {French, u"àâæçéèêëîïôœùûüÿ"},
-    {Spanish, u"áéíóúñü"},    {Portuguese, u"áâãàçéêíóôõú"},
-    {Italian, u"àèéìíîòóùú"}, {Nordic, u"åäöæøé"},
-};
 
 // Words of names, streets and towns in lower case, separated by blanks, and the languages
 // they are words of: whole ASCII words, the ASCII ends of longer words ("Hauptstr",
@@ -495,28 +483,6 @@ unsigned languagesOf(const QByteArray& bytes) {
     return languages;
 }
 
-// The letters that a language writes, in lower case.
-QString lettersOf(unsigned languages) {
-    QString letters;
-    for (const LanguageLetters& language : kLanguageLetters) {
-        if (languages & language.language)
-            letters += QStringView(language.letters);
-    }
-    return letters;
-}
-
-// The letters that the street and town of a record may hold: those of the Western languages
-// their words show, where they show only such languages; empty (any letter) where they show
-// none or another.
-QString addressLetters(const QList<EncodedValue>& values) {
-    unsigned languages = 0;
-    for (const EncodedValue& value : values) {
-        if (value.kind == ValueKind::Street || value.kind == ValueKind::Town)
-            languages |= languagesOf(value.bytes);
-    }
-    return (languages & ~kWestern) != 0 ? QString() : lettersOf(languages);
-}
-
 // ---- The test of names ----
 
 // What counts against one reading of the values.
@@ -552,10 +518,8 @@ Letters lettersRead(os::CodePage page) {
 }
 
 // Adds the faults of one value read in a code page, judged at the characters that its bytes
-// beyond ASCII give; `address` holds the letters its street and town may hold (any where
-// empty).
-void judge(const EncodedValue& value, const QString& text, Letters letters, const QString& address,
-           Faults& faults) {
+// beyond ASCII give.
+void judge(const EncodedValue& value, const QString& text, Letters letters, Faults& faults) {
     const TextShape shape(text);
     const qsizetype n = text.size();
     const auto at = [&](qsizetype i) { return i >= 0 && i < n ? text[i] : QChar(u' '); };
@@ -564,8 +528,6 @@ void judge(const EncodedValue& value, const QString& text, Letters letters, cons
     };
     const bool name = value.kind == ValueKind::Name;
     const bool startsWithCapital = name || value.kind == ValueKind::Town;
-    const bool addressed =
-        !address.isEmpty() && (value.kind == ValueKind::Street || value.kind == ValueKind::Town);
     const int line = value.line;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
@@ -600,8 +562,7 @@ void judge(const EncodedValue& value, const QString& text, Letters letters, cons
                 // ("Rua da SÚ", "Pont-Ó-Mousson")
                 (c.isUpper() && shape.lowerCase() &&
                  (before.isLetter() || (before == u'-' && after == u'-'))) ||
-                (i == 0 && c.isLower() && startsWithCapital) ||
-                (addressed && !address.contains(c.toLower()));
+                (i == 0 && c.isLower() && startsWithCapital);
         } else if (c.isMark()) {
             fault = true;  // a code page's bytes give none
         } else if (name) {
@@ -646,12 +607,12 @@ struct Reading {
     Faults faults;
 };
 
-Reading readIn(const QList<EncodedValue>& values, os::CodePage page, const QString& address) {
+Reading readIn(const QList<EncodedValue>& values, os::CodePage page) {
     Reading reading;
     reading.page = page;
     for (const EncodedValue& value : values) {
         reading.texts << os::FromCodePage(value.bytes, page);
-        judge(value, reading.texts.last(), lettersRead(page), address, reading.faults);
+        judge(value, reading.texts.last(), lettersRead(page), reading.faults);
     }
     return reading;
 }
@@ -695,15 +656,26 @@ QList<os::CodePage> otherCodePages(unsigned languages) {
     return pages;
 }
 
+// The languages that the words of the values of a kind show.
+unsigned languagesOfValues(const QList<EncodedValue>& values,
+                           std::initializer_list<ValueKind> kinds) {
+    unsigned languages = 0;
+    for (const EncodedValue& value : values) {
+        if (std::find(kinds.begin(), kinds.end(), value.kind) != kinds.end())
+            languages |= languagesOf(value.bytes);
+    }
+    return languages;
+}
+
 // The code pages a record whose values name none may be in (see DecodeRecordValues): Windows-1252
 // and DOS 850, and those of the Central European or Turkish languages that the words of its
 // names, streets and towns show, or a Windows-1252 "Š", "š", "Ž", "ž".
 QList<os::CodePage> candidatePages(const QList<EncodedValue>& values) {
-    unsigned languages = 0;
+    unsigned languages =
+        languagesOfValues(values, {ValueKind::Name, ValueKind::Street, ValueKind::Town});
     for (const EncodedValue& value : values) {
         if (value.kind == ValueKind::Other)
             continue;
-        languages |= languagesOf(value.bytes);
         const QString windows = os::FromCodePage(value.bytes, os::CodePage::Windows1252);
         if (std::any_of(windows.begin(), windows.end(), isCentralEuropeanWesternLetter))
             languages |= CentralEuropean;
@@ -712,39 +684,32 @@ QList<os::CodePage> candidatePages(const QList<EncodedValue>& values) {
            otherCodePages(languages);
 }
 
-// How a code page is set in HandOverCodePage=.
-QString settingName(os::CodePage page) {
-    return EncodingSettingName(codePage(page));
+// The code pages of the country of a record's address, Windows first: those of the Central
+// European or Turkish language that the words of its street and town show alone, else the
+// Western ones.
+QList<os::CodePage> addressCountryPages(const QList<EncodedValue>& values) {
+    const unsigned languages = languagesOfValues(values, {ValueKind::Street, ValueKind::Town});
+    const QList<os::CodePage> other = otherCodePages(languages);
+    if (other.size() == 2)
+        return other;
+    return {os::CodePage::Windows1252, os::CodePage::Dos850};
 }
 
-// The settings of the code pages that read the values as names, one for each reading: first
-// those of the Central European or Turkish languages (which only words of the language or the
-// failing of every Western reading bring in), then Windows-1252 (of most programs), then the
-// others.
-QStringList pointedSettings(const QList<Reading>& readings) {
+// The readings in the order the desk is shown them: those of the code pages of the address's
+// country first, then the others in the order given.
+QList<Reading> inCountryOrder(const QList<Reading>& readings, const QList<os::CodePage>& first) {
     QList<Reading> ordered;
-    for (const Reading& reading : readings) {
-        if (lettersRead(reading.page) == Letters::Latin)
-            ordered << reading;
+    for (const os::CodePage page : first) {
+        for (const Reading& reading : readings) {
+            if (reading.page == page)
+                ordered << reading;
+        }
     }
     for (const Reading& reading : readings) {
-        if (reading.page == os::CodePage::Windows1252)
+        if (!first.contains(reading.page))
             ordered << reading;
     }
-    for (const Reading& reading : readings) {
-        if (lettersRead(reading.page) != Letters::Latin &&
-            reading.page != os::CodePage::Windows1252)
-            ordered << reading;
-    }
-    QStringList settings;
-    QList<QStringList> read;
-    for (const Reading& reading : ordered) {
-        if (read.contains(reading.texts))
-            continue;
-        read << reading.texts;
-        settings << settingName(reading.page);
-    }
-    return settings;
+    return ordered;
 }
 
 DecodedValues refused(EncodingRefusal why, const QString& text) {
@@ -754,8 +719,7 @@ DecodedValues refused(EncodingRefusal why, const QString& text) {
     return result;
 }
 
-// The code pages besides the candidates that a record whose values no candidate reads may be
-// in: those of the other languages, which then point to the setting that ends the refusal.
+// The code pages besides the candidates that a record may be in: those of the other languages.
 const QList<os::CodePage>& otherPagesTried() {
     static const QList<os::CodePage> pages = {os::CodePage::Windows1250, os::CodePage::Windows1254,
                                               os::CodePage::Dos852, os::CodePage::Dos857};
@@ -768,12 +732,11 @@ struct Readings {
     QList<Reading> names;  // those without a fault, in the order of the pages given
 };
 
-Readings readInEach(const QList<EncodedValue>& values, const QList<os::CodePage>& pages,
-                    const QString& address) {
+Readings readInEach(const QList<EncodedValue>& values, const QList<os::CodePage>& pages) {
     Readings readings;
     readings.all.reserve(pages.size());
     for (const os::CodePage page : pages)
-        readings.all.append(readIn(values, page, address));
+        readings.all.append(readIn(values, page));
     for (const Reading& reading : readings.all) {
         if (reading.faults.count == 0)
             readings.names.append(reading);
@@ -781,26 +744,37 @@ Readings readInEach(const QList<EncodedValue>& values, const QList<os::CodePage>
     return readings;
 }
 
-// The settings that would read the values as names, where any does: among the code pages a
-// record is told from, then the others; the page `except` is not one.
-QStringList settingsThatRead(const QList<EncodedValue>& values, const QString& address,
-                             std::optional<os::CodePage> except) {
+// Every code page a record may be in: the candidates, then the others; `also` besides.
+QList<os::CodePage> pagesTried(const QList<EncodedValue>& values,
+                               std::optional<os::CodePage> also = std::nullopt) {
     QList<os::CodePage> pages = candidatePages(values);
     for (const os::CodePage page : otherPagesTried()) {
         if (!pages.contains(page))
             pages << page;
     }
-    if (except)
-        pages.removeAll(*except);
-    const Readings readings = readInEach(values, pages, address);
-    return pointedSettings(readings.names);
+    if (also && !pages.contains(*also))
+        pages << *also;
+    return pages;
+}
+
+// Whether a code page but `except` reads the values as names.
+bool anotherPageReads(const QList<EncodedValue>& values, os::CodePage except) {
+    QList<os::CodePage> pages = pagesTried(values);
+    pages.removeAll(except);
+    return !readInEach(values, pages).names.isEmpty();
+}
+
+// The values as far as every code page reads them alike, `page` among them: a "?" for each
+// letter that a code page that names or sets it can't be trusted with.
+QStringList readAlikeInEveryPage(const QList<EncodedValue>& values,
+                                 std::optional<os::CodePage> page) {
+    return asFarAsTheyAgree(readInEach(values, pagesTried(values, page)).all);
 }
 
 // The values told from their letters (see DecodeRecordValues).
 DecodedValues tellFromValues(const QList<EncodedValue>& values) {
-    const QString address = addressLetters(values);
     const QList<os::CodePage> pages = candidatePages(values);
-    const Readings readings = readInEach(values, pages, address);
+    const Readings readings = readInEach(values, pages);
     if (readings.names.isEmpty()) {
         const Reading& best = *std::min_element(
             readings.all.begin(), readings.all.end(),
@@ -821,26 +795,30 @@ DecodedValues tellFromValues(const QList<EncodedValue>& values) {
         for (const os::CodePage page : pages)
             result.pages << codePage(page);
         result.readable = asFarAsTheyAgree(readings.all);
-        result.endingSettings = settingsThatRead(values, address, std::nullopt);
         return result;
     }
-    const Reading& first = readings.names.front();
-    for (const Reading& other : readings.names) {
-        if (other.texts == first.texts)
-            continue;
-        DecodedValues result = refused(
-            EncodingRefusal::TwoWays,
-            QStringLiteral("line %1 reads as different letters in %2 and in %3, and the values "
-                           "can't tell which: %4")
-                .arg(firstDifferingLine(values, first.texts, other.texts))
-                .arg(codePageName(first.page), codePageName(other.page), namingHint()));
-        result.pages << codePage(first.page) << codePage(other.page);
-        result.readable = asFarAsTheyAgree(readings.names);
-        result.endingSettings = pointedSettings(readings.names);
+    const QList<Reading> ordered = inCountryOrder(readings.names, addressCountryPages(values));
+    const Reading& first = ordered.front();
+    const auto differing = std::find_if(ordered.begin(), ordered.end(), [&](const Reading& each) {
+        return each.texts != first.texts;
+    });
+    if (differing == ordered.end()) {
+        DecodedValues result;
+        result.texts = first.texts;
         return result;
     }
-    DecodedValues result;
-    result.texts = first.texts;
+    const Reading& other = *differing;
+    DecodedValues result = refused(
+        EncodingRefusal::TwoWays,
+        QStringLiteral("line %1 reads as different letters in %2 and in %3, and the values can't "
+                       "tell which: the desk is asked which reading is right; %4")
+            .arg(firstDifferingLine(values, first.texts, other.texts))
+            .arg(codePageName(first.page), codePageName(other.page), namingHint()));
+    for (const Reading& reading : ordered) {
+        result.pages << codePage(reading.page);
+        result.readings.append({reading.page, reading.texts});
+    }
+    result.readable = asFarAsTheyAgree(ordered);
     return result;
 }
 
@@ -866,16 +844,15 @@ DecodedValues readNamed(const QList<EncodedValue>& values, const NamedEncoding& 
         }
         return result;
     }
-    const QString address = addressLetters(values);
-    const Reading reading = readIn(values, encoding.codePage, address);
+    const Reading reading = readIn(values, encoding.codePage);
     if (reading.faults.count == 0) {
         result.texts = reading.texts;
         return result;
     }
     // Where the reading fails only at signs, and no other code page reads the values as names
     // either, the sign is what no name or address holds, not the code page named.
-    const QStringList others = settingsThatRead(values, address, encoding.codePage);
-    if (!reading.faults.atLetter && others.isEmpty() && !reading.faults.firstSign.isNull()) {
+    if (!reading.faults.atLetter && !reading.faults.firstSign.isNull() &&
+        !anotherPageReads(values, encoding.codePage)) {
         DecodedValues sign =
             refused(EncodingRefusal::Sign,
                     QStringLiteral("line %1 holds the sign \"%2\" (U+%3), which no name or "
@@ -896,9 +873,7 @@ DecodedValues readNamed(const QList<EncodedValue>& values, const NamedEncoding& 
                     .arg(encodingName(encoding), who));
     wrong.pages << encoding;
     wrong.namedBy = who;
-    if (setting)
-        wrong.endingSettings = others;
-    wrong.readable = reading.texts;
+    wrong.readable = readAlikeInEveryPage(values, encoding.codePage);
     return wrong;
 }
 
@@ -1050,7 +1025,7 @@ DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes 
                 QStringLiteral("line %1 is not UTF-8, which %2 names").arg(notUtf8).arg(setting));
             wrong.pages << *set;
             wrong.namedBy = setting;
-            wrong.endingSettings = settingsThatRead(values, addressLetters(values), std::nullopt);
+            wrong.readable = readAlikeInEveryPage(values, std::nullopt);
             return wrong;
         }
         // The setting decides where the values are not UTF-8 or do not read as names in it.

@@ -18,15 +18,16 @@
 //    byte-order mark of UTF-8 they must be UTF-8.
 // 3. The practice's setting (HandOverCodePage in the settings file) names the code page of
 //    its sending program: it decides values that are not UTF-8 or do not read as names in it.
-// 4. Only where nothing names it, it is told from the values, where they are certain. See
-//    DecodeRecordValues.
+// 4. Only where nothing names it, it is told from the values, where they are certain; where
+//    two code pages read them as names, differently, the readings are for the desk to choose
+//    from. See DecodeRecordValues.
 namespace persons {
 
 // What a value stands for, as far as its letters go.
 enum class ValueKind {
     Name,    // a surname or first name: begins with a capital, holds no signs
-    Street,  // tells the language of the record
-    Town,    // tells the language of the record, begins with no lower-case letter
+    Street,  // tells the language of the record and the country of its address
+    Town,    // the same; begins with no lower-case letter
     Other,
 };
 
@@ -68,11 +69,17 @@ enum class EncodingRefusal {
     None,
     Unread,      // the encoding named is not read, or the bytes are not in it (not UTF-8 ...)
     TwoWays,     // nothing names the code page, and two code pages read the values as names,
-                 // differently
+                 // differently: the readings are put before the desk
     NoReading,   // nothing names the code page, and no code page told reads the values as names
     NamedWrong,  // the code page that the record's ZEICHENSATZ line names reads them as no names
     SetWrong,    // the code page that the practice's setting names reads them as no names
     Sign,        // a value holds a sign that no name or address holds, in the code page named
+};
+
+// The values read in one code page.
+struct PageReading {
+    os::CodePage page = os::CodePage::Windows1252;
+    QStringList texts;  // the values in the order given
 };
 
 struct DecodedValues {
@@ -80,16 +87,16 @@ struct DecodedValues {
     QString refusal;
     // What the refusal is about, for the user of the workstation that received the record:
     EncodingRefusal why = EncodingRefusal::None;
-    // TwoWays: the two code pages; NoReading: those tried; NamedWrong, SetWrong: the one named.
+    // TwoWays: the code pages of the readings; NoReading: those tried; NamedWrong, SetWrong: the
+    // one named.
     QList<NamedEncoding> pages;
     QString namedBy;  // NamedWrong: "line N"; SetWrong: "HandOverCodePage=… in vesk.ini"
-    // The values of HandOverCodePage= that read the values as names (TwoWays, NoReading,
-    // SetWrong), each with a reading of its own: first those of the Central European or Turkish
-    // language that the words point to, then Windows-1252, then DOS 850, then the others; empty
-    // where none does or a setting would not end the refusal.
-    QStringList endingSettings;
+    // TwoWays: the readings of the values as names, those of the code pages of the address's
+    // country first (see DecodeRecordValues); two code pages may read alike.
+    QList<PageReading> readings;
     // Refused: the values as far as they read, each character that the code pages tried read
-    // differently a "?"; empty where the bytes are not read at all.
+    // differently a "?" (for a code page named or set wrong, each that any code page reads
+    // differently); empty where the bytes are not read at all.
     QStringList readable;
 };
 
@@ -113,20 +120,18 @@ QString EncodingSettingName(const NamedEncoding& encoding);
 //   no Western name (ƒ, ð, þ, ý, the Turkish ı ...; "Š", "š", "Ž", "ž" pass), in the others a
 //   letter of another script than the Latin one; anywhere a letter among letters of another
 //   script in its word;
-// - a Western letter where names and addresses never hold it (misplacedLetter in the source):
-//   "ß", "ï" after anything but a vowel, "ß" between a lone "i" or "u" and "n" or "r"
-//   ("Sußrez"), "á" after a vowel at a word's end, before "e" or after two vowels ("Weiá",
-//   "Straáe", "Gieáen"), "ä", "ö" before "a" or "o" ("MARÖA"), "ñ" before no vowel, "ã" at a word's
-//   start or before a letter other than "o", "e", "s", "ì", "ù" but at a word's end after no vowel,
-//   "ò" after a vowel, "è" before a vowel, "â", "ê", "ô" beside a vowel, "æ", "ø" after a vowel,
-//   "œ" inside a word before no vowel, "ÿ" but after "a", "o", "u" at a word's end or before "s",
-//   "e", and "Ê", "Ë", "Ì", "Ï", "Ù", "Û" at a word's start;
+// - a Western letter where names and addresses never hold it (misplacedLetter in the source),
+//   each a rule that no real name of the project's tables breaks: "ß", "ï" after anything but a
+//   vowel, "á" after a vowel before "e" or after two vowels ("Straáe", "Weiá", "Gieáen"), "ä",
+//   "ö" before "a" or "o" ("MARÖA"), "ñ" before no vowel, "ã" at a word's start or before a letter
+//   other than "o", "e", "s", "ì", "ù" but at a word's end after no vowel, "ò" after a vowel, "è",
+//   "â", "ê", "ô" before a vowel, "æ", "ø" after a vowel, "œ" inside a word before no vowel, "ÿ"
+//   but after "a", "o", "u" at a word's end or before "s", "e", and "Ê", "Ë", "Ì", "Ï", "Ù", "Û"
+//   at a word's start;
 // - a capital inside a word in lower case ("KoÜice"), or after a letter, or alone between
 //   hyphens, in a value in lower case ("Rua da SÚ", "Pont-Ó-Mousson"; "Öztürk" and "ÖZTÜRK"
 //   pass), a lower-case letter but "ß" in a word in capitals, a name or town beginning with a
 //   lower-case letter;
-// - in a street or town whose words show Western languages ("Calle", "Rue", "Straße", "-weg",
-//   "-heim" ...), a letter that none of them writes ("Íhringen" at "Lindenweg 3");
 // - a sign where names and addresses never hold it. Names and addresses hold an apostrophe or
 //   hyphen or dash between letters ("O’Neill", "Meier–Schulz"), "´" and "‘" before a capital
 //   ("D‘Angelo"), the middle dot in "l·l" ("Marcel·la"), a no-break space beside a digit, after
@@ -148,8 +153,12 @@ QString EncodingSettingName(const NamedEncoding& encoding);
 // Windows-1252 "Š", "š", "Ž", "ž"), the two code pages of that language (Windows-1250 and DOS 852,
 // Windows-1254 and DOS 857). A candidate that the test of names counts anything against, in any
 // value, is out. Where the candidates left read the values alike, that reading is taken; where
-// two of them read them differently, the record is refused naming the first line where they
-// differ; where none is left, it is refused naming the first line that counts against the best.
+// two of them read them differently, the record is refused (TwoWays) naming the first line where
+// the first reading and the first that differs from it differ, with the readings for the desk to
+// choose from: those of the code pages of the country of the address first (Windows, then DOS:
+// the Central European or Turkish ones where the words of its street and town show such a
+// language, else the Western ones), then the others; where none is left, it is refused naming the
+// first line that counts against the best.
 DecodedValues DecodeRecordValues(const QList<EncodedValue>& values, RecordBytes bytes,
                                  const EncodingNaming& naming);
 

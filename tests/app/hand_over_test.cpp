@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -19,68 +18,19 @@
 #include "core/db_connection.h"
 #include "core/workstation_name.h"
 #include "editor/frm_terminsuche.h"
+#include "hand_over_fixture.h"
 #include "platform/os/local_instance.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/guarded_timer.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/conversions.h"
-#include "program_start_fixture.h"
 #include "settings/frm_vorgaben.h"
 #include "support/file_barrier.h"
 #include "support/prompt_script.h"
 #include "support/test_process.h"
 
 namespace {
-
-// The text in UTF-16 of the given byte order, with or without its byte-order mark.
-QByteArray utf16(const char* text, QSysInfo::Endian order, bool mark) {
-    QString chars = QString::fromUtf8(text);
-    if (mark)
-        chars.prepend(QChar::ByteOrderMark);
-    QByteArray bytes;
-    for (const QChar c : chars) {
-        const char high = static_cast<char>(c.unicode() >> 8);
-        const char low = static_cast<char>(c.unicode() & 0xFF);
-        bytes.append(order == QSysInfo::LittleEndian ? low : high);
-        bytes.append(order == QSysInfo::LittleEndian ? high : low);
-    }
-    return bytes;
-}
-
-class HandOverTest : public ProgramStartTest {
-  protected:
-    void SetUp() override {
-        ProgramStartTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        createDatabase();
-        writeSettings("DBname=vesk.mdb\r\n");
-        calendar::InstallStartView();
-    }
-    void TearDown() override {
-        ProgramStartTest::TearDown();
-        QLocale::setDefault(previous_);
-    }
-
-    struct Answer {
-        int exitCode = -1;
-        QString text;
-    };
-    // Hands the record over as another program does, with the client.
-    Answer send(const QByteArray& record) {
-        QProcess client;
-        runToTheEnd(client, QStringLiteral(VESK_HANDOVER_PROGRAM),
-                    {QStringLiteral("--key"), app::instanceKey()}, record);
-        return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput()).trimmed()};
-    }
-    int persons(const QString& where) {
-        return vb::CLng(
-            value(QStringLiteral("SELECT Count(*) AS n FROM Patienten WHERE ") + where, "n"));
-    }
-
-  private:
-    QLocale previous_;
-};
 
 TEST_F(HandOverTest, EachPersonHandedOverAgainIsFoundAgain) {
     prepare(
@@ -143,9 +93,12 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
         {"NACHNAME=Kr\rause\r\nVORNAME=Eva\r\n", "line 2 is not KEY=value"},
         {"NACHNAME=Krause\nVORNAME=Eva\nMaria\n", "line 3 is not KEY=value"},
         {"\n \r\n", "empty record"},
-        // Records of two bytes a character, with and without a byte-order mark.
-        {utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, true), "UTF-16 (little-endian)"},
+        // Records of two bytes a character without their byte-order mark, and behind the mark
+        // of UTF-16 cut short by a byte.
+        {utf16("NACHNAME=Wide\r\n", QSysInfo::LittleEndian, false), "UTF-16 (little-endian)"},
         {utf16("NACHNAME=Wide\r\n", QSysInfo::BigEndian, false), "UTF-16 (big-endian)"},
+        {utf16("NACHNAME=Wide\r\n", QSysInfo::BigEndian, true) + "X",
+         "byte-order mark of UTF-16 (big-endian), but is not UTF-16 throughout"},
         // Several KEY=value in one line, as on the command line: a surname is no such list.
         {"NACHNAME=Semi;VORNAME=Ana\r\n", "one KEY=value a line"},
     };
@@ -160,74 +113,6 @@ TEST_F(HandOverTest, ARecordThatCantBeReadWhollyIsRefusedAndOpensNothing) {
                                      "Nachname LIKE 'Semi*'")),
               0);
     EXPECT_FALSE(editor::frmTerminsucheLoaded() && editor::frmTerminsuche().isVisible());
-}
-
-// The message boxes of the calendar window that tell of refused hand-overs.
-QList<QMessageBox*> refusalBoxes() {
-    QList<QMessageBox*> boxes;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget);
-            box != nullptr && box->objectName() == QLatin1String("HandOverRefusal") &&
-            box->isVisible())
-            boxes << box;
-    }
-    return boxes;
-}
-
-// A refused hand-over is told at the desk of the workstation that received it, once, in the
-// user's language (German here): the person's name as far as the record reads, the reason, and
-// for a code page the line of vesk.ini that ends the refusal. The box blocks nothing: the next
-// hand-over is taken while it is open, and a refusal told then joins it. The sender's answer is
-// the refusal as before.
-TEST_F(HandOverTest, ARefusedHandOverIsToldAtTheDesk) {
-    core::setTextLanguage(QStringLiteral("DE"));
-    PromptScript prompts;
-    app::Main();
-    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
-    const Answer schroer = send(
-        "NACHNAME=SCHR\xd6"
-        "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n");
-    EXPECT_EQ(schroer.exitCode, 4);
-    EXPECT_EQ(schroer.text,
-              QStringLiteral("REFUSED line 1 reads as different letters in Windows-1252 and in DOS "
-                             "code page 850, and the values can't tell which: name the encoding "
-                             "in a line ZEICHENSATZ= of the record or set HandOverCodePage= in "
-                             "vesk.ini"));
-    QApplication::processEvents();
-    QList<QMessageBox*> boxes = refusalBoxes();
-    ASSERT_EQ(boxes.size(), 1);
-    QMessageBox* box = boxes.front();
-    EXPECT_EQ(box->windowModality(), Qt::NonModal);
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Übergabe abgelehnt"));
-    const QString told = box->text();
-    EXPECT_TRUE(
-        told.startsWith(QStringLiteral("Ein anderes Programm hat „SCHR?ER, KARL“ "
-                                       "übergeben, nicht übernommen: die Buchstaben "
-                                       "ergeben in Windows-1252 und in DOS 850 "
-                                       "verschiedene Namen")))
-        << told.toStdString();
-    EXPECT_TRUE(
-        told.contains(QStringLiteral("Die Zeile HandOverCodePage=1252 / "
-                                     "HandOverCodePage=850 in der vesk.ini")))
-        << told.toStdString();
-    EXPECT_FALSE(ui::gModalPromptOpen);
-
-    // The calendar goes on: the next hand-over is taken while the box is open.
-    EXPECT_EQ(send("NACHNAME=Meier\r\nVORNAME=Hans\r\n").text, QStringLiteral("OK"));
-    EXPECT_EQ(persons(QStringLiteral("Nachname = 'Meier'")), 1);
-    // A refusal told while it is open joins it, once.
-    const Answer negative = send("ID=-4711\r\nNACHNAME=Lang\r\nVORNAME=Uwe\r\n");
-    EXPECT_EQ(negative.text,
-              QStringLiteral("REFUSED line 1 holds the ID \"-4711\", which is no positive whole "
-                             "number: write the number alone, in digits"));
-    QApplication::processEvents();
-    boxes = refusalBoxes();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.front()->text(),
-              told + QStringLiteral("\n\nEin anderes Programm hat „Lang, Uwe“ übergeben, nicht "
-                                    "übernommen: die Nummer „-4711“ ist keine ganze Zahl von 1 "
-                                    "bis 2147483647."));
-    EXPECT_EQ(persons(QStringLiteral("Nachname IN ('Lang', 'SCHRÖER', 'SCHRÍER')")), 0);
 }
 
 // Programs end their lines with LF alone (every tool on this system does), with CR LF or with
@@ -261,9 +146,9 @@ TEST_F(HandOverTest, EachLineEndEndsALine) {
     EXPECT_EQ(persons(QStringLiteral("Nachname LIKE '*=*'")), 0);
 }
 
-// A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, or
-// in the code page of a Windows or DOS program; the letters of a UTF-8 record are never taken
-// for DOS bytes. A ";" that starts no KEY=value is part of the
+// A record is stored as its sender wrote it: in UTF-8, with or without a byte-order mark, in
+// UTF-16 with its byte-order mark, or in the code page of a Windows or DOS program; the letters of
+// a UTF-8 record are never taken for DOS bytes. A ";" that starts no KEY=value is part of the
 // value. The same person handed over in either encoding is one person.
 TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
     PromptScript prompts;
@@ -294,6 +179,14 @@ TEST_F(HandOverTest, EachRecordIsStoredAsItsSenderWroteIt) {
         {"a ';' that starts no KEY=value",
          "NACHNAME=Semi;colon\r\nSTRASSE=Weg 1; Hinterhaus\r\nORT=Ort;PLZ\r\n",
          "Nachname = 'Semi;colon'", "Weg 1; Hinterhaus", "Ort;PLZ"},
+        // "Unicode" text as Windows programs write it.
+        {"UTF-16 with its byte-order mark",
+         utf16("NACHNAME=Çelik\r\nVORNAME=Zoë\r\nSTRASSE=Grüner Weg 2\r\nORT=Köln\r\n",
+               QSysInfo::LittleEndian, true),
+         "Nachname = 'Çelik' AND Vorname = 'Zoë'", "Grüner Weg 2", "Köln"},
+        {"UTF-16 big-endian with its byte-order mark",
+         utf16("NACHNAME=Şahin\r\nORT=İzmir\r\n", QSysInfo::BigEndian, true), "Nachname = 'Şahin'",
+         " ", "İzmir"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

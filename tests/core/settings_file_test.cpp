@@ -237,6 +237,38 @@ TEST(SettingsSaveProcess, SavesTheDatabaseName) {
 
 // The program "praxis" in a folder of a simulated share, with the settings file that every
 // workstation starts from.
+// The code page of hand-over records is kept in the file the program read: the fallback while
+// the program's own file is missing, the own file once it is there (the fallback stays as it
+// is); only that line changes, and the program reads in it from then on. Where nothing was read,
+// nothing is written.
+TEST_F(SettingsFileTest, TheHandOverCodePageIsKeptInTheFileTheProgramRead) {
+    os::FileFailure failure;
+    EXPECT_FALSE(core::KeepHandOverCodePage(QStringLiteral("850"), failure));
+    EXPECT_FALSE(failure.reason.isEmpty());
+    write(QStringLiteral("vesk.ini"), "DBname=shared.mdb\r\n; Praxis\r\n");
+    {
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+    }
+    ASSERT_TRUE(core::KeepHandOverCodePage(QStringLiteral("850"), failure));
+    EXPECT_EQ(read(QStringLiteral("vesk.ini")),
+              "DBname=shared.mdb\r\n; Praxis\r\nHandOverCodePage=850\r\n");
+    EXPECT_FALSE(QFile::exists(ownFile()));
+    EXPECT_EQ(core::gHandOverCodePage, QStringLiteral("850"));
+
+    write(QStringLiteral("praxis.ini"), "DBname=own.mdb\nHandOverCodePage = 1250 \n");
+    {
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+    }
+    EXPECT_EQ(core::gHandOverCodePage, QStringLiteral("1250"));
+    ASSERT_TRUE(core::KeepHandOverCodePage(QStringLiteral("1252"), failure));
+    EXPECT_EQ(read(QStringLiteral("praxis.ini")), "DBname=own.mdb\nHandOverCodePage = 1252\n");
+    EXPECT_EQ(read(QStringLiteral("vesk.ini")),
+              "DBname=shared.mdb\r\n; Praxis\r\nHandOverCodePage=850\r\n");
+    EXPECT_EQ(core::gHandOverCodePage, QStringLiteral("1252"));
+}
+
 class SettingsFileOnShareTest : public SettingsFileTest {
   protected:
     static constexpr const char* kSettings =
@@ -378,6 +410,25 @@ TEST_F(SettingsFileOnShareTest, ASaveThatFailsOnItsWorkFileNamesTheSettingsFile)
         share_->clearCallRules();
         EXPECT_EQ(read(), QByteArray(kSettings));
     }
+}
+
+// A code page that can't be kept (its work file can't be written) leaves the file
+// as it was and the program reading as before, and says why.
+TEST_F(SettingsFileOnShareTest, ACodePageThatCantBeKeptLeavesTheFileAsItWas) {
+    write(kSettings);
+    {
+        PromptScript prompts;
+        core::ReadIniFile(ownFile());
+    }
+    share_->failCall(SimulatedShare::Call::Write, QStringLiteral("*/.vesk-save-"), 1, 1,
+                     SimulatedShare::Then::ShareStaysUp);
+    os::FileFailure failure;
+    EXPECT_FALSE(core::KeepHandOverCodePage(QStringLiteral("850"), failure));
+    share_->clearCallRules();
+    EXPECT_EQ(failure.path, ownFile());
+    EXPECT_FALSE(failure.reason.isEmpty());
+    EXPECT_EQ(read(), QByteArray(kSettings));
+    EXPECT_TRUE(core::gHandOverCodePage.isEmpty());
 }
 
 TEST_F(SettingsFileOnShareTest, ASaveThatMeetsADropLeavesTheFileAndItsWorkFileGoesNextTime) {

@@ -110,8 +110,8 @@ TEST_F(HandOverSocketTest, APersonFromACodePageIsFoundAgainInUtf8) {
         QByteArray utf8;
         const char* surname;
     } cases[] = {
-        {"NACHNAME=Su\xe1rez\r\nVORNAME=Carlos\r\nSTRASSE=Calle del Sol 3\r\n",
-         "NACHNAME=Su\xc3\xa1rez\r\nVORNAME=Carlos\r\n", "Suárez"},
+        {"NACHNAME=Mu\xf1oz\r\nVORNAME=Carlos\r\nSTRASSE=Calle del Sol 3\r\n",
+         "NACHNAME=Mu\xc3\xb1oz\r\nVORNAME=Carlos\r\n", "Muñoz"},
         {"NACHNAME=N\x91ss\r\nVORNAME=Per\r\nGEBURTSDATUM=05.02.1970\r\n",
          "NACHNAME=N\xc3\xa6ss\r\nVORNAME=Per\r\nGEBURTSDATUM=1970-02-05\r\n", "Næss"},
         {"NACHNAME=For\x88t\r\nVORNAME=Paul\r\n", "NACHNAME=For\xc3\xaat\r\nVORNAME=Paul\r\n",

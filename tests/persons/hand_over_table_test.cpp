@@ -45,6 +45,15 @@ class HandOverTable : public ::testing::Test {
         return records;
     }
 
+    // Hands over each record of a table where nothing names the code page and expects it stored
+    // as sent (every one in UTF-8) or put before the desk with its sender's reading among the
+    // choices; never stored with other letters, never refused. Gives the records put before the
+    // desk ("encoding surname, first name") and counts the records; `also` is called with each
+    // record besides.
+    template <typename Also>
+    static QStringList storedAsSentOrAsked(const QList<handover_table::Person>& table, int& records,
+                                           Also also);
+
     QList<handover_table::Person> persons;
 };
 
@@ -52,13 +61,57 @@ bool isUtf8(const QString& encoding) {
     return encoding.startsWith(QLatin1String("UTF-8"));
 }
 
-// Where nothing names the code page, every record is read with the letters its sender wrote, to
-// be stored so, or refused; never stored with other letters. Stored as sent: every record in
-// UTF-8, composed or decomposed, and every Western one whose letters read one way only (in
-// Windows-1252, DOS 850, 437, 865). Refused where the letters read two ways: Western persons
-// whose name and address come from different languages, in capitals or with one letter beyond
-// ASCII, and Central European and Turkish ones, whose code pages the values can't tell.
-TEST_F(HandOverTable, EveryRecordIsStoredAsSentOrRefusedNeverWithOtherLetters) {
+// A record put before the desk offers its sender's reading, one choice for each distinct
+// reading, and only readings the desk can take: each, taken in its code page as the desk's
+// choice takes it, is stored as it was shown.
+void expectAskedWithTheSentReading(const handover_table::Result& result,
+                                   const handover_table::Person& person, const QByteArray& record) {
+    ASSERT_EQ(result.outcome, handover_table::Outcome::Asked);
+    ASSERT_GE(result.choices.size(), 2);
+    bool sent = false;
+    for (qsizetype i = 0; i < result.choices.size(); ++i) {
+        const handover_table::Choice& choice = result.choices[i];
+        sent = sent || choice.fields == handover_table::fieldsOf(person);
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(result.choices[j].fields, choice.fields) << "one choice per reading";
+        QStringList stored;
+        const handover_table::Result chosen =
+            handover_table::handOver(record, person, nullptr, choice.setting, &stored);
+        EXPECT_NE(chosen.outcome, handover_table::Outcome::Refused) << chosen.detail.toStdString();
+        EXPECT_EQ(stored, choice.fields) << choice.setting.toStdString();
+    }
+    EXPECT_TRUE(sent) << "the sender's reading is not among the choices";
+}
+
+template <typename Also>
+QStringList HandOverTable::storedAsSentOrAsked(const QList<handover_table::Person>& table,
+                                               int& records, Also also) {
+    QStringList asked;
+    records = forEachRecordOf(table, [&](const handover_table::Person& person,
+                                         const QString& encoding, const QByteArray& record) {
+        const handover_table::Result result = handover_table::handOver(record, person, nullptr);
+        if (result.outcome == handover_table::Outcome::Asked && !isUtf8(encoding)) {
+            expectAskedWithTheSentReading(result, person, record);
+            asked << encoding + QLatin1Char(' ') + person.surname + QStringLiteral(", ") +
+                         person.firstName;
+        } else {
+            EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
+                << result.detail.toStdString();
+        }
+        also(person, encoding, record);
+    });
+    return asked;
+}
+
+// Where nothing names the code page, every record is stored with the letters its sender wrote or
+// put before the desk with its sender's reading among the choices; never stored with other
+// letters. Stored as sent: every record in UTF-8, composed or decomposed, and every Western one
+// whose letters read as one person only (in Windows-1252, DOS 850, 437, 865). Put before the
+// desk where they read as two: Western persons whose letters real names of other languages
+// hold too (the ninth field of the table says which), and Central European and Turkish ones;
+// refused only a Central European or Turkish one that no code page of its words reads.
+TEST_F(HandOverTable, EveryRecordIsStoredAsSentOrPutBeforeTheDeskNeverWithOtherLetters) {
+    int asked = 0;
     int refused = 0;
     const int records = forEachRecord([&](const handover_table::Person& person,
                                           const QString& encoding, const QByteArray& record) {
@@ -67,14 +120,23 @@ TEST_F(HandOverTable, EveryRecordIsStoredAsSentOrRefusedNeverWithOtherLetters) {
             (!handover_table::centralEuropeanOrTurkish(encoding) && person.twoWays.isEmpty())) {
             EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
                 << result.detail.toStdString();
-        } else {
-            EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
-                << result.detail.toStdString();
+            return;
         }
-        refused += result.outcome == handover_table::Outcome::Refused ? 1 : 0;
+        EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
+            << result.detail.toStdString();
+        if (result.outcome == handover_table::Outcome::Asked) {
+            expectAskedWithTheSentReading(result, person, record);
+            ++asked;
+        }
+        if (result.outcome == handover_table::Outcome::Refused) {
+            EXPECT_TRUE(handover_table::centralEuropeanOrTurkish(encoding))
+                << result.detail.toStdString();
+            ++refused;
+        }
     });
     EXPECT_GE(records, 900);
-    EXPECT_LE(refused, 90);
+    EXPECT_LE(asked, 30);
+    EXPECT_LE(refused, 4);
 }
 
 // Where the record names its code page in ZEICHENSATZ=, or the practice sets it in
@@ -149,81 +211,80 @@ TEST_F(HandOverTable, ACodePageSetWrongStoresNoSignInAName) {
 // The commonest surnames in capitals, German (from Windows-1252, DOS 850 and 437 programs) and
 // Spanish, and Turkish names as a German Windows program writes them, in lower case and in
 // capitals, each at an address of its country (data/common_names.txt): where nothing names the
-// code page, each is stored as sent, or refused only where two code pages read its letters as
-// names, differently (KÖNIG and KÍNIG, MARTÍNEZ and MARTÖNEZ, KEÇECI and KEÃECI); never
-// stored with other letters and never refused as no names.
-TEST_F(HandOverTable, TheCommonestNamesAreStoredAsSentOrRefusedWhereTheyReadTwoWays) {
+// code page, each is stored as sent, or put before the desk only where two code pages read its
+// letters as different names (KÖNIG and KÍNIG, MARTÍNEZ and MARTÖNEZ, KEÇECI and KEÃECI) with
+// its sender's reading among the choices; never stored with other letters, never refused.
+TEST_F(HandOverTable, TheCommonestNamesAreStoredAsSentOrPutBeforeTheDesk) {
     const QList<handover_table::Person> common =
         handover_table::readPersons(QStringLiteral(VESK_COMMON_NAMES_TABLE));
     ASSERT_EQ(common.size(), 210);
-    QStringList refused;
-    const int records =
-        forEachRecordOf(common, [&](const handover_table::Person& person, const QString& encoding,
-                                    const QByteArray& record) {
-            const handover_table::Result result = handover_table::handOver(record, person, nullptr);
-            if (isUtf8(encoding)) {
-                EXPECT_EQ(result.outcome, handover_table::Outcome::AsSent)
-                    << result.detail.toStdString();
-                return;
-            }
-            EXPECT_NE(result.outcome, handover_table::Outcome::OtherLetters)
-                << result.detail.toStdString();
-            if (result.outcome == handover_table::Outcome::Refused) {
-                EXPECT_TRUE(result.detail.contains(QStringLiteral("reads as different letters")))
-                    << result.detail.toStdString();
-                refused << encoding + QLatin1Char(' ') + person.surname + QStringLiteral(", ") +
-                               person.firstName;
-            }
-        });
+    int records = 0;
+    const QStringList asked = storedAsSentOrAsked(common, records, [](auto&&...) {});
     EXPECT_EQ(records, 1113);
     // Each holds a capital (or a first letter) that one code page reads as another letter of a
     // name, and nothing else of its record tells which.
-    EXPECT_EQ(refused, QStringList({
-                           QStringLiteral("IBM850 SCHÄFER, ANDREA"),
-                           QStringLiteral("IBM437 SCHÄFER, ANDREA"),
-                           QStringLiteral("windows-1252 KLEIN, JÖRG"),
-                           QStringLiteral("windows-1252 KÖHLER, JÖRG"),
-                           QStringLiteral("windows-1252 FRANK, JÖRG"),
-                           QStringLiteral("windows-1252 THOMAS, JÖRG"),
-                           QStringLiteral("IBM850 MARTÍNEZ, ANA"),
-                           QStringLiteral("IBM850 RAMÍREZ, FRANCISCO"),
-                           QStringLiteral("windows-1252 Aslan, Özlem"),
-                           QStringLiteral("windows-1252 ÖZDEMIR, ÖMER"),
-                           QStringLiteral("windows-1252 DOGAN, GÖKHAN"),
-                           QStringLiteral("windows-1252 KEÇECI, IBRAHIM"),
-                           QStringLiteral("windows-1252 AKTAS, ÖMER"),
-                       }))
-        << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asked, QStringList({
+                         QStringLiteral("IBM850 SCHÄFER, ANDREA"),
+                         QStringLiteral("IBM437 SCHÄFER, ANDREA"),
+                         QStringLiteral("windows-1252 KLEIN, JÖRG"),
+                         QStringLiteral("windows-1252 KÖHLER, JÖRG"),
+                         QStringLiteral("windows-1252 FRANK, JÖRG"),
+                         QStringLiteral("windows-1252 THOMAS, JÖRG"),
+                         QStringLiteral("IBM850 MARTÍNEZ, ANA"),
+                         QStringLiteral("IBM850 RAMÍREZ, FRANCISCO"),
+                         QStringLiteral("windows-1252 Aslan, Özlem"),
+                         QStringLiteral("windows-1252 ÖZDEMIR, ÖMER"),
+                         QStringLiteral("windows-1252 DOGAN, GÖKHAN"),
+                         QStringLiteral("windows-1252 KEÇECI, IBRAHIM"),
+                         QStringLiteral("windows-1252 AKTAS, ÖMER"),
+                     }))
+        << asked.join(QLatin1Char('\n')).toStdString();
+}
+
+// The commonest German, Spanish and Turkish names of a Berlin practice, each with a common first
+// name, in mixed case and in capitals, at an address that tells nothing of the code page, from
+// its Windows-1252 and DOS programs (data/berlin_names.txt): where nothing names the code page,
+// each is stored as sent or put before the desk with its sender's reading among the choices;
+// never stored with other letters (DOS "Rußner" as "Ruáner", as letter rules once did), never
+// refused.
+TEST_F(HandOverTable, ABerlinPracticesCommonestNamesAreStoredAsSentOrPutBeforeTheDesk) {
+    const QList<handover_table::Person> berlin =
+        handover_table::readPersons(QStringLiteral(VESK_BERLIN_NAMES_TABLE));
+    ASSERT_EQ(berlin.size(), 200);
+    int records = 0;
+    const QStringList asked = storedAsSentOrAsked(berlin, records, [](auto&&...) {});
+    EXPECT_EQ(records, 1150);
+    EXPECT_LE(asked.size(), 47);
 }
 
 // Real names of fifteen languages in mixed case and in capitals (data/real_names.txt), at an
 // address that tells nothing of their code page: where nothing names it, each is stored as sent
-// or refused, never stored with other letters (Finnish "Mäenpää", Estonian "Tõnis", Albanian
-// "Arbër", Turkish "Keçeci", Catalan "Òscar" break letter rules that once took the other
-// reading); in its own code page, set or named, each is stored as sent, as no rule of the test
-// of names holds against a real name.
+// or put before the desk with its sender's reading among the choices, never stored with other
+// letters (Finnish "Mäenpää", Estonian "Tõnis", Albanian "Arbër", Turkish "Keçeci", Catalan
+// "Òscar", German "Rußner", Galician "Saá", Portuguese "Leônidas" break letter rules that once
+// took the other reading); in its own code page, set or named, each is stored as sent, as no
+// rule of the test of names holds against a real name, nor the language of a street's words
+// against its town's letters ("Calle Mayor 3, Xàtiva", "Dorfstrasse 3, Neuchâtel").
 TEST_F(HandOverTable, RealNamesOfFifteenLanguagesAreNeverStoredWithOtherLetters) {
     const QList<handover_table::Person> real =
         handover_table::readPersons(QStringLiteral(VESK_REAL_NAMES_TABLE));
-    ASSERT_EQ(real.size(), 328);
-    int refused = 0;
-    const int records = forEachRecordOf(real, [&](const handover_table::Person& person,
-                                                  const QString& encoding,
-                                                  const QByteArray& record) {
-        const handover_table::Result told = handover_table::handOver(record, person, nullptr);
-        EXPECT_NE(told.outcome, handover_table::Outcome::OtherLetters) << told.detail.toStdString();
-        refused += told.outcome == handover_table::Outcome::Refused ? 1 : 0;
-        if (isUtf8(encoding))
-            return;
-        const handover_table::Result set = handover_table::handOver(
-            record, person, nullptr, handover_table::codePageSetting(encoding));
-        EXPECT_EQ(set.outcome, handover_table::Outcome::AsSent) << set.detail.toStdString();
-        const handover_table::Result named = handover_table::handOver(
-            "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
-        EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
-    });
-    EXPECT_EQ(records, 1843);
-    EXPECT_LE(refused, 100);
+    ASSERT_EQ(real.size(), 347);
+    int records = 0;
+    const QStringList asked = storedAsSentOrAsked(
+        real, records,
+        [](const handover_table::Person& person, const QString& encoding,
+           const QByteArray& record) {
+            if (isUtf8(encoding))
+                return;
+            const handover_table::Result set = handover_table::handOver(
+                record, person, nullptr, handover_table::codePageSetting(encoding));
+            EXPECT_EQ(set.outcome, handover_table::Outcome::AsSent) << set.detail.toStdString();
+            const handover_table::Result named = handover_table::handOver(
+                "ZEICHENSATZ=" + encoding.toLatin1() + "\r\n" + record, person, nullptr);
+            EXPECT_EQ(named.outcome, handover_table::Outcome::AsSent) << named.detail.toStdString();
+        });
+    EXPECT_EQ(records, 1954);
+    EXPECT_LE(asked.size(), 110);
 }
 
 }  // namespace

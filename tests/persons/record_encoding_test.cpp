@@ -61,6 +61,9 @@ class RecordEncodingTest : public PersonDataTest {
   protected:
     // Takes the bytes as the program takes a record, into a database without persons, and
     // gives what it stored as "Nachname|Vorname|Strasse|Ort", or the refusal.
+    // A record put before the desk gives "asked: " and each reading offered, as "setting
+    // Nachname|Vorname|Strasse|Ort", apart by " / "; each reading is taken in its code page, as
+    // the desk's choice takes it, and expected to be stored as it was shown.
     QString take(const QByteArray& bytes, const QString& setting = {}) {
         db().execute(QStringLiteral("DELETE FROM Patienten"));
         const os::RecordText text = os::ReadRecordText(bytes);
@@ -68,6 +71,21 @@ class RecordEncodingTest : public PersonDataTest {
             return text.refusal;
         const persons::HandOverTaking taking = persons::TakeHandOverRecord(
             text.text, [this] { return &db(); }, false, setting);
+        if (taking.detail.kind == persons::RefusalKind::Encoding &&
+            taking.detail.encoding.why == persons::EncodingRefusal::TwoWays) {
+            EXPECT_FALSE(taking.stored);
+            QStringList choices;
+            for (qsizetype i = 0; i < taking.detail.readings.size(); ++i) {
+                const core::PersonRec& rec = taking.detail.readings[i];
+                const QString shown =
+                    QStringList{rec.Nachname, rec.Vorname, rec.Strasse, rec.Ort}.join(u'|');
+                const QString page =
+                    persons::EncodingSettingName(taking.detail.encoding.pages.value(i));
+                EXPECT_EQ(take(bytes, page), shown) << "the reading chosen, " << page.toStdString();
+                choices << page + QLatin1Char(' ') + shown;
+            }
+            return QStringLiteral("asked: ") + choices.join(QStringLiteral(" / "));
+        }
         if (!taking.refusal.isEmpty())
             return taking.refusal;
         if (!taking.stored || taking.stored->Kennummer <= 0)
@@ -87,7 +105,8 @@ class RecordEncodingTest : public PersonDataTest {
     }
 };
 
-// A record and what it stores as "Nachname|Vorname|Strasse|Ort", or its refusal.
+// A record and what it stores as "Nachname|Vorname|Strasse|Ort", the readings it is put before
+// the desk with, or its refusal.
 struct Case {
     const char* what;
     QByteArray record;
@@ -118,15 +137,13 @@ QString guessRefused(int line, const char* others = nullptr) {
         .arg(pages);
 }
 
-// The refusal of a record whose letters read two ways, in the code pages given.
-QString twoWays(int line, const char* one = "Windows-1252",
-                const char* other = "DOS code page 850") {
-    return QStringLiteral(
-               "line %1 reads as different letters in %2 and in %3, and the values can't tell "
-               "which: name the encoding in a line ZEICHENSATZ= of the record or set "
-               "HandOverCodePage= in vesk.ini")
-        .arg(line)
-        .arg(QLatin1String(one), QLatin1String(other));
+// A record put before the desk with the readings given ("1252 Nachname|Vorname|Strasse|Ort"),
+// in the order the desk is shown them.
+QString asked(std::initializer_list<const char*> readings) {
+    QStringList choices;
+    for (const char* reading : readings)
+        choices << QString::fromUtf8(reading);
+    return QStringLiteral("asked: ") + choices.join(QStringLiteral(" / "));
 }
 
 // The refusal of a record whose letters do not read as names in the code page the practice set.
@@ -143,7 +160,8 @@ const QString kEncodingsRead =
     QStringLiteral("UTF-8, 1252, 1250, 1254, 850, 437, 865, 852, 857, ISO-8859-1 or ISO-8859-15");
 
 // Each record in the code page its program writes is stored with the letters its sender wrote,
-// or refused naming the line and how to name the encoding; never stored with other letters.
+// put before the desk with its sender's reading among the choices, or refused naming the line
+// and how to name the encoding; never stored with other letters.
 TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
     const QList<Case> cases = {
         {"UTF-8", "NACHNAME=M\xc3\xbcller\r\nORT=M\xc3\xa1laga\r\n", "Müller|||Málaga"},
@@ -159,21 +177,28 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "\xef\xbb\xbfZEICHENSATZ=1252\r\nNACHNAME=M\xfcller\r\n",
          "line 1 names Windows-1252, but the record begins with the byte-order mark of UTF-8"},
         // Windows-1252 of Western programs.
+        // "ß" between a lone "u" or "i" and "r" or "n" is a name's ("Rußner", "Kißner"): a Spanish
+        // street no longer limits the letters of its name or town.
         {"1252 Spanish in a Spanish street",
          "NACHNAME=Su\xe1rez\r\nVORNAME=Carlos\r\nSTRASSE=Calle del Sol 3\r\nORT=Sevilla\r\n",
-         "Suárez|Carlos|Calle del Sol 3|Sevilla"},
-        {"1252 á before r, alone", "NACHNAME=Ju\xe1rez\r\n", "Juárez|||"},
-        {"1252 á before n, alone", "NACHNAME=Meier\r\nVORNAME=Adri\xe1n\r\n", "Meier|Adrián||"},
+         asked({"1252 Suárez|Carlos|Calle del Sol 3|Sevilla",
+                "850 Sußrez|Carlos|Calle del Sol 3|Sevilla"})},
+        {"1252 á before r, alone", "NACHNAME=Ju\xe1rez\r\n",
+         asked({"1252 Juárez|||", "850 Jußrez|||"})},
+        {"1252 á before n, alone", "NACHNAME=Meier\r\nVORNAME=Adri\xe1n\r\n",
+         asked({"1252 Meier|Adrián||", "850 Meier|Adrißn||"})},
         {"1252 quoted lower-case word",
          "NACHNAME=Kuhn\r\nSTRASSE=Am Gasthaus \x84zur Post\x93 2\r\n",
-         "Kuhn||Am Gasthaus „zur Post“ 2|"},
+         asked({"1252 Kuhn||Am Gasthaus „zur Post“ 2|", "850 Kuhn||Am Gasthaus äzur Postô 2|"})},
         // "Ö" at a word's start is the DOS "Í": the street's language tells it, or nothing.
         {"1252 name beginning with Ö, a German street",
-         "NACHNAME=\xd6zdemir\r\nSTRASSE=Bergmannstr. 4\r\n", twoWays(1)},
+         "NACHNAME=\xd6zdemir\r\nSTRASSE=Bergmannstr. 4\r\n",
+         asked({"1252 Özdemir||Bergmannstr. 4|", "850 Ízdemir||Bergmannstr. 4|"})},
         {"1252 town beginning with Ö, a German street",
          "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
-         "Meier||Lindenweg 3|Öhringen"},
-        {"1252 name beginning with Ö alone", "NACHNAME=\xd6zdemir\r\n", twoWays(1)},
+         asked({"1252 Meier||Lindenweg 3|Öhringen", "850 Meier||Lindenweg 3|Íhringen"})},
+        {"1252 name beginning with Ö alone", "NACHNAME=\xd6zdemir\r\n",
+         asked({"1252 Özdemir|||", "850 Ízdemir|||"})},
         {"1252 ä",
          "NACHNAME=Sch\xe4"
          "fer\r\nVORNAME=J\xfcrgen\r\n",
@@ -193,11 +218,11 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "Faure||Rue de la Liberté 8|"},
         {"850 é of a town", "NACHNAME=Rousseau\r\nORT=Vitr\x82\r\n", "Rousseau|||Vitré"},
         {"850 Ä in a German street", "NACHNAME=Meier\r\nSTRASSE=\x8erzteweg 2\r\n",
-         "Meier||Ärzteweg 2|"},
+         asked({"1252 Meier||Žrzteweg 2|", "850 Meier||Ärzteweg 2|"})},
         {"850 Ä alone, Windows-1252 Ž",
          "NACHNAME=\x8e"
          "bersold\r\n",
-         twoWays(1)},
+         asked({"1252 Žbersold|||", "850 Äbersold|||"})},
         {"850 Á", "NACHNAME=Torres\r\nORT=\xb5vila\r\n", "Torres|||Ávila"},
         {"850 á before a blank", "NACHNAME=Ruiz\r\nORT=Alcal\xa0 de Henares\r\n",
          "Ruiz|||Alcalá de Henares"},
@@ -206,7 +231,7 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
         {"850 õ alone",
          "NACHNAME=Sim\xe4"
          "es\r\nVORNAME=Paulo\r\n",
-         twoWays(1)},
+         asked({"1252 Simäes|Paulo||", "850 Simões|Paulo||"})},
         {"850 õ",
          "NACHNAME=Sim\xe4"
          "es\r\nVORNAME=Jo\xc6o\r\n",
@@ -264,15 +289,16 @@ TEST_F(RecordEncodingTest, EachRecordIsStoredWithTheLettersItsSenderWrote) {
          "Nowak|||Łódź"},
         {"named 1250, Czech", "ZEICHENSATZ=1250\r\nNACHNAME=Nov\xe1k\r\nORT=Ko\x9aice\r\n",
          "Novák|||Košice"},
-        // A code page named must pass every rule of the guess: "ß" between a lone "u" and "r".
-        {"named 850 where the guess says Windows-1252", "ZEICHENSATZ=850\r\nNACHNAME=Su\xe1rez\r\n",
+        // A code page named must pass every rule of the guess: "³" stands in no name.
+        {"named 850 where the guess says Windows-1252", "ZEICHENSATZ=850\r\nNACHNAME=M\xfcller\r\n",
          "line 2 does not read as the letters of a name in DOS code page 850, which line 1 "
          "names"},
         {"named 437", "ZEICHENSATZ=437\r\nNACHNAME=M\x81ller\r\n", "Müller|||"},
         {"named ISO-8859-1", "ZEICHENSATZ=Latin-1\r\nNACHNAME=M\xfcller\r\n", "Müller|||"},
         {"named UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xc3\xbcller\r\n", "Müller|||"},
         {"named, the record ASCII", "ZEICHENSATZ=852\r\nNACHNAME=Nowak\r\n", "Nowak|||"},
-        {"named nothing", "ZEICHENSATZ=\r\nNACHNAME=Ju\xe1rez\r\n", "Juárez|||"},
+        {"named nothing", "ZEICHENSATZ=\r\nNACHNAME=Ju\xe1rez\r\n",
+         asked({"1252 Juárez|||", "850 Jußrez|||"})},
         {"named, not read", "NACHNAME=Meier\r\nZEICHENSATZ=EBCDIC\r\n",
          "line 2 names the encoding \"EBCDIC\", which is not read here: name " + kEncodingsRead},
         {"named UTF-8, not UTF-8", "ZEICHENSATZ=UTF-8\r\nNACHNAME=M\xfcller\r\n",
@@ -294,7 +320,7 @@ TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
          "d\xab\r\n",
          "Nowak|||Łódź"},
         {"1254", "NACHNAME=Y\xfdlmaz\r\n", "Yılmaz|||"},
-        {"850", "NACHNAME=Su\xe1rez\r\n", setWrong(1, "DOS code page 850", "850")},
+        {"850", "NACHNAME=M\xfcller\r\n", setWrong(1, "DOS code page 850", "850")},
         {"1250", "NACHNAME=M\xc3\xbcller\r\n", "Müller|||"},  // UTF-8 stays UTF-8
         // The record's own line decides, and is held to the rules of the guess.
         {"1250", "ZEICHENSATZ=1252\r\nNACHNAME=Gda\xf1sk\r\n",
@@ -309,72 +335,110 @@ TEST_F(RecordEncodingTest, TheSettingNamesTheCodePageOfRecordsThatNameNone) {
          "HandOverCodePage=Polish in vesk.ini names an encoding that is not read here: set " +
              kEncodingsRead},
         {"Polish", "NACHNAME=Meier\r\n", "Meier|||"},  // ASCII needs no code page
+        // A street word of one language beside a letter of another, in the code page set.
+        {"1252", "NACHNAME=Roig\r\nSTRASSE=Calle Mayor 3\r\nORT=X\xe0tiva\r\n",
+         "Roig||Calle Mayor 3|Xàtiva"},
+        {"1252", "NACHNAME=Roig\r\nSTRASSE=Calle Mayor 3\r\nORT=Calvi\xe0\r\n",
+         "Roig||Calle Mayor 3|Calvià"},
+        {"1252",
+         "NACHNAME=Roig\r\nSTRASSE=Plaza Espa\xf1"
+         "a 3\r\nORT=T\xe0rrega\r\n",
+         "Roig||Plaza España 3|Tàrrega"},
+        {"1252", "NACHNAME=Roig\r\nSTRASSE=Avenida Jaume I 3\r\nORT=Vinar\xf2s\r\n",
+         "Roig||Avenida Jaume I 3|Vinaròs"},
+        {"1252", "NACHNAME=Favre\r\nSTRASSE=Dorfstrasse 3\r\nORT=Neuch\xe2tel\r\n",
+         "Favre||Dorfstrasse 3|Neuchâtel"},
+        {"1252", "NACHNAME=Favre\r\nSTRASSE=Bahnhofstrasse 3\r\nORT=Gen\xe8ve\r\n",
+         "Favre||Bahnhofstrasse 3|Genève"},
+        {"1252", "NACHNAME=Meier\r\nSTRASSE=Moli\xe8restr. 3\r\nORT=Kassel\r\n",
+         "Meier||Molièrestr. 3|Kassel"},
+        {"850", "NACHNAME=Roig\r\nSTRASSE=Calle Mayor 3\r\nORT=X\x85tiva\r\n",
+         "Roig||Calle Mayor 3|Xàtiva"},
+        {"850", "NACHNAME=Favre\r\nSTRASSE=Dorfstrasse 3\r\nORT=Neuch\x83tel\r\n",
+         "Favre||Dorfstrasse 3|Neuchâtel"},
+        {"850", "NACHNAME=Meier\r\nSTRASSE=Moli\x8arestr. 3\r\nORT=Kassel\r\n",
+         "Meier||Molièrestr. 3|Kassel"},
+        // Names that letter rules once read as others, in the code page set.
+        {"850", "NACHNAME=Ru\xe1ner\r\nVORNAME=Klaus\r\n", "Rußner|Klaus||"},
+        {"1252", "NACHNAME=Sa\xe1\r\nVORNAME=Xos\xe9\r\n", "Saá|Xosé||"},
+        {"1252", "NACHNAME=LE\xd4NIDAS\r\nVORNAME=PAULO\r\n", "LEÔNIDAS|PAULO||"},
     };
     for (const SetCase& c : cases)
         expectTaken(c.setting + QStringLiteral(" ") + QString::fromLatin1(c.record), c.record,
                     c.stored, QLatin1String(c.setting));
 }
 
-// Where nothing names the code page, the values decide only where they are certain: a name's
-// own letters before its street and town, which never choose against it; capitals as the
-// letters they stand for; a Central European or Turkish record that reads as Western letters
-// refused where its words show its language. Never stored with other letters.
+// Where nothing names the code page, the values decide only where they are certain, a name's
+// letters as much as its street's and town's; capitals count as the letters they stand for; a
+// Central European or Turkish record that reads as Western letters too is put before the desk,
+// the code pages of the country its address's words show first. Never stored with other
+// letters.
 TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStored) {
     const QList<Case> cases = {
         // A name and an address of different languages.
         {"1252 Spanish name at a German address",
          "NACHNAME=Su\xe1rez\r\nVORNAME=Adri\xe1n\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
-         "Suárez|Adrián|Hauptstr. 5|Berlin"},
+         asked({"1252 Suárez|Adrián|Hauptstr. 5|Berlin", "850 Sußrez|Adrißn|Hauptstr. 5|Berlin"})},
+        {"1252 Spanish name at a Spanish address",
+         "NACHNAME=Mu\xf1oz\r\nVORNAME=Bego\xf1"
+         "a\r\nSTRASSE=Calle Mayor 3\r\nORT=X\xe0tiva\r\n",
+         "Muñoz|Begoña|Calle Mayor 3|Xàtiva"},
         {"DOS German name at a Spanish address",
          "NACHNAME=Wei\xe1\r\nVORNAME=Dieter\r\nSTRASSE=Calle Mayor 7\r\nORT=Madrid\r\n",
          "Weiß|Dieter|Calle Mayor 7|Madrid"},
-        {"1252 á in a German street against the name's",
+        // A DOS street decides the record's code page, as a name would.
+        {"DOS Hauptstraße with a name that reads two ways",
          "NACHNAME=Su\xe1rez\r\nSTRASSE=Hauptstra\xe1"
          "e 1\r\n",
-         guessRefused(2)},
-        {"1252 Noáin alone", "NACHNAME=No\xe1in\r\n", twoWays(1)},
+         "Sußrez||Hauptstraße 1|"},
+        {"1252 Noáin alone", "NACHNAME=No\xe1in\r\n", asked({"1252 Noáin|||", "850 Noßin|||"})},
         {"1252 Noáin in a Spanish street", "NACHNAME=No\xe1in\r\nSTRASSE=Calle Mayor 1\r\n",
-         twoWays(1)},
+         asked({"1252 Noáin||Calle Mayor 1|", "850 Noßin||Calle Mayor 1|"})},
         {"1252 the town Noáin", "NACHNAME=Larrea\r\nSTRASSE=Plaza Mayor 1\r\nORT=No\xe1in\r\n",
-         "Larrea||Plaza Mayor 1|Noáin"},
+         asked({"1252 Larrea||Plaza Mayor 1|Noáin", "850 Larrea||Plaza Mayor 1|Noßin"})},
         {"1252 Noáin at a German address", "NACHNAME=No\xe1in\r\nSTRASSE=Lindenweg 7\r\n",
-         twoWays(1)},
+         asked({"1252 Noáin||Lindenweg 7|", "850 Noßin||Lindenweg 7|"})},
         // Capitals, judged by the letters they stand for.
-        {"1252 KÖNIG alone", "NACHNAME=K\xd6NIG\r\nVORNAME=ANNA\r\n", twoWays(1)},
+        {"1252 KÖNIG alone", "NACHNAME=K\xd6NIG\r\nVORNAME=ANNA\r\n",
+         asked({"1252 KÖNIG|ANNA||", "850 KÍNIG|ANNA||"})},
         {"1252 KÖNIG in a German street", "NACHNAME=K\xd6NIG\r\nSTRASSE=LINDENWEG 3\r\n",
-         twoWays(1)},
+         asked({"1252 KÖNIG||LINDENWEG 3|", "850 KÍNIG||LINDENWEG 3|"})},
         {"1252 KÖLN in capitals", "NACHNAME=MEIER\r\nSTRASSE=DOMPLATZ 1\r\nORT=K\xd6LN\r\n",
-         "MEIER||DOMPLATZ 1|KÖLN"},
-        {"1252 LEFRANÇOIS", "NACHNAME=LEFRAN\xc7OIS\r\n", twoWays(1)},
-        {"1252 ASUNCIÓN", "NACHNAME=ASUNCI\xd3N\r\n", twoWays(1)},
+         asked({"1252 MEIER||DOMPLATZ 1|KÖLN", "850 MEIER||DOMPLATZ 1|KÍLN"})},
+        {"1252 LEFRANÇOIS", "NACHNAME=LEFRAN\xc7OIS\r\n",
+         asked({"1252 LEFRANÇOIS|||", "850 LEFRANÃOIS|||"})},
+        {"1252 ASUNCIÓN", "NACHNAME=ASUNCI\xd3N\r\n",
+         asked({"1252 ASUNCIÓN|||", "850 ASUNCIËN|||"})},
         {"1252 LOURENÇO in RUA DO CARMO", "NACHNAME=LOUREN\xc7O\r\nSTRASSE=RUA DO CARMO 5\r\n",
-         twoWays(1)},
-        {"DOS HÆGSTAD in TRONDHEIM", "NACHNAME=H\x92GSTAD\r\nORT=TRONDHEIM\r\n", twoWays(1)},
+         asked({"1252 LOURENÇO||RUA DO CARMO 5|", "850 LOURENÃO||RUA DO CARMO 5|"})},
+        {"DOS HÆGSTAD in TRONDHEIM", "NACHNAME=H\x92GSTAD\r\nORT=TRONDHEIM\r\n",
+         asked({"1252 H’GSTAD|||TRONDHEIM", "850 HÆGSTAD|||TRONDHEIM"})},
         {"DOS STRAßE in capitals",
          "NACHNAME=GRO\xe1\r\nSTRASSE=HAUPTSTRA\xe1"
          "E 2\r\n",
          "GROß||HAUPTSTRAßE 2|"},
         // Central European and Turkish records that read as Western letters.
+        // The code pages of the country the address's words show come first.
         {"857 Balcı in a Turkish street", "NACHNAME=Balc\x8d\r\nSTRASSE=Atat\x81rk Caddesi 5\r\n",
-         twoWays(1, "DOS code page 850", "DOS code page 857")},
+         asked({"857 Balcı||Atatürk Caddesi 5|", "850 Balcì||Atatürk Caddesi 5|"})},
         {"857 Bulvarı", "NACHNAME=Kaya\r\nSTRASSE=Cumhuriyet Bulvar\x8d 7\r\n",
-         twoWays(2, "DOS code page 850", "DOS code page 857")},
+         asked({"857 Kaya||Cumhuriyet Bulvarı 7|", "850 Kaya||Cumhuriyet Bulvarì 7|"})},
         {"852 Kościelny",
          "NACHNAME=Ko\x98"
          "cielny\r\n",
          guessRefused(1)},
         {"852 Hruška in Brno", "NACHNAME=Hru\xe7ka\r\nORT=Brno\r\n",
-         twoWays(1, "Windows-1252", "DOS code page 852")},
+         asked({"1250 Hruçka|||Brno", "852 Hruška|||Brno"})},
         {"852 Szűcs",
          "NACHNAME=Sz\xfb"
          "cs\r\n",
-         twoWays(1, "Windows-1252", "Windows-1250")},
+         asked({"1252 Szûcs|||", "1250 Szűcs|||"})},
         {"852 Ćwik in a Polish street", "NACHNAME=\x8fwik\r\nSTRASSE=ul. Polna 8\r\n",
-         twoWays(1, "DOS code page 850", "Windows-1250")},
+         asked({"1250 Źwik||ul. Polna 8|", "852 Ćwik||ul. Polna 8|", "850 Åwik||ul. Polna 8|"})},
         {"1250 ř in a Czech town",
          "NACHNAME=P\xf8"
          "emysl\r\nORT=Praha\r\n",
-         twoWays(1, "Windows-1252", "Windows-1250")},
+         asked({"1250 Přemysl|||Praha", "1252 Pøemysl|||Praha"})},
         // Letters that every code page of the language reads alike are stored.
         {"1252 Škodová, Žilinská 4, Košice",
          "NACHNAME=\x8akodov\xe1\r\nSTRASSE=\x8eilinsk\xe1 4\r\nORT=Ko\x9aice\r\n",
@@ -396,6 +460,71 @@ TEST_F(RecordEncodingTest, WhereNothingNamesTheCodePageOnlyCertainLettersAreStor
     };
     for (const Case& c : cases)
         expectTaken(QLatin1String(c.what), c.record, c.stored);
+}
+
+// Where two code pages read a record as different persons, the record is put before the desk
+// with each reading, the sender's among them, and no reading that a rule counts against: the
+// Western code pages of the address's country first, Windows before DOS, one choice for code
+// pages that read alike. Rules that real names break decide nothing ("Rußner", "Saá",
+// "Leônidas", "Nußring"): their readings are offered, never stored in their place.
+TEST_F(RecordEncodingTest, WhereTwoCodePagesReadDifferentPersonsTheDeskIsAsked) {
+    const QList<Case> cases = {
+        {"DOS SCHÄFER",
+         "NACHNAME=SCH\x8e"
+         "FER\r\nVORNAME=URSULA\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+         asked(
+             {"1252 SCHŽFER|URSULA|Hauptstr. 5|Berlin", "850 SCHÄFER|URSULA|Hauptstr. 5|Berlin"})},
+        {"DOS KRÄMER",
+         "NACHNAME=KR\x8eMER\r\nVORNAME=ANDREA\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+         asked({"1252 KRŽMER|ANDREA|Hauptstr. 5|Berlin", "850 KRÄMER|ANDREA|Hauptstr. 5|Berlin"})},
+        {"DOS JÄGER", "NACHNAME=J\x8eGER\r\nVORNAME=FRANK\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+         asked({"1252 JŽGER|FRANK|Hauptstr. 5|Berlin", "850 JÄGER|FRANK|Hauptstr. 5|Berlin"})},
+        {"1252 Kowalski",
+         "NACHNAME=Kowalski\r\nVORNAME=B\xe4rbel\r\nSTRASSE=Hauptstr. 5\r\nORT=Bochum\r\n",
+         asked({"1252 Kowalski|Bärbel|Hauptstr. 5|Bochum", "850 Kowalski|Bõrbel|Hauptstr. 5|Bochum",
+                "852 Kowalski|Bńrbel|Hauptstr. 5|Bochum"})},
+        {"1252 Schäfer",
+         "NACHNAME=Sch\xe4"
+         "fer\r\nVORNAME=Thomas\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+         asked(
+             {"1252 Schäfer|Thomas|Hauptstr. 5|Berlin", "850 Schõfer|Thomas|Hauptstr. 5|Berlin"})},
+        {"1252 Kälin", "NACHNAME=K\xe4lin\r\nVORNAME=Reto\r\n",
+         asked({"1252 Kälin|Reto||", "850 Kõlin|Reto||"})},
+        {"1252 LÓPEZ", "NACHNAME=L\xd3PEZ\r\nVORNAME=DAVID\r\n",
+         asked({"1252 LÓPEZ|DAVID||", "850 LËPEZ|DAVID||"})},
+        {"DOS Camões",
+         "NACHNAME=Cam\xe4"
+         "es\r\nVORNAME=Luis\r\n",
+         asked({"1252 Camäes|Luis||", "850 Camões|Luis||"})},
+        {"DOS Rußner", "NACHNAME=Ru\xe1ner\r\nVORNAME=Klaus\r\n",
+         asked({"1252 Ruáner|Klaus||", "850 Rußner|Klaus||"})},
+        {"DOS Kißner", "NACHNAME=Ki\xe1ner\r\nVORNAME=Monika\r\n",
+         asked({"1252 Kiáner|Monika||", "850 Kißner|Monika||"})},
+        {"DOS Mußner", "NACHNAME=Mu\xe1ner\r\nVORNAME=Stefan\r\n",
+         asked({"1252 Muáner|Stefan||", "850 Mußner|Stefan||"})},
+        {"DOS Nußbaum",
+         "NACHNAME=Nu\xe1"
+         "baum\r\nVORNAME=Heinz\r\n",
+         asked({"1252 Nuábaum|Heinz||", "850 Nußbaum|Heinz||"})},
+        {"1252 Saá", "NACHNAME=Sa\xe1\r\nVORNAME=Maria\r\n",
+         asked({"1252 Saá|Maria||", "850 Saß|Maria||"})},
+        {"1252 Saá, Xosé", "NACHNAME=Sa\xe1\r\nVORNAME=Xos\xe9\r\n", "Saá|Xosé||"},
+        {"1252 LEÔNIDAS", "NACHNAME=LE\xd4NIDAS\r\nVORNAME=PAULO\r\n",
+         asked({"1252 LEÔNIDAS|PAULO||", "850 LEÈNIDAS|PAULO||"})},
+        {"1252 Am Nußring", "NACHNAME=Meier\r\nSTRASSE=Am Nu\xdfring 4\r\nORT=Bonn\r\n",
+         "Meier||Am Nußring 4|Bonn"},
+        // A birth date that names no day refuses the record in any reading, before the desk.
+        {"DOS SCHÄFER, no day",
+         "NACHNAME=SCH\x8e"
+         "FER\r\nGEBURTSDATUM=31.02.1960\r\n",
+         "line 2 holds the birth date \"31.02.1960\", which names no day: write it as yyyy-mm-dd"},
+        // A record without NACHNAME is refused for that, whatever its letters read.
+        {"DOS JÄGER, no NACHNAME", "VORNAME=J\x8eGER\r\n", "no NACHNAME in the first 101 lines"},
+        // Readings that differ only in what is not stored are one.
+        {"a note in 1252", "NACHNAME=Meier\r\nGESCHLECHT=m\xe4nnlich\r\n", "Meier|||"},
+    };
+    for (const Case& c : cases)
+        expectTaken(QString::fromUtf8(c.what), c.record, c.stored);
 }
 
 // The code page that the record names in ZEICHENSATZ=, or else the practice's setting, decides
@@ -441,14 +570,14 @@ TEST_F(RecordEncodingTest, WhatNamesTheCodePageDecidesAndAWrongOneIsRefused) {
 // before e; Arbër, Shpëtim: ë after a consonant; Tõnis: õ before n; Marcel·la: the middle dot
 // in a name): read in their own code page they read as names, so that the other reading is
 // never stored in their place. Where their letters read two ways and nothing else in the record
-// tells, the record is refused; a street or town that reads one way only decides, as a name
-// does.
+// tells, the record is put before the desk; a street or town that reads one way only decides, as
+// a name does.
 TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
     const QList<Case> cases = {
         {"1252 SCHRÖER in Bonn",
          "NACHNAME=SCHR\xd6"
          "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
-         twoWays(1)},
+         asked({"1252 SCHRÖER|KARL|Lindenweg 3|Bonn", "850 SCHRÍER|KARL|Lindenweg 3|Bonn"})},
         {"1252 SCHRÖER in München",
          "NACHNAME=SCHR\xd6"
          "ER\r\nVORNAME=KARL\r\nSTRASSE=Lindenweg 3\r\nORT=M\xfcnchen\r\n",
@@ -456,7 +585,8 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"1252 KEÇECI at Istiklal Caddesi",
          "NACHNAME=KE\xc7"
          "ECI\r\nVORNAME=EMINE\r\nSTRASSE=Istiklal Caddesi 33\r\nORT=Istanbul\r\n",
-         twoWays(1)},
+         asked({"1254 KEÇECI|EMINE|Istiklal Caddesi 33|Istanbul",
+                "857 KEÃECI|EMINE|Istiklal Caddesi 33|Istanbul"})},
         {"1252 KEÇECI at Atatürk Caddesi",
          "NACHNAME=KE\xc7"
          "ECI\r\nVORNAME=EMINE\r\nSTRASSE=Atat\xfcrk Caddesi 12\r\nORT=Istanbul\r\n",
@@ -468,14 +598,15 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"1252 GÖKÇE at Kordon Sokak",
          "NACHNAME=G\xd6K\xc7"
          "E\r\nVORNAME=ALI\r\nSTRASSE=Kordon Sokak 2\r\nORT=Izmir\r\n",
-         twoWays(1)},
+         asked({"1254 GÖKÇE|ALI|Kordon Sokak 2|Izmir", "857 GÍKÃE|ALI|Kordon Sokak 2|Izmir"})},
         {"1252 GÖKÇE at Gül Sokak",
          "NACHNAME=G\xd6K\xc7"
          "E\r\nVORNAME=ALI\r\nSTRASSE=G\xfcl Sokak 5\r\nORT=Antalya\r\n",
          "GÖKÇE|ALI|Gül Sokak 5|Antalya"},
         {"850 ARBËR in Bern",
          "NACHNAME=Krasniqi\r\nVORNAME=ARB\xd3R\r\nSTRASSE=Spitalgasse 4\r\nORT=Bern\r\n",
-         twoWays(2)},
+         asked(
+             {"1252 Krasniqi|ARBÓR|Spitalgasse 4|Bern", "850 Krasniqi|ARBËR|Spitalgasse 4|Bern"})},
         {"850 ARBËR in Zürich",
          "NACHNAME=Krasniqi\r\nVORNAME=ARB\xd3R\r\nSTRASSE=Spitalgasse 4\r\nORT=Z\x81rich\r\n",
          "Krasniqi|ARBËR|Spitalgasse 4|Zürich"},
@@ -483,7 +614,8 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
          "NACHNAME=BERISHA\r\nVORNAME=SHP\xd3TIM\r\nSTRASSE=R\x84mistrasse 7\r\nORT=Z\x81rich\r\n",
          "BERISHA|SHPËTIM|Rämistrasse 7|Zürich"},
         {"850 Tõnis at Lindenweg",
-         "NACHNAME=Tamm\r\nVORNAME=T\xe4nis\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n", twoWays(2)},
+         "NACHNAME=Tamm\r\nVORNAME=T\xe4nis\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
+         asked({"1252 Tamm|Tänis|Lindenweg 3|Bonn", "850 Tamm|Tõnis|Lindenweg 3|Bonn"})},
         {"850 Tõnis at Hauptstraße",
          "NACHNAME=Tamm\r\nVORNAME=T\xe4nis\r\nSTRASSE=Hauptstra\xe1"
          "e 3\r\nORT=Bonn\r\n",
@@ -491,7 +623,8 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"850 Marcel·la in Girona",
          "NACHNAME=Puig\r\nVORNAME=Marcel\xfa"
          "la\r\nSTRASSE=Carrer Gran 5\r\nORT=Girona\r\n",
-         twoWays(2)},
+         asked({"1252 Puig|Marcelúla|Carrer Gran 5|Girona",
+                "850 Puig|Marcel·la|Carrer Gran 5|Girona"})},
         {"850 Marcel·la in Alcalá",
          "NACHNAME=Puig\r\nVORNAME=Marcel\xfa"
          "la\r\nSTRASSE=Calle Mayor 5\r\nORT=Alcal\xa0 de Henares\r\n",
@@ -509,33 +642,37 @@ TEST_F(RecordEncodingTest, RealNamesAreNeverStoredInTheOtherReading) {
         {"850 Äbersold at Lindenweg",
          "NACHNAME=\x8e"
          "bersold\r\nVORNAME=Hans\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
-         twoWays(1)},
+         asked({"1252 Žbersold|Hans|Lindenweg 3|Bonn", "850 Äbersold|Hans|Lindenweg 3|Bonn"})},
         {"1252 HÖLZL at Mariahilfer Straße",
          "NACHNAME=H\xd6LZL\r\nSTRASSE=Mariahilfer Stra\xdf"
          "e 45\r\nORT=Salzburg\r\n",
          "HÖLZL||Mariahilfer Straße 45|Salzburg"},
-        {"1252 HÖLZL, SALZBURG", "NACHNAME=H\xd6LZL\r\nORT=SALZBURG\r\n", twoWays(1)},
+        {"1252 HÖLZL, SALZBURG", "NACHNAME=H\xd6LZL\r\nORT=SALZBURG\r\n",
+         asked({"1252 HÖLZL|||SALZBURG", "850 HÍLZL|||SALZBURG"})},
         {"850 PAIXÃO in Guimarães",
          "NACHNAME=PAIX\xc7O\r\nSTRASSE=Avenida Central 5\r\nORT=Guimar\xc6"
          "es\r\n",
          "PAIXÃO||Avenida Central 5|Guimarães"},
         {"850 PAIXÃO, AVENIDA CENTRAL, BRAGA",
-         "NACHNAME=PAIX\xc7O\r\nSTRASSE=AVENIDA CENTRAL 5\r\nORT=BRAGA\r\n", twoWays(1)},
+         "NACHNAME=PAIX\xc7O\r\nSTRASSE=AVENIDA CENTRAL 5\r\nORT=BRAGA\r\n",
+         asked({"1252 PAIXÇO||AVENIDA CENTRAL 5|BRAGA", "850 PAIXÃO||AVENIDA CENTRAL 5|BRAGA"})},
         {"1252 BERTÒ in Città di Castello",
          "NACHNAME=BERT\xd2\r\nSTRASSE=Via Roma 1\r\nORT=Citt\xe0 di Castello\r\n",
          "BERTÒ||Via Roma 1|Città di Castello"},
         {"1252 BERTÒ, PIAZZA DEI SIGNORI, PADOVA",
-         "NACHNAME=BERT\xd2\r\nSTRASSE=PIAZZA DEI SIGNORI 1\r\nORT=PADOVA\r\n", twoWays(1)},
-        // The letters of a street or town are those of the languages its words show.
+         "NACHNAME=BERT\xd2\r\nSTRASSE=PIAZZA DEI SIGNORI 1\r\nORT=PADOVA\r\n",
+         asked({"1252 BERTÒ||PIAZZA DEI SIGNORI 1|PADOVA",
+                "850 BERTÊ||PIAZZA DEI SIGNORI 1|PADOVA"})},
+        // The language of a street's words limits no letter of its town.
         {"1252 Öhringen at Lindenweg",
          "NACHNAME=Meier\r\nSTRASSE=Lindenweg 3\r\nORT=\xd6hringen\r\n",
-         "Meier||Lindenweg 3|Öhringen"},
+         asked({"1252 Meier||Lindenweg 3|Öhringen", "850 Meier||Lindenweg 3|Íhringen"})},
         // Finnish and Estonian names hold umlauts after vowels and before "e" and "i"; only
         // before "a" and "o" does none stand ("MARÖA" is the DOS "MARÍA").
         {"1252 Mäenpää at Lindenweg",
          "NACHNAME=M\xe4"
          "enp\xe4\xe4\r\nVORNAME=Aino\r\nSTRASSE=Lindenweg 3\r\nORT=Bonn\r\n",
-         twoWays(1)},
+         asked({"1252 Mäenpää|Aino|Lindenweg 3|Bonn", "850 Mõenpõõ|Aino|Lindenweg 3|Bonn"})},
         {"850 Mäenpää",
          "NACHNAME=M\x84"
          "enp\x84\x84\r\nVORNAME=Aino\r\n",
@@ -601,7 +738,10 @@ TEST_F(RecordEncodingTest, NamesAndAddressesKeepTheirSigns) {
 // count against is refused naming the line and what named the code page.
 TEST_F(RecordEncodingTest, ACodePageNamedOrSetPassesEveryRuleOfTheGuess) {
     const QList<SetCase> cases = {
-        {"850", "NACHNAME=Ju\xe1rez\r\n", setWrong(1, "DOS code page 850", "850")},
+        {"1252",
+         "NACHNAME=RUIZ\r\nVORNAME=MAR\xd6"
+         "A\r\n",
+         setWrong(2, "Windows-1252", "1252")},  // DOS "MARÍA" as "MARÖA"
         {"850",
          "NACHNAME=\x80"
          "ak\x8dr\r\n",

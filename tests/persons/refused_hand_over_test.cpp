@@ -25,14 +25,15 @@ class RefusedHandOverTextTest : public PersonDataTest {
     }
 };
 
-// The person's name as far as the record reads it, the reason in the user's language, and for
-// a code page the line of vesk.ini that ends the refusal: HandOverCodePage=1252 (or 850, for
-// the desk to choose that of its sending program), or the code pages that the values point to
-// (DOS 857 for a DOS 857 "Çakır" set as 850).
-TEST_F(RefusedHandOverTextTest, TellsTheNameTheReasonAndTheLineThatEndsIt) {
-    const QByteArray schroer =
-        "NACHNAME=SCHR\xd6"
-        "ER\r\nVORNAME=KARL\r\nORT=Bonn\r\n";
+// The person's name as far as the record reads (a "?" for each letter that the code pages read
+// differently, also under a code page set or named wrong, whose reading is never shown), the
+// reason in the user's language with each code page in words a practice knows, and for a
+// setting that reads the values as no names, that without it the desk is asked. No line names
+// a code page for the practice to set.
+TEST_F(RefusedHandOverTextTest, TellsTheNameAndTheReasonInWordsAPracticeKnows) {
+    const QByteArray schaefer =
+        "NACHNAME=Sch\xe4"
+        "fer\r\nVORNAME=J\xfcrgen\r\n";
     const QByteArray cakir =
         "NACHNAME=\x80"
         "ak\x8dr\r\nVORNAME=Ali\r\n";
@@ -46,35 +47,28 @@ TEST_F(RefusedHandOverTextTest, TellsTheNameTheReasonAndTheLineThatEndsIt) {
         const char* text;
     };
     const Case cases[] = {
-        {"EN", schroer, "",
-         "Another program handed over \"SCHR?ER, KARL\", who was not taken over: its letters "
-         "read as different names in Windows-1252 and in DOS 850, and nothing tells which of the "
-         "two the other program writes. The line HandOverCodePage=1252 / HandOverCodePage=850 in "
-         "vesk.ini in the program folder ends this, in place of any other HandOverCodePage= line "
-         "(of two, the one that names the code page of the sending program). Then hand the "
-         "person over again."},
-        {"DE", schroer, "",
-         "Ein anderes Programm hat „SCHR?ER, KARL“ übergeben, nicht übernommen: die Buchstaben "
-         "ergeben in Windows-1252 und in DOS 850 verschiedene Namen, und nichts zeigt, welchen "
-         "der beiden Zeichensätze das andere Programm schreibt. Die Zeile HandOverCodePage=1252 "
-         "/ HandOverCodePage=850 in der vesk.ini im Programmordner behebt das, anstelle jeder "
-         "anderen Zeile HandOverCodePage= (von zweien die, die den Zeichensatz des sendenden "
-         "Programms nennt). Danach die Person erneut übergeben."},
+        {"EN", schaefer, "850",
+         "Another program handed over \"Sch?fer, J?rgen\", who was not taken over: its letters "
+         "do not read as names in DOS (Western Europe), which HandOverCodePage=850 names. The "
+         "line HandOverCodePage=850 in vesk.ini names another code page than the sending program "
+         "writes: without it, the desk is asked which reading is right and can keep the right "
+         "line."},
         {"SP", cakir, "850",
-         "Otro programa entregó «Çakìr, Ali», que no se ha aceptado: sus letras no dan nombres "
-         "en DOS 850, que indica HandOverCodePage=850. La línea HandOverCodePage=857 en "
-         "vesk.ini, en la carpeta del programa, lo resuelve, en lugar de cualquier otra línea "
-         "HandOverCodePage= (de dos, la que indica la página de códigos del programa que envía). "
-         "Después vuelva a entregar la persona."},
+         "Otro programa entregó «?ak?r, Ali», que no se ha aceptado: sus letras no dan nombres "
+         "en DOS (Europa occidental), que indica HandOverCodePage=850. La línea "
+         "HandOverCodePage=850 en vesk.ini indica otra página de códigos que la que escribe el "
+         "programa que envía: sin ella, se pregunta en el puesto qué lectura es la correcta y se "
+         "puede guardar la línea correcta."},
         {"EN", yilmaz, "",
          "Another program handed over \"Y?lmaz, Ay?e\", who was not taken over: its letters "
-         "read as names in none of the code pages Windows-1252, DOS 850. The line "
-         "HandOverCodePage=1250 / HandOverCodePage=1254 in vesk.ini in the program folder ends "
-         "this, in place of any other HandOverCodePage= line (of two, the one that names the "
-         "code page of the sending program). Then hand the person over again."},
-        {"EN", "ZEICHENSATZ=850\r\nNACHNAME=Ju\xe1rez\r\n", "",
-         "Another program handed over \"Jußrez\", who was not taken over: its letters do not "
-         "read as names in DOS 850, which ZEICHENSATZ=850 names."},
+         "read as names in none of the code pages Windows (Western Europe), DOS (Western "
+         "Europe)."},
+        {"DE", yilmaz, "",
+         "Ein anderes Programm hat „Y?lmaz, Ay?e“ übergeben, nicht übernommen: die Buchstaben "
+         "ergeben in keinem der Zeichensätze Windows (Westeuropa), DOS (Westeuropa) Namen."},
+        {"EN", "ZEICHENSATZ=850\r\nNACHNAME=M\xfcller\r\n", "",
+         "Another program handed over \"M?ller\", who was not taken over: its letters do not "
+         "read as names in DOS (Western Europe), which ZEICHENSATZ=850 names."},
         {"DE", "NACHNAME=Meier\r\nGEBURTSDATUM=31.02.1960\r\n", "",
          "Ein anderes Programm hat „Meier“ übergeben, nicht übernommen: das Geburtsdatum "
          "„31.02.1960“ nennt keinen einzelnen Tag vom 31.12.1899 bis heute."},

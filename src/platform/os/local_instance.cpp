@@ -169,6 +169,10 @@ void LocalInstance::setRecordHandler(
     recordHandler_ = std::move(handler);
 }
 
+void LocalInstance::setRefusalListener(std::function<void(const QString&)> listener) {
+    refusalListener_ = std::move(listener);
+}
+
 void LocalInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -212,6 +216,7 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
     }
     const QByteArray line = buffer.left(lineEnd);
     QByteArray reply;
+    QString refusal;  // why a record was refused before it was read
     if (line == kActivate) {
         socket->read(lineEnd + 1);
         emit activationRequested();
@@ -221,8 +226,11 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
         const qsizetype length = line.mid(kRecord.size() + 1).toLongLong(&ok);
         if (!ok || length < 0) {
             reply = kRefused;
+            refusal = QStringLiteral("its length \"%1\" is no number of bytes")
+                          .arg(QString::fromLatin1(line.mid(kRecord.size() + 1).left(20)));
         } else if (length > kMaxRecordBytes) {
             reply = kTooLarge;
+            refusal = QStringLiteral("the record is larger than %1 bytes").arg(kMaxRecordBytes);
         } else {
             if (buffer.size() < lineEnd + 1 + length)
                 return;  // wait for the rest
@@ -230,6 +238,8 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
             const RecordText read = ReadRecordText(socket->read(length));
             if (!read.refusal.isEmpty()) {
                 answer(socket, kRefused + ' ' + answerLine(read.refusal));
+                if (refusalListener_)
+                    refusalListener_(read.refusal);
                 return;
             }
             // The handler answers as soon as it can and may go on after, letting events run
@@ -254,6 +264,8 @@ void LocalInstance::readRequest(QLocalSocket* socket) {
         reply = kRefused;
     }
     answer(socket, reply);
+    if (!refusal.isEmpty() && refusalListener_)
+        refusalListener_(refusal);
 }
 
 }  // namespace os

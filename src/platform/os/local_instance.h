@@ -80,6 +80,11 @@ class LocalInstance : public QObject {
     void setRecordHandler(
         std::function<void(const QString& record, const RecordReply& reply)> handler);
 
+    // Tells of each record refused before it was read, which reaches no handler: why, in the
+    // words of the answer's reason ("the record is larger than 1048576 bytes", a reading of its
+    // bytes that failed, a length that is no number).
+    void setRefusalListener(std::function<void(const QString& reason)> listener);
+
     // The full name of the socket for key: in the user's runtime folder when there is one,
     // else in the temporary folder, with the user's id in the name.
     static QString socketName(const QString& key);
@@ -100,6 +105,7 @@ class LocalInstance : public QObject {
     bool anotherCopy_ = false;
     QList<QLocalSocket*> connections_;  // oldest first
     std::function<void(const QString&, const RecordReply&)> recordHandler_;
+    std::function<void(const QString&)> refusalListener_;
 };
 
 // True when the process at the other end of the connected local socket descriptor runs

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 
 namespace os {
 
@@ -248,12 +249,44 @@ bool isAscii(const QByteArray& bytes) {
     return true;
 }
 
+// The bytes of a record that begins with the byte-order mark of UTF-16 in UTF-8, or why they
+// are not UTF-16 throughout; nothing for a record without that mark.
+struct Utf16Record {
+    QByteArray utf8;
+    QString refusal;
+};
+std::optional<Utf16Record> markedUtf16(const QByteArray& bytes) {
+    const bool little =
+        bytes.startsWith("\xFF\xFE") && !bytes.startsWith(QByteArray("\xFF\xFE\0\0", 4));
+    if (!little && !bytes.startsWith("\xFE\xFF"))
+        return std::nullopt;
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.mid(2));
+    if (decoder.hasError() || bytes.size() % 2 != 0)
+        return Utf16Record{
+            {},
+            QStringLiteral("the record begins with the byte-order mark of UTF-16 "
+                           "(%1), but is not UTF-16 throughout")
+                .arg(little ? QLatin1String("little-endian") : QLatin1String("big-endian"))};
+    return Utf16Record{text.toUtf8(), {}};
+}
+
 }  // namespace
 
 RecordText ReadRecordText(const QByteArray& bytes) {
+    // UTF-16 with its byte-order mark, as Windows programs write "Unicode" text, is read as the
+    // same text in UTF-8.
+    if (const std::optional<Utf16Record> utf16 = markedUtf16(bytes)) {
+        if (!utf16->refusal.isEmpty())
+            return {{}, utf16->refusal};
+        return ReadRecordText(kUtf8Mark + utf16->utf8);
+    }
     if (const QString wide = wideEncoding(bytes); !wide.isEmpty())
         return {{},
-                QStringLiteral("the record is %1: write it in UTF-8 or Windows-1252").arg(wide)};
+                QStringLiteral("the record is %1: write it in UTF-8, Windows-1252, or UTF-16 "
+                               "with its byte-order mark")
+                    .arg(wide)};
     const QByteArray body = bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes;
     if (const qsizetype mark = body.indexOf(kUtf8Mark); mark >= 0)
         return {{},

@@ -22,10 +22,13 @@ struct RecordText {
 // in front as its three bytes (U+00EF U+00BB U+00BF): they are in a code page its reader tells
 // (FromCodePage below), or, behind the mark, UTF-8 where its reader reads them. ASCII alone
 // reads alike in all of them and goes without a mark.
+// UTF-16 that begins with its byte-order mark (as Windows programs write "Unicode" text), in
+// either byte order, is read as the same text in UTF-8 would be.
 // Refused: a byte-order mark after the first (it would stick to a key or hide in a value),
-// with its line named as a reader counts lines (each CR LF, CR or LF ends one); and UTF-16
-// and UTF-32, told by the byte-order mark or by the zero bytes that stand beside the ASCII
-// characters of the keys, with the encoding and byte order named.
+// with its line named as a reader counts lines (each CR LF, CR or LF ends one); UTF-16 that
+// is not UTF-16 throughout behind its mark; and UTF-32, and UTF-16 without its mark, told by
+// the byte-order mark or by the zero bytes that stand beside the ASCII characters of the keys,
+// with the encoding and byte order named.
 RecordText ReadRecordText(const QByteArray& bytes);
 
 // The single-byte code pages a record is read in.

@@ -86,21 +86,38 @@ QString wrongCodePageSetting(const QString& encoding) {
     return wrong.value(encoding);
 }
 
+QStringList fieldsOf(const Person& person) {
+    return {person.surname,  person.firstName, person.street,
+            person.postcode, person.town,      person.telephone};
+}
+
 Result handOver(const QByteArray& record, const Person& person, db::Database* database,
                 const QString& setting, QStringList* stored) {
     const os::RecordText text = os::ReadRecordText(record);
     if (!text.refusal.isEmpty())
-        return {Outcome::Refused, text.refusal};
+        return {Outcome::Refused, text.refusal, {}};
     const persons::HandOverTaking taking = persons::TakeHandOverRecord(
         text.text, [database] { return database; }, false, setting);
+    if (taking.detail.kind == persons::RefusalKind::Encoding &&
+        taking.detail.encoding.why == persons::EncodingRefusal::TwoWays) {
+        Result asked{Outcome::Asked, taking.refusal, {}};
+        for (qsizetype i = 0; i < taking.detail.readings.size(); ++i) {
+            const core::PersonRec& rec = taking.detail.readings[i];
+            asked.choices.append(
+                {persons::EncodingSettingName(taking.detail.encoding.pages[i]),
+                 {rec.Nachname, rec.Vorname, rec.Strasse, rec.PLZ, rec.Ort, rec.Telefon}});
+        }
+        return asked;
+    }
     if (!taking.refusal.isEmpty())
-        return {Outcome::Refused, taking.refusal};
+        return {Outcome::Refused, taking.refusal, {}};
     QStringList got = {taking.rec.Nachname, taking.rec.Vorname, taking.rec.Strasse,
                        taking.rec.PLZ,      taking.rec.Ort,     taking.rec.Telefon};
     if (database != nullptr) {
         if (!taking.stored || taking.stored->Kennummer <= 0)
             return {Outcome::Refused,
-                    taking.stored ? taking.stored->reason : QStringLiteral("no database")};
+                    taking.stored ? taking.stored->reason : QStringLiteral("no database"),
+                    {}};
         const db::Recordset row = database->openRecordset(
             QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
             db::RecordsetType::ForwardOnly, {vb::Variant::fromLong(taking.stored->Kennummer)});
@@ -110,11 +127,9 @@ Result handOver(const QByteArray& record, const Person& person, db::Database* da
     }
     if (stored != nullptr)
         *stored = got;
-    const QStringList sent = {person.surname,  person.firstName, person.street,
-                              person.postcode, person.town,      person.telephone};
-    if (got == sent)
-        return {Outcome::AsSent, {}};
-    return {Outcome::OtherLetters, got.join(QLatin1String(" | "))};
+    if (got == fieldsOf(person))
+        return {Outcome::AsSent, {}, {}};
+    return {Outcome::OtherLetters, got.join(QLatin1String(" | ")), {}};
 }
 
 }  // namespace handover_table

@@ -49,12 +49,25 @@ QString wrongCodePageSetting(const QString& encoding);
 // encoding lacks one of its letters. `id` is its ID.
 QByteArray recordOf(const Person& person, const QString& encoding, int id);
 
-enum class Outcome { AsSent, OtherLetters, Refused };
+// Put before the desk: the record's letters read as different persons in two code pages.
+enum class Outcome { AsSent, OtherLetters, Asked, Refused };
+
+// A reading the desk is offered: the code page as HandOverCodePage= names it, and the surname,
+// first name, street, postcode, town and telephone it reads.
+struct Choice {
+    QString setting;
+    QStringList fields;
+};
 
 struct Result {
     Outcome outcome = Outcome::Refused;
-    QString detail;  // the refusal, or the fields stored where they differ
+    QString detail;         // the refusal, or the fields stored where they differ
+    QList<Choice> choices;  // Asked: the readings offered, in their order
 };
+
+// The fields of a person as the table compares them: surname, first name, street, postcode,
+// town, telephone.
+QStringList fieldsOf(const Person& person);
 
 // Hands the record over as the program takes it, with the practice's code-page setting, and
 // compares the surname, first name, street, postcode, town and telephone with the person's:

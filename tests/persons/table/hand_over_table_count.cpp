@@ -3,7 +3,9 @@
 // Hands every person of the table (data/hand_over_persons.txt, or FILE) over in each encoding that
 // programs of its origin write, through the program's own reading and storing, into a new
 // database, and prints for each encoding how many records were stored as sent, stored with
-// other letters, or refused. --list names each record not stored as sent; --named hands the
+// other letters, put before the desk (their letters read as different persons in two code
+// pages), or refused. --list names each record not stored as sent, with the readings offered
+// to the desk; --named hands the
 // records of code pages over with a first line ZEICHENSATZ= that names the code page; --set with
 // HandOverCodePage= set to it (and the records in UTF-8 with it set to the origin's Windows code
 // page); --set-wrong with it set to the DOS code page of the same letters for a Windows one and
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     database.open(path);
 
     struct Counts {
-        int records = 0, asSent = 0, other = 0, refused = 0;
+        int records = 0, asSent = 0, other = 0, asked = 0, refused = 0;
     };
     QMap<QString, Counts> counts;
     QStringList encodings;
@@ -79,29 +81,43 @@ int main(int argc, char** argv) {
                 case handover_table::Outcome::OtherLetters:
                     ++c.other;
                     break;
+                case handover_table::Outcome::Asked:
+                    ++c.asked;
+                    break;
                 case handover_table::Outcome::Refused:
                     ++c.refused;
                     break;
             }
-            if (list && result.outcome != handover_table::Outcome::AsSent)
+            if (list && result.outcome != handover_table::Outcome::AsSent) {
                 out << encoding << "\t" << person.surname << ", " << person.firstName << ", "
-                    << person.street << ", " << person.town << "\t"
-                    << (result.outcome == handover_table::Outcome::Refused ? "REFUSED " : "stored ")
-                    << result.detail << "\n";
+                    << person.street << ", " << person.town << "\t";
+                if (result.outcome == handover_table::Outcome::Asked) {
+                    out << "ASKED";
+                    for (const handover_table::Choice& choice : result.choices)
+                        out << " [" << choice.setting << ": "
+                            << choice.fields.join(QLatin1String(", ")) << "]";
+                } else {
+                    out << (result.outcome == handover_table::Outcome::Refused ? "REFUSED "
+                                                                               : "stored ")
+                        << result.detail;
+                }
+                out << "\n";
+            }
         }
     }
-    out << "encoding\trecords\tas sent\tother letters\trefused\n";
+    out << "encoding\trecords\tas sent\tother letters\tasked\trefused\n";
     Counts total;
     for (const QString& encoding : encodings) {
         const Counts& c = counts[encoding];
         out << encoding << "\t" << c.records << "\t" << c.asSent << "\t" << c.other << "\t"
-            << c.refused << "\n";
+            << c.asked << "\t" << c.refused << "\n";
         total.records += c.records;
         total.asSent += c.asSent;
         total.other += c.other;
+        total.asked += c.asked;
         total.refused += c.refused;
     }
     out << "all\t" << total.records << "\t" << total.asSent << "\t" << total.other << "\t"
-        << total.refused << "\n";
+        << total.asked << "\t" << total.refused << "\n";
     return 0;
 }

@@ -74,23 +74,27 @@ TEST_F(LocalInstanceTest, RecordsAreAnsweredByTheHandlerOrBusy) {
     EXPECT_EQ(received, QChar(QChar::ByteOrderMark) + record);
 }
 
-// A record's bytes are read in UTF-8 where they are valid UTF-8, else they come one character
-// for each byte, for the reader to tell their code page; a UTF-8 record that holds more than
-// ASCII comes with a byte-order mark in front. UTF-16 and UTF-32, and a byte-order mark after
-// the first, are refused and reach no handler.
+// A record's bytes are read in UTF-8 where they are valid UTF-8, or in UTF-16 behind its
+// byte-order mark, else they come one character for each byte, for the reader to tell their code
+// page; a record so read as Unicode that holds more than ASCII comes with a byte-order mark in
+// front. UTF-16 without its mark or cut short behind it, UTF-32, and a byte-order mark after the
+// first are refused, reach no handler, and are told to the refusal listener with the reason the
+// sender is given.
 TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
     QStringList received;
+    QStringList refusedBeforeRead;
     running.setRecordHandler([&](const QString& r, const os::RecordReply& reply) {
         received << r;
         reply(QStringLiteral("OK"));
     });
+    running.setRefusalListener([&](const QString& reason) { refusedBeforeRead << reason; });
     const QString mark(QChar::ByteOrderMark);
     const QByteArray utf8Mark = QByteArray::fromHex("efbbbf");
     const QString wide = QStringLiteral(
-        "REFUSED the record is UTF-%1 (%2): write it in UTF-8 "
-        "or Windows-1252");
+        "REFUSED the record is UTF-%1 (%2): write it in UTF-8, Windows-1252, or UTF-16 with its "
+        "byte-order mark");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -123,10 +127,20 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
          QByteArray::fromHex("413d4e006c"),
          QStringLiteral("A=N") + QChar(0) + QLatin1Char('l'),
          {}},
-        {"UTF-16 little-endian",
+        {"UTF-16 little-endian with its mark",
          QByteArray::fromHex("fffe41003d003100"),
+         QStringLiteral("A=1"),
+         {}},
+        {"UTF-16 big-endian with its mark, Greek letters",
+         QStringEncoder(QStringEncoder::Utf16BE,
+                        QStringEncoder::Flag::WriteBom)(QStringLiteral("NAME=Παπαδόπουλου\n")),
+         mark + QStringLiteral("NAME=Παπαδόπουλου\n"),
+         {}},
+        {"UTF-16 little-endian with its mark, cut short by a byte",
+         QByteArray::fromHex("fffe41003d003100") + "X",
          {},
-         wide.arg(16).arg(QStringLiteral("little-endian"))},
+         QStringLiteral("REFUSED the record begins with the byte-order mark of UTF-16 "
+                        "(little-endian), but is not UTF-16 throughout")},
         {"UTF-16 big-endian without its mark",
          QByteArray::fromHex("0041003d0031"),
          {},
@@ -155,6 +169,9 @@ TEST_F(LocalInstanceTest, ARecordIsReadInTheEncodingItWasWrittenIn) {
             whileServing([&] { return os::LocalInstance::sendRecordBytes(key_, c.bytes).text; });
         EXPECT_EQ(answer, c.refusal.isEmpty() ? QStringLiteral("OK") : c.refusal);
         EXPECT_EQ(received, c.refusal.isEmpty() ? QStringList{c.text} : QStringList());
+        EXPECT_EQ(refusedBeforeRead,
+                  c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal.mid(8)});
+        refusedBeforeRead.clear();
     }
 }
 
@@ -271,11 +288,16 @@ TEST_F(LocalInstanceTest, AnIdleConnectionIsClosedAfterTheIdleTime) {
     close(fd);
 }
 
+// A record over the size limit is answered "TOO LARGE" and told to the refusal listener, also
+// where a client announces it straight on the socket; a length that is no number is refused
+// and told too.
 TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
     os::LocalInstance running(key_);
     ASSERT_TRUE(running.listen());
     running.setRecordHandler(
         [](const QString&, const os::RecordReply& reply) { reply(QStringLiteral("OK")); });
+    QStringList refusedBeforeRead;
+    running.setRefusalListener([&](const QString& reason) { refusedBeforeRead << reason; });
     const QString large(os::LocalInstance::kMaxRecordBytes + 1, QLatin1Char('x'));
     EXPECT_EQ(whileServing([&] { return os::LocalInstance::sendRecord(key_, large).text; }),
               QStringLiteral("TOO LARGE"));
@@ -297,6 +319,22 @@ TEST_F(LocalInstanceTest, ARecordOverTheLimitIsAnsweredTooLarge) {
     });
     close(fd);
     EXPECT_EQ(answer, "TOO LARGE\n");
+    EXPECT_EQ(refusedBeforeRead,
+              QStringList{QStringLiteral("the record is larger than 1048576 bytes")});
+    // A length that is no number.
+    const int other = whileServing([this] { return rawConnection(key_); });
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(write(other, "RECORD 12x\n", 11), 11);
+    whileServing([other] {
+        char buffer[64];
+        while (read(other, buffer, sizeof(buffer)) > 0) {
+        }
+        return 0;
+    });
+    close(other);
+    EXPECT_EQ(refusedBeforeRead,
+              QStringList({QStringLiteral("the record is larger than 1048576 bytes"),
+                           QStringLiteral("its length \"12x\" is no number of bytes")}));
 }
 
 TEST_F(LocalInstanceTest, HandOverComesBackAfterTheDescriptorsRanOut) {

@@ -3,12 +3,11 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
+#include <optional>
 #include <vector>
 
 bool CatchesBusErrors(qint64 processId) {
@@ -43,64 +42,40 @@ bool alive(qint64 processId) {
     return name >= 0 && name + 2 < text.size() && text.at(name + 2) != 'Z';
 }
 
-// What the test needs to know of the program file: the offset of the page that holds the
-// program's first instruction (the guard's entry page, the section vesk_guard_entry; -1 where
-// it has none) and the file of its loader, as the process's mappings name it.
-struct ProgramFile {
-    qint64 firstPage = -1;
-    QString loader;
-};
-
-ProgramFile programFile(const QString& program) {
-    ProgramFile found;
+// The offset in the program file of the page that holds the program's first instruction (the
+// guard's entry page, the section vesk_guard_entry), -1 where it has none.
+qint64 firstPageOfCode(const QString& program) {
     QFile file(program);
     Elf64_Ehdr header{};
     if (!file.open(QIODevice::ReadOnly) ||
         file.read(reinterpret_cast<char*>(&header), sizeof header) != sizeof header ||
-        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_phentsize != sizeof(Elf64_Phdr) ||
-        header.e_shstrndx >= header.e_shnum)
-        return found;
-    std::vector<Elf64_Phdr> segments(header.e_phnum);
-    qint64 bytes = qint64(segments.size() * sizeof(Elf64_Phdr));
-    if (!file.seek(qint64(header.e_phoff)) ||
-        file.read(reinterpret_cast<char*>(segments.data()), bytes) != bytes)
-        return found;
-    for (const Elf64_Phdr& segment : segments) {
-        if (segment.p_type == PT_INTERP && file.seek(qint64(segment.p_offset)))
-            found.loader =
-                QFileInfo(QFile::decodeName(file.read(qint64(segment.p_filesz)).chopped(1)))
-                    .canonicalFilePath();
-    }
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
+        return -1;
     std::vector<Elf64_Shdr> sections(header.e_shnum);
-    bytes = qint64(sections.size() * sizeof(Elf64_Shdr));
+    const qint64 bytes = qint64(sections.size() * sizeof(Elf64_Shdr));
     if (!file.seek(qint64(header.e_shoff)) ||
         file.read(reinterpret_cast<char*>(sections.data()), bytes) != bytes ||
         !file.seek(qint64(sections[header.e_shstrndx].sh_offset)))
-        return found;
+        return -1;
     const QByteArray names = file.read(qint64(sections[header.e_shstrndx].sh_size));
     for (const Elf64_Shdr& section : sections) {
         if (section.sh_name < names.size() &&
             qstrcmp(names.constData() + section.sh_name, "vesk_guard_entry") == 0)
-            found.firstPage = qint64(section.sh_offset);
+            return qint64(section.sh_offset);
     }
-    return found;
+    return -1;
 }
 
-// Where a process stands while a read of its program file `file` is held: in the system's start
-// of the program (its execve) or in its loader (a fault at an instruction of the loader); at the
-// program's first instruction (a fault at an instruction of the page that holds it, which is not
-// in the process's memory yet: the fault reads it); or in the program's code after it ran (a call
-// that the code made, or any other fault at an instruction that is not the loader's: the loader
-// reads the file by faults only, at instructions of its own).
-enum class Reader { System, FirstInstruction, Code, Unknown };
-
-Reader readerOf(qint64 processId, const QString& file, const ProgramFile& program) {
+// Whether the process waits for the read of the page of its first instruction: at a fault of an
+// instruction of that page of its file `file` (at offset `firstPage`), which is not in its memory
+// yet. Nothing where that can't be told.
+std::optional<bool> atFirstInstruction(qint64 processId, const QString& file, qint64 firstPage) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 5000) {
         QFile call(QStringLiteral("/proc/%1/syscall").arg(processId));
         if (!call.open(QIODevice::ReadOnly))
-            return Reader::Unknown;
+            return std::nullopt;
         const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
         bool known = false;
         const long number = fields.value(0).toLong(&known);
@@ -108,14 +83,12 @@ Reader readerOf(qint64 processId, const QString& file, const ProgramFile& progra
             QThread::msleep(1);
             continue;
         }
-        if (number == SYS_execve)
-            return Reader::System;
-        if (number >= 0)
-            return Reader::Code;
+        if (number != -1)
+            return false;  // in a call
         const quint64 at = fields.value(2).toULongLong(&known, 0);
         QFile maps(QStringLiteral("/proc/%1/maps").arg(processId));
         if (!known || !maps.open(QIODevice::ReadOnly))
-            return Reader::Unknown;
+            return std::nullopt;
         const QByteArray ending = QFile::encodeName(QLatin1Char('/') + file);
         for (const QByteArray& line : maps.readAll().split('\n')) {
             const QList<QByteArray> map = line.simplified().split(' ');
@@ -125,32 +98,30 @@ Reader readerOf(qint64 processId, const QString& file, const ProgramFile& progra
             const quint64 start = range[0].toULongLong(nullptr, 16);
             if (at < start || at >= range[1].toULongLong(nullptr, 16))
                 continue;
-            if (QFile::decodeName(map[5]) == program.loader)
-                return Reader::System;
             const quint64 offset = map[2].toULongLong(nullptr, 16) + (at - start);
-            if (!map[5].endsWith(ending) || program.firstPage < 0 ||
-                offset / 4096 != quint64(program.firstPage) / 4096)
-                return Reader::Code;
-            // An instruction of that page that faults while the page is in the process's memory
-            // reads something else for the code.
+            if (!map[5].endsWith(ending) || firstPage < 0 ||
+                offset / 4096 != quint64(firstPage) / 4096)
+                return false;
+            // A fault there while the page is in memory is one of the code's own reads.
             QFile pages(QStringLiteral("/proc/%1/pagemap").arg(processId));
             quint64 entry = 0;
             if (!pages.open(QIODevice::ReadOnly) || !pages.seek(qint64(at / 4096 * 8)) ||
                 pages.read(reinterpret_cast<char*>(&entry), 8) != 8)
-                return Reader::Unknown;
-            return (entry >> 63) != 0 ? Reader::Code : Reader::FirstInstruction;
+                return std::nullopt;
+            return (entry >> 63) == 0;
         }
-        return Reader::Code;
+        return false;
     }
-    return Reader::Unknown;
+    return std::nullopt;
 }
 
 }  // namespace
 
 CodeReads ArmAtTheCodesFirstRead(SimulatedShare& share, const QString& file, int firstHold,
                                  qint64 processId, const std::function<void()>& arm) {
-    const ProgramFile program = programFile(share.backingPath(file));
+    const qint64 firstPage = firstPageOfCode(share.backingPath(file));
     int rule = firstHold;
+    bool firstPageRead = false;
     for (;;) {
         QElapsedTimer waited;
         waited.start();
@@ -160,17 +131,18 @@ CodeReads ArmAtTheCodesFirstRead(SimulatedShare& share, const QString& file, int
             share.releaseCall(rule);
             return {};
         }
-        const Reader reader = readerOf(processId, file, program);
-        if (reader == Reader::Unknown) {
+        const std::optional<bool> first = atFirstInstruction(processId, file, firstPage);
+        if (!first) {
             ADD_FAILURE() << "can't tell where process " << processId << " reads its file";
             share.releaseCall(rule);
             return {};
         }
-        if (reader == Reader::Code) {
-            const CodeReads reads{true, CatchesBusErrors(processId)};
+        firstPageRead = firstPageRead || *first;
+        const bool watching = CatchesBusErrors(processId);
+        if (!*first && (firstPageRead || watching)) {
             arm();
             share.releaseCall(rule);
-            return reads;
+            return {true, watching};
         }
         const int next = share.holdCallsFrom(SimulatedShare::Call::Read, file, 1);
         share.releaseCall(rule);

@@ -6,22 +6,24 @@
 #include "support/simulated_share.h"
 
 // A start of a program that lies in a network folder (the simulated share) reads its file
-// first for the system and its loader, then for the page of its first instruction (the guard's
-// entry page: running_image.h), which no code of the program can guard; every read the program's
-// code makes after that is guarded, the guard's own reads included.
+// first for the system and its loader (and, in a sanitized build, for the sanitizer's code), then
+// for the page of the guard's first instruction (its entry page: running_image.h), which no code
+// of the program can guard; every read after it is guarded, the guard's own reads included.
 //
 // The number of reads before varies by a few from start to start (the system's read-ahead, which
-// may also bring the first page of code with a read of the loader's), so a read counted from the
-// start may fall before the code runs in one start and after it in another. This places the
-// moment exactly instead: `firstHold` is a hold the caller set (SimulatedShare::holdCallsFrom) on
-// the reads of `file` from the first on, before the start (made through a shell that runs the
+// may also bring the entry page with a read of the loader's), so a read counted from the start
+// may fall before the guard runs in one start and after it in another. This places the moment
+// exactly instead: `firstHold` is a hold the caller set (SimulatedShare::holdCallsFrom) on the
+// reads of `file` from the first on, before the start (made through a shell that runs the
 // program in its place, since the start of a process waits for the system's reads of it). The
 // reads are held, all of them, from any thread, and each time one is held the test looks where
-// the process `processId` stands: in the system's start of the program, in its loader, at the
-// first instruction of its code, or in a call that the code made. Until the code has run, the
-// reads held go on and every later one is held again, so that no read slips past unseen while the
-// test looks. At the first read after the page of the first instruction, `arm` sets the caller's
-// rules, which count the reads held then and every later one, and the held reads go on.
+// the process `processId` stands (/proc/<pid>/syscall, maps and pagemap): whether it waits at a
+// fault of an instruction of the entry page, which is not in its memory yet. The reads held go on
+// and every later one is held again, so that no read slips past unseen while the test looks,
+// until the first read after the one that brought the entry page (or, where that page came with
+// an earlier read, the first read while the process catches SIGBUS, which its guard set): then
+// `arm` sets the caller's rules, which count the reads held then and every later one, and the
+// held reads go on.
 struct CodeReads {
     bool armed = false;     // false where the process ended, or no read was held within a minute
     bool watching = false;  // the process caught SIGBUS as the code made its first read

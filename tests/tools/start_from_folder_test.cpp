@@ -1,7 +1,10 @@
 // vesk-setup and vesk-handover started from the practice's network folder (the simulated
-// share): a drop of the folder while the start copies the program ends the start with a line
-// on stderr and a failure, never by a signal, and the same command run again works; where no copy
-// can be made, each says once that it runs from the network folder, and why.
+// share): a drop of the folder at any read of the program file that the program's code makes,
+// first and later starts, is waited for, or where it lasts past the wait is told by the
+// workstation's copy or the line of the start's watch, never by a signal; a drop while the start
+// copies the program ends the start with a line on stderr and a failure, and the same command
+// run again works; where no copy can be made, each says once that it runs from the network
+// folder, and why.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -285,9 +288,11 @@ TEST_P(FolderDrops, ALongDropRunsTheWorkstationsCopyAndTheWorkIsDoneAgain) {
 
 // A first start (no copy on this computer yet) whose folder drops at the first read of its code or
 // at one in the middle of the reads that take the program's pages: a drop of 1.5 seconds is waited
-// for, and the work is done; where the folder stays away for 12 seconds, longer than the wait, the
-// program can't run without its pages, and it ends with the watch's line, which names the folder,
-// never by the signal.
+// for, and the work is done. Where the folder stays away for 12 seconds, longer than the wait, a
+// program that can't take its pages can't run without them, and it ends with the watch's line,
+// which names the folder; one whose drop met a read it did not need (the system's read-ahead)
+// goes on and meets the folder away as it makes its copy, and says so as its copy would. Never by
+// the signal.
 TEST_P(FolderDrops, AFirstStartWaitsForTheFolderOrEndsWithTheWatchsLine) {
     for (const int after : firstAndMiddleRead()) {
         for (const int milliseconds : {1500, 12000}) {
@@ -300,14 +305,22 @@ TEST_P(FolderDrops, AFirstStartWaitsForTheFolderOrEndsWithTheWatchsLine) {
                 continue;
             }
             EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
-            EXPECT_EQ(run.exitCode, os::kExitFolderDropped) << run.output.toStdString();
-            EXPECT_EQ(run.output,
-                      QLatin1String(GetParam().name) +
-                          QStringLiteral(": the network folder that holds the program does not "
-                                         "answer (") +
-                          share_->path(QStringLiteral("practice")) +
-                          QStringLiteral("); the program ends. Start it again once the folder "
-                                         "answers.\n"));
+            const QString name = QLatin1String(GetParam().name) + QStringLiteral(": ");
+            const bool lineOfTheWatch =
+                run.exitCode == os::kExitFolderDropped &&
+                run.output == name +
+                                  QStringLiteral(
+                                      "the network folder that holds the program does "
+                                      "not answer (") +
+                                  share_->path(QStringLiteral("practice")) +
+                                  QStringLiteral(
+                                      "); the program ends. Start it again once the "
+                                      "folder answers.\n");
+            const bool toldByTheProgram =
+                run.exitCode == GetParam().awayExitCode &&
+                run.output.contains(name + QLatin1String(GetParam().awaySays));
+            EXPECT_TRUE(lineOfTheWatch || toldByTheProgram)
+                << "exit status " << run.exitCode << ": " << run.output.toStdString();
             if (HasFailure())
                 return;
         }

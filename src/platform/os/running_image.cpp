@@ -572,14 +572,22 @@ VESK_GUARD_CODE void takeImageAtStart(int argc, char** argv, char** environment)
 }
 
 // First of all initialisers: those of the pre-initialisation array run before the libraries',
-// in their order. Where a sanitizer starts there, first among the program's own.
+// in their order. Where a sanitizer starts there, first among the program's own. Aligned as one
+// pointer is: the compiler aligns an object of that size to 16 bytes by itself, and the gap that
+// could leave before it in the linker's list of initialisers would be called.
 using Initialiser = void (*)(int, char**, char**);
+struct GuardInitialisers {
+    Initialiser entry;
+    Initialiser image;
+};
+static_assert(alignof(GuardInitialisers) == alignof(Initialiser) &&
+              sizeof(GuardInitialisers) == 2 * sizeof(Initialiser));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-__attribute__((section(".init_array.00101"), used))
+__attribute__((section(".init_array.00101"), used, aligned(alignof(Initialiser))))
 #else
-__attribute__((section(".preinit_array"), used))
+__attribute__((section(".preinit_array"), used, aligned(alignof(Initialiser))))
 #endif
-Initialiser guardInitialisers[] = {&guardAtStart, &takeImageAtStart};
+GuardInitialisers guardInitialisers = {&guardAtStart, &takeImageAtStart};
 
 }  // namespace
 

@@ -52,6 +52,7 @@
 #include "editor/frm_terminsuche.h"
 #include "platform/os/network_path.h"
 #include "platform/os/program_copy.h"
+#include "platform/os/running_image.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/vb/conversions.h"
@@ -743,9 +744,11 @@ TEST_F(ProgramOnShare, ADropWhileAStartCopiesTheProgramIsToldAndTryAgainStartsIt
     EXPECT_TRUE(start->passes());
 }
 
-// A later start from the folder (the workstation has its copy) whose folder drops at a read of
-// the program file after the start watches for SIGBUS: what the system and its loader read
-// before is theirs to tell.
+// A start from the folder whose folder drops at a read of the program file from the first one
+// its code makes on, after the system's and its loader's and the one of the page of its first
+// instruction, which no code of the program can guard: its guard sets its watch of SIGBUS before
+// any read of its own, and takes its other pages. A later start finds the copy the workstation
+// made at its first start.
 class ProgramOnShareDrops : public ProgramOnShare {
   protected:
     void SetUp() override {
@@ -757,41 +760,45 @@ class ProgramOnShareDrops : public ProgramOnShare {
         ASSERT_TRUE(first->passes());
     }
 
-    // A start whose folder drops at its `after`-th read of the program file once it watches for
-    // SIGBUS, the phase it meets. It starts through a shell that runs it in its place: the start
-    // of a process waits until the process runs another program, and this one's first reads are
-    // held.
-    std::unique_ptr<TestProcess> startDroppingAfterTheWatch(int after, const QString& phase,
-                                                            int* rule) {
+    // A start of the workstation whose folders `home` holds, its folder dropping at its code's
+    // `after`-th read of the program file, the phase it meets. It starts through a shell that
+    // runs it in its place: the start of a process waits until the process runs another
+    // program, and this one's first reads are held.
+    std::unique_ptr<TestProcess> startDropping(const Home& home, int after, const QString& phase,
+                                               int* rule) {
         const QString file = QStringLiteral("practice/vesk");
         const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, file, 1);
-        auto start = workstation(home_, {program()}, phase);
+        auto start = workstation(home, {program()}, phase);
         start->setVariable(QString::fromLatin1(kPlaceAnswer), QStringLiteral("retry"));
         start->setVariable(QStringLiteral("ASAN_OPTIONS"),
                            SanitizerOptionsLeavingBusErrorsToTheProgram());
+        start->setChannelMode(QProcess::MergedChannels);
         start->startThrough(QStringLiteral("/bin/sh"),
                             {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")});
         EXPECT_TRUE(start->start());
         *rule = -1;
-        EXPECT_TRUE(ArmOnceWatching(*share_, file, hold, start->process().processId(), [&] {
-            *rule = share_->failCall(SimulatedShare::Call::Read, file, after, 1,
-                                     SimulatedShare::Then::ShareDrops);
-        })) << "the start set no watch of SIGBUS while it read";
+        const CodeReads reads =
+            ArmAtTheCodesFirstRead(*share_, file, hold, start->process().processId(), [&] {
+                *rule = share_->failCall(SimulatedShare::Call::Read, file, after, 1,
+                                         SimulatedShare::Then::ShareDrops);
+            });
+        EXPECT_TRUE(reads.armed) << "the start's code read nothing";
+        EXPECT_TRUE(reads.watching) << "the code read before it watched for SIGBUS";
         return start;
     }
 
     Home home_;
 };
 
-// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
-// after the watch: the start waits for the folder and goes on as if nothing happened, without a
-// box, never ending by a signal.
+// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the first 40
+// reads of a later start's code: the start waits for the folder and goes on as if nothing
+// happened, without a box, never ending by a signal.
 TEST_F(ProgramOnShareDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
     int dropped = 0;
     for (int after = 1; after <= 40; ++after) {
-        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
+        SCOPED_TRACE(testing::Message() << "read " << after << " of the code");
         int rule = 0;
-        const auto start = startDroppingAfterTheWatch(after, QStringLiteral("plain"), &rule);
+        const auto start = startDropping(home_, after, QStringLiteral("plain"), &rule);
         if (KeepDownAfterTheDrop(*share_, rule, 1500, [&start] { return start->running(); }))
             ++dropped;
         EXPECT_TRUE(start->passes());
@@ -802,15 +809,15 @@ TEST_F(ProgramOnShareDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
     EXPECT_GE(dropped, 30);
 }
 
-// A drop of 15 seconds, longer than that wait, at the first read after the watch, one in the
-// middle of the program's pages and the 40th: the start runs the copy the workstation has, which
-// shows the box of a folder that can't be reached; Try again, once the folder is back, starts the
-// program.
+// A drop of 15 seconds, longer than that wait, at the first read of a later start's code, one in
+// the middle of the program's pages and the 40th: the start runs the copy the workstation has,
+// which shows the box of a folder that can't be reached; Try again, once the folder is back,
+// starts the program.
 TEST_F(ProgramOnShareDrops, ALongDropShowsTheBoxAndTryAgainStartsTheProgram) {
     for (const int after : {1, 20, 40}) {
-        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
+        SCOPED_TRACE(testing::Message() << "read " << after << " of the code");
         int rule = 0;
-        const auto start = startDroppingAfterTheWatch(after, QStringLiteral("away"), &rule);
+        const auto start = startDropping(home_, after, QStringLiteral("away"), &rule);
         QElapsedTimer down;
         while (share_->callsFailed(rule) == 0 && start->running())
             QThread::msleep(1);
@@ -825,6 +832,43 @@ TEST_F(ProgramOnShareDrops, ALongDropShowsTheBoxAndTryAgainStartsTheProgram) {
         EXPECT_TRUE(QFile::exists(lastSync("answered")));
         if (HasFailure())
             return;
+    }
+}
+
+// A first start (no copy on this computer yet) whose folder drops at the first read of its code
+// or at one in the middle of the program's pages: a drop of 1.5 seconds is waited for, and the
+// program runs from the copy it makes; where the folder stays away for 12 seconds, longer than
+// the wait, the program can't run without its pages, and it ends with the watch's line, which
+// names the folder, never by the signal.
+TEST_F(ProgramOnShareDrops, AFirstStartWaitsForTheFolderOrEndsWithTheWatchsLine) {
+    for (const int after : {1, 20}) {
+        for (const int milliseconds : {1500, 12000}) {
+            SCOPED_TRACE(testing::Message() << "read " << after << " of the code, a drop of "
+                                            << milliseconds << " ms");
+            const Home home;
+            int rule = 0;
+            const auto start = startDropping(home, after, QStringLiteral("plain"), &rule);
+            EXPECT_TRUE(KeepDownAfterTheDrop(*share_, rule, milliseconds,
+                                             [&start] { return start->running(); }));
+            if (milliseconds < os::kImageWaitSeconds * 1000) {
+                EXPECT_TRUE(start->passes());
+                EXPECT_EQ(copiesIn(home).size(), 1);
+                continue;
+            }
+            QProcess& process = start->process();
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), os::kExitFolderDropped);
+            EXPECT_EQ(QString::fromLocal8Bit(process.readAll()),
+                      QStringLiteral("vesk: the network folder that holds the program does not "
+                                     "answer (") +
+                          share_->path(QStringLiteral("practice")) +
+                          QStringLiteral("); the program ends. Start it again once the folder "
+                                         "answers.\n"));
+            EXPECT_TRUE(copiesIn(home).isEmpty());
+            if (HasFailure())
+                return;
+        }
     }
 }
 

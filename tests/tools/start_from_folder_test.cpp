@@ -1,7 +1,10 @@
 // vesk-setup and vesk-handover started from the practice's network folder (the simulated
-// share): a drop of the folder while the start copies the program ends the start with a line
-// on stderr and a failure, never by a signal, and the same command run again works; where no copy
-// can be made, each says once that it runs from the network folder, and why.
+// share): a drop of the folder at any read of the program file that the program's code makes,
+// first and later starts, is waited for, or where it lasts past the wait is told by the
+// workstation's copy or the line of the start's watch, never by a signal; a drop while the start
+// copies the program ends the start with a line on stderr and a failure, and the same command
+// run again works; where no copy can be made, each says once that it runs from the network
+// folder, and why.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +14,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/os/running_image.h"
 #include "program_in_share.h"
 #include "support/program_file_reads.h"
 #include "support/simulated_share.h"
@@ -119,38 +124,75 @@ TEST(SetupFromTheFolder, ADropWhileItCopiesItselfIsAFailureAndTheCommandRunsAgai
     EXPECT_TRUE(again.output.startsWith(QStringLiteral("Created "))) << again.output.toStdString();
 }
 
-// vesk-setup in the folder, started once so that the workstation has its copy. Every read of
-// the program file after the start watches for SIGBUS is guarded; what the system and its loader
-// read before is theirs to tell.
-class SetupFolderDrops : public ::testing::Test {
+// A program beside Vesk as the practice's folder holds it, and a piece of its work.
+struct Tool {
+    const char* built;
+    const char* name;
+    // The work, in the empty folder `scratch`, and the file it makes there (nullptr: none).
+    QStringList (*work)(const QString& scratch);
+    const char* makes;
+    // How the work ends where the folder answers: the exit code, and what its output holds (a
+    // drop that the start did not wait for, at a read it did not need, may meet its copy; where it
+    // can't make one, it says so, and runs from the folder).
+    int exitCode;
+    const char* says;
+    // How the workstation's copy ends it where the folder does not answer: the exit code, and
+    // what its output holds after the program's name.
+    int awayExitCode;
+    const char* awaySays;
+};
+
+const Tool kTools[] = {
+    {VESK_SETUP_PROGRAM, "vesk-setup",
+     [](const QString& scratch) { return QStringList{scratch + QStringLiteral("/vesk.mdb")}; },
+     "vesk.mdb", 0, "Created ", 1, "the program folder "},
+    // No program of this key runs.
+    {VESK_HANDOVER_PROGRAM, "vesk-handover",
+     [](const QString&) {
+         return QStringList{QStringLiteral("--key"), QStringLiteral("none")};
+     },
+     nullptr, 3, "vesk-handover: the program is not running", 3, "the program is not running"},
+};
+
+// The program in the folder. A later start finds the copy that its first start made on this
+// computer; a first start finds none (a new data folder of the user's). A drop is placed at a read
+// of the program file from the first one its code makes on, after the system's and its loader's
+// and the one of the page of its first instruction, which no code of the program can guard: its
+// guard sets its watch of SIGBUS before any read of its own, and takes its other pages.
+class FolderDrops : public ::testing::TestWithParam<Tool> {
   protected:
     void SetUp() override {
         if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         share_ = std::make_unique<SimulatedShare>();
         ASSERT_TRUE(share_->mounted());
+        file_ = QStringLiteral("practice/") + QLatin1String(GetParam().name);
         program_ =
-            placeInShare(*share_, QStringLiteral(VESK_SETUP_PROGRAM), QStringLiteral("vesk-setup"));
-        const ProgramRun first = runProgram(program_, {QStringLiteral("--help")}, data_.path());
-        ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+            placeInShare(*share_, QLatin1String(GetParam().built), QLatin1String(GetParam().name));
+        QTemporaryDir scratch;
+        const ProgramRun first =
+            runProgram(program_, GetParam().work(scratch.path()), data_.path());
+        ASSERT_EQ(first.exitCode, GetParam().exitCode) << first.output.toStdString();
     }
 
-    // vesk-setup started with `arguments` (and the user's data folder `data`), its folder
-    // dropping for `milliseconds` at the `after`-th read of the program file once the start
-    // watches for SIGBUS.
-    ProgramRun runDroppingAfterTheWatch(int after, int milliseconds, const QStringList& arguments,
-                                        const QString& data) {
-        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, kFile, 1);
+    enum class Kind { First, Later };
+    // The work started (first or later start), its folder dropping for `milliseconds` at its
+    // code's `after`-th read of the program file; the folder is back when it ended.
+    ProgramRun runDropping(Kind kind, int after, int milliseconds, const QString& scratch) {
+        QTemporaryDir fresh;
+        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, file_, 1);
         return runProgram(
-            program_, arguments, data,
+            program_, GetParam().work(scratch), kind == Kind::Later ? data_.path() : fresh.path(),
             [this, hold, after, milliseconds](QProcess& p) {
                 int rule = -1;
-                const bool armed = ArmOnceWatching(*share_, kFile, hold, p.processId(), [&] {
-                    rule = share_->failCall(SimulatedShare::Call::Read, kFile, after, 1,
-                                            SimulatedShare::Then::ShareDrops);
-                });
-                EXPECT_TRUE(armed) << "the start set no watch of SIGBUS while it read";
-                if (armed)
+                const CodeReads reads =
+                    ArmAtTheCodesFirstRead(*share_, file_, hold, p.processId(), [&] {
+                        rule = share_->failCall(SimulatedShare::Call::Read, file_, after, 1,
+                                                SimulatedShare::Then::ShareDrops);
+                    });
+                EXPECT_TRUE(reads.armed) << "the start's code read nothing";
+                EXPECT_TRUE(reads.watching) << "the code read before it watched for SIGBUS";
+                if (reads.armed)
                     KeepDownAfterTheDrop(*share_, rule, milliseconds,
                                          [&p] { return !p.waitForFinished(1); });
                 else
@@ -159,98 +201,142 @@ class SetupFolderDrops : public ::testing::Test {
             Start::ThroughAShell);
     }
 
-    // The reads of the program file a start with --help makes once it watches for SIGBUS.
-    int readsAfterTheWatch() {
-        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, kFile, 1);
+    // The reads of the program file that the code of a later start makes.
+    int readsOfTheCode() {
+        QTemporaryDir scratch;
+        const int hold = share_->holdCallsFrom(SimulatedShare::Call::Read, file_, 1);
         int counted = -1;
         const ProgramRun run = runProgram(
-            program_, {QStringLiteral("--help")}, data_.path(),
+            program_, GetParam().work(scratch.path()), data_.path(),
             [this, hold, &counted](QProcess& p) {
-                ArmOnceWatching(*share_, kFile, hold, p.processId(), [&] {
-                    counted = share_->failCall(SimulatedShare::Call::Read, kFile, 0);
+                ArmAtTheCodesFirstRead(*share_, file_, hold, p.processId(), [&] {
+                    counted = share_->failCall(SimulatedShare::Call::Read, file_, 0);
                 });
                 p.waitForFinished(60000);
             },
             Start::ThroughAShell);
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output.toStdString();
         const int reads = counted < 0 ? 0 : int(share_->callsSeen(counted));
         share_->clearCallRules();
         return reads;
     }
 
-    static void expectNoSignal(const ProgramRun& run) {
-        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+    // The first read of the code, and one in the middle of those a later start's code makes.
+    std::vector<int> firstAndMiddleRead() {
+        const int reads = readsOfTheCode();
+        EXPECT_GT(reads, 0);
+        std::vector<int> after = {1};
+        if (reads / 2 > 1)
+            after.push_back(reads / 2);
+        return after;
     }
 
-    const QString kFile = QStringLiteral("practice/vesk-setup");
+    // The work ended as it ends where the folder answers, having made what it makes.
+    static void expectDone(const ProgramRun& run, const QString& scratch) {
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(GetParam().says)))
+            << run.output.toStdString();
+        if (GetParam().makes != nullptr) {
+            EXPECT_TRUE(
+                QFile::exists(scratch + QLatin1Char('/') + QLatin1String(GetParam().makes)));
+        }
+    }
+
     std::unique_ptr<SimulatedShare> share_;
+    QString file_;
     QString program_;
     QTemporaryDir data_;
 };
 
-// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the 40 reads
-// after the watch (as far as the start reads the file): the start waits and runs as if nothing
-// happened.
-TEST_F(SetupFolderDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
+// A drop of 1.5 seconds, shorter than the wait for the program's pages, at each of the first 40
+// reads of a later start's code (as far as it reads the file): the start waits and the work is
+// done as if nothing happened.
+TEST_P(FolderDrops, ADropOfAMomentAtAnyReadIsWaitedFor) {
     for (int after = 1; after <= 40; ++after) {
-        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
-        const ProgramRun run =
-            runDroppingAfterTheWatch(after, 1500, {QStringLiteral("--help")}, data_.path());
-        expectNoSignal(run);
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.startsWith(QStringLiteral("usage: vesk-setup")))
-            << run.output.toStdString();
+        SCOPED_TRACE(testing::Message() << "read " << after << " of the code");
+        QTemporaryDir scratch;
+        expectDone(runDropping(Kind::Later, after, 1500, scratch.path()), scratch.path());
         if (HasFailure())
             return;
     }
 }
 
-// A drop of 15 seconds, longer than that wait, at the first read after the watch and at one in the
-// middle of the reads a start makes after it: the start runs the workstation's copy, which says
-// that the folder can't be reached and ends with its failure, having made nothing; the same command
-// works once the folder is back.
-TEST_F(SetupFolderDrops, ALongDropEndsWithItsLineAndTheCommandRunsAgain) {
-    const int reads = readsAfterTheWatch();
-    ASSERT_GT(reads, 1);
-    for (const int after : {1, reads / 2}) {
-        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
-        QTemporaryDir target;
-        const QStringList command = {target.filePath(QStringLiteral("vesk.mdb"))};
-        const ProgramRun dropped = runDroppingAfterTheWatch(after, 15000, command, data_.path());
-        expectNoSignal(dropped);
-        EXPECT_EQ(dropped.exitCode, 1) << dropped.output.toStdString();
-        EXPECT_TRUE(dropped.output.startsWith(QStringLiteral("vesk-setup: the program folder ")) &&
-                    dropped.output.contains(QStringLiteral("can't be reached")))
+// A drop of 12 seconds, longer than that wait, at the first read of a later start's code and at
+// one in the middle of its reads: the start runs the workstation's copy, which can't reach the
+// folder and ends its work as it ends without it, never by a signal, having made nothing; the
+// same work is done once the folder is back.
+TEST_P(FolderDrops, ALongDropRunsTheWorkstationsCopyAndTheWorkIsDoneAgain) {
+    for (const int after : firstAndMiddleRead()) {
+        SCOPED_TRACE(testing::Message() << "read " << after << " of the code");
+        QTemporaryDir scratch;
+        const ProgramRun dropped = runDropping(Kind::Later, after, 12000, scratch.path());
+        EXPECT_EQ(dropped.status, QProcess::NormalExit) << dropped.output.toStdString();
+        EXPECT_EQ(dropped.exitCode, GetParam().awayExitCode) << dropped.output.toStdString();
+        EXPECT_TRUE(dropped.output.contains(QLatin1String(GetParam().name) + QStringLiteral(": ") +
+                                            QLatin1String(GetParam().awaySays)))
             << dropped.output.toStdString();
-        EXPECT_FALSE(QFile::exists(command.first()));
-        const ProgramRun again = runProgram(program_, command, data_.path());
-        EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
-        EXPECT_TRUE(again.output.startsWith(QStringLiteral("Created ")))
-            << again.output.toStdString();
+        if (GetParam().makes != nullptr) {
+            EXPECT_FALSE(QFile::exists(scratch.filePath(QLatin1String(GetParam().makes))));
+        }
+        expectDone(runProgram(program_, GetParam().work(scratch.path()), data_.path()),
+                   scratch.path());
+        if (HasFailure())
+            return;
     }
 }
 
-// A first start (no copy on this computer yet) whose folder stays away longer than the wait: the
-// program can't run without its pages, and it ends with the watch's line, which names the
-// folder, never by the signal.
-TEST_F(SetupFolderDrops, AFirstStartWhoseFolderStaysAwayEndsWithTheWatchsLine) {
-    QTemporaryDir noCopyYet;
-    const ProgramRun run =
-        runDroppingAfterTheWatch(1, 12000, {QStringLiteral("--help")}, noCopyYet.path());
-    expectNoSignal(run);
-    EXPECT_EQ(run.exitCode, 75) << run.output.toStdString();
-    EXPECT_EQ(run.output, QStringLiteral("vesk-setup: the network folder that holds the program "
-                                         "does not answer (") +
-                              share_->path(QStringLiteral("practice")) +
-                              QStringLiteral("); the program ends. Start it again once the folder "
-                                             "answers.\n"));
+// A first start (no copy on this computer yet) whose folder drops at the first read of its code or
+// at one in the middle of the reads that take the program's pages: a drop of 1.5 seconds is waited
+// for, and the work is done. Where the folder stays away for 12 seconds, longer than the wait, a
+// program that can't take its pages can't run without them, and it ends with the watch's line,
+// which names the folder; one whose drop met a read it did not need (the system's read-ahead)
+// goes on and meets the folder away as it makes its copy, and says so as its copy would. Never by
+// the signal.
+TEST_P(FolderDrops, AFirstStartWaitsForTheFolderOrEndsWithTheWatchsLine) {
+    for (const int after : firstAndMiddleRead()) {
+        for (const int milliseconds : {1500, 12000}) {
+            SCOPED_TRACE(testing::Message() << "read " << after << " of the code, a drop of "
+                                            << milliseconds << " ms");
+            QTemporaryDir scratch;
+            const ProgramRun run = runDropping(Kind::First, after, milliseconds, scratch.path());
+            if (milliseconds < os::kImageWaitSeconds * 1000) {
+                expectDone(run, scratch.path());
+                continue;
+            }
+            EXPECT_EQ(run.status, QProcess::NormalExit) << run.output.toStdString();
+            const QString name = QLatin1String(GetParam().name) + QStringLiteral(": ");
+            const bool lineOfTheWatch =
+                run.exitCode == os::kExitFolderDropped &&
+                run.output == name +
+                                  QStringLiteral(
+                                      "the network folder that holds the program does "
+                                      "not answer (") +
+                                  share_->path(QStringLiteral("practice")) +
+                                  QStringLiteral(
+                                      "); the program ends. Start it again once the "
+                                      "folder answers.\n");
+            const bool toldByTheProgram =
+                run.exitCode == GetParam().awayExitCode &&
+                run.output.contains(name + QLatin1String(GetParam().awaySays));
+            EXPECT_TRUE(lineOfTheWatch || toldByTheProgram)
+                << "exit status " << run.exitCode << ": " << run.output.toStdString();
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
+INSTANTIATE_TEST_SUITE_P(Tools, FolderDrops, ::testing::ValuesIn(kTools),
+                         [](const testing::TestParamInfo<Tool>& tool) {
+                             return std::string(tool.param.name).substr(5);  // after "vesk-"
+                         });
+
 // vesk-handover where no copy can be made (the user's data folder lies in the network folder):
-// it runs from the folder, and says so once. A drop of 1.5 seconds at each of the 40 reads after
-// its watch of SIGBUS is waited for, and it ends as it ends without one (no program of its key
+// it runs from the folder, and says so once. A drop of 1.5 seconds at each of the first 40 reads
+// of its code is waited for, and it ends as it ends without one (no program of its key
 // runs), never by a signal.
-TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch) {
+TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadOfItsCode) {
     if (const QString why = SimulatedShare::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     SimulatedShare share;
@@ -261,18 +347,20 @@ TEST(HandoverFromTheFolder, RunsFromTheFolderThroughADropAtAnyReadAfterItsWatch)
     const QString data = share.path(QStringLiteral("data"));
     const QStringList arguments = {QStringLiteral("--key"), QStringLiteral("none")};
     for (int after = 1; after <= 40; ++after) {
-        SCOPED_TRACE(testing::Message() << "read " << after << " after the watch");
+        SCOPED_TRACE(testing::Message() << "read " << after << " of the code");
         const int hold = share.holdCallsFrom(SimulatedShare::Call::Read, file, 1);
         const ProgramRun run = runProgram(
             program, arguments, data,
             [&](QProcess& p) {
                 int rule = -1;
-                const bool armed = ArmOnceWatching(share, file, hold, p.processId(), [&] {
-                    rule = share.failCall(SimulatedShare::Call::Read, file, after, 1,
-                                          SimulatedShare::Then::ShareDrops);
-                });
-                EXPECT_TRUE(armed) << "the start set no watch of SIGBUS while it read";
-                if (armed)
+                const CodeReads reads =
+                    ArmAtTheCodesFirstRead(share, file, hold, p.processId(), [&] {
+                        rule = share.failCall(SimulatedShare::Call::Read, file, after, 1,
+                                              SimulatedShare::Then::ShareDrops);
+                    });
+                EXPECT_TRUE(reads.armed) << "the start's code read nothing";
+                EXPECT_TRUE(reads.watching) << "the code read before it watched for SIGBUS";
+                if (reads.armed)
                     KeepDownAfterTheDrop(share, rule, 1500, [&p] { return !p.waitForFinished(1); });
                 else
                     share.clearCallRules();

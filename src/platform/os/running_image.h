@@ -8,20 +8,24 @@
 // then, the process ends by SIGBUS. So the process's first initialiser, which runs before the
 // libraries' initialisers (Qt's among them) and before any other code of the program, does
 // this where the file lies on a file system that is not known to lie on this computer:
-// 1. it takes its own code into memory of the process's own, and then watches for SIGBUS: one
-//    that comes all the same ends the process with a line on stderr that names the folder and
-//    the status kExitFolderDropped, never silently, for the whole run;
+// 1. it watches for SIGBUS, from the one page of its code that the system read to run it, which
+//    holds everything it runs until its other pages are its own: a SIGBUS from then on ends the
+//    process with a line on stderr that names the folder and the status kExitFolderDropped,
+//    never silently, for the whole run; then it takes its other pages into memory of the
+//    process's own, waiting for a folder that does not answer up to kImageWaitSeconds; where it
+//    can't, it runs this computer's copy of the program (as in 3.) or ends with that line;
 // 2. it takes every page of the file that the process maps into memory of the process's own (a
 //    private copy of each page, which the system never reads from the file again), with calls
 //    that answer a read that failed with an error instead of a signal; a folder that does not
-//    answer is waited for up to kImageWaitSeconds, so that a drop of a few seconds passes
-//    unnoticed;
+//    answer is waited for up to kImageWaitSeconds from the start, so that a drop of a few
+//    seconds passes unnoticed;
 // 3. where the folder does not answer within that time, and this computer holds the copy of
 //    the program that an earlier start made (program_copy.h), that copy runs in the process's
 //    place, told where its installation lies: it runs from this computer's disk and waits for
 //    the folder with its box.
 // What the system and its loader read of the file before that initialiser runs (the program's
-// headers, the tables of its relocations and the pages these write to) is theirs to tell.
+// headers, the tables of its relocations and the pages these write to, and the page of the
+// initialiser's first instruction) is theirs to tell.
 namespace os {
 
 // The exit status of a program that the network folder ended while it read the program file.

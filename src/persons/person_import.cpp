@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/date_formats.h"
 #include "core/name_pattern.h"
@@ -342,8 +343,12 @@ bool applyLine(const QString& key, const QString& value, int line, HandOverPerso
 
 // One way of finding the handed-over person: a condition with its values.
 struct Criterion {
+    Criterion(QString where = {}, QList<vb::Variant> params = {})
+        : where(std::move(where)), params(std::move(params)) {}
     QString where;
     QList<vb::Variant> params;
+    QString order = QStringLiteral("Kennummer");  // who of those it finds is taken
+    QList<vb::Variant> orderParams;               // the values of the order
 };
 
 // The first name as a hand-over stores it: the title in front of it where both fit the
@@ -358,8 +363,11 @@ QString storedFirstName(const core::PersonRec& rec, int columnSize) {
     return columnSize <= 0 || titled.size() <= columnSize ? titled : firstName;
 }
 
-// The size of the first-name column, 0 where the database gives none.
-int firstNameSize(db::Database& database) {
+// The size of the first-name column where the record has a title to put in front of its first
+// name (storedFirstName); 0 where it has none, or the database gives no size.
+int firstNameSize(db::Database& database, const core::PersonRec& rec) {
+    if (rec.Titel.trimmed().isEmpty() || rec.Vorname.trimmed().isEmpty())
+        return 0;
     const db::Recordset none =
         database.openRecordset(QStringLiteral("SELECT Vorname FROM Patienten WHERE Kennummer = 0"),
                                db::RecordsetType::ForwardOnly);
@@ -388,13 +396,14 @@ bool titledFirstName(const QString& stored, const QString& firstName) {
 }
 
 // The ways of finding the handed-over person, in the order they are tried; the first that
-// finds anybody takes the person of the lowest number among those it finds. A person whose
-// first name is the record's as a hand-over stores it (bare where the record has no title,
-// with it where it has one; empty where it has none) is taken before a namesake whose first
-// name differs by a title (bare, or with another title in front: "Dr. Hans", "Prof. Dr. Hans";
-// a title ends with a full stop), who is taken only where nobody else fits. A stored birth date
-// that differs from the record's is another person (twins, namesakes). With a program number,
-// the person carrying it is taken first, and a person carrying another one never by name.
+// finds anybody takes the first person of its order (the lowest number, unless it says more).
+// A person whose first name is the record's as a hand-over stores it (bare where the record has
+// no title, with it where it has one; empty where it has none) is taken before a namesake whose
+// first name differs by a title (bare, or with another title in front: "Dr. Hans", "Prof. Dr.
+// Hans"; a title ends with a full stop), who is taken only where nobody else fits. A stored
+// birth date that differs from the record's is another person (twins, namesakes). With a
+// program number, the person carrying it is taken first, and a person carrying another one
+// never by name.
 QList<Criterion> criteriaFor(const core::PersonRec& rec, int columnSize) {
     // The conditions that are met, each with its values, in the order of the text.
     const auto allOf = [](const QList<Criterion>& parts) {
@@ -418,17 +427,6 @@ QList<Criterion> criteriaFor(const core::PersonRec& rec, int columnSize) {
     const QString asStored = storedFirstName(rec, columnSize);
     const Criterion noFirstName{QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
     const Criterion exact = withFirstName ? nameIs("Vorname", asStored) : noFirstName;
-    Criterion byTitle;
-    if (withFirstName) {
-        if (asStored != V)
-            byTitle = nameIs("Vorname", V);
-        const QString titled = core::NameLikeInEitherForm(
-            QStringLiteral("Vorname"), QStringLiteral("*. ") + likeLiteral(V), byTitle.params);
-        byTitle.where =
-            QLatin1Char('(') +
-            (byTitle.where.isEmpty() ? QString() : byTitle.where + QStringLiteral(" OR ")) +
-            titled + QLatin1Char(')');
-    }
     const Criterion surname = nameIs("Nachname", rec.Nachname.trimmed());
     const Criterion bornThatDay{QStringLiteral("Geburtsdatum = ?"),
                                 {vb::Variant::fromDate(rec.Geburtsdatum)}};
@@ -437,30 +435,53 @@ QList<Criterion> criteriaFor(const core::PersonRec& rec, int columnSize) {
     const Criterion unnumbered{
         rec.PatId >= 1 ? QStringLiteral("(PatId = 0 OR PatId IS NULL)") : QString(), {}};
     QList<Criterion> criteria;
-    QList<Criterion> titled;
     if (rec.PatId >= 1)
         criteria << Criterion{QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}};
     if (withDate) {
         criteria << allOf({unnumbered, surname, exact, bornThatDay});
-        if (withFirstName)
-            titled << allOf({unnumbered, surname, byTitle, bornThatDay});
         // A match by surname and birth date is never a twin with another first name; a
         // record without a first name takes the stored person whatever its first name.
         criteria << allOf(
             {unnumbered, surname, withFirstName ? noFirstName : Criterion{}, bornThatDay});
     }
-    criteria << allOf({unnumbered, surname, exact, noOtherBirthDate});
-    if (withFirstName)
-        titled << allOf({unnumbered, surname, byTitle, noOtherBirthDate});
-    return criteria + titled;
+    if (!withFirstName) {
+        criteria << allOf({unnumbered, surname, exact, noOtherBirthDate});
+        return criteria;
+    }
+    // Last, in one reading of the surname's persons: the first name as stored without a birth
+    // date, then the first name bare or with a title in front, born that day before without a
+    // birth date (a date sorts after Null; the first name as stored born that day was taken
+    // above).
+    Criterion named = exact;
+    if (asStored != V) {
+        const Criterion bare = nameIs("Vorname", V);
+        named.where += QStringLiteral(" OR ") + bare.where;
+        named.params += bare.params;
+    }
+    named.where = QLatin1Char('(') + named.where + QStringLiteral(" OR ") +
+                  core::NameLikeInEitherForm(QStringLiteral("Vorname"),
+                                             QStringLiteral("*. ") + likeLiteral(V), named.params) +
+                  QLatin1Char(')');
+    Criterion last =
+        allOf({unnumbered, surname, named,
+               withDate ? Criterion{QLatin1Char('(') + bornThatDay.where + QStringLiteral(" OR ") +
+                                        noOtherBirthDate.where + QLatin1Char(')'),
+                                    bornThatDay.params}
+                        : Criterion{}});
+    last.order = QStringLiteral("IIf(") + exact.where + QStringLiteral(", 0, 1), ") +
+                 (withDate ? QStringLiteral("Geburtsdatum DESC, ") : QString()) +
+                 QStringLiteral("Kennummer");
+    last.orderParams = exact.params;
+    criteria << last;
+    return criteria;
 }
 
 qint32 findPerson(db::Database& database, const core::PersonRec& rec, int columnSize) {
     for (const Criterion& criterion : criteriaFor(rec, columnSize)) {
-        const db::Recordset rows =
-            database.openRecordset(QStringLiteral("SELECT TOP 1 Kennummer FROM Patienten WHERE ") +
-                                       criterion.where + QStringLiteral(" ORDER BY Kennummer"),
-                                   db::RecordsetType::ForwardOnly, criterion.params);
+        const db::Recordset rows = database.openRecordset(
+            QStringLiteral("SELECT TOP 1 Kennummer FROM Patienten WHERE ") + criterion.where +
+                QStringLiteral(" ORDER BY ") + criterion.order,
+            db::RecordsetType::ForwardOnly, criterion.params + criterion.orderParams);
         if (!rows.eof())
             return static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
     }
@@ -621,14 +642,14 @@ ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec
     }
     try {
         if (readOnly) {
-            result.Kennummer = findPerson(database, rec, firstNameSize(database));
+            result.Kennummer = findPerson(database, rec, firstNameSize(database, rec));
             result.outcome = result.Kennummer > 0 ? ImportOutcome::Found : ImportOutcome::Refused;
             if (result.Kennummer <= 0)
                 result.reason = QStringLiteral("read-only workstation: person not found");
             return result;
         }
         db::Transaction transaction(database);
-        const qint32 found = findPerson(database, rec, firstNameSize(database));
+        const qint32 found = findPerson(database, rec, firstNameSize(database, rec));
         db::Recordset row = database.openRecordset(
             QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
             db::RecordsetType::Dynaset, {vb::Variant::fromLong(found > 0 ? found : -1)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/name_pattern.h"
 #include "core/sql_condition.h"
 #include "core/termine_overlap.h"
 #include "platform/db/base/db_error.h"
@@ -56,19 +57,25 @@ qint32 readPersonId(db::Database& database, const core::SqlCondition& condition)
 qint32 findOrCreatePerson(db::Database& database, const BookingParameters& p) {
     core::SqlCondition condition;
     QString insert;
+    QList<vb::Variant> insertValues;
     if (!p.surname.isEmpty() && !p.firstName.isEmpty()) {
-        condition = {QStringLiteral("Nachname = ? AND Vorname = ?"), {p.surname, p.firstName}};
+        // The person stored with these names in either Unicode form.
+        condition.where = core::NameIs(QStringLiteral("Nachname"), p.surname, condition.params);
+        condition.where += QStringLiteral(" AND ") +
+                           core::NameIs(QStringLiteral("Vorname"), p.firstName, condition.params);
         insert = QStringLiteral("INSERT INTO Patienten (Nachname, Vorname) VALUES (?, ?)");
+        insertValues = {p.surname, p.firstName};
     } else if (!p.company.isEmpty()) {
         condition = {QStringLiteral("Firma = ?"), {p.company}};
         insert = QStringLiteral("INSERT INTO Patienten (Firma) VALUES (?)");
+        insertValues = condition.params;
     } else {
         return 0;
     }
     const qint32 id = readPersonId(database, condition);
     if (id != 0)
         return id;
-    database.execute(insert, condition.params);
+    database.execute(insert, insertValues);
     return static_cast<qint32>(db::connectionOf(database).lastInsertRowid());
 }
 

@@ -20,8 +20,10 @@ const QString kPersons = QStringLiteral("Patienten");
 
 qint32 BuildPatSearchWhere(const QString& Nachname, const QString& Vorname, const QString& FreeText,
                            SqlCondition& Where) {
-    const QString n = TrimBlanks(Nachname);
-    const QString v = TrimBlanks(Vorname);
+    // Composed, so that the other umlaut spelling is found for a name typed decomposed too;
+    // each pattern then looks for both forms.
+    const QString n = TrimBlanks(Nachname).normalized(QString::NormalizationForm_C);
+    const QString v = TrimBlanks(Vorname).normalized(QString::NormalizationForm_C);
     const QString star = QStringLiteral("*");
     const QString nachname = QStringLiteral("Nachname");
     const QString vorname = QStringLiteral("Vorname");
@@ -41,7 +43,7 @@ qint32 BuildPatSearchWhere(const QString& Nachname, const QString& Vorname, cons
     for (const NamePatterns& branch : branches) {
         QStringList tests;
         for (const auto& [column, pattern] : branch)
-            tests << NameLike(column, pattern, condition.params);
+            tests << NameLikeInEitherForm(column, pattern, condition.params);
         parts << QLatin1Char('(') + tests.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     }
     condition.where = parts.join(QStringLiteral(" OR "));
@@ -64,8 +66,11 @@ qint32 CountPatByName(const QString& Nachname, const QString& Vorname, SqlCondit
     const QString v = TrimBlanks(Vorname);
     if (n.isEmpty() || v.isEmpty())
         return 0;
-    Where.where = QStringLiteral("Nachname = ? AND Vorname = ?");
-    Where.params = {n, v};
+    SqlCondition exact;
+    // One call after the other: the values are appended in the order of the text.
+    exact.where = NameIs(QStringLiteral("Nachname"), n, exact.params);
+    exact.where += QStringLiteral(" AND ") + NameIs(QStringLiteral("Vorname"), v, exact.params);
+    Where = exact;
     return CountRecords(kPersons, Where.where, Where.params);
 }
 
@@ -74,9 +79,11 @@ int GuessGeschlecht(const QString& Vorname) {
     if (name.isEmpty() || !gDB_Open_Temp())
         return 0;
     ui::WaitCursor wait;
-    db::Recordset rs =
-        gDB.openRecordset(QStringLiteral("SELECT Geschlecht FROM Patienten WHERE Vorname = ?;"),
-                          db::RecordsetType::ForwardOnly, {name});
+    QList<vb::Variant> params;
+    const QString sameName = NameIs(QStringLiteral("Vorname"), name, params);
+    db::Recordset rs = gDB.openRecordset(
+        QStringLiteral("SELECT Geschlecht FROM Patienten WHERE ") + sameName + QLatin1Char(';'),
+        db::RecordsetType::ForwardOnly, params);
     if (rs.eof()) {
         const QChar last = name.back();
         if (last == QLatin1Char('a') || last == QLatin1Char('i'))

@@ -8,6 +8,7 @@
 // Search conditions over the persons of the table Patienten. Typed names go into the
 // conditions as bound parameters, so a name with an apostrophe (O'Brien) is found; the
 // wild cards of LIKE that a user types ("*", "?", "#", "[...]") keep working in names.
+// A name is found in either Unicode form, composed or decomposed (NameForms).
 namespace core {
 
 // Sets `Where` to the person search for a typed surname and first name (each a prefix,

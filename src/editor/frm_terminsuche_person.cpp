@@ -117,30 +117,6 @@ NumberLookup personWithNumber(const QString& text, qint64 number) {
     }
 }
 
-// The person search for typed names (core::BuildPatSearchWhere) that finds a person stored
-// with the letters of its names composed ("ü") or decomposed ("u" and U+0308, as an earlier
-// version stored a name handed over so) alike, whichever form was typed: the names in both
-// forms, the free text once. The number of persons that meet it.
-qint32 nameSearchInEitherForm(const QString& surname, const QString& firstName,
-                              const QString& freeText, core::SqlCondition& where) {
-    const auto composed = [](const QString& name) {
-        return name.normalized(QString::NormalizationForm_C);
-    };
-    const auto decomposed = [](const QString& name) {
-        return name.normalized(QString::NormalizationForm_D);
-    };
-    const qint32 matches =
-        core::BuildPatSearchWhere(composed(surname), composed(firstName), freeText, where);
-    if (decomposed(surname) == composed(surname) && decomposed(firstName) == composed(firstName))
-        return matches;
-    core::SqlCondition other;
-    core::BuildPatSearchWhere(decomposed(surname), decomposed(firstName), QString(), other);
-    where.where = QStringLiteral("(") + where.where + QStringLiteral(") OR (") + other.where +
-                  QStringLiteral(")");
-    where.params += other.params;
-    return core::CountRecords(QLatin1String(core::kPersonTable), where.where, where.params);
-}
-
 }  // namespace
 
 void FrmTerminsuche::connectPersonControls() {
@@ -283,7 +259,7 @@ void FrmTerminsuche::SearchPat() {
         freeText = text;
     }
     core::SqlCondition where;
-    const qint32 matches = nameSearchInEitherForm(surname, firstName, freeText, where);
+    const qint32 matches = core::BuildPatSearchWhere(surname, firstName, freeText, where);
     surname = core::CapitalizeName(surname, true);
     firstName = core::CapitalizeName(firstName, false);
     if (matches >= 1) {

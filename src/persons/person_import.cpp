@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/date_formats.h"
+#include "core/name_pattern.h"
 #include "persons/record_encoding.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
@@ -54,11 +56,16 @@ struct FieldReading {
 struct DayReading {
     QDate date;  // invalid where the form reads the value but no real day
     bool twoDigitYear = false;
+    // The form reads a month and a day of a month that has no such day (29 February of a
+    // common year, 31 April).
+    bool noSuchDay = false;
 };
 
 // A day of a year, month and day as written; a two-digit year is of this century here.
 DayReading dayOf(int year, int month, int day, qsizetype yearDigits) {
-    return {QDate(yearDigits == 2 ? 2000 + year : year, month, day), yearDigits == 2};
+    const QDate date(yearDigits == 2 ? 2000 + year : year, month, day);
+    return {date, yearDigits == 2,
+            !date.isValid() && month >= 1 && month <= 12 && day >= 1 && day <= 31};
 }
 
 // The digits of the year of a date typed as the program takes it: the last run of digits, or
@@ -141,7 +148,9 @@ vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
     const QDate today = vb::oleToDate(vb::Date());
     QList<QDate> days;
     QList<QDate> birthDays;  // those from 1900 to today
+    bool noSuchDay = false;
     for (DayReading day : birthDateReadings(value)) {
+        noSuchDay = noSuchDay || day.noSuchDay;
         if (!day.date.isValid())
             continue;
         if (day.twoDigitYear && day.date > today)
@@ -157,7 +166,9 @@ vb::OleDate birthDate(const QString& value, int line, FieldReading& reading) {
         QStringLiteral("line %1 holds the birth date \"%2\", which ").arg(line).arg(value);
     const QLatin1String asIso(": write it as yyyy-mm-dd");
     static const QDate firstKept = vb::oleToDate(1);
-    if (days.isEmpty())
+    // A day that no month has ("20110229") names no day, whatever another form reads (20 November
+    // of the year 229).
+    if (days.isEmpty() || (birthDays.isEmpty() && noSuchDay))
         reading.refusal = refused + QStringLiteral("names no day") + asIso;
     else if (days.size() > 1)
         reading.refusal = refused + QStringLiteral("reads as different days") + asIso;
@@ -332,38 +343,35 @@ bool applyLine(const QString& key, const QString& value, int line, HandOverPerso
 
 // One way of finding the handed-over person: a condition with its values.
 struct Criterion {
+    Criterion(QString where = {}, QList<vb::Variant> params = {})
+        : where(std::move(where)), params(std::move(params)) {}
     QString where;
     QList<vb::Variant> params;
+    QString order = QStringLiteral("Kennummer");  // who of those it finds is taken
+    QList<vb::Variant> orderParams;               // the values of the order
 };
 
-// The first name as a hand-over stores it: a short title goes in front of a handed-over
-// first name ("Dr." and "Hans" give "Dr. Hans"); a record without a first name has none.
-QString storedFirstName(const core::PersonRec& rec) {
-    if (rec.Vorname.trimmed().isEmpty())
-        return {};
-    if (!rec.Titel.trimmed().isEmpty() && rec.Titel.size() < 10)
-        return (rec.Titel + QLatin1Char(' ') + rec.Vorname).trimmed();
-    return rec.Vorname;
+// The first name as a hand-over stores it: the title in front of it where both fit the
+// column of `columnSize` characters ("Dr." and "Hans" give "Dr. Hans", "Univ.-Prof. Dr." and
+// "Hans" "Univ.-Prof. Dr. Hans"), else the first name alone; none without a first name.
+QString storedFirstName(const core::PersonRec& rec, int columnSize) {
+    const QString firstName = rec.Vorname.trimmed();
+    const QString title = rec.Titel.trimmed();
+    if (firstName.isEmpty() || title.isEmpty())
+        return firstName;
+    const QString titled = title + QLatin1Char(' ') + firstName;
+    return columnSize <= 0 || titled.size() <= columnSize ? titled : firstName;
 }
 
-// A name as a condition on its column: the name composed, as a hand-over stores it, or
-// decomposed, as earlier versions stored a name sent so.
-Criterion sameName(const QString& column, const QStringList& names) {
-    QStringList forms;
-    for (const QString& name : names) {
-        for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
-            if (const QString text = name.normalized(form); !forms.contains(text))
-                forms << text;
-        }
-    }
-    QStringList alternatives;
-    QList<vb::Variant> params;
-    for (const QString& form : forms) {
-        alternatives << column + QStringLiteral(" = ?");
-        params << form;
-    }
-    return {QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-            params};
+// The size of the first-name column where the record has a title to put in front of its first
+// name (storedFirstName); 0 where it has none, or the database gives no size.
+int firstNameSize(db::Database& database, const core::PersonRec& rec) {
+    if (rec.Titel.trimmed().isEmpty() || rec.Vorname.trimmed().isEmpty())
+        return 0;
+    const db::Recordset none =
+        database.openRecordset(QStringLiteral("SELECT Vorname FROM Patienten WHERE Kennummer = 0"),
+                               db::RecordsetType::ForwardOnly);
+    return none.fields(QStringLiteral("Vorname")).size();
 }
 
 // A text as a LIKE pattern that matches it alone: its wildcards each in a set of their own.
@@ -378,28 +386,6 @@ QString likeLiteral(const QString& text) {
     return pattern;
 }
 
-// The stored first name is the handed-over one, bare, as a hand-over with the same title stored
-// it, or with a title in front of it as a hand-over stores one ("Dr. Hans", "Prof. Dr. Hans": a
-// title ends with a full stop), whatever title the record carries: a title takes no part in the
-// comparison. An empty first name is Null or '' alike.
-Criterion sameFirstName(const core::PersonRec& rec) {
-    const QString V = rec.Vorname.trimmed();
-    if (V.isEmpty())
-        return {QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
-    Criterion bare = sameName(QStringLiteral("Vorname"), {V, storedFirstName(rec).trimmed()});
-    QStringList titled;
-    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
-        if (const QString pattern = QStringLiteral("*. ") + likeLiteral(V.normalized(form));
-            !bare.params.contains(pattern) && !titled.contains(pattern)) {
-            titled << pattern;
-            bare.where.chop(1);
-            bare.where += QStringLiteral(" OR Vorname LIKE ?)");
-            bare.params << pattern;
-        }
-    }
-    return bare;
-}
-
 // Whether a stored first name is the handed-over one with a title in front of it.
 bool titledFirstName(const QString& stored, const QString& firstName) {
     const QString name = stored.trimmed().normalized(QString::NormalizationForm_C);
@@ -409,47 +395,93 @@ bool titledFirstName(const QString& stored, const QString& firstName) {
            name.left(name.size() - bare.size()).endsWith(QLatin1Char('.'));
 }
 
-QList<Criterion> criteriaFor(const core::PersonRec& rec) {
-    const Criterion surname = sameName(QStringLiteral("Nachname"), {rec.Nachname.trimmed()});
-    const bool withFirstName = !rec.Vorname.trimmed().isEmpty();
+// The ways of finding the handed-over person, in the order they are tried; the first that
+// finds anybody takes the first person of its order (the lowest number, unless it says more).
+// A person whose first name is the record's as a hand-over stores it (bare where the record has
+// no title, with it where it has one; empty where it has none) is taken before a namesake whose
+// first name differs by a title (bare, or with another title in front: "Dr. Hans", "Prof. Dr.
+// Hans"; a title ends with a full stop), who is taken only where nobody else fits. A stored
+// birth date that differs from the record's is another person (twins, namesakes). With a
+// program number, the person carrying it is taken first, and a person carrying another one
+// never by name.
+QList<Criterion> criteriaFor(const core::PersonRec& rec, int columnSize) {
+    // The conditions that are met, each with its values, in the order of the text.
+    const auto allOf = [](const QList<Criterion>& parts) {
+        Criterion all;
+        for (const Criterion& part : parts) {
+            if (part.where.isEmpty())
+                continue;
+            all.where += (all.where.isEmpty() ? QString() : QStringLiteral(" AND ")) + part.where;
+            all.params += part.params;
+        }
+        return all;
+    };
+    const auto nameIs = [](const char* column, const QString& name) {
+        Criterion criterion;
+        criterion.where = core::NameIs(QLatin1String(column), name, criterion.params);
+        return criterion;
+    };
+    const QString V = rec.Vorname.trimmed();
+    const bool withFirstName = !V.isEmpty();
     const bool withDate = rec.Geburtsdatum > 0;
-    const vb::Variant D = vb::Variant::fromDate(rec.Geburtsdatum);
-    const Criterion firstName = sameFirstName(rec);
-    // A match by surname and birth date is never a twin with another first name (a record
-    // without a first name takes the stored person whatever its first name); a match by
-    // name never a namesake born on another day.
-    const Criterion sameOrNoFirstName =
-        withFirstName ? Criterion{QStringLiteral(" AND (Vorname IS NULL OR Vorname = '' OR ") +
-                                      firstName.where + QLatin1Char(')'),
-                                  firstName.params}
-                      : Criterion{};
-    const QString noOtherBirthDate =
-        withDate ? QStringLiteral(" AND Geburtsdatum IS NULL") : QString();
-    const QString unnumbered =
-        rec.PatId >= 1 ? QStringLiteral("(PatId = 0 OR PatId IS NULL) AND ") : QString();
+    const QString asStored = storedFirstName(rec, columnSize);
+    const Criterion noFirstName{QStringLiteral("(Vorname IS NULL OR Vorname = '')"), {}};
+    const Criterion exact = withFirstName ? nameIs("Vorname", asStored) : noFirstName;
+    const Criterion surname = nameIs("Nachname", rec.Nachname.trimmed());
+    const Criterion bornThatDay{QStringLiteral("Geburtsdatum = ?"),
+                                {vb::Variant::fromDate(rec.Geburtsdatum)}};
+    const Criterion noOtherBirthDate{withDate ? QStringLiteral("Geburtsdatum IS NULL") : QString(),
+                                     {}};
+    const Criterion unnumbered{
+        rec.PatId >= 1 ? QStringLiteral("(PatId = 0 OR PatId IS NULL)") : QString(), {}};
     QList<Criterion> criteria;
     if (rec.PatId >= 1)
-        criteria.append({QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}});
+        criteria << Criterion{QStringLiteral("PatId = ?"), {vb::Variant::fromLong(rec.PatId)}};
     if (withDate) {
-        criteria.append({unnumbered + surname.where + QStringLiteral(" AND ") + firstName.where +
-                             QStringLiteral(" AND Geburtsdatum = ?"),
-                         surname.params + firstName.params + QList<vb::Variant>{D}});
-        criteria.append({unnumbered + surname.where + QStringLiteral(" AND Geburtsdatum = ?") +
-                             sameOrNoFirstName.where,
-                         surname.params + QList<vb::Variant>{D} + sameOrNoFirstName.params});
+        criteria << allOf({unnumbered, surname, exact, bornThatDay});
+        // A match by surname and birth date is never a twin with another first name; a
+        // record without a first name takes the stored person whatever its first name.
+        criteria << allOf(
+            {unnumbered, surname, withFirstName ? noFirstName : Criterion{}, bornThatDay});
     }
-    criteria.append(
-        {unnumbered + surname.where + QStringLiteral(" AND ") + firstName.where + noOtherBirthDate,
-         surname.params + firstName.params});
+    if (!withFirstName) {
+        criteria << allOf({unnumbered, surname, exact, noOtherBirthDate});
+        return criteria;
+    }
+    // Last, in one reading of the surname's persons: the first name as stored without a birth
+    // date, then the first name bare or with a title in front, born that day before without a
+    // birth date (a date sorts after Null; the first name as stored born that day was taken
+    // above).
+    Criterion named = exact;
+    if (asStored != V) {
+        const Criterion bare = nameIs("Vorname", V);
+        named.where += QStringLiteral(" OR ") + bare.where;
+        named.params += bare.params;
+    }
+    named.where = QLatin1Char('(') + named.where + QStringLiteral(" OR ") +
+                  core::NameLikeInEitherForm(QStringLiteral("Vorname"),
+                                             QStringLiteral("*. ") + likeLiteral(V), named.params) +
+                  QLatin1Char(')');
+    Criterion last =
+        allOf({unnumbered, surname, named,
+               withDate ? Criterion{QLatin1Char('(') + bornThatDay.where + QStringLiteral(" OR ") +
+                                        noOtherBirthDate.where + QLatin1Char(')'),
+                                    bornThatDay.params}
+                        : Criterion{}});
+    last.order = QStringLiteral("IIf(") + exact.where + QStringLiteral(", 0, 1), ") +
+                 (withDate ? QStringLiteral("Geburtsdatum DESC, ") : QString()) +
+                 QStringLiteral("Kennummer");
+    last.orderParams = exact.params;
+    criteria << last;
     return criteria;
 }
 
-qint32 findPerson(db::Database& database, const core::PersonRec& rec) {
-    for (const Criterion& criterion : criteriaFor(rec)) {
-        const db::Recordset rows =
-            database.openRecordset(QStringLiteral("SELECT TOP 1 Kennummer FROM Patienten WHERE ") +
-                                       criterion.where + QStringLiteral(" ORDER BY Kennummer"),
-                                   db::RecordsetType::ForwardOnly, criterion.params);
+qint32 findPerson(db::Database& database, const core::PersonRec& rec, int columnSize) {
+    for (const Criterion& criterion : criteriaFor(rec, columnSize)) {
+        const db::Recordset rows = database.openRecordset(
+            QStringLiteral("SELECT TOP 1 Kennummer FROM Patienten WHERE ") + criterion.where +
+                QStringLiteral(" ORDER BY ") + criterion.order,
+            db::RecordsetType::ForwardOnly, criterion.params + criterion.orderParams);
         if (!rows.eof())
             return static_cast<qint32>(rows.value(QStringLiteral("Kennummer")).toDouble());
     }
@@ -472,15 +504,18 @@ void writePerson(db::Recordset& row, const core::PersonRec& rec) {
     }
     if (!rec.Nachname.trimmed().isEmpty())
         setText(row, "Nachname", rec.Nachname);
-    // A record without a title keeps the title stored in front of the same first name.
-    const QString firstName = storedFirstName(rec);
+    // A first name without a title (the record has none, or one too long for the column)
+    // never replaces the same first name stored with a title.
+    const QString firstName = storedFirstName(rec, row.fields(QStringLiteral("Vorname")).size());
     const bool keptTitle =
-        rec.Titel.trimmed().isEmpty() &&
+        firstName == rec.Vorname.trimmed() &&
         titledFirstName(vb::Nz(row.value(QStringLiteral("Vorname")), QString()).toString(),
                         rec.Vorname);
     if (!firstName.isEmpty() && !keptTitle)
         setText(row, "Vorname", firstName);
-    if (rec.Geburtsdatum > 0)
+    // A birth date is written where none is stored: a person found by its program number
+    // keeps a birth date it has.
+    if (rec.Geburtsdatum > 0 && row.value(QStringLiteral("Geburtsdatum")).isNull())
         row.setValue(QStringLiteral("Geburtsdatum"), vb::Variant::fromDate(rec.Geburtsdatum));
     if (!rec.Strasse.trimmed().isEmpty())
         setText(row, "Strasse", rec.Strasse);
@@ -647,14 +682,14 @@ ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec
     }
     try {
         if (readOnly) {
-            result.Kennummer = findPerson(database, rec);
+            result.Kennummer = findPerson(database, rec, firstNameSize(database, rec));
             result.outcome = result.Kennummer > 0 ? ImportOutcome::Found : ImportOutcome::Refused;
             if (result.Kennummer <= 0)
                 result.reason = QStringLiteral("read-only workstation: person not found");
             return result;
         }
         db::Transaction transaction(database);
-        const qint32 found = findPerson(database, rec);
+        const qint32 found = findPerson(database, rec, firstNameSize(database, rec));
         db::Recordset row = database.openRecordset(
             QStringLiteral("SELECT * FROM Patienten WHERE Kennummer = ?"),
             db::RecordsetType::Dynaset, {vb::Variant::fromLong(found > 0 ? found : -1)});

@@ -99,12 +99,14 @@ struct ImportResult {
 // number, a person carrying another program number is never taken by name. A name match
 // is skipped when its stored birth date differs from the handed-over one, and a match by
 // surname and birth date when its stored first name differs: a new person is added
-// instead. Names are compared composed and decomposed alike, so that a person stored
-// decomposed by an earlier version is found, and a first name without the title a hand-over
-// put in front of it ("Dr. Hans" is found as "Hans", with or without a title); a record
-// without a title keeps the stored one. Without a program number the stored numbers stay
-// as they are. A read-only workstation only looks the person up. A person with neither surname
-// nor first name is refused.
+// instead; a person found by its program number keeps a birth date it has. Names are found
+// in either Unicode form (core::NameForms). A person whose first name is the record's as it
+// is stored (with the record's title in front, or bare where it has none) is taken before a
+// namesake whose first name differs by a title ("Dr. Hans" for "Hans"), who is taken only
+// where nobody else fits. The title goes in front of the first name where both fit the column;
+// a first name stored without it never replaces the same one stored with a title. Without a
+// program number the stored numbers stay as they are. A read-only workstation only looks the
+// person up. A person with neither surname nor first name is refused.
 ImportResult SavePersonRecord(db::Database& database, const core::PersonRec& rec, bool readOnly);
 
 // A hand-over record taken: why it was refused, or its person and what storing it did.

@@ -38,24 +38,10 @@ core::SqlCondition numberCondition(const QString& term) {
     return condition;
 }
 
-// A name typed composed ("ü") or decomposed ("u" and U+0308), in the other form; empty where
-// the two are alike (no letter of it has an accent).
-QString otherForm(const QString& name) {
-    const QString composed = name.normalized(QString::NormalizationForm_C);
-    const QString decomposed = name.normalized(QString::NormalizationForm_D);
-    if (composed == decomposed)
-        return {};
-    return name == composed ? decomposed : composed;
-}
-
-// "column Like pattern" for a typed name as a prefix, or in its other Unicode form, so that
-// a person that an earlier version stored decomposed is found by the name typed composed.
+// "column Like pattern" for a typed name as a prefix, in either Unicode form, so that a person
+// that an earlier version stored decomposed is found by the name typed composed.
 QString namePrefix(const QString& column, const QString& name, QList<vb::Variant>& params) {
-    QString test = core::NameLike(column, name + QStringLiteral("*"), params);
-    if (const QString other = otherForm(name); !other.isEmpty())
-        test = QStringLiteral("(") + test + QStringLiteral(") OR (") +
-               core::NameLike(column, other + QStringLiteral("*"), params) + QStringLiteral(")");
-    return test;
+    return core::NameLikeInEitherForm(column, name + QStringLiteral("*"), params);
 }
 
 core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
@@ -67,8 +53,7 @@ core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
         const QString F = term.mid(comma + 1).trimmed();
         // One call after the other: the values are appended in the order of the text.
         const QString spelled = namePrefix(surname, S, condition.params);
-        const QString swapped = core::NameLike(
-            surname, core::SwapUmlautSpelling(S) + QStringLiteral("*"), condition.params);
+        const QString swapped = namePrefix(surname, core::SwapUmlautSpelling(S), condition.params);
         const QString firstName = namePrefix(QStringLiteral("Vorname"), F, condition.params);
         condition.where = QStringLiteral("(") + spelled + QStringLiteral(" OR ") + swapped +
                           QStringLiteral(") AND (") + firstName + QStringLiteral(")");
@@ -90,7 +75,8 @@ core::SqlCondition nameCondition(const QString& term, bool SurnameOnly) {
         // pattern twice would test every person's surname twice.
         const QString swapped = core::SwapUmlautSpelling(name);
         if (swapped.compare(name, Qt::CaseInsensitive) != 0)
-            add("Nachname", swapped + QStringLiteral("*"));
+            parts << QStringLiteral("(") + namePrefix(surname, swapped, condition.params) +
+                         QStringLiteral(")");
         parts << QStringLiteral("(") +
                      namePrefix(QStringLiteral("Vorname"), name, condition.params) +
                      QStringLiteral(")");

@@ -135,6 +135,23 @@ TEST_F(CommandBookingTest, OnlyTheResourcesOwnAppointmentsBlock) {
     EXPECT_DOUBLE_EQ(booking::FindFreeTimeSlot(database(), 2, at("10:30"), 60), at("12:00"));
 }
 
+// A person stored with the letters of its names decomposed ("u" and U+0308, as an earlier
+// version stored a name handed over so) is the person a booking names composed: found, not
+// added again.
+TEST_F(CommandBookingTest, APersonStoredDecomposedIsFound) {
+    database().execute("INSERT INTO Patienten (Kennummer, Nachname, Vorname) VALUES (40, ?, ?)",
+                       {QStringLiteral("Mu\u0308ller"), QStringLiteral("Ju\u0308rgen")});
+    booking::BookingParameters p;
+    p.resource = 1;
+    p.surname = QStringLiteral("M\u00fcller");
+    p.firstName = QStringLiteral("J\u00fcrgen");
+    p.start = vb::toOleDate(QDate(2027, 6, 2));
+    const booking::CommandBooking result = booking::BookByCommand(database(), p, 30);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.personId, 40);
+    EXPECT_EQ(count("Patienten"), 1);
+}
+
 // Two workstations booking by command line for the same resource and day.
 constexpr const char* kRoleVariable = "VESK_COMMAND_BOOKING_DATABASE";
 constexpr const char* kSyncVariable = "VESK_COMMAND_BOOKING_SYNC";

@@ -285,6 +285,8 @@ TEST_F(PersonHelpersTest, ExactNameCount) {
     person({{"Nachname", "O'Brien"}, {"Vorname", "Seán"}});
     person({{"Nachname", "Müller"}, {"Vorname", "Hans"}});
     person({{"Nachname", "Müller"}, {"Vorname", "Hans"}});
+    person({{"Nachname", "Scho\u0308n"}, {"Vorname", "Jo\u0308rg"}});  // stored decomposed
+    person({{"Nachname", "Sch\u00f6n"}, {"Vorname", "J\u00f6rg"}});
     struct Case {
         const char* nachname;
         const char* vorname;
@@ -292,8 +294,14 @@ TEST_F(PersonHelpersTest, ExactNameCount) {
         bool whereSet;
     };
     const Case cases[] = {
-        {"O'Brien", "Seán", 1, true}, {" müller ", "HANS", 2, true}, {"Müller", "Hansi", 0, true},
-        {"Müller", "  ", 0, false},   {"", "Hans", 0, false},
+        {"O'Brien", "Seán", 1, true},
+        {" müller ", "HANS", 2, true},
+        {"Müller", "Hansi", 0, true},
+        {"Müller", "  ", 0, false},
+        {"", "Hans", 0, false},
+        // Both forms, whichever was typed.
+        {"Sch\u00f6n", "J\u00f6rg", 2, true},
+        {"Scho\u0308n", "Jo\u0308rg", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.nachname) + "/" + c.vorname);
@@ -311,13 +319,15 @@ TEST_F(PersonHelpersTest, GuessesSexFromStoredPersonsOrTheLastLetter) {
     person({{"Vorname", "Andrea"}, {"Geschlecht", 3}});
     person({{"Vorname", "Andrea"}, {"Geschlecht", 0}});
     person({{"Vorname", "Sascha"}, {"Geschlecht", vb::Variant::null()}});
+    person({{"Vorname", "Jo\u0308rg"}, {"Geschlecht", 0}});  // stored decomposed
     struct Case {
         const char* vorname;
         int code;
     };
     const Case cases[] = {
-        {"Marco", 0}, {"Heinz", 0},    {"Jens", 3},   {"Maria", 1}, {"Giovanni", 1}, {"MARIA", 3},
-        {"Kim", 3},   {" Andrea ", 0}, {"Sascha", 3}, {"", 0},      {"   ", 0},
+        {"Marco", 0},    {"Heinz", 0}, {"Jens", 3}, {"Maria", 1},
+        {"Giovanni", 1}, {"MARIA", 3}, {"Kim", 3},  {" Andrea ", 0},
+        {"Sascha", 3},   {"", 0},      {"   ", 0},  {"J\u00f6rg", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vorname);

@@ -84,20 +84,28 @@ class PersonSearchTest : public ::testing::Test {
     }
     void TearDown() override { core::ResetDbConnectionState(); }
 
-    // The number of persons the search finds with LIKE alone.
+    // The number of persons the search finds with LIKE alone, each pattern written composed and
+    // decomposed (a name stored either way).
     static qint32 plainCount(const QString& nachname, const QString& vorname) {
-        const QString n = nachname.trimmed() + QStringLiteral("*");
-        const QString sn = core::SwapUmlautSpelling(nachname.trimmed()) + QStringLiteral("*");
-        if (nachname.trimmed().isEmpty() || vorname.trimmed().isEmpty()) {
-            return core::CountRecords("Patienten", "(Nachname Like ?) OR (Nachname Like ?)",
-                                      {n, sn});
+        QList<vb::Variant> params;
+        const auto like = [&params](const char* column, const QString& name) {
+            params << name.normalized(QString::NormalizationForm_C) + QStringLiteral("*")
+                   << name.normalized(QString::NormalizationForm_D) + QStringLiteral("*");
+            return QStringLiteral("(%1 Like ? OR %1 Like ?)").arg(QLatin1String(column));
+        };
+        const QString n = nachname.trimmed().normalized(QString::NormalizationForm_C);
+        const QString v = vorname.trimmed().normalized(QString::NormalizationForm_C);
+        QString where;
+        if (n.isEmpty() || v.isEmpty()) {
+            where = like("Nachname", n);
+            where += " OR " + like("Nachname", core::SwapUmlautSpelling(n));
+        } else {
+            where = like("Nachname", n);
+            where += " AND " + like("Vorname", v);
+            where += " OR " + like("Nachname", core::SwapUmlautSpelling(n));
+            where += " AND " + like("Vorname", core::SwapUmlautSpelling(v));
         }
-        const QString v = vorname.trimmed() + QStringLiteral("*");
-        const QString sv = core::SwapUmlautSpelling(vorname.trimmed()) + QStringLiteral("*");
-        return core::CountRecords(
-            "Patienten",
-            "(Nachname Like ? AND Vorname Like ?) OR (Nachname Like ? AND Vorname Like ?)",
-            {n, v, sn, sv});
+        return core::CountRecords("Patienten", where, params);
     }
 
     QStringList plan(const QString& jetSql) const { return queryPlan(path_, jetSql); }
@@ -138,12 +146,14 @@ TEST_F(PersonSearchTest, FindsThePersonsOfThePlainLike) {
 }
 
 // A typed surname, alone or with a first name, reads ranges of a name index for both
-// spellings instead of the whole table.
+// spellings, each in both Unicode forms where they differ, instead of the whole table.
 TEST_F(PersonSearchTest, ReadsRangesOfTheNameIndex) {
     const struct {
         const char* nachname;
         const char* vorname;
-    } searches[] = {{"Müller12", ""}, {"Müller", "Hans"}, {"O'Brien", ""}, {"Straße", "Jü"}};
+        int ranges;  // Müller composed and decomposed, and mueller
+    } searches[] = {
+        {"Müller12", "", 3}, {"Müller", "Hans", 3}, {"O'Brien", "", 2}, {"Straße", "Jü", 2}};
     for (const auto& s : searches) {
         core::SqlCondition where;
         core::BuildPatSearchWhere(s.nachname, s.vorname, "", where);
@@ -160,7 +170,7 @@ TEST_F(PersonSearchTest, ReadsRangesOfTheNameIndex) {
                 ++ranges;
             }
         }
-        EXPECT_EQ(ranges, 2);
+        EXPECT_EQ(ranges, s.ranges);
     }
     // A surname that starts with a wild card has no range to read.
     core::SqlCondition where;

@@ -277,7 +277,8 @@ TEST_F(HandOverRecordTest, EightDigitsWithTheYearFirstNameTheirDayInEveryYear) {
 }
 
 // A refused birth date says truly why: a four-digit year ahead of today is as written and lies
-// after today; a day before the first day kept names a day all the same.
+// after today; a day before the first day kept names a day all the same; a day no month has
+// names none.
 TEST_F(HandOverRecordTest, ARefusedBirthDateSaysWhy) {
     const struct {
         const char* value;
@@ -291,6 +292,11 @@ TEST_F(HandOverRecordTest, ARefusedBirthDateSaysWhy) {
         {"01.01.1899", "lies before 1899-12-31, the first day kept here"},
         {"31.12.1899", nullptr},
         {"31.02.1960", "names no day: write it as yyyy-mm-dd"},
+        // Eight digits whose year comes first and whose month has no such day, though the
+        // digits also read as a day of the year 229 or 431.
+        {"20110229", "names no day: write it as yyyy-mm-dd"},
+        {"20110431", "names no day: write it as yyyy-mm-dd"},
+        {"20120229", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -496,6 +502,183 @@ TEST_F(HandOverMatchTest, ATitleTakesNoPartInFindingThePerson) {
               ImportOutcome::Added);
 }
 
+// Namesakes that differ by a title: a record goes to the person whose first name is its own as
+// it stores it (bare without a title, with the record's title where it has one), to a namesake
+// of another title only where nobody else fits, and never writes its phone or birth date onto
+// another man. A title goes in front of the first name where both fit the column, and a first
+// name stored without it never replaces a titled one.
+TEST_F(HandOverMatchTest, ARecordGoesToThePersonWhoseFirstNameIsItsOwn) {
+    struct Stored {
+        const char* firstName;
+        const char* born;  // yyyy-mm-dd, "" none
+    };
+    struct Case {
+        const char* what;
+        QList<Stored> stored;   // added in this order under the case's surname
+        const char* record;     // the lines after NACHNAME; each record also sends TELEFON=333
+        int taken;              // the index of the stored person taken, -1 a person added
+        const char* firstName;  // the first name of the person taken afterwards
+        const char* born;       // and its birth date
+    };
+    const QString longTitle = QStringLiteral("Univ.-Prof. Dr. med. Dr. h.c. mult. Dipl.-Ing.");
+    const QList<Case> cases = {
+        {"no title: the bare namesake, not the older titled one",
+         {{"Dr. Hans", ""}, {"Hans", ""}},
+         "VORNAME=Hans",
+         1,
+         "Hans",
+         ""},
+        {"no title, a birth date: the bare namesake takes it",
+         {{"Prof. Paul", ""}, {"Paul", ""}},
+         "VORNAME=Paul\nGEBURTSDATUM=01.02.1950",
+         1,
+         "Paul",
+         "1950-02-01"},
+        {"no title, a birth date: the bare namesake without one before a titled one born that day",
+         {{"Dr. Hans", "1950-02-01"}, {"Hans", ""}},
+         "VORNAME=Hans\nGEBURTSDATUM=01.02.1950",
+         1,
+         "Hans",
+         "1950-02-01"},
+        {"no title: a titled namesake where nobody else fits, keeping the title",
+         {{"Dr. Hans", ""}},
+         "VORNAME=Hans\nGEBURTSDATUM=01.02.1950",
+         0,
+         "Dr. Hans",
+         "1950-02-01"},
+        {"no title, a birth date: of the titled namesakes, the one born that day",
+         {{"Dr. Hans", ""}, {"Prof. Hans", "1950-02-01"}},
+         "VORNAME=Hans\nGEBURTSDATUM=01.02.1950",
+         1,
+         "Prof. Hans",
+         "1950-02-01"},
+        {"a title: the namesake with it, not the older bare one",
+         {{"Hans", ""}, {"Dr. Hans", ""}},
+         "VORNAME=Hans\nTITEL=Dr.",
+         1,
+         "Dr. Hans",
+         ""},
+        {"a title: a namesake with another title where nobody else fits, which it replaces",
+         {{"Prof. Hans", ""}},
+         "VORNAME=Hans\nTITEL=Dr.",
+         0,
+         "Dr. Hans",
+         ""},
+        {"a namesake born on another day is another person, whatever his title",
+         {{"Hans", "1950-02-01"}, {"Dr. Hans", "1960-03-03"}},
+         "VORNAME=Hans\nGEBURTSDATUM=04.04.1970",
+         -1,
+         "Hans",
+         "1970-04-04"},
+        {"a title of ten characters goes in front",
+         {},
+         "VORNAME=Hans\nTITEL=Dipl.-Ing.",
+         -1,
+         "Dipl.-Ing. Hans",
+         ""},
+        {"a title of fifteen characters goes in front",
+         {},
+         "VORNAME=Hans\nTITEL=Univ.-Prof. Dr.",
+         -1,
+         "Univ.-Prof. Dr. Hans",
+         ""},
+        {"a longer title replaces a shorter one",
+         {{"Prof. Hans", ""}},
+         "VORNAME=Hans\nTITEL=Univ.-Prof. Dr.",
+         0,
+         "Univ.-Prof. Dr. Hans",
+         ""},
+        {"a title too long for the column: the first name bare",
+         {},
+         "VORNAME=Hans\nTITEL=LONG",
+         -1,
+         "Hans",
+         ""},
+        {"a title too long for the column takes the bare namesake",
+         {{"Dr. Hans", ""}, {"Hans", ""}},
+         "VORNAME=Hans\nTITEL=LONG",
+         1,
+         "Hans",
+         ""},
+        {"a title too long for the column never replaces a stored one",
+         {{"Prof. Hans", ""}},
+         "VORNAME=Hans\nTITEL=LONG",
+         0,
+         "Prof. Hans",
+         ""},
+    };
+    const auto dateText = [](const vb::Variant& value) {
+        return value.isNull() ? QString() : vb::oleToDate(value.toDouble()).toString(Qt::ISODate);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString surname = QStringLiteral("Hahn%1").arg(++n);
+        QList<qint32> ids;
+        for (qsizetype i = 0; i < c.stored.size(); ++i) {
+            ReferenceDatabase::Values values{
+                {QStringLiteral("Nachname"), surname},
+                {QStringLiteral("Vorname"), QString::fromUtf8(c.stored[i].firstName)},
+                {QStringLiteral("Telefon"), QString::number(i + 1)}};
+            if (*c.stored[i].born != 0)
+                values.append({QStringLiteral("Geburtsdatum"),
+                               vb::Variant::fromDate(vb::toOleDate(QDate::fromString(
+                                   QLatin1String(c.stored[i].born), Qt::ISODate)))});
+            ids << addPerson(values);
+        }
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            QStringLiteral("NACHNAME=%1\n%2\nTELEFON=333\n")
+                .arg(surname,
+                     QString::fromUtf8(c.record).replace(QStringLiteral("LONG"), longTitle)),
+            [this] { return &db(); }, false);
+        ASSERT_TRUE(taking.stored.has_value()) << taking.refusal.toStdString();
+        const qint32 id = taking.stored->Kennummer;
+        if (c.taken >= 0)
+            EXPECT_EQ(id, ids[c.taken]);
+        else
+            EXPECT_FALSE(ids.contains(id));
+        EXPECT_EQ(column(id, QStringLiteral("Vorname")).toString(), QString::fromUtf8(c.firstName));
+        EXPECT_EQ(dateText(column(id, QStringLiteral("Geburtsdatum"))), QString::fromUtf8(c.born));
+        EXPECT_EQ(column(id, QStringLiteral("Telefon")).toString(), QStringLiteral("333"));
+        // Every other person stays as stored.
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (ids[i] == id)
+                continue;
+            EXPECT_EQ(column(ids[i], QStringLiteral("Vorname")).toString(),
+                      QString::fromUtf8(c.stored[i].firstName));
+            EXPECT_EQ(column(ids[i], QStringLiteral("Telefon")).toString(), QString::number(i + 1));
+            EXPECT_EQ(dateText(column(ids[i], QStringLiteral("Geburtsdatum"))),
+                      QString::fromUtf8(c.stored[i].born));
+        }
+    }
+}
+
+// The two Hahns: "Dr. Hans" (6) and "Hans" (7), and the records of both sent one after the
+// other, with birth dates: each goes to its own, and each keeps its own birth date.
+TEST_F(HandOverMatchTest, TwoNamesakesThatDifferByATitleKeepTheirOwnRecords) {
+    const qint32 doctor =
+        addPerson({{"Nachname", "Hahn"}, {"Vorname", "Dr. Hans"}, {"Telefon", "111"}});
+    const qint32 plain = addPerson({{"Nachname", "Hahn"}, {"Vorname", "Hans"}, {"Telefon", "222"}});
+    ASSERT_EQ(doctor, 6);
+    ASSERT_EQ(plain, 7);
+    const auto take = [this](const char* lines) {
+        const persons::HandOverTaking taking = persons::TakeHandOverRecord(
+            QString::fromUtf8(lines), [this] { return &db(); }, false);
+        return taking.stored ? taking.stored->Kennummer : 0;
+    };
+    EXPECT_EQ(take("NACHNAME=Hahn\nVORNAME=Hans\nTELEFON=333\n"), plain);
+    EXPECT_EQ(take("NACHNAME=Hahn\nVORNAME=Hans\nTITEL=Dr.\nGEBURTSDATUM=1960-01-01\n"), doctor);
+    EXPECT_EQ(take("NACHNAME=Hahn\nVORNAME=Hans\nGEBURTSDATUM=1970-07-07\n"), plain);
+    // Known by their birth dates now, with or without the title.
+    EXPECT_EQ(take("NACHNAME=Hahn\nVORNAME=Hans\nGEBURTSDATUM=1960-01-01\nTELEFON=444\n"), doctor);
+    EXPECT_EQ(take("NACHNAME=Hahn\nVORNAME=Hans\nTITEL=Dr.\nGEBURTSDATUM=1970-07-07\n"), plain);
+    EXPECT_EQ(column(doctor, "Telefon").toString(), QStringLiteral("444"));
+    EXPECT_EQ(column(plain, "Telefon").toString(), QStringLiteral("333"));
+    EXPECT_EQ(column(doctor, "Geburtsdatum").toDouble(), born(1960, 1, 1));
+    EXPECT_EQ(column(plain, "Geburtsdatum").toDouble(), born(1970, 7, 7));
+    EXPECT_EQ(count(QStringLiteral("Nachname = 'Hahn'")), 2);
+}
+
 TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
     core::PersonRec rec = person(4712, "Meier", "Hans", born(1960, 2, 1));
     rec.PatId = 4711;
@@ -506,15 +689,15 @@ TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
     EXPECT_EQ(column(1, "Strasse").toString(), QStringLiteral("Alt 1"));
     EXPECT_EQ(column(1, "Telefon").toString(), QStringLiteral("0711"));
 
-    // A new number for a person found by name moves the old one to PatId2; a long title is
-    // dropped.
+    // A new number for a person found by name moves the old one to PatId2; a title of more
+    // than nine characters goes in front of the first name as well.
     core::PersonRec renumbered = person(0, "Schulz", "Eva", born(1970, 3, 3));
     renumbered.Titel = QStringLiteral("Prof. Dr. med.");
     const qint32 lang = addPerson({{"Nachname", "Lang"}, {"Vorname", "Uwe"}, {"PatId", 17}});
     ASSERT_EQ(SavePersonRecord(db(), person(18, "Lang", "Uwe"), false).outcome,
               ImportOutcome::Added);  // numbered 17: not taken by name for number 18
     ASSERT_EQ(SavePersonRecord(db(), renumbered, false).Kennummer, 3);
-    EXPECT_EQ(column(3, "Vorname").toString(), QStringLiteral("Eva"));
+    EXPECT_EQ(column(3, "Vorname").toString(), QStringLiteral("Prof. Dr. med. Eva"));
     // Without a number the stored links stay.
     ASSERT_EQ(SavePersonRecord(db(), person(0, "Lang", "Uwe"), false).Kennummer, lang);
     EXPECT_EQ(column(lang, "PatId").toDouble(), 17);
@@ -523,7 +706,7 @@ TEST_F(HandOverMatchTest, WritesHandedOverFieldsAndKeepsTheRest) {
 
 // A person found is brought up to date with the fields handed over, its names too when it
 // was found by its program number, and keeps every field the record left out, left blank or
-// gave a value it can't read for.
+// gave a value it can't read for, and a birth date it has.
 TEST_F(HandOverMatchTest, AFoundPersonTakesTheFieldsHandedOverAndKeepsTheRest) {
     const qint32 id = addPerson({{"Nachname", "Alt"},
                                  {"Vorname", "Ada"},
@@ -543,9 +726,9 @@ TEST_F(HandOverMatchTest, AFoundPersonTakesTheFieldsHandedOverAndKeepsTheRest) {
         {"ID=300\nNACHNAME=Neu\n", "Neu|Ada|Weg 1|Bonn|53111|0228 1|1|1950-05-05|0"},
         {"ID=300\nNACHNAME=Neu\nVORNAME=Eva\nTITEL=Dr.\nSTRASSE=  \nORT=K\u00f6ln\nPLZ=50667\n"
          "TELEFON=0221 2\nGESCHLECHT=0\nGEBURTSDATUM=06.06.1951\n",
-         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1950-05-05|0"},
         {"ID=300\nNACHNAME=Neu\nGESCHLECHT=7\nGEBURTSDATUM=soon\nORT=\n",
-         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1951-06-06|0"},
+         "Neu|Dr. Eva|Weg 1|Köln|50667|0221 2|0|1950-05-05|0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);

@@ -69,6 +69,49 @@ class PersonWindowTest : public EditorWindowTest {
         ui::gActiveMainForm = &appointment;
         return appointment;
     }
+    // Clicks into a record box, types the text key by key and leaves the box with Tab, as the
+    // user does.
+    void typeAndLeave(int index, const QString& text) {
+        QTest::mouseClick(w().tbEntry[index], Qt::LeftButton);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(w().tbEntry[index], c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, w().tbEntry[index], Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+        QTest::keyClick(w().tbEntry[index], Qt::Key_Tab);
+    }
+    // Types a surname and a first name (as typed) into a new record and expects the duplicate
+    // warning once, the new person saved with `stored` as its first name, and `count` persons of
+    // that surname (`listed`, in either Unicode form) listed, the new one among them.
+    void expectDuplicateWarning(const char* surname, const char* firstName, const char* warning,
+                                const char* stored, const char* listed, int count) {
+        w().ShowAdresse(-1);
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        typeAndLeave(0, QString::fromUtf8(surname));
+        {
+            PromptScript prompts;
+            prompts.expectMessage(warning);
+            typeAndLeave(1, QString::fromUtf8(firstName));
+            ASSERT_EQ(prompts.shown().size(), 1);
+            EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Duplicate names found"));
+            EXPECT_TRUE(prompts.shown().at(0).text.contains(
+                QStringLiteral("delete THIS patient record afterwards")));
+        }
+        const qint32 id = w().CurrentAdrId;
+        ASSERT_GT(id, 7);
+        EXPECT_EQ(this->stored(id, "Vorname").toString(), QString::fromUtf8(stored));
+        const QStringList names = this->listed();
+        EXPECT_EQ(names.size(), count);
+        for (const QString& name : names)
+            EXPECT_EQ(name.normalized(QString::NormalizationForm_C), QString::fromUtf8(listed));
+        // Warned once: leaving the box again asks nothing.
+        PromptScript none;
+        QTest::mouseClick(w().tbEntry[1], Qt::LeftButton);
+        QTest::keyClick(w().tbEntry[1], Qt::Key_Tab);
+    }
     void clickTab(int index) {
         QTest::mouseClick(w().SSTab1->tabBar(), Qt::LeftButton, {},
                           w().SSTab1->tabBar()->tabRect(index).center());
@@ -427,33 +470,21 @@ TEST_F(PersonWindowTest, LeavingTheWindowRecordsItAsTheOneDeactivatedLast) {
 // A new person named like stored ones is saved at once, listed with them, and warned
 // about once.
 TEST_F(PersonWindowTest, ANewPersonWithTheNameOfAStoredOneIsSavedListedAndWarnedOnce) {
-    w().ShowAdresse(-1);
-    w().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
-    // Types into a record box and leaves it with Tab, as the user does.
-    auto typeAndLeave = [this](int index, const QString& text) {
-        QTest::mouseClick(w().tbEntry[index], Qt::LeftButton);
-        QTest::keyClicks(w().tbEntry[index], text);
-        QTest::keyClick(w().tbEntry[index], Qt::Key_Tab);
-    };
-    typeAndLeave(0, QStringLiteral("meier"));
-    {
-        PromptScript prompts;
-        prompts.expectMessage(
-            "There are already 1 patients registered as \"Anna Meier\". Please check the "
-            "duplicates");
-        typeAndLeave(1, QStringLiteral("anna"));
-        EXPECT_EQ(prompts.shown().at(0).title, QStringLiteral("Duplicate names found"));
-        EXPECT_TRUE(prompts.shown().at(0).text.contains(
-            QStringLiteral("delete THIS patient record afterwards")));
-    }
-    const qint32 id = w().CurrentAdrId;
-    ASSERT_GT(id, 7);
-    EXPECT_EQ(stored(id, "Vorname").toString(), QStringLiteral("Anna"));
-    EXPECT_EQ(listed(), (QStringList{"Meier", "Meier"}));
-    PromptScript none;
-    QTest::mouseClick(w().tbEntry[1], Qt::LeftButton);
-    QTest::keyClick(w().tbEntry[1], Qt::Key_Tab);
+    expectDuplicateWarning(
+        "meier", "anna",
+        "There are already 1 patients registered as \"Anna Meier\". Please check the duplicates",
+        "Anna", "Meier", 2);
+}
+
+// The duplicate warning finds a stored person whether the letters of its names are stored
+// composed or decomposed ("o" and U+0308, as an earlier version stored a name handed over so).
+TEST_F(PersonWindowTest, TheDuplicateWarningFindsANameStoredDecomposed) {
+    addPerson({{"Nachname", "Scho\u0308n"}, {"Vorname", "Jo\u0308rg"}});
+    addPerson({{"Nachname", "Sch\u00f6n"}, {"Vorname", "J\u00f6rg"}});
+    expectDuplicateWarning("sch\u00f6n", "j\u00f6rg",
+                           "There are already 2 patients registered as \"J\u00f6rg Sch\u00f6n\". "
+                           "Please check the duplicates",
+                           "J\u00f6rg", "Sch\u00f6n", 3);
 }
 
 TEST_F(PersonWindowTest, APictureIsDrawnOnlyUpToItsSizeCap) {

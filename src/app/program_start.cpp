@@ -14,6 +14,7 @@
 #include "calendar/calendar_services.h"
 #include "calendar/command_line_commands.h"
 #include "calendar/day_note.h"
+#include "calendar/desk_entries.h"
 #include "calendar/frm_terminliste.h"
 #include "calendar/hand_over.h"
 #include "core/admin_lock.h"
@@ -344,6 +345,7 @@ void RunMain() {
 void resetProgram() {
     booking::resetBookingState();
     calendar::DiscardUnsavedDayNotes();
+    calendar::ForgetDeskEntries();
     settings::resetSettingsWindow();
     ui::unloadAllForms();
     ui::resetFormRegistry();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calendar/day_note.h"
+#include "calendar/desk_entries.h"
 #include "platform/vb/vb_error.h"
 
 namespace calendar {
@@ -33,6 +34,7 @@ void resetCalendarState() {
     gTableMode = kNoTableMode;
     gPatientenTermineShown = false;
     DiscardUnsavedDayNotes();
+    ForgetDeskEntries();
 }
 
 CellMap::CellMap() {

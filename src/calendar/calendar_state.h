@@ -42,7 +42,7 @@ int PageTypeViewMode(int pageType);
 extern bool gPatientenTermineShown;
 
 // Returns the values above to their state before the first view, and discards the day notes
-// kept unsaved.
+// kept unsaved and what the hand-over desk holds.
 void resetCalendarState();
 
 // The cell map TableCells: three 32-bit values for each grid cell, indexed by row,

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "calendar/calendar_services.h"
+#include "calendar/hand_over.h"
 #include "calendar/overview_views.h"
 #include "calendar/refresh_interval.h"
 #include "calendar/session_end.h"
@@ -875,6 +876,8 @@ void FrmTerminliste::Form_Load() {
         tbTagesnotiz->setReadOnly(true);
     }
     Form_Resize();
+    // A window set up anew (a repair closed the one before) shows what the desk held.
+    ReopenHandOverDesk();
 }
 
 // --- Layout, caption, position ----------------------------------------------------------

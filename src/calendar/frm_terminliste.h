@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/address_receiver.h"
 #include "core/sql_condition.h"
 #include "platform/os/local_instance.h"
+#include "platform/ui/scope_guard.h"
 #include "platform/vb/ole_date.h"
 
 class QAction;
@@ -553,6 +555,17 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // Shows `date`, set by a button, the picker, the bookmark or a menu command: the date box,
     // its labels and the title keep naming the day shown until its appointments are read.
     void goToDate(vb::OleDate date);
+    // Takes `date` for the view to come: gCurrentDate, DayFilter and TitleSuffix now, the date
+    // box and its labels once the refill has read the day's appointments. A step that waits
+    // for its refill is dropped.
+    void takeDate(vb::OleDate date);
+    // Takes the day `text` names, as another window hands it, for the view to come; where it
+    // names none, applies the date box, or takes today where the box holds no date either.
+    void takeDateShown(const QString& text);
+    // Holds the date box, its labels and the title, as a refill does, until the scope given
+    // and every refill begun meanwhile have ended: a road to another day whose view is filled
+    // outside a refill (a person's week) names the day only with the appointments it read.
+    [[nodiscard]] ui::ScopeExit<std::function<void()>> holdDayNaming();
     // The date the day steps start from: one waiting for its refill, the date box's, or today.
     vb::OleDate stepBase() const;
     // After a refill: the date that waited for it goes into the date box (and its labels), and
@@ -576,8 +589,8 @@ class FrmTerminliste : public QMainWindow, public core::AddressReceiver {
     // the refill to read its appointments before the date box shows it.
     std::optional<vb::OleDate> pendingDate_;
     bool dateAwaitingView_ = false;
-    // Refills under way (ActualizeTable), and the title a fill gave meanwhile: it shows when
-    // the refill has ended, with the view it heads.
+    // Refills under way (ActualizeTable, holdDayNaming), and the title a fill gave meanwhile:
+    // it shows when the refill has ended, with the view it heads.
     int refillDepth_ = 0;
     std::optional<QString> heldCaption_;
 };

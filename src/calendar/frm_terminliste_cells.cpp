@@ -96,8 +96,8 @@ void FrmTerminliste::ShowCellDetails(int Row, int Row2, int Col, int Col2, bool 
                 menuCol_ShowWeek_Click();
                 break;
             case 15:
-                core::gCurrentDate = g.rowData(Row);
-                tbFormDate->setText(dayText(g.rowData(Row)));
+                // The week of the row, named once its appointments are read.
+                takeDate(g.rowData(Row));
                 menuCol_ShowWeek_Click();
                 break;
             default:

@@ -35,14 +35,19 @@ namespace {
 
 constexpr int kDateFieldType = 8;
 
-// The date in the date box, or nothing when it holds no valid date.
-bool formDateValue(const QLineEdit* box, vb::OleDate& date) {
-    const QString text = box->text().trimmed();
+// The day a text names, or nothing when it names none.
+bool dateValue(const QString& given, vb::OleDate& date) {
+    const QString text = given.trimmed();
     if (text.isEmpty() || !vb::IsDate(vb::Variant(text))) {
         return false;
     }
     date = std::floor(vb::CDate(vb::Variant(text)));
     return true;
+}
+
+// The date in the date box, or nothing when it holds no valid date.
+bool formDateValue(const QLineEdit* box, vb::OleDate& date) {
+    return dateValue(box->text(), date);
 }
 
 QString dateText(vb::OleDate date) {
@@ -58,9 +63,7 @@ void FrmTerminliste::setFormDate(vb::OleDate date) {
 void FrmTerminliste::applyFormDateAndRefresh() {
     // A date set by a step or a command goes into the box only once its day is read.
     if (pendingDate_) {
-        const vb::OleDate date = *pendingDate_;
-        pendingDate_.reset();
-        applyDate(date, false);
+        takeDate(*pendingDate_);
     } else {
         ActualizeFormDate();
     }
@@ -68,8 +71,33 @@ void FrmTerminliste::applyFormDateAndRefresh() {
 }
 
 void FrmTerminliste::goToDate(vb::OleDate date) {
-    pendingDate_ = std::floor(date);
-    applyFormDateAndRefresh();
+    takeDate(date);
+    ActualizeTable(0);
+}
+
+void FrmTerminliste::takeDate(vb::OleDate date) {
+    dropWaitingStep();
+    applyDate(std::floor(date), false);
+}
+
+void FrmTerminliste::takeDateShown(const QString& text) {
+    vb::OleDate date = 0;
+    if (dateValue(text, date)) {
+        takeDate(date);
+    } else if (formDateValue(tbFormDate, date)) {
+        ActualizeFormDate();
+    } else {
+        takeDate(vb::Date());
+    }
+}
+
+ui::ScopeExit<std::function<void()>> FrmTerminliste::holdDayNaming() {
+    ++refillDepth_;
+    return ui::ScopeExit<std::function<void()>>([this] {
+        if (--refillDepth_ == 0) {
+            showFilledDate();
+        }
+    });
 }
 
 vb::OleDate FrmTerminliste::stepBase() const {

@@ -62,6 +62,12 @@ bool FrmTerminliste::DayNoteEvent(QObject* watched, QEvent* event) {
         ui::guarded([this] { imgAttention_Click(); });
         return true;
     }
+    // A note hidden with its view leaves the label: a view that shows the label again names no
+    // day's note before its fill has read its own.
+    if (watched == lblTagesnotiz && event->type() == QEvent::HideToParent) {
+        lblTagesnotiz->clear();
+        return false;
+    }
     // The focus the editor loses as it is hidden (by its own save) asks for no second save: a
     // save that failed is told once.
     if (watched == tbTagesnotiz && event->type() == QEvent::FocusOut && tbTagesnotiz->isVisible()) {

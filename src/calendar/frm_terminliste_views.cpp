@@ -172,12 +172,7 @@ void FrmTerminliste::layoutPageType(int pageType, const QString& resources) {
 void FrmTerminliste::ActualizeTable(int Mode) {
     SaveOpenDayNote();
     // The date and the title of the view show with what the refill read of it.
-    ++refillDepth_;
-    ui::ScopeExit filled([this] {
-        if (--refillDepth_ == 0) {
-            showFilledDate();
-        }
-    });
+    const auto filled = holdDayNaming();
     ui::GridModel& g = grid();
     const int row = g.row();
     const int col = g.col();
@@ -278,8 +273,7 @@ void FrmTerminliste::ActualizeTable(int Mode) {
 void FrmTerminliste::Show_PageArrayPage(int Page_id) {
     core::ShowFormRestored(this);
     if (!isValidDate(tbFormDate->text())) {
-        setFormDate(vb::Date());
-        ActualizeFormDate();
+        takeDate(vb::Date());
     }
     tbFormDate_Change();
     int p = Page_id;
@@ -313,14 +307,10 @@ void FrmTerminliste::Show_PageArrayPage(int Page_id) {
 }
 
 void FrmTerminliste::Show_Terminplan(const QString& NewDate, int newTableMode, qint32 Pat_id) {
+    // A person's week is filled below, outside the refill: its day is named once it is read.
+    const auto named = holdDayNaming();
     core::ShowFormRestored(this);
-    if (isValidDate(NewDate)) {
-        tbFormDate->setText(NewDate);
-    }
-    if (!isValidDate(tbFormDate->text())) {
-        setFormDate(vb::Date());
-    }
-    ActualizeFormDate();
+    takeDateShown(NewDate);
     TimeSlotViews* timeSlot = timeSlotViews();
     OverviewViews* overview = overviewViews();
     switch (newTableMode) {
@@ -409,12 +399,7 @@ void FrmTerminliste::ShowDay(const QString& NewDate) {
         }
         core::gIgnoreEvents = false;
     }
-    if (isValidDate(text)) {
-        tbFormDate->setText(text);
-    } else if (!isValidDate(tbFormDate->text())) {
-        setFormDate(vb::Date());
-    }
-    ActualizeFormDate();
+    takeDateShown(text);
     ActualizeTable(0);
 }
 
@@ -428,8 +413,7 @@ void FrmTerminliste::ShowDayAvailableSelected(vb::OleDate NewDate, qint16 Res_id
     core::gIgnoreEvents = false;
     ShowAvailable = true;
     ShowSearchedResources = true;
-    setFormDate(NewDate);
-    ActualizeFormDate();
+    takeDate(NewDate);
     ActualizeTable(0);
 }
 

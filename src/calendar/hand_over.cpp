@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -31,7 +32,7 @@ QString text(int id, const QStringList& replacements = {}) {
     return core::LoadText(id, replacements);
 }
 
-// The desk's box: questions and refusals, the newest on top.
+// The desk's box: what the desk holds (desk_entries.h), the newest on top.
 class HandOverDesk : public QDialog {
   public:
     explicit HandOverDesk(QWidget* calendar) : QDialog(calendar) {
@@ -56,15 +57,44 @@ class HandOverDesk : public QDialog {
         buttons->addStretch();
         buttons->addWidget(close);
         layout->addLayout(buttons);
+        for (const DeskEntry& entry : DeskEntries())
+            add(entry);
     }
 
-    void ask(HandOverQuestion question) {
-        for (const Open& open : questions_) {
-            if (open.key == question.key) {
-                showBeside();
-                return;  // sent again: it joins the question that is open
-            }
+    // Shows the entry held with the id: where the box shows it already (a record sent again
+    // joins its question), the box comes up as it is.
+    void present(quint64 id) {
+        if (!shown_.contains(id)) {
+            const std::optional<DeskEntry> entry = DeskEntryWith(id);
+            if (!entry)
+                return;
+            add(*entry);
         }
+        showBeside();
+    }
+
+  protected:
+    // Closed, the box lets go of what it held; it shows again with the next.
+    void reject() override {
+        ForgetDeskEntries();
+        shown_.clear();
+        while (entries_->count() > 1) {  // the stretch below the entries stays
+            QWidget* entry = entries_->itemAt(0)->widget();
+            entries_->removeWidget(entry);
+            entry->deleteLater();
+        }
+        QDialog::reject();
+    }
+
+  private:
+    void add(const DeskEntry& entry) {
+        QWidget* shown =
+            entry.question ? questionEntry(entry.id, *entry.question) : refusalEntry(entry.refusal);
+        shown_.insert(entry.id, shown);
+        entries_->insertWidget(0, shown);
+    }
+
+    QWidget* questionEntry(quint64 id, const HandOverQuestion& question) {
         auto* entry = new QFrame;
         entry->setObjectName(QStringLiteral("question"));
         entry->setFrameShape(QFrame::StyledPanel);
@@ -109,47 +139,21 @@ class HandOverDesk : public QDialog {
         buttons->addWidget(none);
         layout->addLayout(buttons);
         connect(choices, &QButtonGroup::idClicked, take, [take] { take->setEnabled(true); });
-        const QPointer<QFrame> answered(entry);
-        connect(none, &QPushButton::clicked, this, [this, answered] { remove(answered); });
-        connect(take, &QPushButton::clicked, this, [this, answered, choices, keep] {
-            takeReading(answered, choices->checkedId(), keep->isChecked());
+        connect(none, &QPushButton::clicked, this, [this, id] { remove(id); });
+        connect(take, &QPushButton::clicked, this, [this, id, choices, keep] {
+            takeReading(id, choices->checkedId(), keep->isChecked());
         });
-        questions_.append({question.key, entry, std::move(question)});
-        add(entry);
+        return entry;
     }
 
-    void tell(const QString& told) {
+    static QWidget* refusalEntry(const QString& told) {
         auto* entry = new QLabel(told);
         entry->setObjectName(QStringLiteral("refusal"));
         entry->setWordWrap(true);
         entry->setFrameShape(QFrame::StyledPanel);
         entry->setMargin(6);
         entry->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        add(entry);
-    }
-
-  protected:
-    // Closed, the box lets go of what it held; it shows again with the next.
-    void reject() override {
-        questions_.clear();
-        while (entries_->count() > 1) {  // the stretch below the entries stays
-            QWidget* entry = entries_->itemAt(0)->widget();
-            entries_->removeWidget(entry);
-            entry->deleteLater();
-        }
-        QDialog::reject();
-    }
-
-  private:
-    struct Open {
-        QString key;
-        QPointer<QFrame> entry;
-        HandOverQuestion question;
-    };
-
-    void add(QWidget* entry) {
-        entries_->insertWidget(0, entry);
-        showBeside();
+        return entry;
     }
 
     // Shows the box; where it was not shown yet, beside the calendar window.
@@ -194,10 +198,10 @@ class HandOverDesk : public QDialog {
         return menu != nullptr && menu->isVisible() ? menu->geometry().bottom() : 0;
     }
 
-    // Takes an answered question off the box, which closes once it holds nothing.
-    void remove(const QPointer<QFrame>& entry) {
-        questions_.removeIf([&entry](const Open& open) { return open.entry == entry; });
-        if (entry != nullptr) {
+    // Takes an answered question off the desk, whose box closes once it holds nothing.
+    void remove(quint64 id) {
+        ForgetDeskEntry(id);
+        if (QWidget* entry = shown_.take(id)) {
             entries_->removeWidget(entry);
             entry->hide();
             entry->deleteLater();
@@ -206,30 +210,31 @@ class HandOverDesk : public QDialog {
             reject();
     }
 
-    void takeReading(const QPointer<QFrame>& entry, int chosen, bool keep) {
-        const auto open = std::find_if(questions_.begin(), questions_.end(),
-                                       [&entry](const Open& each) { return each.entry == entry; });
-        if (open == questions_.end() || chosen < 0 || chosen >= open->question.readings.size())
+    void takeReading(quint64 id, int chosen, bool keep) {
+        const std::optional<DeskEntry> entry = DeskEntryWith(id);
+        if (!entry || !entry->question || chosen < 0 || chosen >= entry->question->readings.size())
             return;
-        const HandOverQuestion question = open->question;
+        const HandOverQuestion& question = *entry->question;
         const HandOverReading& reading = question.readings[chosen];
         if (keep && !core::CheckAdminPassword())
             return;  // the question stays
-        remove(entry);
+        remove(id);
         if (keep) {
             os::FileFailure failure;
             if (!core::KeepHandOverCodePage(reading.setting, failure))
-                tell(text(4445, {QStringLiteral("%s1"),
-                                 QLatin1String(core::kHandOverCodePageKey) + QLatin1Char('=') +
-                                     reading.setting,
-                                 QStringLiteral("%s2"), failure.path, QStringLiteral("%s3"),
-                                 core::FileFailureText(failure)}));
+                TellRefusedHandOver(text(
+                    4445,
+                    {QStringLiteral("%s1"),
+                     QLatin1String(core::kHandOverCodePageKey) + QLatin1Char('=') + reading.setting,
+                     QStringLiteral("%s2"), failure.path, QStringLiteral("%s3"),
+                     core::FileFailureText(failure)}));
         }
         question.take(chosen);
     }
 
     QVBoxLayout* entries_ = nullptr;
-    QList<Open> questions_;
+    // The entries shown, by their id.
+    QHash<quint64, QPointer<QWidget>> shown_;
 };
 
 // The desk of the calendar window loaded now; made where there is none.
@@ -259,13 +264,23 @@ void InstallHandOver(os::LocalInstance& instance) {
 }
 
 void PutBeforeTheDesk(HandOverQuestion question) {
+    const quint64 id = KeepDeskQuestion(std::move(question));
     if (HandOverDesk* open = desk())
-        open->ask(std::move(question));
+        open->present(id);
 }
 
 void TellRefusedHandOver(const QString& told) {
+    const quint64 id = KeepDeskRefusal(told);
     if (HandOverDesk* open = desk())
-        open->tell(told);
+        open->present(id);
+}
+
+void ReopenHandOverDesk() {
+    const QList<DeskEntry> held = DeskEntries();
+    if (held.isEmpty())
+        return;
+    if (HandOverDesk* open = desk())
+        open->present(held.last().id);
 }
 
 }  // namespace calendar

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QStringList>
-#include <functional>
+
+#include "calendar/desk_entries.h"
 
 namespace os {
 class LocalInstance;
@@ -18,28 +17,12 @@ namespace calendar {
 // an encoding not read) is told at the desk as well (TellRefusedHandOver).
 void InstallHandOver(os::LocalInstance& instance);
 
-// A reading of a hand-over record that the desk may choose.
-struct HandOverReading {
-    QString page;        // the code page, in words a practice knows ("DOS (Western Europe)")
-    QString setting;     // the code page as the line HandOverCodePage= names it ("850")
-    QStringList fields;  // the values shown, one for each column of the question
-};
-
-// A hand-over record put before the desk, whose letters read as different names.
-struct HandOverQuestion {
-    QString key;                      // the same record sent again has the same key
-    QString text;                     // what the desk is asked, in the user's language
-    QStringList columns;              // the headers of the values shown
-    QList<HandOverReading> readings;  // the choices, in the order shown
-    // Stores the record in the reading chosen (its index) and opens its appointment.
-    std::function<void(int reading)> take;
-};
-
 // The desk: a box of the calendar window that neither blocks the window nor takes its focus,
 // opened beside the calendar (where the screen has no room beside it, inside it below its menu
-// bar), which keeps every question and refusal of the run told while it is open, the newest
-// first, until the question is answered or the box closed. It never keeps the calendar window
-// from closing, and goes with it.
+// bar), which keeps every question and refusal of the run, the newest first, until the question
+// is answered or the box closed. It never keeps the calendar window
+// from closing, and goes with it; what it held stays (desk_entries.h) and opens with the calendar
+// window set up anew.
 //
 // Puts a record before the desk: its readings side by side, each with its code page, for the
 // user to pick the one that is right, or none. The pick stores the record in that reading
@@ -53,5 +36,9 @@ void PutBeforeTheDesk(HandOverQuestion question);
 // Tells the user of this workstation that a hand-over was refused, in words of the user's
 // language (`text`), at the desk.
 void TellRefusedHandOver(const QString& text);
+
+// Opens the desk beside the calendar window where it holds anything: a calendar window set up
+// anew shows the questions and refusals the desk held over the one before.
+void ReopenHandOverDesk();
 
 }  // namespace calendar

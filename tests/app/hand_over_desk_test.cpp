@@ -1,8 +1,9 @@
 // The desk: records whose letters read as different persons in two code pages, handed over with
 // the hand-over client to a real start, put before the desk and stored as the desk chooses,
 // driven by clicks offscreen; the code page the desk keeps in the settings file; every refusal
-// of the run kept at the desk; and, under a real window manager, the desk's place beside the
-// calendar and the calendar's close box while the desk is open.
+// of the run kept at the desk, also through a repair that sets the calendar up anew; and, under a
+// real window manager, the desk's place beside the calendar and the calendar's close box while
+// the desk is open.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <optional>
@@ -28,6 +31,7 @@
 #include "hand_over_fixture.h"
 #include "managed_frames.h"
 #include "platform/os/local_instance.h"
+#include "settings/frm_vorgaben.h"
 #include "support/prompt_script.h"
 #include "support/x_server_input.h"
 #include "window_manager_process.h"
@@ -376,6 +380,62 @@ TEST_F(HandOverDesk, EveryRefusalOfTheRunIsKeptTheNewestFirst) {
     ASSERT_NE(theDesk(), nullptr);
     EXPECT_EQ(refusals(theDesk()).size(), 1);
     EXPECT_EQ(persons(QStringLiteral("Nachname IN ('Lang', 'Yılmaz', 'Yýlmaz')")), 0);
+}
+
+// A repair from the data care tab of the settings window closes every window, the calendar and
+// its desk with it, and sets the calendar up anew as the settings window closes: the desk opens
+// again over the new calendar with the question and the refusal it held and a refusal told while
+// no calendar was open, the newest first, and the reading chosen there is stored as shown.
+TEST_F(HandOverDesk, WhatTheDeskHoldsOpensAgainWithTheCalendarARepairSetsUpAnew) {
+    PromptScript prompts;
+    app::Main();
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    QWidget* question = askedFor(
+        "NACHNAME=SCH\x8e"
+        "FER\r\nVORNAME=URSULA\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\nTELEFON=01\r\n");
+    ASSERT_NE(question, nullptr);
+    const QStringList asked = readings(question);
+    send("ID=-1\r\nNACHNAME=Lang\r\nVORNAME=Uwe\r\n");
+    QApplication::processEvents();
+    QStringList told = refusals(theDesk());
+    ASSERT_EQ(told.size(), 1);
+
+    calendar::frmTerminliste().menuPreferences->trigger();
+    QApplication::processEvents();
+    settings::FrmVorgaben& settingsWindow = settings::frmVorgaben();
+    QTabBar* tabs = settingsWindow.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(settings::kTabDataCare).center());
+    ASSERT_EQ(settingsWindow.SSTab1->currentWidget(), settingsWindow.tabDataCare);
+    prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), database_}), ui::vbOK)
+        .expectMessage(core::LoadText(531, {QStringLiteral("%s"), database_}));
+    QTest::mouseClick(settingsWindow.btnRepairMDB, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(calendar::frmTerminlisteLoaded());
+    EXPECT_EQ(theDesk(), nullptr);
+    // Refused before it is read while no calendar is open: it waits for the desk too.
+    EXPECT_EQ(send(QByteArray::fromHex("fffe00004e0000003d00000031000000")).exitCode, 4);
+    QTest::mouseClick(settingsWindow.btnClose, Qt::LeftButton);
+    QApplication::processEvents();
+
+    ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+    QDialog* desk = theDesk();
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(desk->parentWidget(), &calendar::frmTerminliste());
+    const QList<QWidget*> held = entries(desk);
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(held[0]->objectName(), QStringLiteral("refusal"));
+    EXPECT_EQ(held[1]->objectName(), QStringLiteral("refusal"));
+    told.prepend(refusals(desk).value(0));
+    EXPECT_TRUE(told.front().contains(QStringLiteral("UTF-32"))) << told.front().toStdString();
+    EXPECT_EQ(refusals(desk), told);
+    ASSERT_EQ(questions(desk).size(), 1);
+    question = questions(desk).front();
+    EXPECT_EQ(readings(question), asked);
+    choose(question, 1, false);
+    EXPECT_EQ(storedWith(QStringLiteral("01")),
+              QStringLiteral("SCHÄFER|URSULA|Hauptstr. 5|Berlin"));
+    EXPECT_TRUE(editor::frmTerminsuche().isVisible());
+    EXPECT_EQ(refusals(theDesk()), told);  // until the box is closed
 }
 
 constexpr const char* kDeskDisplay = "VESK_TEST_HAND_OVER_DESK_DISPLAY";

@@ -1,5 +1,6 @@
 // The workstation from which the administrator asks every workstation to end the program, and
-// which stays open for the data care it asked for, as docs/messages.md tells the administrator.
+// which stays open for the data care it asked for, as docs/messages.md tells the administrator;
+// and a workstation asked to end that waits while a note of the day typed is not saved.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,13 +8,17 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "booking/save_termin.h"
+#include "calendar/day_note.h"
 #include "core/db_connection.h"
 #include "core/preferences.h"
 #include "core/program_state.h"
@@ -21,6 +26,7 @@
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"
+#include "platform/db/database.h"
 #include "platform/db/file/login_lock.h"
 #include "platform/os/sound.h"
 #include "platform/ui/grid_model.h"
@@ -54,7 +60,9 @@ QString doneFile(const QString& sync, int step) {
 // database, logs in, loads the preferences and the resources) at the moment given, and then does
 // what the test orders: it books an appointment from 10:00 to 10:30 on the first resource with
 // an alarm at 9:00:30 for a workstation ("book" and the workstation's id, its appointment's id
-// told in done-N), asks every workstation to end ("request"), or logs out and ends ("end").
+// told in done-N), asks every workstation to end ("request"), holds the file for a write of its
+// own that keeps every other workstation's saves out ("hold") and lets go of it ("let-go"), or
+// logs out and ends ("end").
 TEST(DeskWorkstationProcess, WorksAsOrdered) {
     const QString sync = qEnvironmentVariable(kDeskSync);
     if (sync.isEmpty())
@@ -71,6 +79,7 @@ TEST(DeskWorkstationProcess, WorksAsOrdered) {
     core::LoadPreferences();
     refdata::FillResourceArrays();
     touch(sync + QStringLiteral("/ready"));
+    std::optional<db::Transaction> held;
     for (int step = 1;; ++step) {
         waitFor(orderFile(sync, step), 600000);
         QFile order(orderFile(sync, step));
@@ -96,6 +105,11 @@ TEST(DeskWorkstationProcess, WorksAsOrdered) {
             told = QByteArray::number(result.terminId);
         } else if (action.at(0) == QLatin1String("request")) {
             core::WriteShutdownRequest(core::gDB, QStringLiteral("DESK / anna"), vb::Now());
+        } else if (action.at(0) == QLatin1String("hold")) {
+            held.emplace(core::gDB);
+        } else if (action.at(0) == QLatin1String("let-go")) {
+            held->commit();
+            held.reset();
         } else if (action.at(0) == QLatin1String("end")) {
             core::StationLogout();
             core::ResetDbConnectionState();
@@ -159,14 +173,17 @@ class RequestingWorkstation : public RunningProgram {
 
     QString database() const { return dir_.filePath(QStringLiteral("vesk.mdb")); }
 
+    // A tick of the program's refresh timer, 20 seconds after the last.
+    void tick() {
+        now_ = now_.addSecs(20);
+        ASSERT_TRUE(calendar::frmTerminlisteLoaded());
+        ASSERT_TRUE(calendarWindow().Timer3->isActive());
+        ASSERT_TRUE(calendarWindow().Timer3->fire());
+    }
     // A minute of the program's life: its refresh timer runs, and ticks three times.
     void aMinutePasses() {
-        for (int tick = 0; tick < 3; ++tick) {
-            now_ = now_.addSecs(20);
-            ASSERT_TRUE(calendar::frmTerminlisteLoaded());
-            ASSERT_TRUE(calendarWindow().Timer3->isActive());
-            ASSERT_TRUE(calendarWindow().Timer3->fire());
-        }
+        for (int ticks = 0; ticks < 3; ++ticks)
+            tick();
     }
 
     // The data care tab of Program preferences, opened from the calendar's menu.
@@ -315,6 +332,93 @@ TEST_F(RequestingWorkstation, StaysOpenAndKeepsWorkingThroughTheDataCareItAskedF
     ASSERT_TRUE(calendarWindow().Timer3->fire());
     EXPECT_EQ(ends_, 1);
 }
+
+// A request of another workstation to end waits for a note of the day typed under its label: the
+// note being typed, and a note whose save failed while that workstation held the file for a write
+// of its own. The refresh ticks keep the program running meanwhile; the refresh saves the note
+// being typed, and the note not saved is saved once the file is free and the user leaves the
+// note again; the next tick ends the program.
+struct NoteCase {
+    const char* name;
+    bool saveFails;
+};
+void PrintTo(const NoteCase& note, std::ostream* out) {
+    *out << note.name;
+}
+
+class ARequestToEnd : public RequestingWorkstation, public testing::WithParamInterface<NoteCase> {
+  protected:
+    void SetUp() override {
+        RequestingWorkstation::SetUp();
+        busyTimeout_ = db::Database::busyTimeout();
+        // A save that meets the file held by another workstation gives up after a moment.
+        db::Database::setBusyTimeout(300);
+    }
+    void TearDown() override {
+        db::Database::setBusyTimeout(busyTimeout_);
+        RequestingWorkstation::TearDown();
+    }
+    // The note of the day shown, as the file holds it.
+    QString storedNote() {
+        core::gDB_Open_Temp();
+        return calendar::LoadDayNote(core::gDB, vb::toOleDate(kMorning.date())).text;
+    }
+    // A click on the note's label, and a key that leaves the editor.
+    void leaveTheNoteAgain() {
+        calendar::FrmTerminliste& w = calendarWindow();
+        QTest::mouseClick(w.lblTagesnotiz, Qt::LeftButton);
+        ASSERT_TRUE(w.tbTagesnotiz->isVisible());
+        QTest::keyClick(w.tbTagesnotiz, Qt::Key_Escape);
+    }
+
+    int busyTimeout_ = 0;
+};
+
+TEST_P(ARequestToEnd, WaitsForANoteOfTheDayTypedOrNotSaved) {
+    start();
+    calendar::FrmTerminliste& w = calendarWindow();
+    core::gMainWindowActive = true;  // the calendar is the window the user works in
+    Desk desk(database(), now_);
+    desk.order(QStringLiteral("request"));
+
+    const QString typed = QStringLiteral("Dr. Berg away until 12");
+    QTest::mouseClick(w.lblTagesnotiz, Qt::LeftButton);
+    ASSERT_TRUE(w.tbTagesnotiz->isVisible());
+    QTest::keyClicks(w.tbTagesnotiz, typed);
+    if (!GetParam().saveFails) {
+        tick();  // its refresh saves the note after the poll
+        EXPECT_EQ(ends_, 0);
+        EXPECT_EQ(storedNote(), typed);
+        EXPECT_EQ(w.lblTagesnotiz->text(), typed);
+    } else {
+        desk.order(QStringLiteral("hold"));
+        {
+            PromptScript prompts;
+            prompts.expectMessage("locked");
+            QTest::keyClick(w.tbTagesnotiz, Qt::Key_Escape);
+        }
+        const QString notSaved = core::LoadText(4389, {QStringLiteral("%s"), typed});
+        ASSERT_EQ(w.lblTagesnotiz->text(), notSaved);
+        aMinutePasses();
+        EXPECT_EQ(ends_, 0);
+        desk.order(QStringLiteral("let-go"));
+        aMinutePasses();
+        EXPECT_EQ(ends_, 0);  // the file is free, the note still not saved
+        EXPECT_EQ(w.lblTagesnotiz->text(), notSaved);
+        EXPECT_EQ(storedNote(), QString());
+        leaveTheNoteAgain();
+        EXPECT_EQ(storedNote(), typed);
+        EXPECT_EQ(w.lblTagesnotiz->text(), typed);
+    }
+    tick();
+    EXPECT_EQ(ends_, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, ARequestToEnd,
+                         testing::Values(NoteCase{"Typed", false}, NoteCase{"NotSaved", true}),
+                         [](const testing::TestParamInfo<NoteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Whether a program holds the lock of `slot` beside the database at `path`, asked through a
 // descriptor of the test's own.

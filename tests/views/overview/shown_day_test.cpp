@@ -112,6 +112,11 @@ class ShownDay : public CalendarWindowTest {
         return ids;
     }
 
+    // The note the window shows; none where its view shows no note.
+    static QString noteShown(const calendar::FrmTerminliste& w) {
+        return w.lblTagesnotiz->isVisible() ? w.lblTagesnotiz->text() : QString();
+    }
+
     // What the window names while the next read of the database waits on the share: looked at
     // from another thread while the window's thread is held in that read, which `action` begins;
     // then the read goes on.
@@ -135,7 +140,7 @@ class ShownDay : public CalendarWindowTest {
                 named.held = true;
                 named.date = w->tbFormDate->text();
                 named.title = w->windowTitle();
-                named.note = w->lblTagesnotiz->text();
+                named.note = noteShown(*w);
             }
             share_->releaseCall(rule);
         });
@@ -213,57 +218,170 @@ TEST_F(ShownDay, AnUnsavedNoteStaysWithItsDayUntilItIsDiscarded) {
     EXPECT_FALSE(calendar::UnsavedDayNotesExist());
 }
 
-// The routes to another day: a step button, today's button, and a date typed into the date box.
-// While the read of the new day's appointments waits on the share, the date box (but for a
-// typed date, shown as typed), the title and the note name the day shown before; once they are
-// read, all of them name the new day with its appointments.
+// The routes to another day: a step button, today's button, a date typed into the date box, a day
+// shown from another window (the appointment window, the list of matching days, the settings'
+// pattern week and the command line show it so), the day the appointment window's save jumps to,
+// a double click on a day's heading in the week or on a week of the year plan, a free day of the
+// list of matching days, and the window set up anew. While the read of the new day's
+// appointments waits on the share, the date box (but for a typed date, shown as typed), the title
+// and the note name the day shown before; once they are read, all of them name the new day with
+// its appointments.
 TEST_F(ShownDay, ADayIsNamedOnlyWithItsAppointments) {
+    using Window = calendar::FrmTerminliste;
+    const auto doubleClick = [](Window& w, int row, int col) {
+        const ui::GridModel& g = w.grid();
+        ASSERT_GT(g.colWidthPx(col), 0);
+        QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           QPoint(g.colPosPx(col) + g.colWidthPx(col) / 2,
+                                  g.rowPosPx(row) + g.rowHeightPx(row) / 2));
+    };
+    // The column of `day` in a view with a column for each day.
+    const auto columnOf = [](Window& w, vb::OleDate day) {
+        const ui::GridModel& g = w.grid();
+        for (int c = g.fixedCols(); c < g.cols(); ++c)
+            if (w.TableCells.value(0, c, 0) == static_cast<qint32>(day))
+                return c;
+        ADD_FAILURE() << "no column of the day";
+        return 0;
+    };
+    // The row of the week that holds `day` in the year plan of weeks.
+    const auto weekRowOf = [](Window& w, vb::OleDate day) {
+        const ui::GridModel& g = w.grid();
+        for (int r = g.fixedRows(); r < g.rows(); ++r)
+            if (g.rowData(r) <= day && day < g.rowData(r) + 7)
+                return r;
+        ADD_FAILURE() << "no row of the week";
+        return 0;
+    };
+    // The calendar window closed and set up anew, as a repair does, before a view is shown.
+    const auto setUpAnew = [this](Window&) {
+        core::CloseAllFormsAndDB();
+        ASSERT_TRUE(core::gDB_Open(path_, true));
+        window().resize(1200, 800);
+        window().show();
+    };
     const struct {
         const char* route;
-        std::function<void(calendar::FrmTerminliste&)> go;
-        const char* boxWhileRead;  // nullptr: the date of the day shown before
+        std::function<void(Window&)> prepare;  // before the day shown is looked at
+        std::function<void(Window&)> go;
+        const char* boxWhileRead;   // nullptr: the date of the day shown before
+        const char* noteWhileRead;  // nullptr: the note shown before
         const char* date;
         const char* note;
-        qint32 appointment;  // 0: none
+        QList<qint32> appointments;
     } routes[] = {
         {"the next day's button",
-         [](calendar::FrmTerminliste& w) {
+         nullptr,
+         [](Window& w) {
              QTest::mouseClick(w.btnDateCount[1], Qt::LeftButton);
              EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("11.03.2026"));
              EXPECT_TRUE(w.Timer1->fire());
          },
-         nullptr, "12.03.2026", kThursdayNote, 401},
+         nullptr,
+         nullptr,
+         "12.03.2026",
+         kThursdayNote,
+         {401}},
         {"a date typed",
-         [](calendar::FrmTerminliste& w) {
+         nullptr,
+         [](Window& w) {
              w.tbFormDate->selectAll();
              QTest::keyClicks(w.tbFormDate, QStringLiteral("13.03.2026"));
              EXPECT_EQ(w.tbFormDate->text(), QStringLiteral("13.03.2026"));
              QTest::keyClick(w.tbFormDate, Qt::Key_Return);
          },
-         "13.03.2026", "13.03.2026", "", 0},
-        {"today's button", [](calendar::FrmTerminliste& w) { w.btnheute->click(); }, nullptr,
-         "11.03.2026", kWednesdayNote, 400},
+         "13.03.2026",
+         nullptr,
+         "13.03.2026",
+         "",
+         {}},
+        {"today's button",
+         nullptr,
+         [](Window& w) { w.btnheute->click(); },
+         nullptr,
+         nullptr,
+         "11.03.2026",
+         kWednesdayNote,
+         {400}},
+        {"a day shown from another window",
+         nullptr,
+         [](Window& w) { w.ShowDay(QStringLiteral("Do 12.03.2026")); },
+         nullptr,
+         nullptr,
+         "12.03.2026",
+         kThursdayNote,
+         {401}},
+        {"the appointment window's save",
+         nullptr,
+         [](Window& w) { w.Show_Terminplan(QStringLiteral("10.03.2026"), -1, -1); },
+         nullptr,
+         nullptr,
+         "10.03.2026",
+         "",
+         {}},
+        {"a day's heading in the week",
+         [](Window& w) { w.Show_PageArrayPage(1); },
+         [&](Window& w) { doubleClick(w, 0, columnOf(w, thursday())); },
+         nullptr,
+         nullptr,
+         "12.03.2026",
+         kThursdayNote,
+         {401}},
+        // The resource's week shows no note: its layout hides the note before the read.
+        {"a week of the year plan",
+         [](Window& w) { w.Show_Terminplan(QString(), 15, 0); },
+         [&](Window& w) { doubleClick(w, weekRowOf(w, wednesday()), 0); },
+         nullptr,
+         "",
+         "09.03.2026",
+         "",
+         {400, 401}},
+        // The list of matching days marks the resources it searched.
+        {"a free day of the matching days",
+         [](Window&) { refdata::gResources[1].Marked = 1; },
+         [](Window& w) { w.ShowDayAvailableSelected(wednesday(), 1); },
+         nullptr,
+         nullptr,
+         "11.03.2026",
+         kWednesdayNote,
+         {400}},
+        {"a person's week in the window set up anew",
+         setUpAnew,
+         [](Window& w) { w.Show_Terminplan(QString(), 11, 10); },
+         nullptr,
+         nullptr,
+         "11.03.2026",
+         "",
+         {400}},
+        {"the window set up anew",
+         setUpAnew,
+         [this](Window&) { window().Show_PageArrayPage(0); },
+         nullptr,
+         nullptr,
+         "11.03.2026",
+         kWednesdayNote,
+         {400}},
     };
     EXPECT_EQ(appointmentsShown(), QList<qint32>{400});
     for (const auto& r : routes) {
         SCOPED_TRACE(r.route);
-        calendar::FrmTerminliste& w = window();
+        if (r.prepare)
+            r.prepare(window());
+        Window& w = window();
         const QString dateBefore = w.tbFormDate->text();
         const QString titleBefore = w.windowTitle();
-        const QString noteBefore = w.lblTagesnotiz->text();
-        ASSERT_TRUE(titleBefore.contains(dateBefore));
+        const QString noteBefore = noteShown(w);
         const Named named = namedWhileTheReadWaits([&] { r.go(w); });
         ASSERT_TRUE(named.held);
         EXPECT_EQ(named.date, r.boxWhileRead ? QString::fromLatin1(r.boxWhileRead) : dateBefore);
         EXPECT_EQ(named.title, titleBefore);
-        EXPECT_EQ(named.note, noteBefore);
+        EXPECT_EQ(named.note, r.noteWhileRead ? QString::fromLatin1(r.noteWhileRead) : noteBefore);
 
         EXPECT_EQ(w.tbFormDate->text(), QString::fromLatin1(r.date));
         EXPECT_TRUE(w.windowTitle().contains(QString::fromLatin1(r.date)))
             << w.windowTitle().toStdString();
-        EXPECT_EQ(w.lblTagesnotiz->text(), QString::fromLatin1(r.note));
-        EXPECT_EQ(appointmentsShown(),
-                  r.appointment ? QList<qint32>{r.appointment} : QList<qint32>{});
+        EXPECT_EQ(noteShown(w), QString::fromLatin1(r.note));
+        EXPECT_EQ(appointmentsShown(), r.appointments);
     }
 }
 

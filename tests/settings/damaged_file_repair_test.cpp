@@ -18,11 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "core/date_formats.h"
 #include "core/new_database.h"
+#include "core/texts.h"
+#include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/vb/variant.h"
+#include "settings/database_care.h"
+#include "settings/lost_rows_file.h"
 #include "support/simulated_share.h"
 #include "support/stored_row.h"
 
@@ -100,6 +105,14 @@ void makeFixture(const QString& path, int pageSize) {
                   db::SqlValue::fromInteger(2000000000 - i * 104729),
                   db::SqlValue::fromReal(i * 0.37 + 1e6)});
     raw.commit();
+    // Values another tool wrote through SQLite, which the program itself never writes: end times
+    // with a fraction of a second, notes that begin as a formula, and text blocks of 255
+    // characters one of which is an emoji (256 units of UTF-16).
+    raw.exec("UPDATE Termine SET Datum_Ende = Datum_Ende + 0.5 / 86400 WHERE Kennummer % 20 = 3");
+    raw.exec("UPDATE Termine SET Info = '=' || Info WHERE Kennummer % 50 = 7");
+    raw.exec(
+        "UPDATE Textbausteine SET myText = ? WHERE Kennummer % 100 = 9",
+        {db::SqlValue::fromText(QString(254, QLatin1Char('e')) + QString::fromUtf8("\U0001F600"))});
     if (pageSize != db::Database::kPageSize) {
         raw.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));
         raw.exec("VACUUM");
@@ -587,11 +600,12 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedFileRepair, ::testing::ValuesIn(damageCa
                              return info.param.label;
                          });
 
-// Where the free list is damaged as well as an interior page above appointments, no leaf that
-// no tree reaches can be told from a page freed when appointments were deleted: none of them is
-// taken into the table, no deleted appointment comes back, and each row of those leaves is named
-// in the list of lost appointments as read from a leaf no tree reaches.
-TEST(DamagedFreeList, KeepsNoLeafThatNoTreeReaches) {
+// Where the free list is damaged as well as an interior page above appointments, a leaf that no
+// tree reaches can't be told from a page freed when appointments were deleted by the free list:
+// every leaf whose rows the whole indexes name, as the leaf holds them, is kept; no deleted
+// appointment comes back, and any read from a freed page is listed as read from a page no tree
+// reaches.
+TEST(DamagedFreeList, KeepsEveryLeafTheIndexesVouchForAndNoDeletedRow) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
     const QString source = fixture(1024);
@@ -620,25 +634,18 @@ TEST(DamagedFreeList, KeepsNoLeafThatNoTreeReaches) {
     }
     EXPECT_EQ(scalar(path, "SELECT count(*) FROM Termine WHERE Kennummer BETWEEN 1201 AND 1500"),
               0);
-    const std::map<QString, QString> kept = rowsOf(path).at(QStringLiteral("Termine"));
-    const std::map<QString, QString>& was = made.at(QStringLiteral("Termine"));
-    ASSERT_LT(kept.size(), was.size());
-    for (const auto& [key, row] : kept)
-        EXPECT_EQ(was.at(key), row);
-    std::set<qint64> fromLeaves;
-    for (const db::LostRow& row : report.lostRows)
-        if (row.table == QLatin1String("Termine") && row.fromUnplacedLeaf)
-            fromLeaves.insert(row.id);
-    for (const auto& [key, row] : was) {
-        if (!kept.contains(key)) {
-            EXPECT_TRUE(fromLeaves.contains(key.toLongLong())) << key.toStdString();
-        }
+    EXPECT_EQ(rowsOf(path).at(QStringLiteral("Termine")), made.at(QStringLiteral("Termine")));
+    for (const db::LostRow& row : report.lostRows) {
+        if (row.table != QLatin1String("Termine"))
+            continue;
+        EXPECT_TRUE(row.fromUnplacedLeaf);
+        EXPECT_GE(row.id, kDeletedFirst);
+        EXPECT_LE(row.id, kDeletedLast);
     }
-    const auto told = std::find_if(report.damagedTables.begin(), report.damagedTables.end(),
-                                   [](const db::SalvagedTable& t) { return t.name == "Termine"; });
-    ASSERT_NE(told, report.damagedTables.end());
-    EXPECT_TRUE(told->unreached);
-    EXPECT_EQ(told->lost, qint64(was.size() - kept.size()));
+    for (const db::SalvagedTable& told : report.damagedTables)
+        if (told.name == QLatin1String("Termine")) {
+            EXPECT_EQ(told.lost, 0);
+        }
 }
 
 // A page of deleted appointments that no free list names (a page the file lost track of), with
@@ -708,5 +715,269 @@ TEST(DeletedAppointments, OnAPageNoFreeListNamesNeverComeBack) {
     for (const auto& [key, row] : kept)
         EXPECT_EQ(made.at(key), row);
 }
+
+// --- a file that SQLite can't open --------------------------------------------------------------
+
+// Data care's repair in the user's language (English), every other workstation confirmed ended.
+class DataCareRepair : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core::setTextLanguage(QStringLiteral("EN"));
+        core::InitGlobalTexts();
+        core::setDateFormatFromSample(QStringLiteral("22.11.3333"));
+    }
+    void TearDown() override { core::resetTexts(); }
+    static settings::CareResult repair(const QString& path) {
+        settings::ConfirmedEnds everyOther;
+        everyOther.everyOther = true;
+        return settings::RepairDatabaseFile(path, QStringLiteral("HERE"), everyOther);
+    }
+};
+
+// Whether an index of `table` of all its rows (not of those of a condition) lies whole in
+// `damaged`: every page of its tree as it was.
+bool anIndexIsWhole(const QString& path, const QString& table, const QByteArray& original,
+                    const QByteArray& damaged) {
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* pages = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT d.name, d.pageno, d.pgsize FROM dbstat d JOIN sqlite_master m ON "
+                       "m.name = d.name WHERE m.type = 'index' AND m.tbl_name = ? AND m.sql NOT "
+                       "LIKE '% WHERE %'",
+                       -1, &pages, nullptr);
+    const QByteArray utf8 = table.toUtf8();
+    sqlite3_bind_text(pages, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    std::map<QString, bool> whole;
+    while (sqlite3_step(pages) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(pages, 0)));
+        const qint64 size = sqlite3_column_int64(pages, 2);
+        const qint64 at = (sqlite3_column_int64(pages, 1) - 1) * size;
+        const bool same = damaged.mid(at, size) == original.mid(at, size);
+        whole[name] = whole.contains(name) ? whole[name] && same : same;
+    }
+    sqlite3_finalize(pages);
+    sqlite3_close(handle);
+    return std::any_of(whole.begin(), whole.end(), [](const auto& index) { return index.second; });
+}
+
+// The persons the repair kept in part, by their number: each in the repaired file at `path` with
+// the number, name and first name it had in `original`, listed as kept in part, with the note in
+// its remarks and nothing the indexes did not hold.
+std::set<QString> personsKeptInPart(const QString& path, const QString& original,
+                                    const settings::CareResult& result) {
+    std::set<QString> kept;
+    for (const db::LostRow& row : result.lostRows) {
+        if (!row.keptInPart)
+            continue;
+        EXPECT_EQ(row.table, QStringLiteral("Patienten"));
+        const QByteArray names =
+            "SELECT Kennummer || '|' || Nachname || '|' || ifnull(Vorname, '') FROM Patienten "
+            "WHERE Kennummer = " +
+            QByteArray::number(row.id);
+        sqlite3* was = openToRead(original);
+        sqlite3* now = openToRead(path);
+        sqlite3_stmt* a = nullptr;
+        sqlite3_stmt* b = nullptr;
+        sqlite3_prepare_v2(was, names.constData(), -1, &a, nullptr);
+        sqlite3_prepare_v2(now, names.constData(), -1, &b, nullptr);
+        EXPECT_EQ(sqlite3_step(a), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_step(b), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(a, 0)),
+                     reinterpret_cast<const char*>(sqlite3_column_text(b, 0)));
+        sqlite3_finalize(a);
+        sqlite3_finalize(b);
+        sqlite3_close(was);
+        sqlite3_close(now);
+        EXPECT_EQ(
+            scalar(path, ("SELECT count(*) FROM Patienten WHERE Strasse IS NULL AND Info LIKE "
+                          "'Kept in part by the repair of %' AND Kennummer = " +
+                          QByteArray::number(row.id))
+                             .constData()),
+            1);
+        kept.insert(QString::number(row.id));
+    }
+    return kept;
+}
+
+enum class Opening {
+    HeaderSector,  // bytes 0 to 511 of page 1 zeroed: the file's header and the page's own
+    SchemaCells,   // the last 4 KB of page 1 zeroed: the cells of the schema's root
+    SchemaLeaf,    // random bytes over the leaf of the schema that names the appointments
+    Encoding,      // the header's text encoding changed to UTF-16
+    CutShort,      // the file cut at 60 % of its length
+};
+
+struct OpeningCase {
+    std::string label;
+    int pageSize;
+    Opening damage;
+};
+
+class UnopenableFileRepair : public DataCareRepair,
+                             public ::testing::WithParamInterface<OpeningCase> {};
+
+// The page of the schema's tree whose cells name `table`.
+qint64 schemaLeafNaming(const QString& path, const QByteArray& bytes, int pageSize,
+                        const QByteArray& table) {
+    for (const qint64 page : pagesOf(path, QStringLiteral("sqlite_schema"), "leaf"))
+        if (bytes.mid((page - 1) * pageSize, pageSize).contains("CREATE TABLE \"" + table + "\""))
+            return page;
+    return 0;
+}
+
+// A file whose header or schema damage keeps SQLite from opening it is repaired all the same:
+// the salvage reads it without SQLite, takes the schema from whatever of it reads whole (its
+// leaves found by their shape where page 1 is damaged) and the program's own for the rest, and
+// finds the tables whose schema row is lost by their pages. The rebuilt file has every table and
+// index of the program. No row is invented or changed, no deleted appointment comes back, every
+// appointment and person on a whole page is kept, and the counts are those of the rows kept.
+TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
+    const OpeningCase& c = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    const QString source = fixture(c.pageSize);
+    const QByteArray original = fileBytes(source);
+    const std::map<QString, std::map<QString, QString>> made = rowsOf(source);
+    const std::map<QString, std::map<qint64, StoredRow>> stored =
+        storedRows(source, original, c.pageSize);
+    QByteArray damaged = original;
+    switch (c.damage) {
+        case Opening::HeaderSector:
+            damaged.replace(0, kSector, QByteArray(kSector, '\0'));
+            break;
+        case Opening::SchemaCells:
+            damaged.replace(c.pageSize - 4096, 4096, QByteArray(4096, '\0'));
+            break;
+        case Opening::SchemaLeaf: {
+            const qint64 leaf = schemaLeafNaming(source, original, c.pageSize, "Termine");
+            ASSERT_GT(leaf, 1);
+            QRandomGenerator garbage{quint32(leaf)};
+            for (qint64 i = 0; i < c.pageSize; ++i)
+                damaged[(leaf - 1) * c.pageSize + i] = static_cast<char>(garbage.bounded(256));
+            break;
+        }
+        case Opening::Encoding:
+            damaged[59] = 2;
+            break;
+        case Opening::CutShort:
+            damaged.truncate(damaged.size() * 6 / 10);
+            break;
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+    }
+    {
+        db::Database refused;
+        EXPECT_THROW(refused.open(path, db::OpenMode::Exclusive), db::DbError);
+    }
+
+    const settings::CareResult result = repair(path);
+    ASSERT_EQ(result.outcome, settings::CareOutcome::Done) << result.detail.toStdString();
+    EXPECT_TRUE(QFile::exists(result.detail));
+    const std::map<QString, std::map<QString, QString>> kept = rowsOf(path);
+    const std::set<QString> inPart = personsKeptInPart(path, source, result);
+    for (const auto& [table, rows] : made) {
+        SCOPED_TRACE(table.toStdString());
+        const auto found = kept.find(table);
+        ASSERT_NE(found, kept.end());
+        // The uses of resources are counted again from the appointments kept, the changes to
+        // the persons with the persons kept in part.
+        if (table == QLatin1String("tbl_resource_item_uses") ||
+            table == QLatin1String("tbl_person_changes"))
+            continue;
+        for (const auto& [key, row] : found->second) {
+            const auto was = rows.find(key);
+            ASSERT_NE(was, rows.end()) << "invented: " << key.toStdString();
+            if (table != QLatin1String("Patienten") || !inPart.contains(key)) {
+                EXPECT_EQ(was->second, row) << "changed: " << key.toStdString();
+            }
+        }
+        const bool counted =
+            table == QLatin1String("Termine") || table == QLatin1String("Patienten");
+        if (counted) {
+            // Every appointment and person whose bytes are whole on its leaf is kept.
+            // An end time with a fraction of a second is kept where a whole index vouches for it.
+            const bool vouched = anIndexIsWhole(source, table, original, damaged);
+            std::set<qint64> expected;
+            for (const auto& [id, place] : stored.at(table))
+                if (foundWhole(place, original, damaged) &&
+                    (vouched || table != QLatin1String("Termine") || id % 20 != 3))
+                    expected.insert(id);
+            std::set<qint64> keptIds;
+            for (const auto& [key, row] : found->second)
+                if (table != QLatin1String("Patienten") || !inPart.contains(key))
+                    keptIds.insert(key.toLongLong());
+            EXPECT_EQ(keptIds, expected);
+        }
+        const qint64 lost = qint64(rows.size()) - qint64(found->second.size()) +
+                            (table == QLatin1String("Patienten") ? qint64(inPart.size()) : 0);
+        const auto told = std::find_if(result.damagedTables.begin(), result.damagedTables.end(),
+                                       [&](const db::SalvagedTable& t) { return t.name == table; });
+        if (told != result.damagedTables.end()) {
+            EXPECT_EQ(told->kept,
+                      qint64(found->second.size()) -
+                          (table == QLatin1String("Patienten") ? qint64(inPart.size()) : 0));
+            EXPECT_TRUE(told->lost == lost || told->lost == -1) << told->lost;
+        } else {
+            EXPECT_EQ(lost, 0);
+        }
+    }
+    EXPECT_EQ(scalar(path, "SELECT count(*) FROM Termine WHERE Kennummer BETWEEN 1201 AND 1500"),
+              0);
+    // The damaged schema is told: with every row of it kept where its leaves were found whole,
+    // as losses that can't be counted where one of them was damaged too.
+    const auto schema = std::find_if(
+        result.damagedTables.begin(), result.damagedTables.end(),
+        [](const db::SalvagedTable& t) { return t.name == QLatin1String("sqlite_master"); });
+    if (c.damage == Opening::HeaderSector || c.damage == Opening::SchemaCells) {
+        ASSERT_NE(schema, result.damagedTables.end());
+        EXPECT_EQ(schema->lost, 0);
+    } else if (c.damage == Opening::SchemaLeaf) {
+        ASSERT_NE(schema, result.damagedTables.end());
+        EXPECT_EQ(schema->lost, -1);
+    }
+    // Every table and index of the program, as a new database of it has them.
+    const QString fresh = folder.filePath(QStringLiteral("fresh.mdb"));
+    core::CreateNewDatabase(fresh, {});
+    sqlite3* freshHandle = openToRead(fresh);
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(freshHandle,
+                       "SELECT name FROM sqlite_master WHERE type IN ('table', 'index') AND name "
+                       "NOT LIKE 'sqlite_autoindex%'",
+                       -1, &names, nullptr);
+    const QByteArray has = "SELECT count(*) FROM sqlite_master WHERE name = '";
+    while (sqlite3_step(names) == SQLITE_ROW) {
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(names, 0));
+        EXPECT_EQ(scalar(path, (has + name + "'").constData()), 1) << name.toStdString();
+    }
+    sqlite3_finalize(names);
+    sqlite3_close(freshHandle);
+    db::Database repaired;
+    repaired.open(path);
+    EXPECT_EQ(repaired.integrityCheck(), QStringList{"ok"});
+}
+
+std::vector<OpeningCase> openingCases() {
+    std::vector<OpeningCase> cases;
+    const std::pair<Opening, const char*> damages[] = {
+        {Opening::HeaderSector, "HeaderSector"}, {Opening::SchemaCells, "SchemaCells"},
+        {Opening::SchemaLeaf, "SchemaLeaf"},     {Opening::Encoding, "Encoding"},
+        {Opening::CutShort, "CutShort"},
+    };
+    for (const auto& [damage, name] : damages) {
+        cases.push_back({name, db::Database::kPageSize, damage});
+        if (damage != Opening::SchemaCells && damage != Opening::Encoding)
+            cases.push_back({std::string(name) + "OfSmallPages", 1024, damage});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, UnopenableFileRepair, ::testing::ValuesIn(openingCases()),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
+                             return info.param.label;
+                         });
 
 }  // namespace

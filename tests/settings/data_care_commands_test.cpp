@@ -175,7 +175,7 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
 }
 
 // A repair report counts one record in the singular in every language. Where the repair could
-// not reach every part of a table (the root page of its tree is damaged, and so is the free list,
+// not reach every part of a table (the root page of its tree is damaged, and so is its index,
 // so that no leaf below the root can be told from a freed page), the report says so and names the
 // kept file as where records of it may still be, and never that every record that could be read
 // was saved.
@@ -196,17 +196,18 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
     };
     const Told told[] = {
         {"EN", "Table \"Notizen\": 1 record saved, 1 record lost.",
-         "Table \"Memos\": 0 records saved, 40 records lost. Not every part of it could be "
-         "reached: records of it may still be in the kept file.",
+         "Table \"Memos\": 0 records saved; how many records were lost could not be counted. "
+         "Not every part of it could be reached: records of it may still be in the kept file.",
          "every record that could be read was saved"},
         {"DE", "Tabelle \"Notizen\": 1 Datensatz gerettet, 1 Datensatz verloren.",
-         "Tabelle \"Memos\": 0 Datensätze gerettet, 40 Datensätze verloren. Nicht jeder Teil "
-         "davon ließ sich erreichen: Datensätze daraus können noch in der aufbewahrten Datei "
-         "stehen.",
+         "Tabelle \"Memos\": 0 Datensätze gerettet; wie viele Datensätze verloren sind, ließ sich "
+         "nicht zählen. Nicht jeder Teil davon ließ sich erreichen: Datensätze daraus können noch "
+         "in der aufbewahrten Datei stehen.",
          "jeder Datensatz, der gelesen werden konnte, wurde gerettet"},
         {"SP", "Tabla \"Notizen\": 1 registro recuperado, 1 registro perdido.",
-         "Tabla \"Memos\": 0 registros recuperados, 40 registros perdidos. No se ha podido llegar "
-         "a todas sus partes: puede haber registros suyos en el archivo conservado.",
+         "Tabla \"Memos\": 0 registros recuperados; no se ha podido contar cuántos registros se "
+         "han perdido. No se ha podido llegar a todas sus partes: puede haber registros suyos en "
+         "el archivo conservado.",
          "se han recuperado todos los registros que se podían leer"},
     };
     int run = 0;
@@ -231,6 +232,7 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
         core::gDB.execute("DELETE FROM Memos WHERE Kennummer = 99");
         const qint64 secondNote = pageOf("Notizen", "/001/");
         const qint64 memosRoot = pageOf("Memos", "/");
+        const qint64 memosIndex = pageOf("Memos.PrimaryKey", "/");
 
         ASSERT_GT(secondNote, 0);
         ASSERT_GT(pageOf("Memos", "/000/"), 0);  // the root is an interior page
@@ -242,7 +244,7 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
             const qint64 firstTrunk = qint64(quint8(trunk[0])) << 24 | quint8(trunk[1]) << 16 |
                                       quint8(trunk[2]) << 8 | quint8(trunk[3]);
             ASSERT_GT(firstTrunk, 0);
-            for (const qint64 page : {secondNote, memosRoot, firstTrunk}) {
+            for (const qint64 page : {secondNote, memosRoot, memosIndex, firstTrunk}) {
                 file.seek((page - 1) * db::Database::kPageSize);
                 file.write(QByteArray(db::Database::kPageSize, '\x5A'));
             }
@@ -348,19 +350,20 @@ TEST_F(DataCareCommandsTest, ARepairListsEachAppointmentItLostBesideTheKeptCopy)
     const QStringList lines =
         QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), qsizetype(lost.size()) + 1);
-    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Art\tDatum\tZeit\t")))
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Art\tNr.\tDatum\tZeit\t")))
         << lines.front().toStdString();
     for (const qint64 id : lost) {
         const auto& [begin, note] = booked.at(id);
         const QStringList line = lines.filter(note).value(0).split(QLatin1Char('\t'));
-        ASSERT_EQ(line.size(), 9) << note.toStdString();
+        ASSERT_EQ(line.size(), 11) << note.toStdString();
         EXPECT_EQ(line[0], QStringLiteral("Termin"));
-        EXPECT_EQ(line[1], vb::Format(vb::Variant::fromDate(begin), core::gDateFormat));
+        EXPECT_EQ(line[2], vb::Format(vb::Variant::fromDate(begin), core::gDateFormat));
         EXPECT_TRUE(
-            line[2].startsWith(vb::Format(vb::Variant::fromDate(begin), core::gTimeFormat)));
-        EXPECT_EQ(line[3], resource);
-        EXPECT_EQ(line[4], QStringLiteral("Berger, Anna"));
-        EXPECT_EQ(line[7], note);
+            line[3].startsWith(vb::Format(vb::Variant::fromDate(begin), core::gTimeFormat)));
+        EXPECT_EQ(line[4], resource);
+        EXPECT_EQ(line[5], QStringLiteral("Berger, Anna"));
+        EXPECT_EQ(line[8], note);
+        EXPECT_EQ(line[9], QString());  // every field read
     }
 }
 

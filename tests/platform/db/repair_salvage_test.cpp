@@ -209,8 +209,9 @@ class DamagedFileRepair : public ::testing::TestWithParam<DamageCase> {};
 // A repair keeps every row of every table that SQLite reads on the damaged file, as it read it,
 // and nothing else; the report counts them so, and tells a table that has rows where the repair
 // could not reach as such, and no other. Where an interior page is damaged, the leaves below it,
-// which SQLite can't reach, are whole: every row is kept, and nothing is told lost where an index
-// counts the rows.
+// which SQLite can't reach, are whole: where an index names their rows, every row is kept, and
+// nothing is told lost; in a table without an index nothing tells them from pages of rows deleted
+// long ago, so their rows are listed as lost, read from leaves no tree reaches, and not kept.
 TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
     const DamageCase& damage = GetParam();
     QTemporaryDir dir(temporaryFolderTemplate());
@@ -239,7 +240,8 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
         readable[table.name] = rowsReadByKey(path, table);
     ASSERT_LT(readable[damage.table].size(), size_t(kSalvageRows));
     ASSERT_GT(readable[damage.table].size(), 0u);
-    if (damage.interior)
+    const SalvagedTableShape& damaged = salvageTable(QLatin1String(damage.table));
+    if (damage.interior && damaged.counted)
         readable = made;
 
     RepairReport report;
@@ -263,15 +265,27 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
         }
     }
 
-    const SalvagedTableShape& damaged = salvageTable(QLatin1String(damage.table));
     if (damage.interior) {
-        // A table without an index can't count what a damaged interior page covered.
+        // A table without an index can't count what a damaged interior page covered, and lists
+        // the rows of the leaves below it.
         if (damaged.counted) {
             EXPECT_TRUE(report.damagedTables.empty());
         } else {
             ASSERT_EQ(report.damagedTables.size(), 1u);
             EXPECT_EQ(report.damagedTables.front().lost, -1);
-            EXPECT_FALSE(report.damagedTables.front().unreached);
+            EXPECT_TRUE(report.damagedTables.front().unreached);
+            QStringList listed;
+            for (const LostRow& row : report.lostRows)
+                if (row.fromUnplacedLeaf && row.table == QLatin1String(damage.table))
+                    listed << QString::number(row.id);
+            QStringList notKept;
+            for (const auto& [key, row] : made[damage.table])
+                if (!kept[damage.table].contains(key))
+                    notKept << key;
+            listed.sort();
+            notKept.sort();
+            EXPECT_FALSE(notKept.isEmpty());
+            EXPECT_EQ(listed, notKept);
         }
         return;
     }

@@ -865,6 +865,7 @@ struct OpeningCase {
     std::string label;
     int pageSize;
     Opening damage;
+    QByteArray schemaOf = "Termine";  // SchemaLeaf: the table whose schema row the leaf holds
 };
 
 class UnopenableFileRepair : public DataCareRepair,
@@ -903,7 +904,7 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
             damaged.replace(c.pageSize - 4096, 4096, QByteArray(4096, '\0'));
             break;
         case Opening::SchemaLeaf: {
-            const qint64 leaf = schemaLeafNaming(source, original, c.pageSize, "Termine");
+            const qint64 leaf = schemaLeafNaming(source, original, c.pageSize, c.schemaOf);
             ASSERT_GT(leaf, 1);
             QRandomGenerator garbage{quint32(leaf)};
             for (qint64 i = 0; i < c.pageSize; ++i)
@@ -932,6 +933,29 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     EXPECT_TRUE(QFile::exists(result.detail));
     const std::map<QString, std::map<QString, QString>> kept = rowsOf(path);
     const std::set<QString> inPart = personsKeptInPart(path, source, result);
+    // A tree whose table could not be told holds rows of one of the tables it could be, as they
+    // were.
+    for (const db::FoundTable& found : result.foundTables) {
+        SCOPED_TRACE(found.name.toStdString());
+        EXPECT_EQ(qint64(kept.at(found.name).size()), found.rows);
+        sqlite3* handle = openToRead(path);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(handle, ("SELECT * FROM \"" + found.name.toUtf8() + "\"").constData(),
+                           -1, &rows, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const QString key = QString::number(sqlite3_column_int64(rows, 0));
+            const QString row = StoredRowText(rows);
+            EXPECT_TRUE(std::any_of(found.fits.begin(), found.fits.end(), [&](const QString& t) {
+                return made.at(t).contains(key) && made.at(t).at(key) == row;
+            })) << key.toStdString();
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(handle);
+    }
+    if (c.schemaOf != "Termine") {
+        ASSERT_FALSE(result.foundTables.empty());
+        EXPECT_TRUE(result.foundTables.front().fits.contains(QString::fromLatin1(c.schemaOf)));
+    }
     for (const auto& [table, rows] : made) {
         SCOPED_TRACE(table.toStdString());
         const auto found = kept.find(table);
@@ -1025,6 +1049,9 @@ std::vector<OpeningCase> openingCases() {
         if (damage != Opening::SchemaCells && damage != Opening::Encoding)
             cases.push_back({std::string(name) + "OfSmallPages", 1024, damage});
     }
+    // The leaf that names tables of one shape (a number and a text): their trees are kept as
+    // tables of their own.
+    cases.push_back({"SchemaLeafOfTablesAlike", 1024, Opening::SchemaLeaf, "AdrCategories"});
     return cases;
 }
 

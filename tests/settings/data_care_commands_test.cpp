@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -364,6 +365,75 @@ TEST_F(DataCareCommandsTest, ARepairListsEachAppointmentItLostBesideTheKeptCopy)
         EXPECT_EQ(line[5], QStringLiteral("Berger, Anna"));
         EXPECT_EQ(line[8], note);
         EXPECT_EQ(line[9], QString());  // every field read
+    }
+}
+
+// A repair of a file whose schema is damaged names what it kept of it: where its leaves were
+// found whole, that every record of it was kept; where one was lost, the rows of tables alike that
+// it kept in tables of their own, with the tables whose rows they could be. Where SQLite can't
+// open the file, the list of the logins can't be read: the repair asks once for every other
+// workstation.
+TEST_F(DataCareCommandsTest, ARepairNamesWhatItKeptOfADamagedSchema) {
+    // The leaf of the schema that names a table.
+    const auto schemaLeafNaming = [this](const QByteArray& table) {
+        db::Statement leaves(db::connectionOf(core::gDB),
+                             "SELECT pageno FROM dbstat WHERE name = 'sqlite_schema' AND pagetype "
+                             "= 'leaf'");
+        QFile file(path_);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        while (leaves.step()) {
+            const qint64 page = leaves.column(0).integer;
+            file.seek((page - 1) * db::Database::kPageSize);
+            if (file.read(db::Database::kPageSize).contains("CREATE TABLE \"" + table + "\""))
+                return page;
+        }
+        return qint64(0);
+    };
+    struct Round {
+        const char* damage;
+        bool leaf;  // else the header's sector
+        QString told;
+    };
+    const Round rounds[] = {
+        {"the header's sector", false,
+         QStringLiteral("Table \"sqlite_master\": %1 records saved; every record of it was kept.")},
+        {"a leaf of the schema", true,
+         QStringLiteral(" records saved whose table the repair could not tell; they read as "
+                        "records of: Farben, AdrCategories, ")},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.damage);
+        const qint64 leaf = schemaLeafNaming("AdrCategories");
+        ASSERT_GT(leaf, 1);
+        const qint64 at = round.leaf ? (leaf - 1) * db::Database::kPageSize : 0;
+        const int length = round.leaf ? db::Database::kPageSize : 512;
+        const qint64 schemaRows = db::connectionOf(core::gDB)
+                                      .scalar(
+                                          "SELECT count(*) FROM sqlite_master WHERE sql IS "
+                                          "NOT NULL")
+                                      .integer;
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(at);
+            QRandomGenerator garbage(7);
+            QByteArray bytes(length, '\0');
+            for (char& byte : bytes)
+                byte = round.leaf ? static_cast<char>(garbage.bounded(256)) : '\0';
+            file.write(bytes);
+        }
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(core::LoadText(4364, {QStringLiteral("%s1"), path_,
+                                                    QStringLiteral("%s2"), core::LoadText(4366)}),
+                              ui::vbYes);
+        prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
+        settings::RepairDatabaseCommand(path_);
+        const QString text = prompts.shown().back().text;
+        EXPECT_TRUE(text.contains(
+            round.told.contains(QStringLiteral("%1")) ? round.told.arg(schemaRows) : round.told))
+            << text.toStdString();
+        ASSERT_TRUE(core::gDBOpenOK);
     }
 }
 

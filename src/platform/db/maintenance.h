@@ -81,7 +81,7 @@ struct LostRow {
 // Rows of a damaged file whose table the repair could not tell (their tree lost its schema
 // row and fits no table of the file, or more than one), kept in a table of their own.
 struct FoundTable {
-    QString name;  // "lost_and_found_<page>": its columns the row id ("id") and c1, c2 ...
+    QString name;  // "lost_and_found_<page>": its columns the row id ("id", its key) and c1 ...
     qint64 rows = 0;
     QStringList fits;  // the tables whose rows they could be; empty for none
 };

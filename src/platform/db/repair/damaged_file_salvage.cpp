@@ -1247,17 +1247,27 @@ class Salvage {
     }
 
     // The tables whose rows a lost tree's records can be: tables with row ids that lost their
-    // schema row, those with as many columns as its records hold values first.
+    // schema row. Of those, the ones whose columns its records' shape matches most closely: as
+    // many columns as its records hold values, and where every record holds null, the table's
+    // own row id (which a record holds as null), where no record does, another column.
     std::vector<TableState*> lostTablesFitting(const Shape& shape) {
-        std::vector<TableState*> fitting;
-        for (TableState& table : tables_)
-            if (table.rootLost && !table.withoutRowId && rowsFit(table.columns, shape))
-                fitting.push_back(&table);
-        std::vector<TableState*> exact;
-        for (TableState* table : fitting)
-            if (size_t(shape.most) == table->columns.size())
-                exact.push_back(table);
-        return exact.empty() ? fitting : exact;
+        std::vector<std::pair<TableState*, int>> fitting;
+        for (TableState& table : tables_) {
+            if (!table.rootLost || table.withoutRowId || !rowsFit(table.columns, shape))
+                continue;
+            int misses = size_t(shape.most) == table.columns.size() ? 0 : 1;
+            for (size_t i = 0; i < shape.kinds.size(); ++i)
+                misses += table.columns[i].rowIdAlias != (shape.kinds[i] == kindBit(Kind::Null));
+            fitting.emplace_back(&table, misses);
+        }
+        int fewest = INT_MAX;
+        for (const auto& [table, misses] : fitting)
+            fewest = std::min(fewest, misses);
+        std::vector<TableState*> closest;
+        for (const auto& [table, misses] : fitting)
+            if (misses == fewest)
+                closest.push_back(table);
+        return closest;
     }
 
     // Whether a lost tree's rows may be those of a table whose root is known, below a page of its
@@ -1310,8 +1320,49 @@ class Salvage {
         }
     }
 
+    // The rows of a lost tree whose table is not known, each with as many values as it holds.
+    std::vector<std::pair<qint64, Values>> rowsOfTree(const LostTree& tree) {
+        TableState any;
+        any.schema.root = tree.root;
+        for (int i = 1; i <= tree.shape.most; ++i)
+            any.columns.push_back(
+                {QStringLiteral("c%1").arg(i), dbUnknownType, 0, false, false, {}});
+        std::vector<std::pair<qint64, Values>> rows;
+        walk(any, tree.root, {kNoId, kLastId}, 0,
+             [&rows](qint64 id, Values&& values) { rows.emplace_back(id, std::move(values)); });
+        return rows;
+    }
+
+    // Whether the rows of a tree that fits no table are SQLite's own counters of the AutoNumber
+    // columns, whose schema row is lost: each a name of a table of the schema and a number. They
+    // are read as the counters.
+    bool readAsCounters(const std::vector<std::pair<qint64, Values>>& rows) {
+        const bool named = std::any_of(schema_.begin(), schema_.end(), [](const SchemaRow& row) {
+            return sameName(row.name, QLatin1String("sqlite_sequence")) && row.root > 1;
+        });
+        const bool counters =
+            !named && !rows.empty() &&
+            std::all_of(rows.begin(), rows.end(), [this](const auto& row) {
+                const Values& values = row.second;
+                if (values.size() != 2 || values[0].kind != Kind::Text ||
+                    values[1].kind != Kind::Integer)
+                    return false;
+                const QString table = QString::fromUtf8(values[0].bytes);
+                return std::any_of(tables_.begin(), tables_.end(), [&table](const TableState& t) {
+                    return sameName(t.schema.name, table);
+                });
+            });
+        if (counters)
+            for (const auto& [id, values] : rows)
+                counters_[QString::fromUtf8(values[0].bytes)] = values[1].integer;
+        return counters;
+    }
+
     // Keeps the rows of a tree that fits no table, or more than one, as a table of its own.
     void keepFoundTree(const LostTree& tree, const std::vector<TableState*>& fitting) {
+        const std::vector<std::pair<qint64, Values>> rows = rowsOfTree(tree);
+        if (fitting.empty() && readAsCounters(rows))
+            return;
         QString name;
         for (int n = 1;; ++n) {
             name = QStringLiteral("lost_and_found_%1").arg(tree.root) +
@@ -1322,16 +1373,11 @@ class Salvage {
             if (!taken)
                 break;
         }
-        QStringList columns{QStringLiteral("\"id\" INTEGER")};
+        QStringList columns{QStringLiteral("\"id\" INTEGER PRIMARY KEY")};
         for (int i = 1; i <= tree.shape.most; ++i)
             columns << QStringLiteral("\"c%1\"").arg(i);
         to_->exec(QStringLiteral("CREATE TABLE %1 (%2)")
                       .arg(quoteName(name), columns.join(QLatin1String(", "))));
-        TableState found;
-        found.schema = {QStringLiteral("table"), name, name, tree.root, {}, false};
-        for (int i = 1; i <= tree.shape.most; ++i)
-            found.columns.push_back(
-                {QStringLiteral("c%1").arg(i), dbUnknownType, 0, false, false, {}});
         Statement insert(
             *to_, QStringLiteral("INSERT INTO %1 VALUES (%2)")
                       .arg(quoteName(name), QStringList(tree.shape.most + 1, QStringLiteral("?"))
@@ -1339,7 +1385,7 @@ class Salvage {
         FoundTable told{name, 0, {}};
         for (const TableState* table : fitting)
             told.fits << table->schema.name;
-        walk(found, tree.root, {kNoId, kLastId}, 0, [&](qint64 id, Values&& values) {
+        for (const auto& [id, values] : rows) {
             sqlite3_stmt* handle = insert.handle();
             sqlite3_bind_int64(handle, 1, id);
             for (int i = 0; i < tree.shape.most; ++i)
@@ -1347,7 +1393,7 @@ class Salvage {
                           size_t(i) < values.size() ? values[size_t(i)] : StoredValue{});
             told.rows += insert.run();
             insert.reset();
-        });
+        }
         report_->foundTables.push_back(std::move(told));
     }
 

@@ -69,12 +69,16 @@ std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage) {
 
 namespace {
 
-// Whether `page` (not the file's first) reads as a page of a b-tree at `usableSize`: its header,
-// every cell pointer within the part of the page where cells lie, and its first cell whole.
+// Whether `page` (not the file's first) reads as a page of a b-tree of pages of `usableSize`
+// bytes: its header, where its cells begin (the page's end for a page without cells), every cell
+// pointer within the part of the page where cells lie, and its first cell whole.
 bool readsAsTreePage(const QByteArray& page, int usableSize) {
     const std::optional<PageHeader> header = pageHeaderOf(page, 2, usableSize);
-    if (!header || header->cellCount == 0)
+    if (!header)
         return false;
+    const quint32 contentStart = bigEndian(page, 5, 2);
+    if (header->cellCount == 0)
+        return contentStart == quint32(usableSize) || (contentStart == 0 && usableSize == 65536);
     for (int i = 0; i < header->cellCount; ++i)
         if (!cellStart(page, *header, i))
             return false;
@@ -91,26 +95,31 @@ bool readsAsTreePage(const QByteArray& page, int usableSize) {
 int pageSizeFoundIn(const FileReader& read, qint64 fileSize, qint64& reads) {
     constexpr int kSmallest = 512;
     constexpr int kLargest = 65536;
-    // Pages after the first looked at for each size: enough to tell, few enough to read fast.
+    // Places looked at: enough to tell, few enough to read fast.
     constexpr qint64 kLooks = 64;
+    // Every size looks at the same places, each the start of a page at every size the format
+    // allows up to the step: whole multiples of it, but the first page.
+    int step = kLargest;
+    while (step > kSmallest && fileSize / step < 8)
+        step /= 2;
+    const qint64 looks = std::min<qint64>(fileSize / step - 1, kLooks);
+    if (looks < 1)
+        return 0;
     struct Score {
         int size;
         double share;
     };
     std::vector<Score> scores;
     double best = 0;
-    for (int size = kSmallest; size <= kLargest; size *= 2) {
-        const qint64 pages = std::min<qint64>(fileSize / size - 1, kLooks);
-        if (pages < 1)
-            break;
+    for (int size = kSmallest; size <= step; size *= 2) {
         QByteArray page(size, Qt::Uninitialized);
         qint64 trees = 0;
-        for (qint64 at = 1; at <= pages; ++at) {
+        for (qint64 at = 1; at <= looks; ++at) {
             ++reads;
-            if (read(page.data(), size, at * size) && readsAsTreePage(page, size))
+            if (read(page.data(), size, at * step) && readsAsTreePage(page, size))
                 ++trees;
         }
-        const double share = double(trees) / double(pages);
+        const double share = double(trees) / double(looks);
         scores.push_back({size, share});
         best = std::max(best, share);
     }

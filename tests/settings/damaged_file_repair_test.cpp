@@ -855,10 +855,12 @@ std::set<QString> personsKeptInPart(const QString& path, const QString& original
 
 enum class Opening {
     HeaderSector,  // bytes 0 to 511 of page 1 zeroed: the file's header and the page's own
-    SchemaCells,   // the last 4 KB of page 1 zeroed: the cells of the schema's root
-    SchemaLeaf,    // random bytes over the leaf of the schema that names the appointments
-    Encoding,      // the header's text encoding changed to UTF-16
-    CutShort,      // the file cut at 60 % of its length
+    // That and the leaf of the schema that names the appointments: no free list, no schema row
+    HeaderAndSchemaLeaf,
+    SchemaCells,  // the last 4 KB of page 1 zeroed: the cells of the schema's root
+    SchemaLeaf,   // random bytes over the leaf of the schema that names the appointments
+    Encoding,     // the header's text encoding changed to UTF-16
+    CutShort,     // the file cut at 60 % of its length
 };
 
 struct OpeningCase {
@@ -903,6 +905,9 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
         case Opening::SchemaCells:
             damaged.replace(c.pageSize - 4096, 4096, QByteArray(4096, '\0'));
             break;
+        case Opening::HeaderAndSchemaLeaf:
+            damaged.replace(0, kSector, QByteArray(kSector, '\0'));
+            [[fallthrough]];
         case Opening::SchemaLeaf: {
             const qint64 leaf = schemaLeafNaming(source, original, c.pageSize, c.schemaOf);
             ASSERT_GT(leaf, 1);
@@ -955,15 +960,21 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     if (c.schemaOf != "Termine") {
         ASSERT_FALSE(result.foundTables.empty());
         EXPECT_TRUE(result.foundTables.front().fits.contains(QString::fromLatin1(c.schemaOf)));
+        // The text blocks, whose records a number column of those tables could hold too, are
+        // told by their row id: all kept.
+        EXPECT_EQ(kept.at(QStringLiteral("Textbausteine")).size(),
+                  made.at(QStringLiteral("Textbausteine")).size());
     }
     for (const auto& [table, rows] : made) {
         SCOPED_TRACE(table.toStdString());
         const auto found = kept.find(table);
         ASSERT_NE(found, kept.end());
         // The uses of resources are counted again from the appointments kept, the changes to
-        // the persons with the persons kept in part.
+        // the persons with the persons kept in part; what the layer keeps of the columns and
+        // indexes of a table made by the program's own definition is as a new database has it.
         if (table == QLatin1String("tbl_resource_item_uses") ||
-            table == QLatin1String("tbl_person_changes"))
+            table == QLatin1String("tbl_person_changes") ||
+            table.startsWith(QLatin1String("vesk_")))
             continue;
         for (const auto& [key, row] : found->second) {
             const auto was = rows.find(key);
@@ -1012,7 +1023,7 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     if (c.damage == Opening::HeaderSector || c.damage == Opening::SchemaCells) {
         ASSERT_NE(schema, result.damagedTables.end());
         EXPECT_EQ(schema->lost, 0);
-    } else if (c.damage == Opening::SchemaLeaf) {
+    } else if (c.damage == Opening::SchemaLeaf || c.damage == Opening::HeaderAndSchemaLeaf) {
         ASSERT_NE(schema, result.damagedTables.end());
         EXPECT_EQ(schema->lost, -1);
     }
@@ -1040,8 +1051,11 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
 std::vector<OpeningCase> openingCases() {
     std::vector<OpeningCase> cases;
     const std::pair<Opening, const char*> damages[] = {
-        {Opening::HeaderSector, "HeaderSector"}, {Opening::SchemaCells, "SchemaCells"},
-        {Opening::SchemaLeaf, "SchemaLeaf"},     {Opening::Encoding, "Encoding"},
+        {Opening::HeaderSector, "HeaderSector"},
+        {Opening::HeaderAndSchemaLeaf, "HeaderAndSchemaLeaf"},
+        {Opening::SchemaCells, "SchemaCells"},
+        {Opening::SchemaLeaf, "SchemaLeaf"},
+        {Opening::Encoding, "Encoding"},
         {Opening::CutShort, "CutShort"},
     };
     for (const auto& [damage, name] : damages) {

@@ -1311,7 +1311,8 @@ class Salvage {
             table->rootLost = false;
             table->vouchAll = !(freeListSound_ && candidates.size() == 1) &&
                               !(largest->interiorRoot && levels == 1);
-            if (candidates.size() == 1) {
+            // Rows a tree that may be another's gave can't be counted as the table's.
+            if (candidates.size() == 1 && !table->vouchAll) {
                 table->damagedPages = false;
                 table->unreached.clear();
             }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/repair/page_format.h"
 #include "support/stored_row.h"
 #include "temp_database.h"
 
@@ -318,6 +320,44 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{
             "WithoutRowIds", Database::kPageSize, "Kuerzel", {0}, false, Overwrite::Garbage, true}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.label); });
+
+// The page size of a file whose header is gone is found from its pages, whatever it is, also
+// where the file begins with many pages without cells (the empty tables of a new database) and
+// its pages hold many rows of one table after them.
+TEST(PageSizeOfAFileWithoutHeader, IsFoundFromItsPages) {
+    for (const int pageSize : {512, 1024, 4096, 16384, 65536}) {
+        SCOPED_TRACE(pageSize);
+        QTemporaryDir dir(temporaryFolderTemplate());
+        const QString path = dir.filePath(QStringLiteral("vesk.mdb"));
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &handle), SQLITE_OK);
+        QString sql = QStringLiteral("PRAGMA page_size = %1; BEGIN;").arg(pageSize);
+        for (int i = 0; i < 60; ++i)
+            sql += QStringLiteral("CREATE TABLE empty%1 (a INTEGER, b TEXT);").arg(i);
+        sql += QStringLiteral(
+            "CREATE TABLE rows (a INTEGER PRIMARY KEY, b TEXT, c REAL); CREATE INDEX rowsB ON rows "
+            "(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO rows SELECT i, 'row ' || i || ' ' || hex(randomblob(20)), i * 0.25 FROM "
+            "n; COMMIT;");
+        ASSERT_EQ(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(handle);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        bytes.replace(0, 512, QByteArray(512, '\0'));
+        qint64 reads = 0;
+        EXPECT_EQ(page_format::pageSizeFoundIn(
+                      [&bytes](char* into, int length, qint64 offset) {
+                          if (offset + length > bytes.size())
+                              return false;
+                          std::memcpy(into, bytes.constData() + offset, size_t(length));
+                          return true;
+                      },
+                      bytes.size(), reads),
+                  pageSize);
+    }
+}
 
 }  // namespace
 }  // namespace db::testing

@@ -70,15 +70,12 @@ std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage) {
 namespace {
 
 // Whether `page` (not the file's first) reads as a page of a b-tree of pages of `usableSize`
-// bytes: its header, where its cells begin (the page's end for a page without cells), every cell
-// pointer within the part of the page where cells lie, and its first cell whole.
+// bytes: its header, every cell pointer within the part of the page where cells lie, and its
+// first cell whole.
 bool readsAsTreePage(const QByteArray& page, int usableSize) {
     const std::optional<PageHeader> header = pageHeaderOf(page, 2, usableSize);
-    if (!header)
+    if (!header || header->cellCount == 0)
         return false;
-    const quint32 contentStart = bigEndian(page, 5, 2);
-    if (header->cellCount == 0)
-        return contentStart == quint32(usableSize) || (contentStart == 0 && usableSize == 65536);
     for (int i = 0; i < header->cellCount; ++i)
         if (!cellStart(page, *header, i))
             return false;

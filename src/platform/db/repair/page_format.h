@@ -28,9 +28,10 @@ std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage);
 using FileReader = std::function<bool(char* into, int length, qint64 offset)>;
 
 // The page size of a file whose header can't be read: of the sizes the format allows, the
-// smallest at which the pages of the file read as pages of b-trees as often as at any other (a
-// size twice as large reads every other page alike, a size half as large cuts each page in two).
-// 0 where no page reads so at any size. `reads` counts the pages read.
+// smallest at which the pages of the file read as pages of b-trees as often as at any other. Each
+// size reads the same places, each the start of a page at every size: a size larger than the
+// file's reads its pages alike, a smaller one cuts them short of their cells. 0 where no page
+// reads so at any size. `reads` counts the pages read.
 int pageSizeFoundIn(const FileReader& read, qint64 fileSize, qint64& reads);
 
 // The page of the file that holds the byte at 1 GiB: SQLite keeps it for its locks and never

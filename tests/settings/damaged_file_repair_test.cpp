@@ -957,11 +957,14 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
         sqlite3_finalize(rows);
         sqlite3_close(handle);
     }
-    if (c.schemaOf != "Termine") {
+    if (c.schemaOf == "AdrCategories") {
         ASSERT_FALSE(result.foundTables.empty());
         EXPECT_TRUE(result.foundTables.front().fits.contains(QString::fromLatin1(c.schemaOf)));
+    }
+    if (c.schemaOf != "Termine") {
         // The text blocks, whose records a number column of those tables could hold too, are
-        // told by their row id: all kept.
+        // told by their row id; without a free list, by their tree of more than one level,
+        // where no page of deleted rows can stand: all kept.
         EXPECT_EQ(kept.at(QStringLiteral("Textbausteine")).size(),
                   made.at(QStringLiteral("Textbausteine")).size());
     }
@@ -1066,6 +1069,8 @@ std::vector<OpeningCase> openingCases() {
     // The leaf that names tables of one shape (a number and a text): their trees are kept as
     // tables of their own.
     cases.push_back({"SchemaLeafOfTablesAlike", 1024, Opening::SchemaLeaf, "AdrCategories"});
+    cases.push_back(
+        {"HeaderAndSchemaLeafOfTextBlocks", 1024, Opening::HeaderAndSchemaLeaf, "Textbausteine"});
     return cases;
 }
 

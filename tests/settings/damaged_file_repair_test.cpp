@@ -1397,14 +1397,24 @@ TEST_F(DataCareRepair, ListsEveryLostAppointmentWithWhatEachIndexTells) {
     EXPECT_TRUE(told.contains(QStringLiteral("%1 appointments.").arg(lost.size())))
         << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("no index"))) << told.toStdString();
+    // The lines without the resources an index held name that field as not read.
+    qint64 withoutResources = 0;
+    for (const auto& [id, row] : listed)
+        withoutResources += row->columns.contains(QStringLiteral("Resources")) ? 0 : 1;
+    ASSERT_GT(withoutResources, 0);
+    qint64 resourcesNotRead = 0;
     int formulas = 0;
     for (const QStringList& line : listLines(written)) {
         ASSERT_EQ(line.size(), 11);
+        if (line[4].isEmpty() &&
+            line[9].split(QStringLiteral(", ")).contains(QStringLiteral("Resource")))
+            ++resourcesNotRead;
         if (line[8].startsWith(QLatin1Char('\'')) && line[8].mid(1).startsWith(QLatin1Char('=')))
             ++formulas;
         EXPECT_FALSE(line[8].startsWith(QLatin1Char('='))) << line[8].toStdString();
     }
     EXPECT_GT(formulas, 0);
+    EXPECT_EQ(resourcesNotRead, withoutResources);
 }
 
 // Where lost appointments are named by no index (the file's indexes of them are gone), the box

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database_schema.h"
 #include "core/date_formats.h"
 #include "core/new_database.h"
 #include "core/texts.h"
@@ -26,6 +27,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/repair/held_file.h"
 #include "platform/vb/variant.h"
 #include "running_workstation.h"
 #include "settings/database_care.h"
@@ -1098,6 +1100,24 @@ void copyWithHeaderZeroed(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Where the schema must be searched for, every page is read once more, and no more: the page
+// size where the header gives none (at most 64 places at each size), then each page at most twice.
+TEST(SearchedSchema, ReadsEachPageAtMostTwice) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+    ASSERT_NO_FATAL_FAILURE(copyWithHeaderZeroed(path));
+    db::ProgramSchemaFile schema([](db::Database& empty) { core::createDatabaseSchema(empty); });
+    db::RepairReport report;
+    {
+        db::HeldFile held(path);
+        report = db::repairHeldFile(held, {}, &schema);
+    }
+    EXPECT_TRUE(report.schemaSearched);
+    EXPECT_GE(report.pageReads, report.pages);
+    EXPECT_LE(report.pageReads, 2 * report.pages + 8 * 64);
+    expectSameRows(path, fixture(db::Database::kPageSize));
 }
 
 // Where SQLite can't open the file, the login check runs on the locks of the logins' file alone:

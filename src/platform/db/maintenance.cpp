@@ -440,8 +440,8 @@ void endSalvage(Connection& to) {
 }
 
 // Copies what can be read of the damaged file, as its kept copy `keptCopy` holds it, into a new
-// one (damaged_file_salvage.h), in one transaction of the new file. A failure that is no damage
-// (a read of the copy that failed, a write of the new file) ends the salvage.
+// one (repair/damaged_file_salvage.h), in one transaction of the new file. A failure that is no
+// damage (a read of the copy that failed, a write of the new file) ends the salvage.
 void salvage(Connection& to, const PartFile& keptCopy, const QString& programSchema,
              RepairReport& report, const RepairProgress& progress) {
     DamagedFile file;

@@ -22,10 +22,11 @@ class HeldFile;
 // 3051 when a file can't be written, 3040 when a read or write of a file failed (on a share,
 // the network gone for a moment), 3044 where a read of the database file fails again while the
 // share answers reads elsewhere (a part that the disk under the share can't read; a repair
-// reads around it), and SQLite's message for other failures. None of them renames or
-// deletes the live file, removes the only sound copy of the data, or leaves a half-written
-// file under a name that counts: every new file is written as a work file, checked, and
-// renamed over its target in one step.
+// reads around it), and SQLite's message for other failures. None of them deletes the live
+// file, removes the only sound copy of the data, or leaves a half-written file under a name
+// that counts: every new file is written as a work file, checked, and renamed over its target
+// in one step. Only the repair of a file that SQLite can't open replaces the live file so, once
+// the copy of it as it was has its name (repairHeldFile).
 //
 // A work file lies beside its target under a name that only work files carry
 // ("<target>.<random>.vesk-part"), and the process that writes it holds it claimed until it is
@@ -131,9 +132,9 @@ using RepairProgress = std::function<void(int percent)>;
 // damaged one (damage that the integrity check reports, or that stops it: 3343, or that the index
 // rebuild meets) is rebuilt from what can still be read. First a copy of the damaged file is
 // written as a work file beside it, synced and its close checked. The salvage then reads that copy
-// for itself, page by page and cell by cell (damaged_file_salvage.h), never trusting a row that
-// SQLite reads from a damaged page: every row that checks is copied into a new file with its row
-// id, the indexes, views and triggers are made again from the rows, and the new file, once it
+// for itself, page by page and cell by cell (repair/damaged_file_salvage.h), never trusting a row
+// that SQLite reads from a damaged page: every row that checks is copied into a new file with its
+// row id, the indexes, views and triggers are made again from the rows, and the new file, once it
 // checks sound, is written back over the damaged one through the journal. The report names each
 // table that lost rows, with the rows kept and lost, and each lost row as far as an index or a
 // leaf still tells it. Once the salvage has ended well, before anything of the live file is

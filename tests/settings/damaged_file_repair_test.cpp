@@ -816,6 +816,39 @@ bool anIndexIsWhole(const QString& path, const QString& table, const QByteArray&
     return std::any_of(whole.begin(), whole.end(), [](const auto& index) { return index.second; });
 }
 
+// The rows of `table` of the file at `path` by `key`, each value as text with its numbers as
+// numbers whether they are stored as integers or as reals (a table without declared types keeps
+// a whole real as the integer its record holds); with `nullIsKey`, a null first value is the key,
+// as a record holds a row id that is its table's key.
+std::map<QString, QStringList> numbersAsNumbers(const QString& path, const QString& table,
+                                                const QString& key, bool nullIsKey) {
+    std::map<QString, QStringList> rows;
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(handle,
+                       ("SELECT " + key + ", * FROM \"" + table + "\"").toUtf8().constData(), -1,
+                       &read, nullptr);
+    while (read && sqlite3_step(read) == SQLITE_ROW) {
+        QStringList values;
+        // After the key: a table of found rows has its key twice ("id" is its row id).
+        const int first = nullIsKey ? 2 : 1;
+        for (int i = first; i < sqlite3_column_count(read); ++i) {
+            const int type = sqlite3_column_type(read, i);
+            if (type == SQLITE_NULL && i == first && nullIsKey)
+                values << QString::number(sqlite3_column_double(read, 0), 'g', 17);
+            else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                values << QString::number(sqlite3_column_double(read, i), 'g', 17);
+            else
+                values << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(read, i)));
+        }
+        rows[QString::number(sqlite3_column_int64(read, 0))] = values;
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(handle);
+    return rows;
+}
+
 // The persons the repair kept in part, by their number: each in the repaired file at `path` with
 // the number, name and first name it had in `original`, listed as kept in part, with the note in
 // its remarks and nothing the indexes did not hold.
@@ -878,9 +911,12 @@ class UnopenableFileRepair : public DataCareRepair,
 // The page of the schema's tree whose cells name `table`.
 qint64 schemaLeafNaming(const QString& path, const QByteArray& bytes, int pageSize,
                         const QByteArray& table) {
-    for (const qint64 page : pagesOf(path, QStringLiteral("sqlite_schema"), "leaf"))
-        if (bytes.mid((page - 1) * pageSize, pageSize).contains("CREATE TABLE \"" + table + "\""))
+    for (const qint64 page : pagesOf(path, QStringLiteral("sqlite_schema"), "leaf")) {
+        const QByteArray leaf = bytes.mid((page - 1) * pageSize, pageSize);
+        if (leaf.contains("CREATE TABLE \"" + table + "\"") ||
+            leaf.contains("CREATE TABLE " + table + " "))
             return page;
+    }
     return 0;
 }
 
@@ -941,37 +977,48 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     const std::map<QString, std::map<QString, QString>> kept = rowsOf(path);
     const std::set<QString> inPart = personsKeptInPart(path, source, result);
     // A tree whose table could not be told holds rows of one of the tables it could be, as they
-    // were.
+    // were (a null first value standing for the row id where that table's key is its row id, as
+    // the file stores it); one that fits no table of the program, rows of another program's
+    // table that lost its schema row.
+    QStringList foreign;
+    for (const auto& [table, rows] : made)
+        if (!kept.contains(table))
+            foreign << table;
     for (const db::FoundTable& found : result.foundTables) {
         SCOPED_TRACE(found.name.toStdString());
         EXPECT_EQ(qint64(kept.at(found.name).size()), found.rows);
-        sqlite3* handle = openToRead(path);
-        sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(handle, ("SELECT * FROM \"" + found.name.toUtf8() + "\"").constData(),
-                           -1, &rows, nullptr);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            const QString key = QString::number(sqlite3_column_int64(rows, 0));
-            const QString row = StoredRowText(rows);
-            EXPECT_TRUE(std::any_of(found.fits.begin(), found.fits.end(), [&](const QString& t) {
-                return made.at(t).contains(key) && made.at(t).at(key) == row;
+        std::vector<std::map<QString, QStringList>> tables;
+        for (const QString& table : found.fits.isEmpty() ? foreign : found.fits)
+            tables.push_back(numbersAsNumbers(source, table, QStringLiteral("rowid"), false));
+        for (const auto& [key, row] :
+             numbersAsNumbers(path, found.name, QStringLiteral("id"), true))
+            EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [&](const auto& was) {
+                return was.contains(key) && was.at(key) == row;
             })) << key.toStdString();
-        }
-        sqlite3_finalize(rows);
-        sqlite3_close(handle);
     }
     if (c.schemaOf == "AdrCategories") {
         ASSERT_FALSE(result.foundTables.empty());
         EXPECT_TRUE(result.foundTables.front().fits.contains(QString::fromLatin1(c.schemaOf)));
     }
-    if (c.schemaOf != "Termine") {
+    if (c.schemaOf == "AdrCategories" || c.schemaOf == "Textbausteine") {
         // The text blocks, whose records a number column of those tables could hold too, are
         // told by their row id; without a free list, by their tree of more than one level,
         // where no page of deleted rows can stand: all kept.
         EXPECT_EQ(kept.at(QStringLiteral("Textbausteine")).size(),
                   made.at(QStringLiteral("Textbausteine")).size());
     }
+    if (c.schemaOf == "Messwerte") {
+        // Its neighbour without row ids, whose pages are those of an index, is not found.
+        ASSERT_EQ(foreign, (QStringList{QStringLiteral("Kuerzel"), QStringLiteral("Messwerte")}));
+        ASSERT_EQ(result.foundTables.size(), 1u);
+        EXPECT_TRUE(result.foundTables.front().fits.isEmpty());
+        EXPECT_EQ(result.foundTables.front().rows,
+                  qint64(made.at(QStringLiteral("Messwerte")).size()));
+    }
     for (const auto& [table, rows] : made) {
         SCOPED_TRACE(table.toStdString());
+        if (foreign.contains(table))
+            continue;
         const auto found = kept.find(table);
         ASSERT_NE(found, kept.end());
         // The uses of resources are counted again from the appointments kept, the changes to
@@ -1073,6 +1120,8 @@ std::vector<OpeningCase> openingCases() {
     cases.push_back({"SchemaLeafOfTablesAlike", 1024, Opening::SchemaLeaf, "AdrCategories"});
     cases.push_back(
         {"HeaderAndSchemaLeafOfTextBlocks", 1024, Opening::HeaderAndSchemaLeaf, "Textbausteine"});
+    // Another program's table: its rows are kept as a table of their own.
+    cases.push_back({"SchemaLeafOfAnotherProgramsTable", 1024, Opening::SchemaLeaf, "Messwerte"});
     return cases;
 }
 

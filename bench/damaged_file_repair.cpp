@@ -3,7 +3,9 @@
 //
 // Appointments: 200,000 or 1,300,000 of them (Termine), random bytes over the leaf page in the
 // middle of their rows; and 200,000 with random bytes over the root page of their table, so that
-// every leaf is found by its shape.
+// every leaf is found by its shape, or over the first page of the file (its header and the root
+// of its schema), so that SQLite can't open it: its page size, its schema and every tree are found
+// by their pages.
 //
 // The largest table that has only its key that a practice would have: 100,000 text blocks
 // (Textbausteine, some 560 leaf pages of 179 rows each), random bytes over two runs of leaves in
@@ -136,10 +138,12 @@ qint64 rootOf(const QString& path, const char* table) {
     return page;
 }
 
-// Where a fixture is damaged: leaves at places from the middle one of its rows, or its root.
+// Where a fixture is damaged: leaves at places from the middle one of its rows, or its root, or
+// the file's first page.
 struct Damage {
     std::vector<int> leaves;
     bool root = false;
+    bool firstPage = false;
 };
 
 // Repairs fresh copies of `fixture` (made by `makeFixture`) through data care, each with random
@@ -171,12 +175,20 @@ void repairDamaged(benchmark::State& state, const std::function<QString()>& make
         }
         if (damage.root)
             writeGarbage(workingCopy.path(), rootOf(workingCopy.path(), table));
+        if (damage.firstPage)
+            writeGarbage(workingCopy.path(), 1);
         state.ResumeTiming();
+        // Where the list of the logins can't be read, the user confirms every other workstation
+        // ended, as data care asks.
+        settings::ConfirmedEnds everyOther;
+        everyOther.everyOther = true;
         const settings::CareResult result =
-            settings::RepairDatabaseFile(workingCopy.path(), QStringLiteral("BENCH"));
+            settings::RepairDatabaseFile(workingCopy.path(), QStringLiteral("BENCH"), everyOther);
         state.PauseTiming();
-        if (result.outcome != settings::CareOutcome::Done)
+        if (result.outcome != settings::CareOutcome::Done) {
             state.SkipWithError(result.detail.toUtf8().constData());
+            break;
+        }
         after = bench::countRows(workingCopy.path(), count.constData());
         QFile::remove(result.detail);
         state.ResumeTiming();
@@ -204,6 +216,16 @@ void BM_RepairAroundADamagedRootPage(benchmark::State& state) {
                   {{}, true});
 }
 BENCHMARK(BM_RepairAroundADamagedRootPage)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_RepairAroundADamagedFirstPage(benchmark::State& state) {
+    const int appointments = static_cast<int>(state.range(0));
+    repairDamaged(state, [appointments] { return appointmentsFixture(appointments); }, "Termine",
+                  {{}, false, true});
+}
+BENCHMARK(BM_RepairAroundADamagedFirstPage)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -274,25 +274,39 @@ QString recordCount(qint64 rows, int many, int one) {
                                                 QStringLiteral("#,##0"))});
 }
 
-// The tables of which a repair could not save every row, each with the rows kept and lost, and
-// where the file as it was is kept: where the repair could not reach every part of a table, as
-// the place where records of it may still be.
-QString salvageText(const std::vector<db::SalvagedTable>& tables, const QString& keptCopy) {
+// The tables of which a repair could not save every row, each with the rows kept and lost (or
+// that it kept every row, where that is told: a table of which it could not reach every part),
+// the tables of rows whose table it could not tell, and where the file as it was is kept: where
+// the repair could not reach every part of a table, as the place where records of it may still
+// be.
+QString salvageText(const std::vector<db::SalvagedTable>& tables,
+                    const std::vector<db::FoundTable>& found, const QString& keptCopy) {
     QStringList lines;
     bool unreached = false;
     for (const db::SalvagedTable& table : tables) {
         const QString saved = recordCount(table.kept, 4222, 4223);
-        QString line =
-            table.lost < 0
-                ? core::LoadText(4221,
-                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved})
-                : core::LoadText(4220,
-                                 {QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved,
-                                  QStringLiteral("%s3"), recordCount(table.lost, 4224, 4225)});
+        const QStringList named{QStringLiteral("%s1"), table.name, QStringLiteral("%s2"), saved};
+        QString line;
+        if (table.lost < 0)
+            line = core::LoadText(4221, named);
+        else if (table.lost == 0)
+            line = core::LoadText(4411, named);
+        else
+            line = core::LoadText(4220, named + QStringList{QStringLiteral("%s3"),
+                                                            recordCount(table.lost, 4224, 4225)});
         if (table.unreached)
             line += QLatin1Char(' ') + core::LoadText(4227);
         unreached = unreached || table.unreached;
         lines << line;
+    }
+    for (const db::FoundTable& table : found) {
+        const QStringList named{QStringLiteral("%s1"), table.name, QStringLiteral("%s2"),
+                                recordCount(table.rows, 4222, 4223)};
+        lines << (table.fits.isEmpty()
+                      ? core::LoadText(4410, named)
+                      : core::LoadText(4409,
+                                       named + QStringList{QStringLiteral("%s3"),
+                                                           table.fits.join(QStringLiteral(", "))}));
     }
     return core::LoadText(unreached ? 4226 : 4021,
                           {QStringLiteral("%s1"), lines.join(QStringLiteral("\r\n")),
@@ -397,9 +411,11 @@ vb::OleDate RepairDatabaseCommand(const QString& P) {
     }
     // What the repair of a damaged file could not save, and why.
     QString message = core::LoadText(531, {QStringLiteral("%s"), P});
-    if (!result.damagedTables.empty())
-        message += QStringLiteral("\r\n\r\n") + salvageText(result.damagedTables, result.detail);
-    if (const QString lost = LostRowsReport(WriteLostRowsFile(result.detail, result.lostRows, P));
+    if (!result.damagedTables.empty() || !result.foundTables.empty())
+        message += QStringLiteral("\r\n\r\n") +
+                   salvageText(result.damagedTables, result.foundTables, result.detail);
+    if (const QString lost = LostRowsReport(
+            WriteLostRowsFile(result.detail, result.lostRows, result.damagedTables, P));
         !lost.isEmpty())
         message += QStringLiteral("\r\n\r\n") + lost;
     if (result.diskFailed)

@@ -1,15 +1,20 @@
 #include "settings/database_care.h"
 
 #include <QFileInfo>
+#include <memory>
 
+#include "core/database_schema.h"
 #include "core/file_utils.h"
 #include "core/resource_item_uses.h"
 #include "core/texts.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/repair/held_file.h"
 #include "platform/os/file_lookup.h"
+#include "platform/vb/clock.h"
 #include "settings/logged_in_stations.h"
+#include "settings/persons_kept_in_part.h"
 
 namespace settings {
 
@@ -22,15 +27,57 @@ CareResult unreachable(const QString& path) {
 
 enum class Work { Compaction, Repair };
 
+// The refusal of the workstations named (the working ones first), Done where none is.
+CareResult refusalOf(const QStringList& working, const QStringList& unconfirmed);
+// A workstation that holds its login's lock and that no row names, by its number.
+QString unnamedStation(qint64 slot);
+
+// The login check of a file that SQLite can't open, whose list of logins can't be read: the
+// locks of the logins' file alone tell, once every other workstation is confirmed ended (as
+// where the list can't be read, see NobodyElseLoggedIn); a lock held refuses.
+CareResult loginsByLocksAlone(const QString& path, const ConfirmedEnds& confirmed) {
+    if (!confirmed.everyOther)
+        return {CareOutcome::LoginsUnreadable, db::kErrUnrecognizedFormat,
+                db::jetErrorText(db::kErrUnrecognizedFormat, path)};
+    db::LoginSigns signs(path, LocksTestable(path));
+    QStringList working;
+    for (const qint64 slot : signs.held())
+        working << unnamedStation(slot);
+    return refusalOf(working, {});
+}
+
+// Where SQLite can't open the file to repair it (its header or its schema damaged, the file cut
+// short), it is held alone by SQLite's own locks instead, before anything of it is read, and
+// repaired only where it is a database of the program at all.
+CareResult holdAlone(std::unique_ptr<db::HeldFile>& held, const QString& path,
+                     db::ProgramSchemaFile& schema, const ConfirmedEnds& confirmed) {
+    held = std::make_unique<db::HeldFile>(path);
+    if (!db::holdsProgramFile(*held, &schema)) {
+        held.reset();
+        return CareFailure(db::DbError(db::kErrUnrecognizedFormat,
+                                       db::jetErrorText(db::kErrUnrecognizedFormat, path)),
+                           path);
+    }
+    CareResult alone = loginsByLocksAlone(path, confirmed);
+    if (alone.outcome != CareOutcome::Done)
+        held.reset();
+    return alone;
+}
+
 // Opens path for maintenance: alone, and only when the login check on it passes. Checking the
 // logins on the exclusive connection means no workstation can log in between the check and
 // the work. A compaction tells logins that the disk or damage keeps from being read as that
-// failure; a repair, which is what such a file needs, asks for them to be confirmed.
+// failure; a repair, which is what such a file needs, asks for them to be confirmed. A repair
+// (`held` given) of a file that SQLite can't open holds it by SQLite's locks instead.
 CareResult openAlone(db::Database& database, const QString& path, const QString& ownStationName,
-                     Work work, const ConfirmedEnds& confirmed) {
+                     Work work, const ConfirmedEnds& confirmed,
+                     std::unique_ptr<db::HeldFile>* held = nullptr,
+                     db::ProgramSchemaFile* schema = nullptr) {
     try {
         database.open(path, db::OpenMode::Exclusive);
     } catch (const db::DbError& error) {
+        if (held && error.number() == db::kErrUnrecognizedFormat)
+            return holdAlone(*held, path, *schema, confirmed);
         // A file that is there, may be read and written, and still could not be opened or
         // read (its header, its lock) is out of reach.
         const QFileInfo file(path);
@@ -249,16 +296,27 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
                               const ConfirmedEnds& confirmed, const db::RepairProgress& progress) {
     QStringList ended;
     CareResult result;
+    db::ProgramSchemaFile schema([](db::Database& empty) { core::createDatabaseSchema(empty); });
     try {
         db::Database database;
-        CareResult alone = openAlone(database, path, ownStationName, Work::Repair, confirmed);
+        std::unique_ptr<db::HeldFile> held;
+        CareResult alone =
+            openAlone(database, path, ownStationName, Work::Repair, confirmed, &held, &schema);
         ended = alone.endedStations;
         if (alone.outcome != CareOutcome::Done)
             return alone;
-        const db::RepairReport report = db::repairDatabase(database, progress);
+        db::RepairReport report = held ? db::repairHeldFile(*held, progress, &schema)
+                                       : db::repairDatabase(database, progress, &schema);
         try {
-            // A rebuilt file has the rows that could be read, and the counts as they were.
+            if (held) {
+                // The rebuilt file has the name now: it is opened as any sound one.
+                held.reset();
+                database.open(path, db::OpenMode::Exclusive);
+            }
+            // A rebuilt file has the rows that could be read, and the counts as they were; the
+            // persons the indexes still name are back with their numbers.
             core::RecountResourceItemUses(database);
+            KeepPersonsInPart(database, report.lostRows, vb::Date());
         } catch (const db::DbError& error) {
             if (report.keptCopy.isEmpty())
                 throw;
@@ -266,6 +324,7 @@ CareResult RepairDatabaseFile(const QString& path, const QString& ownStationName
         }
         result = {CareOutcome::Done, 0, report.keptCopy};
         result.damagedTables = report.damagedTables;
+        result.foundTables = report.foundTables;
         result.lostRows = report.lostRows;
         result.diskFailed = report.unreadableRegions;
     } catch (const db::RepairInterrupted& error) {

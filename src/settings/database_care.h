@@ -58,6 +58,7 @@ struct CareResult {
     // kept and lost, and whether parts of the file could not be read at all (the disk under the
     // network folder failed there).
     std::vector<db::SalvagedTable> damagedTables = {};
+    std::vector<db::FoundTable> foundTables = {};
     bool diskFailed = false;
     // The appointments, persons and other rows the repair lost, as the damaged file tells them.
     std::vector<db::LostRow> lostRows = {};

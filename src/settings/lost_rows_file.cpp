@@ -44,11 +44,21 @@ QString formatted(const db::LostRow& row, const char* column, const QString& for
     return vb::Format(vb::Variant::fromDate(value->number()), format);
 }
 
-// A value in a cell of the list: tabs and line breaks of a note would break its line.
+// A value in a cell of the list: tabs and line breaks of a note would break its line, and a
+// spreadsheet reads a value that begins with "=", "+", "-" or "@" as a formula: an apostrophe
+// before it makes it text.
 QString cell(QString text) {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '))
         .replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    return text;
+}
+
+// Whether the lost row holds a value for `column`, told by an index or read with it.
+bool holds(const db::LostRow& row, const char* column) {
+    return valueOf(row, column).has_value();
 }
 
 bool isTable(const db::LostRow& row, const char* table) {
@@ -131,14 +141,18 @@ QString LostRowsFileName(const QString& keptCopy) {
 }
 
 LostRowsFile WriteLostRowsFile(const QString& keptCopy, const std::vector<db::LostRow>& rows,
+                               const std::vector<db::SalvagedTable>& tables,
                                const QString& repaired) {
     LostRowsFile file;
     Names names(repaired, rows);
     QStringList lines;
-    lines << QStringList{core::LoadText(4376), core::LoadText(283), core::LoadText(282),
-                         core::LoadText(219),  core::LoadText(335), core::LoadText(1321),
-                         core::LoadText(1333), core::LoadText(178), core::LoadText(4377)}
+    lines << QStringList{core::LoadText(4376), core::LoadText(4401), core::LoadText(283),
+                         core::LoadText(282),  core::LoadText(219),  core::LoadText(335),
+                         core::LoadText(1321), core::LoadText(1333), core::LoadText(178),
+                         core::LoadText(4402), core::LoadText(4377)}
                  .join(QLatin1Char('\t'));
+    qint64 appointmentsNamed = 0;
+    qint64 personsNamed = 0;
     for (const db::LostRow& row : rows) {
         if (!isTable(row, "Termine"))
             continue;
@@ -148,7 +162,19 @@ LostRowsFile WriteLostRowsFile(const QString& keptCopy, const std::vector<db::Lo
             name = textOf(row, "Name");
         const QString from = formatted(row, "Datum_Beginn", core::gTimeFormat);
         const QString to = formatted(row, "Datum_Ende", core::gTimeFormat);
+        QStringList unread;
+        if (!holds(row, "Datum_Beginn"))
+            unread << core::LoadText(283) << core::LoadText(282);
+        else if (!holds(row, "Datum_Ende"))
+            unread << core::LoadText(282);
+        if (!holds(row, "Resources"))
+            unread << core::LoadText(219);
+        if (!holds(row, "Patient_Id") && !holds(row, "Name"))
+            unread << core::LoadText(335);
+        if (!holds(row, "Info"))
+            unread << core::LoadText(178);
         lines << QStringList{core::LoadText(291),
+                             QString(),
                              formatted(row, "Datum_Beginn", core::gDateFormat),
                              to.isEmpty() ? from : from + QStringLiteral(" - ") + to,
                              cell(names.resources(textOf(row, "Resources"))),
@@ -156,15 +182,27 @@ LostRowsFile WriteLostRowsFile(const QString& keptCopy, const std::vector<db::Lo
                              QString(),
                              QString(),
                              cell(textOf(row, "Info")),
+                             unread.join(QStringLiteral(", ")),
                              foundIn(row)}
                      .join(QLatin1Char('\t'));
         ++file.appointments;
+        appointmentsNamed += row.fromUnplacedLeaf ? 0 : 1;
     }
+    const QString person =
+        refdata::gTermPerson.isEmpty() ? core::LoadText(1320) : refdata::gTermPerson;
     for (const db::LostRow& row : rows) {
         if (!isTable(row, "Patienten"))
             continue;
-        lines << QStringList{refdata::gTermPerson.isEmpty() ? core::LoadText(1320)
-                                                            : refdata::gTermPerson,
+        QStringList unread;
+        if (!holds(row, "Nachname"))
+            unread << core::LoadText(335);
+        if (!holds(row, "Vorname"))
+            unread << core::LoadText(1321);
+        if (!holds(row, "Geburtsdatum"))
+            unread << core::LoadText(1333);
+        lines << QStringList{row.keptInPart ? core::LoadText(4403, {QStringLiteral("%s"), person})
+                                            : person,
+                             QString::number(row.id),
                              QString(),
                              QString(),
                              QString(),
@@ -172,9 +210,20 @@ LostRowsFile WriteLostRowsFile(const QString& keptCopy, const std::vector<db::Lo
                              cell(textOf(row, "Vorname")),
                              formatted(row, "Geburtsdatum", core::gDateFormat),
                              QString(),
+                             unread.join(QStringLiteral(", ")),
                              foundIn(row)}
                      .join(QLatin1Char('\t'));
         ++file.persons;
+        file.personsKeptInPart += row.keptInPart ? 1 : 0;
+        personsNamed += row.fromUnplacedLeaf ? 0 : 1;
+    }
+    for (const db::SalvagedTable& table : tables) {
+        if (table.lost < 0)
+            continue;
+        if (table.name.compare(QLatin1String("Termine"), Qt::CaseInsensitive) == 0)
+            file.appointmentsUnlisted = std::max<qint64>(table.lost - appointmentsNamed, 0);
+        else if (table.name.compare(QLatin1String("Patienten"), Qt::CaseInsensitive) == 0)
+            file.personsUnlisted = std::max<qint64>(table.lost - personsNamed, 0);
     }
     if (file.appointments + file.persons == 0)
         return file;
@@ -193,18 +242,30 @@ LostRowsFile WriteLostRowsFile(const QString& keptCopy, const std::vector<db::Lo
 }
 
 QString LostRowsReport(const LostRowsFile& file) {
-    if (file.appointments + file.persons == 0)
-        return {};
-    if (!file.failure.isEmpty())
-        return core::LoadText(
-            4379, {QStringLiteral("%s1"), file.path, QStringLiteral("%s2"), file.failure});
-    QStringList counts;
-    if (file.appointments > 0)
-        counts << countText(file.appointments, 4371, 4372);
-    if (file.persons > 0)
-        counts << countText(file.persons, 4373, 4374);
-    return core::LoadText(4370, {QStringLiteral("%s1"), file.path, QStringLiteral("%s2"),
-                                 counts.join(QStringLiteral(", "))});
+    QStringList sentences;
+    if (file.appointments + file.persons > 0) {
+        if (!file.failure.isEmpty()) {
+            sentences << core::LoadText(
+                4379, {QStringLiteral("%s1"), file.path, QStringLiteral("%s2"), file.failure});
+        } else {
+            QStringList counts;
+            if (file.appointments > 0)
+                counts << countText(file.appointments, 4371, 4372);
+            if (file.persons > 0)
+                counts << countText(file.persons, 4373, 4374);
+            sentences << core::LoadText(4370,
+                                        {QStringLiteral("%s1"), file.path, QStringLiteral("%s2"),
+                                         counts.join(QStringLiteral(", "))});
+        }
+        if (file.personsKeptInPart > 0)
+            sentences << core::LoadText(
+                4404, {QStringLiteral("%s"), QString::number(file.personsKeptInPart)});
+    }
+    if (file.appointmentsUnlisted > 0)
+        sentences << countText(int(file.appointmentsUnlisted), 4405, 4406);
+    if (file.personsUnlisted > 0)
+        sentences << countText(int(file.personsUnlisted), 4407, 4408);
+    return sentences.join(QLatin1Char(' '));
 }
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -175,7 +176,7 @@ TEST_F(DataCareCommandsTest, ShuttingDownAllNeedsTheAdministrator) {
 }
 
 // A repair report counts one record in the singular in every language. Where the repair could
-// not reach every part of a table (the root page of its tree is damaged, and so is the free list,
+// not reach every part of a table (the root page of its tree is damaged, and so is its index,
 // so that no leaf below the root can be told from a freed page), the report says so and names the
 // kept file as where records of it may still be, and never that every record that could be read
 // was saved.
@@ -196,17 +197,18 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
     };
     const Told told[] = {
         {"EN", "Table \"Notizen\": 1 record saved, 1 record lost.",
-         "Table \"Memos\": 0 records saved, 40 records lost. Not every part of it could be "
-         "reached: records of it may still be in the kept file.",
+         "Table \"Memos\": 0 records saved; how many records were lost could not be counted. "
+         "Not every part of it could be reached: records of it may still be in the kept file.",
          "every record that could be read was saved"},
         {"DE", "Tabelle \"Notizen\": 1 Datensatz gerettet, 1 Datensatz verloren.",
-         "Tabelle \"Memos\": 0 Datensätze gerettet, 40 Datensätze verloren. Nicht jeder Teil "
-         "davon ließ sich erreichen: Datensätze daraus können noch in der aufbewahrten Datei "
-         "stehen.",
+         "Tabelle \"Memos\": 0 Datensätze gerettet; wie viele Datensätze verloren sind, ließ sich "
+         "nicht zählen. Nicht jeder Teil davon ließ sich erreichen: Datensätze daraus können noch "
+         "in der aufbewahrten Datei stehen.",
          "jeder Datensatz, der gelesen werden konnte, wurde gerettet"},
         {"SP", "Tabla \"Notizen\": 1 registro recuperado, 1 registro perdido.",
-         "Tabla \"Memos\": 0 registros recuperados, 40 registros perdidos. No se ha podido llegar "
-         "a todas sus partes: puede haber registros suyos en el archivo conservado.",
+         "Tabla \"Memos\": 0 registros recuperados; no se ha podido contar cuántos registros se "
+         "han perdido. No se ha podido llegar a todas sus partes: puede haber registros suyos en "
+         "el archivo conservado.",
          "se han recuperado todos los registros que se podían leer"},
     };
     int run = 0;
@@ -231,6 +233,7 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
         core::gDB.execute("DELETE FROM Memos WHERE Kennummer = 99");
         const qint64 secondNote = pageOf("Notizen", "/001/");
         const qint64 memosRoot = pageOf("Memos", "/");
+        const qint64 memosIndex = pageOf("Memos.PrimaryKey", "/");
 
         ASSERT_GT(secondNote, 0);
         ASSERT_GT(pageOf("Memos", "/000/"), 0);  // the root is an interior page
@@ -242,7 +245,7 @@ TEST_F(DataCareCommandsTest, ARepairReportCountsOneRecordAndTellsWhatItCouldNotR
             const qint64 firstTrunk = qint64(quint8(trunk[0])) << 24 | quint8(trunk[1]) << 16 |
                                       quint8(trunk[2]) << 8 | quint8(trunk[3]);
             ASSERT_GT(firstTrunk, 0);
-            for (const qint64 page : {secondNote, memosRoot, firstTrunk}) {
+            for (const qint64 page : {secondNote, memosRoot, memosIndex, firstTrunk}) {
                 file.seek((page - 1) * db::Database::kPageSize);
                 file.write(QByteArray(db::Database::kPageSize, '\x5A'));
             }
@@ -348,19 +351,89 @@ TEST_F(DataCareCommandsTest, ARepairListsEachAppointmentItLostBesideTheKeptCopy)
     const QStringList lines =
         QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), qsizetype(lost.size()) + 1);
-    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Art\tDatum\tZeit\t")))
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Art\tNr.\tDatum\tZeit\t")))
         << lines.front().toStdString();
     for (const qint64 id : lost) {
         const auto& [begin, note] = booked.at(id);
         const QStringList line = lines.filter(note).value(0).split(QLatin1Char('\t'));
-        ASSERT_EQ(line.size(), 9) << note.toStdString();
+        ASSERT_EQ(line.size(), 11) << note.toStdString();
         EXPECT_EQ(line[0], QStringLiteral("Termin"));
-        EXPECT_EQ(line[1], vb::Format(vb::Variant::fromDate(begin), core::gDateFormat));
+        EXPECT_EQ(line[2], vb::Format(vb::Variant::fromDate(begin), core::gDateFormat));
         EXPECT_TRUE(
-            line[2].startsWith(vb::Format(vb::Variant::fromDate(begin), core::gTimeFormat)));
-        EXPECT_EQ(line[3], resource);
-        EXPECT_EQ(line[4], QStringLiteral("Berger, Anna"));
-        EXPECT_EQ(line[7], note);
+            line[3].startsWith(vb::Format(vb::Variant::fromDate(begin), core::gTimeFormat)));
+        EXPECT_EQ(line[4], resource);
+        EXPECT_EQ(line[5], QStringLiteral("Berger, Anna"));
+        EXPECT_EQ(line[8], note);
+        EXPECT_EQ(line[9], QString());  // every field read
+    }
+}
+
+// A repair of a file whose schema is damaged names what it kept of it: where its leaves were
+// found whole, that every record of it was kept; where one was lost, the rows of tables alike that
+// it kept in tables of their own, with the tables whose rows they could be. Where SQLite can't
+// open the file, the list of the logins can't be read: the repair asks once for every other
+// workstation.
+TEST_F(DataCareCommandsTest, ARepairNamesWhatItKeptOfADamagedSchema) {
+    // The leaf of the schema that names a table.
+    const auto schemaLeafNaming = [this](const QByteArray& table) {
+        db::Statement leaves(db::connectionOf(core::gDB),
+                             "SELECT pageno FROM dbstat WHERE name = 'sqlite_schema' AND pagetype "
+                             "= 'leaf'");
+        QFile file(path_);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        while (leaves.step()) {
+            const qint64 page = leaves.column(0).integer;
+            file.seek((page - 1) * db::Database::kPageSize);
+            if (file.read(db::Database::kPageSize).contains("CREATE TABLE \"" + table + "\""))
+                return page;
+        }
+        return qint64(0);
+    };
+    struct Round {
+        const char* damage;
+        bool leaf;  // else the header's sector
+        QString told;
+    };
+    const Round rounds[] = {
+        {"the header's sector", false,
+         QStringLiteral("Table \"sqlite_master\": %1 records saved; every record of it was kept.")},
+        {"a leaf of the schema", true,
+         QStringLiteral(" records saved whose table the repair could not tell; they read as "
+                        "records of: Farben, AdrCategories, ")},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.damage);
+        const qint64 leaf = schemaLeafNaming("AdrCategories");
+        ASSERT_GT(leaf, 1);
+        const qint64 at = round.leaf ? (leaf - 1) * db::Database::kPageSize : 0;
+        const int length = round.leaf ? db::Database::kPageSize : 512;
+        const qint64 schemaRows = db::connectionOf(core::gDB)
+                                      .scalar(
+                                          "SELECT count(*) FROM sqlite_master WHERE sql IS "
+                                          "NOT NULL")
+                                      .integer;
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(at);
+            QRandomGenerator garbage(7);
+            QByteArray bytes(length, '\0');
+            for (char& byte : bytes)
+                byte = round.leaf ? static_cast<char>(garbage.bounded(256)) : '\0';
+            file.write(bytes);
+        }
+        PromptScript prompts;
+        prompts.expectMessage(core::LoadText(536, {QStringLiteral("%s"), path_}), ui::vbOK);
+        prompts.expectMessage(core::LoadText(4364, {QStringLiteral("%s1"), path_,
+                                                    QStringLiteral("%s2"), core::LoadText(4366)}),
+                              ui::vbYes);
+        prompts.expectMessage(core::LoadText(531, {QStringLiteral("%s"), path_}));
+        settings::RepairDatabaseCommand(path_);
+        const QString text = prompts.shown().back().text;
+        EXPECT_TRUE(text.contains(
+            round.told.contains(QStringLiteral("%1")) ? round.told.arg(schemaRows) : round.told))
+            << text.toStdString();
+        ASSERT_TRUE(core::gDBOpenOK);
     }
 }
 

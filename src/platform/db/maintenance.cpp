@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -20,13 +21,14 @@
 #include "platform/claim/share_error.h"
 #include "platform/db/base/db_error.h"
 #include "platform/db/connection.h"
-#include "platform/db/damaged_file_salvage.h"
 #include "platform/db/database.h"
 #include "platform/db/file/backup_marker.h"
 #include "platform/db/file/companion_files.h"
 #include "platform/db/file/read_substitute.h"
 #include "platform/db/file/system_file.h"
 #include "platform/db/file/system_handle.h"
+#include "platform/db/repair/damaged_file_salvage.h"
+#include "platform/db/repair/held_file.h"
 #include "platform/db/work_file.h"
 
 namespace db {
@@ -438,10 +440,10 @@ void endSalvage(Connection& to) {
 }
 
 // Copies what can be read of the damaged file, as its kept copy `keptCopy` holds it, into a new
-// one (damaged_file_salvage.h), in one transaction of the new file. A failure that is no damage
-// (a read of the copy that failed, a write of the new file) ends the salvage.
-void salvage(Connection& to, const PartFile& keptCopy, RepairReport& report,
-             const RepairProgress& progress) {
+// one (repair/damaged_file_salvage.h), in one transaction of the new file. A failure that is no
+// damage (a read of the copy that failed, a write of the new file) ends the salvage.
+void salvage(Connection& to, const PartFile& keptCopy, const QString& programSchema,
+             RepairReport& report, const RepairProgress& progress) {
     DamagedFile file;
     file.name = keptCopy.name();
     file.size = QFileInfo(keptCopy.name()).size();
@@ -452,7 +454,7 @@ void salvage(Connection& to, const PartFile& keptCopy, RepairReport& report,
     };
     to.begin();
     try {
-        salvageDamagedFile(file, to, report, progress);
+        salvageDamagedFile(file, to, programSchema, report, progress);
         to.commit();
     } catch (const DbError& error) {
         // A write of the new file that failed is told before the rollback forgets it.
@@ -468,10 +470,12 @@ void salvage(Connection& to, const PartFile& keptCopy, RepairReport& report,
     }
 }
 
-// Salvages what can be read of the damaged file of `live` into `repaired` and checks it;
-// nothing is written to the live file.
-void salvageInto(Connection& live, const PartFile& repaired, const PartFile& keptCopy,
-                 RepairReport& report, const RepairProgress& progress) {
+// Salvages what can be read of the damaged file, as its kept copy holds it, into `repaired` and
+// checks it; nothing is written to the live file. `live`, where SQLite opened the file, gives
+// up what its check read.
+void salvageInto(Connection* live, const PartFile& repaired, const PartFile& keptCopy,
+                 ProgramSchemaFile* schema, RepairReport& report, const RepairProgress& progress) {
+    const QString programSchema = schema ? schema->path() : QString();
     makeEmptyDatabase(repaired);
     {
         Database target;
@@ -482,9 +486,10 @@ void salvageInto(Connection& live, const PartFile& repaired, const PartFile& kep
         }
         // What the check read stays out of memory: the salvage reads each page of the file
         // once, and its copy fills a memory of its own.
-        sqlite3_db_release_memory(live.handle());
+        if (live)
+            sqlite3_db_release_memory(live->handle());
         reach(RepairStep::Salvage);
-        salvage(connectionOf(target), keptCopy, report, progress);
+        salvage(connectionOf(target), keptCopy, programSchema, report, progress);
     }
     checkWrittenFile(repaired.name());
 }
@@ -555,7 +560,55 @@ void removeLeftRepairFiles(Connection& exclusive) {
     removeEmptyKeptCopies(exclusive.path());
 }
 
+// A step's share of a repair's work, told as it goes.
+RepairProgress shareOf(const RepairProgress& progress, int from, int to) {
+    if (!progress)
+        return {};
+    return [&progress, from, to](int percent) { progress(from + (to - from) * percent / 100); };
+}
+
+// Where SQLite could not open the file, it did not roll back a journal beside it: that goes
+// beside the kept copy (which holds the file as that journal's transaction left it) before the
+// rebuilt file takes the file's name, into which SQLite would roll it back. One that no roll-back
+// reads (its header zeroed, or empty) goes.
+void setJournalAside(const QString& path, const QString& keptCopy) {
+    const QString journal = path + QStringLiteral("-journal");
+    struct stat info {};
+    if (::stat(QFile::encodeName(journal).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw errorOfFileCall(errno, journal);
+    }
+    if (endedJournal(journal) && QFile::remove(journal))
+        return;
+    const QString aside = keptCopy + QStringLiteral("-journal");
+    if (::stat(QFile::encodeName(aside).constData(), &info) == 0)
+        throw errorOfFileCall(EEXIST, aside);
+    if (::rename(QFile::encodeName(journal).constData(), QFile::encodeName(aside).constData()) != 0)
+        throw errorOfFileCall(errno, journal);
+}
+
 }  // namespace
+
+ProgramSchemaFile::ProgramSchemaFile(Make make) : make_(std::move(make)) {}
+
+ProgramSchemaFile::~ProgramSchemaFile() = default;
+
+QString ProgramSchemaFile::path() {
+    if (!path_.isEmpty())
+        return path_;
+    folder_ = std::make_unique<QTemporaryDir>();
+    if (!folder_->isValid())
+        throw DbError(kErrCannotOpen, jetErrorText(kErrCannotOpen, folder_->path()));
+    const QString path = folder_->filePath(QStringLiteral("program.mdb"));
+    Database::create(path);
+    Database database;
+    database.open(path);
+    make_(database);
+    database.close();
+    path_ = path;
+    return path_;
+}
 
 void setRepairHook(RepairHook hook) {
     repairHook.store(hook, std::memory_order_release);
@@ -604,7 +657,8 @@ void compactDatabase(Database& exclusive, const QString& keptCopy) {
                                        .arg(problems.join(QLatin1String("; "))));
 }
 
-RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress) {
+RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress,
+                            ProgramSchemaFile* schema) {
     RepairReport report;
     Connection& live = connectionOf(exclusive);
     const QString path = live.path();
@@ -624,12 +678,7 @@ RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress)
                 raiseFrom(error, live);
         }
     }
-    // Each step's share of the work, told as it goes.
-    const auto share = [&progress](int from, int to) -> RepairProgress {
-        if (!progress)
-            return {};
-        return [&progress, from, to](int percent) { progress(from + (to - from) * percent / 100); };
-    };
+    const auto share = [&progress](int from, int to) { return shareOf(progress, from, to); };
     // The damaged file as it is, for whatever the salvage can't read. It stays a work file while
     // the live file is as the copy has it: a repair that fails meanwhile leaves no copy, or,
     // where the share is gone then, one that the next care run beside the file removes.
@@ -638,7 +687,7 @@ RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress)
     copyLockedFile(path, damaged, unreadable, share(0, 20));
     {
         PartFile repaired(path);
-        salvageInto(live, repaired, damaged, report, share(20, 90));
+        salvageInto(&live, repaired, damaged, schema, report, share(20, 90));
         // The live file is written from here on, and a copy back that fails may have been
         // written all the same (its commit's answer lost): the copy takes its name first, so
         // that no failure and no process that dies from here on takes it away.
@@ -660,6 +709,42 @@ RepairReport repairDatabase(Database& exclusive, const RepairProgress& progress)
         throw RepairInterrupted(error, report.keptCopy);
     }
     report.unreadableRegions = unreadable.any();
+    return report;
+}
+
+bool holdsProgramFile(HeldFile& held, ProgramSchemaFile* schema) {
+    DamagedFile file;
+    file.name = held.path();
+    file.size = held.size();
+    if (file.size < 0)
+        throw DbError(kErrUnreachable, jetErrorText(kErrUnreachable, held.path()));
+    file.read = [&held](char* into, int length, qint64 offset) {
+        return held.read(into, length, offset);
+    };
+    return readsAsProgramFile(file, schema ? schema->path() : QString());
+}
+
+RepairReport repairHeldFile(HeldFile& held, const RepairProgress& progress,
+                            ProgramSchemaFile* schema) {
+    RepairReport report;
+    const QString path = held.path();
+    removeLeftPartFiles(path);
+    removeEmptyKeptCopies(path);
+    QFile::remove(backupMarkerPath(path));
+    UnreadableRegions unreadable(path);
+    PartFile damaged(keptCopyName(path));
+    reach(RepairStep::Copy);
+    copyLockedFile(path, damaged, unreadable, shareOf(progress, 0, 20));
+    PartFile repaired(path);
+    salvageInto(nullptr, repaired, damaged, schema, report, shareOf(progress, 20, 95));
+    // As the copy back of repairDatabase: the copy takes its name before the file changes.
+    report.keptCopy = keepUnderFreeName(damaged, path);
+    setJournalAside(path, report.keptCopy);
+    QFile::setPermissions(repaired.name(), QFile::permissions(path));
+    repaired.renameOver(path);
+    report.unreadableRegions = unreadable.any();
+    if (progress)
+        progress(100);
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/repair/page_format.h"
 #include "support/stored_row.h"
 #include "temp_database.h"
 
@@ -209,8 +211,9 @@ class DamagedFileRepair : public ::testing::TestWithParam<DamageCase> {};
 // A repair keeps every row of every table that SQLite reads on the damaged file, as it read it,
 // and nothing else; the report counts them so, and tells a table that has rows where the repair
 // could not reach as such, and no other. Where an interior page is damaged, the leaves below it,
-// which SQLite can't reach, are whole: every row is kept, and nothing is told lost where an index
-// counts the rows.
+// which SQLite can't reach, are whole: where an index names their rows, every row is kept, and
+// nothing is told lost; in a table without an index nothing tells them from pages of rows deleted
+// long ago, so their rows are listed as lost, read from leaves no tree reaches, and not kept.
 TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
     const DamageCase& damage = GetParam();
     QTemporaryDir dir(temporaryFolderTemplate());
@@ -239,7 +242,8 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
         readable[table.name] = rowsReadByKey(path, table);
     ASSERT_LT(readable[damage.table].size(), size_t(kSalvageRows));
     ASSERT_GT(readable[damage.table].size(), 0u);
-    if (damage.interior)
+    const SalvagedTableShape& damaged = salvageTable(QLatin1String(damage.table));
+    if (damage.interior && damaged.counted)
         readable = made;
 
     RepairReport report;
@@ -263,15 +267,27 @@ TEST_P(DamagedFileRepair, KeepsTheRowsAKeyWalkReadsAndCountsThem) {
         }
     }
 
-    const SalvagedTableShape& damaged = salvageTable(QLatin1String(damage.table));
     if (damage.interior) {
-        // A table without an index can't count what a damaged interior page covered.
+        // A table without an index can't count what a damaged interior page covered, and lists
+        // the rows of the leaves below it.
         if (damaged.counted) {
             EXPECT_TRUE(report.damagedTables.empty());
         } else {
             ASSERT_EQ(report.damagedTables.size(), 1u);
             EXPECT_EQ(report.damagedTables.front().lost, -1);
-            EXPECT_FALSE(report.damagedTables.front().unreached);
+            EXPECT_TRUE(report.damagedTables.front().unreached);
+            QStringList listed;
+            for (const LostRow& row : report.lostRows)
+                if (row.fromUnplacedLeaf && row.table == QLatin1String(damage.table))
+                    listed << QString::number(row.id);
+            QStringList notKept;
+            for (const auto& [key, row] : made[damage.table])
+                if (!kept[damage.table].contains(key))
+                    notKept << key;
+            listed.sort();
+            notKept.sort();
+            EXPECT_FALSE(notKept.isEmpty());
+            EXPECT_EQ(listed, notKept);
         }
         return;
     }
@@ -304,6 +320,44 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{
             "WithoutRowIds", Database::kPageSize, "Kuerzel", {0}, false, Overwrite::Garbage, true}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.label); });
+
+// The page size of a file whose header is gone is found from its pages, whatever it is, also
+// where the file begins with many pages without cells (the empty tables of a new database) and
+// its pages hold many rows of one table after them.
+TEST(PageSizeOfAFileWithoutHeader, IsFoundFromItsPages) {
+    for (const int pageSize : {512, 1024, 4096, 16384, 65536}) {
+        SCOPED_TRACE(pageSize);
+        QTemporaryDir dir(temporaryFolderTemplate());
+        const QString path = dir.filePath(QStringLiteral("vesk.mdb"));
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &handle), SQLITE_OK);
+        QString sql = QStringLiteral("PRAGMA page_size = %1; BEGIN;").arg(pageSize);
+        for (int i = 0; i < 60; ++i)
+            sql += QStringLiteral("CREATE TABLE empty%1 (a INTEGER, b TEXT);").arg(i);
+        sql += QStringLiteral(
+            "CREATE TABLE rows (a INTEGER PRIMARY KEY, b TEXT, c REAL); CREATE INDEX rowsB ON rows "
+            "(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+            "INSERT INTO rows SELECT i, 'row ' || i || ' ' || hex(randomblob(20)), i * 0.25 FROM "
+            "n; COMMIT;");
+        ASSERT_EQ(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(handle);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        bytes.replace(0, 512, QByteArray(512, '\0'));
+        qint64 reads = 0;
+        EXPECT_EQ(page_format::pageSizeFoundIn(
+                      [&bytes](char* into, int length, qint64 offset) {
+                          if (offset + length > bytes.size())
+                              return false;
+                          std::memcpy(into, bytes.constData() + offset, size_t(length));
+                          return true;
+                      },
+                      bytes.size(), reads),
+                  pageSize);
+    }
+}
 
 }  // namespace
 }  // namespace db::testing

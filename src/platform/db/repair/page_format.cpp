@@ -1,4 +1,4 @@
-#include "platform/db/page_format.h"
+#include "platform/db/repair/page_format.h"
 
 #include <cstring>
 
@@ -63,7 +63,69 @@ std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage) {
     header.firstFreeTrunk = bigEndian(firstPage, 32, 4);
     header.freePages = bigEndian(firstPage, 36, 4);
     header.utf8 = bigEndian(firstPage, 56, 4) == 1;
+    header.applicationId = bigEndian(firstPage, 68, 4);
     return header;
+}
+
+namespace {
+
+// Whether `page` (not the file's first) reads as a page of a b-tree of pages of `usableSize`
+// bytes: its header, every cell pointer within the part of the page where cells lie, and its
+// first cell whole.
+bool readsAsTreePage(const QByteArray& page, int usableSize) {
+    const std::optional<PageHeader> header = pageHeaderOf(page, 2, usableSize);
+    if (!header || header->cellCount == 0)
+        return false;
+    for (int i = 0; i < header->cellCount; ++i)
+        if (!cellStart(page, *header, i))
+            return false;
+    const int first = *cellStart(page, *header, 0);
+    if (header->type == PageType::TableInterior)
+        return interiorCellAt(page, *header, first).has_value();
+    const std::optional<PayloadCell> cell = payloadCellAt(page, *header, first, usableSize);
+    return cell &&
+           recordKindsOf(page.constData() + cell->localStart, cell->localSize, cell->payloadSize);
+}
+
+}  // namespace
+
+int pageSizeFoundIn(const FileReader& read, qint64 fileSize, qint64& reads) {
+    constexpr int kSmallest = 512;
+    constexpr int kLargest = 65536;
+    // Places looked at: enough to tell, few enough to read fast.
+    constexpr qint64 kLooks = 64;
+    // Every size looks at the same places, each the start of a page at every size the format
+    // allows up to the step: whole multiples of it, but the first page.
+    int step = kLargest;
+    while (step > kSmallest && fileSize / step < 8)
+        step /= 2;
+    const qint64 looks = std::min<qint64>(fileSize / step - 1, kLooks);
+    if (looks < 1)
+        return 0;
+    struct Score {
+        int size;
+        double share;
+    };
+    std::vector<Score> scores;
+    double best = 0;
+    for (int size = kSmallest; size <= step; size *= 2) {
+        QByteArray page(size, Qt::Uninitialized);
+        qint64 trees = 0;
+        for (qint64 at = 1; at <= looks; ++at) {
+            ++reads;
+            if (read(page.data(), size, at * step) && readsAsTreePage(page, size))
+                ++trees;
+        }
+        const double share = double(trees) / double(looks);
+        scores.push_back({size, share});
+        best = std::max(best, share);
+    }
+    if (best == 0)
+        return 0;
+    for (const Score& score : scores)
+        if (score.share >= best * 0.9)
+            return score.size;
+    return 0;
 }
 
 qint64 lockBytePage(int pageSize) {
@@ -181,16 +243,22 @@ qint64 overflowPagesOf(const PayloadCell& cell, int usableSize) {
     return (rest + capacity - 1) / capacity;
 }
 
-std::optional<std::vector<StoredValue>> recordOf(const QByteArray& payload) {
-    const int size = static_cast<int>(payload.size());
-    const auto headerSize = varintAt(payload, 0, size);
-    if (!headerSize || headerSize->value < headerSize->end || headerSize->value > size)
+namespace {
+
+// The serial types of a record's header, which lies within the first `available` bytes of
+// `bytes`, where its values would fill a payload of `payloadSize` bytes exactly, and where they
+// begin; none otherwise.
+std::optional<std::vector<qint64>> serialTypesOf(const QByteArray& bytes, int available,
+                                                 qint64 payloadSize, int& headerEnd) {
+    const auto headerSize = varintAt(bytes, 0, available);
+    if (!headerSize || headerSize->value < headerSize->end || headerSize->value > available ||
+        headerSize->value > payloadSize)
         return std::nullopt;
-    const int headerEnd = static_cast<int>(headerSize->value);
+    headerEnd = static_cast<int>(headerSize->value);
     std::vector<qint64> types;
     qint64 bodySize = 0;
     for (int at = headerSize->end; at < headerEnd;) {
-        const auto type = varintAt(payload, at, headerEnd);
+        const auto type = varintAt(bytes, at, headerEnd);
         if (!type)
             return std::nullopt;
         const auto length = sizeOfType(type->value);
@@ -198,16 +266,27 @@ std::optional<std::vector<StoredValue>> recordOf(const QByteArray& payload) {
             return std::nullopt;
         types.push_back(type->value);
         bodySize += *length;
-        if (bodySize > size)
+        if (bodySize > payloadSize)
             return std::nullopt;
         at = type->end;
     }
-    if (headerEnd + bodySize != size)
+    if (headerEnd + bodySize != payloadSize)
         return std::nullopt;
-    std::vector<StoredValue> values(types.size());
+    return types;
+}
+
+}  // namespace
+
+std::optional<std::vector<StoredValue>> recordOf(const QByteArray& payload) {
+    const int size = static_cast<int>(payload.size());
+    int headerEnd = 0;
+    const std::optional<std::vector<qint64>> types = serialTypesOf(payload, size, size, headerEnd);
+    if (!types)
+        return std::nullopt;
+    std::vector<StoredValue> values(types->size());
     const char* body = payload.constData() + headerEnd;
-    for (size_t i = 0; i < types.size(); ++i) {
-        const qint64 type = types[i];
+    for (size_t i = 0; i < types->size(); ++i) {
+        const qint64 type = (*types)[i];
         StoredValue& value = values[i];
         const int length = static_cast<int>(*sizeOfType(type));
         if (type >= 1 && type <= 6) {
@@ -229,6 +308,24 @@ std::optional<std::vector<StoredValue>> recordOf(const QByteArray& payload) {
         body += length;
     }
     return values;
+}
+
+std::optional<std::vector<StoredValue::Kind>> recordKindsOf(const char* local, int localSize,
+                                                            qint64 payloadSize) {
+    int headerEnd = 0;
+    const std::optional<std::vector<qint64>> types =
+        serialTypesOf(QByteArray::fromRawData(local, localSize), localSize, payloadSize, headerEnd);
+    if (!types)
+        return std::nullopt;
+    using Kind = StoredValue::Kind;
+    std::vector<Kind> kinds;
+    for (const qint64 type : *types)
+        kinds.push_back(type == 0   ? Kind::Null
+                        : type == 7 ? Kind::Real
+                        : type < 12 ? Kind::Integer
+                        : type % 2  ? Kind::Text
+                                    : Kind::Blob);
+    return kinds;
 }
 
 std::optional<FreeTrunk> freeTrunkOf(const QByteArray& page, int usableSize) {

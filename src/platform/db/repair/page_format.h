@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,20 @@ struct FileHeader {
     quint32 firstFreeTrunk = 0;  // the first trunk page of the free list, 0 for none
     quint32 freePages = 0;       // the pages on the free list, its trunk pages among them
     bool utf8 = false;           // texts are stored as UTF-8
+    quint32 applicationId = 0;   // what the program that made the file wrote into it
 };
+// None where the first page does not begin with the format's name and a page size it allows.
 std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage);
+
+// Reads `length` bytes at `offset` of a file; false where they could not be read.
+using FileReader = std::function<bool(char* into, int length, qint64 offset)>;
+
+// The page size of a file whose header can't be read: of the sizes the format allows, the
+// smallest at which the pages of the file read as pages of b-trees as often as at any other. Each
+// size reads the same places, each the start of a page at every size: a size larger than the
+// file's reads its pages alike, a smaller one cuts them short of their cells. 0 where no page
+// reads so at any size. `reads` counts the pages read.
+int pageSizeFoundIn(const FileReader& read, qint64 fileSize, qint64& reads);
 
 // The page of the file that holds the byte at 1 GiB: SQLite keeps it for its locks and never
 // stores anything on it.
@@ -104,6 +117,13 @@ struct StoredValue {
 // The values of a record: its header and its values fill the payload exactly, and every serial
 // type is one the format has. None otherwise.
 std::optional<std::vector<StoredValue>> recordOf(const QByteArray& payload);
+
+// The kinds of the values of a record, from its header alone, which lies at the start of the
+// payload (on the page, also where the rest overflows): none where the header does not read
+// whole within the `local` bytes, or its values would not fill a payload of `payloadSize` bytes
+// exactly.
+std::optional<std::vector<StoredValue::Kind>> recordKindsOf(const char* local, int localSize,
+                                                            qint64 payloadSize);
 
 // The trunk page of the free list: the next trunk and the leaf pages it lists; none where the
 // count runs past the page.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 #include <utility>
 
 #include "app/program_start.h"
+#include "calendar/day_note.h"
 #include "core/admin_lock.h"
 #include "core/db_connection.h"
 #include "core/program_preferences.h"
@@ -43,8 +45,10 @@
 #include "platform/os/share_retry.h"
 #include "platform/ui/guarded_timer.h"
 #include "program_texts.h"
+#include "settings/database_care.h"
 #include "settings/frm_vorgaben.h"
 #include "settings/lost_rows_file.h"
+#include "settings/running_workstation.h"
 #include "support/prompt_script.h"
 
 namespace {
@@ -284,7 +288,7 @@ class PageInstructions : public PageBoxes {
         QTest::keyClick(window.tbPatient, Qt::Key_Return);
         QTest::mouseClick(window.btnReservierung[1], Qt::LeftButton);
         QApplication::processEvents();
-        subject.box = answers.box(QStringLiteral("records found for the number"));
+        subject.box = answers.box(QStringLiteral("found for the number"));
         subject.did.insert(buttonTextOf(subject.box, ui::vbOK),
                            window.isVisible() && window.tbPatient->text() == QLatin1String("987654")
                                ? QStringLiteral("keeps the number")
@@ -339,6 +343,27 @@ class PageInstructions : public PageBoxes {
                                    ? QStringLiteral("repairs")
                                    : QStringLiteral("does nothing"));
         }
+        return subject;
+    }
+
+    // The refusal of a repair while the program runs on another workstation: a second process
+    // that logged in as the program does and holds its login's lock.
+    Actors refusingForARunningWorkstation() {
+        Actors subject;
+        subject.name = QStringLiteral("a repair refused for a workstation that runs");
+        RunningWorkstation other(core::gDBPath, QStringLiteral("PC2"));
+        EXPECT_TRUE(other.loggedIn());
+        const QList<ui::PromptRequest> boxes =
+            repair({{QStringLiteral("Do you want to repair"), ui::vbOK}});
+        for (const ui::PromptRequest& box : boxes) {
+            if (box.text.contains(QStringLiteral("while other workstations are logged in")))
+                subject.box = box;
+        }
+        subject.did.insert(buttonTextOf(subject.box, ui::vbOK),
+                           holds(boxes, QStringLiteral("is completed"))
+                               ? QStringLiteral("repairs")
+                               : QStringLiteral("refuses the command"));
+        EXPECT_TRUE(other.logOut());
         return subject;
     }
 
@@ -397,6 +422,45 @@ class PageInstructions : public PageBoxes {
         return subject;
     }
 
+    // The end of the program with a note of the day that could not be saved (its save met a drop
+    // of the network folder), the question answered with each of its buttons: No first, as Yes
+    // ends the program. Last: the program ends.
+    Actors endingWithANoteNotSaved() {
+        Actors subject;
+        subject.name = QStringLiteral("the question of an end with a note not saved");
+        SimulatedShare share;
+        EXPECT_TRUE(share.mounted());
+        workOnTheShare(share);
+        calendar::FrmTerminliste& window = calendarWindow();
+        QTest::mouseClick(window.lblTagesnotiz, Qt::LeftButton);
+        QTest::keyClicks(window.tbTagesnotiz, QStringLiteral("Dr. Berg away until 12"));
+        {
+            Answering answers;
+            share.fail(SimulatedShare::Fail::Eio);
+            QTest::keyClick(window.tbTagesnotiz, Qt::Key_Escape);
+            share.fail(SimulatedShare::Fail::Off);
+        }
+        const QString question = QStringLiteral("could not be saved");
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            const int ends = ends_;
+            Answering answers({{question, answer}});
+            window.menuProgrammende->trigger();
+            QApplication::processEvents();
+            subject.box = answers.box(question);
+            subject.did.insert(buttonTextOf(subject.box, answer),
+                               ends_ > ends && !calendar::UnsavedDayNotesExist()
+                                   ? QStringLiteral("ends Vesk, the note lost")
+                               : ends_ == ends && calendar::UnsavedDayNotesExist()
+                                   ? QStringLiteral("keeps Vesk open with the note")
+                                   : QStringLiteral("something else"));
+        }
+        if (core::gDBIsOpen)
+            core::gDB.close();
+        subject.told = {told("\\bkeeps Vesk open\\b", "keeps Vesk open with the note"),
+                        told("\\bends Vesk\\b", "ends Vesk, the note lost")};
+        return subject;
+    }
+
     // Each thing the pages name with what the user does to it, met in the program.
     QList<Actors> actorsOfTheProgram() {
         start();
@@ -411,8 +475,11 @@ class PageInstructions : public PageBoxes {
                              aNumberOfNobody(),
                              aWrongPassword(),
                              repairing(),
+                             refusingForARunningWorkstation(),
                              askingForAWorkstation(),
                              terminating()};
+        if (SimulatedShare::unavailable().isEmpty())
+            met << endingWithANoteNotSaved();
         for (const Actors& subject : met) {
             EXPECT_TRUE(subject.kind != Actors::Box || !subject.box.text.isEmpty())
                 << subject.name.toStdString() << ": no box";
@@ -451,6 +518,13 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
     EXPECT_EQ(did("a pattern appointment in the day plan", "Alt+Delete"), "removes it");
     EXPECT_EQ(did("a pattern appointment in the day plan", "Shift+Delete"), "keeps the time");
     EXPECT_EQ(did("the tick beside Terminate", "unticked"), "keeps this workstation open");
+    EXPECT_EQ(did("a repair refused for a workstation that runs", "OK"), "refuses the command");
+    if (SimulatedShare::unavailable().isEmpty()) {
+        EXPECT_EQ(did("the question of an end with a note not saved", "No"),
+                  "keeps Vesk open with the note");
+        EXPECT_EQ(did("the question of an end with a note not saved", "Yes"),
+                  "ends Vesk, the note lost");
+    }
     expectNoFaults([&](const Page& page) { return actorFaults(page, met); });
 }
 
@@ -458,7 +532,7 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
 // wrong in words the program has: each is found.
 TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
     const QList<Actors> met = actorsOfTheProgram();
-    const QList<Broken> copies = {
+    QList<Broken> copies = {
         {"Yes and No swapped in the repair's question", "docs/messages.md",
          "**Yes** once Vesk is ended there or the PC is off; **No** leaves the command",
          "**No** once Vesk is ended there or the PC is off; **Yes** leaves the command"},
@@ -486,7 +560,22 @@ TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
         {"Shift+Delete given as delete for good", "docs/messages.md",
          "press **Alt+Delete**, to remove it for good",
          "press **Shift+Delete**, to remove it for good"},
+        {"the refusal for a running workstation quoted with the question's last line",
+         "docs/messages.md",
+         "> A workstation whose computer was switched off or lost its network connection while "
+         "the program ran is still counted until the file server gives up its lock, which takes a "
+         "few minutes: wait that long and try again, or start that computer again and end the "
+         "program there.\n\nCompaction",
+         "> Has the program been ended on that workstation, or is its computer switched off?"
+         "\n\nCompaction"},
     };
+    const QList<Broken> withTheShare = {
+        {"Yes and No swapped in the question of an end with a note not saved",
+         "docs/daily-tasks.md", "**No** keeps Vesk open with the notes",
+         "**Yes** keeps Vesk open with the notes"},
+    };
+    if (SimulatedShare::unavailable().isEmpty())
+        copies += withTheShare;
     expectFound(copies, [&](const Page& page) { return actorFaults(page, met); });
 }
 
@@ -622,6 +711,31 @@ TEST_F(PageNumbers, AWrongNumberIsFound) {
 // The names the program gives the files beside its database vesk.mdb: the journal SQLite keeps
 // while a save is written (seen beside it), those of its own layer, the copies a repair keeps and
 // the list of what a repair lost.
+// What is wrong with the names in code font ending in ".MDB" in a paragraph that speaks of a
+// compaction: each is the name of the copy that a compaction of the database at `database`
+// keeps, or that one of that copy keeps.
+QStringList compactionCopyFaults(const Page& page, const QString& database) {
+    static const QRegularExpression compaction(QStringLiteral("\\bcompact"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString kept = QFileInfo(settings::DefragKeptCopyName(database)).fileName();
+    const QString keptOfKept =
+        QFileInfo(settings::DefragKeptCopyName(settings::DefragKeptCopyName(database))).fileName();
+    QStringList faults;
+    for (const PageBlock& block : page.blocks) {
+        if (!compaction.match(block.text).hasMatch())
+            continue;
+        for (const PageSpan& span : block.spans) {
+            if (span.kind == PageSpan::Code && span.text.endsWith(QLatin1String(".MDB")) &&
+                span.text != kept && span.text != keptOfKept)
+                faults << QStringLiteral("%1:%2: `%3`: the compaction keeps %4, and of that %5")
+                              .arg(page.name)
+                              .arg(span.line)
+                              .arg(span.text, kept, keptOfKept);
+        }
+    }
+    return faults;
+}
+
 class PageNames : public PageBoxes {
   protected:
     QStringList namesBesideTheDatabase() {
@@ -653,6 +767,7 @@ TEST_F(PageNames, EachNameOfAFileBesideTheDatabaseIsOneTheProgramGives) {
     expectNoFaults([&](const Page& page) {
         return databaseNameFaults(page, QStringLiteral("vesk.mdb"), names);
     });
+    expectNoFaults([&](const Page& page) { return compactionCopyFaults(page, core::gDBPath); });
 }
 
 // Broken copies of the real pages, each with a name of a file beside the database made of the
@@ -668,6 +783,9 @@ TEST_F(PageNames, AWrongFileNameIsFound) {
     expectFound(copies, [&](const Page& page) {
         return databaseNameFaults(page, QStringLiteral("vesk.mdb"), names);
     });
+    expectFound({{"the compaction's copy", "docs/setting-up.md", "for example `ves2.MDB` beside",
+                  "for example `vesk2.MDB` beside"}},
+                [&](const Page& page) { return compactionCopyFaults(page, core::gDBPath); });
 }
 
 // What is wrong with the texts the page quotes in running text: each is whole words of one text

@@ -22,15 +22,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "app/program_start.h"
+#include "app/subsystem_wiring.h"
 #include "calendar/day_note.h"
 #include "core/admin_lock.h"
 #include "core/db_connection.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
 #include "core/program_preferences.h"
 #include "messages_page_quotes.h"
 #include "page_boxes_fixture.h"
@@ -49,6 +53,7 @@
 #include "settings/frm_vorgaben.h"
 #include "settings/lost_rows_file.h"
 #include "settings/running_workstation.h"
+#include "support/file_damage.h"
 #include "support/prompt_script.h"
 
 namespace {
@@ -461,6 +466,41 @@ class PageInstructions : public PageBoxes {
         return subject;
     }
 
+    // A start on the installation's file whose list of workstations is damaged (its page
+    // zeroed, as a power cut or a disk leaves it), its box answered with OK. Last: the program
+    // is started anew for it, on the file of its folder.
+    Actors startingOnADamagedFile() {
+        Actors subject;
+        subject.name = QStringLiteral("the start's box of a damaged file");
+        const QString path = dir_.filePath(QStringLiteral("vesk.mdb"));
+        app::resetProgram();
+        core::setProgramFilePath(dir_.filePath(QStringLiteral("vesk")));
+        app::setInstanceKey(QStringLiteral("vesk-test-") +
+                            QUuid::createUuid().toString(QUuid::Id128));
+        app::InstallSubsystems();
+        core::setProcessEnd([this] { ++ends_; });
+        qint64 stations = 0;
+        {
+            db::Database database;
+            database.open(path);
+            stations = pagesOf(database, QStringLiteral("Stations")).value(0);
+        }
+        EXPECT_GT(stations, 1);
+        zeroPage(path, stations);
+        Answering answers;
+        app::RunMain();
+        QApplication::processEvents();
+        subject.box = answers.box(QStringLiteral("the start found a part of it"));
+        subject.did.insert(
+            buttonTextOf(subject.box, ui::vbOK),
+            settings::frmVorgabenLoaded() && settings::frmVorgaben().isVisible() &&
+                    settings::frmVorgaben().SSTab1->currentIndex() == settings::kTabDataCare
+                ? QStringLiteral("opens data care")
+                : QStringLiteral("something else"));
+        subject.told = {told("\\bopens Program preferences\\b", "opens data care")};
+        return subject;
+    }
+
     // Each thing the pages name with what the user does to it, met in the program.
     QList<Actors> actorsOfTheProgram() {
         start();
@@ -480,6 +520,7 @@ class PageInstructions : public PageBoxes {
                              terminating()};
         if (SimulatedShare::unavailable().isEmpty())
             met << endingWithANoteNotSaved();
+        met << startingOnADamagedFile();
         for (const Actors& subject : met) {
             EXPECT_TRUE(subject.kind != Actors::Box || !subject.box.text.isEmpty())
                 << subject.name.toStdString() << ": no box";
@@ -519,6 +560,7 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
     EXPECT_EQ(did("a pattern appointment in the day plan", "Shift+Delete"), "keeps the time");
     EXPECT_EQ(did("the tick beside Terminate", "unticked"), "keeps this workstation open");
     EXPECT_EQ(did("a repair refused for a workstation that runs", "OK"), "refuses the command");
+    EXPECT_EQ(did("the start's box of a damaged file", "OK"), "opens data care");
     if (SimulatedShare::unavailable().isEmpty()) {
         EXPECT_EQ(did("the question of an end with a note not saved", "No"),
                   "keeps Vesk open with the note");
@@ -568,6 +610,9 @@ TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
          "program there.\n\nCompaction",
          "> Has the program been ended on that workstation, or is its computer switched off?"
          "\n\nCompaction"},
+        {"Cancel given for the box of a start on a damaged file", "docs/messages.md",
+         "**OK** opens Program preferences on **Data care**",
+         "**Cancel** opens Program preferences on **Data care**"},
     };
     const QList<Broken> withTheShare = {
         {"Yes and No swapped in the question of an end with a note not saved",

@@ -10,13 +10,18 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -45,6 +50,7 @@
 #include "platform/db/work_file.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/program_copy.h"
+#include "platform/os/record_text.h"
 #include "platform/os/running_image.h"
 #include "platform/os/share_retry.h"
 #include "platform/ui/guarded_timer.h"
@@ -399,6 +405,63 @@ class PageInstructions : public PageBoxes {
         return subject;
     }
 
+    // The desk's question about a record whose letters read as two persons (a DOS program's
+    // capitals), answered with each of its buttons: a reading picked and stored, or none. The
+    // question is taken as a box with the text and the buttons the desk shows.
+    Actors askingTheDesk() {
+        Actors subject;
+        subject.name = QStringLiteral("the desk's question");
+        const struct {
+            const char* record;
+            const char* surname;
+            const char* button;
+        } asked[] = {{"NACHNAME=SCH\x8e"
+                      "FER\r\nVORNAME=URSULA\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+                      "SCH\u00c4FER", "take"},
+                     {"NACHNAME=KR\x8eMER\r\nVORNAME=ANDREA\r\nSTRASSE=Ringstr. 1\r\nORT=Essen\r\n",
+                      "KR\u00c4MER", "none"}};
+        for (const auto& a : asked) {
+            calendarWindow().HandOverRecord(os::ReadRecordText(QByteArray(a.record)).text,
+                                            [](const QString&) {});
+            QApplication::processEvents();
+            auto* desk = calendarWindow().findChild<QDialog*>(QStringLiteral("HandOverDesk"));
+            QFrame* question =
+                desk != nullptr ? desk->findChild<QFrame*>(QStringLiteral("question")) : nullptr;
+            if (question == nullptr) {
+                ADD_FAILURE() << "the desk was not asked";
+                return subject;
+            }
+            auto* take = question->findChild<QPushButton*>(QStringLiteral("take"));
+            auto* none = question->findChild<QPushButton*>(QStringLiteral("none"));
+            subject.box.text = question->findChild<QLabel*>(QStringLiteral("text"))->text();
+            subject.box.style = subject.box.buttons = ui::vbOKCancel;
+            subject.box.buttonTexts = {take->text(), none->text()};
+            QPushButton* button = QLatin1String(a.button) == QLatin1String("take") ? take : none;
+            const QString pressed = shownText(button->text());
+            if (button == take)
+                QTest::mouseClick(question->findChild<QRadioButton*>(QStringLiteral("reading1")),
+                                  Qt::LeftButton);
+            Answering answers;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            const bool stored =
+                vb::CLng(core::gDB
+                             .openRecordset(QStringLiteral("SELECT count(*) AS n FROM Patienten "
+                                                           "WHERE Nachname = ?"),
+                                            db::RecordsetType::Snapshot,
+                                            {QString::fromUtf8(a.surname)})
+                             .value(QStringLiteral("n"))) > 0;
+            subject.did.insert(
+                pressed, stored ? QStringLiteral("stores it") : QStringLiteral("stores nothing"));
+            if (editor::frmTerminsucheLoaded())
+                editor::frmTerminsuche().hide();
+            desk->hide();
+        }
+        subject.told = {told("\\bis stored\\b|\\bstored so\\b", "stores it"),
+                        told("\\bstores nothing\\b", "stores nothing")};
+        return subject;
+    }
+
     // Terminate this software on all workstations now, with "on this one, too" unticked and
     // ticked (last: this workstation ends then).
     Actors terminating() {
@@ -517,6 +580,7 @@ class PageInstructions : public PageBoxes {
                              repairing(),
                              refusingForARunningWorkstation(),
                              askingForAWorkstation(),
+                             askingTheDesk(),
                              terminating()};
         if (SimulatedShare::unavailable().isEmpty())
             met << endingWithANoteNotSaved();
@@ -561,6 +625,8 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
     EXPECT_EQ(did("the tick beside Terminate", "unticked"), "keeps this workstation open");
     EXPECT_EQ(did("a repair refused for a workstation that runs", "OK"), "refuses the command");
     EXPECT_EQ(did("the start's box of a damaged file", "OK"), "opens data care");
+    EXPECT_EQ(did("the desk's question", "Store this reading"), "stores it");
+    EXPECT_EQ(did("the desk's question", "None of them"), "stores nothing");
     if (SimulatedShare::unavailable().isEmpty()) {
         EXPECT_EQ(did("the question of an end with a note not saved", "No"),
                   "keeps Vesk open with the note");
@@ -610,6 +676,8 @@ TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
          "program there.\n\nCompaction",
          "> Has the program been ended on that workstation, or is its computer switched off?"
          "\n\nCompaction"},
+        {"the desk's buttons swapped", "docs/messages.md", "**None of them** stores nothing (type",
+         "**Store this reading** stores nothing (type"},
         {"Cancel given for the box of a start on a damaged file", "docs/messages.md",
          "**OK** opens Program preferences on **Data care**",
          "**Cancel** opens Program preferences on **Data care**"},

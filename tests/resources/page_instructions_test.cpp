@@ -10,25 +10,36 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "app/program_start.h"
+#include "app/subsystem_wiring.h"
+#include "calendar/day_note.h"
 #include "core/admin_lock.h"
 #include "core/db_connection.h"
+#include "core/program_end.h"
+#include "core/program_file.h"
 #include "core/program_preferences.h"
 #include "messages_page_quotes.h"
 #include "page_boxes_fixture.h"
@@ -39,12 +50,16 @@
 #include "platform/db/work_file.h"
 #include "platform/os/local_instance.h"
 #include "platform/os/program_copy.h"
+#include "platform/os/record_text.h"
 #include "platform/os/running_image.h"
 #include "platform/os/share_retry.h"
 #include "platform/ui/guarded_timer.h"
 #include "program_texts.h"
+#include "settings/database_care.h"
 #include "settings/frm_vorgaben.h"
 #include "settings/lost_rows_file.h"
+#include "settings/running_workstation.h"
+#include "support/file_damage.h"
 #include "support/prompt_script.h"
 
 namespace {
@@ -284,7 +299,7 @@ class PageInstructions : public PageBoxes {
         QTest::keyClick(window.tbPatient, Qt::Key_Return);
         QTest::mouseClick(window.btnReservierung[1], Qt::LeftButton);
         QApplication::processEvents();
-        subject.box = answers.box(QStringLiteral("records found for the number"));
+        subject.box = answers.box(QStringLiteral("found for the number"));
         subject.did.insert(buttonTextOf(subject.box, ui::vbOK),
                            window.isVisible() && window.tbPatient->text() == QLatin1String("987654")
                                ? QStringLiteral("keeps the number")
@@ -342,6 +357,27 @@ class PageInstructions : public PageBoxes {
         return subject;
     }
 
+    // The refusal of a repair while the program runs on another workstation: a second process
+    // that logged in as the program does and holds its login's lock.
+    Actors refusingForARunningWorkstation() {
+        Actors subject;
+        subject.name = QStringLiteral("a repair refused for a workstation that runs");
+        RunningWorkstation other(core::gDBPath, QStringLiteral("PC2"));
+        EXPECT_TRUE(other.loggedIn());
+        const QList<ui::PromptRequest> boxes =
+            repair({{QStringLiteral("Do you want to repair"), ui::vbOK}});
+        for (const ui::PromptRequest& box : boxes) {
+            if (box.text.contains(QStringLiteral("while other workstations are logged in")))
+                subject.box = box;
+        }
+        subject.did.insert(buttonTextOf(subject.box, ui::vbOK),
+                           holds(boxes, QStringLiteral("is completed"))
+                               ? QStringLiteral("repairs")
+                               : QStringLiteral("refuses the command"));
+        EXPECT_TRUE(other.logOut());
+        return subject;
+    }
+
     // The question of a repair for a workstation marked as logged in whose program can't be told
     // running or not, answered with each of its buttons.
     Actors askingForAWorkstation() {
@@ -366,6 +402,63 @@ class PageInstructions : public PageBoxes {
         }
         subject.told = {told("\\bonce Vesk is ended\\b", "runs the command"),
                         told("\\bleaves the command refused\\b", "refuses the command")};
+        return subject;
+    }
+
+    // The desk's question about a record whose letters read as two persons (a DOS program's
+    // capitals), answered with each of its buttons: a reading picked and stored, or none. The
+    // question is taken as a box with the text and the buttons the desk shows.
+    Actors askingTheDesk() {
+        Actors subject;
+        subject.name = QStringLiteral("the desk's question");
+        const struct {
+            const char* record;
+            const char* surname;
+            const char* button;
+        } asked[] = {{"NACHNAME=SCH\x8e"
+                      "FER\r\nVORNAME=URSULA\r\nSTRASSE=Hauptstr. 5\r\nORT=Berlin\r\n",
+                      "SCH\u00c4FER", "take"},
+                     {"NACHNAME=KR\x8eMER\r\nVORNAME=ANDREA\r\nSTRASSE=Ringstr. 1\r\nORT=Essen\r\n",
+                      "KR\u00c4MER", "none"}};
+        for (const auto& a : asked) {
+            calendarWindow().HandOverRecord(os::ReadRecordText(QByteArray(a.record)).text,
+                                            [](const QString&) {});
+            QApplication::processEvents();
+            auto* desk = calendarWindow().findChild<QDialog*>(QStringLiteral("HandOverDesk"));
+            QFrame* question =
+                desk != nullptr ? desk->findChild<QFrame*>(QStringLiteral("question")) : nullptr;
+            if (question == nullptr) {
+                ADD_FAILURE() << "the desk was not asked";
+                return subject;
+            }
+            auto* take = question->findChild<QPushButton*>(QStringLiteral("take"));
+            auto* none = question->findChild<QPushButton*>(QStringLiteral("none"));
+            subject.box.text = question->findChild<QLabel*>(QStringLiteral("text"))->text();
+            subject.box.style = subject.box.buttons = ui::vbOKCancel;
+            subject.box.buttonTexts = {take->text(), none->text()};
+            QPushButton* button = QLatin1String(a.button) == QLatin1String("take") ? take : none;
+            const QString pressed = shownText(button->text());
+            if (button == take)
+                QTest::mouseClick(question->findChild<QRadioButton*>(QStringLiteral("reading1")),
+                                  Qt::LeftButton);
+            Answering answers;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            const bool stored =
+                vb::CLng(core::gDB
+                             .openRecordset(QStringLiteral("SELECT count(*) AS n FROM Patienten "
+                                                           "WHERE Nachname = ?"),
+                                            db::RecordsetType::Snapshot,
+                                            {QString::fromUtf8(a.surname)})
+                             .value(QStringLiteral("n"))) > 0;
+            subject.did.insert(
+                pressed, stored ? QStringLiteral("stores it") : QStringLiteral("stores nothing"));
+            if (editor::frmTerminsucheLoaded())
+                editor::frmTerminsuche().hide();
+            desk->hide();
+        }
+        subject.told = {told("\\bis stored\\b|\\bstored so\\b", "stores it"),
+                        told("\\bstores nothing\\b", "stores nothing")};
         return subject;
     }
 
@@ -397,6 +490,80 @@ class PageInstructions : public PageBoxes {
         return subject;
     }
 
+    // The end of the program with a note of the day that could not be saved (its save met a drop
+    // of the network folder), the question answered with each of its buttons: No first, as Yes
+    // ends the program. Last: the program ends.
+    Actors endingWithANoteNotSaved() {
+        Actors subject;
+        subject.name = QStringLiteral("the question of an end with a note not saved");
+        SimulatedShare share;
+        EXPECT_TRUE(share.mounted());
+        workOnTheShare(share);
+        calendar::FrmTerminliste& window = calendarWindow();
+        QTest::mouseClick(window.lblTagesnotiz, Qt::LeftButton);
+        QTest::keyClicks(window.tbTagesnotiz, QStringLiteral("Dr. Berg away until 12"));
+        {
+            Answering answers;
+            share.fail(SimulatedShare::Fail::Eio);
+            QTest::keyClick(window.tbTagesnotiz, Qt::Key_Escape);
+            share.fail(SimulatedShare::Fail::Off);
+        }
+        const QString question = QStringLiteral("could not be saved");
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            const int ends = ends_;
+            Answering answers({{question, answer}});
+            window.menuProgrammende->trigger();
+            QApplication::processEvents();
+            subject.box = answers.box(question);
+            subject.did.insert(buttonTextOf(subject.box, answer),
+                               ends_ > ends && !calendar::UnsavedDayNotesExist()
+                                   ? QStringLiteral("ends Vesk, the note lost")
+                               : ends_ == ends && calendar::UnsavedDayNotesExist()
+                                   ? QStringLiteral("keeps Vesk open with the note")
+                                   : QStringLiteral("something else"));
+        }
+        if (core::gDBIsOpen)
+            core::gDB.close();
+        subject.told = {told("\\bkeeps Vesk open\\b", "keeps Vesk open with the note"),
+                        told("\\bends Vesk\\b", "ends Vesk, the note lost")};
+        return subject;
+    }
+
+    // A start on the installation's file whose list of workstations is damaged (its page
+    // zeroed, as a power cut or a disk leaves it), its box answered with OK. Last: the program
+    // is started anew for it, on the file of its folder.
+    Actors startingOnADamagedFile() {
+        Actors subject;
+        subject.name = QStringLiteral("the start's box of a damaged file");
+        const QString path = dir_.filePath(QStringLiteral("vesk.mdb"));
+        app::resetProgram();
+        core::setProgramFilePath(dir_.filePath(QStringLiteral("vesk")));
+        app::setInstanceKey(QStringLiteral("vesk-test-") +
+                            QUuid::createUuid().toString(QUuid::Id128));
+        app::InstallSubsystems();
+        core::setProcessEnd([this] { ++ends_; });
+        qint64 stations = 0;
+        {
+            db::Database database;
+            database.open(path);
+            stations = pagesOf(database, QStringLiteral("Stations")).value(0);
+        }
+        EXPECT_GT(stations, 1);
+        zeroPage(path, stations);
+        Answering answers;
+        app::RunMain();
+        QApplication::processEvents();
+        subject.box = answers.box(QStringLiteral("the start found a part of it"));
+        subject.did.insert(
+            buttonTextOf(subject.box, ui::vbOK),
+            settings::frmVorgabenLoaded() && settings::frmVorgaben().isVisible() &&
+                    settings::frmVorgaben().SSTab1->currentIndex() == settings::kTabDataCare
+                ? QStringLiteral("opens data care")
+                : QStringLiteral("something else"));
+        subject.told = {told("\\bopens Program preferences\\b", "opens data care")};
+        return subject;
+    }
+
     // Each thing the pages name with what the user does to it, met in the program.
     QList<Actors> actorsOfTheProgram() {
         start();
@@ -411,8 +578,13 @@ class PageInstructions : public PageBoxes {
                              aNumberOfNobody(),
                              aWrongPassword(),
                              repairing(),
+                             refusingForARunningWorkstation(),
                              askingForAWorkstation(),
+                             askingTheDesk(),
                              terminating()};
+        if (SimulatedShare::unavailable().isEmpty())
+            met << endingWithANoteNotSaved();
+        met << startingOnADamagedFile();
         for (const Actors& subject : met) {
             EXPECT_TRUE(subject.kind != Actors::Box || !subject.box.text.isEmpty())
                 << subject.name.toStdString() << ": no box";
@@ -451,6 +623,16 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
     EXPECT_EQ(did("a pattern appointment in the day plan", "Alt+Delete"), "removes it");
     EXPECT_EQ(did("a pattern appointment in the day plan", "Shift+Delete"), "keeps the time");
     EXPECT_EQ(did("the tick beside Terminate", "unticked"), "keeps this workstation open");
+    EXPECT_EQ(did("a repair refused for a workstation that runs", "OK"), "refuses the command");
+    EXPECT_EQ(did("the start's box of a damaged file", "OK"), "opens data care");
+    EXPECT_EQ(did("the desk's question", "Store this reading"), "stores it");
+    EXPECT_EQ(did("the desk's question", "None of them"), "stores nothing");
+    if (SimulatedShare::unavailable().isEmpty()) {
+        EXPECT_EQ(did("the question of an end with a note not saved", "No"),
+                  "keeps Vesk open with the note");
+        EXPECT_EQ(did("the question of an end with a note not saved", "Yes"),
+                  "ends Vesk, the note lost");
+    }
     expectNoFaults([&](const Page& page) { return actorFaults(page, met); });
 }
 
@@ -458,7 +640,7 @@ TEST_F(PageInstructions, EachBoxKeyAndTickIsToldAsTheProgramShowsItAndActsOnIt) 
 // wrong in words the program has: each is found.
 TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
     const QList<Actors> met = actorsOfTheProgram();
-    const QList<Broken> copies = {
+    QList<Broken> copies = {
         {"Yes and No swapped in the repair's question", "docs/messages.md",
          "**Yes** once Vesk is ended there or the PC is off; **No** leaves the command",
          "**No** once Vesk is ended there or the PC is off; **Yes** leaves the command"},
@@ -486,7 +668,27 @@ TEST_F(PageInstructions, AWrongButtonKeyOrTickIsFound) {
         {"Shift+Delete given as delete for good", "docs/messages.md",
          "press **Alt+Delete**, to remove it for good",
          "press **Shift+Delete**, to remove it for good"},
+        {"the refusal for a running workstation quoted with the question's last line",
+         "docs/messages.md",
+         "> A workstation whose computer was switched off or lost its network connection while "
+         "the program ran is still counted until the file server gives up its lock, which takes a "
+         "few minutes: wait that long and try again, or start that computer again and end the "
+         "program there.\n\nCompaction",
+         "> Has the program been ended on that workstation, or is its computer switched off?"
+         "\n\nCompaction"},
+        {"the desk's buttons swapped", "docs/messages.md", "**None of them** stores nothing (type",
+         "**Store this reading** stores nothing (type"},
+        {"Cancel given for the box of a start on a damaged file", "docs/messages.md",
+         "**OK** opens Program preferences on **Data care**",
+         "**Cancel** opens Program preferences on **Data care**"},
     };
+    const QList<Broken> withTheShare = {
+        {"Yes and No swapped in the question of an end with a note not saved",
+         "docs/daily-tasks.md", "**No** keeps Vesk open with the notes",
+         "**Yes** keeps Vesk open with the notes"},
+    };
+    if (SimulatedShare::unavailable().isEmpty())
+        copies += withTheShare;
     expectFound(copies, [&](const Page& page) { return actorFaults(page, met); });
 }
 
@@ -622,6 +824,31 @@ TEST_F(PageNumbers, AWrongNumberIsFound) {
 // The names the program gives the files beside its database vesk.mdb: the journal SQLite keeps
 // while a save is written (seen beside it), those of its own layer, the copies a repair keeps and
 // the list of what a repair lost.
+// What is wrong with the names in code font ending in ".MDB" in a paragraph that speaks of a
+// compaction: each is the name of the copy that a compaction of the database at `database`
+// keeps, or that one of that copy keeps.
+QStringList compactionCopyFaults(const Page& page, const QString& database) {
+    static const QRegularExpression compaction(QStringLiteral("\\bcompact"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString kept = QFileInfo(settings::DefragKeptCopyName(database)).fileName();
+    const QString keptOfKept =
+        QFileInfo(settings::DefragKeptCopyName(settings::DefragKeptCopyName(database))).fileName();
+    QStringList faults;
+    for (const PageBlock& block : page.blocks) {
+        if (!compaction.match(block.text).hasMatch())
+            continue;
+        for (const PageSpan& span : block.spans) {
+            if (span.kind == PageSpan::Code && span.text.endsWith(QLatin1String(".MDB")) &&
+                span.text != kept && span.text != keptOfKept)
+                faults << QStringLiteral("%1:%2: `%3`: the compaction keeps %4, and of that %5")
+                              .arg(page.name)
+                              .arg(span.line)
+                              .arg(span.text, kept, keptOfKept);
+        }
+    }
+    return faults;
+}
+
 class PageNames : public PageBoxes {
   protected:
     QStringList namesBesideTheDatabase() {
@@ -653,6 +880,7 @@ TEST_F(PageNames, EachNameOfAFileBesideTheDatabaseIsOneTheProgramGives) {
     expectNoFaults([&](const Page& page) {
         return databaseNameFaults(page, QStringLiteral("vesk.mdb"), names);
     });
+    expectNoFaults([&](const Page& page) { return compactionCopyFaults(page, core::gDBPath); });
 }
 
 // Broken copies of the real pages, each with a name of a file beside the database made of the
@@ -668,6 +896,9 @@ TEST_F(PageNames, AWrongFileNameIsFound) {
     expectFound(copies, [&](const Page& page) {
         return databaseNameFaults(page, QStringLiteral("vesk.mdb"), names);
     });
+    expectFound({{"the compaction's copy", "docs/setting-up.md", "for example `ves2.MDB` beside",
+                  "for example `vesk2.MDB` beside"}},
+                [&](const Page& page) { return compactionCopyFaults(page, core::gDBPath); });
 }
 
 // What is wrong with the texts the page quotes in running text: each is whole words of one text

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,12 +21,14 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "calendar/desk_entries.h"
 #include "calendar/frm_terminliste.h"
 #include "core/db_connection.h"
 #include "core/texts.h"
 #include "core/try_again_box.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/os/record_text.h"
 #include "platform/ui/grid_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/prompts.h"
@@ -533,6 +536,20 @@ void ShownProgram::read(const QList<QStringList>& paths) {
         for (QWidget* window : opened)
             window->hide();
     }
+    // The desk of hand-overs, asked about a record whose letters read as two persons (a DOS
+    // program's "SCHÄFER"), then let go of it.
+    main.HandOverRecord(os::ReadRecordText(QByteArrayLiteral("NACHNAME=SCH\x8e"
+                                                             "FER\r\nVORNAME=URSULA\r\n"
+                                                             "STRASSE=Hauptstr. 5\r\nORT=Berlin"
+                                                             "\r\n"))
+                            .text,
+                        [](const QString&) {});
+    QApplication::processEvents();
+    if (auto* desk = main.findChild<QDialog*>(QStringLiteral("HandOverDesk"))) {
+        keep(desk, QString());
+        desk->hide();
+    }
+    calendar::ForgetDeskEntries();
     for (const QStringList& steps : paths) {
         QWidget* opened = nullptr;
         if (walkMenuPath(steps, &opened).isEmpty() && opened != nullptr) {

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "core/db_connection.h"
+#include "core/program_state.h"
 #include "core/station_registration.h"
 #include "core/texts.h"
 #include "core/workstation_name.h"

@@ -850,6 +850,23 @@ std::map<QString, QStringList> numbersAsNumbers(const QString& path, const QStri
     return rows;
 }
 
+// The name of the first column of `table` in the file at `path`.
+QString firstColumnOf(const QString& path, const QString& table) {
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* column = nullptr;
+    const QByteArray utf8 = table.toUtf8();
+    sqlite3_prepare_v2(handle, "SELECT name FROM pragma_table_info(?) WHERE cid = 0", -1, &column,
+                       nullptr);
+    sqlite3_bind_text(column, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    const QString name =
+        sqlite3_step(column) == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(column, 0)))
+            : QString();
+    sqlite3_finalize(column);
+    sqlite3_close(handle);
+    return name;
+}
+
 // The persons the repair kept in part, by their number: each in the repaired file at `path` with
 // the number, name and first name it had in `original`, listed as kept in part, with the note in
 // its remarks and nothing the indexes did not hold.
@@ -988,11 +1005,15 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     for (const db::FoundTable& found : result.foundTables) {
         SCOPED_TRACE(found.name.toStdString());
         EXPECT_EQ(qint64(kept.at(found.name).size()), found.rows);
+        // The rows of a tree of a table without row ids, by their first value, its key.
+        const bool keyed = firstColumnOf(path, found.name) != QLatin1String("id");
         std::vector<std::map<QString, QStringList>> tables;
         for (const QString& table : found.fits.isEmpty() ? foreign : found.fits)
-            tables.push_back(numbersAsNumbers(source, table, QStringLiteral("rowid"), false));
-        for (const auto& [key, row] :
-             numbersAsNumbers(path, found.name, QStringLiteral("id"), true))
+            tables.push_back(numbersAsNumbers(
+                source, table, keyed ? firstColumnOf(source, table) : QStringLiteral("rowid"),
+                false));
+        for (const auto& [key, row] : numbersAsNumbers(
+                 path, found.name, keyed ? QStringLiteral("c1") : QStringLiteral("id"), !keyed))
             EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [&](const auto& was) {
                 return was.contains(key) && was.at(key) == row;
             })) << key.toStdString();
@@ -1009,12 +1030,17 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
                   made.at(QStringLiteral("Textbausteine")).size());
     }
     if (c.schemaOf == "Messwerte") {
-        // Its neighbour without row ids, whose pages are those of an index, is not found.
+        // Its neighbour without row ids, whose pages are those of an index, is kept as a table of
+        // its own too, found by records that end with no row id.
         ASSERT_EQ(foreign, (QStringList{QStringLiteral("Kuerzel"), QStringLiteral("Messwerte")}));
-        ASSERT_EQ(result.foundTables.size(), 1u);
-        EXPECT_TRUE(result.foundTables.front().fits.isEmpty());
-        EXPECT_EQ(result.foundTables.front().rows,
-                  qint64(made.at(QStringLiteral("Messwerte")).size()));
+        ASSERT_EQ(result.foundTables.size(), 2u);
+        std::set<qint64> rows;
+        for (const db::FoundTable& found : result.foundTables) {
+            EXPECT_TRUE(found.fits.isEmpty());
+            rows.insert(found.rows);
+        }
+        EXPECT_EQ(rows, (std::set<qint64>{qint64(made.at(QStringLiteral("Kuerzel")).size()),
+                                          qint64(made.at(QStringLiteral("Messwerte")).size())}));
     }
     for (const auto& [table, rows] : made) {
         SCOPED_TRACE(table.toStdString());

@@ -41,6 +41,10 @@ void run(sqlite3* handle, const QString& sql) {
     ASSERT_EQ(rc, SQLITE_OK) << text;
 }
 
+// Another program's table without row ids in the same file, which the program does not know.
+constexpr const char* kOtherProgramsTable =
+    "CREATE TABLE Fremd (Schluessel TEXT PRIMARY KEY, Wert TEXT) WITHOUT ROWID";
+
 // The file, written by SQLite alone: 400 rows in each table but Empty, each over several pages.
 void makeFile(const QString& path) {
     sqlite3* handle = nullptr;
@@ -50,6 +54,7 @@ void makeFile(const QString& path) {
                     .arg(Database::kApplicationId));
     for (const char* table : kTables)
         run(handle, QLatin1String(table));
+    run(handle, QLatin1String(kOtherProgramsTable));
     const QString rows = QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) ");
     run(handle, rows + "INSERT INTO Filled SELECT i, 'Name ' || i, i * 2.5 FROM n");
@@ -62,6 +67,9 @@ void makeFile(const QString& path) {
     run(handle, rows +
                     "INSERT INTO Kurz SELECT printf('K%05d', i), 'Lang ' || i || ' ' || "
                     "hex(zeroblob(15)), i * 7 FROM n");
+    run(handle, rows +
+                    "INSERT INTO Fremd SELECT printf('F%05d', i), 'Wert ' || i || ' ' || "
+                    "hex(zeroblob(25)) FROM n");
     run(handle, QStringLiteral("COMMIT"));
     sqlite3_close(handle);
 }
@@ -142,6 +150,8 @@ TEST_F(LostSchemaRepair, GivesATreeToTheOneTableItFitsAndNoneToTwoAlike) {
     EXPECT_TRUE(rowsIn(path_, QStringLiteral("Beta")).empty());
     qint64 found = 0;
     for (const FoundTable& table : report.foundTables) {
+        if (table.fits.isEmpty())
+            continue;  // the other program's table
         EXPECT_EQ(table.fits, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
         found += table.rows;
     }
@@ -181,6 +191,23 @@ TEST_F(LostSchemaRepair, FindsATableWithoutRowIdsByItsRecords) {
     ASSERT_EQ(made.size(), 400u);
     EXPECT_EQ(rowsIn(path_, QStringLiteral("Kurz")), made);
     EXPECT_EQ(told(report, "Kurz"), nullptr);
+}
+
+// Another program's table without row ids, whose schema row is lost and which the program does
+// not know, is kept as a table of its own, each row as it was: its tree is of an index's kind, but
+// its records end with no row id, so it is no index of a table with row ids.
+TEST_F(LostSchemaRepair, KeepsAnotherProgramsTableWithoutRowIdsAsATableOfItsOwn) {
+    const RepairReport report = repair();
+    QStringList names;
+    for (const FoundTable& table : report.foundTables)
+        if (table.fits.isEmpty()) {
+            names << table.name;
+            EXPECT_EQ(table.rows, 400);
+        }
+    ASSERT_EQ(names.size(), 1);
+    std::map<QString, QString> made = rowsIn(original_, QStringLiteral("Fremd"));
+    ASSERT_EQ(made.size(), 400u);
+    EXPECT_EQ(rowsIn(path_, names.front()), made);
 }
 
 }  // namespace lost_schema

@@ -1379,16 +1379,7 @@ class Salvage {
         const std::vector<std::pair<qint64, Values>> rows = rowsOfTree(tree);
         if (fitting.empty() && readAsCounters(rows))
             return;
-        QString name;
-        for (int n = 1;; ++n) {
-            name = QStringLiteral("lost_and_found_%1").arg(tree.root) +
-                   (n > 1 ? QStringLiteral("_%1").arg(n) : QString());
-            const bool taken =
-                std::any_of(schema_.begin(), schema_.end(),
-                            [&name](const SchemaRow& r) { return sameName(r.name, name); });
-            if (!taken)
-                break;
-        }
+        const QString name = foundTableName(tree.root);
         QStringList columns{QStringLiteral("\"id\" INTEGER PRIMARY KEY")};
         for (int i = 1; i <= tree.shape.most; ++i)
             columns << QStringLiteral("\"c%1\"").arg(i);
@@ -1481,6 +1472,43 @@ class Salvage {
             table->schema.root = tree.root;
             walkKeyed(*table, tree.root, 0);
         }
+        if (!freeListSound_)
+            return;
+        for (const LostTree& tree : lostTrees(false))
+            if (tree.shape.kinds.back() != kindBit(Kind::Integer))
+                keepFoundKeyedTree(tree);
+    }
+
+    // A name for a table of rows whose table could not be told, by the root of their tree.
+    QString foundTableName(qint64 root) const {
+        for (int n = 1;; ++n) {
+            const QString name = QStringLiteral("lost_and_found_%1").arg(root) +
+                                 (n > 1 ? QStringLiteral("_%1").arg(n) : QString());
+            if (std::none_of(schema_.begin(), schema_.end(),
+                             [&name](const SchemaRow& r) { return sameName(r.name, name); }))
+                return name;
+        }
+    }
+
+    // Keeps the rows of a tree of an index's kind that no index or table took, and that is no
+    // index of a table with row ids (a record of it ends with no row id): the tree of another
+    // program's table without row ids whose schema row is lost, as a table of its own, each
+    // record that reads whole a row of as many columns as it holds values.
+    void keepFoundKeyedTree(const LostTree& tree) {
+        TableState found;
+        found.schema.name = foundTableName(tree.root);
+        found.withoutRowId = true;
+        QStringList columns;
+        for (int i = 1; i <= tree.shape.most; ++i) {
+            found.columns.push_back(
+                {QStringLiteral("c%1").arg(i), dbUnknownType, 0, false, false, {}});
+            found.storedOrder.push_back(i - 1);
+            columns << QStringLiteral("\"c%1\"").arg(i);
+        }
+        to_->exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(quoteName(found.schema.name), columns.join(QLatin1String(", "))));
+        walkKeyed(found, tree.root, 0);
+        report_->foundTables.push_back({found.schema.name, found.kept, {}});
     }
 
     struct Entry {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -849,6 +850,23 @@ std::map<QString, QStringList> numbersAsNumbers(const QString& path, const QStri
     return rows;
 }
 
+// The name of the first column of `table` in the file at `path`.
+QString firstColumnOf(const QString& path, const QString& table) {
+    sqlite3* handle = openToRead(path);
+    sqlite3_stmt* column = nullptr;
+    const QByteArray utf8 = table.toUtf8();
+    sqlite3_prepare_v2(handle, "SELECT name FROM pragma_table_info(?) WHERE cid = 0", -1, &column,
+                       nullptr);
+    sqlite3_bind_text(column, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+    const QString name =
+        sqlite3_step(column) == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(column, 0)))
+            : QString();
+    sqlite3_finalize(column);
+    sqlite3_close(handle);
+    return name;
+}
+
 // The persons the repair kept in part, by their number: each in the repaired file at `path` with
 // the number, name and first name it had in `original`, listed as kept in part, with the note in
 // its remarks and nothing the indexes did not hold.
@@ -987,11 +1005,15 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
     for (const db::FoundTable& found : result.foundTables) {
         SCOPED_TRACE(found.name.toStdString());
         EXPECT_EQ(qint64(kept.at(found.name).size()), found.rows);
+        // The rows of a tree of a table without row ids, by their first value, its key.
+        const bool keyed = firstColumnOf(path, found.name) != QLatin1String("id");
         std::vector<std::map<QString, QStringList>> tables;
         for (const QString& table : found.fits.isEmpty() ? foreign : found.fits)
-            tables.push_back(numbersAsNumbers(source, table, QStringLiteral("rowid"), false));
-        for (const auto& [key, row] :
-             numbersAsNumbers(path, found.name, QStringLiteral("id"), true))
+            tables.push_back(numbersAsNumbers(
+                source, table, keyed ? firstColumnOf(source, table) : QStringLiteral("rowid"),
+                false));
+        for (const auto& [key, row] : numbersAsNumbers(
+                 path, found.name, keyed ? QStringLiteral("c1") : QStringLiteral("id"), !keyed))
             EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [&](const auto& was) {
                 return was.contains(key) && was.at(key) == row;
             })) << key.toStdString();
@@ -1008,12 +1030,17 @@ TEST_P(UnopenableFileRepair, KeepsWhatReadsWholeWithoutSQLiteOpeningTheFile) {
                   made.at(QStringLiteral("Textbausteine")).size());
     }
     if (c.schemaOf == "Messwerte") {
-        // Its neighbour without row ids, whose pages are those of an index, is not found.
+        // Its neighbour without row ids, whose pages are those of an index, is kept as a table of
+        // its own too, found by records that end with no row id.
         ASSERT_EQ(foreign, (QStringList{QStringLiteral("Kuerzel"), QStringLiteral("Messwerte")}));
-        ASSERT_EQ(result.foundTables.size(), 1u);
-        EXPECT_TRUE(result.foundTables.front().fits.isEmpty());
-        EXPECT_EQ(result.foundTables.front().rows,
-                  qint64(made.at(QStringLiteral("Messwerte")).size()));
+        ASSERT_EQ(result.foundTables.size(), 2u);
+        std::set<qint64> rows;
+        for (const db::FoundTable& found : result.foundTables) {
+            EXPECT_TRUE(found.fits.isEmpty());
+            rows.insert(found.rows);
+        }
+        EXPECT_EQ(rows, (std::set<qint64>{qint64(made.at(QStringLiteral("Kuerzel")).size()),
+                                          qint64(made.at(QStringLiteral("Messwerte")).size())}));
     }
     for (const auto& [table, rows] : made) {
         SCOPED_TRACE(table.toStdString());
@@ -1330,6 +1357,91 @@ TEST_F(DataCareRepair, GoesOnPastAFreeListTrunkTheDiskCantRead) {
     ASSERT_EQ(result.outcome, settings::CareOutcome::Done) << result.detail.toStdString();
     EXPECT_TRUE(result.diskFailed);
     expectSameRows(path, source);
+}
+
+// The fixture of small pages with 500 appointments more deleted, copied to `path`: a free list of
+// more than one trunk, whose leaves hold the pages of the deleted appointments, 500 of them with
+// their cells still on them. Its trunk pages.
+std::vector<qint64> copyWithLongFreeList(const QString& path) {
+    static QTemporaryDir folder;
+    const QString made = folder.filePath(QStringLiteral("long-free-list.mdb"));
+    if (!QFile::exists(made)) {
+        EXPECT_TRUE(QFile::copy(fixture(1024), made));
+        db::Database database;
+        database.open(made);
+        // Without SQLite's secure deletion, as another build of it or another tool deletes: the
+        // free pages still hold the deleted appointments' cells.
+        db::connectionOf(database).exec("PRAGMA secure_delete = OFF");
+        database.execute("DELETE FROM Termine WHERE Kennummer BETWEEN 2001 AND 2500");
+    }
+    EXPECT_TRUE(QFile::copy(made, path));
+    const QByteArray bytes = fileBytes(made);
+    std::vector<qint64> trunks;
+    for (qint64 trunk = bigEndian(bytes, 32, 4); trunk != 0 && trunks.size() < 100;
+         trunk = bigEndian(bytes, (trunk - 1) * 1024, 4))
+        trunks.push_back(trunk);
+    return trunks;
+}
+
+// A trunk page of a free list that holds the pages of 800 deleted appointments, the first or a
+// later one, zeroed or unreadable on the share: the free list can't be trusted, so its pages are
+// read as pages no tree reaches. The repair ends, keeps every row of the file as it was, brings
+// no deleted appointment back, and lists only deleted ones as read from pages no tree reaches.
+TEST_F(DataCareRepair, KeepsEveryRowAndNoDeletedOnePastADamagedFreeListTrunk) {
+    const bool onShare = SimulatedShare::unavailable().isEmpty();
+    for (const bool unreadable : {false, true}) {
+        for (const int which : {0, 1}) {
+            SCOPED_TRACE(std::string(unreadable ? "unreadable" : "zeroed") + " trunk " +
+                         std::to_string(which));
+            if (unreadable && !onShare)
+                continue;  // told once below
+            std::unique_ptr<SimulatedShare> share;
+            QTemporaryDir folder;
+            QString path = folder.filePath(QStringLiteral("vesk.mdb"));
+            if (unreadable) {
+                share = std::make_unique<SimulatedShare>();
+                ASSERT_TRUE(share->mounted());
+                path = share->path(QStringLiteral("vesk.mdb"));
+            }
+            const std::vector<qint64> trunks = copyWithLongFreeList(path);
+            ASSERT_GE(trunks.size(), 2u);
+            const std::map<QString, std::map<QString, QString>> made = rowsOf(path);
+            const qint64 trunk = trunks[size_t(which)];
+            if (unreadable) {
+                share->failReadsOf(QStringLiteral("vesk.mdb"), quint64(trunk - 1) * 1024, 1024);
+            } else {
+                QByteArray bytes = fileBytes(path);
+                ASSERT_NO_FATAL_FAILURE(
+                    damageAt(path, bytes, (trunk - 1) * 1024, QByteArray(1024, '\0')));
+            }
+
+            const settings::CareResult result = repair(path);
+            ASSERT_EQ(result.outcome, settings::CareOutcome::Done) << result.detail.toStdString();
+            EXPECT_EQ(result.diskFailed, unreadable);
+            const auto kept = rowsOf(path);
+            for (const auto& [table, rows] : made) {
+                if (table == QLatin1String("tbl_resource_item_uses"))
+                    continue;
+                ASSERT_TRUE(kept.contains(table));
+                EXPECT_TRUE(kept.at(table) == rows) << table.toStdString();
+            }
+            EXPECT_EQ(scalar(path,
+                             "SELECT count(*) FROM Termine WHERE Kennummer BETWEEN 1201 AND "
+                             "1500 OR Kennummer BETWEEN 2001 AND 2500"),
+                      0);
+            for (const db::LostRow& row : result.lostRows) {
+                EXPECT_EQ(row.table, QStringLiteral("Termine"));
+                EXPECT_TRUE(row.fromUnplacedLeaf);
+                EXPECT_TRUE((row.id >= 1201 && row.id <= 1500) ||
+                            (row.id >= 2001 && row.id <= 2500))
+                    << row.id;
+            }
+            for (const db::SalvagedTable& told : result.damagedTables)
+                EXPECT_EQ(told.lost, 0) << told.name.toStdString();
+        }
+    }
+    if (!onShare)
+        GTEST_SKIP() << "the unreadable trunk: " << SimulatedShare::unavailable().toStdString();
 }
 
 // --- the list of what a repair lost ---------------------------------------------------------

@@ -82,7 +82,9 @@ struct LostRow {
 // Rows of a damaged file whose table the repair could not tell (their tree lost its schema
 // row and fits no table of the file, or more than one), kept in a table of their own.
 struct FoundTable {
-    QString name;  // "lost_and_found_<page>": its columns the row id ("id", its key) and c1 ...
+    // "lost_and_found_<page>": its columns the row id ("id", its key) and c1 ...; of the rows of a
+    // table without row ids, c1 ... alone.
+    QString name;
     qint64 rows = 0;
     QStringList fits;  // the tables whose rows they could be; empty for none
 };

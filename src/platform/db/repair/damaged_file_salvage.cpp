@@ -379,15 +379,19 @@ struct TableState {
     std::vector<int> storedOrder;  // of a table without row ids: its columns in the record's order
     std::vector<IndexState> indexes;
     bool rootLost = false;  // its schema row was lost: its tree is found by its shape
+    // Of a table that lost its schema row: a tree of rows that no schema row names fits its
+    // columns, so its rows may be there.
+    bool foundRowsFit = false;
     // Its tree was found by its shape where another tree of the same shape, or a page of a free
     // list that can't be trusted, may be taken for it: a row stays only where a whole index
     // vouches for it.
     bool vouchAll = false;
-    std::vector<qint64> keptIds;     // ascending: the rows the walk of its tree kept
-    std::vector<qint64> laterIds;    // the rows kept from unplaced leaves
-    std::vector<IdRange> unreached;  // under pages of its tree that did not read whole
-    bool damagedPages = false;       // a page of its tree did not read whole
-    qint64 failedCells = 0;          // cells on pages of its tree that gave no row
+    std::vector<qint64> keptIds;      // ascending: the rows the walk of its tree kept
+    std::vector<qint64> laterIds;     // the rows kept from unplaced leaves
+    std::vector<IdRange> unreached;   // under pages of its tree that did not read whole
+    std::vector<qint64> brokenPages;  // pages its walk reached that did not read as its own
+    bool damagedPages = false;        // a page of its tree did not read whole
+    qint64 failedCells = 0;           // cells on pages of its tree that gave no row
     qint64 kept = 0;
     // Kept rows taken out again: an index contradicts them, no whole index names them, or they
     // hold a value the program would not have written and no whole index vouches for them.
@@ -517,12 +521,16 @@ class Salvage {
             for (int i = 0; i < int(table.indexes.size()); ++i)
                 if (table.read(table.indexes[size_t(i)]))
                     walkIndex(table, i);
-        if (searched_)
+        if (searched_) {
             placeLostIndexes();
+            placeLostKeyedTables();
+        }
         for (TableState& table : tables_)
             indexesRead(table);
         claimOtherTrees();
         sweep();
+        if (searched_)
+            tellEmptyTables();
         for (TableState& table : tables_) {
             if (table.withoutRowId) {
                 tellKeyedTable(table);
@@ -583,6 +591,7 @@ class Salvage {
             usable = header->usableSize;
             firstFreeTrunk_ = header->firstFreeTrunk;
             freePages_ = header->freePages;
+            headerPages_ = header->pageCount;
         } else {
             pageSize = pageSizeFoundIn(file_.read, file_.size, searched);
             usable = pageSize;
@@ -844,7 +853,7 @@ class Salvage {
             table.withoutRowId = columns.withoutRowId;
             table.storedOrder = std::move(columns.storedOrder);
             readIndexes(table);
-            if (row.fromProgram && !schemaWhole_ && !table.withoutRowId) {
+            if (row.fromProgram && !schemaWhole_) {
                 table.rootLost = true;
                 table.damagedPages = true;
                 table.unreached.push_back({kNoId, kLastId});
@@ -1016,6 +1025,7 @@ class Salvage {
         const auto damaged = [&] {
             table.damagedPages = true;
             table.unreached.push_back(bounds);
+            table.brokenPages.push_back(number);
         };
         if (depth > kDeepestTree || !claimTreePage(number, depth)) {
             damaged();
@@ -1292,6 +1302,11 @@ class Salvage {
     // tree that fits no table, or more than one, is kept as a table of its own.
     void placeLostTables() {
         std::vector<LostTree> trees = lostTrees(true);
+        for (TableState& table : tables_)
+            table.foundRowsFit =
+                table.rootLost && std::any_of(trees.begin(), trees.end(), [&table](const auto& t) {
+                    return rowsFit(table.columns, t.shape);
+                });
         std::map<TableState*, std::vector<const LostTree*>> fitting;
         for (const LostTree& tree : trees) {
             if (mayBeReachedRows(tree.shape))
@@ -1364,16 +1379,7 @@ class Salvage {
         const std::vector<std::pair<qint64, Values>> rows = rowsOfTree(tree);
         if (fitting.empty() && readAsCounters(rows))
             return;
-        QString name;
-        for (int n = 1;; ++n) {
-            name = QStringLiteral("lost_and_found_%1").arg(tree.root) +
-                   (n > 1 ? QStringLiteral("_%1").arg(n) : QString());
-            const bool taken =
-                std::any_of(schema_.begin(), schema_.end(),
-                            [&name](const SchemaRow& r) { return sameName(r.name, name); });
-            if (!taken)
-                break;
-        }
+        const QString name = foundTableName(tree.root);
         QStringList columns{QStringLiteral("\"id\" INTEGER PRIMARY KEY")};
         for (int i = 1; i <= tree.shape.most; ++i)
             columns << QStringLiteral("\"c%1\"").arg(i);
@@ -1417,6 +1423,92 @@ class Salvage {
             if (!candidates.empty())
                 placeLostIndex(tree, candidates);
         }
+    }
+
+    // Whether records of `shape` can be rows of `table`, which has no row ids: as many values as
+    // it has columns, in the order its records hold them, each of a kind its column holds.
+    static bool keyedRowsFit(const TableState& table, const Shape& shape) {
+        if (shape.most == 0 || size_t(shape.most) != table.storedOrder.size() ||
+            shape.fewest != shape.most)
+            return false;
+        for (size_t i = 0; i < shape.kinds.size(); ++i)
+            if ((shape.kinds[i] & ~kindsHeldBy(table.columns[size_t(table.storedOrder[i])])) != 0)
+                return false;
+        return true;
+    }
+
+    // The trees of tables without row ids whose schema row is lost: their rows lie in pages of
+    // an index's kind, each record a whole row. A table takes a tree left once the indexes took
+    // theirs whose records fit its columns and those of no other table or index that lost its
+    // schema row, as the tables with row ids take theirs. Nothing vouches for a row of such a
+    // table: where another tree fits it too, or a page of deleted rows may be taken for it (the
+    // free list can't be trusted and the tree is a leaf alone), none is taken, and its losses
+    // stay uncounted.
+    void placeLostKeyedTables() {
+        const std::vector<LostTree> trees = lostTrees(false);
+        std::map<TableState*, std::vector<const LostTree*>> fitting;
+        for (const LostTree& tree : trees) {
+            std::vector<TableState*> tables;
+            bool anIndexFits = false;
+            for (TableState& table : tables_) {
+                if (table.rootLost && table.withoutRowId && keyedRowsFit(table, tree.shape))
+                    tables.push_back(&table);
+                for (const IndexState& index : table.indexes)
+                    anIndexFits = anIndexFits || (index.root == 0 && index.trees == 0 &&
+                                                  entriesFit(table, index, tree.shape));
+            }
+            for (TableState* table : tables)
+                table->foundRowsFit = true;
+            if (tables.size() == 1 && !anIndexFits)
+                fitting[tables.front()].push_back(&tree);
+        }
+        for (auto& [table, candidates] : fitting) {
+            const LostTree& tree = *candidates.front();
+            if (candidates.size() != 1 || !(freeListSound_ || tree.interiorRoot))
+                continue;
+            table->rootLost = false;
+            table->damagedPages = false;
+            table->unreached.clear();
+            table->schema.root = tree.root;
+            walkKeyed(*table, tree.root, 0);
+        }
+        if (!freeListSound_)
+            return;
+        for (const LostTree& tree : lostTrees(false))
+            if (tree.shape.kinds.back() != kindBit(Kind::Integer))
+                keepFoundKeyedTree(tree);
+    }
+
+    // A name for a table of rows whose table could not be told, by the root of their tree.
+    QString foundTableName(qint64 root) const {
+        for (int n = 1;; ++n) {
+            const QString name = QStringLiteral("lost_and_found_%1").arg(root) +
+                                 (n > 1 ? QStringLiteral("_%1").arg(n) : QString());
+            if (std::none_of(schema_.begin(), schema_.end(),
+                             [&name](const SchemaRow& r) { return sameName(r.name, name); }))
+                return name;
+        }
+    }
+
+    // Keeps the rows of a tree of an index's kind that no index or table took, and that is no
+    // index of a table with row ids (a record of it ends with no row id): the tree of another
+    // program's table without row ids whose schema row is lost, as a table of its own, each
+    // record that reads whole a row of as many columns as it holds values.
+    void keepFoundKeyedTree(const LostTree& tree) {
+        TableState found;
+        found.schema.name = foundTableName(tree.root);
+        found.withoutRowId = true;
+        QStringList columns;
+        for (int i = 1; i <= tree.shape.most; ++i) {
+            found.columns.push_back(
+                {QStringLiteral("c%1").arg(i), dbUnknownType, 0, false, false, {}});
+            found.storedOrder.push_back(i - 1);
+            columns << QStringLiteral("\"c%1\"").arg(i);
+        }
+        to_->exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                      .arg(quoteName(found.schema.name), columns.join(QLatin1String(", "))));
+        walkKeyed(found, tree.root, 0);
+        report_->foundTables.push_back({found.schema.name, found.kept, {}});
     }
 
     struct Entry {
@@ -1755,6 +1847,31 @@ class Salvage {
             }
             if (!rows.empty())
                 placeOnLeaf(number, rows);
+        }
+    }
+
+    // A table that lost its schema row and whose tree was not found held no row where the file
+    // shows it: the file is as long as its header counts, every page that no tree, overflow chain
+    // or free list took reads whole as a page of a tree but those of the schema's own tree, and
+    // no tree of rows that no schema row names fits its columns. So an empty table is told as
+    // one whose every row was kept, not as one whose losses can't be counted. Where any page
+    // else did not read whole, it may have been the table's, and its losses stay uncounted.
+    void tellEmptyTables() {
+        if (headerPages_ != pages_->count())
+            return;
+        for (const auto& [number, mapped] : map_) {
+            const PageUse use = pages_->use(number);
+            if (!mapped.whole && (use == PageUse::Unread || use == PageUse::Swept) &&
+                std::find(master_.brokenPages.begin(), master_.brokenPages.end(), number) ==
+                    master_.brokenPages.end())
+                return;
+        }
+        for (TableState& table : tables_) {
+            if (!table.rootLost || table.foundRowsFit || table.withoutRowId)
+                continue;
+            table.rootLost = false;
+            table.damagedPages = false;
+            table.unreached.clear();
         }
     }
 
@@ -2099,6 +2216,7 @@ class Salvage {
     bool ours_ = false;   // the header names the program's application id
     quint32 firstFreeTrunk_ = 0;
     quint32 freePages_ = 0;
+    quint32 headerPages_ = 0;  // the pages the header counts, 0 where it does not tell
     bool freeListSound_ = false;
     TableState master_;
     bool schemaWhole_ = true;

@@ -33,8 +33,12 @@ struct DamagedFile {
 // - The schema is read from page 1's tree. Where that does not read whole, every page is read
 //   once more to find the leaves of the schema by their records' shape, and the trees whose
 //   schema row is lost by their pages' shape: a table's by the kinds of its records' values, an
-//   index's by its entries' kinds and their agreement with the rows of its table. A tree that fits
-//   no table, or more than one, is kept as a table of its own (foundTables).
+//   index's by its entries' kinds and their agreement with the rows of its table, a table's
+//   without row ids by its records in pages of an index's kind. A tree that fits no table, or
+//   more than one, is kept as a table of its own (foundTables), so is a tree of an index's kind
+//   whose records end with no row id (another program's table without row ids). A table whose
+//   tree is not found held no row where every page but the schema's reads whole and no tree
+//   found fits it.
 // - Each table is walked from its root through the interior pages that read whole. A page that
 //   gives no whole cell to the tree or the overflow chain that reached it (a pointer that damage
 //   changed) is given back, for the tree it belongs to and the sweep; each page is read from the

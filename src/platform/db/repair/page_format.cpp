@@ -64,6 +64,9 @@ std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage) {
     header.freePages = bigEndian(firstPage, 36, 4);
     header.utf8 = bigEndian(firstPage, 56, 4) == 1;
     header.applicationId = bigEndian(firstPage, 68, 4);
+    // The count is valid only where the write that changed the file last also wrote it.
+    if (bigEndian(firstPage, 24, 4) == bigEndian(firstPage, 92, 4))
+        header.pageCount = bigEndian(firstPage, 28, 4);
     return header;
 }
 

@@ -20,6 +20,9 @@ struct FileHeader {
     quint32 freePages = 0;       // the pages on the free list, its trunk pages among them
     bool utf8 = false;           // texts are stored as UTF-8
     quint32 applicationId = 0;   // what the program that made the file wrote into it
+    // The pages of the file as its last write left it; 0 where the header does not tell (a
+    // program older than SQLite 3.7.0 wrote the file last).
+    quint32 pageCount = 0;
 };
 // None where the first page does not begin with the format's name and a page size it allows.
 std::optional<FileHeader> fileHeaderOf(const QByteArray& firstPage);

@@ -76,6 +76,10 @@ TEST(BoundSalvageProcess, SalvagesTheFile) {
 // beyond what it holds before: the salvage ends, and every row but those of the zeroed leaf is
 // kept, each as it was.
 TEST(SalvageOfALargeFile, KeepsEveryRowInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator holds memory of its own and ends the "
+                    "process where the bound refuses it, so the bound tells nothing there";
+#endif
     QTemporaryDir dir(temporaryFolderTemplate());
     const QString path = dir.filePath(QStringLiteral("vesk.mdb"));
     sqlite3* handle = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "support/fake_opener.h"
@@ -75,19 +76,24 @@ TEST(OpenUrlWatched, AnOpenerIsWatchedToItsEnd) {
     }
 }
 
-// A test that ends while the opener still waits leaves no opener behind.
+// A test that ends while the opener still waits leaves no opener behind, and the caller is
+// told that it ended.
 TEST(OpenUrlWatched, AnOpenerStillWaitingEndsWithItsTest) {
     qint64 id = 0;
+    auto told = std::make_shared<bool>(false);
     {
         FakeOpener opener(4, true);
-        os::openUrlWatched(QUrl::fromLocalFile(QStringLiteral("/tmp/Export.xlsx")), [](bool) {});
+        os::openUrlWatched(QUrl::fromLocalFile(QStringLiteral("/tmp/Export.xlsx")),
+                           [told](bool) { *told = true; });
         ASSERT_TRUE(QTest::qWaitFor([&opener] { return !opener.handed().isEmpty(); }, 10000))
             << "errors: " << opener.errors().toStdString();
         id = opener.processId();
         ASSERT_GT(id, 0);
         ASSERT_FALSE(processEnded(id));
     }
-    EXPECT_TRUE(QTest::qWaitFor([id] { return processEnded(id); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([id, told] { return processEnded(id) && *told; }, 10000));
+    // The watch of the opener goes once its end is told.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -332,7 +332,13 @@ TEST_F(SettingsValuesTest, ThePasswordBoxKeepsSetsOrRemovesTheStoredHash) {
             EXPECT_TRUE(core::AdminPasswordMatches(c.matches, now));
             EXPECT_EQ(core::gAdminPW, now);
         }
-        EXPECT_FALSE(now.contains("neu"));
+        // What is stored is the salted hash (scheme, rounds, salt, hash), never the password;
+        // a random salt or hash may hold any letters, so the password is looked for as a field.
+        if (!now.isEmpty()) {
+            const QStringList parts = now.split(QLatin1Char('$'));
+            EXPECT_EQ(parts.size(), 4) << now.toStdString();
+            EXPECT_FALSE(parts.contains(c.matches)) << now.toStdString();
+        }
     }
 }
 
